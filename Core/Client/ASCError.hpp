@@ -1,0 +1,88 @@
+// Core/Client/ASCError.hpp
+//
+// The one error of all App Store Connect work, with the user-facing text of each case, and the two
+// JSON:API error records a failed request carries in its body. Thrown by the HTTP seam, the request
+// path, token signing, the credentials loader and every endpoint; services pass it on.
+//
+// Thread-safety: immutable values.
+#pragma once
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Foundation/JSON.hpp"
+
+namespace vantrel {
+
+class ASCError : public std::exception {
+public:
+    enum class Kind {
+        invalidPrivateKey,
+        httpStatus,
+        apiErrors,
+        rateLimited,
+        decodingFailed,
+        networkFailure,
+        jwtEncodingFailed,
+        missingCredentials,
+        invalidResponse,
+        cancelled,
+    };
+
+    struct APIError {
+        std::optional<std::string> status;
+        std::optional<std::string> code;
+        std::optional<std::string> title;
+        std::optional<std::string> detail;
+        friend bool operator==(const APIError&, const APIError&) = default;
+    };
+
+    static ASCError invalidPrivateKey(std::string reason);
+    static ASCError httpStatus(int code, std::optional<std::string> body);
+    static ASCError apiErrors(std::vector<APIError> errors);
+    static ASCError rateLimited(std::optional<double> retryAfter);
+    static ASCError decodingFailed(std::string description);
+    static ASCError networkFailure(std::string description);
+    static ASCError jwtEncodingFailed();
+    static ASCError missingCredentials();
+    static ASCError invalidResponse();
+    static ASCError cancelled();
+
+    Kind kind() const noexcept { return kind_; }
+    // Payloads; each is meaningful only for its case.
+    const std::string& text() const noexcept { return text_; }  // reason / description
+    int statusCode() const noexcept { return code_; }
+    const std::optional<std::string>& body() const noexcept { return body_; }
+    const std::vector<APIError>& errors() const noexcept { return errors_; }
+    const std::optional<double>& retryAfter() const noexcept { return retryAfter_; }
+
+    std::string description() const;  // errorDescription
+    const char* what() const noexcept override { return description_.c_str(); }
+
+    friend bool operator==(const ASCError& a, const ASCError& b);
+
+private:
+    explicit ASCError(Kind kind);
+    void word();
+
+    Kind kind_;
+    std::string text_;
+    int code_ = 0;
+    std::optional<std::string> body_;
+    std::vector<APIError> errors_;
+    std::optional<double> retryAfter_;
+    std::string description_;
+};
+
+// The body of a failed request: {"errors": [...]}; the key is required.
+struct ASCErrorEnvelope {
+    std::vector<ASCError::APIError> errors;
+};
+
+void from_json(const JSONReader& reader, ASCError::APIError& out);
+void from_json(const JSONReader& reader, ASCErrorEnvelope& out);
+JSON toJSON(const ASCError::APIError& error);
+
+}  // namespace vantrel

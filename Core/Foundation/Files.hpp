@@ -1,0 +1,50 @@
+// Core/Foundation/Files.hpp
+//
+// The file rules of the system. Small files are written whole: a temporary sibling created with the
+// final mode before any byte is written, flushed to disk, then renamed over the target, so a reader
+// sees the old file or the new one, whole. Folders the system creates get mode 0700; folders that
+// already exist keep theirs. Names from outside input become path components only after
+// isPlainPathComponent.
+//
+// Errors: FileError with the path and the system's reason. Reads of a missing file give absent; a file
+// that exists but cannot be read throws.
+//
+// Thread-safety: free functions; callers serialise writers of one file.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace vantrel::files {
+
+class FileError : public std::runtime_error {
+public:
+    FileError(std::filesystem::path path, std::string reason);
+    const std::filesystem::path& path() const noexcept { return path_; }
+    const std::string& reason() const noexcept { return reason_; }
+
+private:
+    std::filesystem::path path_;
+    std::string reason_;
+};
+
+// Writes `bytes` to `target` atomically with the given mode (0600 by default). Creates missing parent
+// folders with 0700. Throws FileError.
+void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, mode_t mode = 0600);
+
+// The whole file, or absent when it does not exist. Throws FileError when it exists but cannot be read
+// (a folder, no permission, an I/O error).
+std::optional<std::string> readFileIfExists(const std::filesystem::path& path);
+
+// Creates `folder` and its missing parents; every folder created here gets `mode`. Throws FileError.
+void createFolders(const std::filesystem::path& folder, mode_t mode = 0700);
+
+// True when `name` is one plain path component: not empty, not "." or "..", no "/" and no NUL.
+// Leading dots are allowed unless `allowLeadingDot` is false.
+bool isPlainPathComponent(std::string_view name, bool allowLeadingDot = true);
+
+}  // namespace vantrel::files

@@ -1,0 +1,21 @@
+// Core/Foundation/Paths.hpp
+//
+// The per-user folders every component uses. Read from the environment on each call, so tests can
+// point HOME and XDG_DATA_HOME at a temporary folder.
+#pragma once
+
+#include <filesystem>
+
+namespace vantrel::paths {
+
+// $HOME, else the password database's home of the current user.
+std::filesystem::path homeFolder();
+// $XDG_DATA_HOME when set and absolute, else ~/.local/share.
+std::filesystem::path applicationSupportFolder();
+// applicationSupportFolder()/"Pondrel": the application's own data (its data store).
+std::filesystem::path appDataFolder();
+// applicationSupportFolder()/"Pondrel"/"com.quenlow.pondrel": the files both programs share
+// (credentials, hand-off, usage ledger, build configurations, jobs, snapshots).
+std::filesystem::path sharedSupportFolder();
+
+}  // namespace vantrel::paths

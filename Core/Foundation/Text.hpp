@@ -1,0 +1,56 @@
+// Core/Foundation/Text.hpp
+//
+// Unicode text rules of the whole system, on UTF-8 std::string, built on ICU. Counting, prefixes,
+// comparison, trimming and case mapping follow the user-perceived view of text: grapheme clusters,
+// canonical equivalence (NFC), the Unicode White_Space set and full case mapping.
+//
+// Invalid UTF-8: isValidUTF8 tells; requireValidUTF8 throws TextError. Every other function treats an
+// ill-formed byte sequence as U+FFFD, so it never crashes and never reads past the input.
+//
+// Thread-safety: free functions without shared state.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace vantrel::text {
+
+class TextError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+bool isValidUTF8(std::string_view text);
+// Throws TextError naming `what` and the byte offset of the first ill-formed sequence.
+void requireValidUTF8(std::string_view text, std::string_view what);
+
+// Number of extended grapheme clusters ("characters" as a person counts them).
+std::size_t graphemeCount(std::string_view text);
+// The first `count` grapheme clusters (the whole text when it has fewer).
+std::string graphemePrefix(std::string_view text, std::size_t count);
+// The last `count` grapheme clusters (the whole text when it has fewer).
+std::string graphemeSuffix(std::string_view text, std::size_t count);
+
+// Canonical composition (NFC).
+std::string nfc(std::string_view text);
+// True when both texts are canonically equivalent (equal after NFC).
+bool canonicallyEqual(std::string_view a, std::string_view b);
+// Orders by the code points of the NFC forms: negative, zero or positive.
+int canonicalCompare(std::string_view a, std::string_view b);
+
+// True for the code points of the Unicode White_Space property.
+bool isWhiteSpace(char32_t codePoint);
+// Removes Unicode White_Space (line ends included) from both ends.
+std::string trimmedWhiteSpace(std::string_view text);
+// Removes spaces and tabs only from both ends.
+std::string trimmedHorizontal(std::string_view text);
+
+// Full case mapping in the root locale ("ß" uppercases to "SS").
+std::string lowercased(std::string_view text);
+std::string uppercased(std::string_view text);
+// First letter of every word upper case, the rest lower case (word breaks by ICU).
+std::string capitalized(std::string_view text);
+
+}  // namespace vantrel::text

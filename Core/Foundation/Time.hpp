@@ -1,0 +1,56 @@
+// Core/Foundation/Time.hpp
+//
+// Points in time, their ISO 8601 texts, and the clock and sleep seams. Texts are UTC "internet
+// date-times": 2026-03-01T09:15:00Z, or with milliseconds 2026-03-01T09:15:00.250Z. Parsing is strict:
+// full date with dashes, "T", time with colons, then "Z" or an offset "+hh:mm"/"-hh:mm"; anything else
+// (spaces, missing zone, out-of-range fields) gives absent.
+//
+// Thread-safety: free functions and immutable clocks; RealSleeper may be shared.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+namespace vantrel {
+
+using TimePoint = std::chrono::system_clock::time_point;
+
+// Whole seconds, "Z" (sub-seconds are truncated).
+std::string iso8601(TimePoint time);
+// Milliseconds, "Z".
+std::string iso8601Fractional(TimePoint time);
+// Strict form without fractional seconds.
+std::optional<TimePoint> parseISO8601(std::string_view text);
+// Strict form that requires fractional seconds (any number of digits).
+std::optional<TimePoint> parseISO8601Fractional(std::string_view text);
+// Fractional form first, then the whole-seconds form.
+std::optional<TimePoint> parseISO8601Lenient(std::string_view text);
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual TimePoint now() const = 0;
+};
+
+class SystemClock final : public Clock {
+public:
+    TimePoint now() const override { return std::chrono::system_clock::now(); }
+};
+
+// Waits `seconds`; returns false when `stop` was requested before the time ran out.
+class Sleeper {
+public:
+    virtual ~Sleeper() = default;
+    virtual bool sleep(double seconds, std::stop_token stop) const = 0;
+};
+
+class RealSleeper final : public Sleeper {
+public:
+    bool sleep(double seconds, std::stop_token stop) const override;
+};
+
+}  // namespace vantrel

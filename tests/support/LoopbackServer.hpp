@@ -1,0 +1,64 @@
+// tests/support/LoopbackServer.hpp
+//
+// A stand-in HTTP service on 127.0.0.1 and an ephemeral port, on cpp-httplib. Answers come from
+// handlers matched by method and path (exact, or a prefix ending in "*"); unmatched requests get 404.
+// Every request that arrived is recorded. Stand-in services (App Store Connect, the AI service, the
+// public App Store) build on it.
+//
+// Thread-safety: handlers run on the server's threads; route and log access is locked.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Client/HTTPClient.hpp"
+
+namespace vantrel::testing {
+
+struct RecordedRequest {
+    std::string method;
+    std::string path;    // without the query
+    std::string query;   // raw, without "?", as sent
+    HTTPHeaders headers; // as received; use headerValue for case-insensitive lookups
+    std::string body;
+};
+
+struct ScriptedAnswer {
+    int status = 200;
+    HTTPHeaders headers;
+    std::string body;
+    std::string contentType = "application/json";
+    std::chrono::milliseconds delay{0};  // waits before answering (slow-service tests)
+};
+
+using LoopbackHandler = std::function<ScriptedAnswer(const RecordedRequest&)>;
+
+class LoopbackServer {
+public:
+    LoopbackServer();   // starts listening at once
+    ~LoopbackServer();  // stops and joins
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    int port() const;
+    std::string baseURL() const;  // "http://127.0.0.1:<port>"
+
+    // Later routes win over earlier ones for the same request.
+    void on(std::string method, std::string pathPattern, LoopbackHandler handler);
+    void on(std::string method, std::string pathPattern, ScriptedAnswer answer);
+    // Answers queued for one route are used once each, in order, before the route's handler.
+    void enqueue(std::string method, std::string pathPattern, ScriptedAnswer answer);
+
+    std::vector<RecordedRequest> requests() const;
+    void clearRequests();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vantrel::testing
