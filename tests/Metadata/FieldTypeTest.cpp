@@ -1,0 +1,58 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Metadata/FieldType.hpp"
+
+namespace vantrel {
+namespace {
+
+struct FieldCase {
+    FieldType field;
+    std::string raw;
+    std::string file;
+    std::size_t limit;
+    TranslateMode mode;
+};
+
+TEST(FieldTypeTest, TableListsEveryFieldInDeclarationOrder) {
+    const std::vector<FieldCase> expected = {
+        {FieldType::name, "name", "name.txt", 30, TranslateMode::off},
+        {FieldType::subtitle, "subtitle", "subtitle.txt", 30, TranslateMode::off},
+        {FieldType::description, "description", "description.txt", 4000, TranslateMode::on},
+        {FieldType::promotionalText, "promotionalText", "promotional_text.txt", 170, TranslateMode::on},
+        {FieldType::releaseNotes, "releaseNotes", "release_notes.txt", 4000, TranslateMode::on},
+        {FieldType::keywords, "keywords", "keywords.txt", 100, TranslateMode::optimized},
+    };
+    ASSERT_EQ(kAllFieldTypes.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const auto& c = expected[i];
+        EXPECT_EQ(kAllFieldTypes[i], c.field) << i;
+        EXPECT_EQ(rawValue(c.field), c.raw);
+        EXPECT_EQ(fileName(c.field), c.file);
+        EXPECT_EQ(maxLength(c.field), c.limit);
+        EXPECT_EQ(defaultTranslateMode(c.field), c.mode);
+        EXPECT_EQ(fieldTypeFromRawValue(c.raw), c.field);
+    }
+}
+
+TEST(FieldTypeTest, RawValueParsingIsExact) {
+    for (const char* raw :
+         {"whatsNew", "Name", "promotional_text", " name", "name ", "", "screenshot_text"}) {
+        EXPECT_EQ(fieldTypeFromRawValue(raw), std::nullopt) << raw;
+    }
+}
+
+TEST(TranslateModeTest, RawValuesRoundTripAndOthersAreAbsent) {
+    EXPECT_EQ(rawValue(TranslateMode::off), "off");
+    EXPECT_EQ(rawValue(TranslateMode::on), "on");
+    EXPECT_EQ(rawValue(TranslateMode::optimized), "optimized");
+    for (TranslateMode mode : kAllTranslateModes)
+        EXPECT_EQ(translateModeFromRawValue(rawValue(mode)), mode);
+    for (const char* raw : {"auto", "On", "OFF", ""})
+        EXPECT_EQ(translateModeFromRawValue(raw), std::nullopt);
+}
+
+}  // namespace
+}  // namespace vantrel
