@@ -4,10 +4,11 @@
 // that write optional members only when present, and the two writers the stored files and tool
 // answers are specified in.
 //
-// Reading: `JSONReader` wraps one value and its path ("$", "$.data[0].attributes.locale"). A required
-// member that is missing, null or of the wrong type throws JSONDecodeError; an optional member that is
-// missing or null reads as absent; a present member of the wrong type throws. Unknown keys are ignored.
-// Records plug in with a free function `void from_json(const JSONReader&, T&)` found by ADL.
+// Reading: `JSONReader` wraps one value (which must outlive it) and its path ("$",
+// "$.data[0].attributes.locale"). A required member that is missing, null or of the wrong type throws
+// JSONDecodeError; an optional member that is missing or null reads as absent; a present member of the wrong
+// type throws. Unknown keys are ignored. Records plug in with a free function `void from_json(const
+// JSONReader&, T&)` found by ADL.
 //
 // Writing: prettyJSON is the layout of the platform's encoder with sorted keys (two-space indent,
 // `"key" : value`, "/" written as "\/", integers plain, doubles in shortest round-trip form with no
@@ -48,7 +49,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Parses text as JSON; throws JSONDecodeError (path "$") on malformed text or invalid UTF-8.
+// Parses text as JSON; throws JSONDecodeError (path "$") on malformed text, invalid UTF-8 or nesting
+// deeper than 512 levels.
 JSON parseJSON(std::string_view text);
 
 class JSONReader {
@@ -88,7 +90,8 @@ public:
     template <class T>
     std::optional<T> getOptional(std::string_view key) const {
         auto member = optional(key);
-        if (!member) return std::nullopt;
+        if (!member)
+            return std::nullopt;
         return member->as<T>();
     }
 
@@ -119,18 +122,21 @@ T JSONReader::as() const {
     } else if constexpr (std::is_integral_v<T>) {
         const auto whole = integer();
         if (whole < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
-            (whole > 0 && static_cast<std::uint64_t>(whole) > std::numeric_limits<T>::max())) {
+            (whole > 0 &&
+             static_cast<std::uint64_t>(whole) > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))) {
             fail("number out of range");
         }
         return static_cast<T>(whole);
     } else if constexpr (std::is_floating_point_v<T>) {
         return static_cast<T>(number());
     } else if constexpr (detail::IsOptional<T>::value) {
-        if (isNull()) return std::nullopt;
+        if (isNull())
+            return std::nullopt;
         return as<typename T::value_type>();
     } else if constexpr (detail::IsVector<T>::value) {
         T out;
-        for (const auto& element : elements()) out.push_back(element.template as<typename T::value_type>());
+        for (const auto& element : elements())
+            out.push_back(element.template as<typename T::value_type>());
         return out;
     } else {
         T out{};
@@ -142,10 +148,13 @@ T JSONReader::as() const {
 // Writes `key` only when the optional holds a value; request bodies never write null.
 template <class T>
 void putIfPresent(JSON& object, const char* key, const std::optional<T>& value) {
-    if (value) object[key] = *value;
+    if (value)
+        object[key] = *value;
 }
 
+// Both throw JSONEncodeError on a non-finite double or a string that is not valid UTF-8.
 std::string prettyJSON(const JSON& value);
-std::string compactJSON(const JSON& value);
+// `escapeSlashes` false writes "/" as it stands (the signed token's header and claims).
+std::string compactJSON(const JSON& value, bool escapeSlashes = true);
 
 }  // namespace vantrel

@@ -1,0 +1,397 @@
+#include "Foundation/JSON.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace vantrel {
+
+namespace {
+
+// The platform decoder refuses documents nested deeper than this; so do we, which also keeps the
+// recursive writer far from the end of the stack.
+constexpr std::size_t kMaxDepth = 512;
+
+std::string typeName(const JSON& value) {
+    switch (value.type()) {
+        case JSON::value_t::null:
+            return "null";
+        case JSON::value_t::boolean:
+            return "a boolean";
+        case JSON::value_t::string:
+            return "a string";
+        case JSON::value_t::number_integer:
+        case JSON::value_t::number_unsigned:
+        case JSON::value_t::number_float:
+            return "a number";
+        case JSON::value_t::object:
+            return "an object";
+        case JSON::value_t::array:
+            return "an array";
+        default:
+            return "an unsupported value";
+    }
+}
+
+// Length of the well-formed UTF-8 sequence at `i`, or 0 when it is ill-formed.
+std::size_t utf8SequenceLength(std::string_view text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    if (lead < 0x80)
+        return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        if (lead == 0xED)
+            high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size())
+        return 0;
+    if (byte(i + 1) < low || byte(i + 1) > high)
+        return 0;
+    for (std::size_t k = 2; k < length; ++k) {
+        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF)
+            return 0;
+    }
+    return length;
+}
+
+void writeString(std::string& out, std::string_view text, bool escapeSlashes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out.push_back('"');
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            const auto length = utf8SequenceLength(text, i);
+            if (length == 0)
+                throw JSONEncodeError("string is not valid UTF-8");
+            out.append(text.substr(i, length));
+            i += length;
+            continue;
+        }
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '/':
+                out += escapeSlashes ? "\\/" : "/";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20) {
+                    out += "\\u00";
+                    out.push_back(kHex[c >> 4]);
+                    out.push_back(kHex[c & 0xF]);
+                } else {
+                    out.push_back(static_cast<char>(c));
+                }
+        }
+        ++i;
+    }
+    out.push_back('"');
+}
+
+// The platform's text of a double: shortest digits that read back to the same value, plain decimal
+// notation between 1e-4 and 2^54, exponent notation ("1e-05", "1.5e+20") outside, and no ".0" on
+// whole numbers.
+void writeDouble(std::string& out, double value) {
+    if (!std::isfinite(value))
+        throw JSONEncodeError("cannot encode a non-finite number");
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    std::string_view scientific(buffer, static_cast<std::size_t>(result.ptr - buffer));
+
+    const bool negative = scientific.front() == '-';
+    if (negative)
+        scientific.remove_prefix(1);
+    const auto ePosition = scientific.find('e');
+    std::string digits;
+    for (char c : scientific.substr(0, ePosition)) {
+        if (c != '.')
+            digits.push_back(c);
+    }
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    int exponent = 0;
+    const auto exponentText = scientific.substr(ePosition + 1);
+    std::from_chars(exponentText.data() + (exponentText.front() == '+' ? 1 : 0),
+                    exponentText.data() + exponentText.size(), exponent);
+
+    if (negative)
+        out.push_back('-');
+    if (value == 0.0) {
+        out.push_back('0');
+        return;
+    }
+    if (exponent < -4 || std::fabs(value) > 0x1.0p54) {
+        out.push_back(digits.front());
+        if (digits.size() > 1) {
+            out.push_back('.');
+            out.append(digits, 1);
+        }
+        out.push_back('e');
+        out.push_back(exponent < 0 ? '-' : '+');
+        const int magnitude = std::abs(exponent);
+        if (magnitude < 10)
+            out.push_back('0');
+        out += std::to_string(magnitude);
+        return;
+    }
+    if (exponent < 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-exponent - 1), '0');
+        out += digits;
+        return;
+    }
+    const auto integerDigits = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() <= integerDigits) {
+        out += digits;
+        out.append(integerDigits - digits.size(), '0');
+    } else {
+        out.append(digits, 0, integerDigits);
+        out.push_back('.');
+        out.append(digits, integerDigits);
+    }
+}
+
+struct Writer {
+    bool pretty;
+    bool escapeSlashes;
+    std::string out;
+
+    void newline(std::size_t depth) {
+        out.push_back('\n');
+        out.append(depth * 2, ' ');
+    }
+
+    void write(const JSON& value, std::size_t depth) {
+        if (depth > kMaxDepth)
+            throw JSONEncodeError("value is nested too deeply");
+        switch (value.type()) {
+            case JSON::value_t::null:
+                out += "null";
+                break;
+            case JSON::value_t::boolean:
+                out += value.get<bool>() ? "true" : "false";
+                break;
+            case JSON::value_t::number_integer:
+                out += std::to_string(value.get<std::int64_t>());
+                break;
+            case JSON::value_t::number_unsigned:
+                out += std::to_string(value.get<std::uint64_t>());
+                break;
+            case JSON::value_t::number_float:
+                writeDouble(out, value.get<double>());
+                break;
+            case JSON::value_t::string:
+                writeString(out, value.get_ref<const std::string&>(), escapeSlashes);
+                break;
+            case JSON::value_t::array: {
+                if (value.empty()) {
+                    out += "[]";
+                    break;
+                }
+                out.push_back('[');
+                bool first = true;
+                for (const auto& element : value) {
+                    if (!first)
+                        out.push_back(',');
+                    first = false;
+                    if (pretty)
+                        newline(depth + 1);
+                    write(element, depth + 1);
+                }
+                if (pretty)
+                    newline(depth);
+                out.push_back(']');
+                break;
+            }
+            case JSON::value_t::object: {
+                if (value.empty()) {
+                    out += "{}";
+                    break;
+                }
+                out.push_back('{');
+                bool first = true;
+                // nlohmann keeps object members in a std::map: ascending byte order of the keys.
+                for (const auto& [key, member] : value.items()) {
+                    if (!first)
+                        out.push_back(',');
+                    first = false;
+                    if (pretty)
+                        newline(depth + 1);
+                    writeString(out, key, escapeSlashes);
+                    out += pretty ? " : " : ":";
+                    write(member, depth + 1);
+                }
+                if (pretty)
+                    newline(depth);
+                out.push_back('}');
+                break;
+            }
+            default:
+                throw JSONEncodeError("cannot encode " + typeName(value));
+        }
+    }
+};
+
+std::string memberPath(const std::string& path, std::string_view key) {
+    std::string out = path;
+    out.push_back('.');
+    out.append(key);
+    return out;
+}
+
+}  // namespace
+
+JSONDecodeError::JSONDecodeError(std::string path, std::string problem)
+    : std::runtime_error(path + ": " + problem), path_(std::move(path)), problem_(std::move(problem)) {}
+
+JSON parseJSON(std::string_view text) {
+    const JSON::parser_callback_t limitDepth = [](int depth, JSON::parse_event_t event, JSON&) {
+        if ((event == JSON::parse_event_t::object_start || event == JSON::parse_event_t::array_start) &&
+            static_cast<std::size_t>(depth) >= kMaxDepth) {
+            throw JSONDecodeError("$", "the document is nested too deeply");
+        }
+        return true;
+    };
+    try {
+        return JSON::parse(text.begin(), text.end(), limitDepth);
+    } catch (const JSON::exception& error) {
+        throw JSONDecodeError("$", std::string("the data is not valid JSON (") + error.what() + ")");
+    }
+}
+
+JSONReader::JSONReader(const JSON& value, std::string path) : value_(&value), path_(std::move(path)) {}
+
+bool JSONReader::contains(std::string_view key) const {
+    if (!value_->is_object())
+        return false;
+    const auto found = value_->find(key);
+    return found != value_->end() && !found->is_null();
+}
+
+JSONReader JSONReader::required(std::string_view key) const {
+    if (!value_->is_object())
+        fail("expected an object, found " + typeName(*value_));
+    const auto found = value_->find(key);
+    if (found == value_->end())
+        throw JSONDecodeError(memberPath(path_, key), "required member is missing");
+    if (found->is_null())
+        throw JSONDecodeError(memberPath(path_, key), "required member is null");
+    return JSONReader(*found, memberPath(path_, key));
+}
+
+std::optional<JSONReader> JSONReader::optional(std::string_view key) const {
+    if (!value_->is_object())
+        fail("expected an object, found " + typeName(*value_));
+    const auto found = value_->find(key);
+    if (found == value_->end() || found->is_null())
+        return std::nullopt;
+    return JSONReader(*found, memberPath(path_, key));
+}
+
+std::vector<JSONReader> JSONReader::elements() const {
+    if (!value_->is_array())
+        fail("expected an array, found " + typeName(*value_));
+    std::vector<JSONReader> out;
+    out.reserve(value_->size());
+    for (std::size_t i = 0; i < value_->size(); ++i) {
+        out.emplace_back((*value_)[i], path_ + "[" + std::to_string(i) + "]");
+    }
+    return out;
+}
+
+std::string JSONReader::string() const {
+    if (!value_->is_string())
+        fail("expected a string, found " + typeName(*value_));
+    return value_->get<std::string>();
+}
+
+bool JSONReader::boolean() const {
+    if (!value_->is_boolean())
+        fail("expected a boolean, found " + typeName(*value_));
+    return value_->get<bool>();
+}
+
+std::int64_t JSONReader::integer() const {
+    switch (value_->type()) {
+        case JSON::value_t::number_integer:
+            return value_->get<std::int64_t>();
+        case JSON::value_t::number_unsigned: {
+            const auto unsignedValue = value_->get<std::uint64_t>();
+            if (unsignedValue > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+                fail("number out of range");
+            }
+            return static_cast<std::int64_t>(unsignedValue);
+        }
+        case JSON::value_t::number_float: {
+            const double real = value_->get<double>();
+            if (real != std::trunc(real))
+                fail("expected a whole number, found " + compactJSON(*value_));
+            // [-2^63, 2^63) is exactly the range that converts without overflow.
+            if (!(real >= -0x1.0p63 && real < 0x1.0p63))
+                fail("number out of range");
+            return static_cast<std::int64_t>(real);
+        }
+        default:
+            fail("expected a whole number, found " + typeName(*value_));
+    }
+}
+
+double JSONReader::number() const {
+    if (!value_->is_number())
+        fail("expected a number, found " + typeName(*value_));
+    const double real = value_->get<double>();
+    if (!std::isfinite(real))
+        fail("number out of range");
+    return real;
+}
+
+void JSONReader::fail(const std::string& problem) const {
+    throw JSONDecodeError(path_, problem);
+}
+
+std::string prettyJSON(const JSON& value) {
+    Writer writer{true, true, {}};
+    writer.write(value, 0);
+    return std::move(writer.out);
+}
+
+std::string compactJSON(const JSON& value, bool escapeSlashes) {
+    Writer writer{false, escapeSlashes, {}};
+    writer.write(value, 0);
+    return std::move(writer.out);
+}
+
+}  // namespace vantrel
