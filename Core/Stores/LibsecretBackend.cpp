@@ -1,0 +1,117 @@
+#include "Stores/LibsecretBackend.hpp"
+
+#include <cstdlib>
+#include <memory>
+
+#include <libsecret/secret.h>
+
+namespace vantrel {
+namespace {
+
+const SecretSchema* credentialSchema() {
+    static const SecretSchema schema = [] {
+        SecretSchema s{};
+        s.name = "com.quenlow.pondrel.Credential";
+        s.flags = SECRET_SCHEMA_NONE;
+        s.attributes[0].name = "service";
+        s.attributes[0].type = SECRET_SCHEMA_ATTRIBUTE_STRING;
+        s.attributes[1].name = "account";
+        s.attributes[1].type = SECRET_SCHEMA_ATTRIBUTE_STRING;
+        return s;
+    }();
+    return &schema;
+}
+
+struct HashTableDeleter {
+    void operator()(GHashTable* table) const { g_hash_table_unref(table); }
+};
+using Attributes = std::unique_ptr<GHashTable, HashTableDeleter>;
+
+// The strings must outlive the table; they are the caller's arguments.
+Attributes attributesFor(const std::string& service, const std::string& account) {
+    Attributes table(g_hash_table_new(g_str_hash, g_str_equal));
+    g_hash_table_insert(table.get(), const_cast<char*>("service"), const_cast<char*>(service.c_str()));
+    g_hash_table_insert(table.get(), const_cast<char*>("account"), const_cast<char*>(account.c_str()));
+    return table;
+}
+
+std::string takeMessage(GError* error) {
+    std::string message = error && error->message ? error->message : "unknown error";
+    if (error)
+        g_error_free(error);
+    return message;
+}
+
+// The service and its default collection, or the reason there is none. Never prompts.
+std::optional<std::string> defaultCollectionProblem(bool requireUnlocked) {
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    if (!service)
+        return "no Secret Service is reachable (" + takeMessage(error) + ")";
+    SecretCollection* collection = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
+                                                                    SECRET_COLLECTION_NONE, nullptr, &error);
+    g_object_unref(service);
+    if (!collection) {
+        if (error)
+            return "the Secret Service did not answer (" + takeMessage(error) + ")";
+        return std::string("the Secret Service has no default keyring");
+    }
+    const bool locked = secret_collection_get_locked(collection);
+    g_object_unref(collection);
+    if (requireUnlocked && locked)
+        return std::string("the default keyring is locked");
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> LibsecretBackend::lookup(const std::string& service,
+                                                    const std::string& account) const {
+    auto attributes = attributesFor(service, account);
+    GError* error = nullptr;
+    gchar* value = secret_password_lookupv_sync(credentialSchema(), attributes.get(), nullptr, &error);
+    if (error)
+        g_error_free(error);
+    if (!value)
+        return std::nullopt;
+    std::string out(value);
+    secret_password_free(value);
+    return out;
+}
+
+void LibsecretBackend::store(const std::string& service, const std::string& account,
+                             const std::string& value) const {
+    if (auto problem = defaultCollectionProblem(false))
+        throw SecretBackendError(true, *problem);
+    auto attributes = attributesFor(service, account);
+    const std::string label = service + " " + account;
+    GError* error = nullptr;
+    if (!secret_password_storev_sync(credentialSchema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
+                                     label.c_str(), value.c_str(), nullptr, &error)) {
+        throw SecretBackendError(false,
+                                 "the Secret Service refused to store the item (" + takeMessage(error) + ")");
+    }
+}
+
+void LibsecretBackend::remove(const std::string& service, const std::string& account) const {
+    GError* error = nullptr;
+    SecretService* reachable = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    if (!reachable)
+        throw SecretBackendError(true, "no Secret Service is reachable (" + takeMessage(error) + ")");
+    g_object_unref(reachable);
+    auto attributes = attributesFor(service, account);
+    secret_password_clearv_sync(credentialSchema(), attributes.get(), nullptr, &error);
+    if (error) {
+        throw SecretBackendError(
+            false, "the Secret Service refused to remove the item (" + takeMessage(error) + ")");
+    }
+}
+
+std::optional<std::string> LibsecretBackend::unavailableReason() {
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!bus || !*bus)
+        return std::string("no D-Bus session bus (DBUS_SESSION_BUS_ADDRESS is not set)");
+    return defaultCollectionProblem(true);
+}
+
+}  // namespace vantrel
