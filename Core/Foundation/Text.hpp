@@ -44,13 +44,15 @@ int canonicalCompare(std::string_view a, std::string_view b);
 bool isWhiteSpace(char32_t codePoint);
 // Removes Unicode White_Space (line ends included) from both ends.
 std::string trimmedWhiteSpace(std::string_view text);
-// Removes spaces and tabs only from both ends.
+// Removes the horizontal set only from both ends: tab and the space separators (U+0020, U+00A0,
+// U+3000 and the rest of general category Zs); line ends stay.
 std::string trimmedHorizontal(std::string_view text);
 
 // Full case mapping in the root locale ("ß" uppercases to "SS").
 std::string lowercased(std::string_view text);
 std::string uppercased(std::string_view text);
-// First letter of every word upper case, the rest lower case (word breaks by ICU).
+// In every word (a run between White_Space) the first character in title case and the rest in lower
+// case, with full case mapping: "in review" gives "In Review", "3d" stays "3d".
 std::string capitalized(std::string_view text);
 
 }  // namespace vantrel::text

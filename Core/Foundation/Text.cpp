@@ -1,0 +1,242 @@
+#include "Foundation/Text.hpp"
+
+#include <memory>
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utext.h>
+#include <unicode/utf8.h>
+
+namespace vantrel::text {
+
+namespace {
+
+// The first ill-formed byte offset, or npos when the text is well-formed.
+std::size_t firstInvalidOffset(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t i = 0;
+    while (i < length) {
+        const int32_t start = i;
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0)
+            return static_cast<std::size_t>(start);
+    }
+    return std::string_view::npos;
+}
+
+icu::UnicodeString toUnicode(std::string_view text) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string toUTF8(const icu::UnicodeString& text) {
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+void check(UErrorCode status, const char* what) {
+    if (U_FAILURE(status))
+        throw TextError(std::string(what) + " failed: " + u_errorName(status));
+}
+
+// Character break iterators are costly to create; each thread keeps one.
+icu::BreakIterator& characterIterator() {
+    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> created(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        check(status, "creating the character break iterator");
+        return created;
+    }();
+    return *iterator;
+}
+
+// Grapheme boundaries as byte offsets of the UTF-8 text. Ill-formed sequences count as U+FFFD.
+struct GraphemeWalk {
+    explicit GraphemeWalk(std::string_view text) : iterator_(characterIterator()) {
+        UErrorCode status = U_ZERO_ERROR;
+        utext_openUTF8(&utext_, text.data(), static_cast<int64_t>(text.size()), &status);
+        check(status, "opening the text");
+        iterator_.setText(&utext_, status);
+        check(status, "setting the text");
+    }
+    ~GraphemeWalk() { utext_close(&utext_); }
+    GraphemeWalk(const GraphemeWalk&) = delete;
+    GraphemeWalk& operator=(const GraphemeWalk&) = delete;
+
+    icu::BreakIterator& iterator_;
+    UText utext_ = UTEXT_INITIALIZER;
+};
+
+const icu::Normalizer2& nfcNormalizer() {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
+    check(status, "loading NFC data");
+    return *normalizer;
+}
+
+bool isHorizontal(UChar32 c) {
+    return c == U'\t' || u_charType(c) == U_SPACE_SEPARATOR;
+}
+
+template <class Predicate>
+std::string trimmed(std::string_view text, Predicate isTrimmed) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t start = 0;
+    while (start < length) {
+        int32_t next = start;
+        UChar32 c;
+        U8_NEXT(bytes, next, length, c);
+        if (c < 0 || !isTrimmed(c))
+            break;
+        start = next;
+    }
+    int32_t end = length;
+    while (end > start) {
+        int32_t previous = end;
+        UChar32 c;
+        U8_PREV(bytes, start, previous, c);
+        if (c < 0 || !isTrimmed(c))
+            break;
+        end = previous;
+    }
+    return std::string(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+}
+
+}  // namespace
+
+bool isValidUTF8(std::string_view text) {
+    return firstInvalidOffset(text) == std::string_view::npos;
+}
+
+void requireValidUTF8(std::string_view text, std::string_view what) {
+    const auto offset = firstInvalidOffset(text);
+    if (offset != std::string_view::npos) {
+        throw TextError(std::string(what) + " is not valid UTF-8 (ill-formed byte sequence at offset " +
+                        std::to_string(offset) + ")");
+    }
+}
+
+std::size_t graphemeCount(std::string_view text) {
+    if (text.empty())
+        return 0;
+    GraphemeWalk walk(text);
+    std::size_t count = 0;
+    walk.iterator_.first();
+    while (walk.iterator_.next() != icu::BreakIterator::DONE)
+        ++count;
+    return count;
+}
+
+std::string graphemePrefix(std::string_view text, std::size_t count) {
+    if (text.empty() || count == 0)
+        return {};
+    GraphemeWalk walk(text);
+    walk.iterator_.first();
+    int32_t end = 0;
+    for (std::size_t taken = 0; taken < count; ++taken) {
+        const int32_t next = walk.iterator_.next();
+        if (next == icu::BreakIterator::DONE)
+            return std::string(text);
+        end = next;
+    }
+    return std::string(text.substr(0, static_cast<std::size_t>(end)));
+}
+
+std::string graphemeSuffix(std::string_view text, std::size_t count) {
+    if (text.empty() || count == 0)
+        return {};
+    GraphemeWalk walk(text);
+    int32_t start = walk.iterator_.last();
+    for (std::size_t taken = 0; taken < count; ++taken) {
+        const int32_t previous = walk.iterator_.previous();
+        if (previous == icu::BreakIterator::DONE)
+            return std::string(text);
+        start = previous;
+    }
+    return std::string(text.substr(static_cast<std::size_t>(start)));
+}
+
+std::string nfc(std::string_view text) {
+    const auto& normalizer = nfcNormalizer();
+    const auto unicode = toUnicode(text);
+    UErrorCode status = U_ZERO_ERROR;
+    const auto normalized = normalizer.normalize(unicode, status);
+    check(status, "NFC normalisation");
+    return toUTF8(normalized);
+}
+
+bool canonicallyEqual(std::string_view a, std::string_view b) {
+    return a == b || nfc(a) == nfc(b);
+}
+
+int canonicalCompare(std::string_view a, std::string_view b) {
+    // Byte order of UTF-8 is code point order.
+    const int order = nfc(a).compare(nfc(b));
+    return (order > 0) - (order < 0);
+}
+
+bool isWhiteSpace(char32_t codePoint) {
+    return codePoint <= 0x10FFFF && u_isUWhiteSpace(static_cast<UChar32>(codePoint));
+}
+
+std::string trimmedWhiteSpace(std::string_view text) {
+    return trimmed(text, [](UChar32 c) { return u_isUWhiteSpace(c) != 0; });
+}
+
+std::string trimmedHorizontal(std::string_view text) {
+    return trimmed(text, isHorizontal);
+}
+
+std::string lowercased(std::string_view text) {
+    auto unicode = toUnicode(text);
+    return toUTF8(unicode.toLower(icu::Locale::getRoot()));
+}
+
+std::string uppercased(std::string_view text) {
+    auto unicode = toUnicode(text);
+    return toUTF8(unicode.toUpper(icu::Locale::getRoot()));
+}
+
+std::string capitalized(std::string_view text) {
+    // Words are the runs between white space; each word's first code point takes its title case
+    // (full mapping) and the rest of the word its lower case.
+    std::string out;
+    out.reserve(text.size());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t i = 0;
+    while (i < length) {
+        // White space is copied as it stands; a word is title-cased as one piece.
+        const auto isSpaceAt = [&](int32_t at, int32_t& next) {
+            next = at;
+            UChar32 c;
+            U8_NEXT(bytes, next, length, c);
+            return c >= 0 && u_isUWhiteSpace(c) != 0;
+        };
+        const int32_t runStart = i;
+        int32_t next = i;
+        const bool space = isSpaceAt(i, next);
+        while (i < length && isSpaceAt(i, next) == space)
+            i = next;
+        const auto run =
+            text.substr(static_cast<std::size_t>(runStart), static_cast<std::size_t>(i - runStart));
+        if (space) {
+            out.append(run);
+        } else {
+            auto word = toUnicode(run);
+            word.toTitle(nullptr, icu::Locale::getRoot(),
+                         U_TITLECASE_WHOLE_STRING | U_TITLECASE_NO_BREAK_ADJUSTMENT);
+            word.toUTF8String(out);
+        }
+    }
+    return out;
+}
+
+}  // namespace vantrel::text

@@ -1,0 +1,168 @@
+#include "Foundation/Text.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vantrel::text {
+namespace {
+
+struct GraphemeCase {
+    std::string text;
+    std::size_t count;
+    std::string firstTwo;
+    std::string lastOne;
+};
+
+class GraphemeTest : public ::testing::TestWithParam<GraphemeCase> {};
+
+TEST_P(GraphemeTest, CountsAndCutsUserPerceivedCharacters) {
+    const auto& c = GetParam();
+    EXPECT_EQ(graphemeCount(c.text), c.count);
+    EXPECT_EQ(graphemePrefix(c.text, 2), c.firstTwo);
+    EXPECT_EQ(graphemeSuffix(c.text, 1), c.lastOne);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GraphemeTest,
+    ::testing::Values(GraphemeCase{"", 0, "", ""}, GraphemeCase{"abc", 3, "ab", "c"},
+                      // e + combining acute is one character
+                      GraphemeCase{"e\u0301te\u0301", 3, "e\u0301t", "e\u0301"},
+                      // family: four people joined by zero-width joiners
+                      GraphemeCase{"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466x", 2,
+                                   "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466x", "x"},
+                      // two flags (regional indicator pairs) and a skin-tone thumb
+                      GraphemeCase{"\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA\U0001F44D\U0001F3FD", 3,
+                                   "\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA", "\U0001F44D\U0001F3FD"},
+                      GraphemeCase{"\r\n\r\n", 2, "\r\n\r\n", "\r\n"},
+                      GraphemeCase{"한국어", 3, "한국", "어"}));
+
+TEST(GraphemeTest, CountBeyondTheTextGivesTheWholeText) {
+    EXPECT_EQ(graphemePrefix("ab", 10), "ab");
+    EXPECT_EQ(graphemeSuffix("ab", 10), "ab");
+    EXPECT_EQ(graphemePrefix("ab", 0), "");
+}
+
+TEST(TextTest, CanonicalEquivalenceComparesComposedForms) {
+    const std::string composed = "caf\u00E9";
+    const std::string decomposed = "cafe\u0301";
+    EXPECT_NE(composed, decomposed);
+    EXPECT_TRUE(canonicallyEqual(composed, decomposed));
+    EXPECT_EQ(nfc(decomposed), composed);
+    EXPECT_EQ(canonicalCompare(composed, decomposed), 0);
+    EXPECT_FALSE(canonicallyEqual("cafe", composed));
+    EXPECT_LT(canonicalCompare("cafe", decomposed), 0);
+    EXPECT_GT(canonicalCompare("\u00C5", "A"), 0);
+    // Angstrom sign and A with ring above are canonically the same.
+    EXPECT_TRUE(canonicallyEqual("\u212B", "\u00C5"));
+}
+
+struct TrimCase {
+    std::string input;
+    std::string whiteSpace;  // after trimmedWhiteSpace
+    std::string horizontal;  // after trimmedHorizontal
+};
+
+class TrimTest : public ::testing::TestWithParam<TrimCase> {};
+
+TEST_P(TrimTest, TrimsTheUnicodeAndTheHorizontalSets) {
+    EXPECT_EQ(trimmedWhiteSpace(GetParam().input), GetParam().whiteSpace);
+    EXPECT_EQ(trimmedHorizontal(GetParam().input), GetParam().horizontal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TrimTest,
+                         ::testing::Values(TrimCase{"", "", ""}, TrimCase{"  a b\t", "a b", "a b"},
+                                           TrimCase{"\n a \r\n", "a", "\n a \r\n"},
+                                           // no-break, ideographic and en spaces are both sets
+                                           TrimCase{"\u00A0a\u3000\u2002", "a", "a"},
+                                           // line and paragraph separators and NEL are not horizontal
+                                           TrimCase{"\u2028a\u0085\u2029", "a", "\u2028a\u0085\u2029"},
+                                           // zero-width space is not White_Space
+                                           TrimCase{"\u200Ba\u200B", "\u200Ba\u200B", "\u200Ba\u200B"},
+                                           TrimCase{" \t\n ", "", "\n"},
+                                           TrimCase{"\x0B\x0C", "", "\x0B\x0C"}));
+
+TEST(TextTest, WhiteSpaceIsTheUnicodeProperty) {
+    for (char32_t c : {U' ', U'\t', U'\n', U'\r', U'\x0B', U'\x0C', U'\u0085', U'\u00A0', U'\u1680',
+                       U'\u2000', U'\u200A', U'\u2028', U'\u2029', U'\u202F', U'\u205F', U'\u3000'}) {
+        EXPECT_TRUE(isWhiteSpace(c)) << static_cast<unsigned>(c);
+    }
+    for (char32_t c : {U'a', U'\u200B', U'\uFEFF', U'\u180E', static_cast<char32_t>(0x110000)}) {
+        EXPECT_FALSE(isWhiteSpace(c)) << static_cast<unsigned>(c);
+    }
+}
+
+struct CaseCase {
+    std::string input;
+    std::string lower;
+    std::string upper;
+    std::string capitalized;
+};
+
+class CaseMappingTest : public ::testing::TestWithParam<CaseCase> {};
+
+TEST_P(CaseMappingTest, UsesFullCaseMapping) {
+    EXPECT_EQ(lowercased(GetParam().input), GetParam().lower);
+    EXPECT_EQ(uppercased(GetParam().input), GetParam().upper);
+    EXPECT_EQ(capitalized(GetParam().input), GetParam().capitalized);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CaseMappingTest,
+    ::testing::Values(CaseCase{"", "", "", ""}, CaseCase{"straße", "straße", "STRASSE", "Straße"},
+                      CaseCase{"in REVIEW now", "in review now", "IN REVIEW NOW", "In Review Now"},
+                      CaseCase{"  two\tspaced\nwords ", "  two\tspaced\nwords ", "  TWO\tSPACED\nWORDS ",
+                               "  Two\tSpaced\nWords "},
+                      // words are separated by white space only; a leading digit is left as it is
+                      CaseCase{"ready_for-sale 3d", "ready_for-sale 3d", "READY_FOR-SALE 3D",
+                               "Ready_for-sale 3d"},
+                      // the root locale: no Turkish dotless i
+                      CaseCase{"İstanbul", "i\u0307stanbul", "İSTANBUL", "İstanbul"},
+                      // ǆ titlecases to ǅ, not Ǆ; ß at a word start becomes "Ss"
+                      CaseCase{"ǆemal ßa", "ǆemal ßa", "ǄEMAL SSA", "ǅemal Ssa"},
+                      // final sigma
+                      CaseCase{"ΟΔΟΣ ΟΣΟ", "\u03BF\u03B4\u03BF\u03C2 \u03BF\u03C3\u03BF", "ΟΔΟΣ ΟΣΟ",
+                               "\u039F\u03B4\u03BF\u03C2 \u039F\u03C3\u03BF"}));
+
+TEST(UTF8Test, ValidatesStrictly) {
+    const std::vector<std::pair<std::string, std::size_t>> invalid = {
+        {"a\x80", 1},             // lone continuation byte
+        {"ab\xC3", 2},            // truncated sequence
+        {"\xC0\xAF", 0},          // overlong "/"
+        {"\xE0\x80\xAF", 0},      // overlong, three bytes
+        {"x\xED\xA0\x80", 1},     // encoded surrogate
+        {"\xF4\x90\x80\x80", 0},  // above U+10FFFF
+        {"\xFE", 0},
+        {std::string("ok\0\xFF", 4), 3},
+    };
+    for (const auto& [text, offset] : invalid) {
+        EXPECT_FALSE(isValidUTF8(text));
+        try {
+            requireValidUTF8(text, "the name");
+            ADD_FAILURE() << "accepted invalid UTF-8";
+        } catch (const TextError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "the name is not valid UTF-8 (ill-formed byte sequence at offset " +
+                          std::to_string(offset) + ")");
+        }
+    }
+    for (const std::string& valid :
+         std::vector<std::string>{"", "plain", "é 한 😀", "\xEF\xBF\xBF", std::string("a\0b", 3)}) {
+        EXPECT_TRUE(isValidUTF8(valid));
+        EXPECT_NO_THROW(requireValidUTF8(valid, "x"));
+    }
+}
+
+TEST(UTF8Test, IllFormedInputNeverBreaksTheOtherFunctions) {
+    const std::string bad = " \xC3(\xFF\xE2\x82 ";
+    EXPECT_EQ(graphemeCount(bad), 6u);  // the truncated E2 82 is one U+FFFD
+    EXPECT_EQ(graphemePrefix(bad, 2), " \xC3");
+    EXPECT_EQ(trimmedWhiteSpace(bad), "\xC3(\xFF\xE2\x82");
+    EXPECT_EQ(trimmedHorizontal("\xFF"), "\xFF");
+    EXPECT_EQ(nfc(bad), " \uFFFD(\uFFFD\uFFFD ");
+    EXPECT_EQ(uppercased("\xFFz"), "\uFFFDZ");
+    EXPECT_EQ(capitalized("\xFF"
+                          "ab cd"),
+              "\uFFFDab Cd");
+}
+
+}  // namespace
+}  // namespace vantrel::text
