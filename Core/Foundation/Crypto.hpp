@@ -20,9 +20,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-std::string sha256(std::string_view data);                           // 32 raw bytes
+std::string sha256(std::string_view data);                            // 32 raw bytes
 std::string hmacSHA256(std::string_view key, std::string_view data);  // 32 raw bytes
-std::string md5(std::string_view data);                              // 16 raw bytes
+std::string md5(std::string_view data);                               // 16 raw bytes
 
 // MD5 over data fed in pieces (files streamed in chunks).
 class MD5Stream {

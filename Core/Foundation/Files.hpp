@@ -12,12 +12,12 @@
 // Thread-safety: free functions; callers serialise writers of one file.
 #pragma once
 
+#include <sys/types.h>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace vantrel::files {
 

@@ -1,0 +1,169 @@
+#include "Foundation/Files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "Foundation/Crypto.hpp"
+
+namespace vantrel::files {
+
+namespace {
+
+std::string systemReason(int error) {
+    return std::strerror(error);
+}
+
+// Closes the descriptor on every path out of a function.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+void writeAll(int fd, std::string_view bytes, const std::filesystem::path& path) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileError(path, "cannot write: " + systemReason(errno));
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void syncFolder(const std::filesystem::path& folder) {
+    Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0)
+        throw FileError(folder, "cannot open the folder to flush it: " + systemReason(errno));
+    if (::fsync(fd.get()) != 0 && errno != EINVAL) {
+        throw FileError(folder, "cannot flush the folder: " + systemReason(errno));
+    }
+}
+
+}  // namespace
+
+FileError::FileError(std::filesystem::path path, std::string reason)
+    : std::runtime_error(path.string() + ": " + reason), path_(std::move(path)), reason_(std::move(reason)) {}
+
+void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, mode_t mode) {
+    if (target.filename().empty())
+        throw FileError(target, "not a file path");
+    const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    createFolders(folder);
+
+    // The temporary sibling is created with the final mode before any byte is written, so the
+    // contents are never readable under a wider mode, not even for a moment.
+    std::filesystem::path temporary;
+    int opened = -1;
+    for (int attempt = 0; attempt < 16 && opened < 0; ++attempt) {
+        temporary =
+            folder / ("." + target.filename().string() + ".tmp-" + crypto::hexLower(crypto::randomBytes(6)));
+        opened = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (opened < 0 && errno != EEXIST) {
+            throw FileError(target, "cannot create a temporary file: " + systemReason(errno));
+        }
+    }
+    if (opened < 0)
+        throw FileError(target, "cannot create a temporary file: too many name clashes");
+    Descriptor fd(opened);
+
+    try {
+        // The umask may have narrowed the mode given to open; set it exactly.
+        if (::fchmod(fd.get(), mode) != 0)
+            throw FileError(temporary, "cannot set the mode: " + systemReason(errno));
+        writeAll(fd.get(), bytes, temporary);
+        if (::fsync(fd.get()) != 0)
+            throw FileError(temporary, "cannot flush: " + systemReason(errno));
+        if (::close(fd.release()) != 0)
+            throw FileError(temporary, "cannot close: " + systemReason(errno));
+        if (::rename(temporary.c_str(), target.c_str()) != 0) {
+            throw FileError(target, "cannot replace the file: " + systemReason(errno));
+        }
+    } catch (...) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    syncFolder(folder);
+}
+
+std::optional<std::string> readFileIfExists(const std::filesystem::path& path) {
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt;
+        throw FileError(path, "cannot open: " + systemReason(errno));
+    }
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0)
+        throw FileError(path, "cannot read: " + systemReason(errno));
+    if (S_ISDIR(status.st_mode))
+        throw FileError(path, "cannot read: it is a folder");
+
+    std::string contents;
+    if (S_ISREG(status.st_mode) && status.st_size > 0)
+        contents.reserve(static_cast<std::size_t>(status.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileError(path, "cannot read: " + systemReason(errno));
+        }
+        if (count == 0)
+            break;
+        contents.append(buffer, static_cast<std::size_t>(count));
+    }
+    return contents;
+}
+
+void createFolders(const std::filesystem::path& folder, mode_t mode) {
+    std::filesystem::path prefix;
+    for (const auto& component : folder) {
+        prefix /= component;
+        if (component.empty() || component == "/" || component == "." || component == "..")
+            continue;
+        if (::mkdir(prefix.c_str(), mode) == 0) {
+            // Only folders made here get the mode; the umask may have narrowed it.
+            if (::chmod(prefix.c_str(), mode) != 0) {
+                throw FileError(prefix, "cannot set the mode: " + systemReason(errno));
+            }
+            continue;
+        }
+        const int error = errno;
+        struct stat status {};
+        if (error == EEXIST && ::stat(prefix.c_str(), &status) == 0) {
+            if (S_ISDIR(status.st_mode))
+                continue;
+            throw FileError(prefix, "cannot create the folder: a file of that name exists");
+        }
+        throw FileError(prefix, "cannot create the folder: " + systemReason(error));
+    }
+}
+
+bool isPlainPathComponent(std::string_view name, bool allowLeadingDot) {
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    if (name.find('/') != std::string_view::npos || name.find('\0') != std::string_view::npos)
+        return false;
+    if (!allowLeadingDot && name.front() == '.')
+        return false;
+    return true;
+}
+
+}  // namespace vantrel::files
