@@ -1,0 +1,73 @@
+// Core/AI/ClaudeModels.hpp
+//
+// The records every AI call is expressed in: the request a feature builds, the reply it reads, and
+// their JSON forms (camel-case keys as named here; absent optionals are left out when writing, and
+// missing or null optionals read as absent). Requests are encoded only; replies both ways, and a reply
+// document that lacks a required member or holds one of the wrong type fails to decode with
+// JSONDecodeError. Nothing is checked beyond that: a zero token limit or an empty message list is a
+// valid request here.
+//
+// Thread-safety: plain values.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Foundation/JSON.hpp"
+
+namespace vantrel {
+
+struct ClaudeRequest {
+    struct Message {
+        std::string role;
+        std::string content;
+
+        static Message user(std::string content) { return Message{"user", std::move(content)}; }
+        friend bool operator==(const Message&, const Message&) = default;
+    };
+
+    std::string model;
+    std::int64_t maxTokens = 0;
+    std::optional<std::string> system;
+    std::vector<Message> messages;
+    std::optional<double> temperature;
+    std::optional<std::string> responseFormat;
+
+    friend bool operator==(const ClaudeRequest&, const ClaudeRequest&) = default;
+};
+
+struct ClaudeResponse {
+    struct Block {
+        std::string type;
+        std::optional<std::string> text;
+        friend bool operator==(const Block&, const Block&) = default;
+    };
+    struct Usage {
+        std::int64_t inputTokens = 0;
+        std::int64_t outputTokens = 0;
+        friend bool operator==(const Usage&, const Usage&) = default;
+    };
+
+    std::string id;
+    std::string type;
+    std::string model;
+    std::optional<std::string> stopReason;
+    std::vector<Block> content;
+    Usage usage;
+
+    // The texts of every block that has one, in order, joined with nothing between them; blocks of
+    // any type count. Not trimmed.
+    std::string combinedText() const;
+
+    friend bool operator==(const ClaudeResponse&, const ClaudeResponse&) = default;
+};
+
+JSON toJSON(const ClaudeRequest& request);
+JSON toJSON(const ClaudeResponse& response);
+void from_json(const JSONReader& reader, ClaudeResponse::Block& out);
+void from_json(const JSONReader& reader, ClaudeResponse::Usage& out);
+void from_json(const JSONReader& reader, ClaudeResponse& out);
+
+}  // namespace vantrel
