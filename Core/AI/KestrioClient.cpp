@@ -1,0 +1,238 @@
+#include "AI/KestrioClient.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "AI/ClaudeError.hpp"
+#include "AI/KestrioAuth.hpp"
+#include "AI/KestrioConfig.hpp"
+#include "Client/ASCError.hpp"
+#include "Client/CurlHTTPClient.hpp"
+#include "Foundation/JSON.hpp"
+#include "Foundation/Numbers.hpp"
+#include "Foundation/Text.hpp"
+
+namespace vantrel {
+
+namespace {
+
+constexpr const char* kDefaultErrorText = "Kestrio proxy error";
+
+std::string completionsURL(std::string base) {
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
+    return base + "/v1/chat/completions";
+}
+
+std::int64_t wholeSeconds(TimePoint time) {
+    return static_cast<std::int64_t>(std::chrono::duration<double>(time.time_since_epoch()).count());
+}
+
+struct WireErrorEnvelope {
+    std::optional<std::string> errorMessage;
+    std::optional<std::string> message;
+};
+
+void from_json(const JSONReader& reader, WireErrorEnvelope& out) {
+    if (!reader.isObject())
+        reader.fail("expected an object");
+    if (auto error = reader.optional("error")) {
+        if (!error->isObject())
+            error->fail("expected an object");
+        out.errorMessage = error->getOptional<std::string>("message");
+    }
+    out.message = reader.getOptional<std::string>("message");
+}
+
+}  // namespace
+
+KestrioClient::KestrioClient(std::string proxyURL, std::string bundleID,
+                             std::shared_ptr<const HTTPClient> http, int maxRetries, Backoff backoff,
+                             std::shared_ptr<const Sleeper> sleeper, std::shared_ptr<const Clock> clock)
+    : proxyURL_(std::move(proxyURL)),
+      bundleID_(std::move(bundleID)),
+      http_(std::move(http)),
+      maxRetries_(maxRetries),
+      backoff_(std::move(backoff)),
+      sleeper_(std::move(sleeper)),
+      clock_(clock ? std::move(clock) : std::make_shared<SystemClock>()),
+      logger_("com.dravesk.vantrel", "KestrioClient") {}
+
+std::string KestrioClient::encode(const ClaudeRequest& request) {
+    JSON messages = JSON::array();
+    if (request.system && !request.system->empty()) {
+        messages.push_back(JSON{{"role", "system"}, {"content", *request.system}});
+    }
+    for (const auto& message : request.messages) {
+        messages.push_back(JSON{{"role", message.role}, {"content", message.content}});
+    }
+    JSON body = {
+        {"model", request.model},
+        {"messages", std::move(messages)},
+        {"temperature", request.temperature.value_or(KestrioConfig::defaultTemperature)},
+        {"max_tokens", std::max(request.maxTokens, minOutputTokens)},
+    };
+    if (request.responseFormat)
+        body["response_format"] = JSON{{"type", *request.responseFormat}};
+    return compactJSON(body);
+}
+
+std::optional<std::string> KestrioClient::parseErrorMessage(std::string_view body) {
+    if (!text::isValidUTF8(body))
+        return std::nullopt;
+    try {
+        const JSON json = parseJSON(body);
+        const auto envelope = JSONReader(json).as<WireErrorEnvelope>();
+        if (envelope.errorMessage)
+            return envelope.errorMessage;
+        if (envelope.message)
+            return envelope.message;
+    } catch (const JSONDecodeError&) {
+        // Not an error document: the body itself is the message.
+    }
+    return std::string(body);
+}
+
+std::optional<double> KestrioClient::parseRetryAfter(std::string_view value) {
+    const auto first = value.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return std::nullopt;
+    value = value.substr(first, value.find_last_not_of(" \t") - first + 1);
+    const auto seconds = numbers::parseDouble(value);
+    if (!seconds || !std::isfinite(*seconds))
+        return std::nullopt;
+    return std::clamp(*seconds, 0.0, maxRetryAfterSeconds);
+}
+
+ClaudeResponse KestrioClient::decode(std::string_view body, const std::string& requestedModel) const {
+    std::optional<std::string> id;
+    std::optional<std::string> model;
+    std::optional<std::string> finishReason;
+    std::string content;
+    std::int64_t promptTokens = 0;
+    std::int64_t completionTokens = 0;
+    try {
+        const JSON json = parseJSON(body);
+        const JSONReader reader(json);
+        if (!reader.isObject())
+            reader.fail("expected an object");
+        id = reader.getOptional<std::string>("id");
+        model = reader.getOptional<std::string>("model");
+        const auto choices = reader.required("choices").elements();
+        for (std::size_t i = 0; i < choices.size(); ++i) {
+            const auto message = choices[i].required("message");
+            if (!message.isObject())
+                message.fail("expected an object");
+            const auto text = message.getOptional<std::string>("content");
+            const auto reason = choices[i].getOptional<std::string>("finish_reason");
+            if (i == 0) {
+                content = text.value_or("");
+                finishReason = reason;
+            }
+        }
+        if (auto usage = reader.optional("usage")) {
+            if (!usage->isObject())
+                usage->fail("expected an object");
+            promptTokens = usage->getOptional<std::int64_t>("prompt_tokens").value_or(0);
+            completionTokens = usage->getOptional<std::int64_t>("completion_tokens").value_or(0);
+            (void)usage->getOptional<std::int64_t>("total_tokens");
+        }
+        if (choices.empty())
+            throw ClaudeError::emptyResponse();
+    } catch (const JSONDecodeError& error) {
+        throw ClaudeError::decoding(error.what());
+    }
+    if (content.empty())
+        throw ClaudeError::emptyResponse();
+
+    ClaudeResponse response;
+    response.id = id.value_or("kestrio-" + std::to_string(wholeSeconds(clock_->now())));
+    response.type = "message";
+    response.model = model.value_or(requestedModel);
+    response.stopReason = finishReason;
+    response.content.push_back(ClaudeResponse::Block{"text", content});
+    response.usage = ClaudeResponse::Usage{promptTokens, completionTokens};
+    return response;
+}
+
+ClaudeResponse KestrioClient::send(const ClaudeRequest& request, std::stop_token stop) const {
+    if (proxyURL_.empty()) {
+        throw ClaudeError::notConfigured(std::string(KestrioConfig::proxyURLVariable) + " is not set.");
+    }
+    if (!isPermittedURL(proxyURL_)) {
+        throw ClaudeError::notConfigured(std::string(KestrioConfig::proxyURLVariable) +
+                                         " must be an https address.");
+    }
+
+    HTTPRequest post;
+    post.method = "POST";
+    post.url = completionsURL(proxyURL_);
+    post.timeout = std::chrono::seconds(60);
+    post.body = encode(request);
+    post.setHeader("Content-Type", "application/json");
+    post.setHeader("Accept", "application/json");
+    {
+        auto secret = KestrioConfig::proxySharedSecret();
+        if (!secret) {
+            throw ClaudeError::notConfigured(std::string(KestrioConfig::proxySecretVariable) +
+                                             " is not set.");
+        }
+        const auto headers = KestrioAuth::makeHeaders(
+            bundleID_, [this] { return clock_->now(); }, *secret);
+        std::fill(secret->begin(), secret->end(), '\0');
+        post.setHeader(KestrioAuth::tokenHeader, headers.token);
+        post.setHeader(KestrioAuth::bundleIDHeader, headers.bundleID);
+        post.setHeader(KestrioAuth::timestampHeader, headers.timestamp);
+    }
+
+    for (int attempt = 1;; ++attempt) {
+        if (stop.stop_requested())
+            throw ASCError::cancelled();
+        std::pair<std::string, HTTPResponse> exchange;
+        try {
+            exchange = http_->data(post, stop);
+        } catch (const ASCError& error) {
+            const auto description = error.description();
+            throw ClaudeError::network(description.empty() ? "network failure" : description);
+        } catch (const ClaudeError&) {
+            throw;
+        } catch (const std::exception& error) {
+            throw ClaudeError::network(error.what());
+        }
+        const auto& [body, response] = exchange;
+        const int status = response.statusCode;
+
+        if (status >= 200 && status <= 299)
+            return decode(body, request.model);
+        if (status == 401 || status == 403) {
+            throw ClaudeError::unauthorized(parseErrorMessage(body).value_or(kDefaultErrorText));
+        }
+        if (status == 429) {
+            const auto header = response.header("Retry-After");
+            const auto retryAfter = header ? parseRetryAfter(*header) : std::nullopt;
+            if (attempt > maxRetries_)
+                throw ClaudeError::rateLimited(retryAfter);
+            const double delay = retryAfter ? *retryAfter : backoff_(attempt);
+            logger_.notice("Kestrio 429 — retrying in " + numbers::formatFixed(delay, 2) + "s (attempt " +
+                           std::to_string(attempt) + " of " + std::to_string(maxRetries_) + ")");
+            if (!sleeper_->sleep(delay, stop))
+                throw ASCError::cancelled();
+            continue;
+        }
+        if (status >= 500 && status <= 599) {
+            if (attempt > maxRetries_)
+                throw ClaudeError::serverError(status, parseErrorMessage(body));
+            const double delay = backoff_(attempt);
+            logger_.notice("Kestrio " + std::to_string(status) + " — retrying in " +
+                           numbers::formatFixed(delay, 2) + "s (attempt " + std::to_string(attempt) + " of " +
+                           std::to_string(maxRetries_) + ")");
+            if (!sleeper_->sleep(delay, stop))
+                throw ASCError::cancelled();
+            continue;
+        }
+        throw ClaudeError::apiError(status, parseErrorMessage(body).value_or(kDefaultErrorText));
+    }
+}
+
+}  // namespace vantrel

@@ -1,0 +1,73 @@
+// Core/AI/KestrioClient.hpp
+//
+// Carries one AI request to the hosted chat-completion proxy and back: maps the request onto the
+// proxy's chat-completions body, signs it once (every retry posts the same signed request), posts it to
+// <proxyURL>/v1/chat/completions, retries 429 and 5xx answers up to `maxRetries` times after the first
+// post, and maps the reply or the failure into a ClaudeResponse or a ClaudeError.
+//
+// Before anything is sent, the proxy address and the shared secret must be configured (KestrioConfig)
+// and the address must be https (loopback http only under VANTREL_ALLOW_LOOPBACK_HTTP); otherwise
+// ClaudeError `notConfigured`. A 429's Retry-After is obeyed only when it is a finite number, and never
+// for longer than 300 s. A stop request before a post or during a wait throws ASCError `cancelled`;
+// a transfer stopped in flight comes back from the HTTP seam and is reported as `network`. Only the
+// two retry lines are logged; the secret and the token never are.
+//
+// Thread-safety: immutable; any number of concurrent sends.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "AI/ClaudeClientProtocol.hpp"
+#include "Client/HTTPClient.hpp"
+#include "Foundation/Log.hpp"
+#include "Foundation/Time.hpp"
+
+namespace vantrel {
+
+class KestrioClient final : public ClaudeClientProtocol {
+public:
+    // Seconds to wait before a retry, given the number of the attempt that just failed (1 for the first).
+    using Backoff = std::function<double(int attempt)>;
+
+    static constexpr std::int64_t minOutputTokens = 256;
+    static constexpr double maxRetryAfterSeconds = 300;
+
+    KestrioClient(std::string proxyURL, std::string bundleID, std::shared_ptr<const HTTPClient> http,
+                  int maxRetries, Backoff backoff, std::shared_ptr<const Sleeper> sleeper,
+                  std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>());
+
+    ClaudeResponse send(const ClaudeRequest& request, std::stop_token stop = {}) const override;
+
+    const std::string& proxyURL() const noexcept { return proxyURL_; }
+    const std::string& bundleID() const noexcept { return bundleID_; }
+    const std::shared_ptr<const HTTPClient>& http() const noexcept { return http_; }
+    int maxRetries() const noexcept { return maxRetries_; }
+
+    // The chat-completions body of a request (compact JSON). Throws JSONEncodeError.
+    static std::string encode(const ClaudeRequest& request);
+    // The error text an error body carries: error.message, else message, else the whole body as text;
+    // absent only for a body that is not UTF-8.
+    static std::optional<std::string> parseErrorMessage(std::string_view body);
+    // A Retry-After value: spaces and tabs trimmed, the whole rest a decimal number; absent otherwise
+    // and when not finite; capped at maxRetryAfterSeconds and raised to 0.
+    static std::optional<double> parseRetryAfter(std::string_view value);
+
+private:
+    ClaudeResponse decode(std::string_view body, const std::string& requestedModel) const;
+
+    std::string proxyURL_;
+    std::string bundleID_;
+    std::shared_ptr<const HTTPClient> http_;
+    int maxRetries_;
+    Backoff backoff_;
+    std::shared_ptr<const Sleeper> sleeper_;
+    std::shared_ptr<const Clock> clock_;
+    Logger logger_;
+};
+
+}  // namespace vantrel
