@@ -1,0 +1,52 @@
+#include "AI/CachedClaudeClient.hpp"
+
+#include "Foundation/Crypto.hpp"
+#include "Foundation/Numbers.hpp"
+
+namespace vantrel {
+
+namespace {
+
+std::string temperatureText(const std::optional<double>& temperature) {
+    if (!temperature)
+        return "nil";
+    std::string text = numbers::formatShortest(*temperature);
+    if (text.find_first_of(".eEn") == std::string::npos)
+        text += ".0";
+    return text;
+}
+
+}  // namespace
+
+CachedClaudeClient::CachedClaudeClient(std::shared_ptr<const ClaudeClientProtocol> inner,
+                                       std::shared_ptr<const ClaudeResponseCache> cache,
+                                       std::shared_ptr<const ClaudeCostRecorder> costRecorder)
+    : inner_(std::move(inner)), cache_(std::move(cache)), costRecorder_(std::move(costRecorder)) {}
+
+std::string CachedClaudeClient::cacheKey(const ClaudeRequest& request) {
+    std::string joined = "model:" + request.model;
+    joined += "\n---\nmax:" + std::to_string(request.maxTokens);
+    joined += "\n---\ntemp:" + temperatureText(request.temperature);
+    joined += "\n---\nsystem:" + request.system.value_or("");
+    for (std::size_t i = 0; i < request.messages.size(); ++i) {
+        joined += "\n---\nm" + std::to_string(i) + "/" + request.messages[i].role + ":" +
+                  request.messages[i].content;
+    }
+    return crypto::hexLower(crypto::sha256(joined));
+}
+
+ClaudeResponse CachedClaudeClient::send(const ClaudeRequest& request, std::stop_token stop) const {
+    const std::string key = cacheKey(request);
+    if (cache_) {
+        if (auto hit = cache_->get(key))
+            return *hit;
+    }
+    ClaudeResponse response = inner_->send(request, stop);
+    if (cache_)
+        cache_->put(key, response);
+    if (costRecorder_)
+        costRecorder_->record(request, response, false);
+    return response;
+}
+
+}  // namespace vantrel

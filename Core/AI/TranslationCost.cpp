@@ -1,0 +1,32 @@
+#include "AI/TranslationCost.hpp"
+
+#include "Foundation/Numbers.hpp"
+
+namespace vantrel::TranslationCost {
+
+const std::map<std::string, ModelPricing, std::less<>>& pricing() {
+    static const std::map<std::string, ModelPricing, std::less<>> table = {
+        {"claude-sonnet-4-6", {3, 15}},
+        {"claude-sonnet-4-5", {3, 15}},
+        {"claude-opus-4-7", {15, 75}},
+        {"claude-haiku-4-5-20251001", {1, 5}},
+    };
+    return table;
+}
+
+double usdCost(std::string_view model, std::int64_t inputTokens, std::int64_t outputTokens) {
+    const auto found = pricing().find(model);
+    const ModelPricing price = found == pricing().end() ? fallback : found->second;
+    return static_cast<double>(inputTokens) / 1'000'000.0 * price.inputUSDPerMTok +
+           static_cast<double>(outputTokens) / 1'000'000.0 * price.outputUSDPerMTok;
+}
+
+std::string formatUSD(double amount) {
+    if (amount >= 1)
+        return "$" + numbers::formatFixed(amount, 2);
+    if (amount >= 0.01)
+        return "$" + numbers::formatFixed(amount, 3);
+    return "$" + numbers::formatFixed(amount, 4);
+}
+
+}  // namespace vantrel::TranslationCost
