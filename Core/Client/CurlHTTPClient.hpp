@@ -2,8 +2,19 @@
 //
 // The libcurl implementation of HTTPClient. Accepts https only; plain http is accepted for loopback
 // addresses (127.0.0.0/8, ::1, localhost) alone, and only when VANTREL_ALLOW_LOOPBACK_HTTP is "1".
-// Certificates and host names are verified. Redirects are followed within the same rules, and an
-// Authorization header never travels to another host. All instances share one connection cache.
+// Certificates and host names are verified. Redirects (at most 10) are followed here, each hop checked
+// by the same rules; the Authorization and Cookie headers are dropped for good once a hop leaves the
+// first scheme, host and port; 303 (and 301/302 after a POST) continue as a body-less GET.
+//
+// Errors: an address whose scheme isn't http or https (file:, ftp:) gives invalidResponse, as it can
+// give no HTTP response; an http address outside the rules, a malformed address or a malformed header
+// gives networkFailure before anything is sent; so do transport failures, with libcurl's description.
+// The request's timeout is the longest the exchange may stay idle (no byte moving), as with the
+// platform's requests; zero or less means no limit. A stop request ends the transfer at once and
+// gives cancelled. Nothing of a request or response is logged.
+//
+// Connections: DNS answers and TLS sessions are shared by all transfers; finished connections are kept
+// in a process-wide pool of libcurl handles, so all instances share one connection cache.
 //
 // Thread-safety: immutable; any number of concurrent calls.
 #pragma once

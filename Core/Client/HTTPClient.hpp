@@ -3,8 +3,9 @@
 // The one HTTP seam of every network client: a request in, the body and the response out. Any HTTP
 // status is a normal return; the seam adds nothing to the request (no header, no retry, no status
 // check). Transport failures throw ASCError: `cancelled` when the stop token was requested (the
-// transfer is ended at once), `invalidResponse` for a non-HTTP answer, `networkFailure` with the
-// transport's description for everything else (refused address, time-out, TLS failure).
+// transfer is ended at once), `invalidResponse` for a non-HTTP answer (an address whose scheme isn't
+// http or https), `networkFailure` with the transport's description for everything else (refused
+// address, time-out, TLS failure).
 //
 // Thread-safety: implementations are immutable and may be called from many threads at once.
 #pragma once
@@ -29,7 +30,7 @@ struct HTTPRequest {
     std::string url;
     HTTPHeaders headers;
     std::string body;
-    std::chrono::milliseconds timeout{60000};
+    std::chrono::milliseconds timeout{60000};  // longest idle time, as with the platform's requests
 
     // Replaces every header of that name (case-insensitive) with one value.
     void setHeader(std::string_view name, std::string value);

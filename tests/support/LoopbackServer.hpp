@@ -1,7 +1,8 @@
 // tests/support/LoopbackServer.hpp
 //
 // A stand-in HTTP service on 127.0.0.1 and an ephemeral port, on cpp-httplib. Answers come from
-// handlers matched by method and path (exact, or a prefix ending in "*"); unmatched requests get 404.
+// handlers matched by method ("*" for any) and path (exact, or a prefix ending in "*"); unmatched
+// requests get 404. Paths are matched and recorded as sent, percent-encoding kept.
 // Every request that arrived is recorded. Stand-in services (App Store Connect, the AI service, the
 // public App Store) build on it.
 //
@@ -21,9 +22,9 @@ namespace vantrel::testing {
 
 struct RecordedRequest {
     std::string method;
-    std::string path;    // without the query
-    std::string query;   // raw, without "?", as sent
-    HTTPHeaders headers; // as received; use headerValue for case-insensitive lookups
+    std::string path;     // without the query, as sent (percent-encoding kept)
+    std::string query;    // raw, without "?", as sent
+    HTTPHeaders headers;  // as received; use headerValue for case-insensitive lookups
     std::string body;
 };
 
