@@ -1,0 +1,266 @@
+#include "Client/ASCError.hpp"
+
+#include <cmath>
+#include <cstdint>
+
+#include "Foundation/Text.hpp"
+
+namespace vantrel {
+
+namespace {
+
+constexpr std::size_t kBodyNoteLength = 200;
+
+bool isPresentText(const std::optional<std::string>& text) {
+    return text && !text->empty();
+}
+
+std::string friendlyHTTP(int code, const std::optional<std::string>& body) {
+    const std::string status = std::to_string(code);
+    const std::string bodyNote =
+        isPresentText(body) ? " (" + text::graphemePrefix(*body, kBodyNoteLength) + ")" : std::string();
+    switch (code) {
+        case 401:
+            return "App Store Connect rejected the API key (401). Check the Key ID, Issuer ID and .p8 in "
+                   "Settings → App Store Connect — a revoked key fails the same way.";
+        case 403:
+            return "The API key isn't allowed to do this (403). Metadata and builds need the App Manager or "
+                   "Admin role; sales reports need Admin, Finance or Sales.";
+        case 404:
+            return "App Store Connect couldn't find that (404). The app or version may have been removed, or "
+                   "the key belongs to a different team." +
+                   bodyNote;
+        case 409:
+            return "App Store Connect refused the change (409) — the version is in a state that doesn't "
+                   "allow "
+                   "it. Pull to see the current state." +
+                   bodyNote;
+        case 429:
+            return "App Store Connect is rate-limiting requests (429). Wait a minute and try again.";
+        default:
+            break;
+    }
+    if (code >= 500 && code <= 599) {
+        return "App Store Connect is having trouble on Apple's side (" + status +
+               "). Try again in a few minutes.";
+    }
+    return "App Store Connect answered HTTP " + status + "." + bodyNote;
+}
+
+std::string friendlyAPIError(const ASCError::APIError& e) {
+    std::string info;
+    for (const auto* part : {&e.title, &e.detail}) {
+        if (!isPresentText(*part))
+            continue;
+        if (!info.empty())
+            info += ": ";
+        info += **part;
+    }
+    const std::string codeTag = e.code ? " [" + *e.code + "]" : std::string();
+    const std::string tail = (info.empty() ? std::string() : " " + info) + codeTag;
+
+    if (e.status && *e.status == "401") {
+        return "Apple didn't accept this key. Check that the Key ID, the Issuer ID and the .p8 file all come "
+               "from the same key — and that the key wasn't revoked." +
+               codeTag;
+    }
+    const std::string code = e.code.value_or("");
+    if (code == "ENTITY_STATE_INVALID" || code == "STATE_ERROR") {
+        return "The version is in a state that doesn't allow this change — pull to see where it is on App "
+               "Store Connect." +
+               tail;
+    }
+    if (code == "NOT_AUTHORIZED" || code == "FORBIDDEN_ERROR") {
+        return "The API key isn't allowed to do this. Metadata and builds need App Manager or Admin; sales "
+               "reports need Admin, Finance or Sales." +
+               tail;
+    }
+    if (code == "NOT_FOUND" || code == "ENTITY_NOT_FOUND") {
+        return "App Store Connect couldn't find that — it may have been removed, or the key belongs to "
+               "another team." +
+               tail;
+    }
+    if (code == "PARAMETER_ERROR.INVALID" || code == "ENTITY_ERROR.ATTRIBUTE.INVALID") {
+        return "App Store Connect rejected a value." + tail;
+    }
+    if (code == "UNAUTHORIZED" || code == "NOT_AUTHENTICATED") {
+        return "App Store Connect rejected the API key. Check it in Settings → App Store Connect." + tail;
+    }
+    if (!info.empty())
+        return info + codeTag;
+    return e.code ? *e.code : "App Store Connect error";
+}
+
+std::string friendlyWait(const std::optional<double>& retryAfter) {
+    // A wait that isn't a finite number within a 64-bit whole number reads as no usable wait.
+    constexpr double kLimit = 9223372036854775808.0;  // 2^63
+    if (!retryAfter || !std::isfinite(*retryAfter) || *retryAfter >= kLimit || *retryAfter < -kLimit) {
+        return "App Store Connect is rate-limiting requests. Wait a minute and try again.";
+    }
+    const auto seconds = std::max<std::int64_t>(static_cast<std::int64_t>(std::trunc(*retryAfter)), 1);
+    return "App Store Connect is rate-limiting requests. Wait about " + std::to_string(seconds) +
+           " seconds and try again.";
+}
+
+}  // namespace
+
+ASCError::ASCError(Kind kind) : kind_(kind) {}
+
+ASCError ASCError::invalidPrivateKey(std::string reason) {
+    ASCError error(Kind::invalidPrivateKey);
+    error.text_ = std::move(reason);
+    error.word();
+    return error;
+}
+
+ASCError ASCError::httpStatus(int code, std::optional<std::string> body) {
+    ASCError error(Kind::httpStatus);
+    error.code_ = code;
+    error.body_ = std::move(body);
+    error.word();
+    return error;
+}
+
+ASCError ASCError::apiErrors(std::vector<APIError> errors) {
+    ASCError error(Kind::apiErrors);
+    error.errors_ = std::move(errors);
+    error.word();
+    return error;
+}
+
+ASCError ASCError::rateLimited(std::optional<double> retryAfter) {
+    ASCError error(Kind::rateLimited);
+    error.retryAfter_ = retryAfter;
+    error.word();
+    return error;
+}
+
+ASCError ASCError::decodingFailed(std::string description) {
+    ASCError error(Kind::decodingFailed);
+    error.text_ = std::move(description);
+    error.word();
+    return error;
+}
+
+ASCError ASCError::networkFailure(std::string description) {
+    ASCError error(Kind::networkFailure);
+    error.text_ = std::move(description);
+    error.word();
+    return error;
+}
+
+ASCError ASCError::jwtEncodingFailed() {
+    ASCError error(Kind::jwtEncodingFailed);
+    error.word();
+    return error;
+}
+
+ASCError ASCError::missingCredentials() {
+    ASCError error(Kind::missingCredentials);
+    error.word();
+    return error;
+}
+
+ASCError ASCError::invalidResponse() {
+    ASCError error(Kind::invalidResponse);
+    error.word();
+    return error;
+}
+
+ASCError ASCError::cancelled() {
+    ASCError error(Kind::cancelled);
+    error.word();
+    return error;
+}
+
+std::string ASCError::description() const {
+    return description_;
+}
+
+void ASCError::word() {
+    switch (kind_) {
+        case Kind::invalidPrivateKey:
+            description_ =
+                "The .p8 private key can't be read (" + text_ +
+                "). Download it again from App Store Connect → Users and Access → Integrations and "
+                "pick the new file in Settings → App Store Connect.";
+            break;
+        case Kind::httpStatus:
+            description_ = friendlyHTTP(code_, body_);
+            break;
+        case Kind::apiErrors:
+            if (errors_.empty()) {
+                description_ = "App Store Connect refused the request without details.";
+            } else {
+                description_.clear();
+                for (const auto& apiError : errors_) {
+                    if (!description_.empty())
+                        description_ += ' ';
+                    description_ += friendlyAPIError(apiError);
+                }
+            }
+            break;
+        case Kind::rateLimited:
+            description_ = friendlyWait(retryAfter_);
+            break;
+        case Kind::decodingFailed:
+            description_ = "App Store Connect sent a response Vantrel couldn't read (" + text_ +
+                           "). Try again; if it keeps happening, update Vantrel.";
+            break;
+        case Kind::networkFailure:
+            description_ =
+                "Couldn't reach App Store Connect (" + text_ + "). Check your connection and try again.";
+            break;
+        case Kind::jwtEncodingFailed:
+            description_ =
+                "Couldn't sign the request to App Store Connect. Re-enter the API key in Settings → App "
+                "Store "
+                "Connect.";
+            break;
+        case Kind::missingCredentials:
+            description_ =
+                "No App Store Connect API key yet. Add the Key ID, Issuer ID and .p8 in Settings → App Store "
+                "Connect.";
+            break;
+        case Kind::invalidResponse:
+            description_ =
+                "App Store Connect returned something that isn't an HTTP response. Check your connection or "
+                "proxy and try again.";
+            break;
+        case Kind::cancelled:
+            description_ = "Cancelled.";
+            break;
+    }
+}
+
+bool operator==(const ASCError& a, const ASCError& b) {
+    // Unused payloads keep their defaults, so comparing all of them compares the case's own.
+    return a.kind_ == b.kind_ && a.text_ == b.text_ && a.code_ == b.code_ && a.body_ == b.body_ &&
+           a.errors_ == b.errors_ && a.retryAfter_ == b.retryAfter_;
+}
+
+void from_json(const JSONReader& reader, ASCError::APIError& out) {
+    if (!reader.isObject())
+        reader.fail("expected an object");
+    out.status = reader.getOptional<std::string>("status");
+    out.code = reader.getOptional<std::string>("code");
+    out.title = reader.getOptional<std::string>("title");
+    out.detail = reader.getOptional<std::string>("detail");
+}
+
+void from_json(const JSONReader& reader, ASCErrorEnvelope& out) {
+    if (!reader.isObject())
+        reader.fail("expected an object");
+    out.errors = reader.get<std::vector<ASCError::APIError>>("errors");
+}
+
+JSON toJSON(const ASCError::APIError& error) {
+    JSON object = JSON::object();
+    putIfPresent(object, "status", error.status);
+    putIfPresent(object, "code", error.code);
+    putIfPresent(object, "title", error.title);
+    putIfPresent(object, "detail", error.detail);
+    return object;
+}
+
+}  // namespace vantrel
