@@ -1,0 +1,63 @@
+#include "Metadata/PendingChange.hpp"
+
+#include "Foundation/Files.hpp"
+#include "Foundation/Text.hpp"
+
+namespace vantrel {
+
+PendingChange::PendingChange(std::string locale, FieldType field, std::string remote, std::string local,
+                             bool isNewLocale)
+    : locale_(std::move(locale)),
+      field_(field),
+      remote_(std::move(remote)),
+      local_(std::move(local)),
+      isOverLimit_(text::graphemeCount(local_) > maxLength(field)),
+      isNewLocale_(isNewLocale) {}
+
+std::string PendingChange::id() const {
+    return locale_ + "/" + std::string(rawValue(field_));
+}
+
+ChangeKind PendingChange::changeKind() const {
+    if (isNewLocale_)
+        return ChangeKind::added;
+    if (remote_.empty())
+        return local_.empty() ? ChangeKind::modified : ChangeKind::added;
+    return local_.empty() ? ChangeKind::cleared : ChangeKind::modified;
+}
+
+namespace {
+
+std::string workingTextOrEmpty(const MetadataFolder& folder, const std::string& locale, FieldType field) {
+    try {
+        return folder.read(locale, field);
+    } catch (const files::FileError&) {
+        return "";
+    }
+}
+
+}  // namespace
+
+std::vector<PendingChange> MetadataDiff::pendingChanges(
+    const MetadataFolder& folder, const std::optional<std::vector<std::string>>& locales,
+    const std::vector<FieldType>& fields) {
+    const auto order = locales ? *locales : folder.existingLocaleCodes();
+    std::vector<PendingChange> changes;
+    for (const auto& locale : order) {
+        // A folder name that can't be a locale code is never read through.
+        if (!MetadataFolder::isSafeLocaleCode(locale))
+            continue;
+        for (const auto field : fields) {
+            auto working = workingTextOrEmpty(folder, locale, field);
+            if (auto shadow = folder.readShadow(locale, field)) {
+                if (!text::canonicallyEqual(working, *shadow))
+                    changes.emplace_back(locale, field, std::move(*shadow), std::move(working), false);
+            } else if (!text::trimmedWhiteSpace(working).empty()) {
+                changes.emplace_back(locale, field, "", std::move(working), true);
+            }
+        }
+    }
+    return changes;
+}
+
+}  // namespace vantrel
