@@ -1,14 +1,15 @@
 // Core/Records/RecordSupport.hpp
 //
-// Memberwise equality of the answer records, in which text compares by canonical equivalence (a composed and
-// a decomposed "é" are the same text), an absent value equals only an absent value, and lists compare element
-// by element in order.
+// Helpers shared by the record families. Memberwise equality of the answer records, in which text compares by
+// canonical equivalence (a composed and a decomposed "é" are the same text), an absent value equals only an
+// absent value, and lists compare element by element in order.
 //
 // Thread-safety: free functions without shared state.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -16,6 +17,10 @@
 #include "Foundation/Text.hpp"
 
 namespace vantrel::records {
+
+// Replaces every "_" with a space, then gives every word (a run of characters between the ASCII
+// `delimiters`) an upper-case first character and lower-case rest; the delimiters stay as they are.
+std::string capitalizedWords(std::string_view state, std::string_view delimiters);
 
 inline bool sameValue(const std::string& a, const std::string& b) {
     return text::canonicallyEqual(a, b);
