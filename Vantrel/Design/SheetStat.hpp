@@ -1,0 +1,30 @@
+// Vantrel/Design/SheetStat.hpp
+//
+// A statistic: the value in the tone's colour (a neutral value in primary text) over its label in
+// secondary text.
+//
+// Thread-safety: main thread only.
+#pragma once
+
+#include <QWidget>
+
+#include "Design/StateTone.hpp"
+
+namespace vantrel::app {
+
+class TokenLabel;
+
+class SheetStat : public QWidget {
+    Q_OBJECT
+public:
+    SheetStat(const QString& label, const QString& value, StateTone tone, QWidget* parent = nullptr);
+
+    TokenLabel* valueLabel() const { return value_; }
+    TokenLabel* label() const { return label_; }
+
+private:
+    TokenLabel* value_;
+    TokenLabel* label_;
+};
+
+}  // namespace vantrel::app

@@ -1,0 +1,30 @@
+// Vantrel/Design/SheetStepRow.hpp
+//
+// A numbered step: the number in a 20-point circle of the chip colour, then the text in secondary text,
+// wrapped onto as many lines as it needs.
+//
+// Thread-safety: main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include <QWidget>
+
+namespace vantrel::app {
+
+class TokenLabel;
+
+class SheetStepRow : public QWidget {
+    Q_OBJECT
+public:
+    SheetStepRow(std::int64_t index, const QString& text, QWidget* parent = nullptr);
+
+    QWidget* indexCircle() const { return circle_; }
+    TokenLabel* label() const { return label_; }
+
+private:
+    QWidget* circle_;
+    TokenLabel* label_;
+};
+
+}  // namespace vantrel::app
