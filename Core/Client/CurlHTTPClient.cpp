@@ -452,8 +452,10 @@ Outcome perform(Channel& channel, const CurlURL& url, const ParsedURL& parsed, c
     // Removing an unfinished transfer aborts it and closes its connection.
     curl_multi_remove_handle(channel.multi, easy);
 
-    if (ending == Ending::cancelled || exchange.stop.stop_requested())
+    if (ending == Ending::cancelled || exchange.stop.stop_requested() ||
+        result == CURLE_ABORTED_BY_CALLBACK) {
         throw ASCError::cancelled();
+    }
     if (ending == Ending::timedOut)
         throw ASCError::networkFailure(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
     if (ending == Ending::multiFailed)

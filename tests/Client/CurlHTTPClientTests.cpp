@@ -212,6 +212,17 @@ TEST_F(CurlHTTPClientTest, AnUnreachablePortIsANetworkFailure) {
     EXPECT_EQ(errorOf(client_, get(url)).kind(), ASCError::Kind::networkFailure);
 }
 
+TEST_F(CurlHTTPClientTest, AnUntrustedCertificateIsANetworkFailure) {
+    LoopbackServer tls(LoopbackServer::Transport::httpsSelfSigned);
+    tls.on("GET", "/x", ScriptedAnswer{200, {}, "should not arrive", "text/plain"});
+    ASSERT_TRUE(isPermittedURL(tls.baseURL() + "/x"));
+
+    const auto error = errorOf(client_, get(tls.baseURL() + "/x"));
+
+    EXPECT_EQ(error.kind(), ASCError::Kind::networkFailure);
+    EXPECT_TRUE(tls.requests().empty());
+}
+
 TEST_F(CurlHTTPClientTest, MalformedHeaderFieldsAreRefusedBeforeSending) {
     auto request = get(server_.baseURL() + "/x");
     request.headers = {{"X-Injected", "a\r\nAuthorization: Bearer stolen"}};

@@ -1,6 +1,8 @@
 #include "support/LoopbackServer.hpp"
 
 #include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 
 #include <condition_variable>
 #include <deque>
@@ -34,10 +36,44 @@ bool isPseudoHeader(const std::string& name) {
     return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
 }
 
+// A fresh P-256 key and a self-signed certificate for 127.0.0.1, valid for a day.
+std::unique_ptr<httplib::Server> makeSelfSignedServer() {
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), &EVP_PKEY_free);
+    std::unique_ptr<X509, decltype(&X509_free)> certificate(X509_new(), &X509_free);
+    if (!key || !certificate)
+        throw std::runtime_error("LoopbackServer: cannot make a TLS key");
+    X509_set_version(certificate.get(), 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(certificate.get()), 1);
+    X509_gmtime_adj(X509_getm_notBefore(certificate.get()), -60);
+    X509_gmtime_adj(X509_getm_notAfter(certificate.get()), 24 * 60 * 60);
+    X509_set_pubkey(certificate.get(), key.get());
+    X509_NAME* name = X509_get_subject_name(certificate.get());
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
+                               -1, -1, 0);
+    X509_set_issuer_name(certificate.get(), name);
+    if (X509_sign(certificate.get(), key.get(), EVP_sha256()) == 0) {
+        throw std::runtime_error("LoopbackServer: cannot sign the TLS certificate");
+    }
+    // The server's TLS context keeps its own references to both.
+    auto server = std::make_unique<httplib::SSLServer>(certificate.get(), key.get());
+    if (!server->is_valid())
+        throw std::runtime_error("LoopbackServer: cannot start TLS");
+    return server;
+}
+
 }  // namespace
 
 struct LoopbackServer::Impl {
-    httplib::Server server;
+    std::unique_ptr<httplib::Server> serverPointer;
+    httplib::Server& server;
+    std::string scheme;
+
+    explicit Impl(Transport transport)
+        : serverPointer(transport == Transport::httpsSelfSigned ? makeSelfSignedServer()
+                                                                : std::make_unique<httplib::Server>()),
+          server(*serverPointer),
+          scheme(transport == Transport::httpsSelfSigned ? "https" : "http") {}
+
     std::thread thread;
     int port = 0;
 
@@ -105,7 +141,7 @@ struct LoopbackServer::Impl {
     }
 };
 
-LoopbackServer::LoopbackServer() : impl_(std::make_unique<Impl>()) {
+LoopbackServer::LoopbackServer(Transport transport) : impl_(std::make_unique<Impl>(transport)) {
     auto& server = impl_->server;
     auto handler = [impl = impl_.get()](const httplib::Request& in, httplib::Response& out) {
         impl->handle(in, out);

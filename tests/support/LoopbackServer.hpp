@@ -40,13 +40,17 @@ using LoopbackHandler = std::function<ScriptedAnswer(const RecordedRequest&)>;
 
 class LoopbackServer {
 public:
-    LoopbackServer();   // starts listening at once
-    ~LoopbackServer();  // stops and joins
+    // httpsSelfSigned serves TLS with a certificate made at start that no one trusts, for tests that
+    // show certificates are verified.
+    enum class Transport { http, httpsSelfSigned };
+
+    explicit LoopbackServer(Transport transport = Transport::http);  // starts listening at once
+    ~LoopbackServer();                                               // stops and joins
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
     int port() const;
-    std::string baseURL() const;  // "http://127.0.0.1:<port>"
+    std::string baseURL() const;  // "http://127.0.0.1:<port>" ("https://" for TLS)
 
     // Later routes win over earlier ones for the same request.
     void on(std::string method, std::string pathPattern, LoopbackHandler handler);
