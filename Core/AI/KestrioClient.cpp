@@ -9,6 +9,7 @@
 #include "AI/KestrioConfig.hpp"
 #include "Client/ASCError.hpp"
 #include "Client/CurlHTTPClient.hpp"
+#include "Foundation/Cancellation.hpp"
 #include "Foundation/JSON.hpp"
 #include "Foundation/Numbers.hpp"
 #include "Foundation/Text.hpp"
@@ -188,7 +189,7 @@ ClaudeResponse KestrioClient::send(const ClaudeRequest& request, std::stop_token
 
     for (int attempt = 1;; ++attempt) {
         if (stop.stop_requested())
-            throw ASCError::cancelled();
+            throw OperationCancelled{};
         std::pair<std::string, HTTPResponse> exchange;
         try {
             exchange = http_->data(post, stop);
@@ -217,7 +218,7 @@ ClaudeResponse KestrioClient::send(const ClaudeRequest& request, std::stop_token
             logger_.notice("Kestrio 429 — retrying in " + numbers::formatFixed(delay, 2) + "s (attempt " +
                            std::to_string(attempt) + " of " + std::to_string(maxRetries_) + ")");
             if (!sleeper_->sleep(delay, stop))
-                throw ASCError::cancelled();
+                throw OperationCancelled{};
             continue;
         }
         if (status >= 500 && status <= 599) {
@@ -228,7 +229,7 @@ ClaudeResponse KestrioClient::send(const ClaudeRequest& request, std::stop_token
                            numbers::formatFixed(delay, 2) + "s (attempt " + std::to_string(attempt) + " of " +
                            std::to_string(maxRetries_) + ")");
             if (!sleeper_->sleep(delay, stop))
-                throw ASCError::cancelled();
+                throw OperationCancelled{};
             continue;
         }
         throw ClaudeError::apiError(status, parseErrorMessage(body).value_or(kDefaultErrorText));

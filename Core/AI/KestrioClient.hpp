@@ -8,7 +8,7 @@
 // Before anything is sent, the proxy address and the shared secret must be configured (KestrioConfig)
 // and the address must be https (loopback http only under VANTREL_ALLOW_LOOPBACK_HTTP); otherwise
 // ClaudeError `notConfigured`. A 429's Retry-After is obeyed only when it is a finite number, and never
-// for longer than 300 s. A stop request before a post or during a wait throws ASCError `cancelled`;
+// for longer than 300 s. A stop request before a post or during a wait throws OperationCancelled;
 // a transfer stopped in flight comes back from the HTTP seam and is reported as `network`. Only the
 // two retry lines are logged; the secret and the token never are.
 //

@@ -9,6 +9,7 @@
 #include "AI/ClaudeError.hpp"
 #include "AI/KestrioConfig.hpp"
 #include "Client/ASCError.hpp"
+#include "Foundation/Cancellation.hpp"
 #include "support/ManualClock.hpp"
 #include "support/RecordingSleeper.hpp"
 #include "support/ScopedEnvironment.hpp"
@@ -321,17 +322,12 @@ TEST_F(KestrioClientTest, TransportFailuresAreNetworkErrorsWithoutRetry) {
 TEST_F(KestrioClientTest, StopBeforeAPostOrDuringAWaitCancels) {
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_THROW(client().send(simpleRequest(), stop.get_token()), ASCError);
+    EXPECT_THROW(client().send(simpleRequest(), stop.get_token()), OperationCancelled);
     EXPECT_TRUE(http->requests().empty());
 
     http->add(429, "", {{"Retry-After", "1"}});
     sleeper->stopAtCall(0);
-    try {
-        client().send(simpleRequest());
-        FAIL() << "expected cancellation";
-    } catch (const ASCError& error) {
-        EXPECT_EQ(error.kind(), ASCError::Kind::cancelled);
-    }
+    EXPECT_THROW(client().send(simpleRequest()), OperationCancelled);
     EXPECT_EQ(http->requests().size(), 1u);
 }
 
