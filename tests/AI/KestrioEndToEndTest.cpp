@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "AI/ClaudeClient.hpp"
+#include "AI/ClaudeError.hpp"
+#include "Client/CurlHTTPClient.hpp"
+#include "support/RecordingSleeper.hpp"
+#include "support/ScopedEnvironment.hpp"
+#include "support/StandInAIService.hpp"
+
+namespace vantrel {
+namespace {
+
+using testing::RecordingSleeper;
+using testing::ScopedEnvironment;
+using testing::StandInAIService;
+
+const std::string kSecret = "stand-in-secret";
+
+class KestrioEndToEndTest : public ::testing::Test {
+protected:
+    StandInAIService service{kSecret};
+    ScopedEnvironment secret{"VANTREL_AI_PROXY_SECRET", kSecret};
+    std::shared_ptr<RecordingSleeper> sleeper = std::make_shared<RecordingSleeper>();
+    ClaudeClient client{"", service.baseURL(),        CurlHTTPClient::shared(),
+                        3,  [](int) { return 0.25; }, sleeper};
+
+    static ClaudeRequest request() {
+        return ClaudeRequest{"openai/gpt-4.1-mini", 64,
+                             "Translate.",          {ClaudeRequest::Message::user("Hello")},
+                             std::nullopt,          "json_object"};
+    }
+};
+
+TEST_F(KestrioEndToEndTest, SignedRequestSurvivesARateLimit) {
+    service.rateLimited("1");
+    service.reply("Bonjour", 21, 4);
+    const auto response = client.send(request());
+    EXPECT_EQ(response.combinedText(), "Bonjour");
+    EXPECT_EQ(response.usage, (ClaudeResponse::Usage{21, 4}));
+    EXPECT_EQ(response.model, "stand-in-model");
+    EXPECT_EQ(sleeper->delays(), std::vector<double>{1.0});
+
+    const auto arrivals = service.arrivals();
+    ASSERT_EQ(arrivals.size(), 2u);
+    for (const auto& arrival : arrivals) {
+        EXPECT_TRUE(arrival.signatureValid) << arrival.problem;
+        EXPECT_TRUE(arrival.bodyValid) << arrival.problem;
+        EXPECT_EQ(arrival.request.path, "/v1/chat/completions");
+        EXPECT_EQ(arrival.body["max_tokens"], 256);
+        EXPECT_EQ(arrival.body["messages"][0]["role"], "system");
+        EXPECT_EQ(arrival.body["response_format"]["type"], "json_object");
+    }
+}
+
+TEST_F(KestrioEndToEndTest, WrongSecretIsUnauthorized) {
+    ScopedEnvironment wrong{"VANTREL_AI_PROXY_SECRET", "not-the-secret"};
+    service.reply("never");
+    try {
+        client.send(request());
+        FAIL() << "expected unauthorized";
+    } catch (const ClaudeError& error) {
+        EXPECT_EQ(error, ClaudeError::unauthorized("bad token"));
+    }
+    ASSERT_EQ(service.arrivals().size(), 1u);
+    EXPECT_FALSE(service.arrivals()[0].signatureValid);
+}
+
+TEST_F(KestrioEndToEndTest, ServiceFailuresBecomeTheirErrors) {
+    service.emptyChoices();
+    try {
+        client.send(request());
+        FAIL() << "expected an empty response";
+    } catch (const ClaudeError& error) {
+        EXPECT_EQ(error, ClaudeError::emptyResponse());
+    }
+
+    for (int i = 0; i < 4; ++i)
+        service.serverError(502, "bad gateway");
+    try {
+        client.send(request());
+        FAIL() << "expected a server error";
+    } catch (const ClaudeError& error) {
+        EXPECT_EQ(error, ClaudeError::serverError(502, "bad gateway"));
+    }
+    EXPECT_EQ(service.arrivals().size(), 5u);
+    EXPECT_EQ(sleeper->delays(), (std::vector<double>{0.25, 0.25, 0.25}));
+}
+
+TEST_F(KestrioEndToEndTest, UnreachableProxyIsANetworkError) {
+    ClaudeClient nowhere{"", "http://127.0.0.1:1",    CurlHTTPClient::shared(),
+                         3,  [](int) { return 0.0; }, sleeper};
+    try {
+        nowhere.send(request());
+        FAIL() << "expected a network error";
+    } catch (const ClaudeError& error) {
+        EXPECT_EQ(error.kind(), ClaudeError::Kind::network);
+    }
+    EXPECT_TRUE(sleeper->delays().empty());
+}
+
+}  // namespace
+}  // namespace vantrel
