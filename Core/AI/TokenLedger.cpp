@@ -10,6 +10,7 @@ namespace vantrel {
 
 std::string UsageLedgerBlob::thisMonth(TimePoint now) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    ::tzset();  // follow a changed TZ
     std::tm local{};
     localtime_r(&seconds, &local);
     char buffer[32];

@@ -1,0 +1,93 @@
+#include "AI/TokenLedger.hpp"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "Foundation/Files.hpp"
+#include "Foundation/Paths.hpp"
+#include "support/ManualClock.hpp"
+#include "support/ScopedEnvironment.hpp"
+#include "support/TemporaryHome.hpp"
+
+namespace vantrel {
+namespace {
+
+using testing::ManualClock;
+using testing::ScopedEnvironment;
+using testing::TemporaryFolder;
+
+mode_t modeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 0777;
+}
+
+class TokenLedgerTest : public ::testing::Test {
+protected:
+    ScopedEnvironment zone{"TZ", "UTC"};
+    TemporaryFolder folder;
+    // 2027-01-15 12:00:00 UTC
+    std::shared_ptr<ManualClock> clock =
+        std::make_shared<ManualClock>(TimePoint(std::chrono::seconds(1'800'014'400)));
+    TokenLedger ledger{folder.path() / "Pondrel" / "com.quenlow.pondrel", clock};
+
+    void store(const std::string& text) { files::writeFileAtomically(ledger.fileURL(), text); }
+    std::string stored() { return files::readFileIfExists(ledger.fileURL()).value_or("<none>"); }
+};
+
+TEST_F(TokenLedgerTest, FirstRecordCreatesAPrivateFile) {
+    EXPECT_EQ(UsageLedgerBlob::thisMonth(clock->now()), "2027-01");
+    EXPECT_EQ(ledger.currentMonthlyUsage(), 0);
+    EXPECT_FALSE(std::filesystem::exists(ledger.directory()));
+
+    EXPECT_EQ(ledger.recordCalls(2), 2);
+    EXPECT_EQ(modeOf(ledger.directory()), 0700u);
+    EXPECT_EQ(modeOf(ledger.fileURL()), 0600u);
+    EXPECT_EQ(stored(), "{\n  \"currentMonth\" : \"2027-01\",\n  \"monthlyUsed\" : 2,\n  \"version\" : 3\n}");
+    EXPECT_EQ(ledger.recordCalls(0), 2);
+    EXPECT_EQ(ledger.currentMonthlyUsage(), 2);
+}
+
+TEST_F(TokenLedgerTest, LastMonthRollsOverAtOnce) {
+    store(R"({"version":3,"currentMonth":"2026-12","monthlyUsed":57})");
+    EXPECT_EQ(ledger.currentMonthlyUsage(), 0);
+    EXPECT_NE(stored().find("\"currentMonth\" : \"2027-01\""), std::string::npos);
+    EXPECT_NE(stored().find("\"monthlyUsed\" : 0"), std::string::npos);
+    EXPECT_EQ(ledger.recordCalls(1), 1);
+}
+
+TEST_F(TokenLedgerTest, ThisMonthKeepsItsVersionUntilTheNextRollOver) {
+    store(R"({"version":2,"currentMonth":"2027-01","monthlyUsed":5})");
+    EXPECT_EQ(ledger.recordCalls(1), 6);
+    EXPECT_NE(stored().find("\"version\" : 2"), std::string::npos);
+    clock->advance(std::chrono::hours(24 * 31));
+    EXPECT_EQ(ledger.currentMonthlyUsage(), 0);
+    EXPECT_NE(stored().find("\"version\" : 3"), std::string::npos);
+}
+
+TEST_F(TokenLedgerTest, MalformedFilesCountAsEmpty) {
+    for (const std::string& bad :
+         {std::string("not json"), std::string(R"({"currentMonth":"2027-01","monthlyUsed":4})"),
+          std::string(R"({"version":3,"currentMonth":"2027-01","monthlyUsed":"4"})")}) {
+        store(bad);
+        EXPECT_EQ(ledger.currentMonthlyUsage(), 0) << bad;
+        EXPECT_EQ(ledger.recordCalls(1), 1) << bad;
+    }
+}
+
+TEST_F(TokenLedgerTest, UnwritableFolderThrows) {
+    files::writeFileAtomically(folder.path() / "blocked", "x");
+    TokenLedger blocked(folder.path() / "blocked" / "inner", clock);
+    EXPECT_THROW(blocked.recordCalls(1), files::FileError);
+    EXPECT_EQ(blocked.currentMonthlyUsage(), 0);
+}
+
+TEST_F(TokenLedgerTest, DefaultDirectoryIsTheSharedSupportFolder) {
+    testing::TemporaryHome home;
+    EXPECT_EQ(TokenLedger::defaultDirectory(), paths::sharedSupportFolder());
+    EXPECT_EQ(TokenLedger::defaultDirectory(), home.dataHome() / "Pondrel" / "com.quenlow.pondrel");
+}
+
+}  // namespace
+}  // namespace vantrel
