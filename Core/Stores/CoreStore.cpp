@@ -1,0 +1,400 @@
+#include "Stores/CoreStore.hpp"
+
+#include <cctype>
+
+#include "Foundation/Files.hpp"
+#include "Foundation/JSON.hpp"
+
+namespace vantrel {
+namespace {
+
+std::int64_t nanoseconds(TimePoint time) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+}
+
+TimePoint timePoint(std::int64_t nanos) {
+    return TimePoint(std::chrono::duration_cast<TimePoint::duration>(std::chrono::nanoseconds(nanos)));
+}
+
+std::string termsJSON(const std::vector<std::string>& terms) {
+    return compactJSON(JSON(terms));
+}
+
+std::string glossaryJSON(const Glossary& glossary) {
+    JSON out = JSON::object();
+    for (const auto& [locale, pairs] : glossary) {
+        JSON inner = JSON::object();
+        for (const auto& [source, target] : pairs)
+            inner[source] = target;
+        out[locale] = std::move(inner);
+    }
+    return compactJSON(out);
+}
+
+std::vector<std::string> decodeTerms(const std::string& text) {
+    try {
+        return JSONReader(parseJSON(text)).as<std::vector<std::string>>();
+    } catch (const JSONDecodeError& error) {
+        throw StoreError(StoreError::Kind::fetchFailed,
+                         "The stored protected terms are damaged: " + std::string(error.what()));
+    }
+}
+
+Glossary decodeGlossary(const std::string& text) {
+    Glossary out;
+    try {
+        const JSON json = parseJSON(text);
+        if (!json.is_object())
+            throw JSONDecodeError("$", "not an object");
+        for (const auto& [locale, pairs] : json.items()) {
+            if (!pairs.is_object())
+                throw JSONDecodeError("$." + locale, "not an object");
+            auto& inner = out[locale];
+            for (const auto& [source, target] : pairs.items()) {
+                if (!target.is_string())
+                    throw JSONDecodeError("$." + locale + "." + source, "not text");
+                inner[source] = target.get<std::string>();
+            }
+        }
+    } catch (const JSONDecodeError& error) {
+        throw StoreError(StoreError::Kind::fetchFailed,
+                         "The stored glossary is damaged: " + std::string(error.what()));
+    }
+    return out;
+}
+
+constexpr const char* kAppColumns =
+    R"("id", "slug", "displayName", "bundleId", "appStoreId", "metadataFolderBookmark", "brandVoice",
+       "protectedTerms", "glossary", "sourceLocale", "iconURL", "workspace", "createdAt", "updatedAt")";
+
+ManagedApp readApp(const SQLiteStatement& row) {
+    ManagedApp app;
+    app.id = row.text(0);
+    app.slug = row.text(1);
+    app.displayName = row.text(2);
+    app.bundleId = row.text(3);
+    app.appStoreId = row.text(4);
+    app.metadataFolderBookmark = row.blob(5);
+    app.brandVoice = row.text(6);
+    app.protectedTerms = decodeTerms(row.text(7));
+    app.glossary = decodeGlossary(row.text(8));
+    app.sourceLocale = row.text(9);
+    app.iconURL = row.text(10);
+    app.workspace = row.optionalText(11);
+    app.createdAt = timePoint(row.integer(12));
+    app.updatedAt = timePoint(row.integer(13));
+    return app;
+}
+
+ManagedLocale readLocale(const SQLiteStatement& row) {
+    ManagedLocale locale;
+    locale.persistentID = row.integer(0);
+    locale.code = row.text(1);
+    locale.enabled = row.integer(2) != 0;
+    locale.aiSafeMode = row.integer(3) != 0;
+    locale.preferredScript = row.optionalText(4);
+    locale.app = row.optionalText(5);
+    return locale;
+}
+
+constexpr const char* kLocaleColumns =
+    R"("rowid", "code", "enabled", "aiSafeMode", "preferredScript", "app")";
+
+std::optional<std::string> canonicalOptional(const std::optional<std::string>& id) {
+    if (!id)
+        return std::nullopt;
+    return CoreStore::canonicalUUID(*id);
+}
+
+}  // namespace
+
+std::string ManagedWorkspace::keychainNamespace() const {
+    std::string lower = id;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return "ws-" + lower;
+}
+
+std::string CoreStore::canonicalUUID(const std::string& text) {
+    bool valid = text.size() == 36;
+    std::string out = text;
+    for (std::size_t i = 0; valid && i < out.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash) {
+            valid = out[i] == '-';
+        } else {
+            valid = std::isxdigit(static_cast<unsigned char>(out[i])) != 0;
+            out[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(out[i])));
+        }
+    }
+    if (!valid)
+        throw StoreError(StoreError::Kind::invalidValue, "\"" + text + "\" is not a UUID.");
+    return out;
+}
+
+CoreStore::CoreStore(std::filesystem::path file) : file_(std::move(file)) {
+    if (file_.has_parent_path()) {
+        try {
+            files::createFolders(file_.parent_path(), 0700);
+        } catch (const files::FileError& error) {
+            throw StoreError(StoreError::Kind::openFailed,
+                             "The data store could not be opened: " + std::string(error.what()));
+        }
+    }
+    auto& db = connection();
+    auto version = db.prepare("PRAGMA user_version");
+    version.step();
+    const auto stored = version.integer(0);
+    if (stored > CoreSchema::userVersion) {
+        throw StoreError(StoreError::Kind::openFailed, "The data store at " + file_.string() +
+                                                           " was written by a newer version (schema " +
+                                                           std::to_string(stored) + ").");
+    }
+    db.transaction([&] {
+        for (const auto* table : {&CoreSchema::managedWorkspaceTable(), &CoreSchema::managedAppTable(),
+                                  &CoreSchema::managedLocaleTable()}) {
+            for (const auto& statement : table->statements)
+                db.exec(statement);
+            ensured_.insert(table->model);
+        }
+        if (stored == 0)
+            db.exec("PRAGMA user_version = " + std::to_string(CoreSchema::userVersion));
+    });
+}
+
+CoreStore::~CoreStore() = default;
+
+SQLiteDatabase& CoreStore::connection() {
+    std::lock_guard guard(mutex_);
+    auto& slot = connections_[std::this_thread::get_id()];
+    if (!slot)
+        slot = std::make_unique<SQLiteDatabase>(file_);
+    return *slot;
+}
+
+void CoreStore::ensureTables(const ModelTable& table) {
+    {
+        std::lock_guard guard(mutex_);
+        if (ensured_.count(table.model))
+            return;
+    }
+    auto& db = connection();
+    db.transaction([&] {
+        for (const auto& statement : table.statements)
+            db.exec(statement);
+    });
+    std::lock_guard guard(mutex_);
+    ensured_.insert(table.model);
+}
+
+void CoreStore::insert(const ManagedWorkspace& workspace) {
+    const auto id = canonicalUUID(workspace.id);
+    auto& db = connection();
+    db.prepare(R"(INSERT INTO "ManagedWorkspace" ("id", "name", "createdAt") VALUES (?, ?, ?))")
+        .bind(1, std::string_view(id))
+        .bind(2, std::string_view(workspace.name))
+        .bind(3, nanoseconds(workspace.createdAt))
+        .run();
+    committed("ManagedWorkspace");
+}
+
+void CoreStore::save(const ManagedWorkspace& workspace) {
+    const auto id = canonicalUUID(workspace.id);
+    auto& db = connection();
+    const int changed =
+        db.prepare(R"(UPDATE "ManagedWorkspace" SET "name" = ?, "createdAt" = ? WHERE "id" = ?)")
+            .bind(1, std::string_view(workspace.name))
+            .bind(2, nanoseconds(workspace.createdAt))
+            .bind(3, std::string_view(id))
+            .run();
+    if (changed == 0)
+        throw StoreError(StoreError::Kind::saveFailed, "The workspace " + id + " is not stored.");
+    committed("ManagedWorkspace");
+}
+
+std::optional<ManagedWorkspace> CoreStore::workspace(const std::string& id) {
+    auto query =
+        connection().prepare(R"(SELECT "id", "name", "createdAt" FROM "ManagedWorkspace" WHERE "id" = ?)");
+    query.bind(1, std::string_view(canonicalUUID(id)));
+    if (!query.step())
+        return std::nullopt;
+    return ManagedWorkspace{query.text(0), query.text(1), timePoint(query.integer(2))};
+}
+
+std::vector<ManagedWorkspace> CoreStore::workspaces() {
+    auto query = connection().prepare(
+        R"(SELECT "id", "name", "createdAt" FROM "ManagedWorkspace" ORDER BY "createdAt", "id")");
+    std::vector<ManagedWorkspace> out;
+    while (query.step())
+        out.push_back({query.text(0), query.text(1), timePoint(query.integer(2))});
+    return out;
+}
+
+void CoreStore::deleteWorkspace(const std::string& id) {
+    connection()
+        .prepare(R"(DELETE FROM "ManagedWorkspace" WHERE "id" = ?)")
+        .bind(1, std::string_view(canonicalUUID(id)))
+        .run();
+    committed("ManagedWorkspace");
+    committed("ManagedApp");
+}
+
+void CoreStore::writeApp(const ManagedApp& app, bool inserting) {
+    const auto id = canonicalUUID(app.id);
+    if (!files::isPlainPathComponent(app.slug, false)) {
+        throw StoreError(
+            StoreError::Kind::invalidValue,
+            "The app's short name \"" + app.slug +
+                "\" can't be used as a folder name: it must be one name without \"/\" that does not "
+                "start with \".\".");
+    }
+    const auto workspace = canonicalOptional(app.workspace);
+    auto& db = connection();
+    const std::string sql =
+        inserting
+            ? std::string(R"(INSERT INTO "ManagedApp" ()") + kAppColumns +
+                  ") VALUES (?14, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)"
+            : R"(UPDATE "ManagedApp" SET "slug" = ?1, "displayName" = ?2, "bundleId" = ?3, "appStoreId" = ?4,
+                       "metadataFolderBookmark" = ?5, "brandVoice" = ?6, "protectedTerms" = ?7, "glossary" = ?8,
+                       "sourceLocale" = ?9, "iconURL" = ?10, "workspace" = ?11, "createdAt" = ?12,
+                       "updatedAt" = ?13 WHERE "id" = ?14)";
+    auto statement = db.prepare(sql);
+    statement.bind(1, std::string_view(app.slug))
+        .bind(2, std::string_view(app.displayName))
+        .bind(3, std::string_view(app.bundleId))
+        .bind(4, std::string_view(app.appStoreId))
+        .bindBlob(5, app.metadataFolderBookmark)
+        .bind(6, std::string_view(app.brandVoice))
+        .bind(7, std::string_view(termsJSON(app.protectedTerms)))
+        .bind(8, std::string_view(glossaryJSON(app.glossary)))
+        .bind(9, std::string_view(app.sourceLocale))
+        .bind(10, std::string_view(app.iconURL))
+        .bind(11, workspace)
+        .bind(12, nanoseconds(app.createdAt))
+        .bind(13, nanoseconds(app.updatedAt))
+        .bind(14, std::string_view(id));
+    if (statement.run() == 0)
+        throw StoreError(StoreError::Kind::saveFailed, "The app " + id + " is not stored.");
+}
+
+void CoreStore::insert(const ManagedApp& app) {
+    writeApp(app, true);
+    committed("ManagedApp");
+}
+
+void CoreStore::save(const ManagedApp& app) {
+    writeApp(app, false);
+    committed("ManagedApp");
+}
+
+std::optional<ManagedApp> CoreStore::app(const std::string& id) {
+    auto query =
+        connection().prepare(std::string("SELECT ") + kAppColumns + R"( FROM "ManagedApp" WHERE "id" = ?)");
+    query.bind(1, std::string_view(canonicalUUID(id)));
+    if (!query.step())
+        return std::nullopt;
+    return readApp(query);
+}
+
+std::vector<ManagedApp> CoreStore::apps() {
+    auto query = connection().prepare(std::string("SELECT ") + kAppColumns +
+                                      R"( FROM "ManagedApp" ORDER BY "createdAt", "id")");
+    std::vector<ManagedApp> out;
+    while (query.step())
+        out.push_back(readApp(query));
+    return out;
+}
+
+std::vector<ManagedApp> CoreStore::apps(const std::string& workspaceID) {
+    auto query =
+        connection().prepare(std::string("SELECT ") + kAppColumns +
+                             R"( FROM "ManagedApp" WHERE "workspace" = ? ORDER BY "createdAt", "id")");
+    query.bind(1, std::string_view(canonicalUUID(workspaceID)));
+    std::vector<ManagedApp> out;
+    while (query.step())
+        out.push_back(readApp(query));
+    return out;
+}
+
+void CoreStore::deleteApp(const std::string& id) {
+    connection()
+        .prepare(R"(DELETE FROM "ManagedApp" WHERE "id" = ?)")
+        .bind(1, std::string_view(canonicalUUID(id)))
+        .run();
+    committed("ManagedApp");
+}
+
+ManagedLocale CoreStore::insert(ManagedLocale locale) {
+    const auto app = canonicalOptional(locale.app);
+    auto& db = connection();
+    db.prepare(R"(INSERT INTO "ManagedLocale" ("code", "enabled", "aiSafeMode", "preferredScript", "app")
+                  VALUES (?, ?, ?, ?, ?))")
+        .bind(1, std::string_view(locale.code))
+        .bind(2, locale.enabled)
+        .bind(3, locale.aiSafeMode)
+        .bind(4, locale.preferredScript)
+        .bind(5, app)
+        .run();
+    locale.persistentID = db.lastInsertRowID();
+    locale.app = app;
+    committed("ManagedLocale");
+    return locale;
+}
+
+void CoreStore::save(const ManagedLocale& locale) {
+    const auto app = canonicalOptional(locale.app);
+    const int changed =
+        connection()
+            .prepare(R"(UPDATE "ManagedLocale" SET "code" = ?, "enabled" = ?, "aiSafeMode" = ?,
+                                        "preferredScript" = ?, "app" = ? WHERE "rowid" = ?)")
+            .bind(1, std::string_view(locale.code))
+            .bind(2, locale.enabled)
+            .bind(3, locale.aiSafeMode)
+            .bind(4, locale.preferredScript)
+            .bind(5, app)
+            .bind(6, locale.persistentID)
+            .run();
+    if (changed == 0)
+        throw StoreError(StoreError::Kind::saveFailed, "The locale " + locale.code + " is not stored.");
+    committed("ManagedLocale");
+}
+
+std::optional<ManagedLocale> CoreStore::locale(std::int64_t persistentID) {
+    auto query = connection().prepare(std::string("SELECT ") + kLocaleColumns +
+                                      R"( FROM "ManagedLocale" WHERE "rowid" = ?)");
+    query.bind(1, persistentID);
+    if (!query.step())
+        return std::nullopt;
+    return readLocale(query);
+}
+
+std::vector<ManagedLocale> CoreStore::locales(const std::string& appID) {
+    auto query = connection().prepare(std::string("SELECT ") + kLocaleColumns +
+                                      R"( FROM "ManagedLocale" WHERE "app" = ? ORDER BY "rowid")");
+    query.bind(1, std::string_view(canonicalUUID(appID)));
+    std::vector<ManagedLocale> out;
+    while (query.step())
+        out.push_back(readLocale(query));
+    return out;
+}
+
+void CoreStore::deleteLocale(std::int64_t persistentID) {
+    connection().prepare(R"(DELETE FROM "ManagedLocale" WHERE "rowid" = ?)").bind(1, persistentID).run();
+    committed("ManagedLocale");
+}
+
+ManagedLocale CoreStore::insertWithFirstLocale(const ManagedApp& app) {
+    ManagedLocale first;
+    first.code = "en-US";
+    first.enabled = true;
+    first.app = app.id;
+    auto& db = connection();
+    db.transaction([&] {
+        writeApp(app, true);
+        first = insert(first);
+    });
+    committed("ManagedApp");
+    return first;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,91 @@
+// Core/Stores/CoreStore.hpp
+//
+// The application's data store: one SQLite file holding every persistent model (CoreSchema). Opening
+// creates the file and the tables of workspaces, apps and locales and checks the schema version in
+// PRAGMA user_version; other areas add their tables with ensureTables and reach them through
+// connection(). Foreign keys carry the delete rules: deleting an app deletes its locales and every
+// other child row; deleting a workspace clears its apps' `workspace`.
+//
+// Errors: StoreError. A failed save is thrown to the caller and leaves the store as it was (each
+// write is one transaction). An app's slug must be one plain path component without a leading dot
+// (it names a folder); ids must be UUIDs (stored in lower case).
+//
+// Thread-safety: any thread; each thread gets its own connection (WAL lets readers and one writer
+// work at once; writers wait up to the busy timeout). Change callbacks run on the writing thread.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Stores/ChangeSignal.hpp"
+#include "Stores/CoreSchema.hpp"
+#include "Stores/ManagedModels.hpp"
+#include "Stores/SQLite.hpp"
+
+namespace vantrel {
+
+class CoreStore {
+public:
+    // Opens or creates the store. Throws StoreError (openFailed) when the file cannot be opened or
+    // holds a newer schema than this program knows.
+    explicit CoreStore(std::filesystem::path file);
+    ~CoreStore();
+    CoreStore(const CoreStore&) = delete;
+    CoreStore& operator=(const CoreStore&) = delete;
+
+    const std::filesystem::path& file() const noexcept { return file_; }
+    // The calling thread's connection.
+    SQLiteDatabase& connection();
+    // Creates an area's tables once per store (IF NOT EXISTS).
+    void ensureTables(const ModelTable& table);
+    ChangeSignal& changes() noexcept { return changes_; }
+
+    // Workspaces. insert fails on an id that is already stored; save updates a stored one.
+    void insert(const ManagedWorkspace& workspace);
+    void save(const ManagedWorkspace& workspace);
+    std::optional<ManagedWorkspace> workspace(const std::string& id);
+    std::vector<ManagedWorkspace> workspaces();  // by createdAt, then id
+    void deleteWorkspace(const std::string& id);
+
+    // Apps.
+    void insert(const ManagedApp& app);
+    void save(const ManagedApp& app);
+    std::optional<ManagedApp> app(const std::string& id);
+    std::vector<ManagedApp> apps();  // by createdAt, then id
+    std::vector<ManagedApp> apps(const std::string& workspaceID);
+    void deleteApp(const std::string& id);
+
+    // Locales. insert returns the locale with its persistentID; save needs one.
+    ManagedLocale insert(ManagedLocale locale);
+    void save(const ManagedLocale& locale);
+    std::optional<ManagedLocale> locale(std::int64_t persistentID);
+    std::vector<ManagedLocale> locales(const std::string& appID);  // in insertion order
+    void deleteLocale(std::int64_t persistentID);
+
+    // The add-app flow: the app with its first locale ("en-US", enabled, no AI safe mode, no script),
+    // both saved in one transaction.
+    ManagedLocale insertWithFirstLocale(const ManagedApp& app);
+
+    // Canonical lower-case form of a UUID text; throws StoreError (invalidValue) for anything else.
+    static std::string canonicalUUID(const std::string& text);
+
+private:
+    void writeApp(const ManagedApp& app, bool inserting);
+    void committed(const std::string& model) { changes_.emit(model); }
+
+    std::filesystem::path file_;
+    std::mutex mutex_;
+    std::map<std::thread::id, std::unique_ptr<SQLiteDatabase>> connections_;
+    std::set<std::string> ensured_;
+    ChangeSignal changes_;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,109 @@
+// Core/Stores/SQLite.hpp
+//
+// A thin layer over the sqlite3 C API for the data store and the areas that keep tables in it: one
+// connection (foreign keys on, WAL, busy timeout), prepared statements with positional binding, and
+// the one error of the store layer.
+//
+// Errors: every failing call throws StoreError with SQLite's message; nothing is swallowed.
+//
+// Thread-safety: a connection and its statements belong to one thread (CoreStore hands out one
+// connection per thread).
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vantrel {
+
+class StoreError : public std::exception {
+public:
+    enum class Kind { openFailed, saveFailed, fetchFailed, invalidValue };
+    StoreError(Kind kind, std::string message);
+
+    Kind kind() const noexcept { return kind_; }
+    const std::string& message() const noexcept { return message_; }
+    std::string description() const { return message_; }
+    const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+    Kind kind_;
+    std::string message_;
+};
+
+class SQLiteStatement {
+public:
+    SQLiteStatement(sqlite3* db, std::string_view sql);
+    ~SQLiteStatement();
+    SQLiteStatement(const SQLiteStatement&) = delete;
+    SQLiteStatement& operator=(const SQLiteStatement&) = delete;
+
+    // Positions start at 1.
+    SQLiteStatement& bind(int position, std::string_view text);
+    SQLiteStatement& bindBlob(int position, std::string_view bytes);
+    SQLiteStatement& bind(int position, std::int64_t value);
+    SQLiteStatement& bind(int position, bool value) { return bind(position, std::int64_t{value ? 1 : 0}); }
+    SQLiteStatement& bind(int position, const std::optional<std::string>& text);
+    SQLiteStatement& bindNull(int position);
+
+    // True while a row is available; false when done. Throws StoreError.
+    bool step();
+    // Runs to completion; returns the number of rows changed.
+    int run();
+
+    // Columns start at 0.
+    bool isNull(int column) const;
+    std::string text(int column) const;
+    std::string blob(int column) const;
+    std::int64_t integer(int column) const;
+    std::optional<std::string> optionalText(int column) const;
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+class SQLiteDatabase {
+public:
+    // Opens (creating) the file, then turns on foreign keys, WAL and a busy timeout. Throws StoreError.
+    explicit SQLiteDatabase(const std::filesystem::path& file);
+    ~SQLiteDatabase();
+    SQLiteDatabase(const SQLiteDatabase&) = delete;
+    SQLiteDatabase& operator=(const SQLiteDatabase&) = delete;
+
+    void exec(std::string_view sql);
+    SQLiteStatement prepare(std::string_view sql) { return SQLiteStatement(db_, sql); }
+    std::int64_t lastInsertRowID() const;
+    bool inTransaction() const;
+    sqlite3* handle() const noexcept { return db_; }
+
+    // Runs `body` in one IMMEDIATE transaction (or inside the one already open): commits when it
+    // returns, rolls back and rethrows when it throws.
+    template <class Body>
+    void transaction(Body&& body) {
+        if (inTransaction()) {
+            body();
+            return;
+        }
+        exec("BEGIN IMMEDIATE");
+        try {
+            body();
+            exec("COMMIT");
+        } catch (...) {
+            rollbackQuietly();
+            throw;
+        }
+    }
+
+private:
+    void rollbackQuietly() noexcept;
+    sqlite3* db_ = nullptr;
+};
+
+}  // namespace vantrel

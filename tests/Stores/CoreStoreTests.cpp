@@ -1,0 +1,294 @@
+#include "Stores/CoreStore.hpp"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <unordered_set>
+
+#include "support/TemporaryHome.hpp"
+
+namespace vantrel {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Stand-ins for the child tables other areas register, with the delete rules their models declare.
+const ModelTable& childTables() {
+    static const ModelTable table{
+        "TestChildren",
+        {R"(CREATE TABLE IF NOT EXISTS "FieldRule" ("app" TEXT REFERENCES "ManagedApp"("id") ON DELETE CASCADE))",
+         R"(CREATE TABLE IF NOT EXISTS "PushHistoryEntry" ("app" TEXT REFERENCES "ManagedApp"("id") ON DELETE CASCADE))",
+         R"(CREATE TABLE IF NOT EXISTS "TrackedKeyword" ("id" TEXT UNIQUE, "app" TEXT REFERENCES "ManagedApp"("id") ON DELETE CASCADE))",
+         R"(CREATE TABLE IF NOT EXISTS "KeywordSnapshot" ("keyword" TEXT REFERENCES "TrackedKeyword"("id") ON DELETE CASCADE))",
+         R"(CREATE TABLE IF NOT EXISTS "TrackedCompetitor" ("id" TEXT UNIQUE, "app" TEXT REFERENCES "ManagedApp"("id") ON DELETE CASCADE))",
+         R"(CREATE TABLE IF NOT EXISTS "CompetitorSnapshot" ("competitor" TEXT REFERENCES "TrackedCompetitor"("id") ON DELETE CASCADE))",
+         R"(CREATE TABLE IF NOT EXISTS "CachedReview" ("app" TEXT REFERENCES "ManagedApp"("id") ON DELETE CASCADE))",
+         R"(CREATE TABLE IF NOT EXISTS "CachedTranslation" ("text" TEXT))"}};
+    return table;
+}
+
+TimePoint at(int seconds) {
+    return TimePoint(std::chrono::seconds(1'770'000'000 + seconds)) + 123456789ns;
+}
+
+ManagedApp makeApp(const std::string& id, const std::string& slug, int created = 0) {
+    ManagedApp app;
+    app.id = id;
+    app.slug = slug;
+    app.displayName = "Display " + slug;
+    app.bundleId = "com.example." + slug;
+    app.sourceLocale = "en-US";
+    app.createdAt = at(created);
+    app.updatedAt = at(created);
+    return app;
+}
+
+const std::string kApp1 = "11111111-1111-4111-8111-111111111111";
+const std::string kApp2 = "22222222-2222-4222-8222-222222222222";
+const std::string kWorkspace = "C3A1F2B4-5D6E-4F70-8A9B-0C1D2E3F4A5B";
+
+class CoreStoreTest : public ::testing::Test {
+protected:
+    testing::TemporaryFolder folder_;
+    CoreStore store_{folder_.path() / "Pondrel" / "store.sqlite"};
+
+    std::int64_t count(const std::string& table) {
+        auto query = store_.connection().prepare("SELECT count(*) FROM \"" + table + "\"");
+        query.step();
+        return query.integer(0);
+    }
+};
+
+TEST(CoreSchemaList, ElevenModelsInSchemaOrder) {
+    const auto models = CoreSchema::allModels();
+    ASSERT_EQ(models.size(), 11u);
+    EXPECT_EQ(models.front(), "ManagedApp");
+    EXPECT_EQ(models[2], "FieldRule");
+    EXPECT_EQ(models[5], "ManagedWorkspace");
+    EXPECT_EQ(models.back(), "CachedReview");
+    EXPECT_EQ(CoreSchema::version, "1.0.0");
+}
+
+TEST(ManagedWorkspaceNamespace, IsWsAndTheLowerCaseUUID) {
+    ManagedWorkspace workspace{kWorkspace, "Studio", at(0)};
+    EXPECT_EQ(workspace.keychainNamespace(), "ws-c3a1f2b4-5d6e-4f70-8a9b-0c1d2e3f4a5b");
+    EXPECT_EQ(workspace.keychainNamespace().size(), 39u);
+}
+
+TEST_F(CoreStoreTest, OpensWithForeignKeysWalAndSchemaVersion) {
+    auto pragma = [&](const char* name) {
+        auto query = store_.connection().prepare(std::string("PRAGMA ") + name);
+        query.step();
+        return query.text(0);
+    };
+    EXPECT_EQ(pragma("foreign_keys"), "1");
+    EXPECT_EQ(pragma("journal_mode"), "wal");
+    EXPECT_EQ(pragma("user_version"), "1");
+}
+
+TEST_F(CoreStoreTest, RefusesAStoreOfANewerSchema) {
+    store_.connection().exec("PRAGMA user_version = 2");
+    EXPECT_THROW(CoreStore(store_.file()), StoreError);
+}
+
+TEST_F(CoreStoreTest, AppRoundTripsEveryPropertyWithOrderedCollections) {
+    auto app = makeApp(kApp1, "sunrise");
+    app.appStoreId = "1234567890";
+    app.metadataFolderBookmark = std::string("\0\x01\xff bookmark", 12);
+    app.brandVoice = "Warm, brief.";
+    app.protectedTerms = {"Zeta", "Alpha", "Mid", "Alpha"};
+    app.glossary = {{"de-DE", {{"Sunrise", "Sonnenaufgang"}, {"timer", "Zeitschaltuhr"}}},
+                    {"fr-FR", {{"Sunrise", "Lever du soleil"}, {"alarm", "réveil"}, {"a/b", "\"q\""}}}};
+    app.iconURL = "https://example.com/icon.png";
+    app.updatedAt = at(99);
+    store_.insert(app);
+
+    CoreStore reopened(store_.file());
+    const auto loaded = reopened.app(kApp1);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->slug, "sunrise");
+    EXPECT_EQ(loaded->displayName, app.displayName);
+    EXPECT_EQ(loaded->bundleId, app.bundleId);
+    EXPECT_EQ(loaded->appStoreId, "1234567890");
+    EXPECT_EQ(loaded->metadataFolderBookmark, app.metadataFolderBookmark);
+    EXPECT_EQ(loaded->brandVoice, app.brandVoice);
+    EXPECT_EQ(loaded->protectedTerms, app.protectedTerms);
+    EXPECT_EQ(loaded->glossary, app.glossary);
+    EXPECT_EQ(loaded->sourceLocale, "en-US");
+    EXPECT_EQ(loaded->iconURL, app.iconURL);
+    EXPECT_EQ(loaded->workspace, std::nullopt);
+    EXPECT_EQ(loaded->createdAt, app.createdAt);
+    EXPECT_EQ(loaded->updatedAt, app.updatedAt);
+
+    auto empty = makeApp(kApp2, "empty");
+    store_.insert(empty);
+    EXPECT_TRUE(store_.app(kApp2)->protectedTerms.empty());
+    EXPECT_TRUE(store_.app(kApp2)->glossary.empty());
+    EXPECT_TRUE(store_.app(kApp2)->metadataFolderBookmark.empty());
+}
+
+TEST_F(CoreStoreTest, IdsAreUniqueAndStoredInLowerCase) {
+    store_.insert(makeApp("AAAAAAAA-1111-4111-8111-111111111111", "one"));
+    EXPECT_EQ(store_.apps().at(0).id, "aaaaaaaa-1111-4111-8111-111111111111");
+    EXPECT_THROW(store_.insert(makeApp("aaaaaaaa-1111-4111-8111-111111111111", "two")), StoreError);
+    EXPECT_EQ(store_.apps().size(), 1u);
+    store_.insert(ManagedWorkspace{kWorkspace, "A", at(0)});
+    EXPECT_THROW(store_.insert(ManagedWorkspace{kWorkspace, "B", at(0)}), StoreError);
+    EXPECT_THROW(store_.insert(makeApp("not-a-uuid", "three")), StoreError);
+}
+
+TEST_F(CoreStoreTest, SlugMustBeOnePlainFolderName) {
+    for (const char* bad : {"", ".", "..", "a/b", "../up", ".hidden"}) {
+        try {
+            store_.insert(makeApp(kApp1, bad));
+            ADD_FAILURE() << "accepted slug \"" << bad << "\"";
+        } catch (const StoreError& error) {
+            EXPECT_EQ(error.kind(), StoreError::Kind::invalidValue);
+        }
+    }
+    EXPECT_TRUE(store_.apps().empty());
+    store_.insert(makeApp(kApp1, "my app-2"));
+    auto renamed = *store_.app(kApp1);
+    renamed.slug = "x/../../etc";
+    EXPECT_THROW(store_.save(renamed), StoreError);
+    EXPECT_EQ(store_.app(kApp1)->slug, "my app-2");
+}
+
+TEST_F(CoreStoreTest, FailedSaveIsThrownAndChangesNothing) {
+    auto missing = makeApp(kApp1, "ghost");
+    EXPECT_THROW(store_.save(missing), StoreError);  // never inserted
+    auto app = makeApp(kApp1, "real");
+    app.workspace = kWorkspace;  // no such workspace: the foreign key refuses it
+    EXPECT_THROW(store_.insert(app), StoreError);
+    EXPECT_TRUE(store_.apps().empty());
+    EXPECT_THROW(store_.insertWithFirstLocale(app), StoreError);
+    EXPECT_EQ(count("ManagedLocale"), 0);
+}
+
+TEST_F(CoreStoreTest, AddAppFlowGivesOneFirstLocale) {
+    const auto first = store_.insertWithFirstLocale(makeApp(kApp1, "sunrise"));
+    store_.save(first);  // saving the same locale again keeps one membership
+    const auto locales = store_.locales(kApp1);
+    ASSERT_EQ(locales.size(), 1u);
+    EXPECT_EQ(locales[0].code, "en-US");
+    EXPECT_TRUE(locales[0].enabled);
+    EXPECT_FALSE(locales[0].aiSafeMode);
+    EXPECT_EQ(locales[0].preferredScript, std::nullopt);
+    EXPECT_EQ(locales[0], first);
+}
+
+TEST_F(CoreStoreTest, IdentityDecidesEqualityNotValues) {
+    store_.insert(makeApp(kApp1, "sunrise"));
+    auto a = *store_.app(kApp1);
+    auto b = *store_.app(kApp1);
+    b.displayName = "changed in memory";
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(std::hash<ManagedApp>{}(a), std::hash<ManagedApp>{}(b));
+
+    ManagedLocale spec{0, "de-DE", true, false, std::nullopt, kApp1};
+    const auto first = store_.insert(spec);
+    const auto second = store_.insert(spec);
+    EXPECT_NE(first, second);
+    EXPECT_NE(spec, spec);  // unsaved: each is its own object
+    std::unordered_set<ManagedLocale> set{first, second, *store_.locale(first.persistentID)};
+    EXPECT_EQ(set.size(), 2u);
+}
+
+TEST_F(CoreStoreTest, DeletingAnAppCascadesToEveryChildTable) {
+    store_.ensureTables(childTables());
+    store_.insert(ManagedWorkspace{kWorkspace, "Studio", at(0)});
+    auto app = makeApp(kApp1, "doomed");
+    app.workspace = kWorkspace;
+    store_.insertWithFirstLocale(app);
+    auto other = makeApp(kApp2, "kept");
+    other.workspace = kWorkspace;
+    store_.insertWithFirstLocale(other);
+
+    auto& db = store_.connection();
+    for (const auto& id : {kApp1, kApp2}) {
+        const auto n = id.substr(0, 1);
+        for (const char* table : {"FieldRule", "PushHistoryEntry", "CachedReview"}) {
+            db.prepare(std::string("INSERT INTO \"") + table + "\" (\"app\") VALUES (?)")
+                .bind(1, std::string_view(id))
+                .run();
+        }
+        db.prepare("INSERT INTO \"TrackedKeyword\" VALUES (?, ?)")
+            .bind(1, std::string_view("k" + n))
+            .bind(2, std::string_view(id))
+            .run();
+        db.prepare("INSERT INTO \"KeywordSnapshot\" VALUES (?)").bind(1, std::string_view("k" + n)).run();
+        db.prepare("INSERT INTO \"TrackedCompetitor\" VALUES (?, ?)")
+            .bind(1, std::string_view("c" + n))
+            .bind(2, std::string_view(id))
+            .run();
+        db.prepare("INSERT INTO \"CompetitorSnapshot\" VALUES (?)").bind(1, std::string_view("c" + n)).run();
+    }
+
+    store_.deleteApp(kApp1);
+
+    for (const char* table : {"ManagedLocale", "FieldRule", "PushHistoryEntry", "TrackedKeyword",
+                              "KeywordSnapshot", "TrackedCompetitor", "CompetitorSnapshot", "CachedReview"}) {
+        EXPECT_EQ(count(table), 1) << table;  // only the other app's row is left
+    }
+    ASSERT_TRUE(store_.workspace(kWorkspace));
+    const auto members = store_.apps(kWorkspace);
+    ASSERT_EQ(members.size(), 1u);
+    EXPECT_EQ(members[0].id, kApp2);
+}
+
+TEST_F(CoreStoreTest, DeletingAWorkspaceKeepsItsAppsWithoutOne) {
+    store_.insert(ManagedWorkspace{kWorkspace, "Studio", at(0)});
+    for (const auto& [id, slug] : {std::pair{kApp1, "a"}, std::pair{kApp2, "b"}}) {
+        auto app = makeApp(id, slug);
+        app.workspace = kWorkspace;
+        store_.insertWithFirstLocale(app);
+    }
+    store_.deleteWorkspace(kWorkspace);
+    EXPECT_FALSE(store_.workspace(kWorkspace));
+    const auto apps = store_.apps();
+    ASSERT_EQ(apps.size(), 2u);
+    for (const auto& app : apps)
+        EXPECT_EQ(app.workspace, std::nullopt);
+    EXPECT_EQ(count("ManagedLocale"), 2);
+}
+
+TEST_F(CoreStoreTest, DeletingALocaleChangesNothingElseOfTheApp) {
+    const auto first = store_.insertWithFirstLocale(makeApp(kApp1, "a"));
+    store_.insert(ManagedLocale{0, "fr-FR", false, true, "Latn", kApp1});
+    store_.deleteLocale(first.persistentID);
+    const auto left = store_.locales(kApp1);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].code, "fr-FR");
+    EXPECT_EQ(left[0].preferredScript, "Latn");
+    EXPECT_TRUE(left[0].aiSafeMode);
+    EXPECT_EQ(store_.app(kApp1)->slug, "a");
+}
+
+TEST_F(CoreStoreTest, CommittedWritesAreAnnounced) {
+    std::vector<std::string> seen;
+    const int token = store_.changes().connect([&](const std::string& model) { seen.push_back(model); });
+    store_.insert(ManagedWorkspace{kWorkspace, "Studio", at(0)});
+    EXPECT_THROW(store_.insert(ManagedWorkspace{kWorkspace, "Again", at(0)}), StoreError);
+    store_.changes().disconnect(token);
+    store_.deleteWorkspace(kWorkspace);
+    EXPECT_EQ(seen, std::vector<std::string>{"ManagedWorkspace"});
+}
+
+TEST_F(CoreStoreTest, EachThreadWritesThroughItsOwnConnection) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([this, t] {
+            char id[37];
+            for (int i = 0; i < 5; ++i) {
+                std::snprintf(id, sizeof id, "%08d-0000-4000-8000-%012d", t, i);
+                store_.insert(makeApp(id, "app" + std::to_string(t * 10 + i), i));
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(store_.apps().size(), 20u);
+}
+
+}  // namespace
+}  // namespace vantrel
