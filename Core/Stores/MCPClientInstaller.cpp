@@ -1,0 +1,228 @@
+#include "Stores/MCPClientInstaller.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include "Foundation/Files.hpp"
+#include "Foundation/JSON.hpp"
+#include "Foundation/Paths.hpp"
+
+namespace vantrel {
+namespace {
+
+struct ClientInfo {
+    std::string_view raw;
+    std::string_view name;
+    std::string_view command;  // the executable looked for on PATH
+};
+
+const ClientInfo& info(MCPClient client) {
+    static const std::array<ClientInfo, 4> table{{{"claude-code", "Claude Code", "claude"},
+                                                  {"claude-desktop", "Claude Desktop", "claude-desktop"},
+                                                  {"cursor", "Cursor", "cursor"},
+                                                  {"windsurf", "Windsurf", "windsurf"}}};
+    return table[static_cast<std::size_t>(client)];
+}
+
+std::filesystem::path configHome() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && *xdg == '/')
+        return xdg;
+    return paths::homeFolder() / ".config";
+}
+
+bool somethingAt(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool executableOnPath(std::string_view command) {
+    const char* path = std::getenv("PATH");
+    if (!path)
+        return false;
+    std::string_view rest(path);
+    while (true) {
+        const auto colon = rest.find(':');
+        const auto folder = rest.substr(0, colon);
+        if (!folder.empty()) {
+            const auto candidate = std::filesystem::path(folder) / command;
+            struct stat info {};
+            if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+                ::access(candidate.c_str(), X_OK) == 0) {
+                return true;
+            }
+        }
+        if (colon == std::string_view::npos)
+            return false;
+        rest.remove_prefix(colon + 1);
+    }
+}
+
+// The file's top-level object, absent when it cannot be read or is not a JSON object.
+std::optional<JSON> readObject(const std::filesystem::path& file, bool& existed) {
+    existed = somethingAt(file);
+    try {
+        const auto bytes = files::readFileIfExists(file);
+        if (!bytes)
+            return std::nullopt;
+        JSON json = parseJSON(*bytes);
+        if (!json.is_object())
+            return std::nullopt;
+        return json;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+void mutateConfig(const std::filesystem::path& file, const std::function<void(JSON&)>& body) {
+    using Error = MCPClientInstaller::InstallError;
+    const auto folder = file.parent_path();
+    if (!somethingAt(folder)) {
+        try {
+            files::createFolders(folder, 0700);
+        } catch (const files::FileError&) {
+            throw Error::parentDirectoryMissing(file);
+        }
+    }
+    bool existed = false;
+    JSON object = JSON::object();
+    mode_t mode = 0600;
+    if (somethingAt(file)) {
+        auto parsed = readObject(file, existed);
+        if (!parsed)
+            throw Error::configInvalidJSON(file);
+        object = std::move(*parsed);
+        struct stat info {};
+        if (::stat(file.c_str(), &info) == 0)
+            mode = info.st_mode & 07777;
+    }
+    body(object);
+    std::string bytes;
+    try {
+        bytes = prettyJSON(object);
+    } catch (const std::exception& error) {
+        throw Error::writeFailed(file, error.what());
+    }
+    try {
+        files::writeFileAtomically(file, bytes, mode);
+    } catch (const files::FileError& error) {
+        throw Error::writeFailed(file, error.reason());
+    }
+}
+
+}  // namespace
+
+std::string_view rawValue(MCPClient client) {
+    return info(client).raw;
+}
+
+std::optional<MCPClient> mcpClientFromRawValue(std::string_view raw) {
+    for (auto client : MCPClientAllCases) {
+        if (info(client).raw == raw)
+            return client;
+    }
+    return std::nullopt;
+}
+
+std::string_view displayName(MCPClient client) {
+    return info(client).name;
+}
+
+std::filesystem::path configURL(MCPClient client) {
+    const auto home = paths::homeFolder();
+    switch (client) {
+        case MCPClient::claudeCode:
+            return home / ".claude.json";
+        case MCPClient::claudeDesktop:
+            return configHome() / "Claude" / "claude_desktop_config.json";
+        case MCPClient::cursor:
+            return home / ".cursor" / "mcp.json";
+        case MCPClient::windsurf:
+            return home / ".codeium" / "windsurf" / "mcp_config.json";
+    }
+    return {};
+}
+
+bool isInstalled(MCPClient client) {
+    if (client == MCPClient::claudeCode) {
+        const auto home = paths::homeFolder();
+        if (somethingAt(home / ".claude") || somethingAt(home / ".claude.json"))
+            return true;
+    } else if (somethingAt(configURL(client).parent_path())) {
+        return true;
+    }
+    return executableOnPath(info(client).command);
+}
+
+MCPClientInstaller::InstallError::InstallError(Kind kind, std::filesystem::path file, std::string description)
+    : kind_(kind), file_(std::move(file)), description_(std::move(description)) {}
+
+MCPClientInstaller::InstallError MCPClientInstaller::InstallError::configInvalidJSON(
+    std::filesystem::path file) {
+    auto text = "Existing config at " + file.string() +
+                " isn't valid JSON. Open it manually or remove it before connecting.";
+    return InstallError(Kind::configInvalidJSON, std::move(file), std::move(text));
+}
+
+MCPClientInstaller::InstallError MCPClientInstaller::InstallError::writeFailed(std::filesystem::path file,
+                                                                               std::string message) {
+    auto text = "Could not write " + file.string() + ": " + message;
+    return InstallError(Kind::writeFailed, std::move(file), std::move(text));
+}
+
+MCPClientInstaller::InstallError MCPClientInstaller::InstallError::parentDirectoryMissing(
+    std::filesystem::path file) {
+    auto text = "Client config directory doesn't exist yet (" + file.parent_path().string() +
+                ") \u2014 launch the client at least once and try again.";
+    return InstallError(Kind::parentDirectoryMissing, std::move(file), std::move(text));
+}
+
+std::string MCPClientInstaller::defaultBinaryPath() {
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return "vantrel-mcp";
+    return (self.parent_path() / "vantrel-mcp").string();
+}
+
+MCPClientInstaller::Status MCPClientInstaller::status(MCPClient client) const {
+    bool existed = false;
+    const auto object = readObject(configURL(client), existed);
+    if (!object)
+        return Status::notInstalled();
+    const auto servers = object->find("mcpServers");
+    if (servers == object->end() || !servers->is_object())
+        return Status::notInstalled();
+    const auto entry = servers->find(entryName);
+    if (entry == servers->end() || !entry->is_object())
+        return Status::notInstalled();
+    const auto command = entry->find("command");
+    if (command == entry->end() || !command->is_string())
+        return Status::notInstalled();
+    const auto path = command->get<std::string>();
+    return path == binaryPath_ ? Status::installed(path) : Status::installedButStale(path);
+}
+
+void MCPClientInstaller::install(MCPClient client) const {
+    mutateConfig(configURL(client), [&](JSON& object) {
+        auto servers = object.contains("mcpServers") && object["mcpServers"].is_object()
+                           ? object["mcpServers"]
+                           : JSON::object();
+        servers[entryName] = JSON{{"command", binaryPath_}, {"args", JSON::array()}, {"env", JSON::object()}};
+        object["mcpServers"] = std::move(servers);
+    });
+}
+
+void MCPClientInstaller::uninstall(MCPClient client) const {
+    mutateConfig(configURL(client), [](JSON& object) {
+        auto servers = object.find("mcpServers");
+        if (servers != object.end() && servers->is_object())
+            servers->erase(entryName);
+    });
+}
+
+}  // namespace vantrel

@@ -1,0 +1,94 @@
+// Core/Stores/MCPClientInstaller.hpp
+//
+// Registers the server in the configuration files of the supported AI assistants: one entry
+// "vantrel" under "mcpServers" ({command, args: [], env: {}}). On Linux the files lie under the home
+// folder (Claude Desktop's under $XDG_CONFIG_HOME, default ~/.config), and an assistant counts as
+// installed when its configuration folder exists or its command is an executable on PATH.
+//
+// Errors: status never fails. install and uninstall throw InstallError; a file that exists but is
+// not a JSON object is never overwritten. Edits keep every other key and value, and the file's mode
+// (0600 for a new file); the file is replaced atomically. Numbers keep their value (integers exactly,
+// other numbers as the nearest double, which is all the assistants read them as).
+//
+// Thread-safety: no state; the application calls it one user action at a time.
+#pragma once
+
+#include <array>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantrel {
+
+enum class MCPClient { claudeCode, claudeDesktop, cursor, windsurf };
+
+inline constexpr std::array<MCPClient, 4> MCPClientAllCases{MCPClient::claudeCode, MCPClient::claudeDesktop,
+                                                            MCPClient::cursor, MCPClient::windsurf};
+
+std::string_view rawValue(MCPClient client);
+std::optional<MCPClient> mcpClientFromRawValue(std::string_view raw);  // exact, case-sensitive
+std::string_view displayName(MCPClient client);
+// The assistant's configuration file; computed on every call from HOME / XDG_CONFIG_HOME.
+std::filesystem::path configURL(MCPClient client);
+// Looks only at the file system: the configuration folder, then the command on PATH.
+bool isInstalled(MCPClient client);
+
+class MCPClientInstaller {
+public:
+    static constexpr const char* entryName = "vantrel";
+
+    class Status {
+    public:
+        enum class Kind { installed, installedButStale, notInstalled };
+        static Status installed(std::string binaryPath) {
+            return Status(Kind::installed, std::move(binaryPath));
+        }
+        static Status installedButStale(std::string currentBinaryPath) {
+            return Status(Kind::installedButStale, std::move(currentBinaryPath));
+        }
+        static Status notInstalled() { return Status(Kind::notInstalled, {}); }
+        Kind kind() const noexcept { return kind_; }
+        const std::string& binaryPath() const noexcept { return path_; }  // for both installed kinds
+        friend bool operator==(const Status&, const Status&) = default;
+
+    private:
+        Status(Kind kind, std::string path) : kind_(kind), path_(std::move(path)) {}
+        Kind kind_;
+        std::string path_;
+    };
+
+    class InstallError : public std::exception {
+    public:
+        enum class Kind { configInvalidJSON, writeFailed, parentDirectoryMissing };
+        static InstallError configInvalidJSON(std::filesystem::path file);
+        static InstallError writeFailed(std::filesystem::path file, std::string message);
+        static InstallError parentDirectoryMissing(std::filesystem::path file);
+
+        Kind kind() const noexcept { return kind_; }
+        const std::filesystem::path& file() const noexcept { return file_; }
+        std::string description() const { return description_; }
+        const char* what() const noexcept override { return description_.c_str(); }
+
+    private:
+        InstallError(Kind kind, std::filesystem::path file, std::string description);
+        Kind kind_;
+        std::filesystem::path file_;
+        std::string description_;
+    };
+
+    explicit MCPClientInstaller(std::string binaryPath) : binaryPath_(std::move(binaryPath)) {}
+    // "vantrel-mcp" in the folder of the running program (from /proc/self/exe).
+    static std::string defaultBinaryPath();
+
+    const std::string& binaryPath() const noexcept { return binaryPath_; }
+    Status status(MCPClient client) const;
+    void install(MCPClient client) const;
+    void uninstall(MCPClient client) const;
+
+private:
+    std::string binaryPath_;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,54 @@
+#include "Stores/MCPHandoff.hpp"
+
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+
+#include "Foundation/Files.hpp"
+#include "Foundation/JSON.hpp"
+#include "Foundation/Paths.hpp"
+
+namespace vantrel {
+
+std::filesystem::path MCPHandoffStore::defaultBaseDirectory() {
+    return paths::applicationSupportFolder();
+}
+
+MCPHandoffStore::MCPHandoffStore(const std::string& service)
+    : MCPHandoffStore(service, defaultBaseDirectory()) {}
+
+MCPHandoffStore::MCPHandoffStore(const std::string& service, const std::filesystem::path& baseDirectory)
+    : directory_(baseDirectory / "Pondrel" / service) {}
+
+std::optional<MCPHandoff> MCPHandoffStore::load() const {
+    try {
+        const auto bytes = files::readFileIfExists(fileURL());
+        if (!bytes)
+            return std::nullopt;
+        const JSON json = parseJSON(*bytes);
+        const JSONReader reader(json);
+        MCPHandoff handoff{reader.get<std::int64_t>("version"), reader.get<std::string>("workspaceNamespace"),
+                           reader.get<std::string>("workspaceName")};
+        if (handoff.version != 1)
+            return std::nullopt;
+        return handoff;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+void MCPHandoffStore::save(const MCPHandoff& handoff) const {
+    files::createFolders(directory_, 0700);
+    const JSON json{{"version", handoff.version},
+                    {"workspaceNamespace", handoff.workspaceNamespace},
+                    {"workspaceName", handoff.workspaceName}};
+    files::writeFileAtomically(fileURL(), prettyJSON(json), 0600);
+}
+
+void MCPHandoffStore::clear() const {
+    const auto path = fileURL();
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        throw files::FileError(path, std::strerror(errno));
+}
+
+}  // namespace vantrel
