@@ -1,0 +1,216 @@
+#include "Stores/MCPClientInstaller.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "Foundation/JSON.hpp"
+#include "support/TemporaryHome.hpp"
+
+namespace vantrel {
+namespace {
+
+using Status = MCPClientInstaller::Status;
+using Error = MCPClientInstaller::InstallError;
+
+std::string slurp(const std::filesystem::path& path) {
+    std::stringstream out;
+    out << std::ifstream(path).rdbuf();
+    return out.str();
+}
+
+void spit(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+mode_t modeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+// Sets or clears one environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            saved_ = old;
+        if (value) {
+            ::setenv(name, value->c_str(), 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (saved_) {
+            ::setenv(name_, saved_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+class InstallerTest : public ::testing::Test {
+protected:
+    testing::TemporaryHome home_;
+    ScopedEnv config_{"XDG_CONFIG_HOME", std::nullopt};
+    ScopedEnv path_{"PATH", (home_.home() / "bin").string()};
+    MCPClientInstaller installer_{"/opt/vantrel/bin/vantrel-mcp"};
+};
+
+TEST_F(InstallerTest, ClientsNamesAndConfigPaths) {
+    std::vector<std::string> raws;
+    for (auto client : MCPClientAllCases)
+        raws.emplace_back(rawValue(client));
+    EXPECT_EQ(raws, (std::vector<std::string>{"claude-code", "claude-desktop", "cursor", "windsurf"}));
+    EXPECT_EQ(displayName(MCPClient::claudeDesktop), "Claude Desktop");
+    EXPECT_EQ(mcpClientFromRawValue("claude-code"), MCPClient::claudeCode);
+    for (const char* bad : {"Claude-Code", "claude_code", "claudecode", ""})
+        EXPECT_FALSE(mcpClientFromRawValue(bad));
+
+    const auto home = home_.home();
+    EXPECT_EQ(configURL(MCPClient::claudeCode), home / ".claude.json");
+    EXPECT_EQ(configURL(MCPClient::claudeDesktop),
+              home / ".config" / "Claude" / "claude_desktop_config.json");
+    EXPECT_EQ(configURL(MCPClient::cursor), home / ".cursor" / "mcp.json");
+    EXPECT_EQ(configURL(MCPClient::windsurf), home / ".codeium" / "windsurf" / "mcp_config.json");
+    ScopedEnv xdg("XDG_CONFIG_HOME", "/elsewhere/config");
+    EXPECT_EQ(configURL(MCPClient::claudeDesktop), "/elsewhere/config/Claude/claude_desktop_config.json");
+}
+
+TEST_F(InstallerTest, IsInstalledLooksAtConfigFoldersThenPath) {
+    for (auto client : MCPClientAllCases)
+        EXPECT_FALSE(isInstalled(client)) << rawValue(client);
+
+    const auto claude = home_.home() / "bin" / "claude";
+    spit(claude, "#!/bin/sh\n");
+    ::chmod(claude.c_str(), 0644);
+    EXPECT_FALSE(isInstalled(MCPClient::claudeCode));  // not executable
+    ::chmod(claude.c_str(), 0755);
+    EXPECT_TRUE(isInstalled(MCPClient::claudeCode));
+
+    std::filesystem::create_directories(home_.home() / ".cursor");
+    EXPECT_TRUE(isInstalled(MCPClient::cursor));
+    std::filesystem::create_directories(home_.home() / ".config" / "Claude");
+    EXPECT_TRUE(isInstalled(MCPClient::claudeDesktop));
+    const auto windsurf = home_.home() / "bin" / "windsurf";
+    spit(windsurf, "");
+    ::chmod(windsurf.c_str(), 0755);
+    EXPECT_TRUE(isInstalled(MCPClient::windsurf));
+}
+
+TEST_F(InstallerTest, InstallKeepsOtherServersKeysNumbersAndMode) {
+    const auto file = configURL(MCPClient::claudeCode);
+    spit(file, R"({"numStartups": 42, "ratio": 0.125, "big": 9007199254740993, "tips": {"b": [1, 2.5, null]},
+                   "mcpServers": {"other": {"command": "/usr/bin/other", "args": ["-x"], "env": {"TOKEN": "s/k"}},
+                                  "vantrel": {"command": "/old/vantrel-mcp", "args": ["--legacy"]}}})");
+    ::chmod(file.c_str(), 0640);
+    const auto before = parseJSON(slurp(file));
+    EXPECT_EQ(installer_.status(MCPClient::claudeCode), Status::installedButStale("/old/vantrel-mcp"));
+
+    installer_.install(MCPClient::claudeCode);
+
+    auto expected = before;
+    expected["mcpServers"]["vantrel"] =
+        JSON{{"command", installer_.binaryPath()}, {"args", JSON::array()}, {"env", JSON::object()}};
+    const auto text = slurp(file);
+    EXPECT_EQ(parseJSON(text), expected);
+    EXPECT_NE(text.find("9007199254740993"), std::string::npos);
+    EXPECT_NE(text.find("\"s\\/k\""), std::string::npos);  // the platform encoder's escaping
+    EXPECT_EQ(modeOf(file), 0640u);
+    EXPECT_EQ(installer_.status(MCPClient::claudeCode), Status::installed(installer_.binaryPath()));
+
+    installer_.uninstall(MCPClient::claudeCode);
+    expected["mcpServers"].erase("vantrel");
+    EXPECT_EQ(parseJSON(slurp(file)), expected);
+    EXPECT_EQ(installer_.status(MCPClient::claudeCode), Status::notInstalled());
+}
+
+TEST_F(InstallerTest, NewConfigInAMissingFolderIsCreatedPrivate) {
+    installer_.install(MCPClient::cursor);
+    const auto file = configURL(MCPClient::cursor);
+    EXPECT_EQ(
+        parseJSON(slurp(file)),
+        (JSON{
+            {"mcpServers",
+             {{"vantrel",
+               {{"command", installer_.binaryPath()}, {"args", JSON::array()}, {"env", JSON::object()}}}}}}));
+    EXPECT_EQ(modeOf(file), 0600u);
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+        EXPECT_EQ(entry.path().filename(), "mcp.json");  // no temporary file left behind
+    }
+}
+
+TEST_F(InstallerTest, McpServersOfAnotherTypeIsReplacedOnInstallAndKeptOnUninstall) {
+    const auto file = configURL(MCPClient::windsurf);
+    spit(file, R"({"mcpServers": "not an object", "theme": "dark"})");
+    EXPECT_EQ(installer_.status(MCPClient::windsurf), Status::notInstalled());
+    installer_.uninstall(MCPClient::windsurf);
+    EXPECT_EQ(parseJSON(slurp(file)), parseJSON(R"({"mcpServers": "not an object", "theme": "dark"})"));
+    installer_.install(MCPClient::windsurf);
+    const auto json = parseJSON(slurp(file));
+    EXPECT_EQ(json["theme"], "dark");
+    EXPECT_EQ(json["mcpServers"].size(), 1u);
+}
+
+class InvalidConfig : public InstallerTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(InvalidConfig, IsNeverOverwritten) {
+    const auto file = configURL(MCPClient::claudeDesktop);
+    spit(file, GetParam());
+    EXPECT_EQ(installer_.status(MCPClient::claudeDesktop), Status::notInstalled());
+    for (bool installing : {true, false}) {
+        try {
+            installing ? installer_.install(MCPClient::claudeDesktop)
+                       : installer_.uninstall(MCPClient::claudeDesktop);
+            FAIL() << "rewrote an invalid file";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.kind(), Error::Kind::configInvalidJSON);
+            EXPECT_EQ(error.description(),
+                      "Existing config at " + file.string() +
+                          " isn't valid JSON. Open it manually or remove it before connecting.");
+        }
+        EXPECT_EQ(slurp(file), GetParam());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InvalidConfig,
+                         ::testing::Values(std::string(), "[{\"mcpServers\": {}}]", "{\"a\": 1,}",
+                                           "// comment\n{\"a\": 1}", "\"text\""));
+
+TEST_F(InstallerTest, EntryWithoutAStringCommandIsNotInstalled) {
+    const auto file = configURL(MCPClient::cursor);
+    for (const std::string entry : {R"({})", R"({"command": 5})", R"("vantrel-mcp")"}) {
+        spit(file, R"({"mcpServers": {"vantrel": )" + entry + "}}");
+        EXPECT_EQ(installer_.status(MCPClient::cursor), Status::notInstalled()) << entry;
+    }
+}
+
+TEST_F(InstallerTest, MissingParentThatCannotBeCreatedIsReported) {
+    spit(home_.home() / ".codeium", "a file where the folder should be");
+    try {
+        installer_.install(MCPClient::windsurf);
+        FAIL();
+    } catch (const Error& error) {
+        EXPECT_EQ(error.kind(), Error::Kind::parentDirectoryMissing);
+        EXPECT_EQ(error.description(), "Client config directory doesn't exist yet (" +
+                                           (home_.home() / ".codeium" / "windsurf").string() +
+                                           ") \u2014 launch the client at least once and try again.");
+    }
+}
+
+TEST(InstallerBinary, DefaultIsBesideTheRunningProgram) {
+    const auto path = std::filesystem::path(MCPClientInstaller::defaultBinaryPath());
+    EXPECT_EQ(path.filename(), "vantrel-mcp");
+    EXPECT_EQ(path.parent_path(), std::filesystem::read_symlink("/proc/self/exe").parent_path());
+}
+
+}  // namespace
+}  // namespace vantrel
