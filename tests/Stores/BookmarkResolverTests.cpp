@@ -42,7 +42,7 @@ TEST_F(BookmarkTest, DeletedFolderAndGarbageThrow) {
     const auto bookmark = BookmarkResolver::makeBookmark(folder_);
     std::filesystem::remove_all(folder_);
     EXPECT_THROW(BookmarkResolver::resolveURL(bookmark), BookmarkError);
-    for (const std::string garbage :
+    for (const std::string& garbage :
          {std::string(), std::string("\x00\x01plist", 7), std::string("{\"path\":\"/x\"}"),
           std::string(R"({"version":1,"path":"rel","device":1,"inode":2})")}) {
         EXPECT_THROW(BookmarkResolver::resolveURL(garbage), BookmarkError);
@@ -52,7 +52,9 @@ TEST_F(BookmarkTest, DeletedFolderAndGarbageThrow) {
 
 TEST_F(BookmarkTest, AnotherFolderAtTheOldPathResolvesStale) {
     const auto bookmark = BookmarkResolver::makeBookmark(folder_);
-    std::filesystem::remove_all(folder_);
+    // Moved out of its parent (so its inode stays taken), then a new folder made at the old path.
+    std::filesystem::create_directories(root_.path() / "archive");
+    std::filesystem::rename(folder_, root_.path() / "archive" / "old");
     std::filesystem::create_directories(folder_);
     const auto resolved = BookmarkResolver::resolveURL(bookmark);
     EXPECT_EQ(resolved.url, folder_);

@@ -44,6 +44,7 @@ protected:
         {ASCPlatform::macOS, AppStoreVersionStateClass::live, "1.4", "READY_FOR_SALE", "m-1"},
         {ASCPlatform::iOS, AppStoreVersionStateClass::editable, "2.1", "WAITING_FOR_REVIEW", "i-2"}};
 
+public:
     static std::string validFile(const std::string& lastUpdated, const std::string& platform = "IOS") {
         return R"({"contexts":[{"appStoreState":"IN_REVIEW","platform":")" + platform +
                R"(","stateClass":"editable","versionId":"x","versionString":"1"}],"lastUpdated":)" +
@@ -81,11 +82,13 @@ TEST_P(ContextsBadFile, LoadsAsNothing) {
     EXPECT_EQ(slurp(store_.fileURL()), GetParam());  // untouched
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ContextsBadFile,
-                         ::testing::Values(std::string(), "[]", validFile("\"2026-03-01T09:15:00.250Z\""),
-                                           validFile("1772356500"), validFile("\"2026-03-01 09:15:00\""),
-                                           validFile("\"2026-03-01T09:15:00Z\"", "WATCH_OS"),
-                                           R"({"lastUpdated":"2026-03-01T09:15:00Z"})"));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContextsBadFile,
+    ::testing::Values(std::string(), "[]", ContextsStoreTest::validFile("\"2026-03-01T09:15:00.250Z\""),
+                      ContextsStoreTest::validFile("1772356500"),
+                      ContextsStoreTest::validFile("\"2026-03-01 09:15:00\""),
+                      ContextsStoreTest::validFile("\"2026-03-01T09:15:00Z\"", "WATCH_OS"),
+                      R"({"lastUpdated":"2026-03-01T09:15:00Z"})"));
 
 TEST_F(ContextsStoreTest, NullSelectionAndExtraKeysLoad) {
     spit(store_.fileURL(),
@@ -93,6 +96,12 @@ TEST_F(ContextsStoreTest, NullSelectionAndExtraKeysLoad) {
     const auto loaded = store_.load();
     ASSERT_TRUE(loaded);
     EXPECT_FALSE(loaded->selectedContextId);
+}
+
+TEST_F(ContextsStoreTest, SaveThrowsWhenTheFolderCannotBeMade) {
+    spit(root_.path() / ".pondrel", "a file in the folder's place");
+    EXPECT_ANY_THROW(store_.save(contexts_, std::nullopt));
+    EXPECT_EQ(slurp(root_.path() / ".pondrel"), "a file in the folder's place");
 }
 
 TEST_F(ContextsStoreTest, FailedSaveThrowsAndKeepsThePreviousFile) {
@@ -143,10 +152,10 @@ TEST_F(HandoffTest, DefaultsToTheSharedSupportFolder) {
 }
 
 TEST_F(HandoffTest, ForeignFilesReadAsNoHandoff) {
-    for (const std::string text : {R"({"version":2,"workspaceNamespace":"ws-a","workspaceName":"A"})",
-                                   R"({"version":"1","workspaceNamespace":"ws-a","workspaceName":"A"})",
-                                   R"({"version":1,"workspaceNamespace":"ws-a"})", R"([1])", "", "{"}) {
-        spit(store_.fileURL(), text);
+    for (std::string_view text : {R"({"version":2,"workspaceNamespace":"ws-a","workspaceName":"A"})",
+                                  R"({"version":"1","workspaceNamespace":"ws-a","workspaceName":"A"})",
+                                  R"({"version":1,"workspaceNamespace":"ws-a"})", R"([1])", "", "{"}) {
+        spit(store_.fileURL(), std::string(text));
         EXPECT_FALSE(store_.load()) << text;
     }
     spit(store_.fileURL(), R"({"version":1,"workspaceNamespace":"ws-a","workspaceName":"A","extra":true})");

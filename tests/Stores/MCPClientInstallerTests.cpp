@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, InvalidConfig,
 
 TEST_F(InstallerTest, EntryWithoutAStringCommandIsNotInstalled) {
     const auto file = configURL(MCPClient::cursor);
-    for (const std::string entry : {R"({})", R"({"command": 5})", R"("vantrel-mcp")"}) {
+    for (std::string entry : {R"({})", R"({"command": 5})", R"("vantrel-mcp")"}) {
         spit(file, R"({"mcpServers": {"vantrel": )" + entry + "}}");
         EXPECT_EQ(installer_.status(MCPClient::cursor), Status::notInstalled()) << entry;
     }
