@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -18,6 +19,9 @@ class LibsecretBackendTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (auto reason = LibsecretBackend::unavailableReason()) {
+            // scripts/with-keyring promises a keyring; there a missing one is a failure, not a skip.
+            const char* required = std::getenv("VANTREL_REQUIRE_SECRET_SERVICE");
+            if (required && std::string(required) == "1") FAIL() << "No Secret Service: " << *reason;
             GTEST_SKIP() << "No Secret Service to test against: " << *reason
                          << ". Run under scripts/test (dbus-run-session with an unlocked gnome-keyring).";
         }
