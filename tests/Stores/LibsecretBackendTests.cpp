@@ -21,7 +21,8 @@ protected:
         if (auto reason = LibsecretBackend::unavailableReason()) {
             // scripts/with-keyring promises a keyring; there a missing one is a failure, not a skip.
             const char* required = std::getenv("VANTREL_REQUIRE_SECRET_SERVICE");
-            if (required && std::string(required) == "1") FAIL() << "No Secret Service: " << *reason;
+            if (required && std::string(required) == "1")
+                FAIL() << "No Secret Service: " << *reason;
             GTEST_SKIP() << "No Secret Service to test against: " << *reason
                          << ". Run under scripts/test (dbus-run-session with an unlocked gnome-keyring).";
         }

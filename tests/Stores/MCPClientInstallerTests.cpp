@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "Foundation/JSON.hpp"
+#include "support/ScopedEnvironment.hpp"
 #include "support/TemporaryHome.hpp"
 
 namespace vantrel {
@@ -32,36 +32,11 @@ mode_t modeOf(const std::filesystem::path& path) {
     return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
 }
 
-// Sets or clears one environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            saved_ = old;
-        if (value) {
-            ::setenv(name, value->c_str(), 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (saved_) {
-            ::setenv(name_, saved_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
-
 class InstallerTest : public ::testing::Test {
 protected:
     testing::TemporaryHome home_;
-    ScopedEnv config_{"XDG_CONFIG_HOME", std::nullopt};
-    ScopedEnv path_{"PATH", (home_.home() / "bin").string()};
+    testing::ScopedEnvironment config_{"XDG_CONFIG_HOME", std::nullopt};
+    testing::ScopedEnvironment path_{"PATH", (home_.home() / "bin").string()};
     MCPClientInstaller installer_{"/opt/vantrel/bin/vantrel-mcp"};
 };
 
@@ -81,7 +56,7 @@ TEST_F(InstallerTest, ClientsNamesAndConfigPaths) {
               home / ".config" / "Claude" / "claude_desktop_config.json");
     EXPECT_EQ(configURL(MCPClient::cursor), home / ".cursor" / "mcp.json");
     EXPECT_EQ(configURL(MCPClient::windsurf), home / ".codeium" / "windsurf" / "mcp_config.json");
-    ScopedEnv xdg("XDG_CONFIG_HOME", "/elsewhere/config");
+    testing::ScopedEnvironment xdg("XDG_CONFIG_HOME", "/elsewhere/config");
     EXPECT_EQ(configURL(MCPClient::claudeDesktop), "/elsewhere/config/Claude/claude_desktop_config.json");
 }
 
