@@ -10,6 +10,9 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "Design/AppearanceMenu.hpp"
+#include "Design/ChipInput.hpp"
+#include "Design/FlowLayout.hpp"
 #include "Design/Fonts.hpp"
 #include "Design/LocaleFlag.hpp"
 #include "Design/SheetCard.hpp"
@@ -20,6 +23,7 @@
 #include "Design/SheetStat.hpp"
 #include "Design/SheetStepRow.hpp"
 #include "Design/StatePill.hpp"
+#include "Design/StyledButton.hpp"
 #include "Design/Symbols.hpp"
 #include "Design/TokenLabel.hpp"
 #include "Support.hpp"
@@ -94,8 +98,60 @@ std::unique_ptr<QWidget> sampleSheet() {
     return sheet;
 }
 
+// Every style in its plain, pressed and disabled look, then the control sizes of the ship style.
+std::unique_ptr<QWidget> buttonGallery() {
+    const std::vector<std::pair<const char*, std::shared_ptr<const ButtonStyle>>> styles{
+        {"Ship", std::make_shared<ShipButtonStyle>()},
+        {"Primary", std::make_shared<PrimaryGradientButtonStyle>()},
+        {"Ghost", std::make_shared<GhostButtonStyle>()},
+        {"Solid", std::make_shared<SolidButtonStyle>()}};
+    std::vector<QWidget*> rows;
+    for (const auto& [name, style] : styles) {
+        auto* plain = new StyledButton(name, style);
+        auto* pressed = new StyledButton(QString(name) + " pressed", style);
+        pressed->setDown(true);
+        auto* disabled = new StyledButton(QString(name) + " disabled", style);
+        disabled->setEnabled(false);
+        rows.push_back(row({plain, pressed, disabled}, 14));
+    }
+    std::vector<QWidget*> sizes;
+    for (const auto size : {ControlSize::mini, ControlSize::small, ControlSize::regular, ControlSize::large,
+                            ControlSize::extraLarge}) {
+        auto* button = new StyledButton("Size", std::make_shared<ShipButtonStyle>());
+        button->setControlSize(size);
+        sizes.push_back(button);
+    }
+    auto* sizeRow = row(sizes, 14);
+    sizeRow->layout()->setAlignment(Qt::AlignTop);
+    rows.push_back(sizeRow);
+    return column(rows, 16);
+}
+
+std::unique_ptr<QWidget> flowGallery() {
+    auto holder = std::make_unique<QWidget>();
+    auto* flow = new FlowLayout(6, 6, holder.get());
+    flow->setContentsMargins(12, 12, 12, 12);
+    for (const char* word : {"Every", "child", "keeps", "its", "ideal", "size;", "rows", "wrap", "at", "the",
+                             "right", "edge", "like", "words", "in", "a", "paragraph."}) {
+        flow->addWidget(new StatePill(word, StateTone::review));
+    }
+    return holder;
+}
+
 std::vector<GalleryView> galleryViews() {
     return {
+        {"buttons", buttonGallery, {}},
+        {"flow-layout", flowGallery, {220, 0}},
+        {"chip-input",
+         [] {
+             return column(
+                 {new ChipInput({"Pocket Ledger", "Ledger", "budget", "finance tracker", "expenses"},
+                                "Add a protected term"),
+                  new ChipInput({}, "Add a protected term")},
+                 20);
+         },
+         {320, 200}},
+        {"appearance-menu", [] { return column({new AppearanceMenu}); }, {}},
         {"state-pills",
          [] {
              return column({new StatePill("Live", StateTone::live),

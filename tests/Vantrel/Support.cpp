@@ -16,7 +16,7 @@ QImage render(QWidget& widget, ColorScheme scheme, QSize size) {
         widget.layout()->activate();
     }
     QSize target = size.isValid() ? size : widget.sizeHint();
-    if (!size.isValid() && widget.hasHeightForWidth()) {
+    if ((!size.isValid() || size.height() == 0) && widget.hasHeightForWidth()) {
         target.setHeight(widget.heightForWidth(target.width()));
     }
     widget.resize(target);

@@ -12,8 +12,8 @@
 
 namespace vantrel::app::testing {
 
-// Installs the scheme's palette, lays the widget out at its size hint (or `size`) and grabs it at
-// device pixel ratio 1.
+// Installs the scheme's palette, lays the widget out at its size hint (or `size`; a height of 0 takes
+// the height for the width) and grabs it at device pixel ratio 1.
 QImage render(QWidget& widget, ColorScheme scheme, QSize size = {});
 
 // `over` drawn on an opaque `under` (what a translucent fill looks like on screen).
