@@ -1,0 +1,304 @@
+#include "AI/TranslationPipeline.hpp"
+
+#include <array>
+
+#include "AI/ClaudeError.hpp"
+#include "AI/TranslationCost.hpp"
+#include "Foundation/Files.hpp"
+#include "Foundation/Text.hpp"
+
+namespace vantrel {
+
+namespace {
+
+constexpr int kFieldRetries = 2;
+constexpr std::size_t kKeywordsLimit = 100;
+
+std::string skipLabel(FieldType field) {
+    switch (field) {
+        case FieldType::promotionalText:
+            return "promo text";
+        case FieldType::releaseNotes:
+            return "release notes";
+        default:
+            return std::string(rawValue(field));
+    }
+}
+
+std::string count(std::size_t value) {
+    return std::to_string(value);
+}
+
+// The byte offset where the last White_Space code point of `text` starts, if
+// any.
+std::optional<std::size_t> lastWhiteSpace(const std::string& text) {
+    std::optional<std::size_t> found;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if (i + length > text.size())
+            length = text.size() - i;
+        char32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            codePoint = (codePoint << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        }
+        if (text::isWhiteSpace(codePoint))
+            found = i;
+        i += length;
+    }
+    return found;
+}
+
+}  // namespace
+
+TranslationPipeline::TranslationPipeline(std::shared_ptr<const ClaudeClientProtocol> claude,
+                                         std::shared_ptr<const TranslationCache> cache, MetadataFolder folder,
+                                         std::string model, PromptBuilder prompts,
+                                         std::int64_t maxOutputTokens)
+    : claude_(std::move(claude)),
+      cache_(std::move(cache)),
+      folder_(std::move(folder)),
+      model_(std::move(model)),
+      prompts_(prompts),
+      maxOutputTokens_(maxOutputTokens),
+      logger_(std::string(kLogSubsystem), "TranslationPipeline") {}
+
+std::string TranslationPipeline::trimToBoundary(const std::string& text, std::size_t maxLength) {
+    if (text::graphemeCount(text) <= maxLength)
+        return text;
+    const std::string head = text::trimmedHorizontal(text::graphemePrefix(text, maxLength));
+    static const std::array<std::string_view, 6> separators = {",", ";", ".", "\u00B7", "\u2014", "-"};
+    for (std::string_view separator : separators) {
+        const auto at = head.rfind(separator);
+        if (at == std::string::npos)
+            continue;
+        std::string candidate = text::trimmedWhiteSpace(std::string_view(head).substr(0, at));
+        if (!candidate.empty())
+            return candidate;
+    }
+    const auto space = lastWhiteSpace(head);
+    if (!space)
+        return head;
+    std::string candidate = text::trimmedWhiteSpace(std::string_view(head).substr(0, *space));
+    return candidate.empty() ? head : candidate;
+}
+
+std::optional<std::string> TranslationPipeline::readNonEmpty(const std::string& locale,
+                                                             FieldType field) const {
+    try {
+        std::string content = folder_.read(locale, field);
+        if (text::trimmedWhiteSpace(content).empty())
+            return std::nullopt;
+        return content;
+    } catch (const files::FileError&) {
+        return std::nullopt;
+    }
+}
+
+TranslationPipeline::Answer TranslationPipeline::callClaude(const PromptBuilder::Prompt& prompt,
+                                                            std::stop_token stop) const {
+    ClaudeRequest request;
+    request.model = model_;
+    request.maxTokens = maxOutputTokens_;
+    request.system = prompt.system;
+    request.messages = {ClaudeRequest::Message::user(prompt.user)};
+    const ClaudeResponse response = claude_->send(request, stop);
+    std::string text = text::trimmedWhiteSpace(response.combinedText());
+    if (text.empty())
+        throw ClaudeError::emptyResponse();
+    return Answer{std::move(text), response.usage.inputTokens, response.usage.outputTokens};
+}
+
+TranslationPipeline::Outcome TranslationPipeline::translate(const Item& item, const BrandContext& brand,
+                                                            std::stop_token stop) const {
+    folder_.ensureLocale(item.targetLocale);
+
+    std::string sourceText;
+    try {
+        sourceText = folder_.read(item.sourceLocale, item.field);
+    } catch (const files::FileError&) {
+        sourceText.clear();
+    }
+    if (item.field == FieldType::keywords)
+        return regenerateKeywords(item, sourceText, brand, stop);
+
+    if (text::trimmedWhiteSpace(sourceText).empty()) {
+        Outcome skipped;
+        skipped.item = item;
+        skipped.skipped = true;
+        skipped.warning =
+            "Source for " + item.sourceLocale + " / " + skipLabel(item.field) + " is empty \u2014 skipped.";
+        return skipped;
+    }
+
+    const std::size_t limit = maxLength(item.field);
+    const std::string field(rawValue(item.field));
+    const auto glossaryEntry = brand.glossary.find(item.targetLocale);
+    const std::map<std::string, std::string> glossary =
+        glossaryEntry == brand.glossary.end() ? std::map<std::string, std::string>{} : glossaryEntry->second;
+    const std::string key = TranslationCache::makeKey(
+        sourceText, item.targetLocale, item.field, brand.brandVoice, brand.protectedTerms, glossary, model_);
+
+    if (auto entry = cache_->lookup(key)) {
+        const std::size_t cachedLength = text::graphemeCount(entry->translation);
+        Outcome hit;
+        hit.item = item;
+        hit.fromCache = true;
+        hit.inputTokens = entry->tokensIn;
+        hit.outputTokens = entry->tokensOut;
+        hit.costUSD = TranslationCost::usdCost(entry->model, entry->tokensIn, entry->tokensOut);
+        if (cachedLength <= limit) {
+            folder_.write(entry->translation, item.targetLocale, item.field);
+            hit.translation = entry->translation;
+            return hit;
+        }
+        const std::string cut = trimToBoundary(entry->translation, limit);
+        const std::size_t cutLength = text::graphemeCount(cut);
+        if (cutLength <= limit && cutLength < cachedLength) {
+            logger_.notice("Salvaged over-limit cached " + field + " for " + item.targetLocale + ": " +
+                           count(cachedLength) + " \u2192 " + count(cutLength) + " chars.");
+            cache_->upsert(key, sourceText, item.targetLocale, item.field, entry->model, cut, entry->tokensIn,
+                           entry->tokensOut, false);
+            folder_.write(cut, item.targetLocale, item.field);
+            hit.translation = cut;
+            hit.warning =
+                "Trimmed to fit " + count(limit) + " chars at a word boundary \u2014 review before pushing.";
+            return hit;
+        }
+        logger_.notice("Cached " + field + " for " + item.targetLocale +
+                       " is over-limit and not salvageable; re-translating.");
+    }
+
+    auto prompt = [&](std::optional<long long> previous) {
+        return prompts_.translatePrompt(sourceText, item.sourceLocale, item.targetLocale, item.field,
+                                        brand.brandVoice, brand.protectedTerms, glossary, previous);
+    };
+    Answer first = callClaude(prompt(std::nullopt), stop);
+    std::string kept = std::move(first.text);
+    std::int64_t inputTokens = first.inputTokens;
+    std::int64_t outputTokens = first.outputTokens;
+    for (int retry = 1; retry <= kFieldRetries && text::graphemeCount(kept) > limit; ++retry) {
+        const std::size_t keptLength = text::graphemeCount(kept);
+        logger_.notice("Field " + field + " for " + item.targetLocale + " was " + count(keptLength) + "/" +
+                       count(limit) + " chars; retry " + std::to_string(retry) + " of " +
+                       std::to_string(kFieldRetries) + ".");
+        Answer again = callClaude(prompt(static_cast<long long>(keptLength)), stop);
+        inputTokens += again.inputTokens;
+        outputTokens += again.outputTokens;
+        if (text::graphemeCount(again.text) < keptLength)
+            kept = std::move(again.text);
+    }
+
+    bool over = false;
+    bool cut = false;
+    const std::size_t keptLength = text::graphemeCount(kept);
+    if (keptLength > limit) {
+        std::string trimmed = trimToBoundary(kept, limit);
+        const std::size_t trimmedLength = text::graphemeCount(trimmed);
+        if (trimmedLength < keptLength) {
+            logger_.notice("Hard-trimmed " + field + " for " + item.targetLocale + ": " + count(keptLength) +
+                           " \u2192 " + count(trimmedLength) + " chars at word boundary.");
+            kept = std::move(trimmed);
+            cut = true;
+        } else {
+            over = true;
+        }
+    }
+
+    cache_->upsert(key, sourceText, item.targetLocale, item.field, model_, kept, inputTokens, outputTokens,
+                   over);
+    folder_.write(kept, item.targetLocale, item.field);
+
+    Outcome outcome;
+    outcome.item = item;
+    outcome.translation = kept;
+    outcome.inputTokens = inputTokens;
+    outcome.outputTokens = outputTokens;
+    outcome.costUSD = TranslationCost::usdCost(model_, inputTokens, outputTokens);
+    outcome.isOverLimit = over;
+    if (over) {
+        outcome.warning = "Translation is over the " + count(limit) + "-char limit even after retries.";
+    } else if (cut) {
+        outcome.warning =
+            "Trimmed to fit " + count(limit) + " chars at a word boundary \u2014 review before pushing.";
+    }
+    return outcome;
+}
+
+TranslationPipeline::Outcome TranslationPipeline::regenerateKeywords(const Item& item,
+                                                                     const std::string& sourceText,
+                                                                     const BrandContext& brand,
+                                                                     std::stop_token stop) const {
+    auto localized = [&](FieldType field) {
+        auto value = readNonEmpty(item.targetLocale, field);
+        return value ? value : readNonEmpty(item.sourceLocale, field);
+    };
+    const std::optional<std::string> name = localized(FieldType::name);
+    const std::optional<std::string> subtitle = localized(FieldType::subtitle);
+    const std::string keyText = sourceText + "|" + name.value_or("") + "|" + subtitle.value_or("");
+
+    const auto glossaryEntry = brand.glossary.find(item.targetLocale);
+    const std::map<std::string, std::string> glossary =
+        glossaryEntry == brand.glossary.end() ? std::map<std::string, std::string>{} : glossaryEntry->second;
+    const std::string key =
+        TranslationCache::makeKey(keyText, item.targetLocale, FieldType::keywords, brand.brandVoice,
+                                  brand.protectedTerms, glossary, model_);
+
+    if (auto entry = cache_->lookup(key)) {
+        folder_.write(entry->translation, item.targetLocale, FieldType::keywords);
+        Outcome hit;
+        hit.item = item;
+        hit.translation = entry->translation;
+        hit.fromCache = true;
+        hit.inputTokens = entry->tokensIn;
+        hit.outputTokens = entry->tokensOut;
+        hit.costUSD = TranslationCost::usdCost(entry->model, entry->tokensIn, entry->tokensOut);
+        hit.isOverLimit = entry->overLimit;
+        if (entry->overLimit)
+            hit.warning = "Cached keywords are over the 100-char limit.";
+        return hit;
+    }
+
+    Answer first = callClaude(prompts_.keywordsPrompt(sourceText, item.targetLocale, name, subtitle,
+                                                      brand.brandVoice, std::nullopt),
+                              stop);
+    std::string finalText = first.text;
+    std::int64_t inputTokens = first.inputTokens;
+    std::int64_t outputTokens = first.outputTokens;
+    bool over = false;
+    const std::size_t firstLength = text::graphemeCount(first.text);
+    if (firstLength > kKeywordsLimit) {
+        Answer again =
+            callClaude(prompts_.keywordsPrompt(sourceText, item.targetLocale, name, subtitle,
+                                               brand.brandVoice, static_cast<long long>(firstLength)),
+                       stop);
+        inputTokens += again.inputTokens;
+        outputTokens += again.outputTokens;
+        const std::size_t againLength = text::graphemeCount(again.text);
+        if (againLength <= kKeywordsLimit) {
+            finalText = std::move(again.text);
+        } else {
+            over = true;
+            if (againLength < firstLength)
+                finalText = std::move(again.text);
+        }
+    }
+
+    cache_->upsert(key, sourceText, item.targetLocale, FieldType::keywords, model_, finalText, inputTokens,
+                   outputTokens, over);
+    folder_.write(finalText, item.targetLocale, FieldType::keywords);
+
+    Outcome outcome;
+    outcome.item = item;
+    outcome.translation = finalText;
+    outcome.inputTokens = inputTokens;
+    outcome.outputTokens = outputTokens;
+    outcome.costUSD = TranslationCost::usdCost(model_, inputTokens, outputTokens);
+    outcome.isOverLimit = over;
+    if (over)
+        outcome.warning = "Keywords are over the 100-char limit even after retry.";
+    return outcome;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,105 @@
+// Core/AI/TranslationPipeline.hpp
+//
+// Produces one localized metadata field for one target locale and stores it in the app's metadata
+// folder. Five fields are translated from the source locale's text; the keywords field is written
+// afresh for the target locale. Every result is fitted to the field's limit in grapheme clusters: an
+// over-long answer is asked again (twice for a field, once for keywords), the shortest answer is kept,
+// and a field that is still too long is cut at a word boundary with a warning (keywords are never
+// cut; they are returned flagged). Answers are cached by a key over every input, so an unchanged item
+// costs no request; a cached field answer over its limit is salvaged by the same cut or re-translated.
+//
+// Errors: the target locale's folder or files cannot be created, or the result cannot be written:
+// files::FileError. Any AI request fails, or an answer is empty once trimmed: the AI client's error
+// (ClaudeError `emptyResponse` for the empty answer), and nothing of that item is cached or written.
+// An unreadable source counts as empty (a field item is then skipped).
+//
+// Thread-safety: calls are serialised by the caller (the application's main thread); trimToBoundary
+// is pure and runs anywhere.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "AI/ClaudeClientProtocol.hpp"
+#include "AI/PromptBuilder.hpp"
+#include "AI/TranslationCache.hpp"
+#include "Foundation/Log.hpp"
+#include "Metadata/FieldType.hpp"
+#include "Metadata/MetadataFolder.hpp"
+
+namespace vantrel {
+
+class TranslationPipeline {
+public:
+    struct Item {
+        std::string sourceLocale;
+        std::string targetLocale;
+        FieldType field = FieldType::name;
+        friend bool operator==(const Item&, const Item&) = default;
+    };
+
+    struct BrandContext {
+        std::string brandVoice;
+        std::vector<std::string> protectedTerms;
+        // Target locale code -> source term -> target term; only the item's target locale is used.
+        std::map<std::string, std::map<std::string, std::string>> glossary;
+        friend bool operator==(const BrandContext&, const BrandContext&) = default;
+    };
+
+    struct Outcome {
+        Item item;
+        std::string translation;
+        std::int64_t inputTokens = 0;
+        std::int64_t outputTokens = 0;
+        double costUSD = 0;
+        bool isOverLimit = false;
+        bool fromCache = false;
+        bool skipped = false;
+        std::optional<std::string> warning;
+        friend bool operator==(const Outcome&, const Outcome&) = default;
+    };
+
+    TranslationPipeline(std::shared_ptr<const ClaudeClientProtocol> claude,
+                        std::shared_ptr<const TranslationCache> cache, MetadataFolder folder,
+                        std::string model, PromptBuilder prompts, std::int64_t maxOutputTokens);
+
+    Outcome translate(const Item& item, const BrandContext& brand, std::stop_token stop = {}) const;
+
+    // Cuts a text longer than `maxLength` characters at the last separator (",", ";", ".", "·", "—",
+    // "-", tried in that order) or else the last white space of its first `maxLength` characters; the
+    // separator is dropped and the result never exceeds `maxLength`. Shorter texts come back unchanged.
+    static std::string trimToBoundary(const std::string& text, std::size_t maxLength);
+
+    const std::shared_ptr<const ClaudeClientProtocol>& claude() const noexcept { return claude_; }
+    const std::shared_ptr<const TranslationCache>& cache() const noexcept { return cache_; }
+    const MetadataFolder& folder() const noexcept { return folder_; }
+    const std::string& model() const noexcept { return model_; }
+    const PromptBuilder& prompts() const noexcept { return prompts_; }
+    std::int64_t maxOutputTokens() const noexcept { return maxOutputTokens_; }
+
+private:
+    struct Answer {
+        std::string text;
+        std::int64_t inputTokens = 0;
+        std::int64_t outputTokens = 0;
+    };
+
+    Outcome regenerateKeywords(const Item& item, const std::string& sourceText, const BrandContext& brand,
+                               std::stop_token stop) const;
+    Answer callClaude(const PromptBuilder::Prompt& prompt, std::stop_token stop) const;
+    std::optional<std::string> readNonEmpty(const std::string& locale, FieldType field) const;
+
+    std::shared_ptr<const ClaudeClientProtocol> claude_;
+    std::shared_ptr<const TranslationCache> cache_;
+    MetadataFolder folder_;
+    std::string model_;
+    PromptBuilder prompts_;
+    std::int64_t maxOutputTokens_;
+    Logger logger_;
+};
+
+}  // namespace vantrel
