@@ -134,6 +134,7 @@ TEST(AppIconLoader, ALaterHitDropsEarlierErrors) {
 
 // Through the real transport against a stand-in lookup service named by VANTREL_ITUNES_BASE_URL.
 TEST(AppIconLoaderLoopback, FindsTheIconInTheSecondCountry) {
+    testing::ScopedEnvironment allowLoopback("VANTREL_ALLOW_LOOPBACK_HTTP", "1");
     testing::LoopbackServer server;
     server.on("GET", "/lookup", [](const testing::RecordedRequest& request) {
         testing::ScriptedAnswer answer;
@@ -159,6 +160,7 @@ TEST(AppIconLoaderLoopback, FindsTheIconInTheSecondCountry) {
 }
 
 TEST(AppIconLoaderLoopback, ADecodingFailureIsReportedWhenNoCountryHasTheIcon) {
+    testing::ScopedEnvironment allowLoopback("VANTREL_ALLOW_LOOPBACK_HTTP", "1");
     testing::LoopbackServer server;
     testing::ScriptedAnswer html;
     html.body = "<html>";
