@@ -54,5 +54,15 @@ TEST(TranslateModeTest, RawValuesRoundTripAndOthersAreAbsent) {
         EXPECT_EQ(translateModeFromRawValue(raw), std::nullopt);
 }
 
+TEST(FieldTypeTest, CodesAsItsRawValueString) {
+    EXPECT_EQ(JSON(FieldType::promotionalText), JSON("promotionalText"));
+    EXPECT_EQ(JSON(TranslateMode::optimized), JSON("optimized"));
+    EXPECT_EQ(JSONReader(JSON("releaseNotes")).as<FieldType>(), FieldType::releaseNotes);
+    EXPECT_EQ(JSONReader(JSON("on")).as<TranslateMode>(), TranslateMode::on);
+    EXPECT_THROW(JSONReader(JSON("whatsNew")).as<FieldType>(), JSONDecodeError);
+    EXPECT_THROW(JSONReader(JSON(3)).as<FieldType>(), JSONDecodeError);
+    EXPECT_THROW(JSONReader(JSON("auto")).as<TranslateMode>(), JSONDecodeError);
+}
+
 }  // namespace
 }  // namespace vantrel
