@@ -1,0 +1,185 @@
+#include "Client/ASCClient.hpp"
+
+#include <locale.h>
+#include <algorithm>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <random>
+
+#include "Foundation/Cancellation.hpp"
+#include "Foundation/Text.hpp"
+#include "Foundation/Time.hpp"
+
+namespace vantrel {
+
+namespace {
+
+constexpr const char* kDefaultHost = "https://api.appstoreconnect.apple.com";
+
+locale_t cLocale() {
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+// "%.*f" with precision 2, independent of the process locale.
+std::string twoDecimals(double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+    if (result.ec != std::errc{})
+        return "?";
+    return std::string(buffer, result.ptr);
+}
+
+double boundedWait(double seconds) {
+    return std::min(seconds, ASCClient::maximumWait);
+}
+
+}  // namespace
+
+std::optional<double> parseRetryAfter(std::string_view value) {
+    const std::string trimmed = text::trimmedHorizontal(value);
+    if (trimmed.empty())
+        return std::nullopt;
+    char* end = nullptr;
+    const double seconds = strtod_l(trimmed.c_str(), &end, cLocale());
+    if (end != trimmed.c_str() + trimmed.size())
+        return std::nullopt;
+    // An infinite or not-a-number wait could never be honoured; treat it as no value.
+    if (!std::isfinite(seconds))
+        return std::nullopt;
+    return seconds;
+}
+
+const std::string& ASCClient::defaultBaseURL() {
+    static const std::string value = [] {
+        const char* configured = std::getenv("VANTREL_ASC_BASE_URL");
+        return std::string(configured && *configured ? configured : kDefaultHost);
+    }();
+    return value;
+}
+
+double ASCClient::defaultBackoff(std::int64_t attempt) {
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    std::uniform_real_distribution<double> jitter(0.0, 0.5);
+    const std::int64_t exponent = std::clamp<std::int64_t>(attempt - 1, 0, 1100);
+    return std::ldexp(1.0, static_cast<int>(exponent)) + jitter(generator);
+}
+
+void ASCClient::defaultSleep(double seconds, std::stop_token stop) {
+    const double wait = std::isfinite(seconds) ? std::max(seconds, 0.0) : 0.0;
+    RealSleeper sleeper;
+    if (!sleeper.sleep(wait, stop))
+        throw OperationCancelled{};
+}
+
+ASCClient::ASCClient(std::string baseURL, std::shared_ptr<const HTTPClient> http,
+                     std::shared_ptr<ASCTokenProvider> tokens, std::int64_t maxRetries, Backoff backoff,
+                     SleepFunction sleepFor)
+    : baseURL_(std::move(baseURL)),
+      http_(std::move(http)),
+      tokens_(std::move(tokens)),
+      maxRetries_(maxRetries),
+      backoff_(std::move(backoff)),
+      sleepFor_(std::move(sleepFor)) {}
+
+std::string ASCClient::address(std::string_view path, const url::QueryItems& query) const {
+    std::string out = baseURL_;
+    if (out.empty() || out.back() != '/')
+        out += '/';
+    out += path;
+    if (!query.empty()) {
+        out += '?';
+        out += url::encodeQuery(query);
+    }
+    return out;
+}
+
+HTTPRequest ASCClient::makeRequest(std::string method, std::string url) const {
+    const std::string token = tokens_->token();  // its failure reaches the caller unchanged
+    HTTPRequest request;
+    request.method = std::move(method);
+    request.url = std::move(url);
+    request.timeout = std::chrono::seconds(60);
+    request.setHeader("Authorization", "Bearer " + token);
+    request.setHeader("Accept", "application/json");
+    return request;
+}
+
+HTTPRequest ASCClient::makeJSONRequest(std::string method, std::string url, const JSON& body) const {
+    HTTPRequest request = makeRequest(std::move(method), std::move(url));
+    request.setHeader("Content-Type", "application/json");
+    try {
+        request.body = body.dump();
+    } catch (const JSON::exception& error) {
+        // Text that is not UTF-8 cannot travel in a JSON body; nothing has been sent.
+        throw JSONEncodeError(error.what());
+    }
+    return request;
+}
+
+std::string ASCClient::perform(const HTTPRequest& request, Loop loop, std::stop_token stop) const {
+    const char* prefix = loop == Loop::write ? "ASC PATCH " : "ASC ";
+    for (std::int64_t attempt = 1;; ++attempt) {
+        throwIfCancelled(stop);
+        std::pair<std::string, HTTPResponse> exchange;
+        try {
+            exchange = http_->data(request, stop);
+        } catch (const ASCError&) {
+            throw;
+        } catch (const OperationCancelled&) {
+            throw;
+        } catch (const std::exception& error) {
+            throw ASCError::networkFailure(error.what());
+        }
+        auto& [body, response] = exchange;
+        const int status = response.statusCode;
+
+        if (status >= 200 && status <= 299)
+            return std::move(body);
+
+        if (status == 429) {
+            std::optional<double> retryAfter;
+            if (auto header = response.header("Retry-After"))
+                retryAfter = parseRetryAfter(*header);
+            if (attempt > maxRetries_)
+                throw ASCError::rateLimited(retryAfter);
+            const double delay = boundedWait(retryAfter ? *retryAfter : backoff_(attempt));
+            if (loop != Loop::upload) {
+                logger_.notice(std::string(prefix) + "429 \u2014 retrying in " + twoDecimals(delay) +
+                               "s (attempt " + std::to_string(attempt) + " of " +
+                               std::to_string(maxRetries_) + ")");
+            }
+            sleepFor_(delay, stop);
+            continue;
+        }
+
+        if (status == 401 && loop != Loop::upload) {
+            tokens_->reset();
+            throw ASCError::apiErrors(errorList(body));
+        }
+
+        if (status >= 500 && status <= 599) {
+            if (attempt > maxRetries_)
+                throw ASCError::httpStatus(status, bodyText(body));
+            const double delay = boundedWait(backoff_(attempt));
+            if (loop != Loop::upload) {
+                logger_.notice(std::string(prefix) + std::to_string(status) + " \u2014 retrying in " +
+                               twoDecimals(delay) + "s (attempt " + std::to_string(attempt) + " of " +
+                               std::to_string(maxRetries_) + ")");
+            }
+            sleepFor_(delay, stop);
+            continue;
+        }
+
+        if (loop != Loop::upload) {
+            auto errors = errorList(body);
+            if (!errors.empty())
+                throw ASCError::apiErrors(std::move(errors));
+        }
+        throw ASCError::httpStatus(status, bodyText(body));
+    }
+}
+
+}  // namespace vantrel

@@ -1,0 +1,301 @@
+// Core/Client/ASCClient.hpp
+//
+// The App Store Connect client: one immutable value through which every read and write of the App
+// Store Connect API passes. Copies share the HTTP seam and the token cache, so a 401 seen through one
+// copy empties the token for all of them.
+//
+// Every operation builds one address under `baseURL` (ids percent-encoded as one path segment, query
+// items in a fixed order), takes the token once, and sends the same request at most maxRetries + 1
+// times: 429 and 5xx answers are waited out (Retry-After or the backoff, never more than 300 s per
+// wait) and retried; a 401 empties the token cache and fails at once; transport failures are not
+// retried. Failures are ASCError values; a stop requested through the operation's stop token ends it
+// with OperationCancelled between attempts and during waits, and with ASCError::cancelled inside a
+// transfer. Upload and download addresses handed out by App Store Connect must pass isPermittedURL and
+// never receive the token. Neither the token nor any request header is ever logged; the only log lines
+// are the retry notices.
+//
+// Thread-safety: immutable; any number of concurrent operations on one value or its copies.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+#include "Client/ASCClientProtocol.hpp"
+#include "Client/ASCError.hpp"
+#include "Client/ASCTokenProvider.hpp"
+#include "Client/HTTPClient.hpp"
+#include "Foundation/JSON.hpp"
+#include "Foundation/Log.hpp"
+#include "Foundation/URL.hpp"
+#include "Records/CreateBodies.hpp"
+#include "Records/PatchBodies.hpp"
+
+namespace vantrel {
+
+class ASCClient final : public ASCClientProtocol {
+public:
+    // Seconds to wait before retry `attempt` (counted from 1) when no usable Retry-After is given.
+    using Backoff = std::function<double(std::int64_t attempt)>;
+    // Waits `seconds`; throws OperationCancelled when `stop` is requested first.
+    using SleepFunction = std::function<void(double seconds, std::stop_token stop)>;
+
+    // The App Store Connect API host, or the address in VANTREL_ASC_BASE_URL when that is set.
+    static const std::string& defaultBaseURL();
+    // 2^max(attempt - 1, 0) seconds plus a fresh uniform amount from [0, 0.5).
+    static double defaultBackoff(std::int64_t attempt);
+    // Waits max(seconds, 0); non-finite values wait nothing.
+    static void defaultSleep(double seconds, std::stop_token stop);
+    // No wait between two attempts lasts longer than this, whatever Retry-After says.
+    static constexpr double maximumWait = 300;
+
+    ASCClient(std::string baseURL, std::shared_ptr<const HTTPClient> http,
+              std::shared_ptr<ASCTokenProvider> tokens, std::int64_t maxRetries, Backoff backoff,
+              SleepFunction sleepFor);
+
+    const std::string& baseURL() const noexcept { return baseURL_; }
+
+    // Apps, versions, localizations and app infos.
+    std::vector<ASCResource<ASCAppAttributes>> getApps(const OptionalText& filterBundleId,
+                                                       std::optional<std::int64_t> limit,
+                                                       std::stop_token stop = {}) const override;
+    std::optional<ASCResource<AppStoreVersionAttributes>> getEditableAppStoreVersion(
+        const std::string& appId, ASCPlatform platform, std::stop_token stop = {}) const override;
+    std::vector<ASCResource<AppStoreVersionAttributes>> getEditableAppStoreVersions(
+        const std::string& appId, std::stop_token stop = {}) const override;
+    std::vector<ASCResource<AppStoreVersionAttributes>> getRecentAppStoreVersions(
+        const std::string& appId, std::stop_token stop = {}) const override;
+    std::vector<ASCResource<AppStoreVersionLocalizationAttributes>> getAppStoreVersionLocalizations(
+        const std::string& versionId, std::stop_token stop = {}) const override;
+    std::optional<ASCResource<AppInfoAttributes>> getEditableAppInfo(
+        const std::string& appId, std::stop_token stop = {}) const override;
+    std::vector<ASCResource<AppInfoLocalizationAttributes>> getAppInfoLocalizations(
+        const std::string& appInfoId, std::stop_token stop = {}) const override;
+    void updateAppStoreVersionLocalization(const std::string& id, const OptionalText& description,
+                                           const OptionalText& keywords, const OptionalText& promotionalText,
+                                           const OptionalText& whatsNew, const OptionalText& supportUrl,
+                                           const OptionalText& marketingUrl,
+                                           std::stop_token stop = {}) const override;
+    void updateAppInfoLocalization(const std::string& id, const OptionalText& name,
+                                   const OptionalText& subtitle, std::stop_token stop = {}) const override;
+    ASCResource<AppStoreVersionLocalizationAttributes> createAppStoreVersionLocalization(
+        const std::string& versionId, const std::string& locale, const OptionalText& description,
+        const OptionalText& keywords, const OptionalText& promotionalText, const OptionalText& whatsNew,
+        const OptionalText& supportUrl, const OptionalText& marketingUrl,
+        std::stop_token stop = {}) const override;
+    ASCResource<AppInfoLocalizationAttributes> createAppInfoLocalization(
+        const std::string& appInfoId, const std::string& locale, const OptionalText& name,
+        const OptionalText& subtitle, const OptionalText& privacyPolicyUrl,
+        const OptionalText& privacyChoicesUrl, const OptionalText& privacyPolicyText,
+        std::stop_token stop = {}) const override;
+
+    // Screenshot sets and screenshots.
+    std::vector<ASCResource<AppScreenshotSetAttributes>> getAppScreenshotSets(
+        const std::string& versionLocalizationId, std::stop_token stop = {}) const override;
+    std::vector<ASCResource<AppScreenshotAttributes>> getAppScreenshots(
+        const std::string& setId, std::stop_token stop = {}) const override;
+    ASCResource<AppScreenshotSetAttributes> createAppScreenshotSet(const std::string& versionLocalizationId,
+                                                                   const std::string& displayType,
+                                                                   std::stop_token stop = {}) const override;
+    ASCResource<AppScreenshotAttributes> reserveAppScreenshot(const std::string& setId,
+                                                              const std::string& fileName,
+                                                              std::int64_t fileSize,
+                                                              std::stop_token stop = {}) const override;
+    void uploadAppScreenshotBytes(const std::vector<ASCUploadOperation>& operations,
+                                  const std::filesystem::path& fileURL,
+                                  std::stop_token stop = {}) const override;
+    void commitAppScreenshot(const std::string& id, const std::string& sourceFileChecksum,
+                             std::stop_token stop = {}) const override;
+    void deleteAppScreenshot(const std::string& id, std::stop_token stop = {}) const override;
+    void reorderAppScreenshots(const std::string& setId, const std::vector<std::string>& screenshotIds,
+                               std::stop_token stop = {}) const override;
+
+    // Review submission, versions and release.
+    std::optional<ASCResource<ReviewSubmissionAttributes>> getDraftReviewSubmission(
+        const std::string& appId, const std::string& platform, std::stop_token stop = {}) const override;
+    ASCResource<ReviewSubmissionAttributes> createReviewSubmission(const std::string& appId,
+                                                                   const std::string& platform,
+                                                                   std::stop_token stop = {}) const override;
+    ASCResource<ReviewSubmissionItemAttributes> addReviewSubmissionItem(
+        const std::string& reviewSubmissionId, const std::string& appStoreVersionId,
+        std::stop_token stop = {}) const override;
+    void submitReviewSubmission(const std::string& id, std::stop_token stop = {}) const override;
+
+    // Builds.
+    std::vector<ASCResource<BuildAttributes>> getRecentBuilds(const std::string& appId,
+                                                              const OptionalText& platform,
+                                                              const OptionalText& marketingVersion,
+                                                              std::int64_t limit,
+                                                              std::stop_token stop = {}) const override;
+    std::vector<ASCBuildSummary> getRecentBuildSummaries(const std::string& appId,
+                                                         const OptionalText& platform, std::int64_t limit,
+                                                         std::stop_token stop = {}) const override;
+    void setBuildEncryptionExempt(const std::string& buildId, std::stop_token stop = {}) const override;
+    void attachBuildToAppStoreVersion(const std::string& versionId, const std::string& buildId,
+                                      std::stop_token stop = {}) const override;
+    ASCResource<AppStoreVersionAttributes> createAppStoreVersion(const std::string& appId,
+                                                                 const std::string& platform,
+                                                                 const std::string& versionString,
+                                                                 std::stop_token stop = {}) const override;
+
+    // Customer reviews.
+    std::vector<ASCResource<CustomerReviewAttributes>> getCustomerReviews(
+        const std::string& appId, std::int64_t limit, const OptionalText& territory,
+        std::stop_token stop = {}) const override;
+    CustomerReviewsWithResponses getCustomerReviewsWithResponses(const std::string& appId, std::int64_t limit,
+                                                                 const OptionalText& territory,
+                                                                 std::stop_token stop = {}) const override;
+    ASCResource<CustomerReviewResponseAttributes> createCustomerReviewResponse(
+        const std::string& reviewId, const std::string& responseBody,
+        std::stop_token stop = {}) const override;
+
+    // Release control.
+    void updateAppStoreVersionReleaseType(const std::string& versionId, const std::string& releaseType,
+                                          const OptionalText& earliestReleaseDate,
+                                          std::stop_token stop = {}) const override;
+    void requestReleaseForVersion(const std::string& versionId, std::stop_token stop = {}) const override;
+    std::optional<ASCResource<AppStoreVersionPhasedReleaseAttributes>> getPhasedRelease(
+        const std::string& versionId, std::stop_token stop = {}) const override;
+    ASCResource<AppStoreVersionPhasedReleaseAttributes> createPhasedRelease(
+        const std::string& versionId, const std::string& initialState,
+        std::stop_token stop = {}) const override;
+    void updatePhasedRelease(const std::string& id, const std::string& state,
+                             std::stop_token stop = {}) const override;
+    void deletePhasedRelease(const std::string& id, std::stop_token stop = {}) const override;
+
+    // App info, purchases and events.
+    void updateAppInfoCategories(const std::string& appInfoId, const OptionalText& primaryCategoryId,
+                                 const OptionalText& secondaryCategoryId,
+                                 std::stop_token stop = {}) const override;
+    void updateAppInfoLocalizationPrivacy(const std::string& id, const OptionalText& privacyPolicyUrl,
+                                          const OptionalText& privacyChoicesUrl,
+                                          const OptionalText& privacyPolicyText,
+                                          std::stop_token stop = {}) const override;
+    std::vector<ASCResource<InAppPurchaseAttributes>> getInAppPurchases(
+        const std::string& appId, std::int64_t limit, std::stop_token stop = {}) const override;
+    std::vector<ASCResource<AppEventAttributes>> getAppEvents(const std::string& appId, std::int64_t limit,
+                                                              std::stop_token stop = {}) const override;
+
+    // Sales and analytics reports. Report files come back as their bytes, undecoded.
+    std::string getSalesReport(const std::string& vendorNumber, const std::string& reportType,
+                               const std::string& reportSubType, const std::string& frequency,
+                               const std::string& reportDate, const std::string& version,
+                               std::stop_token stop = {}) const override;
+    std::vector<ASCResource<AnalyticsReportRequestAttributes>> getAnalyticsReportRequests(
+        const std::string& appId, std::stop_token stop = {}) const override;
+    ASCResource<AnalyticsReportRequestAttributes> createAnalyticsReportRequest(
+        const std::string& appId, const std::string& accessType, std::stop_token stop = {}) const override;
+    std::vector<ASCResource<AnalyticsReportAttributes>> getAnalyticsReports(
+        const std::string& requestId, const OptionalText& category, std::stop_token stop = {}) const override;
+    std::vector<ASCResource<AnalyticsReportInstanceAttributes>> getAnalyticsReportInstances(
+        const std::string& reportId, const OptionalText& granularity, const OptionalText& processingDate,
+        std::stop_token stop = {}) const override;
+    std::vector<ASCResource<AnalyticsReportSegmentAttributes>> getAnalyticsReportSegments(
+        const std::string& instanceId, std::stop_token stop = {}) const override;
+    std::string downloadAnalyticsSegment(const std::string& url, std::stop_token stop = {}) const override;
+
+    // TestFlight.
+    std::vector<ASCResource<BetaGroupAttributes>> listBetaGroups(const std::string& appId,
+                                                                 std::stop_token stop = {}) const override;
+    std::vector<ASCResource<BetaBuildLocalizationAttributes>> getBetaBuildLocalizations(
+        const std::string& buildId, std::stop_token stop = {}) const override;
+    ASCResource<BetaBuildLocalizationAttributes> createBetaBuildLocalization(
+        const std::string& buildId, const std::string& locale, const OptionalText& whatsNew,
+        std::stop_token stop = {}) const override;
+    void updateBetaBuildLocalization(const std::string& id, const OptionalText& whatsNew,
+                                     std::stop_token stop = {}) const override;
+    void attachBuildToBetaGroup(const std::string& groupId, const std::string& buildId,
+                                std::stop_token stop = {}) const override;
+    ASCResource<BetaAppReviewSubmissionAttributes> submitBuildForBetaReview(
+        const std::string& buildId, std::stop_token stop = {}) const override;
+
+    using ASCClientProtocol::getEditableAppStoreVersion;
+
+    // The review contact details of a version; absent when there are none or App Store Connect
+    // answers not-found. Not part of ASCClientProtocol.
+    std::optional<ASCResource<AppStoreReviewDetailAttributes>> getAppStoreReviewDetail(
+        const std::string& versionId, std::stop_token stop = {}) const;
+
+private:
+    friend struct ASCClientTesting;
+
+    enum class Loop { read, write, upload };
+
+    // baseURL + "/" + path, then "?" and the encoded items when there are any.
+    std::string address(std::string_view path, const url::QueryItems& query = {}) const;
+    HTTPRequest makeRequest(std::string method, std::string url) const;
+    // Sends until a 2xx answer (whose body it returns) or a failure, by the rules of `loop`.
+    std::string perform(const HTTPRequest& request, Loop loop, std::stop_token stop) const;
+
+    template <class T>
+    T send(const HTTPRequest& request, std::stop_token stop) const {
+        return decodeBody<T>(perform(request, Loop::read, stop));
+    }
+    void sendDiscarding(const HTTPRequest& request, std::stop_token stop) const {
+        perform(request, Loop::write, stop);
+    }
+    void sendUploadPUT(const HTTPRequest& request, std::stop_token stop) const {
+        perform(request, Loop::upload, stop);
+    }
+    // A request with a JSON body; the body is encoded before anything is sent.
+    HTTPRequest makeJSONRequest(std::string method, std::string url, const JSON& body) const;
+
+    template <class A>
+    void sendPatch(std::string url, const ASCPatchEnvelope<A>& envelope, std::stop_token stop) const {
+        sendDiscarding(makeJSONRequest("PATCH", std::move(url), toJSON(envelope)), stop);
+    }
+    template <class R, class A>
+    ASCResource<R> sendCreate(std::string url, const ASCCreateEnvelope<A>& envelope,
+                              std::stop_token stop) const {
+        return send<ASCResponse<ASCResource<R>>>(makeJSONRequest("POST", std::move(url), toJSON(envelope)),
+                                                 stop)
+            .data;
+    }
+    template <class A>
+    std::vector<ASCResource<A>> getList(std::string_view path, const url::QueryItems& query,
+                                        std::stop_token stop) const {
+        return send<ASCResponse<std::vector<ASCResource<A>>>>(makeRequest("GET", address(path, query)), stop)
+            .data;
+    }
+    // One exchange without retries; a stale report version is retried once when allowed.
+    std::string fetchSalesReport(const std::string& vendorNumber, const std::string& reportType,
+                                 const std::string& reportSubType, const std::string& frequency,
+                                 const std::string& reportDate, const std::string& version,
+                                 bool retryOnStaleVersion, std::stop_token stop) const;
+    // The one exchange of a request that must not be retried; ASCError unchanged, others wrapped.
+    std::pair<std::string, HTTPResponse> exchangeOnce(const HTTPRequest& request, std::stop_token stop) const;
+
+    // The errors of a JSON:API error document; empty when the body is no such document.
+    static std::vector<ASCError::APIError> errorList(const std::string& body);
+    // The body as text, absent when it is not valid UTF-8.
+    static std::optional<std::string> bodyText(std::string_view body);
+
+    template <class T>
+    static T decodeBody(const std::string& body) {
+        try {
+            const JSON document = parseJSON(body);
+            return JSONReader(document).as<T>();
+        } catch (const JSONDecodeError& error) {
+            throw ASCError::decodingFailed(error.what());
+        } catch (const JSON::exception& error) {
+            throw ASCError::decodingFailed(error.what());
+        }
+    }
+
+    std::string baseURL_;
+    std::shared_ptr<const HTTPClient> http_;
+    std::shared_ptr<ASCTokenProvider> tokens_;
+    std::int64_t maxRetries_;
+    Backoff backoff_;
+    SleepFunction sleepFor_;
+    Logger logger_{std::string(kLogSubsystem), "ASCClient"};
+};
+
+// Reads a Retry-After value: spaces and tabs trimmed, then the whole rest as a decimal number by the
+// C library's locale-independent rules. HTTP dates, empty texts and non-finite numbers give absent.
+std::optional<double> parseRetryAfter(std::string_view value);
+
+}  // namespace vantrel

@@ -1,0 +1,24 @@
+// Core/Revenue/SalesReportVersion.hpp
+//
+// The report version a sales-report request names: the default for a report type and subtype, and
+// the version App Store Connect asks for when it refuses a stale one (read from the details of its
+// error answer, "The latest version for this report is 1_3"). Never fails.
+//
+// Thread-safety: pure functions over one pattern compiled once.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Client/ASCError.hpp"
+
+namespace vantrel::SalesReportVersion {
+
+// "1_4" for subscription reports, "1_2" or "1_1" for installs, "1_0" for everything else.
+std::string current(const std::string& reportType, const std::string& reportSubType);
+
+// The version named by the first error whose detail matches, in list order; absent when none does.
+std::optional<std::string> latestVersion(const std::vector<ASCError::APIError>& errors);
+
+}  // namespace vantrel::SalesReportVersion
