@@ -1,0 +1,158 @@
+// The client against the loopback App Store Connect: real transport, real tokens, real JSON.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "Client/ASCClient.hpp"
+#include "Client/CurlHTTPClient.hpp"
+#include "support/StandInASC.hpp"
+#include "support/TemporaryHome.hpp"
+
+namespace vantrel {
+namespace {
+
+using testing::StandInASC;
+
+class StandInTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (expectGoodTokens_) {
+            EXPECT_EQ(server_.tokenFaults(), std::vector<std::string>{});
+        }
+    }
+
+    bool expectGoodTokens_ = true;
+    StandInASC server_;
+    ASCClient client_ = server_.makeClient();
+};
+
+TEST_F(StandInTest, ReadsAppsWithAVerifiedTokenAndDropsPaging) {
+    server_.serveFixture("GET", "/v1/apps", "apps.json");
+    const auto apps = client_.getApps("com.example.tidepool", 1);
+    ASSERT_EQ(apps.size(), 1u);
+    EXPECT_EQ(apps[0].id, "6447052839");
+    EXPECT_EQ(apps[0].attributes.name, "Tidepool Notes");
+    EXPECT_EQ(apps[0].attributes.isOrEverWasMadeForKids, false);
+    const auto requests = server_.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].query, "filter%5BbundleId%5D=com.example.tidepool&limit=1");
+    EXPECT_EQ(headerValue(requests[0].headers, "Accept"), "application/json");
+}
+
+TEST_F(StandInTest, IdsReachTheServerAsOneSegment) {
+    server_.serveFixture("GET", "/v1/apps/a%2F..%2Fb/appStoreVersions", "appStoreVersions.json");
+    const auto versions = client_.getRecentAppStoreVersions("a/../b");
+    std::vector<std::string> ids;
+    for (const auto& version : versions)
+        ids.push_back(version.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"v-2024", "v-2023", "v-undated"}));
+}
+
+TEST_F(StandInTest, WaitsOutServerErrorsAndRateLimitsThenSucceeds) {
+    server_.enqueue("GET", "/v1/apps", StandInASC::serverError(503));
+    server_.enqueue("GET", "/v1/apps", StandInASC::rateLimited("2"));
+    server_.enqueue("GET", "/v1/apps", StandInASC::rateLimited(std::nullopt));
+    server_.serveFixture("GET", "/v1/apps", "apps.json");
+    EXPECT_EQ(client_.getApps(std::nullopt, std::nullopt).size(), 1u);
+    EXPECT_EQ(server_.requests().size(), 4u);
+    EXPECT_EQ(server_.sleeps(), (std::vector<double>{0.5, 2, 1.5}));
+}
+
+TEST_F(StandInTest, RunsOutOfRetriesWithTheLastAnswer) {
+    server_.serve("GET", "/v1/apps", StandInASC::rateLimited("30"));
+    try {
+        client_.getApps(std::nullopt, std::nullopt);
+        FAIL();
+    } catch (const ASCError& error) {
+        EXPECT_EQ(error, ASCError::rateLimited(30));
+        EXPECT_EQ(error.description(),
+                  "App Store Connect is rate-limiting requests. Wait about 30 seconds and try again.");
+    }
+    server_.serve("PATCH", "/v1/appInfoLocalizations/l", StandInASC::serverError(502));
+    try {
+        client_.updateAppInfoLocalization("l", "Name", std::nullopt);
+        FAIL();
+    } catch (const ASCError& error) {
+        EXPECT_EQ(error, ASCError::httpStatus(502, "<html>Service Unavailable</html>"));
+    }
+    EXPECT_EQ(server_.requests().size(), 8u);
+}
+
+TEST_F(StandInTest, UnknownPathsAndRefusalsArriveAsErrorLists) {
+    try {
+        client_.getAppInfoLocalizations("nothing");
+        FAIL();
+    } catch (const ASCError& error) {
+        ASSERT_EQ(error.kind(), ASCError::Kind::apiErrors);
+        EXPECT_EQ(error.errors().at(0).status, "404");
+    }
+    server_.serve("PATCH", "/v1/appStoreVersionLocalizations/l",
+                  StandInASC::errorDocument(409, "ENTITY_STATE_INVALID", "Version is in review"));
+    try {
+        client_.updateAppStoreVersionLocalization("l", "d", std::nullopt, std::nullopt, std::nullopt,
+                                                  std::nullopt, std::nullopt);
+        FAIL();
+    } catch (const ASCError& error) {
+        EXPECT_EQ(error.errors().at(0).code, "ENTITY_STATE_INVALID");
+    }
+}
+
+TEST_F(StandInTest, CreatesALocalizationFromTheServersAnswer) {
+    server_.serveFixture("POST", "/v1/appStoreVersionLocalizations", "createdVersionLocalization.json", 201);
+    const auto created =
+        client_.createAppStoreVersionLocalization("ver-1", "de-DE", "Notizen am Strand", std::nullopt,
+                                                  std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_EQ(created.id, "loc-de");
+    EXPECT_FALSE(created.attributes.keywords);
+    const auto sent = server_.requests().at(0);
+    EXPECT_EQ(headerValue(sent.headers, "Content-Type"), "application/json");
+    EXPECT_EQ(parseJSON(sent.body)["data"]["relationships"],
+              (JSON{{"appStoreVersion", {{"data", {{"type", "appStoreVersions"}, {"id", "ver-1"}}}}}}));
+}
+
+TEST_F(StandInTest, ReservesUploadsInServedOrderWithoutTokenAndCommits) {
+    testing::TemporaryFolder folder;
+    const auto file = folder.path() / "home.png";
+    std::ofstream(file, std::ios::binary) << "PNGDATA123";
+    server_.serveFixture("POST", "/v1/appScreenshots", "screenshotReservation.json", 201);
+    server_.enqueue("PUT", "/upload/part-2", StandInASC::serverError(500));  // one part fails once
+    server_.serve("PATCH", "/v1/appScreenshots/shot-1", {200, {}, ""});
+
+    const auto reserved = client_.reserveAppScreenshot("set-1", "home.png", 10);
+    ASSERT_TRUE(reserved.attributes.uploadOperations);
+    client_.uploadAppScreenshotBytes(*reserved.attributes.uploadOperations, file);
+    client_.commitAppScreenshot(reserved.id, "abc123");
+
+    const auto parts = server_.uploads();
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts[0].path, "/upload/part-2");
+    EXPECT_EQ(parts[1].path, "/upload/part-2");
+    EXPECT_EQ(parts[1].body, "A123");
+    EXPECT_EQ(parts[2].path, "/upload/part-1");
+    EXPECT_EQ(parts[2].body, "PNGDAT");
+    EXPECT_EQ(headerValue(parts[2].headers, "Content-Type"), "image/png");
+    const auto commit = server_.requests().back();
+    EXPECT_EQ(parseJSON(commit.body)["data"]["attributes"],
+              (JSON{{"uploaded", true}, {"sourceFileChecksum", "abc123"}}));
+}
+
+TEST_F(StandInTest, AnUnsignedOrForeignTokenIsRefusedAndTheCacheIsDropped) {
+    testing::TestSigningKey otherKey;
+    auto tokens = std::make_shared<ASCTokenProvider>(
+        ASCAuth(StandInASC::keyID, StandInASC::issuerID, otherKey.pkcs8PEM()));
+    ASCClient foreign(server_.baseURL(), std::make_shared<CurlHTTPClient>(), tokens, 3,
+                      ASCClient::defaultBackoff, ASCClient::defaultSleep);
+    try {
+        foreign.getApps(std::nullopt, std::nullopt);
+        FAIL();
+    } catch (const ASCError& error) {
+        ASSERT_EQ(error.kind(), ASCError::Kind::apiErrors);
+        EXPECT_EQ(error.errors().at(0).detail, "bad ES256 signature");
+    }
+    EXPECT_EQ(server_.requests().size(), 1u) << "a 401 is never retried";
+    EXPECT_EQ(server_.tokenFaults(), (std::vector<std::string>{"bad ES256 signature"}));
+    expectGoodTokens_ = false;
+}
+
+}  // namespace
+}  // namespace vantrel

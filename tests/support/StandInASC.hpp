@@ -1,0 +1,78 @@
+// tests/support/StandInASC.hpp
+//
+// A loopback App Store Connect. It holds a test API key made at start-up and checks the bearer token
+// of every API request ("/v1/...") the way App Store Connect does: ES256 signature against the key's
+// public half, header, issuer, audience, lifetime and expiry; a request whose token fails gets a 401
+// with an error document, and the fault is kept for the test to read. Answers come from JSON:API
+// documents (inline or fixture files under tests/support/fixtures/asc, in which "{{BASE}}" stands for
+// the server's address), queued once each or standing per method and path; unknown paths get a 404
+// error document. Upload parts ("/upload/...") are stored and must arrive without a token.
+//
+// Paths are matched as sent, percent-encoding included ("/v1/apps/a%2Fb/appInfos").
+//
+// Thread-safety: the server's threads and the test may use it at once; state is locked.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Client/ASCClient.hpp"
+#include "Foundation/JSON.hpp"
+#include "support/LoopbackServer.hpp"
+#include "support/TestKeys.hpp"
+
+namespace vantrel::testing {
+
+class StandInASC {
+public:
+    static constexpr const char* keyID = "STANDIN42K";
+    static constexpr const char* issuerID = "69a6de7f-standin-issuer";
+
+    StandInASC();
+    ~StandInASC();
+    StandInASC(const StandInASC&) = delete;
+    StandInASC& operator=(const StandInASC&) = delete;
+
+    std::string baseURL() const { return server_.baseURL(); }
+    std::string privateKeyPEM() const { return key_.pkcs8PEM(); }
+    const TestSigningKey& key() const { return key_; }
+    // An address for upload parts on this server.
+    std::string uploadURL(const std::string& name) const { return baseURL() + "/upload/" + name; }
+
+    // A client of this server with the real transport and token code; its waits are recorded, not slept.
+    ASCClient makeClient(std::int64_t maxRetries = 3) const;
+    std::vector<double> sleeps() const;
+
+    // Answers for one method and path: standing (the latest wins) or queued (used once each, first).
+    void serve(const std::string& method, const std::string& path, ScriptedAnswer answer);
+    void serveDocument(const std::string& method, const std::string& path, const JSON& document,
+                       int status = 200);
+    void serveFixture(const std::string& method, const std::string& path, const std::string& fixture,
+                      int status = 200);
+    void enqueue(const std::string& method, const std::string& path, ScriptedAnswer answer);
+
+    // Ready-made failures.
+    static ScriptedAnswer errorDocument(int status, const std::string& code, const std::string& detail);
+    static ScriptedAnswer rateLimited(std::optional<std::string> retryAfter);
+    static ScriptedAnswer serverError(int status = 503);
+
+    // The fixture's text with "{{BASE}}" replaced; fails the test when the file is missing.
+    std::string fixture(const std::string& name) const;
+
+    std::vector<RecordedRequest> requests() const;  // API requests, in arrival order
+    std::vector<RecordedRequest> uploads() const;   // upload parts, in arrival order
+    std::vector<std::string> tokenFaults() const;   // empty while every token was good
+
+private:
+    struct State;
+    ScriptedAnswer answer(const RecordedRequest& request);
+
+    TestSigningKey key_;
+    std::unique_ptr<State> state_;
+    LoopbackServer server_;
+};
+
+}  // namespace vantrel::testing
