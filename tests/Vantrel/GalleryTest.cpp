@@ -178,7 +178,7 @@ std::vector<GalleryView> galleryViews() {
                   new SheetNotice(SheetNotice::Kind::danger, "App Store Connect refused the version."),
                   new SheetNotice(SheetNotice::Kind::success, "Submitted for review.")});
          },
-         {420, 260}},
+         {420, 0}},
         {"sheet-pieces",
          [] {
              return column({new SheetSectionLabel("Mixed Case Section", QStringLiteral("info.circle")),
@@ -188,7 +188,7 @@ std::vector<GalleryView> galleryViews() {
                                  new SheetStat("Waiting", "2", StateTone::waiting)},
                                 20)});
          },
-         {360, 200}},
+         {360, 0}},
         {"sheet-header-long-context",
          [] {
              return std::unique_ptr<QWidget>(new SheetHeader(
