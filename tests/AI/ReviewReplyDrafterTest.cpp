@@ -1,5 +1,6 @@
 #include "AI/ReviewReplyDrafter.hpp"
 
+#include <algorithm>
 #include <memory>
 
 #include <gtest/gtest.h>
