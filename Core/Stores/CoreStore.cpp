@@ -325,6 +325,12 @@ void CoreStore::deleteApp(const std::string& id) {
 }
 
 ManagedLocale CoreStore::insert(ManagedLocale locale) {
+    locale = insertLocaleRow(std::move(locale));
+    committed("ManagedLocale");
+    return locale;
+}
+
+ManagedLocale CoreStore::insertLocaleRow(ManagedLocale locale) {
     const auto app = canonicalOptional(locale.app);
     auto& db = connection();
     db.prepare(R"(INSERT INTO "ManagedLocale" ("code", "enabled", "aiSafeMode", "preferredScript", "app")
@@ -337,7 +343,6 @@ ManagedLocale CoreStore::insert(ManagedLocale locale) {
         .run();
     locale.persistentID = db.lastInsertRowID();
     locale.app = app;
-    committed("ManagedLocale");
     return locale;
 }
 
@@ -391,9 +396,10 @@ ManagedLocale CoreStore::insertWithFirstLocale(const ManagedApp& app) {
     auto& db = connection();
     db.transaction([&] {
         writeApp(app, true);
-        first = insert(first);
+        first = insertLocaleRow(first);
     });
     committed("ManagedApp");
+    committed("ManagedLocale");
     return first;
 }
 

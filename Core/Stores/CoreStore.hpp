@@ -79,6 +79,7 @@ public:
 
 private:
     void writeApp(const ManagedApp& app, bool inserting);
+    ManagedLocale insertLocaleRow(ManagedLocale locale);
     void committed(const std::string& model) { changes_.emit(model); }
 
     std::filesystem::path file_;

@@ -1,5 +1,6 @@
 #include "Stores/LibsecretBackend.hpp"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <memory>
 
@@ -42,8 +43,21 @@ std::string takeMessage(GError* error) {
     return message;
 }
 
+// Without a session bus address libsecret would try to autolaunch one; a headless server has none.
+std::optional<std::string> missingBus() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address)
+        return std::nullopt;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime && ::access((std::string(runtime) + "/bus").c_str(), F_OK) == 0)
+        return std::nullopt;
+    return std::string("no D-Bus session bus is running");
+}
+
 // The service and its default collection, or the reason there is none. Never prompts.
 std::optional<std::string> defaultCollectionProblem(bool requireUnlocked) {
+    if (auto problem = missingBus())
+        return problem;
     GError* error = nullptr;
     SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
     if (!service)
@@ -67,6 +81,8 @@ std::optional<std::string> defaultCollectionProblem(bool requireUnlocked) {
 
 std::optional<std::string> LibsecretBackend::lookup(const std::string& service,
                                                     const std::string& account) const {
+    if (missingBus())
+        return std::nullopt;
     auto attributes = attributesFor(service, account);
     GError* error = nullptr;
     gchar* value = secret_password_lookupv_sync(credentialSchema(), attributes.get(), nullptr, &error);
@@ -94,6 +110,8 @@ void LibsecretBackend::store(const std::string& service, const std::string& acco
 }
 
 void LibsecretBackend::remove(const std::string& service, const std::string& account) const {
+    if (auto problem = missingBus())
+        throw SecretBackendError(true, *problem);
     GError* error = nullptr;
     SecretService* reachable = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
     if (!reachable)
@@ -108,9 +126,6 @@ void LibsecretBackend::remove(const std::string& service, const std::string& acc
 }
 
 std::optional<std::string> LibsecretBackend::unavailableReason() {
-    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (!bus || !*bus)
-        return std::string("no D-Bus session bus (DBUS_SESSION_BUS_ADDRESS is not set)");
     return defaultCollectionProblem(true);
 }
 

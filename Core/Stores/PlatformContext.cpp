@@ -193,3 +193,17 @@ JSON toJSON(const PlatformContext& context) {
 }
 
 }  // namespace vantrel
+
+std::size_t std::hash<vantrel::PlatformContext>::operator()(
+    const vantrel::PlatformContext& context) const noexcept {
+    std::size_t seed = 0;
+    const auto mix = [&seed](std::string_view part) {
+        seed ^= std::hash<std::string_view>{}(part) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+    };
+    mix(vantrel::rawValue(context.platform));
+    mix(vantrel::rawValue(context.stateClass));
+    mix(context.versionString);
+    mix(context.appStoreState);
+    mix(context.versionId);
+    return seed;
+}

@@ -11,6 +11,8 @@
 // Thread-safety: values and constant sets.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -60,3 +62,9 @@ void from_json(const JSONReader& reader, PlatformContext& out);
 JSON toJSON(const PlatformContext& context);
 
 }  // namespace vantrel
+
+// Combines the five fields in order, the platform and the class by their raw values.
+template <>
+struct std::hash<vantrel::PlatformContext> {
+    std::size_t operator()(const vantrel::PlatformContext& context) const noexcept;
+};

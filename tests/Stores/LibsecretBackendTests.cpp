@@ -10,6 +10,7 @@
 
 #include "Foundation/Crypto.hpp"
 #include "Stores/KeychainStore.hpp"
+#include "support/ScopedEnvironment.hpp"
 #include "support/TemporaryHome.hpp"
 
 namespace vantrel {
@@ -68,6 +69,25 @@ TEST_F(LibsecretBackendTest, CredentialStoreKeepsSecretsInTheKeyringAndMigratesP
     store.deleteAccount("anthropic-api-key");
     EXPECT_EQ(backend_.lookup(service_, "asc-private-key-pem"), std::nullopt);
     EXPECT_EQ(backend_.lookup(service_, "anthropic-api-key"), std::nullopt);
+}
+
+// Without any session bus the backend says so at once, and the store refuses the secret clearly.
+TEST(LibsecretWithoutABus, StoringASecretFailsAndReadingFindsNothing) {
+    testing::ScopedEnvironment bus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+    testing::ScopedEnvironment runtime("XDG_RUNTIME_DIR", std::nullopt);
+    testing::TemporaryFolder base;
+    KeychainStore store(KeychainStore::defaultService, base.path(), std::make_shared<LibsecretBackend>());
+    EXPECT_TRUE(LibsecretBackend::unavailableReason().has_value());
+    try {
+        store.setString("-----BEGIN PRIVATE KEY-----", "asc-private-key-pem");
+        FAIL() << "stored a secret without a Secret Service";
+    } catch (const KeychainStore::KeychainError& error) {
+        EXPECT_NE(error.description().find("no D-Bus session bus"), std::string::npos) << error.description();
+        EXPECT_NE(error.description().find("environment variables"), std::string::npos);
+    }
+    EXPECT_EQ(store.getString("asc-private-key-pem"), std::nullopt);
+    store.setString("KID", "asc-key-id");  // plain accounts still work
+    EXPECT_EQ(store.getString("asc-key-id"), "KID");
 }
 
 }  // namespace

@@ -112,6 +112,8 @@ TEST(PlatformContextRules, EditabilityIgnoresTheClassAndIdIgnoresTheVersion) {
     const auto b = context("PREPARE_FOR_SUBMISSION", "2.1");
     EXPECT_EQ(a.id(), b.id());
     EXPECT_NE(a, b);
+    EXPECT_EQ(std::hash<PlatformContext>{}(a),
+              std::hash<PlatformContext>{}(context("PREPARE_FOR_SUBMISSION", "2.0")));
 }
 
 TEST(PlatformContextCoding, RoundTripsAndRejectsUnknownValues) {
