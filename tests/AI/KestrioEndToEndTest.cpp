@@ -3,6 +3,7 @@
 #include "AI/ClaudeClient.hpp"
 #include "AI/ClaudeError.hpp"
 #include "Client/CurlHTTPClient.hpp"
+#include "support/ManualClock.hpp"
 #include "support/RecordingSleeper.hpp"
 #include "support/ScopedEnvironment.hpp"
 #include "support/StandInAIService.hpp"
@@ -63,6 +64,20 @@ TEST_F(KestrioEndToEndTest, WrongSecretIsUnauthorized) {
     }
     ASSERT_EQ(service.arrivals().size(), 1u);
     EXPECT_FALSE(service.arrivals()[0].signatureValid);
+}
+
+TEST_F(KestrioEndToEndTest, StaleClockIsUnauthorized) {
+    auto stale =
+        std::make_shared<testing::ManualClock>(std::chrono::system_clock::now() - std::chrono::hours(1));
+    ClaudeClient late{"",   service.baseURL(), CurlHTTPClient::shared(), 3, [](int) { return 0.0; }, sleeper,
+                      stale};
+    service.reply("never");
+    try {
+        late.send(request());
+        FAIL() << "expected unauthorized";
+    } catch (const ClaudeError& error) {
+        EXPECT_EQ(error, ClaudeError::unauthorized("stale timestamp"));
+    }
 }
 
 TEST_F(KestrioEndToEndTest, ServiceFailuresBecomeTheirErrors) {
