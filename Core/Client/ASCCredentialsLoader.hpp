@@ -1,0 +1,62 @@
+// Core/Client/ASCCredentialsLoader.hpp
+//
+// Turns the App Store Connect key kept in the credential store into a ready client, an ASCAuth or the
+// raw stored texts, writes the key and the vendor number back, and manages per-namespace overrides.
+// A namespace ("ws-<uuid>" for a workspace, "app-<uuid>" for an app's own key) scopes entries as
+// "<namespace>.<account>"; every value read under a namespace falls back on its own to the global
+// entry when the namespaced one is missing or empty. An empty or absent namespace means global.
+//
+// Errors: loads throw ASCError::missingCredentials when the key ID, issuer ID or key text is still
+// empty after the fallback, and ASCError::invalidPrivateKey when the key text is not a P-256 key.
+// Read errors of the store count as nothing stored. Writes pass KeychainStore::KeychainError on.
+// The key text is a secret: it is never logged, and loadRaw hands it only to its caller.
+//
+// Thread-safety: immutable; the store's rules for concurrent writers apply.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Client/ASCAuth.hpp"
+#include "Client/ASCClient.hpp"
+#include "Client/HTTPClient.hpp"
+#include "Stores/KeychainStore.hpp"
+
+namespace vantrel {
+
+class ASCCredentialsLoader {
+public:
+    struct RawCredentials {
+        std::string keyID;
+        std::string issuerID;
+        std::string privateKeyPEM;  // exactly as stored, untrimmed
+        friend bool operator==(const RawCredentials&, const RawCredentials&) = default;
+    };
+
+    explicit ASCCredentialsLoader(KeychainStore keychain);
+
+    ASCAuth loadAuth(const std::optional<std::string>& nameSpace) const;
+    bool hasOverride(const std::string& nameSpace) const;
+    void clearOverride(const std::string& nameSpace) const;
+    // A fresh client and token cache on every call: 3 retries, the default backoff and sleep.
+    ASCClient loadClient(const std::optional<std::string>& nameSpace, std::shared_ptr<const HTTPClient> http,
+                         std::string baseURL) const;
+    RawCredentials loadRaw(const std::optional<std::string>& nameSpace) const;
+    std::optional<RawCredentials> loadOverrideOnly(const std::string& nameSpace) const;
+    // Each value is stored untrimmed; an empty value leaves the stored one as it was.
+    void saveAuth(const std::string& keyID, const std::string& issuerID, const std::string& privateKeyPEM,
+                  const std::optional<std::string>& nameSpace) const;
+    std::string loadVendorNumber(const std::optional<std::string>& nameSpace) const;
+    void saveVendorNumber(const std::string& vendorNumber, const std::optional<std::string>& nameSpace) const;
+    std::string loadVendorNumberOverrideOnly(const std::string& nameSpace) const;
+
+private:
+    static std::string key(const std::string& account, const std::optional<std::string>& nameSpace);
+    std::string read(const std::string& account, const std::optional<std::string>& nameSpace) const;
+    std::string readExactly(const std::string& storedName) const;
+
+    KeychainStore keychain_;
+};
+
+}  // namespace vantrel
