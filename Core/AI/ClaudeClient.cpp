@@ -1,13 +1,8 @@
 #include "AI/ClaudeClient.hpp"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdint>
-#include <cstring>
-
 #include "AI/KestrioConfig.hpp"
+#include "Client/ASCClient.hpp"
 #include "Client/CurlHTTPClient.hpp"
-#include "Foundation/Crypto.hpp"
 
 namespace vantrel {
 
@@ -31,11 +26,7 @@ std::string ClaudeClient::defaultBaseURL() {
 }
 
 double ClaudeClient::defaultBackoff(int attempt) {
-    const std::string bytes = crypto::randomBytes(sizeof(std::uint64_t));
-    std::uint64_t random = 0;
-    std::memcpy(&random, bytes.data(), sizeof random);
-    const double fraction = static_cast<double>(random >> 11) / 9007199254740992.0;  // [0, 1)
-    return std::ldexp(1.0, std::max(attempt - 1, 0)) + 0.5 * fraction;
+    return ASCClient::defaultBackoff(attempt);
 }
 
 std::shared_ptr<const Sleeper> ClaudeClient::defaultSleep() {

@@ -7,6 +7,7 @@
 #include "AI/ClaudeError.hpp"
 #include "AI/KestrioAuth.hpp"
 #include "AI/KestrioConfig.hpp"
+#include "Client/ASCClient.hpp"
 #include "Client/ASCError.hpp"
 #include "Client/CurlHTTPClient.hpp"
 #include "Foundation/Cancellation.hpp"
@@ -24,6 +25,13 @@ std::string completionsURL(std::string base) {
     while (!base.empty() && base.back() == '/')
         base.pop_back();
     return base + "/v1/chat/completions";
+}
+
+// A wait the sleep can honour: never negative, never past the App Store Connect client's maximum.
+double boundedWait(double seconds) {
+    if (!std::isfinite(seconds))
+        return 0;
+    return std::clamp(seconds, 0.0, ASCClient::maximumWait);
 }
 
 std::int64_t wholeSeconds(TimePoint time) {
@@ -93,17 +101,6 @@ std::optional<std::string> KestrioClient::parseErrorMessage(std::string_view bod
         // Not an error document: the body itself is the message.
     }
     return std::string(body);
-}
-
-std::optional<double> KestrioClient::parseRetryAfter(std::string_view value) {
-    const auto first = value.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return std::nullopt;
-    value = value.substr(first, value.find_last_not_of(" \t") - first + 1);
-    const auto seconds = numbers::parseDouble(value);
-    if (!seconds || !std::isfinite(*seconds))
-        return std::nullopt;
-    return std::clamp(*seconds, 0.0, maxRetryAfterSeconds);
 }
 
 ClaudeResponse KestrioClient::decode(std::string_view body, const std::string& requestedModel) const {
@@ -214,7 +211,7 @@ ClaudeResponse KestrioClient::send(const ClaudeRequest& request, std::stop_token
             const auto retryAfter = header ? parseRetryAfter(*header) : std::nullopt;
             if (attempt > maxRetries_)
                 throw ClaudeError::rateLimited(retryAfter);
-            const double delay = retryAfter ? *retryAfter : backoff_(attempt);
+            const double delay = boundedWait(retryAfter ? *retryAfter : backoff_(attempt));
             logger_.notice("Kestrio 429 — retrying in " + numbers::formatFixed(delay, 2) + "s (attempt " +
                            std::to_string(attempt) + " of " + std::to_string(maxRetries_) + ")");
             if (!sleeper_->sleep(delay, stop))
@@ -224,7 +221,7 @@ ClaudeResponse KestrioClient::send(const ClaudeRequest& request, std::stop_token
         if (status >= 500 && status <= 599) {
             if (attempt > maxRetries_)
                 throw ClaudeError::serverError(status, parseErrorMessage(body));
-            const double delay = backoff_(attempt);
+            const double delay = boundedWait(backoff_(attempt));
             logger_.notice("Kestrio " + std::to_string(status) + " — retrying in " +
                            numbers::formatFixed(delay, 2) + "s (attempt " + std::to_string(attempt) + " of " +
                            std::to_string(maxRetries_) + ")");

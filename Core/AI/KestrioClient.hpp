@@ -7,10 +7,11 @@
 //
 // Before anything is sent, the proxy address and the shared secret must be configured (KestrioConfig)
 // and the address must be https (loopback http only under VANTREL_ALLOW_LOOPBACK_HTTP); otherwise
-// ClaudeError `notConfigured`. A 429's Retry-After is obeyed only when it is a finite number, and never
-// for longer than 300 s. A stop request before a post or during a wait throws OperationCancelled;
-// a transfer stopped in flight comes back from the HTTP seam and is reported as `network`. Only the
-// two retry lines are logged; the secret and the token never are.
+// ClaudeError `notConfigured`. A 429's Retry-After is read as the App Store Connect client reads it
+// (a finite number, else absent), and no wait lasts longer than that client's maximum (300 s). A stop request
+// before a post or during a wait throws OperationCancelled; a transfer stopped in flight comes back from the
+// HTTP seam and is reported as `network`. Only the two retry lines are logged; the secret and the token never
+// are.
 //
 // Thread-safety: immutable; any number of concurrent sends.
 #pragma once
@@ -35,7 +36,6 @@ public:
     using Backoff = std::function<double(int attempt)>;
 
     static constexpr std::int64_t minOutputTokens = 256;
-    static constexpr double maxRetryAfterSeconds = 300;
 
     KestrioClient(std::string proxyURL, std::string bundleID, std::shared_ptr<const HTTPClient> http,
                   int maxRetries, Backoff backoff, std::shared_ptr<const Sleeper> sleeper,
@@ -53,9 +53,6 @@ public:
     // The error text an error body carries: error.message, else message, else the whole body as text;
     // absent only for a body that is not UTF-8.
     static std::optional<std::string> parseErrorMessage(std::string_view body);
-    // A Retry-After value: spaces and tabs trimmed, the whole rest a decimal number; absent otherwise
-    // and when not finite; capped at maxRetryAfterSeconds and raised to 0.
-    static std::optional<double> parseRetryAfter(std::string_view value);
 
 private:
     ClaudeResponse decode(std::string_view body, const std::string& requestedModel) const;

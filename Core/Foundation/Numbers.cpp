@@ -24,20 +24,4 @@ std::string formatShortest(double value) {
     return std::string(buffer.data(), result.ptr);
 }
 
-std::optional<double> parseDouble(std::string_view text) {
-    if (text.empty())
-        return std::nullopt;
-    // from_chars refuses a leading plus sign, which decimal texts may carry.
-    if (text.front() == '+') {
-        text.remove_prefix(1);
-        if (text.empty() || text.front() == '-' || text.front() == '+')
-            return std::nullopt;
-    }
-    double value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
 }  // namespace vantrel::numbers

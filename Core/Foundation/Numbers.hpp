@@ -1,13 +1,12 @@
 // Core/Foundation/Numbers.hpp
 //
 // Number texts that never depend on the process locale (the desktop application sets it from the
-// environment): fixed decimals as printf's "%.Nf" would give in the C locale, the shortest text that
-// reads back to the same double, and a strict decimal reader.
+// environment): fixed decimals as printf's "%.Nf" would give in the C locale, and the shortest text
+// that reads back to the same double.
 //
 // Thread-safety: free functions without shared state.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,8 +17,5 @@ std::string formatFixed(double value, int decimals);
 // The shortest decimal text that reads back to the same value ("0.3", "1", "1e+20"); "nan", "inf"
 // and "-inf" for the non-finite values.
 std::string formatShortest(double value);
-// The whole text as a decimal floating-point number (an optional sign, digits, a fraction and an
-// exponent; "inf" and "nan" included); absent when any character is left over or the text is empty.
-std::optional<double> parseDouble(std::string_view text);
 
 }  // namespace vantrel::numbers

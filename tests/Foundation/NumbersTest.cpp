@@ -26,24 +26,12 @@ TEST(NumbersTest, ShortestTextReadsBackToTheSameValue) {
     EXPECT_EQ(numbers::formatShortest(0.1 + 0.2), "0.30000000000000004");
 }
 
-TEST(NumbersTest, ParseDoubleNeedsTheWholeText) {
-    EXPECT_EQ(numbers::parseDouble("2"), 2.0);
-    EXPECT_EQ(numbers::parseDouble("+2.5"), 2.5);
-    EXPECT_EQ(numbers::parseDouble("-1e3"), -1000.0);
-    EXPECT_TRUE(std::isinf(*numbers::parseDouble("inf")));
-    EXPECT_TRUE(std::isnan(*numbers::parseDouble("nan")));
-    for (const char* text : {"", " 2", "2 ", "2s", "+", "+-2", "Wed, 21 Oct 2026 07:28:00 GMT", "1,5"}) {
-        EXPECT_EQ(numbers::parseDouble(text), std::nullopt) << text;
-    }
-}
-
 TEST(NumbersTest, TextsDoNotFollowTheProcessLocale) {
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous ? previous : "C";
     if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr)
         GTEST_SKIP() << "no German locale installed";
     EXPECT_EQ(numbers::formatFixed(1.5, 2), "1.50");
-    EXPECT_EQ(numbers::parseDouble("1.5"), 1.5);
     std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
