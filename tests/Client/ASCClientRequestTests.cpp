@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 
 #include "Client/ASCClient.hpp"
 #include "Foundation/Cancellation.hpp"
@@ -465,6 +466,19 @@ TEST(DefaultsTest, SleepEndsAtOnceForNegativeWaitsAndRequestedStops) {
     std::stop_source stop;
     stop.request_stop();
     EXPECT_THROW(ASCClient::defaultSleep(60, stop.get_token()), OperationCancelled);
+}
+
+}  // namespace
+}  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+TEST(DefaultsTest, BaseAddressComesFromTheEnvironmentWhenSet) {
+    // Read once per process on first use; no other test asks for it.
+    ::setenv("VANTREL_ASC_BASE_URL", "http://127.0.0.1:8099", 1);
+    EXPECT_EQ(ASCClient::defaultBaseURL(), "http://127.0.0.1:8099");
+    ::unsetenv("VANTREL_ASC_BASE_URL");
 }
 
 }  // namespace
