@@ -6,6 +6,7 @@
 
 #include "Foundation/Files.hpp"
 #include "Foundation/Text.hpp"
+#include "Stores/PlatformContext.hpp"
 
 namespace vantrel {
 namespace fs = std::filesystem;
@@ -134,6 +135,10 @@ MetadataFolder MetadataFolder::scoped(ASCPlatform platform) const {
 
 MetadataFolder MetadataFolder::scoped(const fs::path& relativePath) const {
     return MetadataFolder(root_ / relativePath);
+}
+
+MetadataFolder MetadataFolder::scoped(const PlatformContext& context) const {
+    return scoped(fs::path(context.folderRelativePath()));
 }
 
 }  // namespace vantrel

@@ -21,6 +21,10 @@
 #include "Records/ASCPlatform.hpp"
 
 namespace vantrel {
+struct PlatformContext;
+}
+
+namespace vantrel {
 
 class MetadataFolder {
 public:
@@ -51,6 +55,8 @@ public:
     MetadataFolder scoped(ASCPlatform platform) const;
     // The tree of a sub-folder ("ios/next"); the relative path comes from the system itself.
     MetadataFolder scoped(const std::filesystem::path& relativePath) const;
+    // The context's own tree: {root}/{ios, macos, tvos or visionos}/{next or live}.
+    MetadataFolder scoped(const PlatformContext& context) const;
 
     // Letters, digits and "-" only, not empty: the only locale codes that become folder names.
     static bool isSafeLocaleCode(std::string_view locale);

@@ -1,0 +1,93 @@
+// Core/Metadata/MetadataStore.hpp
+//
+// Joins one metadata folder (the folder of one platform context) to App Store Connect. pull copies the
+// six localized texts of the context's version and of the app's AppInfo into the working files and
+// the shadow copy, so afterwards nothing is pending. push sends pending changes, all changed fields
+// of one localization in one request (creating the localization when App Store Connect has none),
+// writes each accepted text into the shadow copy and returns exactly one PushOutcome per change.
+//
+// Errors: pull throws ASCError::missingCredentials for an empty app id (before any request or file
+// operation), passes every client error on unchanged, and throws files::FileError from the folder;
+// nothing written before a failure is rolled back. push throws only when the whole push is impossible:
+// an empty app id, a context whose version is not editable ("READ_ONLY_CONTEXT"), or a failing listing
+// of localizations or of the AppInfo; a failing update or create becomes failed outcomes of its
+// changes, and the push goes on. Locale codes from App Store Connect that are not one plain path
+// component are skipped by pull with a warning in the summary; a shadow copy that cannot be written
+// leaves the outcome a success and is logged with its field.
+//
+// Thread-safety: a plain value without locks; run one pull or push per folder at a time. Requests are
+// made one after another on the calling thread.
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "Client/ASCClientProtocol.hpp"
+#include "Foundation/Log.hpp"
+#include "Metadata/MetadataFolder.hpp"
+#include "Metadata/PendingChange.hpp"
+#include "Stores/PlatformContext.hpp"
+
+namespace vantrel {
+
+struct PullSummary {
+    std::optional<std::string> versionString;
+    std::optional<std::string> appStoreState;
+    std::optional<std::string> appInfoState;
+    std::vector<std::string> locales;  // distinct, ascending by code point
+    int writtenFields = 0;             // 4 per version localization, 2 per AppInfo localization
+    std::vector<std::string> warnings;
+
+    friend bool operator==(const PullSummary&, const PullSummary&) = default;
+};
+
+struct PushOutcome {
+    PendingChange change;
+    bool success = false;
+    std::optional<std::string> errorMessage;  // absent on success
+
+    std::string id() const { return change.id(); }
+    friend bool operator==(const PushOutcome&, const PushOutcome&) = default;
+};
+
+class MetadataStore {
+public:
+    static constexpr const char* noAppInfoWarning =
+        "No editable AppInfo found — name and subtitle were not pulled.";
+    static constexpr const char* noAppInfoPushMessage =
+        "ASC has no AppInfo for this app — name and subtitle cannot be created. Add a localization in ASC "
+        "web UI "
+        "first.";
+
+    // Called once per outcome, right after it was added: outcomes so far (1 for the first), the number
+    // of changes given, and the outcome. The push waits for it to return.
+    using PushProgress = std::function<void(std::size_t done, std::size_t total, const PushOutcome& outcome)>;
+
+    explicit MetadataStore(MetadataFolder folder);
+
+    const MetadataFolder& folder() const noexcept { return folder_; }
+
+    PullSummary pull(const ASCClientProtocol& client, const std::string& appStoreId,
+                     const PlatformContext& context, std::stop_token stop = {}) const;
+
+    std::vector<PushOutcome> push(const ASCClientProtocol& client, const std::string& appStoreId,
+                                  const std::vector<PendingChange>& changes, const PlatformContext& context,
+                                  const std::string& sourceLocale, const PushProgress& onProgress = {},
+                                  std::stop_token stop = {}) const;
+
+    // True when the error says App Store Connect already has the localization a create tried to make:
+    // an ASCError of case apiErrors with a code containing "INVALID.DUPLICATE".
+    static bool isDuplicateAttributeError(const std::exception& error);
+    static bool isDuplicateAttributeError(const std::exception_ptr& error);
+
+private:
+    MetadataFolder folder_;
+    Logger logger_;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,178 @@
+#include "Metadata/MetadataStore.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Client/ASCError.hpp"
+#include "Metadata/PendingChange.hpp"
+#include "MetadataTestSupport.hpp"
+#include "support/FakeASCClient.hpp"
+#include "support/TemporaryHome.hpp"
+
+namespace vantrel {
+namespace {
+
+using testing::appInfo;
+using testing::appInfoLocalization;
+using testing::editableContext;
+using testing::FakeASCClient;
+using testing::versionLocalization;
+
+using VersionList = std::vector<ASCResource<AppStoreVersionLocalizationAttributes>>;
+using AppInfoList = std::vector<ASCResource<AppInfoLocalizationAttributes>>;
+using OptionalAppInfo = std::optional<ASCResource<AppInfoAttributes>>;
+
+const std::vector<FieldType> kAllFields(kAllFieldTypes.begin(), kAllFieldTypes.end());
+
+class MetadataPullTest : public ::testing::Test {
+protected:
+    testing::TemporaryFolder temp;
+    MetadataFolder folder{temp.path()};
+    MetadataStore store{folder};
+    FakeASCClient client;
+
+    std::vector<std::string> operations() const {
+        std::vector<std::string> names;
+        for (const auto& call : client.calls())
+            names.push_back(call.operation);
+        return names;
+    }
+};
+
+TEST_F(MetadataPullTest, WritesEveryFieldToTheWorkingFileAndTheShadowCopyInRequestOrder) {
+    client.enqueueAnswer(
+        "getAppStoreVersionLocalizations",
+        VersionList{
+            versionLocalization("v-de", "de-DE", "Beschreibung", "a,b", "Neu", "Fehler behoben"),
+            versionLocalization("v-en", "en-US", "Description 🧑‍🚀\n", std::nullopt, "", "Fixes")});
+    client.enqueueAnswer("getEditableAppInfo", appInfo("info-1", "PREPARE_FOR_SUBMISSION"));
+    client.enqueueAnswer("getAppInfoLocalizations",
+                         AppInfoList{appInfoLocalization("i-en", "en-US", "Notes", "Fast notes"),
+                                     appInfoLocalization("i-fr", "fr-FR", "Notes FR", std::nullopt),
+                                     appInfoLocalization("i-de", "de-DE", "Notizen", "Schnelle Notizen")});
+
+    const auto summary = store.pull(client, "123456", editableContext());
+
+    EXPECT_EQ(operations(), (std::vector<std::string>{"getAppStoreVersionLocalizations", "getEditableAppInfo",
+                                                      "getAppInfoLocalizations"}));
+    EXPECT_EQ(client.calls("getAppStoreVersionLocalizations")[0].arguments["versionId"], "ver-1");
+    EXPECT_EQ(client.calls("getEditableAppInfo")[0].arguments["appId"], "123456");
+    EXPECT_EQ(client.calls("getAppInfoLocalizations")[0].arguments["appInfoId"], "info-1");
+
+    EXPECT_EQ(summary.versionString, "2.4");
+    EXPECT_EQ(summary.appStoreState, "PREPARE_FOR_SUBMISSION");
+    EXPECT_EQ(summary.appInfoState, "PREPARE_FOR_SUBMISSION");
+    EXPECT_EQ(summary.locales, (std::vector<std::string>{"de-DE", "en-US", "fr-FR"}));
+    EXPECT_EQ(summary.writtenFields, 14);
+    EXPECT_TRUE(summary.warnings.empty());
+
+    // Texts land byte for byte; an absent attribute becomes an empty file with an empty shadow.
+    EXPECT_EQ(folder.read("en-US", FieldType::description), "Description 🧑‍🚀\n");
+    EXPECT_EQ(folder.readShadow("en-US", FieldType::description), "Description 🧑‍🚀\n");
+    EXPECT_EQ(folder.read("en-US", FieldType::keywords), "");
+    EXPECT_TRUE(std::filesystem::exists(folder.fileURL("en-US", FieldType::keywords)));
+    EXPECT_EQ(folder.readShadow("en-US", FieldType::keywords), "");
+    EXPECT_EQ(folder.read("de-DE", FieldType::releaseNotes), "Fehler behoben");  // whatsNew
+    EXPECT_TRUE(std::filesystem::exists(folder.localeURL("de-DE") / "release_notes.txt"));
+    EXPECT_EQ(folder.readShadow("fr-FR", FieldType::subtitle), "");
+
+    // fr-FR exists only as an AppInfo localization: its version files are created empty, without shadow.
+    EXPECT_TRUE(std::filesystem::exists(folder.fileURL("fr-FR", FieldType::description)));
+    EXPECT_FALSE(folder.hasShadow("fr-FR", FieldType::description));
+
+    EXPECT_TRUE(MetadataDiff::pendingChanges(folder, std::nullopt, kAllFields).empty());
+}
+
+TEST_F(MetadataPullTest, EmptyAppIdThrowsBeforeAnyRequestOrFile) {
+    try {
+        store.pull(client, "", editableContext());
+        FAIL() << "expected missingCredentials";
+    } catch (const ASCError& error) {
+        EXPECT_EQ(error.kind(), ASCError::Kind::missingCredentials);
+    }
+    EXPECT_TRUE(client.calls().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
+}
+
+TEST_F(MetadataPullTest, WithoutAppInfoWarnsAndKeepsEarlierNameAndSubtitle) {
+    folder.ensureLocale("en-US");
+    folder.write("Old name", "en-US", FieldType::name);
+    folder.writeShadow("Old name", "en-US", FieldType::name);
+    client.enqueueAnswer("getAppStoreVersionLocalizations",
+                         VersionList{versionLocalization("v-en", "en-US", "D")});
+    client.enqueueAnswer("getEditableAppInfo", OptionalAppInfo{});
+
+    const auto summary = store.pull(client, "1", editableContext());
+
+    EXPECT_EQ(summary.warnings, std::vector<std::string>{MetadataStore::noAppInfoWarning});
+    EXPECT_EQ(std::string(MetadataStore::noAppInfoWarning),
+              "No editable AppInfo found — name and subtitle were not pulled.");
+    EXPECT_FALSE(summary.appInfoState.has_value());
+    EXPECT_EQ(summary.writtenFields, 4);
+    EXPECT_EQ(client.callCount("getAppInfoLocalizations"), 0u);
+    EXPECT_EQ(folder.read("en-US", FieldType::name), "Old name");
+}
+
+TEST_F(MetadataPullTest, ReplacesALocalEditSoNothingIsPending) {
+    folder.ensureLocale("en-US");
+    folder.writeShadow("Old", "en-US", FieldType::promotionalText);
+    folder.write("My unpushed edit", "en-US", FieldType::promotionalText);
+    client.enqueueAnswer("getAppStoreVersionLocalizations",
+                         VersionList{versionLocalization("v-en", "en-US", "", "", "From ASC", "")});
+
+    store.pull(client, "1", editableContext());
+
+    EXPECT_EQ(folder.read("en-US", FieldType::promotionalText), "From ASC");
+    EXPECT_TRUE(MetadataDiff::pendingChanges(folder, std::vector<std::string>{"en-US"}, kAllFields).empty());
+}
+
+TEST_F(MetadataPullTest, FailingAppInfoListingThrowsAndKeepsTheVersionFieldsPulled) {
+    client.enqueueAnswer("getAppStoreVersionLocalizations",
+                         VersionList{versionLocalization("v-en", "en-US", "Desc", "k", "p", "w")});
+    client.enqueueAnswer("getEditableAppInfo", appInfo("info-1"));
+    client.enqueueFailure("getAppInfoLocalizations", ASCError::httpStatus(500, std::nullopt));
+
+    EXPECT_THROW(store.pull(client, "1", editableContext()), ASCError);
+
+    EXPECT_EQ(folder.read("en-US", FieldType::description), "Desc");
+    EXPECT_EQ(folder.readShadow("en-US", FieldType::description), "Desc");
+    EXPECT_EQ(folder.readShadow("en-US", FieldType::releaseNotes), "w");
+}
+
+// Codes that are not one plain component must never become paths; the user learns why they are missing.
+TEST_F(MetadataPullTest, SkipsLocaleCodesThatAreNotPlainComponentsWithAWarning) {
+    client.enqueueAnswer("getAppStoreVersionLocalizations",
+                         VersionList{versionLocalization("v-x", "../escape", "Bad"),
+                                     versionLocalization("v-en", "en-US", "Good")});
+    client.enqueueAnswer("getEditableAppInfo", appInfo("info-1"));
+    client.enqueueAnswer("getAppInfoLocalizations",
+                         AppInfoList{appInfoLocalization("i-x", "../escape", "Bad"),
+                                     appInfoLocalization("i-y", ".pondrel", "Hidden")});
+
+    const auto summary = store.pull(client, "1", editableContext());
+
+    EXPECT_EQ(summary.locales, std::vector<std::string>{"en-US"});
+    EXPECT_EQ(summary.writtenFields, 4);
+    EXPECT_EQ(summary.warnings,
+              (std::vector<std::string>{
+                  "Skipped locale \"../escape\" from App Store Connect: not a plain locale code.",
+                  "Skipped locale \".pondrel\" from App Store Connect: not a plain locale code."}));
+    EXPECT_FALSE(std::filesystem::exists(temp.path().parent_path() / "escape"));
+    EXPECT_EQ(folder.existingLocaleCodes(), std::vector<std::string>{"en-US"});
+}
+
+TEST_F(MetadataPullTest, VersionWithoutLocalizationsStillPullsTheAppInfo) {
+    client.enqueueAnswer("getEditableAppInfo", appInfo("info-1", "READY_FOR_SALE"));
+    client.enqueueAnswer("getAppInfoLocalizations",
+                         AppInfoList{appInfoLocalization("i-ja", "ja", "名前", "")});
+
+    const auto summary = store.pull(client, "1", editableContext());
+
+    EXPECT_EQ(summary.writtenFields, 2);
+    EXPECT_EQ(summary.appInfoState, "READY_FOR_SALE");
+    EXPECT_EQ(folder.read("ja", FieldType::name), "名前");
+}
+
+}  // namespace
+}  // namespace vantrel
