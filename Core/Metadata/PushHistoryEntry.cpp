@@ -1,0 +1,169 @@
+#include "Metadata/PushHistoryEntry.hpp"
+
+#include <chrono>
+
+#include "Foundation/Crypto.hpp"
+#include "Foundation/Log.hpp"
+#include "Stores/CoreStore.hpp"
+
+namespace vantrel {
+
+namespace {
+
+std::int64_t nanoseconds(TimePoint time) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+}
+
+TimePoint timePoint(std::int64_t nanos) {
+    return TimePoint(std::chrono::duration_cast<TimePoint::duration>(std::chrono::nanoseconds(nanos)));
+}
+
+std::optional<std::string> canonicalOptional(const std::optional<std::string>& id) {
+    return id ? std::optional<std::string>(CoreStore::canonicalUUID(*id)) : std::nullopt;
+}
+
+}  // namespace
+
+PushHistoryEntry::PushHistoryEntry(TimePoint timestamp, std::string locale, FieldType fieldType,
+                                   std::string previousValue, std::string newValue, bool success,
+                                   std::optional<std::string> errorMessage,
+                                   std::optional<std::string> sessionId,
+                                   std::optional<std::string> versionString,
+                                   std::optional<std::string> platform, std::optional<std::string> stateClass,
+                                   std::optional<std::string> app)
+    : timestamp(timestamp),
+      locale(std::move(locale)),
+      fieldType(rawValue(fieldType)),
+      previousValue(std::move(previousValue)),
+      newValue(std::move(newValue)),
+      success(success),
+      errorMessage(std::move(errorMessage)),
+      sessionId(std::move(sessionId)),
+      versionString(std::move(versionString)),
+      platform(std::move(platform)),
+      stateClass(std::move(stateClass)),
+      app(std::move(app)) {}
+
+std::string PushHistoryEntry::runKey() const {
+    if (sessionId)
+        return "session:" + *sessionId;
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(timestamp).time_since_epoch().count();
+    return "time:" + std::to_string(seconds) + "|" + versionString.value_or("");
+}
+
+const ModelTable& PushHistoryEntry::table() {
+    static const ModelTable table{
+        "PushHistoryEntry",
+        {R"(CREATE TABLE IF NOT EXISTS "PushHistoryEntry" (
+    "timestamp" INTEGER NOT NULL,
+    "locale" TEXT NOT NULL,
+    "fieldType" TEXT NOT NULL,
+    "previousValue" TEXT NOT NULL,
+    "newValue" TEXT NOT NULL,
+    "success" INTEGER NOT NULL,
+    "errorMessage" TEXT,
+    "sessionId" TEXT,
+    "versionString" TEXT,
+    "platform" TEXT,
+    "stateClass" TEXT,
+    "app" TEXT REFERENCES "ManagedApp"("id") ON DELETE CASCADE))",
+         R"(CREATE INDEX IF NOT EXISTS "PushHistoryEntry_app" ON "PushHistoryEntry"("app"))"}};
+    return table;
+}
+
+std::vector<PushHistoryEntry> PushHistoryEntry::insert(CoreStore& store, std::vector<PushHistoryEntry> rows) {
+    store.ensureTables(table());
+    auto& db = store.connection();
+    db.transaction([&] {
+        for (auto& row : rows) {
+            row.sessionId = canonicalOptional(row.sessionId);
+            row.app = canonicalOptional(row.app);
+            db.prepare(R"(INSERT INTO "PushHistoryEntry" ("timestamp", "locale", "fieldType", "previousValue",
+                          "newValue", "success", "errorMessage", "sessionId", "versionString", "platform",
+                          "stateClass", "app") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))")
+                .bind(1, nanoseconds(row.timestamp))
+                .bind(2, std::string_view(row.locale))
+                .bind(3, std::string_view(row.fieldType))
+                .bind(4, std::string_view(row.previousValue))
+                .bind(5, std::string_view(row.newValue))
+                .bind(6, row.success)
+                .bind(7, row.errorMessage)
+                .bind(8, row.sessionId)
+                .bind(9, row.versionString)
+                .bind(10, row.platform)
+                .bind(11, row.stateClass)
+                .bind(12, row.app)
+                .run();
+            row.persistentID = db.lastInsertRowID();
+        }
+    });
+    store.changes().emit("PushHistoryEntry");
+    return rows;
+}
+
+std::vector<PushHistoryEntry> PushHistoryEntry::forApp(CoreStore& store, const std::string& appID) {
+    store.ensureTables(table());
+    auto statement = store.connection().prepare(
+        R"(SELECT "rowid", "timestamp", "locale", "fieldType", "previousValue", "newValue", "success",
+                  "errorMessage", "sessionId", "versionString", "platform", "stateClass", "app"
+           FROM "PushHistoryEntry" WHERE "app" = ? ORDER BY "rowid")");
+    statement.bind(1, std::string_view(CoreStore::canonicalUUID(appID)));
+    std::vector<PushHistoryEntry> rows;
+    while (statement.step()) {
+        PushHistoryEntry row;
+        row.persistentID = statement.integer(0);
+        row.timestamp = timePoint(statement.integer(1));
+        row.locale = statement.text(2);
+        row.fieldType = statement.text(3);
+        row.previousValue = statement.text(4);
+        row.newValue = statement.text(5);
+        row.success = statement.integer(6) != 0;
+        row.errorMessage = statement.optionalText(7);
+        row.sessionId = statement.optionalText(8);
+        row.versionString = statement.optionalText(9);
+        row.platform = statement.optionalText(10);
+        row.stateClass = statement.optionalText(11);
+        row.app = statement.optionalText(12);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void PushHistoryEntry::remove(CoreStore& store, std::int64_t persistentID) {
+    store.ensureTables(table());
+    store.connection()
+        .prepare(R"(DELETE FROM "PushHistoryEntry" WHERE "rowid" = ?)")
+        .bind(1, persistentID)
+        .run();
+    store.changes().emit("PushHistoryEntry");
+}
+
+std::vector<PushHistoryEntry> recordPushRun(CoreStore& store, const std::vector<PushOutcome>& outcomes,
+                                            const std::optional<PlatformContext>& context,
+                                            const std::optional<std::string>& appID, const Clock& clock) {
+    const std::string sessionId = crypto::uuidV4();
+    const TimePoint now = clock.now();
+    std::optional<std::string> versionString, platform, stateClass;
+    if (context) {
+        versionString = context->versionString;
+        platform = std::string(rawValue(context->platform));
+        stateClass = std::string(rawValue(context->stateClass));
+    }
+    std::vector<PushHistoryEntry> rows;
+    rows.reserve(outcomes.size());
+    for (const auto& outcome : outcomes) {
+        const auto& change = outcome.change;
+        rows.emplace_back(now, change.locale(), change.field(), change.remote(), change.local(),
+                          outcome.success, outcome.errorMessage, sessionId, versionString, platform,
+                          stateClass, appID);
+    }
+    try {
+        return PushHistoryEntry::insert(store, std::move(rows));
+    } catch (const std::exception& error) {
+        Logger(std::string(kLogSubsystem), "MetadataController")
+            .error(std::string("Failed to save push history: ") + error.what());
+        return {};
+    }
+}
+
+}  // namespace vantrel
