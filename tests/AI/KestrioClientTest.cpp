@@ -1,8 +1,5 @@
 #include "AI/KestrioClient.hpp"
 
-#include <deque>
-#include <mutex>
-
 #include <gtest/gtest.h>
 
 #include "AI/ClaudeClient.hpp"
@@ -10,9 +7,11 @@
 #include "AI/KestrioConfig.hpp"
 #include "Client/ASCError.hpp"
 #include "Foundation/Cancellation.hpp"
+#include "support/CapturedLog.hpp"
 #include "support/ManualClock.hpp"
 #include "support/RecordingSleeper.hpp"
 #include "support/ScopedEnvironment.hpp"
+#include "support/ScriptedHTTPClient.hpp"
 
 namespace vantrel {
 namespace {
@@ -20,49 +19,10 @@ namespace {
 using testing::ManualClock;
 using testing::RecordingSleeper;
 using testing::ScopedEnvironment;
+using testing::ScriptedExchange;
+using testing::ScriptedHTTPClient;
 
 const std::string kSecret = "test-secret";
-
-// Answers from a script and records every request; a scripted exception is thrown instead of answering.
-class ScriptedHTTPClient final : public HTTPClient {
-public:
-    struct Answer {
-        int status = 200;
-        std::string body;
-        HTTPHeaders headers;
-        std::exception_ptr error;
-    };
-
-    std::pair<std::string, HTTPResponse> data(const HTTPRequest& request, std::stop_token) const override {
-        std::lock_guard guard(lock_);
-        requests_.push_back(request);
-        if (answers_.empty())
-            throw std::logic_error("no scripted answer");
-        Answer next = answers_.front();
-        answers_.pop_front();
-        if (next.error)
-            std::rethrow_exception(next.error);
-        HTTPResponse response;
-        response.statusCode = next.status;
-        response.headers = next.headers;
-        response.url = request.url;
-        return {next.body, response};
-    }
-
-    void add(int status, std::string body = "", HTTPHeaders headers = {}) {
-        answers_.push_back(Answer{status, std::move(body), std::move(headers), nullptr});
-    }
-    void addError(std::exception_ptr error) { answers_.push_back(Answer{0, "", {}, std::move(error)}); }
-    std::vector<HTTPRequest> requests() const {
-        std::lock_guard guard(lock_);
-        return requests_;
-    }
-
-private:
-    mutable std::mutex lock_;
-    mutable std::deque<Answer> answers_;
-    mutable std::vector<HTTPRequest> requests_;
-};
 
 const std::string kOK =
     R"({"id":"c1","model":"served","choices":[{"message":{"content":"Bonjour"},"finish_reason":"stop"}],)"
@@ -80,6 +40,17 @@ protected:
     std::shared_ptr<ScriptedHTTPClient> http = std::make_shared<ScriptedHTTPClient>();
     std::shared_ptr<RecordingSleeper> sleeper = std::make_shared<RecordingSleeper>();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::vector<ScriptedExchange> script;
+
+    void add(int status, std::string body = "", HTTPHeaders headers = {}) {
+        script.push_back(ScriptedExchange{status, std::move(body), std::move(headers), {}});
+        http->setScript(script);
+    }
+    template <class E>
+    void addError(E error) {
+        script.push_back(ScriptedExchange{0, "", {}, [error] { throw error; }});
+        http->setScript(script);
+    }
 
     KestrioClient client(int maxRetries = 3, std::string url = "https://proxy.example") {
         return KestrioClient(
@@ -102,7 +73,7 @@ ClaudeError claudeErrorOf(Body&& body) {
 }
 
 TEST_F(KestrioClientTest, PostsTheSignedChatCompletionsRequest) {
-    http->add(200, kOK);
+    add(200, kOK);
     const auto response = client(3, "https://proxy.example/").send(simpleRequest());
     const auto requests = http->requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -145,7 +116,7 @@ TEST(KestrioEncodeTest, MapsTheRequestOntoTheWireBody) {
 }
 
 TEST_F(KestrioClientTest, ReplyWithOnlyAContentTakesTheFallbacks) {
-    http->add(200, R"({"choices":[{"message":{"content":"Hi"}}]})");
+    add(200, R"({"choices":[{"message":{"content":"Hi"}}]})");
     const auto response = client().send(simpleRequest());
     EXPECT_EQ(response.combinedText(), "Hi");
     EXPECT_EQ(response.id, "kestrio-1800000000");
@@ -162,7 +133,7 @@ struct BadReplyCase {
 class KestrioBadReplyTest : public KestrioClientTest, public ::testing::WithParamInterface<BadReplyCase> {};
 
 TEST_P(KestrioBadReplyTest, RaisesEmptyOrDecodingErrors) {
-    http->add(200, GetParam().body);
+    add(200, GetParam().body);
     EXPECT_EQ(claudeErrorOf([&] { client().send(simpleRequest()); }).kind(), GetParam().kind);
     EXPECT_EQ(http->requests().size(), 1u);
 }
@@ -199,7 +170,7 @@ TEST_P(KestrioRetryTest, FollowsTheRetryRules) {
         HTTPHeaders headers;
         if (retryAfter)
             headers.emplace_back("Retry-After", *retryAfter);
-        http->add(status, status == 200 ? kOK : "busy", headers);
+        add(status, status == 200 ? kOK : "busy", headers);
     }
     if (c.error) {
         EXPECT_EQ(claudeErrorOf([&] { client(c.maxRetries).send(simpleRequest()); }), *c.error);
@@ -262,7 +233,7 @@ TEST_F(KestrioClientTest, RetriesRepeatTheSameSignedRequestAndLogOnlyTheRetries)
         }
     });
     for (int i = 0; i < 4; ++i)
-        http->add(503, "down");
+        add(503, "down");
     const auto send = client();
     clock->advance(std::chrono::seconds(0));
     EXPECT_EQ(claudeErrorOf([&] { send.send(simpleRequest()); }), ClaudeError::serverError(503, "down"));
@@ -283,13 +254,11 @@ TEST_F(KestrioClientTest, RetriesRepeatTheSameSignedRequestAndLogOnlyTheRetries)
 }
 
 TEST_F(KestrioClientTest, LogsTheRateLimitRetry) {
-    std::vector<std::string> lines;
-    setLogSink([&](const LogRecord& record) { lines.emplace_back(record.message); });
-    http->add(429, "", {{"Retry-After", "1.5"}});
-    http->add(200, kOK);
+    testing::CapturedLog log("KestrioClient");
+    add(429, "", {{"Retry-After", "1.5"}});
+    add(200, kOK);
     client().send(simpleRequest());
-    setLogSink({});
-    EXPECT_EQ(lines, (std::vector<std::string>{"Kestrio 429 — retrying in 1.50s (attempt 1 of 3)"}));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"Kestrio 429 — retrying in 1.50s (attempt 1 of 3)"}));
 }
 
 struct MessageCase {
@@ -301,7 +270,7 @@ class KestrioErrorMessageTest : public KestrioClientTest,
                                 public ::testing::WithParamInterface<MessageCase> {};
 
 TEST_P(KestrioErrorMessageTest, ApiErrorCarriesTheBodysMessage) {
-    http->add(404, GetParam().body);
+    add(404, GetParam().body);
     EXPECT_EQ(claudeErrorOf([&] { client().send(simpleRequest()); }),
               ClaudeError::apiError(404, GetParam().message));
 }
@@ -316,10 +285,11 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{"\xff\xfe", "Kestrio proxy error"}));
 
 TEST_F(KestrioClientTest, TransportFailuresAreNetworkErrorsWithoutRetry) {
-    http->addError(std::make_exception_ptr(ASCError::networkFailure("connection refused")));
+    addError(ASCError::networkFailure("connection refused"));
     EXPECT_EQ(claudeErrorOf([&] { client().send(simpleRequest()); }),
               ClaudeError::network(ASCError::networkFailure("connection refused").description()));
-    http->addError(std::make_exception_ptr(std::runtime_error("boom")));
+    script.clear();
+    addError(std::runtime_error("boom"));
     EXPECT_EQ(claudeErrorOf([&] { client().send(simpleRequest()); }), ClaudeError::network("boom"));
     EXPECT_EQ(http->requests().size(), 2u);
     EXPECT_TRUE(sleeper->delays().empty());
@@ -331,7 +301,7 @@ TEST_F(KestrioClientTest, StopBeforeAPostOrDuringAWaitCancels) {
     EXPECT_THROW(client().send(simpleRequest(), stop.get_token()), OperationCancelled);
     EXPECT_TRUE(http->requests().empty());
 
-    http->add(429, "", {{"Retry-After", "1"}});
+    add(429, "", {{"Retry-After", "1"}});
     sleeper->stopAtCall(0);
     EXPECT_THROW(client().send(simpleRequest()), OperationCancelled);
     EXPECT_EQ(http->requests().size(), 1u);
@@ -351,8 +321,7 @@ TEST_P(KestrioSettingsTest, NothingIsSentWithoutUsableSettings) {
     const auto& c = GetParam();
     ScopedEnvironment url("VANTREL_AI_PROXY_URL", c.configuredURL);
     ScopedEnvironment secret("VANTREL_AI_PROXY_SECRET", c.secret);
-    auto http = std::make_shared<ScriptedHTTPClient>();
-    http->add(200, kOK);
+    auto http = std::make_shared<ScriptedHTTPClient>(std::vector<ScriptedExchange>{{200, kOK, {}, {}}});
     ClaudeClient client(
         "", c.url.value_or(ClaudeClient::defaultBaseURL()), http, 3, [](int) { return 0.0; },
         std::make_shared<RecordingSleeper>());

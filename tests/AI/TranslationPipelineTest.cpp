@@ -7,6 +7,7 @@
 #include "AI/TranslationCost.hpp"
 #include "Client/CurlHTTPClient.hpp"
 #include "Foundation/Text.hpp"
+#include "support/CapturedLog.hpp"
 #include "support/FakeClaudeClient.hpp"
 #include "support/RecordingSleeper.hpp"
 #include "support/ScopedEnvironment.hpp"
@@ -59,15 +60,7 @@ protected:
     const std::string model = "openai/gpt-4.1-mini";
     TranslationPipeline pipeline{claude, cache, folder, model, PromptBuilder{}, 1024};
     TranslationPipeline::BrandContext brand{"Calm", {"Vantrel"}, {{"de-DE", {{"Inbox", "Eingang"}}}}};
-    std::vector<std::string> logLines;
-
-    void SetUp() override {
-        setLogSink([this](const LogRecord& record) {
-            if (record.category == "TranslationPipeline")
-                logLines.emplace_back(record.message);
-        });
-    }
-    void TearDown() override { setLogSink({}); }
+    testing::CapturedLog captured{"TranslationPipeline"};
 
     void source(FieldType field, const std::string& text, const std::string& locale = "en-US") {
         folder.write(text, locale, field);
@@ -141,7 +134,7 @@ TEST_F(TranslationPipelineTest, OverLimitCacheEntryIsSalvagedAndPricedWithItsMod
     EXPECT_EQ(cache->lookup(key)->translation, "Notizen");
     EXPECT_FALSE(cache->lookup(key)->overLimit);
     EXPECT_EQ(folder.read("de-DE", FieldType::subtitle), "Notizen");
-    EXPECT_EQ(logLines,
+    EXPECT_EQ(captured.lines(),
               std::vector<std::string>{"Salvaged over-limit cached subtitle for de-DE: 31 \u2192 7 chars."});
     EXPECT_TRUE(claude->requests().empty());
 }
@@ -159,10 +152,10 @@ TEST_F(TranslationPipelineTest, RetriesKeepTheShortestAnswerAndCutIt) {
     EXPECT_EQ(outcome.costUSD, TranslationCost::usdCost(model, 330, 33));
     EXPECT_FALSE(outcome.isOverLimit);
     EXPECT_EQ(outcome.warning, "Trimmed to fit 30 chars at a word boundary \u2014 review before pushing.");
-    EXPECT_EQ(logLines, (std::vector<std::string>{
-                            "Field name for de-DE was 42/30 chars; retry 1 of 2.",
-                            "Field name for de-DE was 35/30 chars; retry 2 of 2.",
-                            "Hard-trimmed name for de-DE: 35 \u2192 20 chars at word boundary."}));
+    EXPECT_EQ(captured.lines(), (std::vector<std::string>{
+                                    "Field name for de-DE was 42/30 chars; retry 1 of 2.",
+                                    "Field name for de-DE was 35/30 chars; retry 2 of 2.",
+                                    "Hard-trimmed name for de-DE: 35 \u2192 20 chars at word boundary."}));
     const auto requests = claude->requests();
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[0].system->find("The previous attempt"), std::string::npos);
