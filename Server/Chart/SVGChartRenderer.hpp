@@ -1,0 +1,55 @@
+// Server/Chart/SVGChartRenderer.hpp
+//
+// Renders a line or bar chart as one self-contained SVG document. Pure: no input or output, no state,
+// no failure; any ChartSpec is accepted, one without series included. Every text of the spec is
+// escaped for XML. Numbers are written independently of the process locale.
+//
+// Thread-safety: free of state.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantrel::mcp {
+
+enum class ChartType { line, bar };
+
+std::string_view rawValue(ChartType type);
+std::optional<ChartType> chartTypeFromRaw(std::string_view raw);
+
+struct ChartPoint {
+    std::string xLabel;
+    double yValue = 0;
+    friend bool operator==(const ChartPoint&, const ChartPoint&) = default;
+};
+
+struct ChartSeries {
+    std::string name;
+    std::vector<ChartPoint> points;
+    friend bool operator==(const ChartSeries&, const ChartSeries&) = default;
+};
+
+struct ChartSpec {
+    ChartType type = ChartType::line;
+    std::string title;
+    std::string xLabel;
+    std::string yLabel;
+    std::vector<ChartSeries> series;
+    std::int64_t width = 800;
+    std::int64_t height = 420;
+    friend bool operator==(const ChartSpec&, const ChartSpec&) = default;
+};
+
+class SVGChartRenderer {
+public:
+    static std::string render(const ChartSpec& spec);
+
+    // The y-axis tick label: an integer when the value is one within 1e-6, else 0 to 2 decimals.
+    static std::string formatNumber(double value);
+    static std::string escapeXML(std::string_view text);
+};
+
+}  // namespace vantrel::mcp

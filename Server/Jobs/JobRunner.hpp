@@ -1,0 +1,57 @@
+// Server/Jobs/JobRunner.hpp
+//
+// The detached worker's run of one job (the program started with "--run-job" and an id). It marks the
+// job running, reads its spec and arguments, builds the App Store Connect client, runs the job kind
+// named by the spec's tool with a progress emitter, and records the outcome in the status file. It
+// never throws: every failure ends as a state and a text in the status file, or, when not even the
+// status file can be updated, as a line on standard error (the worker log).
+//
+// A job kind signals a stop on request by throwing JobCancelledError.
+//
+// Thread-safety: runs on the worker's main thread.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Jobs/JobStore.hpp"
+#include "Jobs/ProgressEmitter.hpp"
+#include "Protocol/JSONValue.hpp"
+#include "Registry/ToolOutcome.hpp"
+#include "Registry/ToolRegistry.hpp"
+
+namespace vantrel::mcp {
+
+// Thrown by a job pipeline that saw the cancel flag at a stage boundary.
+class JobCancelledError : public std::exception {
+public:
+    const char* what() const noexcept override { return "Job cancelled."; }
+};
+
+struct JobKind {
+    std::string tool;  // the spec's tool name this kind runs
+    std::function<ToolOutcome(const std::shared_ptr<ASCClient>& client, const JSONValue& arguments,
+                              ProgressEmitter& progress, JobStore& store, const std::string& jobID)>
+        run;
+};
+
+// The job kinds of the server, one per tool that launches background jobs.
+std::vector<JobKind> builtJobKinds();
+
+class JobRunner {
+public:
+    struct Environment {
+        JobStore store;
+        ClientMaker makeClient;
+        std::vector<JobKind> kinds;
+    };
+    // The default store, the process's credentials and builtJobKinds().
+    static Environment defaultEnvironment();
+
+    static void runDetached(const std::string& jobID, Environment environment = defaultEnvironment());
+};
+
+}  // namespace vantrel::mcp

@@ -1,0 +1,66 @@
+// Server/Protocol/MCPRecords.hpp
+//
+// The JSON-RPC 2.0 records of the Model Context Protocol as the server reads and writes them, one
+// message per line. A request is read whole or not at all: a line that is no JSON object, or lacks a
+// text "jsonrpc" or "method", throws JSONDecodeError, whose text the loop shows after "Parse error: ".
+// Writing throws JSONEncodeError when a value cannot be encoded (a non-finite double, text that is not
+// UTF-8).
+//
+// Thread-safety: values and free functions only.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Protocol/JSONValue.hpp"
+
+namespace vantrel::mcp {
+
+struct JSONRPCRequest {
+    std::string jsonrpc;
+    std::optional<JSONValue> id;      // absent also when the member is JSON null
+    std::string method;
+    std::optional<JSONValue> params;  // absent also when the member is JSON null
+};
+
+// Reads one input line (without its line feed).
+JSONRPCRequest readRequest(std::string_view line);
+
+struct JSONRPCError {
+    int code = 0;
+    std::string message;
+    std::optional<JSONValue> data;
+};
+
+struct ToolDescriptor {
+    std::string name;
+    std::string description;
+    JSONValue inputSchema;
+};
+
+struct ToolsListResult {
+    std::vector<ToolDescriptor> tools;
+};
+
+struct ToolCallResult {
+    struct Content {
+        std::string type = "text";
+        std::string text;
+    };
+    std::vector<Content> content;
+    std::optional<bool> isError;
+};
+
+JSON toJSON(const JSONRPCError& error);
+JSON toJSON(const ToolDescriptor& descriptor);
+JSON toJSON(const ToolsListResult& result);
+JSON toJSON(const ToolCallResult& result);
+
+// One response line without its line feed, members in the order "jsonrpc", "id", then "result" or
+// "error". A null id is written as null.
+std::string encodeResultResponse(const JSONValue& id, const JSON& result);
+std::string encodeErrorResponse(const JSONValue& id, const JSONRPCError& error);
+
+}  // namespace vantrel::mcp

@@ -1,0 +1,219 @@
+#include "Protocol/MCPServer.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include "Registry/ToolRegistry.hpp"
+#include "ServerLog.hpp"
+
+namespace vantrel::mcp {
+
+MCPServer::MCPServer(ToolRegistry& tools, int inputFD, int outputFD, std::size_t maxLineBytes)
+    : tools_(tools), inputFD_(inputFD), outputFD_(outputFD), maxLineBytes_(maxLineBytes) {}
+
+void MCPServer::run() {
+    std::string buffer;
+    bool skipping = false;  // inside a line that went over the cap, until its line feed
+    char chunk[kReadSize];
+    for (;;) {
+        const ssize_t count = ::read(inputFD_, chunk, sizeof chunk);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            log("stdin read error: errno=" + std::to_string(errno));
+            return;
+        }
+        if (count == 0) {
+            log("stdin EOF — shutting down");
+            return;
+        }
+        std::string_view incoming(chunk, static_cast<std::size_t>(count));
+        while (!incoming.empty()) {
+            const auto lf = incoming.find('\n');
+            if (skipping) {
+                if (lf == std::string_view::npos) break;
+                skipping = false;
+                incoming.remove_prefix(lf + 1);
+                continue;
+            }
+            if (lf == std::string_view::npos) {
+                buffer.append(incoming);
+                if (buffer.size() > maxLineBytes_) {
+                    buffer.clear();
+                    buffer.shrink_to_fit();
+                    skipping = true;
+                    writeError(JSONValue(), -32700,
+                               "Parse error: line longer than " + std::to_string(maxLineBytes_) + " bytes");
+                }
+                break;
+            }
+            const auto head = incoming.substr(0, lf);
+            incoming.remove_prefix(lf + 1);
+            if (buffer.size() + head.size() > maxLineBytes_) {
+                buffer.clear();
+                writeError(JSONValue(), -32700,
+                           "Parse error: line longer than " + std::to_string(maxLineBytes_) + " bytes");
+                continue;
+            }
+            if (buffer.empty()) {
+                if (!head.empty()) handle(head);
+            } else {
+                buffer.append(head);
+                std::string line;
+                line.swap(buffer);
+                handle(line);
+            }
+        }
+    }
+}
+
+void MCPServer::handle(std::string_view line) {
+    JSONRPCRequest request;
+    try {
+        request = readRequest(line);
+    } catch (const std::exception& error) {
+        writeError(JSONValue(), -32700, std::string("Parse error: ") + error.what());
+        return;
+    }
+    if (!request.id) {
+        log("notification: " + request.method);
+        return;
+    }
+    const JSONValue& id = *request.id;
+    const std::string& method = request.method;
+    if (method == "initialize") {
+        writeRaw(initializeReply(id, request.params));
+    } else if (method == "tools/list") {
+        writeResult(id, toJSON(ToolsListResult{tools_.descriptors()}));
+    } else if (method == "tools/call") {
+        try {
+            handleToolsCall(id, request.params);
+        } catch (const std::exception& error) {
+            writeError(id, -32603, std::string("Internal error: ") + error.what());
+        }
+    } else if (method == "ping") {
+        writeResult(id, JSON::object());
+    } else if (method == "shutdown") {
+        writeResult(id, JSON());
+    } else {
+        writeError(id, -32601, "Method not found: " + method);
+    }
+}
+
+void MCPServer::handleToolsCall(const JSONValue& id, const std::optional<JSONValue>& params) {
+    const JSON* name = params ? params->member("name") : nullptr;
+    if (name == nullptr || !name->is_string()) {
+        writeError(id, -32602, "tools/call requires { name, arguments }");
+        return;
+    }
+    const JSON* given = params->member("arguments");
+    const JSONValue arguments = given ? JSONValue(*given) : JSONValue::emptyObject();
+    const ToolOutcome outcome = tools_.invoke(name->get<std::string>(), arguments);
+    ToolCallResult result;
+    result.content.push_back({"text", outcome.text});
+    if (outcome.isError()) result.isError = true;
+    writeResult(id, toJSON(result));
+}
+
+void MCPServer::writeResult(const JSONValue& id, const JSON& result) {
+    std::string line;
+    try {
+        line = encodeResultResponse(id, result);
+    } catch (const std::exception& error) {
+        log(std::string("write failed: ") + error.what());
+        writeError(id, -32603, std::string("Internal error: the reply could not be encoded: ") + error.what());
+        return;
+    }
+    writeRaw(std::move(line));
+}
+
+void MCPServer::writeError(const JSONValue& id, int code, std::string message) {
+    std::string line;
+    try {
+        line = encodeErrorResponse(id, JSONRPCError{code, std::move(message), std::nullopt});
+    } catch (const std::exception& error) {
+        // Only a message built from undecodable input can fail here; the fixed text always encodes.
+        log(std::string("write failed: ") + error.what());
+        line = encodeErrorResponse(id, JSONRPCError{code, "Internal error: the reply could not be encoded",
+                                                    std::nullopt});
+    }
+    writeRaw(std::move(line));
+}
+
+void MCPServer::writeRaw(std::string line) {
+    line.push_back('\n');
+    const char* data = line.data();
+    std::size_t left = line.size();
+    while (left > 0) {
+        const ssize_t written = ::write(outputFD_, data, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            log(std::string("write failed: ") + std::strerror(errno));
+            return;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+}
+
+std::string MCPServer::escapeJSONString(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char buffer[8];
+                    std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(c));
+                    out += buffer;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out;
+}
+
+std::string MCPServer::encodeIDAsJSON(const JSONValue& id) {
+    switch (id.kind()) {
+        case JSONValue::Kind::string:
+            return "\"" + escapeJSONString(id.json().get_ref<const std::string&>()) + "\"";
+        case JSONValue::Kind::integer:
+            return std::to_string(id.json().get<std::int64_t>());
+        case JSONValue::Kind::real:
+            return shortestDecimal(id.json().get<double>());
+        default:
+            return "null";
+    }
+}
+
+std::string MCPServer::initializeReply(const JSONValue& id, const std::optional<JSONValue>& params) {
+    std::string version(kProtocolVersion);
+    if (params) {
+        const JSON* requested = params->member("protocolVersion");
+        if (requested != nullptr && requested->is_string() && !requested->get_ref<const std::string&>().empty()) {
+            version = requested->get<std::string>();
+        }
+    }
+    return R"({"result":{"protocolVersion":")" + escapeJSONString(version) +
+           R"(","capabilities":{"tools":{"listChanged":true}},"serverInfo":{"name":"vantrel-mcp","version":"0.1.0"}},"jsonrpc":"2.0","id":)" +
+           encodeIDAsJSON(id) + "}";
+}
+
+}  // namespace vantrel::mcp

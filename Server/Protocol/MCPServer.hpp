@@ -1,0 +1,56 @@
+// Server/Protocol/MCPServer.hpp
+//
+// The protocol engine: reads JSON-RPC requests from a file descriptor, one per line, and answers each
+// with one line on another. Requests are handled strictly one at a time, in arrival order. A request
+// without an id gets no reply. Replies that cannot be encoded are answered with -32603 for their id,
+// so the client never waits forever; a line longer than the line cap is answered with -32700 and
+// skipped up to its line feed. Diagnostics go to log(), never to the output.
+//
+// run returns at the end of input or on a read error. Thread-safety: one thread drives an instance.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Protocol/JSONValue.hpp"
+#include "Protocol/MCPRecords.hpp"
+
+namespace vantrel::mcp {
+
+class ToolRegistry;
+
+class MCPServer {
+public:
+    static constexpr std::string_view kProtocolVersion = "2025-06-18";
+    static constexpr std::string_view kServerName = "vantrel-mcp";
+    static constexpr std::string_view kServerVersion = "0.1.0";
+    static constexpr std::size_t kReadSize = 4096;
+    static constexpr std::size_t kMaxLineBytes = std::size_t{64} * 1024 * 1024;
+
+    explicit MCPServer(ToolRegistry& tools, int inputFD = 0, int outputFD = 1,
+                       std::size_t maxLineBytes = kMaxLineBytes);
+
+    void run();
+    // One complete line without its line feed.
+    void handle(std::string_view line);
+
+    static std::string escapeJSONString(std::string_view text);
+    static std::string encodeIDAsJSON(const JSONValue& id);
+    // The hand-built initialize reply, without its line feed.
+    static std::string initializeReply(const JSONValue& id, const std::optional<JSONValue>& params);
+
+private:
+    void handleToolsCall(const JSONValue& id, const std::optional<JSONValue>& params);
+    void writeResult(const JSONValue& id, const JSON& result);
+    void writeError(const JSONValue& id, int code, std::string message);
+    void writeRaw(std::string line);
+
+    ToolRegistry& tools_;
+    int inputFD_;
+    int outputFD_;
+    std::size_t maxLineBytes_;
+};
+
+}  // namespace vantrel::mcp

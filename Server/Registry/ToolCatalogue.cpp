@@ -1,0 +1,82 @@
+// The catalogue of the server's tools. A tool is listed and callable once its entry is in builtTools();
+// the registry orders the entries by catalogueOrder(), whatever their order here.
+#include "Jobs/JobRunner.hpp"
+#include "Registry/CredentialsResolver.hpp"
+#include "Registry/ToolRegistry.hpp"
+#include "Tools/JobTools.hpp"
+#include "Tools/RenderChartTool.hpp"
+
+namespace vantrel::mcp {
+
+const std::vector<std::string>& catalogueOrder() {
+    static const std::vector<std::string> order = {
+        "vantrel_competitor_intel",
+        "vantrel_discover_keywords",
+        "vantrel_keyword_rank",
+        "vantrel_track_keyword",
+        "vantrel_untrack_keyword",
+        "vantrel_list_tracked_keywords",
+        "vantrel_refresh_tracked_ranks",
+        "vantrel_list_apps",
+        "vantrel_validate_metadata",
+        "vantrel_pull_metadata",
+        "vantrel_translate_field",
+        "vantrel_expand_english",
+        "vantrel_review_status",
+        "vantrel_respond_to_review",
+        "vantrel_create_version",
+        "vantrel_build_and_distribute_direct",
+        "vantrel_bump_xcode_version",
+        "vantrel_build_and_ship",
+        "vantrel_submit_for_review",
+        "vantrel_list_beta_groups",
+        "vantrel_submit_for_beta_review",
+        "vantrel_list_builds",
+        "vantrel_release_now",
+        "vantrel_set_release_strategy",
+        "vantrel_phased_release_control",
+        "vantrel_upload_screenshots",
+        "vantrel_snapshot_metadata",
+        "vantrel_list_metadata_snapshots",
+        "vantrel_diff_metadata",
+        "vantrel_bulk_push_metadata",
+        "vantrel_push_metadata",
+        "vantrel_update_app_categories",
+        "vantrel_update_app_privacy",
+        "vantrel_list_iaps",
+        "vantrel_dashboard",
+        "vantrel_render_chart",
+        "vantrel_usage_status",
+        "vantrel_get_sales_report",
+        "vantrel_list_in_app_events",
+        "vantrel_job_status",
+        "vantrel_list_jobs",
+        "vantrel_cancel_job",
+    };
+    return order;
+}
+
+std::vector<ToolEntry> builtTools() {
+    return {
+        // The chart needs no App Store Connect access, but like every tool outside the six given the
+        // arguments alone it is started only once the client is built.
+        {RenderChartTool::descriptor(), ToolInputs::clientAndArguments, RenderChartTool::run},
+        {JobStatusTool::descriptor(), ToolInputs::arguments,
+         [](const ToolCall& call) { return JobStatusTool::run(call.arguments); }},
+        {ListJobsTool::descriptor(), ToolInputs::arguments,
+         [](const ToolCall& call) { return ListJobsTool::run(call.arguments); }},
+        {CancelJobTool::descriptor(), ToolInputs::arguments,
+         [](const ToolCall& call) { return CancelJobTool::run(call.arguments); }},
+    };
+}
+
+std::vector<JobKind> builtJobKinds() {
+    return {};
+}
+
+ToolRegistry::ToolRegistry()
+    : ToolRegistry(
+          builtTools(), [] { return CredentialsResolver().makeClient(); },
+          [] { return CredentialsResolver().makeClaude(); }) {}
+
+}  // namespace vantrel::mcp

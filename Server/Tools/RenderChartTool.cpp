@@ -1,0 +1,159 @@
+#include "Tools/RenderChartTool.hpp"
+
+#include <cmath>
+
+#include "Foundation/Crypto.hpp"
+#include "Foundation/Text.hpp"
+#include "Tools/ToolArguments.hpp"
+
+namespace vantrel::mcp {
+
+namespace {
+
+JSON property(const char* type, const char* description) {
+    return JSON{{"type", type}, {"description", description}};
+}
+
+// A whole number written as a decimal integer (3 and 3.0 give 3), anything else in shortest form.
+std::string pointLabel(const JSON& x) {
+    if (x.is_number_integer()) return std::to_string(x.get<std::int64_t>());
+    const double value = x.get<double>();
+    if (std::isfinite(value) && std::trunc(value) == value) {
+        char buffer[512];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 0);
+        return std::string(buffer, result.ptr);
+    }
+    return shortestDecimal(value);
+}
+
+std::int64_t dimension(const JSONValue& arguments, const char* key, std::int64_t fallback) {
+    const JSON* member = arguments.member(key);
+    if (member == nullptr || !member->is_number()) return fallback;
+    if (auto whole = truncatedInteger(*member)) return *whole;
+    return member->get<double>() < 0 ? std::numeric_limits<std::int64_t>::min()
+                                     : std::numeric_limits<std::int64_t>::max();
+}
+
+}  // namespace
+
+ToolDescriptor RenderChartTool::descriptor() {
+    JSON point = JSON{{"type", "object"},
+                      {"properties",
+                       {{"x", JSON{{"description", "Category label or numeric value."}}},
+                        {"y", property("number", "Numeric value.")}}},
+                      {"required", {"x", "y"}}};
+    JSON series = JSON{
+        {"type", "object"},
+        {"properties",
+         {{"name", property("string", "Series name (shown in legend).")},
+          {"points",
+           JSON{{"type", "array"},
+                {"description",
+                 "Array of {x, y} points. `x` may be string (category label) or number; `y` must be numeric."},
+                {"items", point}}}}},
+        {"required", {"name", "points"}}};
+    JSON type = property("string", "Chart type. Default 'line'.");
+    type["enum"] = {"line", "bar"};
+    JSON schema = JSON{{"type", "object"},
+                       {"properties",
+                        {{"type", type},
+                         {"title", property("string", "Chart title, shown at top.")},
+                         {"x_label", property("string", "X-axis label.")},
+                         {"y_label", property("string", "Y-axis label.")},
+                         {"width", property("integer", "SVG width in pixels. Default 800.")},
+                         {"height", property("integer", "SVG height in pixels. Default 420.")},
+                         {"series", JSON{{"type", "array"},
+                                         {"description",
+                                          "One or more data series. Multi-series gets a legend automatically."},
+                                         {"items", series}}}}},
+                       {"required", {"series"}}};
+    return ToolDescriptor{"vantrel_render_chart",
+                          "Render a line or bar chart from a generic data\n"
+                          "spec and return both raw SVG and a markdown-\n"
+                          "image-with-data-URI string. Composes nicely\n"
+                          "with other tools: call\n"
+                          "`list_tracked_keywords(include_history: true)`\n"
+                          "or `get_sales_report(include_rows: true)`,\n"
+                          "shape the result into `series[].points[]`, then\n"
+                          "render. Multi-series charts get colour-coded\n"
+                          "legend automatically.\n"
+                          "\n"
+                          "For clients that render markdown images\n"
+                          "(Claude Desktop, web) embed the\n"
+                          "`markdownImage` field directly in a reply. For\n"
+                          "terminal clients, save `svg` to a .svg file\n"
+                          "and `open` it.",
+                          JSONValue(schema)};
+}
+
+ChartSpec RenderChartTool::chartSpec(const JSONValue& arguments) {
+    if (!arguments.isObject()) throw ToolError::badArgument("missing arguments object");
+    ChartSpec spec;
+    const std::string type = text::lowercased(optionalString(arguments, "type").value_or("line"));
+    const auto parsed = chartTypeFromRaw(type);
+    if (!parsed) throw ToolError::badArgument("type must be 'line' or 'bar' (got '" + type + "')");
+    spec.type = *parsed;
+    spec.title = optionalString(arguments, "title").value_or("");
+    spec.xLabel = optionalString(arguments, "x_label").value_or("");
+    spec.yLabel = optionalString(arguments, "y_label").value_or("");
+    spec.width = dimension(arguments, "width", 800);
+    spec.height = dimension(arguments, "height", 420);
+
+    const JSON* series = arguments.member("series");
+    if (series == nullptr || !series->is_array() || series->empty()) {
+        throw ToolError::badArgument("`series` is required and must be a non-empty array.");
+    }
+    for (const auto& entry : *series) {
+        const auto name = entry.is_object() ? entry.find("name") : JSON::const_iterator();
+        const auto points = entry.is_object() ? entry.find("points") : JSON::const_iterator();
+        if (!entry.is_object() || name == entry.end() || !name->is_string() ||
+            name->get_ref<const std::string&>().empty() || points == entry.end() || !points->is_array() ||
+            points->empty()) {
+            throw ToolError::badArgument("Each series entry needs non-empty `name` and `points` (array).");
+        }
+        ChartSeries out{name->get<std::string>(), {}};
+        for (const auto& point : *points) {
+            if (!point.is_object() || !point.contains("x") || !point.contains("y") || !point["y"].is_number()) {
+                throw ToolError::badArgument("Each point needs `x` (string or number) and numeric `y`.");
+            }
+            const JSON& x = point["x"];
+            std::string label;
+            if (x.is_string()) {
+                label = x.get<std::string>();
+            } else if (x.is_number()) {
+                label = pointLabel(x);
+            } else {
+                throw ToolError::badArgument("Point `x` must be a string or number.");
+            }
+            out.points.push_back({std::move(label), point["y"].get<double>()});
+        }
+        spec.series.push_back(std::move(out));
+    }
+    return spec;
+}
+
+ToolOutcome RenderChartTool::run(const ToolCall& call) {
+    const ChartSpec spec = chartSpec(call.arguments);
+    const std::string svg = SVGChartRenderer::render(spec);
+    const std::string dataURI = "data:image/svg+xml;base64," + crypto::base64(svg);
+    std::size_t pointCount = 0;
+    for (const auto& series : spec.series) pointCount += series.points.size();
+    const std::string typeWord(rawValue(spec.type));
+    JSON result = JSON::object();
+    result["type"] = typeWord;
+    result["title"] = spec.title;
+    result["width"] = spec.width;
+    result["height"] = spec.height;
+    result["seriesCount"] = spec.series.size();
+    result["pointCount"] = pointCount;
+    result["svg"] = svg;
+    result["dataURI"] = dataURI;
+    result["markdownImage"] = "![" + (spec.title.empty() ? std::string("chart") : spec.title) + "](" + dataURI + ")";
+    result["summary"] = "Rendered " + typeWord + " chart with " + std::to_string(spec.series.size()) +
+                        " series and " + std::to_string(pointCount) +
+                        " point(s). Embed via the `markdownImage` field in clients that render markdown images "
+                        "(Claude Desktop, web), or save `svg` to a .svg file for terminal clients.";
+    return ToolOutcome::success(prettyJSON(JSONValue(result)));
+}
+
+}  // namespace vantrel::mcp

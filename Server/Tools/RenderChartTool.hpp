@@ -1,0 +1,21 @@
+// Server/Tools/RenderChartTool.hpp
+//
+// "vantrel_render_chart": turns the assistant's chart description into SVG, a base64 data URI and a
+// markdown image. Reads nothing from App Store Connect and writes no file. Bad chart descriptions throw
+// ToolError::badArgument with the message of the first failing check.
+#pragma once
+
+#include "Chart/SVGChartRenderer.hpp"
+#include "Protocol/JSONValue.hpp"
+#include "Registry/ToolRegistry.hpp"
+
+namespace vantrel::mcp {
+
+class RenderChartTool {
+public:
+    static ToolDescriptor descriptor();
+    static ChartSpec chartSpec(const JSONValue& arguments);  // throws ToolError
+    static ToolOutcome run(const ToolCall& call);
+};
+
+}  // namespace vantrel::mcp

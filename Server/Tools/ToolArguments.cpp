@@ -1,0 +1,109 @@
+#include "Tools/ToolArguments.hpp"
+
+#include <cmath>
+
+#include "Foundation/Text.hpp"
+
+namespace vantrel::mcp {
+
+ToolError::ToolError(Kind kind, std::string payload) : kind_(kind), payload_(std::move(payload)) {
+    switch (kind_) {
+        case Kind::badArgument:
+            description_ = "Invalid argument: " + payload_;
+            break;
+        case Kind::appNotFound:
+            description_ = "Could not find an ASC app matching '" + payload_ + "'.";
+            break;
+        case Kind::missingSource:
+            description_ = "Source locale unavailable: " + payload_;
+            break;
+        case Kind::noEditableVersion:
+            description_ = "No editable App Store version for this app — there's nothing to read or write.";
+            break;
+    }
+}
+
+std::string requireString(const JSONValue& arguments, std::string_view key) {
+    const JSON* member = arguments.member(key);
+    if (member == nullptr || !member->is_string() || member->get_ref<const std::string&>().empty()) {
+        throw ToolError::badArgument("missing required string '" + std::string(key) + "'");
+    }
+    return member->get<std::string>();
+}
+
+std::optional<std::string> optionalString(const JSONValue& arguments, std::string_view key) {
+    const JSON* member = arguments.member(key);
+    if (member == nullptr || !member->is_string()) return std::nullopt;
+    return member->get<std::string>();
+}
+
+std::optional<std::int64_t> truncatedInteger(const JSON& number) {
+    if (number.is_number_integer() && !number.is_number_unsigned()) return number.get<std::int64_t>();
+    if (!number.is_number()) return std::nullopt;
+    const double value = std::trunc(number.get<double>());
+    // Doubles at or above 2^63 and below -2^63 do not convert.
+    if (!std::isfinite(value) || value >= 9223372036854775808.0 || value < -9223372036854775808.0) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(value);
+}
+
+std::optional<std::int64_t> optionalInt(const JSONValue& arguments, std::string_view key) {
+    const JSON* member = arguments.member(key);
+    if (member == nullptr) return std::nullopt;
+    return truncatedInteger(*member);
+}
+
+std::optional<bool> optionalBool(const JSONValue& arguments, std::string_view key) {
+    const JSON* member = arguments.member(key);
+    if (member == nullptr || !member->is_boolean()) return std::nullopt;
+    return member->get<bool>();
+}
+
+std::optional<std::vector<std::string>> optionalStringArray(const JSONValue& arguments, std::string_view key) {
+    const JSON* member = arguments.member(key);
+    if (member == nullptr || !member->is_array()) return std::nullopt;
+    std::vector<std::string> out;
+    for (const auto& element : *member) {
+        if (element.is_string()) out.push_back(element.get<std::string>());
+    }
+    return out;
+}
+
+std::string resolvePlatformArg(const JSONValue& arguments) {
+    const auto raw = optionalString(arguments, "platform");
+    if (!raw) return "IOS";
+    const std::string code = text::uppercased(text::trimmedHorizontal(*raw));
+    struct Alias {
+        const char* platform;
+        std::vector<std::string_view> names;
+    };
+    static const std::vector<Alias> aliases = {
+        {"IOS", {"", "IOS", "IPADOS", "IPHONEOS", "IPHONE", "IPAD"}},
+        {"MAC_OS", {"MAC_OS", "MACOS", "MAC", "OSX", "OS_X"}},
+        {"TV_OS", {"TV_OS", "TVOS", "TV", "APPLETV"}},
+        {"VISION_OS", {"VISION_OS", "VISIONOS", "XROS", "VISION"}},
+    };
+    for (const auto& alias : aliases) {
+        for (const auto name : alias.names) {
+            if (code == name) return alias.platform;
+        }
+    }
+    return "IOS";
+}
+
+std::string prettyJSON(const JSON& value) {
+    try {
+        std::string text = vantrel::prettyJSON(value);
+        if (!text::isValidUTF8(text)) return "{}";
+        return text;
+    } catch (const std::exception&) {
+        return "{}";
+    }
+}
+
+std::string prettyJSON(const JSONValue& value) {
+    return prettyJSON(value.json());
+}
+
+}  // namespace vantrel::mcp

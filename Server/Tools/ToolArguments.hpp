@@ -1,0 +1,43 @@
+// Server/Tools/ToolArguments.hpp
+//
+// How every tool reads its arguments and writes its result. The readers consult the members of the
+// arguments only when they are a JSON object (anything else reads as an object without members),
+// match member names exactly, and never fail except requireString, which throws
+// ToolError::badArgument. Wrong JSON kinds read as absent.
+//
+// Thread-safety: free functions without state.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Protocol/JSONValue.hpp"
+#include "Tools/ToolError.hpp"
+
+namespace vantrel::mcp {
+
+// A string of at least one character (blanks count, nothing is trimmed); else throws
+// "missing required string '<key>'".
+std::string requireString(const JSONValue& arguments, std::string_view key);
+std::optional<std::string> optionalString(const JSONValue& arguments, std::string_view key);
+// A JSON integer, or a number with a fraction truncated toward zero; a number outside the signed
+// 64-bit range, strings, booleans and null are absent.
+std::optional<std::int64_t> optionalInt(const JSONValue& arguments, std::string_view key);
+std::optional<bool> optionalBool(const JSONValue& arguments, std::string_view key);
+// The string elements of an array in order (others dropped); a lone string is absent.
+std::optional<std::vector<std::string>> optionalStringArray(const JSONValue& arguments, std::string_view key);
+// The App Store Connect platform code named by "platform"; "IOS" when absent or unrecognised.
+std::string resolvePlatformArg(const JSONValue& arguments);
+
+// A number truncated toward zero when it lies in the signed 64-bit range; absent otherwise.
+std::optional<std::int64_t> truncatedInteger(const JSON& number);
+
+// Pretty-printed JSON with sorted keys, the layout of every tool result; "{}" when the value cannot be
+// encoded (a non-finite double, text that is not UTF-8).
+std::string prettyJSON(const JSONValue& value);
+std::string prettyJSON(const JSON& value);
+
+}  // namespace vantrel::mcp
