@@ -1,6 +1,8 @@
 #include "Tools/RenderChartTool.hpp"
 
+#include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "Foundation/Crypto.hpp"
 #include "Foundation/Text.hpp"

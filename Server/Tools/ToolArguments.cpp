@@ -92,6 +92,16 @@ std::string resolvePlatformArg(const JSONValue& arguments) {
     return "IOS";
 }
 
+std::optional<FieldType> parseFieldType(std::string_view text) {
+    if (text == "name") return FieldType::name;
+    if (text == "subtitle") return FieldType::subtitle;
+    if (text == "description") return FieldType::description;
+    if (text == "keywords") return FieldType::keywords;
+    if (text == "promotionalText") return FieldType::promotionalText;
+    if (text == "whatsNew" || text == "releaseNotes") return FieldType::releaseNotes;
+    return std::nullopt;
+}
+
 std::string prettyJSON(const JSON& value) {
     try {
         std::string text = vantrel::prettyJSON(value);

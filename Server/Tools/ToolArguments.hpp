@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Metadata/FieldType.hpp"
 #include "Protocol/JSONValue.hpp"
 #include "Tools/ToolError.hpp"
 
@@ -31,6 +32,8 @@ std::optional<bool> optionalBool(const JSONValue& arguments, std::string_view ke
 std::optional<std::vector<std::string>> optionalStringArray(const JSONValue& arguments, std::string_view key);
 // The App Store Connect platform code named by "platform"; "IOS" when absent or unrecognised.
 std::string resolvePlatformArg(const JSONValue& arguments);
+// The field kind of an exact field name; "whatsNew" and "releaseNotes" both name the release notes.
+std::optional<FieldType> parseFieldType(std::string_view text);
 
 // A number truncated toward zero when it lies in the signed 64-bit range; absent otherwise.
 std::optional<std::int64_t> truncatedInteger(const JSON& number);
