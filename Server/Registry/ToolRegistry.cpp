@@ -154,11 +154,11 @@ std::vector<ToolDescriptor> ToolRegistry::descriptors() const {
 
 std::shared_ptr<ASCClient> ToolRegistry::client() {
     std::lock_guard lock(clientLock_);
-    if (cachedClient_) return cachedClient_;
+    if (cachedClient_) return *cachedClient_;
     auto made = makeClient_();
     log("using credentials from: " + made.source);
     cachedClient_ = std::move(made.client);
-    return cachedClient_;
+    return *cachedClient_;
 }
 
 ToolOutcome ToolRegistry::invoke(const std::string& name, const JSONValue& arguments) {

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,7 @@ private:
     ClientMaker makeClient_;
     AIClientMaker makeClaude_;
     std::mutex clientLock_;
-    std::shared_ptr<ASCClient> cachedClient_;
+    std::optional<std::shared_ptr<ASCClient>> cachedClient_;
 };
 
 }  // namespace vantrel::mcp

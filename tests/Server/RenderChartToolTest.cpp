@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "Foundation/Crypto.hpp"
+#include "Tools/RenderChartTool.hpp"
+#include "Tools/ToolError.hpp"
+
+namespace vantrel::mcp {
+namespace {
+
+JSON run(const std::string& arguments) {
+    const JSONValue value = JSONValue::parse(arguments);
+    const auto outcome = RenderChartTool::run(ToolCall{value, nullptr, nullptr, {}});
+    EXPECT_FALSE(outcome.isError());
+    return JSON::parse(outcome.text);
+}
+
+struct BadChartCase {
+    std::string arguments;
+    std::string message;
+};
+
+class BadChartTest : public ::testing::TestWithParam<BadChartCase> {};
+
+TEST_P(BadChartTest, NamesTheFirstFailingCheck) {
+    const JSONValue arguments = JSONValue::parse(GetParam().arguments);
+    try {
+        RenderChartTool::run(ToolCall{arguments, nullptr, nullptr, {}});
+        ADD_FAILURE() << GetParam().arguments;
+    } catch (const ToolError& error) {
+        EXPECT_EQ(error.description(), "Invalid argument: " + GetParam().message) << GetParam().arguments;
+    }
+}
+
+const std::string kSeriesMessage = "`series` is required and must be a non-empty array.";
+const std::string kEntryMessage = "Each series entry needs non-empty `name` and `points` (array).";
+const std::string kPointMessage = "Each point needs `x` (string or number) and numeric `y`.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadChartTest,
+    ::testing::Values(BadChartCase{"null", "missing arguments object"},
+                      BadChartCase{"[]", "missing arguments object"},
+                      BadChartCase{R"({"type":"Pie","series":[]})", "type must be 'line' or 'bar' (got 'pie')"},
+                      BadChartCase{R"({})", kSeriesMessage}, BadChartCase{R"({"series":[]})", kSeriesMessage},
+                      BadChartCase{R"({"series":{}})", kSeriesMessage},
+                      BadChartCase{R"({"series":[{"name":"","points":[{"x":1,"y":1}]}]})", kEntryMessage},
+                      BadChartCase{R"({"series":[{"name":"a"}]})", kEntryMessage},
+                      BadChartCase{R"({"series":[{"name":"a","points":[]}]})", kEntryMessage},
+                      BadChartCase{R"({"series":["a"]})", kEntryMessage},
+                      BadChartCase{R"({"series":[{"name":"a","points":[{"x":"a","y":"1"}]}]})", kPointMessage},
+                      BadChartCase{R"({"series":[{"name":"a","points":[{"y":1}]}]})", kPointMessage},
+                      BadChartCase{R"({"series":[{"name":"a","points":[{"x":null,"y":null}]}]})", kPointMessage},
+                      BadChartCase{R"({"series":[{"name":"a","points":[{"x":true,"y":1}]}]})",
+                                   "Point `x` must be a string or number."}));
+
+TEST(RenderChartToolTest, ReturnsSvgDataURIMarkdownAndSummary) {
+    const JSON result = run(R"({"type":"BAR","width":640.9,"height":"tall","series":[
+        {"name":"a","points":[{"x":2024,"y":1},{"x":7.0,"y":2},{"x":0.5,"y":3}]},
+        {"name":"b","points":[{"x":"q","y":1.5},{"x":"r","y":2},{"x":"s","y":3},{"x":"t","y":4}]}]})");
+    EXPECT_EQ(result["type"], "bar");
+    EXPECT_EQ(result["width"], 640);
+    EXPECT_EQ(result["height"], 420);
+    EXPECT_EQ(result["title"], "");
+    EXPECT_EQ(result["seriesCount"], 2);
+    EXPECT_EQ(result["pointCount"], 7);
+    const std::string svg = result["svg"];
+    EXPECT_TRUE(svg.starts_with("<svg ") && svg.ends_with("</svg>"));
+    for (const char* label : {">2024<", ">7<", ">0.5<"}) EXPECT_NE(svg.find(label), std::string::npos) << label;
+    const std::string uri = result["dataURI"];
+    ASSERT_TRUE(uri.starts_with("data:image/svg+xml;base64,"));
+    EXPECT_EQ(crypto::decodeBase64(uri.substr(26)), svg);
+    EXPECT_EQ(result["markdownImage"], "![chart](" + uri + ")");
+    EXPECT_EQ(result["summary"],
+              "Rendered bar chart with 2 series and 7 point(s). Embed via the `markdownImage` field in clients "
+              "that render markdown images (Claude Desktop, web), or save `svg` to a .svg file for terminal clients.");
+}
+
+TEST(RenderChartToolTest, DefaultsAndPassesOddSizesToTheRenderer) {
+    const JSONValue arguments = JSONValue::parse(
+        R"({"type":5,"title":"Sales [Q1]","width":-10,"series":[{"name":"a","points":[{"x":"m","y":1}]}]})");
+    const auto outcome = RenderChartTool::run(ToolCall{arguments, nullptr, nullptr, {}});
+    EXPECT_NE(outcome.text.find(R"(\/)"), std::string::npos);  // slashes come escaped, as in every result
+    const JSON result = JSON::parse(outcome.text);
+    EXPECT_EQ(result["type"], "line");
+    EXPECT_EQ(result["width"], -10);
+    EXPECT_TRUE(result["markdownImage"].get<std::string>().starts_with("![Sales [Q1]](data:"));
+    EXPECT_NE(result["svg"].get<std::string>().find("viewBox=\"0 0 200 420\""), std::string::npos);
+}
+
+TEST(RenderChartToolTest, DescriptorRequiresSeriesNamesAndPoints) {
+    const auto descriptor = RenderChartTool::descriptor();
+    const JSON& schema = descriptor.inputSchema.json();
+    EXPECT_EQ(descriptor.name, "vantrel_render_chart");
+    EXPECT_EQ(schema["required"], JSON::array({"series"}));
+    EXPECT_EQ(schema["properties"]["type"]["enum"], JSON::array({"line", "bar"}));
+    const JSON& series = schema["properties"]["series"]["items"];
+    EXPECT_EQ(series["required"], JSON::array({"name", "points"}));
+    const JSON& point = series["properties"]["points"]["items"];
+    EXPECT_EQ(point["required"], JSON::array({"x", "y"}));
+    EXPECT_FALSE(point["properties"]["x"].contains("type"));
+    EXPECT_EQ(std::count(descriptor.description.begin(), descriptor.description.end(), '\n'), 14);
+}
+
+}  // namespace
+}  // namespace vantrel::mcp

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "Protocol/MCPServer.hpp"
+#include "ServerTestSupport.hpp"
+
+namespace vantrel::mcp {
+namespace {
+
+using testing::replyLines;
+using testing::runLoop;
+
+std::string ping(int id) {
+    return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"ping"})";
+}
+
+// A ping whose line is exactly `length` bytes long, padded inside its params.
+std::string paddedPing(int id, std::size_t length) {
+    const std::string head = R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"ping","params":{"p":")";
+    const std::string tail = "\"}}";
+    return head + std::string(length - head.size() - tail.size(), 'x') + tail;
+}
+
+class ServerLoopTest : public ::testing::Test {
+protected:
+    std::vector<JSON> run(std::string_view input, std::size_t cap = SIZE_MAX) {
+        return replyLines(runLoop(registry_, input, cap));
+    }
+
+    std::vector<ToolEntry> tools() {
+        ToolEntry echo{{"vantrel_list_apps", "echo", JSONValue::emptyObject()},
+                       ToolInputs::arguments,
+                       [this](const ToolCall& call) {
+                           lastArguments_ = call.arguments.compactText();
+                           return ToolOutcome::success("ran");
+                       }};
+        ToolEntry failing{{"vantrel_usage_status", "fails", JSONValue::emptyObject()},
+                          ToolInputs::arguments,
+                          [](const ToolCall&) { return ToolOutcome::error("it failed"); }};
+        ToolEntry undecodable{{"vantrel_dashboard", "bad bytes", JSONValue::emptyObject()},
+                              ToolInputs::arguments,
+                              [](const ToolCall&) { return ToolOutcome::success("\xff\xfe"); }};
+        return {echo, failing, undecodable};
+    }
+
+    std::string lastArguments_;
+    ToolRegistry registry_{tools(), testing::CountingClientMaker().maker(), testing::nullAIMaker()};
+};
+
+TEST_F(ServerLoopTest, AnswersJoinedAndSplitLinesInOrder) {
+    // The second request straddles the first 4096-byte read; the third spans three reads.
+    const std::string input = paddedPing(1, 4000) + "\n" + ping(2) + "\n" + paddedPing(3, 9000) + "\n" + ping(4) + "\n";
+    const auto replies = run(input);
+    ASSERT_EQ(replies.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(replies[i]["id"], i + 1);
+        EXPECT_EQ(replies[i]["result"], JSON::object());
+    }
+}
+
+TEST_F(ServerLoopTest, SkipsEmptyLinesAndDropsAnUnterminatedTail) {
+    const auto replies = run("\n\n" + ping(1) + "\n\n" + ping(2));
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0]["id"], 1);
+}
+
+TEST_F(ServerLoopTest, AnswersAnUnreadableLineWithParseErrorAndNullId) {
+    const auto replies = run("\r\n{oops\n" + ping(3) + "\r\n");
+    ASSERT_EQ(replies.size(), 3u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(replies[i]["error"]["code"], -32700);
+        EXPECT_TRUE(replies[i]["id"].is_null());
+        EXPECT_TRUE(replies[i]["error"]["message"].get<std::string>().starts_with("Parse error: "));
+        EXPECT_FALSE(replies[i]["error"].contains("data"));
+    }
+    EXPECT_EQ(replies[2]["id"], 3);  // a carriage return before the line feed is white space
+}
+
+TEST_F(ServerLoopTest, NotificationsGetNoReplyAndRunNoTool) {
+    const auto replies = run(R"({"jsonrpc":"2.0","method":"notifications/initialized"})"
+                             "\n"
+                             R"({"jsonrpc":"2.0","id":null,"method":"tools/call","params":{"name":"vantrel_list_apps"}})"
+                             "\n" +
+                             ping(9) + "\n");
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0]["id"], 9);
+    EXPECT_TRUE(lastArguments_.empty());
+}
+
+TEST_F(ServerLoopTest, AnswersEveryMethodAndKeepsRunningAfterShutdown) {
+    const auto replies = run(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"x"}})"
+                             "\n"
+                             R"({"jsonrpc":"2.0","id":2,"method":"shutdown"})"
+                             "\n"
+                             R"({"jsonrpc":"2.0","id":3,"method":"resources/list"})"
+                             "\n"
+                             R"({"jsonrpc":"2.0","id":4,"method":"tools/list"})"
+                             "\n"
+                             R"({"jsonrpc":"2.0","id":5,"method":"Ping"})"
+                             "\n");
+    ASSERT_EQ(replies.size(), 5u);
+    EXPECT_EQ(replies[0]["result"]["protocolVersion"], "x");
+    EXPECT_TRUE(replies[1].contains("result"));
+    EXPECT_TRUE(replies[1]["result"].is_null());
+    EXPECT_EQ(replies[2]["error"], (JSON{{"code", -32601}, {"message", "Method not found: resources/list"}}));
+    ASSERT_EQ(replies[3]["result"]["tools"].size(), 3u);
+    EXPECT_EQ(replies[3]["result"]["tools"][0]["name"], "vantrel_list_apps");
+    EXPECT_EQ(replies[4]["error"]["code"], -32601);
+}
+
+TEST_F(ServerLoopTest, ToolCallsCarryTheOutcomeAndCheckTheirParams) {
+    const auto replies = run(
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"vantrel_list_apps"}})"
+        "\n"
+        R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"vantrel_usage_status","arguments":[1]}})"
+        "\n"
+        R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":5}})"
+        "\n"
+        R"({"jsonrpc":"2.0","id":4,"method":"tools/call"})"
+        "\n"
+        R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"nope"}})"
+        "\n");
+    ASSERT_EQ(replies.size(), 5u);
+    EXPECT_EQ(replies[0]["result"], (JSON{{"content", {{{"type", "text"}, {"text", "ran"}}}}}));
+    EXPECT_EQ(lastArguments_, "{}");
+    EXPECT_EQ(replies[1]["result"]["isError"], true);
+    EXPECT_EQ(replies[1]["result"]["content"][0]["text"], "it failed");
+    for (int i : {2, 3}) {
+        EXPECT_EQ(replies[i]["error"], (JSON{{"code", -32602}, {"message", "tools/call requires { name, arguments }"}}));
+    }
+    EXPECT_EQ(replies[4]["result"]["content"][0]["text"], "Unknown tool: nope");
+}
+
+TEST_F(ServerLoopTest, AReplyThatCannotBeEncodedIsAnsweredWithInternalError) {
+    const auto replies =
+        run(R"({"jsonrpc":"2.0","id":"q","method":"tools/call","params":{"name":"vantrel_dashboard"}})" "\n" + ping(2) + "\n");
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(replies[0]["id"], "q");
+    EXPECT_EQ(replies[0]["error"]["code"], -32603);
+    EXPECT_EQ(replies[1]["id"], 2);
+}
+
+TEST_F(ServerLoopTest, ALineOverTheCapIsAnsweredOnceAndSkippedToItsLineFeed) {
+    // One over-long line inside one read, one that spans several reads; the lines after them are served.
+    const std::string input = paddedPing(1, 300) + "\n" + ping(2) + "\n" + paddedPing(3, 9000) + "\n" + ping(4) + "\n" +
+                              paddedPing(5, 200) + "\n";
+    const auto replies = run(input, 200);
+    ASSERT_EQ(replies.size(), 5u);
+    EXPECT_EQ(replies[0]["error"]["code"], -32700);
+    EXPECT_TRUE(replies[0]["id"].is_null());
+    EXPECT_EQ(replies[1]["id"], 2);
+    EXPECT_EQ(replies[2]["error"]["code"], -32700);
+    EXPECT_EQ(replies[3]["id"], 4);
+    EXPECT_EQ(replies[4]["id"], 5);  // exactly at the cap is still a line
+}
+
+}  // namespace
+}  // namespace vantrel::mcp

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Client/ASCError.hpp"
+#include "Registry/CredentialsError.hpp"
+#include "Registry/ToolRegistry.hpp"
+#include "ServerTestSupport.hpp"
+#include "Tools/ToolError.hpp"
+
+namespace vantrel::mcp {
+namespace {
+
+ToolEntry entry(std::string name, ToolInputs inputs, ToolRun run) {
+    return ToolEntry{{std::move(name), "d", JSONValue::emptyObject()}, inputs, std::move(run)};
+}
+
+class ToolRegistryTest : public ::testing::Test {
+protected:
+    ToolRegistry makeRegistry(std::vector<ToolEntry> tools) {
+        return ToolRegistry(std::move(tools), credentials_.maker(), testing::nullAIMaker());
+    }
+
+    testing::CountingClientMaker credentials_;
+    int runs_ = 0;
+};
+
+TEST_F(ToolRegistryTest, NamesMatchExactlyOrTheToolIsUnknown) {
+    auto registry = makeRegistry({entry("vantrel_list_jobs", ToolInputs::arguments, [this](const ToolCall&) {
+        ++runs_;
+        return ToolOutcome::success("listed");
+    })});
+    for (const std::string name : {"VANTREL_LIST_JOBS", " vantrel_list_jobs", "vantrel_list_jobs ", "list_jobs",
+                                   "vantrel_list_job", "vantrel_render_chart", ""}) {
+        const auto outcome = registry.invoke(name, JSONValue::emptyObject());
+        EXPECT_TRUE(outcome.isError());
+        EXPECT_EQ(outcome.text, "Unknown tool: " + name);
+    }
+    EXPECT_EQ(runs_, 0);
+    EXPECT_EQ(*credentials_.calls, 0);  // an unknown name reads no credentials
+    EXPECT_EQ(registry.invoke("vantrel_list_jobs", JSONValue::emptyObject()).text, "listed");
+}
+
+TEST_F(ToolRegistryTest, ToolsGivenTheClientWaitForCredentialsAndShareOneClient) {
+    auto registry = makeRegistry({
+        entry("vantrel_list_jobs", ToolInputs::arguments, [](const ToolCall&) { return ToolOutcome::success("a"); }),
+        entry("vantrel_render_chart", ToolInputs::clientAndArguments,
+              [this](const ToolCall&) {
+                  ++runs_;
+                  return ToolOutcome::success("b");
+              }),
+        entry("vantrel_usage_status", ToolInputs::client, [this](const ToolCall&) {
+            ++runs_;
+            return ToolOutcome::success("c");
+        }),
+    });
+    *credentials_.failing = true;
+    EXPECT_EQ(registry.invoke("vantrel_list_jobs", JSONValue::emptyObject()).text, "a");
+    for (const char* name : {"vantrel_render_chart", "vantrel_usage_status"}) {
+        const auto outcome = registry.invoke(name, JSONValue::emptyObject());
+        EXPECT_TRUE(outcome.isError());
+        EXPECT_EQ(outcome.text, "App Store Connect credentials not configured: test has no key");
+    }
+    EXPECT_EQ(runs_, 0);
+    EXPECT_EQ(*credentials_.calls, 2);  // a failure is not kept
+
+    *credentials_.failing = false;
+    EXPECT_EQ(registry.invoke("vantrel_render_chart", JSONValue::emptyObject()).text, "b");
+    *credentials_.failing = true;  // changed credentials take effect only after a restart
+    EXPECT_EQ(registry.invoke("vantrel_usage_status", JSONValue::emptyObject()).text, "c");
+    EXPECT_EQ(*credentials_.calls, 3);
+    EXPECT_EQ(runs_, 2);
+}
+
+TEST_F(ToolRegistryTest, TheAIToolGetsTheAIClientBeforeTheAppStoreConnectClient) {
+    std::vector<std::string> order;
+    ToolRegistry registry(
+        {entry("vantrel_translate_field", ToolInputs::aiClientAndArguments,
+               [&](const ToolCall& call) { return ToolOutcome::success(call.model); })},
+        [&]() -> ClientAndSource {
+            order.push_back("client");
+            throw CredentialsError::missing("none");
+        },
+        [&] {
+            order.push_back("ai");
+            return AIClientAndModel{nullptr, "m"};
+        });
+    EXPECT_TRUE(registry.invoke("vantrel_translate_field", JSONValue::emptyObject()).isError());
+    EXPECT_EQ(order, (std::vector<std::string>{"ai", "client"}));
+}
+
+TEST_F(ToolRegistryTest, ListsTheBuiltToolsInCatalogueOrder) {
+    const auto run = [](const ToolCall&) { return ToolOutcome::success(""); };
+    auto registry = makeRegistry({entry("vantrel_cancel_job", ToolInputs::arguments, run),
+                                  entry("vantrel_competitor_intel", ToolInputs::arguments, run),
+                                  entry("vantrel_render_chart", ToolInputs::arguments, run)});
+    std::vector<std::string> names;
+    for (const auto& descriptor : registry.descriptors()) names.push_back(descriptor.name);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"vantrel_competitor_intel", "vantrel_render_chart", "vantrel_cancel_job"}));
+    EXPECT_THROW(makeRegistry({entry("vantrel_not_a_tool", ToolInputs::arguments, run)}), std::invalid_argument);
+    EXPECT_THROW(makeRegistry({entry("vantrel_list_jobs", ToolInputs::arguments, run),
+                               entry("vantrel_list_jobs", ToolInputs::arguments, run)}),
+                 std::invalid_argument);
+    EXPECT_EQ(catalogueOrder().size(), 42u);
+}
+
+TEST_F(ToolRegistryTest, TheServerListsExactlyItsBuiltTools) {
+    ToolRegistry registry(builtTools(), credentials_.maker(), testing::nullAIMaker());
+    std::vector<std::string> names;
+    for (const auto& descriptor : registry.descriptors()) names.push_back(descriptor.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"vantrel_render_chart", "vantrel_job_status", "vantrel_list_jobs",
+                                               "vantrel_cancel_job"}));
+    EXPECT_EQ(registry.invoke("vantrel_list_apps", JSONValue::emptyObject()).text, "Unknown tool: vantrel_list_apps");
+}
+
+struct FailureCase {
+    std::string label;
+    std::function<void()> thrower;
+    std::string text;
+};
+
+class FailureWordingTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(FailureWordingTest, MapsEachErrorKind) {
+    ToolRegistry registry({entry("vantrel_list_jobs", ToolInputs::arguments,
+                                 [&](const ToolCall&) -> ToolOutcome {
+                                     GetParam().thrower();
+                                     return ToolOutcome::success("unreached");
+                                 })},
+                          testing::CountingClientMaker().maker(), testing::nullAIMaker());
+    const auto outcome = registry.invoke("vantrel_list_jobs", JSONValue::emptyObject());
+    EXPECT_TRUE(outcome.isError());
+    EXPECT_EQ(outcome.text, GetParam().text);
+}
+
+using APIError = ASCError::APIError;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailureWordingTest,
+    ::testing::Values(
+        FailureCase{"badArgument", [] { throw ToolError::badArgument("x"); }, "Invalid argument: x"},
+        FailureCase{"appNotFound", [] { throw ToolError::appNotFound("  Notes "); },
+                    "Could not find an ASC app matching '  Notes '."},
+        FailureCase{"missingSource", [] { throw ToolError::missingSource("de-DE"); },
+                    "Source locale unavailable: de-DE"},
+        FailureCase{"noEditableVersion", [] { throw ToolError::noEditableVersion(); },
+                    "No editable App Store version for this app — there's nothing to read or write."},
+        FailureCase{"credentials", [] { throw CredentialsError::invalidPEM("bad"); }, "Invalid ASC private key: bad"},
+        FailureCase{"http404", [] { throw ASCError::httpStatus(404, std::nullopt); },
+                    "App Store Connect error: httpStatus(code: 404, body: nil)"},
+        FailureCase{"httpBody", [] { throw ASCError::httpStatus(500, "a\"b'c\\d\te\n\r\x01"); },
+                    "App Store Connect error: httpStatus(code: 500, body: Optional(\"a\\\"b\\'c\\\\d\\te\\n\\r\\u{1}\"))"},
+        FailureCase{"apiErrors",
+                    [] {
+                        throw ASCError::apiErrors({APIError{"404", "NOT_FOUND", std::nullopt, "gone"},
+                                                   APIError{}});
+                    },
+                    "App Store Connect error: apiErrors([Core.ASCError.APIError(status: Optional(\"404\"), code: "
+                    "Optional(\"NOT_FOUND\"), title: nil, detail: Optional(\"gone\")), Core.ASCError.APIError(status: "
+                    "nil, code: nil, title: nil, detail: nil)])"},
+        FailureCase{"rateLimited", [] { throw ASCError::rateLimited(30.0); },
+                    "App Store Connect error: rateLimited(retryAfter: Optional(30.0))"},
+        FailureCase{"rateLimitedNone", [] { throw ASCError::rateLimited(std::nullopt); },
+                    "App Store Connect error: rateLimited(retryAfter: nil)"},
+        FailureCase{"invalidKey", [] { throw ASCError::invalidPrivateKey("PEM is empty"); },
+                    "App Store Connect error: invalidPrivateKey(reason: \"PEM is empty\")"},
+        FailureCase{"decoding", [] { throw ASCError::decodingFailed("d"); },
+                    "App Store Connect error: decodingFailed(\"d\")"},
+        FailureCase{"network", [] { throw ASCError::networkFailure("n"); },
+                    "App Store Connect error: networkFailure(\"n\")"},
+        FailureCase{"missing", [] { throw ASCError::missingCredentials(); },
+                    "App Store Connect error: missingCredentials"},
+        FailureCase{"cancelled", [] { throw ASCError::cancelled(); }, "App Store Connect error: cancelled"},
+        FailureCase{"file",
+                    [] {
+                        throw std::filesystem::filesystem_error("cannot open", "/nowhere",
+                                                                std::make_error_code(std::errc::no_such_file_or_directory));
+                    },
+                    "Unexpected error: filesystem error: cannot open: No such file or directory [/nowhere]"}),
+    [](const auto& info) { return info.param.label; });
+
+}  // namespace
+}  // namespace vantrel::mcp
