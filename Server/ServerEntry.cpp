@@ -12,7 +12,8 @@ namespace vantrel::mcp {
 
 std::optional<std::string> workerJobID(const std::vector<std::string>& arguments) {
     const auto flag = std::find(arguments.begin(), arguments.end(), "--run-job");
-    if (flag == arguments.end() || flag + 1 == arguments.end()) return std::nullopt;
+    if (flag == arguments.end() || flag + 1 == arguments.end())
+        return std::nullopt;
     return *(flag + 1);
 }
 

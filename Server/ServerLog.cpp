@@ -1,8 +1,8 @@
 #include "ServerLog.hpp"
 
+#include <unistd.h>
 #include <cerrno>
 #include <string>
-#include <unistd.h>
 
 #include "Foundation/Log.hpp"
 
@@ -16,8 +16,10 @@ void log(std::string_view message) {
     std::size_t left = line.size();
     while (left > 0) {
         const ssize_t written = ::write(STDERR_FILENO, data, left);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
         data += written;
         left -= static_cast<std::size_t>(written);
     }

@@ -23,14 +23,16 @@ std::string shortest(double value) {
     char buffer[512];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     std::string out(buffer, result.ptr);
-    if (out.find('.') == std::string::npos) out += ".0";
+    if (out.find('.') == std::string::npos)
+        out += ".0";
     return out;
 }
 
 // printf's "%.<digits>f" without the process locale.
 std::string fixed(double value, int digits) {
     char buffer[512];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
     return std::string(buffer, result.ptr);
 }
 
@@ -66,8 +68,10 @@ std::string_view rawValue(ChartType type) {
 }
 
 std::optional<ChartType> chartTypeFromRaw(std::string_view raw) {
-    if (raw == "line") return ChartType::line;
-    if (raw == "bar") return ChartType::bar;
+    if (raw == "line")
+        return ChartType::line;
+    if (raw == "bar")
+        return ChartType::bar;
     return std::nullopt;
 }
 
@@ -80,8 +84,10 @@ std::string SVGChartRenderer::formatNumber(double value) {
         return fixed(value, 0);
     }
     const double magnitude = std::fabs(value);
-    if (magnitude >= 100) return fixed(value, 0);
-    if (magnitude >= 10) return fixed(value, 1);
+    if (magnitude >= 100)
+        return fixed(value, 0);
+    if (magnitude >= 10)
+        return fixed(value, 1);
     return fixed(value, 2);
 }
 
@@ -157,12 +163,14 @@ std::string SVGChartRenderer::render(const ChartSpec& spec) {
     }
     const std::size_t n = labels.size();
     const auto xPos = [&](std::size_t j) {
-        if (n < 2) return static_cast<double>(64 + PW / 2);
+        if (n < 2)
+            return static_cast<double>(64 + PW / 2);
         return static_cast<double>(PW) / static_cast<double>(n - 1) * static_cast<double>(j) + 64.0;
     };
     const auto indexOf = [&](const std::string& label) {
         const std::string key = text::nfc(label);
-        return static_cast<std::size_t>(std::find(labelKeys.begin(), labelKeys.end(), key) - labelKeys.begin());
+        return static_cast<std::size_t>(std::find(labelKeys.begin(), labelKeys.end(), key) -
+                                        labelKeys.begin());
     };
 
     std::string out;
@@ -204,7 +212,8 @@ std::string SVGChartRenderer::render(const ChartSpec& spec) {
     }
     const std::size_t step = n < 10 ? 1 : n / 10;
     for (std::size_t j = 0; j < n; ++j) {
-        if (j % step != 0 && j != n - 1) continue;
+        if (j % step != 0 && j != n - 1)
+            continue;
         Element e("text");
         e.attribute("x", shortest(xPos(j)))
             .attribute("y", integer(H - 46))
@@ -302,8 +311,10 @@ std::string SVGChartRenderer::render(const ChartSpec& spec) {
             }
             for (const auto& [x, y] : coordinates) {
                 Element e("circle");
-                e.attribute("cx", oneDecimal(x)).attribute("cy", oneDecimal(y)).attribute("r", "3.5").attribute(
-                    "fill", colour);
+                e.attribute("cx", oneDecimal(x))
+                    .attribute("cy", oneDecimal(y))
+                    .attribute("r", "3.5")
+                    .attribute("fill", colour);
                 closeEmpty(out, e);
             }
         }
@@ -322,8 +333,10 @@ std::string SVGChartRenderer::render(const ChartSpec& spec) {
                 .attribute("fill", kColours[k % kColours.size()]);
             closeEmpty(out, swatch);
             Element name("text");
-            name.attribute("x", integer(lx + 16)).attribute("y", "39").attribute("font-size", "11").attribute(
-                "fill", "#334155");
+            name.attribute("x", integer(lx + 16))
+                .attribute("y", "39")
+                .attribute("font-size", "11")
+                .attribute("fill", "#334155");
             closeText(out, name, series.name);
             lx += 7 * static_cast<std::int64_t>(text::graphemeCount(series.name)) + 30;
         }

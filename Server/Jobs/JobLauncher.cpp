@@ -1,14 +1,14 @@
 #include "Jobs/JobLauncher.hpp"
 
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "Foundation/Crypto.hpp"
 #include "Foundation/Files.hpp"
@@ -43,12 +43,13 @@ struct StartFailure {
 std::string shortJobID() {
     // Rejects the uneven top of the 64-bit range so every character is equally likely.
     constexpr std::uint64_t kChoices = kAlphabet.size();
-    constexpr std::uint64_t kLimit = std::numeric_limits<std::uint64_t>::max() -
-                                     std::numeric_limits<std::uint64_t>::max() % kChoices;
+    constexpr std::uint64_t kLimit =
+        std::numeric_limits<std::uint64_t>::max() - std::numeric_limits<std::uint64_t>::max() % kChoices;
     std::string id;
     while (id.size() < 12) {
         const std::uint64_t word = randomWord();
-        if (word >= kLimit) continue;
+        if (word >= kLimit)
+            continue;
         id.push_back(kAlphabet[word % kChoices]);
     }
     return id;
@@ -61,12 +62,15 @@ std::string jsonEncode(const JSONValue& value) {
 std::filesystem::path currentExecutablePath() {
     std::error_code error;
     auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error || path.empty()) return "/proc/self/exe";
+    if (error || path.empty())
+        return "/proc/self/exe";
     return path;
 }
 
-void spawnDetachedWorker(const std::string& jobID, const JobStore& store, const std::filesystem::path& executable) {
-    if (!isGeneratedJobID(jobID)) throw WorkerStartError("could not start the job worker: invalid job id");
+void spawnDetachedWorker(const std::string& jobID, const JobStore& store,
+                         const std::filesystem::path& executable) {
+    if (!isGeneratedJobID(jobID))
+        throw WorkerStartError("could not start the job worker: invalid job id");
     const auto logPath = store.workerLogPath(jobID);
     try {
         files::createFolders(store.directory(), 0700);
@@ -81,7 +85,8 @@ void spawnDetachedWorker(const std::string& jobID, const JobStore& store, const 
     std::string id = jobID;
     std::array<char*, 4> argv{program.empty() ? nullptr : const_cast<char*>(program.c_str()), flag.data(),
                               id.data(), nullptr};
-    if (argv[0] == nullptr) throw WorkerStartError("could not start the job worker: no program path");
+    if (argv[0] == nullptr)
+        throw WorkerStartError("could not start the job worker: no program path");
 
     int pipeFDs[2];
     if (::pipe2(pipeFDs, O_CLOEXEC) != 0) {
@@ -100,8 +105,10 @@ void spawnDetachedWorker(const std::string& jobID, const JobStore& store, const 
         ::close(pipeFDs[0]);
         ::setsid();
         const pid_t grandchild = ::fork();
-        if (grandchild < 0) reportAndExit(pipeFDs[1], 3);
-        if (grandchild > 0) ::_exit(0);
+        if (grandchild < 0)
+            reportAndExit(pipeFDs[1], 3);
+        if (grandchild > 0)
+            ::_exit(0);
 
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
@@ -114,17 +121,22 @@ void spawnDetachedWorker(const std::string& jobID, const JobStore& store, const 
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
 
         const int errorFD = ::fcntl(pipeFDs[1], F_DUPFD_CLOEXEC, 3);
-        if (errorFD < 0) ::_exit(127);
+        if (errorFD < 0)
+            ::_exit(127);
         const int nullFD = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-        if (nullFD < 0) reportAndExit(errorFD, 2);
-        const int logFD = ::open(logFile.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (logFD < 0) reportAndExit(errorFD, 1);
+        if (nullFD < 0)
+            reportAndExit(errorFD, 2);
+        const int logFD =
+            ::open(logFile.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (logFD < 0)
+            reportAndExit(errorFD, 1);
         if (::dup2(nullFD, STDIN_FILENO) < 0 || ::dup2(nullFD, STDOUT_FILENO) < 0 ||
             ::dup2(logFD, STDERR_FILENO) < 0) {
             reportAndExit(errorFD, 2);
         }
         // No descriptor of the server but the three above reaches the worker.
-        if (errorFD > 3) ::syscall(SYS_close_range, 3U, static_cast<unsigned>(errorFD - 1), 0U);
+        if (errorFD > 3)
+            ::syscall(SYS_close_range, 3U, static_cast<unsigned>(errorFD - 1), 0U);
         ::syscall(SYS_close_range, static_cast<unsigned>(errorFD + 1), ~0U, 0U);
         ::execv(argv[0], argv.data());
         reportAndExit(errorFD, 3);
@@ -141,7 +153,9 @@ void spawnDetachedWorker(const std::string& jobID, const JobStore& store, const 
     } while (got < 0 && errno == EINTR);
     ::close(pipeFDs[0]);
     if (got == static_cast<ssize_t>(sizeof failure)) {
-        const char* what = failure.step == 1 ? "cannot open the worker log" : failure.step == 2 ? "cannot redirect output" : "cannot run the program";
+        const char* what = failure.step == 1   ? "cannot open the worker log"
+                           : failure.step == 2 ? "cannot redirect output"
+                                               : "cannot run the program";
         throw WorkerStartError(std::string("could not start the job worker: ") + what + ": " +
                                std::strerror(failure.error));
     }

@@ -25,28 +25,32 @@ constexpr std::array<std::pair<JobLogEntry::Level, std::string_view>, 3> kLevels
 
 std::string_view rawValue(JobState state) {
     for (const auto& [value, raw] : kStates) {
-        if (value == state) return raw;
+        if (value == state)
+            return raw;
     }
     return "queued";
 }
 
 std::optional<JobState> jobStateFromRaw(std::string_view raw) {
     for (const auto& [value, text] : kStates) {
-        if (text == raw) return value;
+        if (text == raw)
+            return value;
     }
     return std::nullopt;
 }
 
 std::string_view rawValue(JobLogEntry::Level level) {
     for (const auto& [value, raw] : kLevels) {
-        if (value == level) return raw;
+        if (value == level)
+            return raw;
     }
     return "info";
 }
 
 std::optional<JobLogEntry::Level> jobLogLevelFromRaw(std::string_view raw) {
     for (const auto& [value, text] : kLevels) {
-        if (text == raw) return value;
+        if (text == raw)
+            return value;
     }
     return std::nullopt;
 }
@@ -60,7 +64,9 @@ JSON toJSON(const JobProgress& progress) {
 }
 
 JSON toJSON(const JobLogEntry& entry) {
-    return JSON{{"timestamp", entry.timestamp}, {"level", std::string(rawValue(entry.level))}, {"message", entry.message}};
+    return JSON{{"timestamp", entry.timestamp},
+                {"level", std::string(rawValue(entry.level))},
+                {"message", entry.message}};
 }
 
 JSON toJSON(const JobSpec& spec) {
@@ -76,9 +82,11 @@ JSON toJSON(const JobStatus& status) {
     out["tool"] = status.tool;
     out["state"] = std::string(rawValue(status.state));
     putIfPresent(out, "stage", status.stage);
-    if (status.progress) out["progress"] = toJSON(*status.progress);
+    if (status.progress)
+        out["progress"] = toJSON(*status.progress);
     JSON log = JSON::array();
-    for (const auto& entry : status.log) log.push_back(toJSON(entry));
+    for (const auto& entry : status.log)
+        log.push_back(toJSON(entry));
     out["log"] = std::move(log);
     putIfPresent(out, "result", status.result);
     putIfPresent(out, "error", status.error);
@@ -101,7 +109,8 @@ void from_json(const JSONReader& reader, JobLogEntry& out) {
     out.timestamp = reader.get<std::string>("timestamp");
     const auto level = reader.required("level");
     const auto parsed = jobLogLevelFromRaw(level.string());
-    if (!parsed) level.fail("unknown log level");
+    if (!parsed)
+        level.fail("unknown log level");
     out.level = *parsed;
     out.message = reader.get<std::string>("message");
 }
@@ -118,7 +127,8 @@ void from_json(const JSONReader& reader, JobStatus& out) {
     out.tool = reader.get<std::string>("tool");
     const auto state = reader.required("state");
     const auto parsed = jobStateFromRaw(state.string());
-    if (!parsed) state.fail("unknown job state");
+    if (!parsed)
+        state.fail("unknown job state");
     out.state = *parsed;
     out.stage = reader.getOptional<std::string>("stage");
     out.progress = reader.getOptional<JobProgress>("progress");

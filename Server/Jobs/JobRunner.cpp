@@ -100,7 +100,8 @@ void JobRunner::runDetached(const std::string& jobID, Environment environment) {
 
     const JobKind* kind = nullptr;
     for (const auto& candidate : environment.kinds) {
-        if (candidate.tool == spec.tool) kind = &candidate;
+        if (candidate.tool == spec.tool)
+            kind = &candidate;
     }
     if (kind == nullptr) {
         recordOutcome(ToolOutcome::error("JobRunner has no async dispatch for tool '" + spec.tool +

@@ -1,11 +1,11 @@
 #include "Jobs/JobStore.hpp"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "Foundation/Files.hpp"
 #include "Foundation/Paths.hpp"
@@ -22,7 +22,8 @@ public:
         do {
             fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         } while (fd_ < 0 && errno == EINTR);
-        if (fd_ < 0) throw files::FileError(path, std::strerror(errno));
+        if (fd_ < 0)
+            throw files::FileError(path, std::strerror(errno));
         while (::flock(fd_, LOCK_EX) != 0) {
             if (errno != EINTR) {
                 const int saved = errno;
@@ -64,15 +65,18 @@ bool isGeneratedJobID(std::string_view id) {
     if (underscore != std::string_view::npos) {
         prefix = id.substr(0, underscore);
         body = id.substr(underscore + 1);
-        if (prefix.empty() || prefix.size() > 32) return false;
-        if (!std::all_of(prefix.begin(), prefix.end(), [](char c) { return c >= 'a' && c <= 'z'; })) return false;
+        if (prefix.empty() || prefix.size() > 32)
+            return false;
+        if (!std::all_of(prefix.begin(), prefix.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+            return false;
     }
     return body.size() == kShortLength && std::all_of(body.begin(), body.end(), [](char c) {
                return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
            });
 }
 
-JobStore::JobStore(std::string service, std::filesystem::path baseDirectory, std::shared_ptr<const Clock> clock)
+JobStore::JobStore(std::string service, std::filesystem::path baseDirectory,
+                   std::shared_ptr<const Clock> clock)
     : directory_(std::move(baseDirectory) / "Pondrel" / service / "jobs"), clock_(std::move(clock)) {}
 
 JobStore JobStore::defaultStore() {
@@ -98,7 +102,8 @@ std::filesystem::path JobStore::workerLogPath(const std::string& id) const {
 std::optional<JobStatus> JobStore::readStatus(const std::filesystem::path& path) const {
     try {
         const auto bytes = files::readFileIfExists(path);
-        if (!bytes) return std::nullopt;
+        if (!bytes)
+            return std::nullopt;
         const JSON document = parseJSON(*bytes);
         return JSONReader(document).as<JobStatus>();
     } catch (const std::exception&) {
@@ -111,7 +116,8 @@ void JobStore::writeStatus(const JobStatus& status) const {
 }
 
 JobStatus JobStore::create(const JobSpec& spec) {
-    if (!isGeneratedJobID(spec.id)) throw files::FileError(specPath(spec.id), "not a job id");
+    if (!isGeneratedJobID(spec.id))
+        throw files::FileError(specPath(spec.id), "not a job id");
     files::createFolders(directory_, 0700);
     files::writeFileAtomically(specPath(spec.id), vantrel::prettyJSON(toJSON(spec)), 0600);
     JobStatus status;
@@ -126,14 +132,18 @@ JobStatus JobStore::create(const JobSpec& spec) {
 }
 
 JobStatus JobStore::update(const std::string& id, const std::function<void(JobStatus&)>& mutation) {
-    if (!isGeneratedJobID(id)) throw JobStoreError::statusMissing(id);
-    if (!std::filesystem::exists(statusPath(id))) throw JobStoreError::statusMissing(id);
+    if (!isGeneratedJobID(id))
+        throw JobStoreError::statusMissing(id);
+    if (!std::filesystem::exists(statusPath(id)))
+        throw JobStoreError::statusMissing(id);
     JobLock lock(directory_ / (id + ".lock"));
     auto status = readStatus(statusPath(id));
-    if (!status) throw JobStoreError::statusMissing(id);
+    if (!status)
+        throw JobStoreError::statusMissing(id);
     mutation(*status);
     status->updatedAt = now();
-    if (status->isTerminal() && !status->finishedAt) status->finishedAt = status->updatedAt;
+    if (status->isTerminal() && !status->finishedAt)
+        status->finishedAt = status->updatedAt;
     if (status->log.size() > logTailMax) {
         status->log.erase(status->log.begin(),
                           status->log.begin() + static_cast<std::ptrdiff_t>(status->log.size() - logTailMax));
@@ -144,32 +154,40 @@ JobStatus JobStore::update(const std::string& id, const std::function<void(JobSt
 
 JobSpec JobStore::loadSpec(const std::string& id) const {
     const auto path = specPath(id);
-    if (!isGeneratedJobID(id)) throw files::FileError(path, "No such file or directory");
+    if (!isGeneratedJobID(id))
+        throw files::FileError(path, "No such file or directory");
     const auto bytes = files::readFileIfExists(path);
-    if (!bytes) throw files::FileError(path, "No such file or directory");
+    if (!bytes)
+        throw files::FileError(path, "No such file or directory");
     const JSON document = parseJSON(*bytes);
     return JSONReader(document).as<JobSpec>();
 }
 
 std::optional<JobStatus> JobStore::loadStatus(const std::string& id) const {
-    if (!isGeneratedJobID(id)) return std::nullopt;
+    if (!isGeneratedJobID(id))
+        return std::nullopt;
     return readStatus(statusPath(id));
 }
 
 std::vector<JobStatus> JobStore::list(std::int64_t limit) const {
     std::vector<JobStatus> statuses;
-    if (limit <= 0) return statuses;
+    if (limit <= 0)
+        return statuses;
     std::error_code error;
     std::filesystem::directory_iterator entries(directory_, error);
-    if (error) return statuses;
+    if (error)
+        return statuses;
     for (const auto& entry : entries) {
         const std::string name = entry.path().filename().string();
-        if (!endsWith(name, ".status.json")) continue;
-        if (auto status = readStatus(entry.path())) statuses.push_back(std::move(*status));
+        if (!endsWith(name, ".status.json"))
+            continue;
+        if (auto status = readStatus(entry.path()))
+            statuses.push_back(std::move(*status));
     }
     std::stable_sort(statuses.begin(), statuses.end(),
                      [](const JobStatus& a, const JobStatus& b) { return a.createdAt > b.createdAt; });
-    if (statuses.size() > static_cast<std::uint64_t>(limit)) statuses.resize(static_cast<std::size_t>(limit));
+    if (statuses.size() > static_cast<std::uint64_t>(limit))
+        statuses.resize(static_cast<std::size_t>(limit));
     return statuses;
 }
 
@@ -177,18 +195,21 @@ JobStatus JobStore::requestCancel(const std::string& id) {
     JobStatus last;
     for (int attempt = 0; attempt < 3; ++attempt) {
         last = update(id, [this](JobStatus& status) {
-            if (status.isTerminal()) return;
+            if (status.isTerminal())
+                return;
             status.cancelRequested = true;
             status.log.push_back({now(), JobLogEntry::Level::info, "Cancellation requested by client."});
         });
         const auto readBack = loadStatus(id);
-        if (readBack && (readBack->cancelRequested || readBack->isTerminal())) return *readBack;
+        if (readBack && (readBack->cancelRequested || readBack->isTerminal()))
+            return *readBack;
     }
     return last;
 }
 
 void JobStore::remove(const std::string& id) {
-    if (!isGeneratedJobID(id)) return;
+    if (!isGeneratedJobID(id))
+        return;
     std::error_code ignored;
     std::filesystem::remove(specPath(id), ignored);
     std::filesystem::remove(statusPath(id), ignored);

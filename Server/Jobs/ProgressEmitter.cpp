@@ -11,7 +11,8 @@ void ProgressEmitter::emit(std::optional<std::string> stage, std::optional<std::
                            std::optional<std::int64_t> completed, std::optional<std::int64_t> total,
                            std::optional<JobLogEntry::Level> logLevel, bool force) {
     std::lock_guard guard(lock_);
-    if (stage) pendingStage_ = *stage;
+    if (stage)
+        pendingStage_ = *stage;
     if (message || completed || total) {
         JobProgress next;
         next.completed = completed ? *completed : pendingProgress_ ? pendingProgress_->completed : 0;
@@ -33,12 +34,16 @@ void ProgressEmitter::emit(std::optional<std::string> stage, std::optional<std::
         return;
     }
     std::optional<JobLogEntry> line;
-    if (message) line = JobLogEntry{iso8601(now), logLevel.value_or(JobLogEntry::Level::info), *message};
+    if (message)
+        line = JobLogEntry{iso8601(now), logLevel.value_or(JobLogEntry::Level::info), *message};
     try {
         store_.update(jobID_, [&](JobStatus& status) {
-            if (pendingStage_) status.stage = pendingStage_;
-            if (pendingProgress_) status.progress = pendingProgress_;
-            if (line) status.log.push_back(*line);
+            if (pendingStage_)
+                status.stage = pendingStage_;
+            if (pendingProgress_)
+                status.progress = pendingProgress_;
+            if (line)
+                status.log.push_back(*line);
         });
     } catch (const std::exception& error) {
         log(std::string("progress write failed: ") + error.what());

@@ -12,7 +12,8 @@ namespace {
 constexpr double kTwoTo63 = 9223372036854775808.0;
 
 JSON normalizedNumber(const JSON& number) {
-    if (number.is_number_integer() && !number.is_number_unsigned()) return number;
+    if (number.is_number_integer() && !number.is_number_unsigned())
+        return number;
     if (number.is_number_unsigned()) {
         const auto value = number.get<std::uint64_t>();
         if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
@@ -37,12 +38,14 @@ JSON normalizedJSON(const JSON& document) {
             return normalizedNumber(document);
         case JSON::value_t::array: {
             JSON out = JSON::array();
-            for (const auto& element : document) out.push_back(normalizedJSON(element));
+            for (const auto& element : document)
+                out.push_back(normalizedJSON(element));
             return out;
         }
         case JSON::value_t::object: {
             JSON out = JSON::object();
-            for (auto it = document.begin(); it != document.end(); ++it) out[it.key()] = normalizedJSON(*it);
+            for (auto it = document.begin(); it != document.end(); ++it)
+                out[it.key()] = normalizedJSON(*it);
             return out;
         }
         default:
@@ -77,7 +80,8 @@ JSONValue::Kind JSONValue::kind() const noexcept {
 }
 
 const JSON* JSONValue::member(std::string_view key) const {
-    if (!json_.is_object()) return nullptr;
+    if (!json_.is_object())
+        return nullptr;
     const auto it = json_.find(key);
     return it == json_.end() ? nullptr : &*it;
 }

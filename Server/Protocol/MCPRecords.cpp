@@ -6,14 +6,17 @@ namespace {
 
 std::optional<JSONValue> optionalMember(const JSON& object, const char* key) {
     const auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return std::nullopt;
+    if (it == object.end() || it->is_null())
+        return std::nullopt;
     return JSONValue(*it);
 }
 
 std::string requiredText(const JSON& object, const char* key) {
     const auto it = object.find(key);
-    if (it == object.end() || it->is_null()) throw JSONDecodeError(std::string("$.") + key, "missing member");
-    if (!it->is_string()) throw JSONDecodeError(std::string("$.") + key, "expected a string");
+    if (it == object.end() || it->is_null())
+        throw JSONDecodeError(std::string("$.") + key, "missing member");
+    if (!it->is_string())
+        throw JSONDecodeError(std::string("$.") + key, "expected a string");
     return it->get<std::string>();
 }
 
@@ -32,7 +35,8 @@ std::string envelope(const JSONValue& id, const char* member, const JSON& payloa
 
 JSONRPCRequest readRequest(std::string_view line) {
     const JSON document = parseJSON(line);
-    if (!document.is_object()) throw JSONDecodeError("$", "expected a JSON-RPC request object");
+    if (!document.is_object())
+        throw JSONDecodeError("$", "expected a JSON-RPC request object");
     JSONRPCRequest request;
     request.jsonrpc = requiredText(document, "jsonrpc");
     request.method = requiredText(document, "method");
@@ -45,7 +49,8 @@ JSON toJSON(const JSONRPCError& error) {
     JSON out = JSON::object();
     out["code"] = error.code;
     out["message"] = error.message;
-    if (error.data) out["data"] = error.data->json();
+    if (error.data)
+        out["data"] = error.data->json();
     return out;
 }
 
@@ -57,16 +62,19 @@ JSON toJSON(const ToolDescriptor& descriptor) {
 
 JSON toJSON(const ToolsListResult& result) {
     JSON tools = JSON::array();
-    for (const auto& descriptor : result.tools) tools.push_back(toJSON(descriptor));
+    for (const auto& descriptor : result.tools)
+        tools.push_back(toJSON(descriptor));
     return JSON{{"tools", std::move(tools)}};
 }
 
 JSON toJSON(const ToolCallResult& result) {
     JSON content = JSON::array();
-    for (const auto& item : result.content) content.push_back(JSON{{"type", item.type}, {"text", item.text}});
+    for (const auto& item : result.content)
+        content.push_back(JSON{{"type", item.type}, {"text", item.text}});
     JSON out = JSON::object();
     out["content"] = std::move(content);
-    if (result.isError) out["isError"] = *result.isError;
+    if (result.isError)
+        out["isError"] = *result.isError;
     return out;
 }
 

@@ -20,7 +20,7 @@ namespace vantrel::mcp {
 
 struct JSONRPCRequest {
     std::string jsonrpc;
-    std::optional<JSONValue> id;      // absent also when the member is JSON null
+    std::optional<JSONValue> id;  // absent also when the member is JSON null
     std::string method;
     std::optional<JSONValue> params;  // absent also when the member is JSON null
 };

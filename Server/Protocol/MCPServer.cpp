@@ -1,9 +1,9 @@
 #include "Protocol/MCPServer.hpp"
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include "Registry/ToolRegistry.hpp"
 #include "ServerLog.hpp"
@@ -20,7 +20,8 @@ void MCPServer::run() {
     for (;;) {
         const ssize_t count = ::read(inputFD_, chunk, sizeof chunk);
         if (count < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             log("stdin read error: errno=" + std::to_string(errno));
             return;
         }
@@ -32,7 +33,8 @@ void MCPServer::run() {
         while (!incoming.empty()) {
             const auto lf = incoming.find('\n');
             if (skipping) {
-                if (lf == std::string_view::npos) break;
+                if (lf == std::string_view::npos)
+                    break;
                 skipping = false;
                 incoming.remove_prefix(lf + 1);
                 continue;
@@ -57,7 +59,8 @@ void MCPServer::run() {
                 continue;
             }
             if (buffer.empty()) {
-                if (!head.empty()) handle(head);
+                if (!head.empty())
+                    handle(head);
             } else {
                 buffer.append(head);
                 std::string line;
@@ -112,7 +115,8 @@ void MCPServer::handleToolsCall(const JSONValue& id, const std::optional<JSONVal
     const ToolOutcome outcome = tools_.invoke(name->get<std::string>(), arguments);
     ToolCallResult result;
     result.content.push_back({"text", outcome.text});
-    if (outcome.isError()) result.isError = true;
+    if (outcome.isError())
+        result.isError = true;
     writeResult(id, toJSON(result));
 }
 
@@ -122,7 +126,8 @@ void MCPServer::writeResult(const JSONValue& id, const JSON& result) {
         line = encodeResultResponse(id, result);
     } catch (const std::exception& error) {
         log(std::string("write failed: ") + error.what());
-        writeError(id, -32603, std::string("Internal error: the reply could not be encoded: ") + error.what());
+        writeError(id, -32603,
+                   std::string("Internal error: the reply could not be encoded: ") + error.what());
         return;
     }
     writeRaw(std::move(line));
@@ -135,8 +140,8 @@ void MCPServer::writeError(const JSONValue& id, int code, std::string message) {
     } catch (const std::exception& error) {
         // Only a message built from undecodable input can fail here; the fixed text always encodes.
         log(std::string("write failed: ") + error.what());
-        line = encodeErrorResponse(id, JSONRPCError{code, "Internal error: the reply could not be encoded",
-                                                    std::nullopt});
+        line = encodeErrorResponse(
+            id, JSONRPCError{code, "Internal error: the reply could not be encoded", std::nullopt});
     }
     writeRaw(std::move(line));
 }
@@ -147,7 +152,8 @@ void MCPServer::writeRaw(std::string line) {
     std::size_t left = line.size();
     while (left > 0) {
         const ssize_t written = ::write(outputFD_, data, left);
-        if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && errno == EINTR)
+            continue;
         if (written <= 0) {
             log(std::string("write failed: ") + std::strerror(errno));
             return;
@@ -207,7 +213,8 @@ std::string MCPServer::initializeReply(const JSONValue& id, const std::optional<
     std::string version(kProtocolVersion);
     if (params) {
         const JSON* requested = params->member("protocolVersion");
-        if (requested != nullptr && requested->is_string() && !requested->get_ref<const std::string&>().empty()) {
+        if (requested != nullptr && requested->is_string() &&
+            !requested->get_ref<const std::string&>().empty()) {
             version = requested->get<std::string>();
         }
     }

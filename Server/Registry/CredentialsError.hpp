@@ -14,7 +14,9 @@ class CredentialsError : public std::exception {
 public:
     enum class Kind { missing, invalidPEM };
 
-    static CredentialsError missing(std::string text) { return CredentialsError(Kind::missing, std::move(text)); }
+    static CredentialsError missing(std::string text) {
+        return CredentialsError(Kind::missing, std::move(text));
+    }
     static CredentialsError invalidPEM(std::string text) {
         return CredentialsError(Kind::invalidPEM, std::move(text));
     }

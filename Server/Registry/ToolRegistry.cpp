@@ -64,7 +64,8 @@ std::string debugSeconds(double seconds) {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, seconds);
     std::string out(buffer, result.ptr);
-    if (out.find_first_of(".eEn") == std::string::npos) out += ".0";
+    if (out.find_first_of(".eEn") == std::string::npos)
+        out += ".0";
     return out;
 }
 
@@ -86,7 +87,8 @@ std::string renderASCError(const ASCError& error) {
         case ASCError::Kind::apiErrors: {
             std::string list;
             for (const auto& item : error.errors()) {
-                if (!list.empty()) list += ", ";
+                if (!list.empty())
+                    list += ", ";
                 list += debugAPIError(item);
             }
             return "apiErrors([" + list + "])";
@@ -133,9 +135,12 @@ ToolRegistry::ToolRegistry(std::vector<ToolEntry> tools, ClientMaker makeClient,
     const auto& order = catalogueOrder();
     const auto position = [&](const ToolEntry& entry) {
         const auto it = std::find(order.begin(), order.end(), entry.descriptor.name);
-        if (it == order.end()) throw std::invalid_argument("tool not in the catalogue: " + entry.descriptor.name);
+        if (it == order.end())
+            throw std::invalid_argument("tool not in the catalogue: " + entry.descriptor.name);
         return it - order.begin();
     };
+    for (const auto& entry : tools_)
+        position(entry);
     std::stable_sort(tools_.begin(), tools_.end(),
                      [&](const ToolEntry& a, const ToolEntry& b) { return position(a) < position(b); });
     for (std::size_t i = 1; i < tools_.size(); ++i) {
@@ -148,13 +153,15 @@ ToolRegistry::ToolRegistry(std::vector<ToolEntry> tools, ClientMaker makeClient,
 std::vector<ToolDescriptor> ToolRegistry::descriptors() const {
     std::vector<ToolDescriptor> out;
     out.reserve(tools_.size());
-    for (const auto& entry : tools_) out.push_back(entry.descriptor);
+    for (const auto& entry : tools_)
+        out.push_back(entry.descriptor);
     return out;
 }
 
 std::shared_ptr<ASCClient> ToolRegistry::client() {
     std::lock_guard lock(clientLock_);
-    if (cachedClient_) return *cachedClient_;
+    if (cachedClient_)
+        return *cachedClient_;
     auto made = makeClient_();
     log("using credentials from: " + made.source);
     cachedClient_ = std::move(made.client);
@@ -164,7 +171,8 @@ std::shared_ptr<ASCClient> ToolRegistry::client() {
 ToolOutcome ToolRegistry::invoke(const std::string& name, const JSONValue& arguments) {
     const auto it = std::find_if(tools_.begin(), tools_.end(),
                                  [&](const ToolEntry& entry) { return entry.descriptor.name == name; });
-    if (it == tools_.end()) return ToolOutcome::error("Unknown tool: " + name);
+    if (it == tools_.end())
+        return ToolOutcome::error("Unknown tool: " + name);
     try {
         ToolCall call{arguments, nullptr, nullptr, {}};
         if (it->inputs == ToolInputs::aiClientAndArguments) {
@@ -172,7 +180,8 @@ ToolOutcome ToolRegistry::invoke(const std::string& name, const JSONValue& argum
             call.claude = std::move(ai.client);
             call.model = std::move(ai.model);
         }
-        if (it->inputs != ToolInputs::arguments) call.client = client();
+        if (it->inputs != ToolInputs::arguments)
+            call.client = client();
         return it->run(call);
     } catch (...) {
         return ToolOutcome::error(describeToolFailure(std::current_exception()));

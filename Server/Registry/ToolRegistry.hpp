@@ -39,7 +39,7 @@ enum class ToolInputs { arguments, clientAndArguments, client, aiClientAndArgume
 
 struct ToolCall {
     const JSONValue& arguments;
-    std::shared_ptr<ASCClient> client;  // set for every tool given the client
+    std::shared_ptr<ASCClient> client;     // set for every tool given the client
     std::shared_ptr<ClaudeClient> claude;  // set for the tool given the AI client
     std::string model;                     // the AI model identifier, with `claude`
 };

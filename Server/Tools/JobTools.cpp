@@ -9,7 +9,8 @@ namespace {
 JSONValue schema(const char* property, const char* type, const char* description, bool required) {
     JSON out = JSON{{"type", "object"},
                     {"properties", {{property, JSON{{"type", type}, {"description", description}}}}}};
-    if (required) out["required"] = {property};
+    if (required)
+        out["required"] = {property};
     return JSONValue(out);
 }
 
@@ -25,15 +26,17 @@ JSON encodeStatus(const JobStatus& status) {
     out["cancelRequested"] = status.cancelRequested;
     putIfPresent(out, "stage", status.stage);
     if (status.progress) {
-        JSON progress = JSON{{"completed", status.progress->completed}, {"message", status.progress->message}};
+        JSON progress =
+            JSON{{"completed", status.progress->completed}, {"message", status.progress->message}};
         putIfPresent(progress, "total", status.progress->total);
         out["progress"] = std::move(progress);
     }
     if (!status.log.empty()) {
         JSON log = JSON::array();
         for (const auto& entry : status.log) {
-            log.push_back(
-                JSON{{"ts", entry.timestamp}, {"level", std::string(rawValue(entry.level))}, {"msg", entry.message}});
+            log.push_back(JSON{{"ts", entry.timestamp},
+                               {"level", std::string(rawValue(entry.level))},
+                               {"msg", entry.message}});
         }
         out["log"] = std::move(log);
     }
@@ -53,34 +56,38 @@ JSON encodeStatusBrief(const JobStatus& status) {
     out["createdAt"] = status.createdAt;
     out["updatedAt"] = status.updatedAt;
     putIfPresent(out, "stage", status.stage);
-    if (status.progress) out["progressMessage"] = status.progress->message;
-    if (status.cancelRequested) out["cancelRequested"] = true;
+    if (status.progress)
+        out["progressMessage"] = status.progress->message;
+    if (status.cancelRequested)
+        out["cancelRequested"] = true;
     return out;
 }
 
 ToolDescriptor JobStatusTool::descriptor() {
-    return ToolDescriptor{"vantrel_job_status",
-                          "Poll the status of an async-job tool call (today:\n"
-                          "vantrel_build_and_ship). Returns the current state\n"
-                          "(queued, running, succeeded, failed, cancelled),\n"
-                          "the live progress message + stage, the last ~50\n"
-                          "log entries, and (when terminal) the full result\n"
-                          "payload or error text. Idempotent and cheap — call\n"
-                          "every 20-60s while the job is running.\n"
-                          "\n"
-                          "State transitions:\n"
-                          "  · queued → running → succeeded | failed\n"
-                          "  · queued | running → cancelled  (if cancel\n"
-                          "    request observed by the worker)",
-                          schema("jobId", "string",
-                                 "Job id returned by an async tool (e.g. vantrel_build_and_ship). Required.", true)};
+    return ToolDescriptor{
+        "vantrel_job_status",
+        "Poll the status of an async-job tool call (today:\n"
+        "vantrel_build_and_ship). Returns the current state\n"
+        "(queued, running, succeeded, failed, cancelled),\n"
+        "the live progress message + stage, the last ~50\n"
+        "log entries, and (when terminal) the full result\n"
+        "payload or error text. Idempotent and cheap — call\n"
+        "every 20-60s while the job is running.\n"
+        "\n"
+        "State transitions:\n"
+        "  · queued → running → succeeded | failed\n"
+        "  · queued | running → cancelled  (if cancel\n"
+        "    request observed by the worker)",
+        schema("jobId", "string", "Job id returned by an async tool (e.g. vantrel_build_and_ship). Required.",
+               true)};
 }
 
 ToolOutcome JobStatusTool::run(const JSONValue& arguments, const JobStore& store) {
     const std::string jobID = requireString(arguments, "jobId");
     const auto status = store.loadStatus(jobID);
     if (!status) {
-        return ToolOutcome::error("No job with id '" + jobID + "' on disk. Use vantrel_list_jobs to see recent ids.");
+        return ToolOutcome::error("No job with id '" + jobID +
+                                  "' on disk. Use vantrel_list_jobs to see recent ids.");
     }
     return ToolOutcome::success(prettyJSON(encodeStatus(*status)));
 }
@@ -100,9 +107,11 @@ ToolDescriptor ListJobsTool::descriptor() {
 ToolOutcome ListJobsTool::run(const JSONValue& arguments, const JobStore& store) {
     const std::int64_t limit = optionalInt(arguments, "limit").value_or(25);
     const auto statuses = store.list(limit);
-    if (statuses.empty()) return ToolOutcome::success(prettyJSON(JSON{{"jobs", JSON::array()}}));
+    if (statuses.empty())
+        return ToolOutcome::success(prettyJSON(JSON{{"jobs", JSON::array()}}));
     JSON jobs = JSON::array();
-    for (const auto& status : statuses) jobs.push_back(encodeStatusBrief(status));
+    for (const auto& status : statuses)
+        jobs.push_back(encodeStatusBrief(status));
     return ToolOutcome::success(prettyJSON(JSON{{"jobs", std::move(jobs)}, {"count", statuses.size()}}));
 }
 
@@ -125,7 +134,8 @@ ToolDescriptor CancelJobTool::descriptor() {
 
 ToolOutcome CancelJobTool::run(const JSONValue& arguments, JobStore store) {
     const std::string jobID = requireString(arguments, "jobId");
-    if (!store.loadStatus(jobID)) return ToolOutcome::error("No job with id '" + jobID + "' on disk.");
+    if (!store.loadStatus(jobID))
+        return ToolOutcome::error("No job with id '" + jobID + "' on disk.");
     try {
         return ToolOutcome::success(prettyJSON(encodeStatus(store.requestCancel(jobID))));
     } catch (const std::exception& error) {

@@ -18,7 +18,8 @@ JSON property(const char* type, const char* description) {
 
 // A whole number written as a decimal integer (3 and 3.0 give 3), anything else in shortest form.
 std::string pointLabel(const JSON& x) {
-    if (x.is_number_integer()) return std::to_string(x.get<std::int64_t>());
+    if (x.is_number_integer())
+        return std::to_string(x.get<std::int64_t>());
     const double value = x.get<double>();
     if (std::isfinite(value) && std::trunc(value) == value) {
         char buffer[512];
@@ -30,8 +31,10 @@ std::string pointLabel(const JSON& x) {
 
 std::int64_t dimension(const JSONValue& arguments, const char* key, std::int64_t fallback) {
     const JSON* member = arguments.member(key);
-    if (member == nullptr || !member->is_number()) return fallback;
-    if (auto whole = truncatedInteger(*member)) return *whole;
+    if (member == nullptr || !member->is_number())
+        return fallback;
+    if (auto whole = truncatedInteger(*member))
+        return *whole;
     return member->get<double>() < 0 ? std::numeric_limits<std::int64_t>::min()
                                      : std::numeric_limits<std::int64_t>::max();
 }
@@ -49,26 +52,28 @@ ToolDescriptor RenderChartTool::descriptor() {
         {"properties",
          {{"name", property("string", "Series name (shown in legend).")},
           {"points",
-           JSON{{"type", "array"},
-                {"description",
-                 "Array of {x, y} points. `x` may be string (category label) or number; `y` must be numeric."},
-                {"items", point}}}}},
+           JSON{
+               {"type", "array"},
+               {"description",
+                "Array of {x, y} points. `x` may be string (category label) or number; `y` must be numeric."},
+               {"items", point}}}}},
         {"required", {"name", "points"}}};
     JSON type = property("string", "Chart type. Default 'line'.");
     type["enum"] = {"line", "bar"};
-    JSON schema = JSON{{"type", "object"},
-                       {"properties",
-                        {{"type", type},
-                         {"title", property("string", "Chart title, shown at top.")},
-                         {"x_label", property("string", "X-axis label.")},
-                         {"y_label", property("string", "Y-axis label.")},
-                         {"width", property("integer", "SVG width in pixels. Default 800.")},
-                         {"height", property("integer", "SVG height in pixels. Default 420.")},
-                         {"series", JSON{{"type", "array"},
-                                         {"description",
-                                          "One or more data series. Multi-series gets a legend automatically."},
-                                         {"items", series}}}}},
-                       {"required", {"series"}}};
+    JSON schema =
+        JSON{{"type", "object"},
+             {"properties",
+              {{"type", type},
+               {"title", property("string", "Chart title, shown at top.")},
+               {"x_label", property("string", "X-axis label.")},
+               {"y_label", property("string", "Y-axis label.")},
+               {"width", property("integer", "SVG width in pixels. Default 800.")},
+               {"height", property("integer", "SVG height in pixels. Default 420.")},
+               {"series",
+                JSON{{"type", "array"},
+                     {"description", "One or more data series. Multi-series gets a legend automatically."},
+                     {"items", series}}}}},
+             {"required", {"series"}}};
     return ToolDescriptor{"vantrel_render_chart",
                           "Render a line or bar chart from a generic data\n"
                           "spec and return both raw SVG and a markdown-\n"
@@ -89,11 +94,13 @@ ToolDescriptor RenderChartTool::descriptor() {
 }
 
 ChartSpec RenderChartTool::chartSpec(const JSONValue& arguments) {
-    if (!arguments.isObject()) throw ToolError::badArgument("missing arguments object");
+    if (!arguments.isObject())
+        throw ToolError::badArgument("missing arguments object");
     ChartSpec spec;
     const std::string type = text::lowercased(optionalString(arguments, "type").value_or("line"));
     const auto parsed = chartTypeFromRaw(type);
-    if (!parsed) throw ToolError::badArgument("type must be 'line' or 'bar' (got '" + type + "')");
+    if (!parsed)
+        throw ToolError::badArgument("type must be 'line' or 'bar' (got '" + type + "')");
     spec.type = *parsed;
     spec.title = optionalString(arguments, "title").value_or("");
     spec.xLabel = optionalString(arguments, "x_label").value_or("");
@@ -115,7 +122,8 @@ ChartSpec RenderChartTool::chartSpec(const JSONValue& arguments) {
         }
         ChartSeries out{name->get<std::string>(), {}};
         for (const auto& point : *points) {
-            if (!point.is_object() || !point.contains("x") || !point.contains("y") || !point["y"].is_number()) {
+            if (!point.is_object() || !point.contains("x") || !point.contains("y") ||
+                !point["y"].is_number()) {
                 throw ToolError::badArgument("Each point needs `x` (string or number) and numeric `y`.");
             }
             const JSON& x = point["x"];
@@ -139,7 +147,8 @@ ToolOutcome RenderChartTool::run(const ToolCall& call) {
     const std::string svg = SVGChartRenderer::render(spec);
     const std::string dataURI = "data:image/svg+xml;base64," + crypto::base64(svg);
     std::size_t pointCount = 0;
-    for (const auto& series : spec.series) pointCount += series.points.size();
+    for (const auto& series : spec.series)
+        pointCount += series.points.size();
     const std::string typeWord(rawValue(spec.type));
     JSON result = JSON::object();
     result["type"] = typeWord;
@@ -150,11 +159,13 @@ ToolOutcome RenderChartTool::run(const ToolCall& call) {
     result["pointCount"] = pointCount;
     result["svg"] = svg;
     result["dataURI"] = dataURI;
-    result["markdownImage"] = "![" + (spec.title.empty() ? std::string("chart") : spec.title) + "](" + dataURI + ")";
-    result["summary"] = "Rendered " + typeWord + " chart with " + std::to_string(spec.series.size()) +
-                        " series and " + std::to_string(pointCount) +
-                        " point(s). Embed via the `markdownImage` field in clients that render markdown images "
-                        "(Claude Desktop, web), or save `svg` to a .svg file for terminal clients.";
+    result["markdownImage"] =
+        "![" + (spec.title.empty() ? std::string("chart") : spec.title) + "](" + dataURI + ")";
+    result["summary"] =
+        "Rendered " + typeWord + " chart with " + std::to_string(spec.series.size()) + " series and " +
+        std::to_string(pointCount) +
+        " point(s). Embed via the `markdownImage` field in clients that render markdown images "
+        "(Claude Desktop, web), or save `svg` to a .svg file for terminal clients.";
     return ToolOutcome::success(prettyJSON(JSONValue(result)));
 }
 

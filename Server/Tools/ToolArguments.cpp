@@ -33,13 +33,16 @@ std::string requireString(const JSONValue& arguments, std::string_view key) {
 
 std::optional<std::string> optionalString(const JSONValue& arguments, std::string_view key) {
     const JSON* member = arguments.member(key);
-    if (member == nullptr || !member->is_string()) return std::nullopt;
+    if (member == nullptr || !member->is_string())
+        return std::nullopt;
     return member->get<std::string>();
 }
 
 std::optional<std::int64_t> truncatedInteger(const JSON& number) {
-    if (number.is_number_integer() && !number.is_number_unsigned()) return number.get<std::int64_t>();
-    if (!number.is_number()) return std::nullopt;
+    if (number.is_number_integer() && !number.is_number_unsigned())
+        return number.get<std::int64_t>();
+    if (!number.is_number())
+        return std::nullopt;
     const double value = std::trunc(number.get<double>());
     // Doubles at or above 2^63 and below -2^63 do not convert.
     if (!std::isfinite(value) || value >= 9223372036854775808.0 || value < -9223372036854775808.0) {
@@ -50,29 +53,35 @@ std::optional<std::int64_t> truncatedInteger(const JSON& number) {
 
 std::optional<std::int64_t> optionalInt(const JSONValue& arguments, std::string_view key) {
     const JSON* member = arguments.member(key);
-    if (member == nullptr) return std::nullopt;
+    if (member == nullptr)
+        return std::nullopt;
     return truncatedInteger(*member);
 }
 
 std::optional<bool> optionalBool(const JSONValue& arguments, std::string_view key) {
     const JSON* member = arguments.member(key);
-    if (member == nullptr || !member->is_boolean()) return std::nullopt;
+    if (member == nullptr || !member->is_boolean())
+        return std::nullopt;
     return member->get<bool>();
 }
 
-std::optional<std::vector<std::string>> optionalStringArray(const JSONValue& arguments, std::string_view key) {
+std::optional<std::vector<std::string>> optionalStringArray(const JSONValue& arguments,
+                                                            std::string_view key) {
     const JSON* member = arguments.member(key);
-    if (member == nullptr || !member->is_array()) return std::nullopt;
+    if (member == nullptr || !member->is_array())
+        return std::nullopt;
     std::vector<std::string> out;
     for (const auto& element : *member) {
-        if (element.is_string()) out.push_back(element.get<std::string>());
+        if (element.is_string())
+            out.push_back(element.get<std::string>());
     }
     return out;
 }
 
 std::string resolvePlatformArg(const JSONValue& arguments) {
     const auto raw = optionalString(arguments, "platform");
-    if (!raw) return "IOS";
+    if (!raw)
+        return "IOS";
     const std::string code = text::uppercased(text::trimmedHorizontal(*raw));
     struct Alias {
         const char* platform;
@@ -86,26 +95,34 @@ std::string resolvePlatformArg(const JSONValue& arguments) {
     };
     for (const auto& alias : aliases) {
         for (const auto name : alias.names) {
-            if (code == name) return alias.platform;
+            if (code == name)
+                return alias.platform;
         }
     }
     return "IOS";
 }
 
 std::optional<FieldType> parseFieldType(std::string_view text) {
-    if (text == "name") return FieldType::name;
-    if (text == "subtitle") return FieldType::subtitle;
-    if (text == "description") return FieldType::description;
-    if (text == "keywords") return FieldType::keywords;
-    if (text == "promotionalText") return FieldType::promotionalText;
-    if (text == "whatsNew" || text == "releaseNotes") return FieldType::releaseNotes;
+    if (text == "name")
+        return FieldType::name;
+    if (text == "subtitle")
+        return FieldType::subtitle;
+    if (text == "description")
+        return FieldType::description;
+    if (text == "keywords")
+        return FieldType::keywords;
+    if (text == "promotionalText")
+        return FieldType::promotionalText;
+    if (text == "whatsNew" || text == "releaseNotes")
+        return FieldType::releaseNotes;
     return std::nullopt;
 }
 
 std::string prettyJSON(const JSON& value) {
     try {
         std::string text = vantrel::prettyJSON(value);
-        if (!text::isValidUTF8(text)) return "{}";
+        if (!text::isValidUTF8(text))
+            return "{}";
         return text;
     } catch (const std::exception&) {
         return "{}";

@@ -15,7 +15,9 @@ public:
 
     static ToolError badArgument(std::string text) { return ToolError(Kind::badArgument, std::move(text)); }
     static ToolError appNotFound(std::string query) { return ToolError(Kind::appNotFound, std::move(query)); }
-    static ToolError missingSource(std::string text) { return ToolError(Kind::missingSource, std::move(text)); }
+    static ToolError missingSource(std::string text) {
+        return ToolError(Kind::missingSource, std::move(text));
+    }
     static ToolError noEditableVersion() { return ToolError(Kind::noEditableVersion, {}); }
 
     Kind kind() const noexcept { return kind_; }

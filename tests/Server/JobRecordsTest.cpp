@@ -10,7 +10,8 @@ JobStatus readStatus(const std::string& text) {
     return JSONReader(document).as<JobStatus>();
 }
 
-const char* kMinimalStatus = R"({"id":"abcdefabcdef","tool":"t","state":"queued","log":[],"cancelRequested":false,
+const char* kMinimalStatus =
+    R"({"id":"abcdefabcdef","tool":"t","state":"queued","log":[],"cancelRequested":false,
                                   "createdAt":"2026-01-01T00:00:00Z","updatedAt":"2026-01-01T00:00:01Z"})";
 
 TEST(JobRecordsTest, AStatusWithoutOptionalsHasExactlySevenKeys) {
@@ -20,7 +21,9 @@ TEST(JobRecordsTest, AStatusWithoutOptionalsHasExactlySevenKeys) {
     status.createdAt = "2026-01-01T00:00:00Z";
     status.updatedAt = "2026-01-01T00:00:01Z";
     std::vector<std::string> keys;
-    for (const auto& [key, value] : toJSON(status).items()) keys.push_back(key);
+    const JSON encoded = toJSON(status);
+    for (const auto& [key, value] : encoded.items())
+        keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"cancelRequested", "createdAt", "id", "log", "state", "tool",
                                               "updatedAt"}));
     EXPECT_EQ(toJSON(status)["log"], JSON::array());
@@ -46,7 +49,8 @@ TEST(JobRecordsTest, RoundTripsEveryMember) {
 
 TEST(JobRecordsTest, ProgressTotalIsOptional) {
     EXPECT_FALSE(toJSON(JobProgress{3, std::nullopt, "m"}).contains("total"));
-    for (const char* text : {R"({"completed":3,"message":"m"})", R"({"completed":3,"message":"m","total":null})"}) {
+    for (const char* text :
+         {R"({"completed":3,"message":"m"})", R"({"completed":3,"message":"m","total":null})"}) {
         const JSON document = JSON::parse(text);
         EXPECT_EQ(JSONReader(document).as<JobProgress>().total, std::nullopt);
     }
@@ -66,12 +70,14 @@ TEST_P(UnreadableStatusTest, FailsAsAWhole) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnreadableStatusTest,
-    ::testing::Values(std::pair<std::string, JSON>{"state", "paused"}, std::pair<std::string, JSON>{"state", "canceled"},
+    ::testing::Values(std::pair<std::string, JSON>{"state", "paused"},
+                      std::pair<std::string, JSON>{"state", "canceled"},
                       std::pair<std::string, JSON>{"log", JSON(JSON::value_t::discarded)},
                       std::pair<std::string, JSON>{"log", nullptr},
                       std::pair<std::string, JSON>{"workerPid", 2147483648LL},
                       std::pair<std::string, JSON>{"cancelRequested", "false"},
-                      std::pair<std::string, JSON>{"log", JSON::parse(R"([{"timestamp":"t","level":"debug","message":"m"}])")},
+                      std::pair<std::string, JSON>{
+                          "log", JSON::parse(R"([{"timestamp":"t","level":"debug","message":"m"}])")},
                       std::pair<std::string, JSON>{"stage", 5}));
 
 TEST(JobRecordsTest, UnknownKeysAreIgnoredAndDroppedOnWrite) {
@@ -85,11 +91,12 @@ TEST(JobRecordsTest, UnknownKeysAreIgnoredAndDroppedOnWrite) {
 
 TEST(JobRecordsTest, TerminalStates) {
     JobStatus status;
-    for (const auto& [state, terminal] : std::vector<std::pair<JobState, bool>>{{JobState::queued, false},
-                                                                               {JobState::running, false},
-                                                                               {JobState::succeeded, true},
-                                                                               {JobState::failed, true},
-                                                                               {JobState::cancelled, true}}) {
+    for (const auto& [state, terminal] :
+         std::vector<std::pair<JobState, bool>>{{JobState::queued, false},
+                                                {JobState::running, false},
+                                                {JobState::succeeded, true},
+                                                {JobState::failed, true},
+                                                {JobState::cancelled, true}}) {
         status.state = state;
         EXPECT_EQ(status.isTerminal(), terminal) << rawValue(state);
         EXPECT_EQ(jobStateFromRaw(rawValue(state)), state);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <chrono>
 #include <fstream>
-#include <sys/stat.h>
 #include <thread>
 
 #include "Jobs/JobLauncher.hpp"
@@ -20,7 +20,8 @@ class JobRunnerTest : public ::testing::Test {
 protected:
     JobRunner::Environment environment(std::vector<JobKind> kinds = {}, bool credentials = true) {
         ClientMaker maker = [credentials]() -> ClientAndSource {
-            if (!credentials) throw CredentialsError::missing("nothing configured");
+            if (!credentials)
+                throw CredentialsError::missing("nothing configured");
             return ClientAndSource{nullptr, "test"};
         };
         return JobRunner::Environment{store_, maker, std::move(kinds)};
@@ -33,9 +34,10 @@ protected:
     JobStatus status() { return *store_.loadStatus(kID); }
 
     static JobKind kind(std::function<ToolOutcome(ProgressEmitter&, const JSONValue&)> body) {
-        return JobKind{"vantrel_build_and_ship",
-                       [body](const std::shared_ptr<ASCClient>&, const JSONValue& arguments, ProgressEmitter& progress,
-                              JobStore&, const std::string&) { return body(progress, arguments); }};
+        return JobKind{
+            "vantrel_build_and_ship",
+            [body](const std::shared_ptr<ASCClient>&, const JSONValue& arguments, ProgressEmitter& progress,
+                   JobStore&, const std::string&) { return body(progress, arguments); }};
     }
 
     static constexpr const char* kID = "ship_abcdefghij12";
@@ -45,10 +47,11 @@ protected:
 
 TEST_F(JobRunnerTest, ASucceedingRunRecordsItsResult) {
     create("vantrel_build_and_ship");
-    JobRunner::runDetached(kID, environment({kind([](ProgressEmitter& progress, const JSONValue& arguments) {
-                               progress.beginStage("Resolving app on ASC");
-                               return ToolOutcome::success("built " + arguments.json()["app"].get<std::string>());
-                           })}));
+    JobRunner::runDetached(
+        kID, environment({kind([](ProgressEmitter& progress, const JSONValue& arguments) {
+            progress.beginStage("Resolving app on ASC");
+            return ToolOutcome::success("built " + arguments.json()["app"].get<std::string>());
+        })}));
     const auto s = status();
     EXPECT_EQ(s.state, JobState::succeeded);
     EXPECT_EQ(s.result, "built X");
@@ -70,6 +73,10 @@ struct OutcomeCase {
     std::string lastLine;
 };
 
+void PrintTo(const OutcomeCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class JobOutcomeTest : public JobRunnerTest, public ::testing::WithParamInterface<OutcomeCase> {};
 
 TEST_P(JobOutcomeTest, RecordsTheOutcome) {
@@ -89,10 +96,12 @@ TEST_P(JobOutcomeTest, RecordsTheOutcome) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JobOutcomeTest,
-    ::testing::Values(OutcomeCase{"toolError", [] { return ToolOutcome::error("no build"); }, JobState::failed,
-                                  "no build", Level::error, "Tool reported failure: no build"},
-                      OutcomeCase{"cancelled", []() -> ToolOutcome { throw JobCancelledError(); }, JobState::cancelled,
-                                  "Job cancelled.", Level::info, "Worker observed cancel request and exited."},
+    ::testing::Values(OutcomeCase{"toolError", [] { return ToolOutcome::error("no build"); },
+                                  JobState::failed, "no build", Level::error,
+                                  "Tool reported failure: no build"},
+                      OutcomeCase{"cancelled", []() -> ToolOutcome { throw JobCancelledError(); },
+                                  JobState::cancelled, "Job cancelled.", Level::info,
+                                  "Worker observed cancel request and exited."},
                       OutcomeCase{"threw", []() -> ToolOutcome { throw std::runtime_error("disk full"); },
                                   JobState::failed, "disk full", Level::error, "Worker threw: disk full"}),
     [](const auto& info) { return info.param.label; });
@@ -107,7 +116,8 @@ TEST_F(JobRunnerTest, EarlyFailuresEndTheJobFailed) {
     for (const auto& c : std::vector<Case>{
              {"vantrel_build_and_ship", "{", true, "Job spec has invalid arguments JSON: "},
              {"vantrel_build_and_ship", "{}", false,
-              "Could not create ASC client: App Store Connect credentials not configured: nothing configured"},
+              "Could not create ASC client: App Store Connect credentials not configured: nothing "
+              "configured"},
          }) {
         create(c.tool, c.arguments);
         JobRunner::runDetached(kID, environment({}, c.credentials));
@@ -169,7 +179,8 @@ TEST(JobLauncherTest, TheDetachedWorkerRunsTheJobAndWritesItsLog) {
     std::optional<JobStatus> status;
     for (int i = 0; i < 600; ++i) {
         status = store.loadStatus(id);
-        if (status && status->isTerminal()) break;
+        if (status && status->isTerminal())
+            break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_TRUE(status && status->isTerminal());
@@ -190,7 +201,8 @@ TEST(JobLauncherTest, TheDetachedWorkerRunsTheJobAndWritesItsLog) {
 TEST(JobLauncherTest, AWorkerThatCannotStartIsAnError) {
     vantrel::testing::TemporaryHome home;
     const JobStore store = JobStore::defaultStore();
-    EXPECT_THROW(spawnDetachedWorker("abcdefghij12", store, home.home() / "no such program"), WorkerStartError);
+    EXPECT_THROW(spawnDetachedWorker("abcdefghij12", store, home.home() / "no such program"),
+                 WorkerStartError);
     EXPECT_THROW(spawnDetachedWorker("../../etc", store, VANTREL_MCP_PATH), WorkerStartError);
 }
 

@@ -27,8 +27,10 @@ TEST_F(JobToolsTest, StatusOfANewJobHasOnlyTheAlwaysPresentKeys) {
     create("abcdefghij12");
     const JSON status = reply(JobStatusTool::run(args(R"({"jobId":"abcdefghij12"})")));
     std::vector<std::string> keys;
-    for (const auto& [key, value] : status.items()) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"cancelRequested", "createdAt", "jobId", "state", "tool", "updatedAt"}));
+    for (const auto& [key, value] : status.items())
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"cancelRequested", "createdAt", "jobId", "state", "tool",
+                                              "updatedAt"}));
     EXPECT_EQ(status["state"], "queued");
     EXPECT_EQ(status["cancelRequested"], false);
 }
@@ -96,7 +98,8 @@ TEST_F(JobToolsTest, CancelMarksARunningJobAndLeavesAFinishedOne) {
     store_.update("abcdefghij12", [](JobStatus& s) { s.state = JobState::running; });
     const JSON running = reply(CancelJobTool::run(args(R"({"jobId":"abcdefghij12"})")));
     EXPECT_EQ(running["cancelRequested"], true);
-    EXPECT_EQ(running["log"].back(), (JSON{{"ts", running["log"].back()["ts"]}, {"level", "info"},
+    EXPECT_EQ(running["log"].back(), (JSON{{"ts", running["log"].back()["ts"]},
+                                           {"level", "info"},
                                            {"msg", "Cancellation requested by client."}}));
 
     create("abcdefghij13");

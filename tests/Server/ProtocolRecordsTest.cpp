@@ -12,24 +12,28 @@ struct NumberCase {
     JSONValue::Kind kind;
 };
 
+void PrintTo(const NumberCase& c, std::ostream* os) {
+    *os << c.text;
+}
+
 class JSONValueNumberTest : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(JSONValueNumberTest, ReadsIntegralNumbersThatFitAsIntegers) {
     EXPECT_EQ(JSONValue::parse(GetParam().text).kind(), GetParam().kind) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, JSONValueNumberTest,
-                         ::testing::Values(NumberCase{"7", JSONValue::Kind::integer},
-                                           NumberCase{"7.0", JSONValue::Kind::integer},  // integral, so an int
-                                           NumberCase{"7.5", JSONValue::Kind::real},
-                                           NumberCase{"-9223372036854775808", JSONValue::Kind::integer},
-                                           NumberCase{"9223372036854775807", JSONValue::Kind::integer},
-                                           NumberCase{"9223372036854775808", JSONValue::Kind::real},  // 2^63
-                                           NumberCase{"9.3e18", JSONValue::Kind::real},
-                                           NumberCase{"1e3", JSONValue::Kind::integer},
-                                           NumberCase{"true", JSONValue::Kind::boolean},
-                                           NumberCase{"null", JSONValue::Kind::null},
-                                           NumberCase{"\"7\"", JSONValue::Kind::string}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JSONValueNumberTest,
+    ::testing::Values(NumberCase{"7", JSONValue::Kind::integer},
+                      NumberCase{"7.0", JSONValue::Kind::integer},  // integral, so an int
+                      NumberCase{"7.5", JSONValue::Kind::real},
+                      NumberCase{"-9223372036854775808", JSONValue::Kind::integer},
+                      NumberCase{"9223372036854775807", JSONValue::Kind::integer},
+                      NumberCase{"9223372036854775808", JSONValue::Kind::real},  // 2^63
+                      NumberCase{"9.3e18", JSONValue::Kind::real},
+                      NumberCase{"1e3", JSONValue::Kind::integer},
+                      NumberCase{"true", JSONValue::Kind::boolean}, NumberCase{"null", JSONValue::Kind::null},
+                      NumberCase{"\"7\"", JSONValue::Kind::string}));
 
 TEST(JSONValueTest, NormalFormReachesNestedValuesAndKeepsNestedNull) {
     const auto value = JSONValue::parse(R"({"a":[1.0,null,{"b":2.5,"c":null}]})");
@@ -42,10 +46,13 @@ TEST(JSONValueTest, NonFiniteDoubleCannotBeWritten) {
 }
 
 TEST(RequestTest, ReadsIdsOfEveryKindAndTreatsNullAsAbsent) {
-    EXPECT_EQ(readRequest(R"({"jsonrpc":"2.0","id":7,"method":"ping"})").id->kind(), JSONValue::Kind::integer);
+    EXPECT_EQ(readRequest(R"({"jsonrpc":"2.0","id":7,"method":"ping"})").id->kind(),
+              JSONValue::Kind::integer);
     EXPECT_EQ(readRequest(R"({"jsonrpc":"2.0","id":7.5,"method":"ping"})").id->kind(), JSONValue::Kind::real);
-    EXPECT_EQ(readRequest(R"({"jsonrpc":"2.0","id":"a","method":"ping"})").id->kind(), JSONValue::Kind::string);
-    EXPECT_EQ(readRequest(R"({"jsonrpc":"2.0","id":true,"method":"ping"})").id->kind(), JSONValue::Kind::boolean);
+    EXPECT_EQ(readRequest(R"({"jsonrpc":"2.0","id":"a","method":"ping"})").id->kind(),
+              JSONValue::Kind::string);
+    EXPECT_EQ(readRequest(R"({"jsonrpc":"2.0","id":true,"method":"ping"})").id->kind(),
+              JSONValue::Kind::boolean);
     EXPECT_FALSE(readRequest(R"({"jsonrpc":"2.0","id":null,"method":"ping"})").id);
     EXPECT_FALSE(readRequest(R"({"jsonrpc":"2.0","method":"ping"})").id);
     EXPECT_FALSE(readRequest(R"({"jsonrpc":"2.0","id":1,"method":"ping","params":null})").params);
@@ -63,13 +70,16 @@ TEST_P(BadRequestTest, FailsAsAWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadRequestTest,
                          ::testing::Values("", "\r", "[1]", "\"ping\"", R"({"id":1,"method":"ping"})",
-                                           R"({"jsonrpc":"2.0","id":1})", R"({"jsonrpc":2,"id":1,"method":"p"})",
+                                           R"({"jsonrpc":"2.0","id":1})",
+                                           R"({"jsonrpc":2,"id":1,"method":"p"})",
                                            R"({"jsonrpc":"2.0","id":1,"method":5})",
                                            R"({"jsonrpc":"2.0","method":null})", R"({"jsonrpc":"2.0",)"));
 
 TEST(ResponseTest, WritesMembersInOrderAndLeavesOutAbsentOnes) {
-    EXPECT_EQ(encodeResultResponse(JSONValue(JSON(3)), JSON::object()), R"({"jsonrpc":"2.0","id":3,"result":{}})");
-    EXPECT_EQ(encodeResultResponse(JSONValue(JSON("a")), JSON()), R"({"jsonrpc":"2.0","id":"a","result":null})");
+    EXPECT_EQ(encodeResultResponse(JSONValue(JSON(3)), JSON::object()),
+              R"({"jsonrpc":"2.0","id":3,"result":{}})");
+    EXPECT_EQ(encodeResultResponse(JSONValue(JSON("a")), JSON()),
+              R"({"jsonrpc":"2.0","id":"a","result":null})");
     EXPECT_EQ(encodeErrorResponse(JSONValue(), JSONRPCError{-32601, "Method not found: x", std::nullopt}),
               R"({"jsonrpc":"2.0","id":null,"error":{"code":-32601,"message":"Method not found: x"}})");
     ToolCallResult success{{{"text", "ok"}}, std::nullopt};

@@ -19,6 +19,10 @@ struct BadChartCase {
     std::string message;
 };
 
+void PrintTo(const BadChartCase& c, std::ostream* os) {
+    *os << c.arguments;
+}
+
 class BadChartTest : public ::testing::TestWithParam<BadChartCase> {};
 
 TEST_P(BadChartTest, NamesTheFirstFailingCheck) {
@@ -37,20 +41,20 @@ const std::string kPointMessage = "Each point needs `x` (string or number) and n
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadChartTest,
-    ::testing::Values(BadChartCase{"null", "missing arguments object"},
-                      BadChartCase{"[]", "missing arguments object"},
-                      BadChartCase{R"({"type":"Pie","series":[]})", "type must be 'line' or 'bar' (got 'pie')"},
-                      BadChartCase{R"({})", kSeriesMessage}, BadChartCase{R"({"series":[]})", kSeriesMessage},
-                      BadChartCase{R"({"series":{}})", kSeriesMessage},
-                      BadChartCase{R"({"series":[{"name":"","points":[{"x":1,"y":1}]}]})", kEntryMessage},
-                      BadChartCase{R"({"series":[{"name":"a"}]})", kEntryMessage},
-                      BadChartCase{R"({"series":[{"name":"a","points":[]}]})", kEntryMessage},
-                      BadChartCase{R"({"series":["a"]})", kEntryMessage},
-                      BadChartCase{R"({"series":[{"name":"a","points":[{"x":"a","y":"1"}]}]})", kPointMessage},
-                      BadChartCase{R"({"series":[{"name":"a","points":[{"y":1}]}]})", kPointMessage},
-                      BadChartCase{R"({"series":[{"name":"a","points":[{"x":null,"y":null}]}]})", kPointMessage},
-                      BadChartCase{R"({"series":[{"name":"a","points":[{"x":true,"y":1}]}]})",
-                                   "Point `x` must be a string or number."}));
+    ::testing::Values(
+        BadChartCase{"null", "missing arguments object"}, BadChartCase{"[]", "missing arguments object"},
+        BadChartCase{R"({"type":"Pie","series":[]})", "type must be 'line' or 'bar' (got 'pie')"},
+        BadChartCase{R"({})", kSeriesMessage}, BadChartCase{R"({"series":[]})", kSeriesMessage},
+        BadChartCase{R"({"series":{}})", kSeriesMessage},
+        BadChartCase{R"({"series":[{"name":"","points":[{"x":1,"y":1}]}]})", kEntryMessage},
+        BadChartCase{R"({"series":[{"name":"a"}]})", kEntryMessage},
+        BadChartCase{R"({"series":[{"name":"a","points":[]}]})", kEntryMessage},
+        BadChartCase{R"({"series":["a"]})", kEntryMessage},
+        BadChartCase{R"({"series":[{"name":"a","points":[{"x":"a","y":"1"}]}]})", kPointMessage},
+        BadChartCase{R"({"series":[{"name":"a","points":[{"y":1}]}]})", kPointMessage},
+        BadChartCase{R"({"series":[{"name":"a","points":[{"x":null,"y":null}]}]})", kPointMessage},
+        BadChartCase{R"({"series":[{"name":"a","points":[{"x":true,"y":1}]}]})",
+                     "Point `x` must be a string or number."}));
 
 TEST(RenderChartToolTest, ReturnsSvgDataURIMarkdownAndSummary) {
     const JSON result = run(R"({"type":"BAR","width":640.9,"height":"tall","series":[
@@ -64,14 +68,17 @@ TEST(RenderChartToolTest, ReturnsSvgDataURIMarkdownAndSummary) {
     EXPECT_EQ(result["pointCount"], 7);
     const std::string svg = result["svg"];
     EXPECT_TRUE(svg.starts_with("<svg ") && svg.ends_with("</svg>"));
-    for (const char* label : {">2024<", ">7<", ">0.5<"}) EXPECT_NE(svg.find(label), std::string::npos) << label;
+    for (const char* label : {">2024<", ">7<", ">0.5<"})
+        EXPECT_NE(svg.find(label), std::string::npos) << label;
     const std::string uri = result["dataURI"];
     ASSERT_TRUE(uri.starts_with("data:image/svg+xml;base64,"));
     EXPECT_EQ(crypto::decodeBase64(uri.substr(26)), svg);
     EXPECT_EQ(result["markdownImage"], "![chart](" + uri + ")");
-    EXPECT_EQ(result["summary"],
-              "Rendered bar chart with 2 series and 7 point(s). Embed via the `markdownImage` field in clients "
-              "that render markdown images (Claude Desktop, web), or save `svg` to a .svg file for terminal clients.");
+    EXPECT_EQ(
+        result["summary"],
+        "Rendered bar chart with 2 series and 7 point(s). Embed via the `markdownImage` field in clients "
+        "that render markdown images (Claude Desktop, web), or save `svg` to a .svg file for terminal "
+        "clients.");
 }
 
 TEST(RenderChartToolTest, DefaultsAndPassesOddSizesToTheRenderer) {

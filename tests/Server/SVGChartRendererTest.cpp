@@ -10,11 +10,13 @@ namespace {
 
 ChartSeries series(std::string name, std::vector<std::pair<std::string, double>> points) {
     ChartSeries out{std::move(name), {}};
-    for (auto& [x, y] : points) out.points.push_back({x, y});
+    for (auto& [x, y] : points)
+        out.points.push_back({x, y});
     return out;
 }
 
-ChartSpec spec(ChartType type, std::vector<ChartSeries> all, std::int64_t width = 600, std::int64_t height = 300) {
+ChartSpec spec(ChartType type, std::vector<ChartSeries> all, std::int64_t width = 600,
+               std::int64_t height = 300) {
     ChartSpec out;
     out.type = type;
     out.series = std::move(all);
@@ -27,8 +29,10 @@ ChartSpec spec(ChartType type, std::vector<ChartSeries> all, std::int64_t width 
 std::vector<std::string> texts(const std::string& svg, const std::string& marker) {
     std::vector<std::string> out;
     std::regex element("<text([^>]*)>([^<]*)</text>");
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element); it != std::sregex_iterator(); ++it) {
-        if ((*it)[1].str().find(marker) != std::string::npos) out.push_back((*it)[2].str());
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element); it != std::sregex_iterator();
+         ++it) {
+        if ((*it)[1].str().find(marker) != std::string::npos)
+            out.push_back((*it)[2].str());
     }
     return out;
 }
@@ -37,7 +41,8 @@ std::vector<std::string> attributeValues(const std::string& svg, const std::stri
                                          const std::string& attribute) {
     std::vector<std::string> out;
     std::regex element("<" + elementName + " [^>]*?\\b" + attribute + "=\"([^\"]*)\"");
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element); it != std::sregex_iterator();
+         ++it) {
         out.push_back((*it)[1].str());
     }
     return out;
@@ -49,7 +54,8 @@ std::vector<std::string> tickLabels(const std::string& svg) {
 
 std::size_t count(const std::string& svg, const std::string& needle) {
     std::size_t n = 0;
-    for (auto at = svg.find(needle); at != std::string::npos; at = svg.find(needle, at + 1)) ++n;
+    for (auto at = svg.find(needle); at != std::string::npos; at = svg.find(needle, at + 1))
+        ++n;
     return n;
 }
 
@@ -87,10 +93,12 @@ TEST(SVGChartRendererTest, AnEmptyChartIsStillComplete) {
 }
 
 TEST(SVGChartRendererTest, RangesAndTickLabels) {
-    EXPECT_EQ(tickLabels(SVGChartRenderer::render(spec(ChartType::line, {series("a", {{"x", 5}, {"y", 5}})}))),
-              (std::vector<std::string>{"6", "5.60", "5.20", "4.80", "4.40", "4"}));
-    EXPECT_EQ(tickLabels(SVGChartRenderer::render(spec(ChartType::bar, {series("a", {{"x", -3}, {"y", 4}})}))),
-              (std::vector<std::string>{"4.35", "2.81", "1.27", "-0.27", "-1.81", "-3.35"}));
+    EXPECT_EQ(
+        tickLabels(SVGChartRenderer::render(spec(ChartType::line, {series("a", {{"x", 5}, {"y", 5}})}))),
+        (std::vector<std::string>{"6", "5.60", "5.20", "4.80", "4.40", "4"}));
+    EXPECT_EQ(
+        tickLabels(SVGChartRenderer::render(spec(ChartType::bar, {series("a", {{"x", -3}, {"y", 4}})}))),
+        (std::vector<std::string>{"4.35", "2.81", "1.27", "-0.27", "-1.81", "-3.35"}));
     const auto fives = SVGChartRenderer::render(spec(ChartType::bar, {series("a", {{"x", 5}})}));
     EXPECT_EQ(tickLabels(fives).front(), "5.25");
     EXPECT_EQ(tickLabels(fives).back(), "-0.25");
@@ -102,19 +110,24 @@ TEST(SVGChartRendererTest, RangesAndTickLabels) {
 
 TEST(SVGChartRendererTest, PlacesLabelsAndThinsThemOut) {
     std::vector<std::pair<std::string, double>> seven;
-    for (int i = 0; i < 7; ++i) seven.emplace_back("d" + std::to_string(i), i);
-    EXPECT_EQ(attributeValues(SVGChartRenderer::render(spec(ChartType::line, {series("a", seven)})), "text", "x"),
-              (std::vector<std::string>{"56", "56", "56", "56", "56", "56", "64.0", "149.33333333333331",
-                                        "234.66666666666666", "320.0", "405.3333333333333", "490.66666666666663",
-                                        "576.0"}));
+    for (int i = 0; i < 7; ++i)
+        seven.emplace_back("d" + std::to_string(i), i);
+    EXPECT_EQ(
+        attributeValues(SVGChartRenderer::render(spec(ChartType::line, {series("a", seven)})), "text", "x"),
+        (std::vector<std::string>{"56", "56", "56", "56", "56", "56", "64.0", "149.33333333333331",
+                                  "234.66666666666666", "320.0", "405.3333333333333", "490.66666666666663",
+                                  "576.0"}));
     const auto written = [](int n) {
         std::vector<std::pair<std::string, double>> points;
-        for (int i = 0; i < n; ++i) points.emplace_back("L" + std::to_string(i), 1);
-        return texts(SVGChartRenderer::render(spec(ChartType::line, {series("a", points)})), "text-anchor=\"middle\"");
+        for (int i = 0; i < n; ++i)
+            points.emplace_back("L" + std::to_string(i), 1);
+        return texts(SVGChartRenderer::render(spec(ChartType::line, {series("a", points)})),
+                     "text-anchor=\"middle\"");
     };
     const auto list = [](std::initializer_list<int> indexes) {
         std::vector<std::string> out;
-        for (int i : indexes) out.push_back("L" + std::to_string(i));
+        for (int i : indexes)
+            out.push_back("L" + std::to_string(i));
         return out;
     };
     EXPECT_EQ(written(25), list({0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24}));
@@ -129,8 +142,9 @@ TEST(SVGChartRendererTest, OnePointDrawsACircleAtTheMiddleAndNoPath) {
 }
 
 TEST(SVGChartRendererTest, BarsOfTwoSeriesSitBesideTheirLabel) {
-    const auto svg = SVGChartRenderer::render(spec(ChartType::bar, {series("a", {{"x", 1}, {"y", 2}, {"z", 3}}),
-                                                                    series("b", {{"x", 1}, {"y", 2}, {"z", 3}})}));
+    const auto svg =
+        SVGChartRenderer::render(spec(ChartType::bar, {series("a", {{"x", 1}, {"y", 2}, {"z", 3}}),
+                                                       series("b", {{"x", 1}, {"y", 2}, {"z", 3}})}));
     const auto xs = attributeValues(svg, "rect", "x");
     const auto widths = attributeValues(svg, "rect", "width");
     // Six bars and two legend swatches (the background has no x); the label x positions are 64, 320 and 576.
@@ -157,9 +171,13 @@ TEST(SVGChartRendererTest, EscapesTextsAndAdvancesTheLegendByCharacters) {
 
 TEST(SVGChartRendererTest, FormatsTickNumbers) {
     const std::vector<std::pair<double, std::string>> cases = {
-        {1234.0, "1234"}, {12.34, "12.3"}, {123.4, "123"}, {1.5, "1.50"},       {-0.5, "-0.50"},
-        {2.0000001, "2"}, {99.96, "100.0"}, {-0.0, "0"},   {-0.0000001, "0"}, {1e20, "100000000000000000000"}};
-    for (const auto& [value, text] : cases) EXPECT_EQ(SVGChartRenderer::formatNumber(value), text) << value;
+        {1234.0, "1234"},  {12.34, "12.3"},
+        {123.4, "123"},    {1.5, "1.50"},
+        {-0.5, "-0.50"},   {2.0000001, "2"},
+        {99.96, "100.0"},  {-0.0, "0"},
+        {-0.0000001, "0"}, {1e20, "100000000000000000000"}};
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(SVGChartRenderer::formatNumber(value), text) << value;
 }
 
 }  // namespace

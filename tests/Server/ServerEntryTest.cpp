@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sys/wait.h>
+#include <cstdio>
 
 #include "ServerEntry.hpp"
 #include "support/TemporaryHome.hpp"
@@ -23,11 +23,13 @@ TEST(ServerEntryTest, SelectsWorkerModeOnlyWhenAnIdFollowsTheFirstFlag) {
 
 // Runs the built program with `arguments`, feeding it `input`; returns its exit status and output.
 std::pair<int, std::string> runProgram(const std::string& arguments, const std::string& input) {
-    const std::string command = "printf '" + input + "' | '" VANTREL_MCP_PATH "' " + arguments + " 2>/dev/null";
+    const std::string command =
+        "printf '" + input + "' | '" VANTREL_MCP_PATH "' " + arguments + " 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     std::string output;
     char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, got);
     const int status = ::pclose(pipe);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }

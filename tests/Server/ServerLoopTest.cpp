@@ -15,7 +15,8 @@ std::string ping(int id) {
 
 // A ping whose line is exactly `length` bytes long, padded inside its params.
 std::string paddedPing(int id, std::size_t length) {
-    const std::string head = R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"ping","params":{"p":")";
+    const std::string head =
+        R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"ping","params":{"p":")";
     const std::string tail = "\"}}";
     return head + std::string(length - head.size() - tail.size(), 'x') + tail;
 }
@@ -48,7 +49,8 @@ protected:
 
 TEST_F(ServerLoopTest, AnswersJoinedAndSplitLinesInOrder) {
     // The second request straddles the first 4096-byte read; the third spans three reads.
-    const std::string input = paddedPing(1, 4000) + "\n" + ping(2) + "\n" + paddedPing(3, 9000) + "\n" + ping(4) + "\n";
+    const std::string input =
+        paddedPing(1, 4000) + "\n" + ping(2) + "\n" + paddedPing(3, 9000) + "\n" + ping(4) + "\n";
     const auto replies = run(input);
     ASSERT_EQ(replies.size(), 4u);
     for (int i = 0; i < 4; ++i) {
@@ -76,27 +78,29 @@ TEST_F(ServerLoopTest, AnswersAnUnreadableLineWithParseErrorAndNullId) {
 }
 
 TEST_F(ServerLoopTest, NotificationsGetNoReplyAndRunNoTool) {
-    const auto replies = run(R"({"jsonrpc":"2.0","method":"notifications/initialized"})"
-                             "\n"
-                             R"({"jsonrpc":"2.0","id":null,"method":"tools/call","params":{"name":"vantrel_list_apps"}})"
-                             "\n" +
-                             ping(9) + "\n");
+    const auto replies =
+        run(R"({"jsonrpc":"2.0","method":"notifications/initialized"})"
+            "\n"
+            R"({"jsonrpc":"2.0","id":null,"method":"tools/call","params":{"name":"vantrel_list_apps"}})"
+            "\n" +
+            ping(9) + "\n");
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0]["id"], 9);
     EXPECT_TRUE(lastArguments_.empty());
 }
 
 TEST_F(ServerLoopTest, AnswersEveryMethodAndKeepsRunningAfterShutdown) {
-    const auto replies = run(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"x"}})"
-                             "\n"
-                             R"({"jsonrpc":"2.0","id":2,"method":"shutdown"})"
-                             "\n"
-                             R"({"jsonrpc":"2.0","id":3,"method":"resources/list"})"
-                             "\n"
-                             R"({"jsonrpc":"2.0","id":4,"method":"tools/list"})"
-                             "\n"
-                             R"({"jsonrpc":"2.0","id":5,"method":"Ping"})"
-                             "\n");
+    const auto replies =
+        run(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"x"}})"
+            "\n"
+            R"({"jsonrpc":"2.0","id":2,"method":"shutdown"})"
+            "\n"
+            R"({"jsonrpc":"2.0","id":3,"method":"resources/list"})"
+            "\n"
+            R"({"jsonrpc":"2.0","id":4,"method":"tools/list"})"
+            "\n"
+            R"({"jsonrpc":"2.0","id":5,"method":"Ping"})"
+            "\n");
     ASSERT_EQ(replies.size(), 5u);
     EXPECT_EQ(replies[0]["result"]["protocolVersion"], "x");
     EXPECT_TRUE(replies[1].contains("result"));
@@ -125,14 +129,17 @@ TEST_F(ServerLoopTest, ToolCallsCarryTheOutcomeAndCheckTheirParams) {
     EXPECT_EQ(replies[1]["result"]["isError"], true);
     EXPECT_EQ(replies[1]["result"]["content"][0]["text"], "it failed");
     for (int i : {2, 3}) {
-        EXPECT_EQ(replies[i]["error"], (JSON{{"code", -32602}, {"message", "tools/call requires { name, arguments }"}}));
+        EXPECT_EQ(replies[i]["error"],
+                  (JSON{{"code", -32602}, {"message", "tools/call requires { name, arguments }"}}));
     }
     EXPECT_EQ(replies[4]["result"]["content"][0]["text"], "Unknown tool: nope");
 }
 
 TEST_F(ServerLoopTest, AReplyThatCannotBeEncodedIsAnsweredWithInternalError) {
     const auto replies =
-        run(R"({"jsonrpc":"2.0","id":"q","method":"tools/call","params":{"name":"vantrel_dashboard"}})" "\n" + ping(2) + "\n");
+        run(R"({"jsonrpc":"2.0","id":"q","method":"tools/call","params":{"name":"vantrel_dashboard"}})"
+            "\n" +
+            ping(2) + "\n");
     ASSERT_EQ(replies.size(), 2u);
     EXPECT_EQ(replies[0]["id"], "q");
     EXPECT_EQ(replies[0]["error"]["code"], -32603);
@@ -141,8 +148,8 @@ TEST_F(ServerLoopTest, AReplyThatCannotBeEncodedIsAnsweredWithInternalError) {
 
 TEST_F(ServerLoopTest, ALineOverTheCapIsAnsweredOnceAndSkippedToItsLineFeed) {
     // One over-long line inside one read, one that spans several reads; the lines after them are served.
-    const std::string input = paddedPing(1, 300) + "\n" + ping(2) + "\n" + paddedPing(3, 9000) + "\n" + ping(4) + "\n" +
-                              paddedPing(5, 200) + "\n";
+    const std::string input = paddedPing(1, 300) + "\n" + ping(2) + "\n" + paddedPing(3, 9000) + "\n" +
+                              ping(4) + "\n" + paddedPing(5, 200) + "\n";
     const auto replies = run(input, 200);
     ASSERT_EQ(replies.size(), 5u);
     EXPECT_EQ(replies[0]["error"]["code"], -32700);

@@ -30,7 +30,8 @@ std::string runLoop(ToolRegistry& registry, std::string_view input, std::size_t 
     std::string output;
     ::lseek(out, 0, SEEK_SET);
     char buffer[65536];
-    for (ssize_t got; (got = ::read(out, buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = ::read(out, buffer, sizeof buffer)) > 0;)
+        output.append(buffer, static_cast<std::size_t>(got));
     ::close(in);
     ::close(out);
     return output;
@@ -42,7 +43,8 @@ std::vector<JSON> replyLines(const std::string& output) {
     while (start < output.size()) {
         const auto end = output.find('\n', start);
         EXPECT_NE(end, std::string::npos) << "every reply ends in a line feed";
-        if (end == std::string::npos) break;
+        if (end == std::string::npos)
+            break;
         lines.push_back(JSON::parse(output.substr(start, end - start)));
         start = end + 1;
     }
@@ -52,7 +54,8 @@ std::vector<JSON> replyLines(const std::string& output) {
 ClientMaker CountingClientMaker::maker() const {
     return [calls = calls, failing = failing]() -> ClientAndSource {
         ++*calls;
-        if (*failing) throw CredentialsError::missing("test has no key");
+        if (*failing)
+            throw CredentialsError::missing("test has no key");
         return ClientAndSource{nullptr, "test credentials"};
     };
 }

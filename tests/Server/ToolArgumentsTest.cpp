@@ -11,7 +11,8 @@ JSONValue args(const char* text) {
 
 TEST(ToolArgumentsTest, RequireStringAcceptsOnlyNonEmptyStrings) {
     EXPECT_EQ(requireString(args(R"({"app":"  "})"), "app"), "  ");
-    for (const char* bad : {R"({"app":""})", R"({"app":42})", R"({"App":"x"})", R"({})", R"(["app"])", "null"}) {
+    for (const char* bad :
+         {R"({"app":""})", R"({"app":42})", R"({"App":"x"})", R"({})", R"(["app"])", "null"}) {
         try {
             requireString(args(bad), "app");
             ADD_FAILURE() << bad;
@@ -47,20 +48,25 @@ struct PlatformCase {
     std::string platform;
 };
 
+void PrintTo(const PlatformCase& c, std::ostream* os) {
+    *os << c.json;
+}
+
 class PlatformArgTest : public ::testing::TestWithParam<PlatformCase> {};
 
 TEST_P(PlatformArgTest, MapsAliasesAndDefaultsToIOS) {
-    EXPECT_EQ(resolvePlatformArg(JSONValue::parse(R"({"platform":)" + GetParam().json + "}")), GetParam().platform);
+    EXPECT_EQ(resolvePlatformArg(JSONValue::parse(R"({"platform":)" + GetParam().json + "}")),
+              GetParam().platform);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PlatformArgTest,
-                         ::testing::Values(PlatformCase{R"(" macos ")", "MAC_OS"},
-                                           PlatformCase{R"("\tvisionOS")", "VISION_OS"},
-                                           PlatformCase{R"("xros")", "VISION_OS"},
-                                           PlatformCase{R"("AppleTV")", "TV_OS"}, PlatformCase{R"("OS_X")", "MAC_OS"},
-                                           PlatformCase{R"("iPadOS")", "IOS"}, PlatformCase{R"("")", "IOS"},
-                                           PlatformCase{R"("watchos")", "IOS"}, PlatformCase{"true", "IOS"},
-                                           PlatformCase{R"("\nmacos")", "IOS"}));  // line breaks are not trimmed
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlatformArgTest,
+    ::testing::Values(PlatformCase{R"(" macos ")", "MAC_OS"}, PlatformCase{R"("\tvisionOS")", "VISION_OS"},
+                      PlatformCase{R"("xros")", "VISION_OS"}, PlatformCase{R"("AppleTV")", "TV_OS"},
+                      PlatformCase{R"("OS_X")", "MAC_OS"}, PlatformCase{R"("iPadOS")", "IOS"},
+                      PlatformCase{R"("")", "IOS"}, PlatformCase{R"("watchos")", "IOS"},
+                      PlatformCase{"true", "IOS"},
+                      PlatformCase{R"("\nmacos")", "IOS"}));  // line breaks are not trimmed
 
 TEST(ToolArgumentsTest, FieldNamesMatchExactly) {
     EXPECT_EQ(parseFieldType("whatsNew"), FieldType::releaseNotes);
@@ -73,7 +79,8 @@ TEST(ToolArgumentsTest, FieldNamesMatchExactly) {
 }
 
 TEST(ToolArgumentsTest, PrettyJSONSortsEscapesSlashesAndFallsBackToEmptyObject) {
-    EXPECT_EQ(prettyJSON(JSONValue::parse(R"({"b":"a/b","a":1})")), "{\n  \"a\" : 1,\n  \"b\" : \"a\\/b\"\n}");
+    EXPECT_EQ(prettyJSON(JSONValue::parse(R"({"b":"a/b","a":1})")),
+              "{\n  \"a\" : 1,\n  \"b\" : \"a\\/b\"\n}");
     EXPECT_EQ(prettyJSON(JSON{{"x", std::numeric_limits<double>::quiet_NaN()}}), "{}");
     EXPECT_EQ(prettyJSON(JSON{{"x", "\xff"}}), "{}");
 }

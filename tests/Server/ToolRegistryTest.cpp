@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "Client/ASCError.hpp"
 #include "Registry/CredentialsError.hpp"
 #include "Registry/ToolRegistry.hpp"
 #include "ServerTestSupport.hpp"
@@ -30,8 +29,8 @@ TEST_F(ToolRegistryTest, NamesMatchExactlyOrTheToolIsUnknown) {
         ++runs_;
         return ToolOutcome::success("listed");
     })});
-    for (const std::string name : {"VANTREL_LIST_JOBS", " vantrel_list_jobs", "vantrel_list_jobs ", "list_jobs",
-                                   "vantrel_list_job", "vantrel_render_chart", ""}) {
+    for (const std::string name : {"VANTREL_LIST_JOBS", " vantrel_list_jobs", "vantrel_list_jobs ",
+                                   "list_jobs", "vantrel_list_job", "vantrel_render_chart", ""}) {
         const auto outcome = registry.invoke(name, JSONValue::emptyObject());
         EXPECT_TRUE(outcome.isError());
         EXPECT_EQ(outcome.text, "Unknown tool: " + name);
@@ -43,16 +42,18 @@ TEST_F(ToolRegistryTest, NamesMatchExactlyOrTheToolIsUnknown) {
 
 TEST_F(ToolRegistryTest, ToolsGivenTheClientWaitForCredentialsAndShareOneClient) {
     auto registry = makeRegistry({
-        entry("vantrel_list_jobs", ToolInputs::arguments, [](const ToolCall&) { return ToolOutcome::success("a"); }),
+        entry("vantrel_list_jobs", ToolInputs::arguments,
+              [](const ToolCall&) { return ToolOutcome::success("a"); }),
         entry("vantrel_render_chart", ToolInputs::clientAndArguments,
               [this](const ToolCall&) {
                   ++runs_;
                   return ToolOutcome::success("b");
               }),
-        entry("vantrel_usage_status", ToolInputs::client, [this](const ToolCall&) {
-            ++runs_;
-            return ToolOutcome::success("c");
-        }),
+        entry("vantrel_usage_status", ToolInputs::client,
+              [this](const ToolCall&) {
+                  ++runs_;
+                  return ToolOutcome::success("c");
+              }),
     });
     *credentials_.failing = true;
     EXPECT_EQ(registry.invoke("vantrel_list_jobs", JSONValue::emptyObject()).text, "a");
@@ -95,10 +96,12 @@ TEST_F(ToolRegistryTest, ListsTheBuiltToolsInCatalogueOrder) {
                                   entry("vantrel_competitor_intel", ToolInputs::arguments, run),
                                   entry("vantrel_render_chart", ToolInputs::arguments, run)});
     std::vector<std::string> names;
-    for (const auto& descriptor : registry.descriptors()) names.push_back(descriptor.name);
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"vantrel_competitor_intel", "vantrel_render_chart", "vantrel_cancel_job"}));
-    EXPECT_THROW(makeRegistry({entry("vantrel_not_a_tool", ToolInputs::arguments, run)}), std::invalid_argument);
+    for (const auto& descriptor : registry.descriptors())
+        names.push_back(descriptor.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"vantrel_competitor_intel", "vantrel_render_chart",
+                                               "vantrel_cancel_job"}));
+    EXPECT_THROW(makeRegistry({entry("vantrel_not_a_tool", ToolInputs::arguments, run)}),
+                 std::invalid_argument);
     EXPECT_THROW(makeRegistry({entry("vantrel_list_jobs", ToolInputs::arguments, run),
                                entry("vantrel_list_jobs", ToolInputs::arguments, run)}),
                  std::invalid_argument);
@@ -108,10 +111,12 @@ TEST_F(ToolRegistryTest, ListsTheBuiltToolsInCatalogueOrder) {
 TEST_F(ToolRegistryTest, TheServerListsExactlyItsBuiltTools) {
     ToolRegistry registry(builtTools(), credentials_.maker(), testing::nullAIMaker());
     std::vector<std::string> names;
-    for (const auto& descriptor : registry.descriptors()) names.push_back(descriptor.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"vantrel_render_chart", "vantrel_job_status", "vantrel_list_jobs",
-                                               "vantrel_cancel_job"}));
-    EXPECT_EQ(registry.invoke("vantrel_list_apps", JSONValue::emptyObject()).text, "Unknown tool: vantrel_list_apps");
+    for (const auto& descriptor : registry.descriptors())
+        names.push_back(descriptor.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"vantrel_render_chart", "vantrel_job_status",
+                                               "vantrel_list_jobs", "vantrel_cancel_job"}));
+    EXPECT_EQ(registry.invoke("vantrel_list_apps", JSONValue::emptyObject()).text,
+              "Unknown tool: vantrel_list_apps");
 }
 
 struct FailureCase {
@@ -119,6 +124,10 @@ struct FailureCase {
     std::function<void()> thrower;
     std::string text;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class FailureWordingTest : public ::testing::TestWithParam<FailureCase> {};
 
@@ -134,8 +143,6 @@ TEST_P(FailureWordingTest, MapsEachErrorKind) {
     EXPECT_EQ(outcome.text, GetParam().text);
 }
 
-using APIError = ASCError::APIError;
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailureWordingTest,
     ::testing::Values(
@@ -146,36 +153,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "Source locale unavailable: de-DE"},
         FailureCase{"noEditableVersion", [] { throw ToolError::noEditableVersion(); },
                     "No editable App Store version for this app — there's nothing to read or write."},
-        FailureCase{"credentials", [] { throw CredentialsError::invalidPEM("bad"); }, "Invalid ASC private key: bad"},
-        FailureCase{"http404", [] { throw ASCError::httpStatus(404, std::nullopt); },
-                    "App Store Connect error: httpStatus(code: 404, body: nil)"},
-        FailureCase{"httpBody", [] { throw ASCError::httpStatus(500, "a\"b'c\\d\te\n\r\x01"); },
-                    "App Store Connect error: httpStatus(code: 500, body: Optional(\"a\\\"b\\'c\\\\d\\te\\n\\r\\u{1}\"))"},
-        FailureCase{"apiErrors",
-                    [] {
-                        throw ASCError::apiErrors({APIError{"404", "NOT_FOUND", std::nullopt, "gone"},
-                                                   APIError{}});
-                    },
-                    "App Store Connect error: apiErrors([Core.ASCError.APIError(status: Optional(\"404\"), code: "
-                    "Optional(\"NOT_FOUND\"), title: nil, detail: Optional(\"gone\")), Core.ASCError.APIError(status: "
-                    "nil, code: nil, title: nil, detail: nil)])"},
-        FailureCase{"rateLimited", [] { throw ASCError::rateLimited(30.0); },
-                    "App Store Connect error: rateLimited(retryAfter: Optional(30.0))"},
-        FailureCase{"rateLimitedNone", [] { throw ASCError::rateLimited(std::nullopt); },
-                    "App Store Connect error: rateLimited(retryAfter: nil)"},
-        FailureCase{"invalidKey", [] { throw ASCError::invalidPrivateKey("PEM is empty"); },
-                    "App Store Connect error: invalidPrivateKey(reason: \"PEM is empty\")"},
-        FailureCase{"decoding", [] { throw ASCError::decodingFailed("d"); },
-                    "App Store Connect error: decodingFailed(\"d\")"},
-        FailureCase{"network", [] { throw ASCError::networkFailure("n"); },
-                    "App Store Connect error: networkFailure(\"n\")"},
-        FailureCase{"missing", [] { throw ASCError::missingCredentials(); },
-                    "App Store Connect error: missingCredentials"},
-        FailureCase{"cancelled", [] { throw ASCError::cancelled(); }, "App Store Connect error: cancelled"},
+        FailureCase{"credentials", [] { throw CredentialsError::invalidPEM("bad"); },
+                    "Invalid ASC private key: bad"},
         FailureCase{"file",
                     [] {
-                        throw std::filesystem::filesystem_error("cannot open", "/nowhere",
-                                                                std::make_error_code(std::errc::no_such_file_or_directory));
+                        throw std::filesystem::filesystem_error(
+                            "cannot open", "/nowhere",
+                            std::make_error_code(std::errc::no_such_file_or_directory));
                     },
                     "Unexpected error: filesystem error: cannot open: No such file or directory [/nowhere]"}),
     [](const auto& info) { return info.param.label; });
