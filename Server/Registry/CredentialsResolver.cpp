@@ -1,6 +1,44 @@
 #include "Registry/CredentialsResolver.hpp"
 
+#include <cstdlib>
+
+#include "AI/ClaudeClient.hpp"
+#include "AI/KestrioConfig.hpp"
+#include "Client/ASCClient.hpp"
+#include "Client/ASCError.hpp"
+#include "Client/ASCTokenProvider.hpp"
+#include "Client/CurlHTTPClient.hpp"
+#include "Foundation/Files.hpp"
+
 namespace vantrel::mcp {
+
+namespace {
+
+// An environment variable that is set to text; empty text counts as missing.
+std::optional<std::string> environment(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0')
+        return std::nullopt;
+    return std::string(value);
+}
+
+ASCAuth makeAuth(const RawASCCredentials& key) {
+    try {
+        return ASCAuth(key.keyID, key.issuerID, key.privateKeyPEM);
+    } catch (const ASCError& error) {
+        throw CredentialsError::invalidPEM(error.description());
+    }
+}
+
+// The client every source gets: the default address, the libcurl transport, a token cache over the
+// key, 3 retries and the default backoff and sleep.
+std::shared_ptr<ASCClient> makeASCClient(const ASCAuth& auth) {
+    return std::make_shared<ASCClient>(ASCClient::defaultBaseURL(), std::make_shared<CurlHTTPClient>(),
+                                       std::make_shared<ASCTokenProvider>(auth), 3, ASCClient::defaultBackoff,
+                                       ASCClient::defaultSleep);
+}
+
+}  // namespace
 
 std::string noWorkspaceText() {
     return "No active workspace is configured for MCP.\n"
@@ -15,13 +53,119 @@ std::string workspaceCredentialsText(const std::string& workspaceName) {
            "Open Vantrel → Settings → App Store Connect to add a key, then return.";
 }
 
+std::string workspaceKeyText(const std::string& workspaceName) {
+    return "Workspace '" + workspaceName +
+           "' has no App Store Connect API key.\n"
+           "Open Vantrel → Settings → App Store Connect to add one.";
+}
+
+CredentialsResolver::CredentialsResolver() : CredentialsResolver(KeychainStore(), MCPHandoffStore()) {}
+
+CredentialsResolver::CredentialsResolver(KeychainStore keychain, MCPHandoffStore handoff)
+    : keychain_(std::move(keychain)), handoff_(std::move(handoff)) {}
+
+std::optional<ASCAuth> CredentialsResolver::loadFromEnv() const {
+    const auto keyID = environment("VANTREL_ASC_KEY_ID");
+    const auto issuerID = environment("VANTREL_ASC_ISSUER_ID");
+    if (!keyID || !issuerID)
+        return std::nullopt;
+    auto pem = environment("VANTREL_ASC_KEY_PEM");
+    if (!pem) {
+        const auto path = environment("VANTREL_ASC_KEY_PEM_PATH");
+        if (!path)
+            return std::nullopt;
+        try {
+            pem = files::readFileIfExists(*path);
+            if (!pem)
+                throw files::FileError(*path, "No such file or directory");
+        } catch (const files::FileError& error) {
+            throw CredentialsError::invalidPEM("could not read " + *path + ": " + error.reason());
+        }
+    }
+    return makeAuth(RawASCCredentials{*keyID, *issuerID, *pem});
+}
+
+std::optional<RawASCCredentials> CredentialsResolver::storedKey(
+    const std::optional<std::string>& nameSpace) const {
+    // All three values under one name: a workspace never borrows the global entries.
+    try {
+        RawASCCredentials key;
+        const auto read = [&](const char* account, std::string& out) {
+            auto value = keychain_.getString(KeychainStore::accountName(account, nameSpace));
+            if (!value || value->empty())
+                return false;
+            out = std::move(*value);
+            return true;
+        };
+        if (!read(KeychainStore::AccountKey::ascKeyID, key.keyID) ||
+            !read(KeychainStore::AccountKey::ascIssuerID, key.issuerID) ||
+            !read(KeychainStore::AccountKey::ascPrivateKeyPEM, key.privateKeyPEM)) {
+            return std::nullopt;
+        }
+        return key;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 ClientAndSource CredentialsResolver::makeClient() const {
-    // The App Store Connect client is not part of this build yet: no source can be used.
-    throw CredentialsError::missing(noWorkspaceText());
+    auto key = resolveKey();
+    return ClientAndSource{makeASCClient(key.auth), std::move(key.source)};
+}
+
+ResolvedKey CredentialsResolver::resolveKey() const {
+    if (auto auth = loadFromEnv())
+        return ResolvedKey{std::move(*auth), "environment variables"};
+    if (const auto handoff = handoff_.load()) {
+        const auto key = storedKey(handoff->workspaceNamespace);
+        if (!key)
+            throw CredentialsError::missing(workspaceCredentialsText(handoff->workspaceName));
+        try {
+            return ResolvedKey{makeAuth(*key), "workspace '" + handoff->workspaceName + "'"};
+        } catch (const CredentialsError&) {
+            throw CredentialsError::missing(workspaceCredentialsText(handoff->workspaceName));
+        }
+    }
+    const auto key = storedKey(std::nullopt);
+    if (!key)
+        throw CredentialsError::missing(noWorkspaceText());
+    try {
+        return ResolvedKey{makeAuth(*key), "global credentials"};
+    } catch (const CredentialsError&) {
+        throw CredentialsError::missing(noWorkspaceText());
+    }
 }
 
 AIClientAndModel CredentialsResolver::makeClaude() const {
-    return AIClientAndModel{nullptr, "openai/gpt-4.1-mini"};
+    return AIClientAndModel{
+        std::make_shared<ClaudeClient>(KestrioConfig::defaultProxyURL(), std::make_shared<CurlHTTPClient>()),
+        std::string(KestrioConfig::defaultModel)};
+}
+
+RawASCCredentials CredentialsResolver::loadRawASC() const {
+    const auto keyID = environment("VANTREL_ASC_KEY_ID");
+    const auto issuerID = environment("VANTREL_ASC_ISSUER_ID");
+    if (keyID && issuerID) {
+        if (const auto pem = environment("VANTREL_ASC_KEY_PEM"))
+            return {*keyID, *issuerID, *pem};
+        if (const auto path = environment("VANTREL_ASC_KEY_PEM_PATH")) {
+            try {
+                if (const auto text = files::readFileIfExists(*path))
+                    return {*keyID, *issuerID, *text};
+            } catch (const files::FileError&) {
+            }
+        }
+        throw CredentialsError::missing(
+            "VANTREL_ASC_KEY_PEM[_PATH] is required when KEY_ID + ISSUER_ID are set via env vars");
+    }
+    if (const auto handoff = handoff_.load()) {
+        if (auto key = storedKey(handoff->workspaceNamespace))
+            return *key;
+        throw CredentialsError::missing(workspaceKeyText(handoff->workspaceName));
+    }
+    if (auto key = storedKey(std::nullopt))
+        return *key;
+    throw ASCError::missingCredentials();
 }
 
 }  // namespace vantrel::mcp

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "Client/ASCError.hpp"
 #include "Registry/CredentialsError.hpp"
 #include "Registry/ToolRegistry.hpp"
 #include "ServerTestSupport.hpp"
@@ -143,6 +144,8 @@ TEST_P(FailureWordingTest, MapsEachErrorKind) {
     EXPECT_EQ(outcome.text, GetParam().text);
 }
 
+using APIError = ASCError::APIError;
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailureWordingTest,
     ::testing::Values(
@@ -155,6 +158,33 @@ INSTANTIATE_TEST_SUITE_P(
                     "No editable App Store version for this app — there's nothing to read or write."},
         FailureCase{"credentials", [] { throw CredentialsError::invalidPEM("bad"); },
                     "Invalid ASC private key: bad"},
+        FailureCase{"http404", [] { throw ASCError::httpStatus(404, std::nullopt); },
+                    "App Store Connect error: httpStatus(code: 404, body: nil)"},
+        FailureCase{"httpBody", [] { throw ASCError::httpStatus(500, "a\"b'c\\d\te\n\r\x01"); },
+                    "App Store Connect error: httpStatus(code: 500, body: "
+                    "Optional(\"a\\\"b\\'c\\\\d\\te\\n\\r\\u{1}\"))"},
+        FailureCase{
+            "apiErrors",
+            [] {
+                throw ASCError::apiErrors({APIError{"404", "NOT_FOUND", std::nullopt, "gone"}, APIError{}});
+            },
+            "App Store Connect error: apiErrors([Core.ASCError.APIError(status: Optional(\"404\"), code: "
+            "Optional(\"NOT_FOUND\"), title: nil, detail: Optional(\"gone\")), "
+            "Core.ASCError.APIError(status: "
+            "nil, code: nil, title: nil, detail: nil)])"},
+        FailureCase{"rateLimited", [] { throw ASCError::rateLimited(30.0); },
+                    "App Store Connect error: rateLimited(retryAfter: Optional(30.0))"},
+        FailureCase{"rateLimitedNone", [] { throw ASCError::rateLimited(std::nullopt); },
+                    "App Store Connect error: rateLimited(retryAfter: nil)"},
+        FailureCase{"invalidKey", [] { throw ASCError::invalidPrivateKey("PEM is empty"); },
+                    "App Store Connect error: invalidPrivateKey(reason: \"PEM is empty\")"},
+        FailureCase{"decoding", [] { throw ASCError::decodingFailed("d"); },
+                    "App Store Connect error: decodingFailed(\"d\")"},
+        FailureCase{"network", [] { throw ASCError::networkFailure("n"); },
+                    "App Store Connect error: networkFailure(\"n\")"},
+        FailureCase{"missing", [] { throw ASCError::missingCredentials(); },
+                    "App Store Connect error: missingCredentials"},
+        FailureCase{"cancelled", [] { throw ASCError::cancelled(); }, "App Store Connect error: cancelled"},
         FailureCase{"file",
                     [] {
                         throw std::filesystem::filesystem_error(

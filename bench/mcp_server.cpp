@@ -1,0 +1,152 @@
+// Whole-process benchmarks of vantrel-mcp: time from start to the initialize reply, a tools/list round
+// trip, and the throughput and peak memory over 100,000 ping lines. The server is the one built beside
+// this program (<build>/Server/vantrel-mcp), or the one named by VANTREL_MCP.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::string serverPath() {
+    if (const char* path = std::getenv("VANTREL_MCP"))
+        return path;
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "Server" /
+            "vantrel-mcp")
+        .string();
+}
+
+class Server {
+public:
+    Server() {
+        int in[2];
+        int out[2];
+        if (::pipe(in) != 0 || ::pipe(out) != 0)
+            throw std::runtime_error("pipe");
+        const std::string path = serverPath();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            ::close(in[0]);
+            ::close(in[1]);
+            ::close(out[0]);
+            ::close(out[1]);
+            const int devNull = ::open("/dev/null", O_WRONLY);
+            ::dup2(devNull, 2);
+            ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        toServer_ = in[1];
+        fromServer_ = out[0];
+    }
+    ~Server() {
+        closeInput();
+        ::close(fromServer_);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+
+    void send(const std::string& bytes) const {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(toServer_, bytes.data() + done, bytes.size() - done);
+            if (n <= 0)
+                throw std::runtime_error("write to server");
+            done += static_cast<std::size_t>(n);
+        }
+    }
+    // Reads until `lines` line feeds have arrived.
+    void awaitLines(std::size_t lines) {
+        while (lines > 0) {
+            const ssize_t n = ::read(fromServer_, buffer_, sizeof buffer_);
+            if (n <= 0)
+                throw std::runtime_error("server closed its output");
+            for (ssize_t i = 0; i < n; ++i)
+                lines -= buffer_[i] == '\n';
+        }
+    }
+    void closeInput() {
+        if (toServer_ >= 0)
+            ::close(toServer_);
+        toServer_ = -1;
+    }
+    // Peak resident memory of the server in KiB.
+    long peakKiB() const {
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("VmHWM:", 0) == 0)
+                return std::stol(line.substr(6));
+        }
+        return -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int toServer_ = -1;
+    int fromServer_ = -1;
+    char buffer_[65536];
+};
+
+const std::string kInitialize =
+    R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},"clientInfo":{"name":"bench","version":"1"}}})"
+    "\n";
+
+void BM_StartToInitializeReply(benchmark::State& state) {
+    for (auto _ : state) {
+        Server server;
+        server.send(kInitialize);
+        server.awaitLines(1);
+        state.PauseTiming();
+        server.closeInput();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartToInitializeReply)->Unit(benchmark::kMillisecond);
+
+void BM_ToolsListRoundTrip(benchmark::State& state) {
+    Server server;
+    server.send(kInitialize);
+    server.awaitLines(1);
+    const std::string request = R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})"
+                                "\n";
+    for (auto _ : state) {
+        server.send(request);
+        server.awaitLines(1);
+    }
+}
+BENCHMARK(BM_ToolsListRoundTrip)->Unit(benchmark::kMicrosecond);
+
+void BM_PingThroughput(benchmark::State& state) {
+    constexpr std::size_t kLines = 100000;
+    std::string lines;
+    for (std::size_t i = 0; i < kLines; ++i) {
+        lines += R"({"jsonrpc":"2.0","id":)" + std::to_string(i) +
+                 R"(,"method":"ping"})"
+                 "\n";
+    }
+    long peak = 0;
+    for (auto _ : state) {
+        Server server;
+        std::thread writer([&] { server.send(lines); });
+        server.awaitLines(kLines);
+        writer.join();
+        peak = server.peakKiB();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kLines));
+    state.counters["peakKiB"] = static_cast<double>(peak);
+}
+BENCHMARK(BM_PingThroughput)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

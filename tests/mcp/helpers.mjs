@@ -1,0 +1,74 @@
+// Starting the built server for a test: a private home folder, the official client over stdio, and
+// raw line-level access for what the client cannot send.
+import { spawn } from 'node:child_process';
+import { generateKeyPairSync } from 'node:crypto';
+import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { once } from 'node:events';
+import { Client } from '@modelcontextprotocol/sdk/client/index.js';
+import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
+
+export const serverPath = process.env.VANTREL_MCP;
+if (!serverPath) throw new Error('VANTREL_MCP must name the built vantrel-mcp');
+
+export function makeHome() {
+  const home = mkdtempSync(join(tmpdir(), 'vantrel-mcp-e2e-'));
+  const dataHome = join(home, '.local', 'share');
+  const jobs = join(dataHome, 'Pondrel', 'com.quenlow.pondrel', 'jobs');
+  return {
+    home,
+    dataHome,
+    jobs,
+    env(extra = {}) {
+      return { PATH: process.env.PATH, HOME: home, XDG_DATA_HOME: dataHome, ...extra };
+    },
+    writeJob(status) {
+      mkdirSync(jobs, { recursive: true, mode: 0o700 });
+      writeFileSync(join(jobs, `${status.id}.status.json`), JSON.stringify(status), { mode: 0o600 });
+    },
+    remove() {
+      rmSync(home, { recursive: true, force: true });
+    },
+  };
+}
+
+// A throw-away App Store Connect key given to the server through its environment.
+export function oneOffKey(extra = {}) {
+  const { privateKey } = generateKeyPairSync('ec', { namedCurve: 'prime256v1' });
+  return {
+    VANTREL_ASC_KEY_ID: 'TESTKEY123',
+    VANTREL_ASC_ISSUER_ID: '00000000-0000-0000-0000-000000000000',
+    VANTREL_ASC_KEY_PEM: privateKey.export({ type: 'pkcs8', format: 'pem' }),
+    ...extra,
+  };
+}
+
+export async function connect(env) {
+  const transport = new StdioClientTransport({ command: serverPath, args: [], env, stderr: 'pipe' });
+  const stderr = [];
+  transport.stderr?.on('data', (chunk) => stderr.push(chunk.toString()));
+  const client = new Client({ name: 'vantrel-e2e', version: '1.0.0' });
+  await client.connect(transport);
+  return { client, stderr, close: () => client.close() };
+}
+
+// Sends raw lines and collects one reply line per expected reply, in order.
+export async function rawExchange(env, lines, expectedReplies) {
+  const child = spawn(serverPath, [], { env, stdio: ['pipe', 'pipe', 'pipe'] });
+  let stdout = '';
+  let stderr = '';
+  child.stdout.on('data', (chunk) => (stdout += chunk));
+  child.stderr.on('data', (chunk) => (stderr += chunk));
+  child.stdin.end(lines.join(''));
+  const [code] = await once(child, 'exit');
+  const replies = stdout.split('\n').filter((line) => line.length > 0).map((line) => JSON.parse(line));
+  if (replies.length !== expectedReplies) {
+    throw new Error(`expected ${expectedReplies} replies, got ${replies.length}: ${stdout}`);
+  }
+  return { replies, stderr, code };
+}
+
+export function textOf(result) {
+  return result.content.map((item) => item.text).join('');
+}

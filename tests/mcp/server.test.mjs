@@ -1,0 +1,129 @@
+// The server against the official MCP client: handshake, catalogue, ping, job tools, chart tool and
+// the error answers of the protocol.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { connect, makeHome, oneOffKey, rawExchange, textOf } from './helpers.mjs';
+
+const home = makeHome();
+let session;
+
+before(async () => {
+  session = await connect(home.env(oneOffKey()));
+});
+
+after(async () => {
+  await session?.close();
+  home.remove();
+});
+
+test('initialize answers with the server name, version and tools capability', () => {
+  assert.deepEqual(session.client.getServerVersion(), { name: 'vantrel-mcp', version: '0.1.0' });
+  assert.deepEqual(session.client.getServerCapabilities(), { tools: { listChanged: true } });
+});
+
+test('tools/list returns the built tools in catalogue order with valid descriptors', async () => {
+  const { tools } = await session.client.listTools();
+  assert.deepEqual(
+    tools.map((tool) => tool.name),
+    ['vantrel_render_chart', 'vantrel_job_status', 'vantrel_list_jobs', 'vantrel_cancel_job'],
+  );
+  for (const tool of tools) {
+    assert.equal(tool.inputSchema.type, 'object');
+    assert.ok(!tool.description.endsWith('\n'));
+  }
+  assert.deepEqual(tools[1].inputSchema.required, ['jobId']);
+  assert.equal(tools[2].inputSchema.required, undefined);
+});
+
+test('ping answers with an empty result', async () => {
+  assert.deepEqual(await session.client.ping(), {});
+});
+
+test('job tools list, show and cancel a job on disk', async () => {
+  const empty = await session.client.callTool({ name: 'vantrel_list_jobs', arguments: {} });
+  assert.equal(empty.isError, undefined);
+  assert.deepEqual(JSON.parse(textOf(empty)), { jobs: [] });
+
+  const id = 'ship_e2etest00001';
+  home.writeJob({
+    id, tool: 'vantrel_build_and_ship', state: 'running', log: [], cancelRequested: false,
+    createdAt: '2026-01-01T00:00:00Z', updatedAt: '2026-01-01T00:00:00Z', stage: 'Archiving (xcodebuild)',
+  });
+  const status = JSON.parse(textOf(await session.client.callTool({ name: 'vantrel_job_status', arguments: { jobId: id } })));
+  assert.equal(status.jobId, id);
+  assert.equal(status.state, 'running');
+  assert.equal(status.stage, 'Archiving (xcodebuild)');
+
+  const cancelled = JSON.parse(textOf(await session.client.callTool({ name: 'vantrel_cancel_job', arguments: { jobId: id } })));
+  assert.equal(cancelled.cancelRequested, true);
+  assert.equal(cancelled.log.at(-1).msg, 'Cancellation requested by client.');
+
+  const listed = JSON.parse(textOf(await session.client.callTool({ name: 'vantrel_list_jobs', arguments: { limit: 5 } })));
+  assert.equal(listed.count, 1);
+  assert.deepEqual(listed.jobs[0].cancelRequested, true);
+
+  const missing = await session.client.callTool({ name: 'vantrel_job_status', arguments: { jobId: '../etc/passwd' } });
+  assert.equal(missing.isError, true);
+  assert.equal(textOf(missing), "No job with id '../etc/passwd' on disk. Use vantrel_list_jobs to see recent ids.");
+});
+
+test('bad arguments and unknown tools come back as tool errors', async () => {
+  const bad = await session.client.callTool({ name: 'vantrel_job_status', arguments: { jobId: 42 } });
+  assert.equal(bad.isError, true);
+  assert.equal(textOf(bad), "Invalid argument: missing required string 'jobId'");
+  const unknown = await session.client.callTool({ name: 'vantrel_nope', arguments: {} });
+  assert.equal(unknown.isError, true);
+  assert.equal(textOf(unknown), 'Unknown tool: vantrel_nope');
+  const chart = await session.client.callTool({ name: 'vantrel_render_chart', arguments: { type: 'pie', series: [] } });
+  assert.equal(chart.isError, true);
+  assert.equal(textOf(chart), "Invalid argument: type must be 'line' or 'bar' (got 'pie')");
+});
+
+test('the chart tool returns SVG, a data URI and a markdown image', async () => {
+  const result = await session.client.callTool({
+    name: 'vantrel_render_chart',
+    arguments: { type: 'bar', title: 'Downloads', series: [{ name: 'US', points: [{ x: 'Mon', y: 3 }, { x: 'Tue', y: 5 }] }] },
+  });
+  assert.equal(result.isError, undefined, textOf(result));
+  const chart = JSON.parse(textOf(result));
+  assert.ok(chart.svg.startsWith('<svg xmlns="http://www.w3.org/2000/svg"'));
+  assert.equal(Buffer.from(chart.dataURI.slice('data:image/svg+xml;base64,'.length), 'base64').toString(), chart.svg);
+  assert.equal(chart.markdownImage, `![Downloads](${chart.dataURI})`);
+  assert.equal(chart.pointCount, 2);
+});
+
+test('without credentials the chart tool reports the missing key', async () => {
+  const bare = makeHome();
+  const other = await connect(bare.env());
+  try {
+    const result = await other.client.callTool({ name: 'vantrel_render_chart', arguments: { series: [] } });
+    assert.equal(result.isError, true);
+    assert.ok(textOf(result).startsWith('App Store Connect credentials not configured: No active workspace'));
+    const jobs = await other.client.callTool({ name: 'vantrel_list_jobs', arguments: {} });
+    assert.equal(jobs.isError, undefined);
+  } finally {
+    await other.close();
+    bare.remove();
+  }
+});
+
+test('malformed lines, unknown methods and bad tool calls get JSON-RPC errors', async () => {
+  const { replies, stderr, code } = await rawExchange(home.env(), [
+    '{not json\n',
+    '{"jsonrpc":"2.0","id":1,"method":"resources/list"}\n',
+    '{"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":5}}\n',
+    '{"jsonrpc":"2.0","method":"notifications/initialized"}\n',
+    '{"jsonrpc":"2.0","id":3,"method":"shutdown"}\n',
+    '{"jsonrpc":"2.0","id":4,"method":"ping"}\n',
+  ], 5);
+  assert.equal(replies[0].id, null);
+  assert.equal(replies[0].error.code, -32700);
+  assert.ok(replies[0].error.message.startsWith('Parse error: '));
+  assert.deepEqual(replies[1], { jsonrpc: '2.0', id: 1, error: { code: -32601, message: 'Method not found: resources/list' } });
+  assert.deepEqual(replies[2].error, { code: -32602, message: 'tools/call requires { name, arguments }' });
+  assert.deepEqual(replies[3], { jsonrpc: '2.0', id: 3, result: null });
+  assert.deepEqual(replies[4], { jsonrpc: '2.0', id: 4, result: {} });
+  assert.equal(code, 0);
+  for (const line of stderr.split('\n').filter(Boolean)) assert.ok(line.startsWith('[vantrel-mcp] '), line);
+  assert.match(stderr, /notification: notifications\/initialized/);
+});
