@@ -1,0 +1,24 @@
+// Server/Tools/AppResolution.hpp
+//
+// Finds the App Store Connect app a tool's "app" argument names (a numeric id, a bundle identifier or
+// a name) and the app's editable App Store version. Both list the first page only and keep nothing.
+//
+// Errors: ToolError::appNotFound (the query quoted as given), ToolError::badArgument or
+// ToolError::noEditableVersion; App Store Connect errors pass through unchanged.
+//
+// Thread-safety: stateless; the client decides.
+#pragma once
+
+#include <string>
+
+#include "Client/ASCClientProtocol.hpp"
+#include "Records/ASCPlatform.hpp"
+
+namespace vantrel::mcp {
+
+ASCResource<ASCAppAttributes> resolveApp(const ASCClientProtocol& client, const std::string& query);
+
+ASCResource<AppStoreVersionAttributes> requireEditableVersion(const ASCClientProtocol& client,
+                                                              const std::string& appId, ASCPlatform platform);
+
+}  // namespace vantrel::mcp
