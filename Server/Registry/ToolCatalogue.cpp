@@ -1,9 +1,11 @@
 // The catalogue of the server's tools. A tool is listed and callable once its entry is in builtTools();
 // the registry orders the entries by catalogueOrder(), whatever their order here.
+#include "Client/ASCClient.hpp"
 #include "Jobs/JobRunner.hpp"
 #include "Registry/CredentialsResolver.hpp"
 #include "Registry/ToolRegistry.hpp"
 #include "Tools/JobTools.hpp"
+#include "Tools/MetadataReadTools.hpp"
 #include "Tools/RenderChartTool.hpp"
 
 namespace vantrel::mcp {
@@ -67,6 +69,10 @@ std::vector<ToolEntry> builtTools() {
          [](const ToolCall& call) { return ListJobsTool::run(call.arguments); }},
         {CancelJobTool::descriptor(), ToolInputs::arguments,
          [](const ToolCall& call) { return CancelJobTool::run(call.arguments); }},
+        {ValidateMetadataTool::descriptor(), ToolInputs::clientAndArguments,
+         [](const ToolCall& call) { return ValidateMetadataTool::run(*call.client, call.arguments); }},
+        {PullMetadataTool::descriptor(), ToolInputs::clientAndArguments,
+         [](const ToolCall& call) { return PullMetadataTool::run(*call.client, call.arguments); }},
     };
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Foundation/Text.hpp"
+#include "Tools/ToolArguments.hpp"
 #include "Tools/ToolError.hpp"
 
 namespace vantrel::mcp {
@@ -63,6 +64,13 @@ ASCResource<ASCAppAttributes> resolveApp(const ASCClientProtocol& client, const 
             return app;
     }
     throw ToolError::appNotFound(query);
+}
+
+std::string requireAppQuery(const JSONValue& arguments) {
+    std::string query = requireString(arguments, "app");
+    if (text::trimmedWhiteSpace(query).empty())
+        throw ToolError::badArgument("missing required string 'app'");
+    return query;
 }
 
 ASCResource<AppStoreVersionAttributes> requireEditableVersion(const ASCClientProtocol& client,

@@ -12,11 +12,16 @@
 #include <string>
 
 #include "Client/ASCClientProtocol.hpp"
+#include "Protocol/JSONValue.hpp"
 #include "Records/ASCPlatform.hpp"
 
 namespace vantrel::mcp {
 
 ASCResource<ASCAppAttributes> resolveApp(const ASCClientProtocol& client, const std::string& query);
+
+// The "app" argument: a string that is not blank after trimming, else "missing required string 'app'".
+// A blank query would otherwise match an arbitrary app, and the write tools would write to it.
+std::string requireAppQuery(const JSONValue& arguments);
 
 ASCResource<AppStoreVersionAttributes> requireEditableVersion(const ASCClientProtocol& client,
                                                               const std::string& appId, ASCPlatform platform);

@@ -25,14 +25,23 @@ test('tools/list returns the built tools in catalogue order with valid descripto
   const { tools } = await session.client.listTools();
   assert.deepEqual(
     tools.map((tool) => tool.name),
-    ['vantrel_render_chart', 'vantrel_job_status', 'vantrel_list_jobs', 'vantrel_cancel_job'],
+    [
+      'vantrel_validate_metadata',
+      'vantrel_pull_metadata',
+      'vantrel_render_chart',
+      'vantrel_job_status',
+      'vantrel_list_jobs',
+      'vantrel_cancel_job',
+    ],
   );
   for (const tool of tools) {
     assert.equal(tool.inputSchema.type, 'object');
     assert.ok(!tool.description.endsWith('\n'));
   }
-  assert.deepEqual(tools[1].inputSchema.required, ['jobId']);
-  assert.equal(tools[2].inputSchema.required, undefined);
+  const byName = (name) => tools.find((tool) => tool.name === name);
+  assert.deepEqual(byName('vantrel_pull_metadata').inputSchema.required, ['app']);
+  assert.deepEqual(byName('vantrel_job_status').inputSchema.required, ['jobId']);
+  assert.equal(byName('vantrel_list_jobs').inputSchema.required, undefined);
 });
 
 test('ping answers with an empty result', async () => {
