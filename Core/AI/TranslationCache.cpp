@@ -5,6 +5,7 @@
 
 #include "Foundation/Crypto.hpp"
 #include "Foundation/Text.hpp"
+#include "Foundation/Time.hpp"
 
 namespace vantrel {
 
@@ -26,21 +27,14 @@ std::string quotedTerm(std::string_view text) {
     return out + "\"";
 }
 
-std::int64_t nanoseconds(TimePoint time) {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
-}
-
-TimePoint timePoint(std::int64_t nanos) {
-    return TimePoint(std::chrono::duration_cast<TimePoint::duration>(std::chrono::nanoseconds(nanos)));
-}
-
 constexpr const char* kColumns =
     R"("persistentID", "hashKey", "sourceText", "targetLocale", "fieldType", "model", "translation", "tokensIn",
        "tokensOut", "createdAt", "overLimit")";
 
 CachedTranslation rowToEntry(const SQLiteStatement& row) {
     CachedTranslation entry(row.text(1), row.text(2), row.text(3), row.text(4), row.text(5), row.text(6),
-                            row.integer(7), row.integer(8), timePoint(row.integer(9)), row.integer(10) != 0);
+                            row.integer(7), row.integer(8), timePointFromNanoseconds(row.integer(9)),
+                            row.integer(10) != 0);
     entry.persistentID = row.integer(0);
     return entry;
 }
@@ -129,7 +123,7 @@ CachedTranslation TranslationCache::insert(CachedTranslation entry) const {
             .bind(6, std::string_view(entry.translation))
             .bind(7, entry.tokensIn)
             .bind(8, entry.tokensOut)
-            .bind(9, nanoseconds(entry.createdAt))
+            .bind(9, nanosecondsSinceEpoch(entry.createdAt))
             .bind(10, entry.overLimit);
         statement.run();
         context_->changes().emit("CachedTranslation");
@@ -160,7 +154,7 @@ CachedTranslation TranslationCache::upsert(const std::string& key, const std::st
                 .bind(2, tokensIn)
                 .bind(3, tokensOut)
                 .bind(4, overLimit)
-                .bind(5, nanoseconds(now))
+                .bind(5, nanosecondsSinceEpoch(now))
                 .bind(6, *existing->persistentID);
             statement.run();
             context_->changes().emit("CachedTranslation");

@@ -152,4 +152,12 @@ bool RealSleeper::sleep(double seconds, std::stop_token stop) const {
     return !stop.stop_requested();
 }
 
+std::int64_t nanosecondsSinceEpoch(TimePoint time) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+}
+
+TimePoint timePointFromNanoseconds(std::int64_t nanoseconds) {
+    return TimePoint(std::chrono::duration_cast<TimePoint::duration>(std::chrono::nanoseconds(nanoseconds)));
+}
+
 }  // namespace vantrel

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <stop_token>
@@ -29,6 +30,10 @@ std::optional<TimePoint> parseISO8601(std::string_view text);
 std::optional<TimePoint> parseISO8601Fractional(std::string_view text);
 // Fractional form first, then the whole-seconds form.
 std::optional<TimePoint> parseISO8601Lenient(std::string_view text);
+
+// The form the data store keeps points in time in: nanoseconds since 1970 (UTC).
+std::int64_t nanosecondsSinceEpoch(TimePoint time);
+TimePoint timePointFromNanoseconds(std::int64_t nanoseconds);
 
 class Clock {
 public:

@@ -4,19 +4,12 @@
 
 #include "Foundation/Crypto.hpp"
 #include "Foundation/Log.hpp"
+#include "Foundation/Time.hpp"
 #include "Stores/CoreStore.hpp"
 
 namespace vantrel {
 
 namespace {
-
-std::int64_t nanoseconds(TimePoint time) {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
-}
-
-TimePoint timePoint(std::int64_t nanos) {
-    return TimePoint(std::chrono::duration_cast<TimePoint::duration>(std::chrono::nanoseconds(nanos)));
-}
 
 std::optional<std::string> canonicalOptional(const std::optional<std::string>& id) {
     return id ? std::optional<std::string>(CoreStore::canonicalUUID(*id)) : std::nullopt;
@@ -81,7 +74,7 @@ std::vector<PushHistoryEntry> PushHistoryEntry::insert(CoreStore& store, std::ve
             db.prepare(R"(INSERT INTO "PushHistoryEntry" ("timestamp", "locale", "fieldType", "previousValue",
                           "newValue", "success", "errorMessage", "sessionId", "versionString", "platform",
                           "stateClass", "app") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))")
-                .bind(1, nanoseconds(row.timestamp))
+                .bind(1, nanosecondsSinceEpoch(row.timestamp))
                 .bind(2, std::string_view(row.locale))
                 .bind(3, std::string_view(row.fieldType))
                 .bind(4, std::string_view(row.previousValue))
@@ -112,7 +105,7 @@ std::vector<PushHistoryEntry> PushHistoryEntry::forApp(CoreStore& store, const s
     while (statement.step()) {
         PushHistoryEntry row;
         row.persistentID = statement.integer(0);
-        row.timestamp = timePoint(statement.integer(1));
+        row.timestamp = timePointFromNanoseconds(statement.integer(1));
         row.locale = statement.text(2);
         row.fieldType = statement.text(3);
         row.previousValue = statement.text(4);

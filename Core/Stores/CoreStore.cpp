@@ -4,17 +4,10 @@
 
 #include "Foundation/Files.hpp"
 #include "Foundation/JSON.hpp"
+#include "Foundation/Time.hpp"
 
 namespace vantrel {
 namespace {
-
-std::int64_t nanoseconds(TimePoint time) {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
-}
-
-TimePoint timePoint(std::int64_t nanos) {
-    return TimePoint(std::chrono::duration_cast<TimePoint::duration>(std::chrono::nanoseconds(nanos)));
-}
 
 std::string termsJSON(const std::vector<std::string>& terms) {
     return compactJSON(JSON(terms));
@@ -81,8 +74,8 @@ ManagedApp readApp(const SQLiteStatement& row) {
     app.sourceLocale = row.text(9);
     app.iconURL = row.text(10);
     app.workspace = row.optionalText(11);
-    app.createdAt = timePoint(row.integer(12));
-    app.updatedAt = timePoint(row.integer(13));
+    app.createdAt = timePointFromNanoseconds(row.integer(12));
+    app.updatedAt = timePointFromNanoseconds(row.integer(13));
     return app;
 }
 
@@ -193,7 +186,7 @@ void CoreStore::insert(const ManagedWorkspace& workspace) {
     db.prepare(R"(INSERT INTO "ManagedWorkspace" ("id", "name", "createdAt") VALUES (?, ?, ?))")
         .bind(1, std::string_view(id))
         .bind(2, std::string_view(workspace.name))
-        .bind(3, nanoseconds(workspace.createdAt))
+        .bind(3, nanosecondsSinceEpoch(workspace.createdAt))
         .run();
     committed("ManagedWorkspace");
 }
@@ -204,7 +197,7 @@ void CoreStore::save(const ManagedWorkspace& workspace) {
     const int changed =
         db.prepare(R"(UPDATE "ManagedWorkspace" SET "name" = ?, "createdAt" = ? WHERE "id" = ?)")
             .bind(1, std::string_view(workspace.name))
-            .bind(2, nanoseconds(workspace.createdAt))
+            .bind(2, nanosecondsSinceEpoch(workspace.createdAt))
             .bind(3, std::string_view(id))
             .run();
     if (changed == 0)
@@ -218,7 +211,7 @@ std::optional<ManagedWorkspace> CoreStore::workspace(const std::string& id) {
     query.bind(1, std::string_view(canonicalUUID(id)));
     if (!query.step())
         return std::nullopt;
-    return ManagedWorkspace{query.text(0), query.text(1), timePoint(query.integer(2))};
+    return ManagedWorkspace{query.text(0), query.text(1), timePointFromNanoseconds(query.integer(2))};
 }
 
 std::vector<ManagedWorkspace> CoreStore::workspaces() {
@@ -226,7 +219,7 @@ std::vector<ManagedWorkspace> CoreStore::workspaces() {
         R"(SELECT "id", "name", "createdAt" FROM "ManagedWorkspace" ORDER BY "createdAt", "id")");
     std::vector<ManagedWorkspace> out;
     while (query.step())
-        out.push_back({query.text(0), query.text(1), timePoint(query.integer(2))});
+        out.push_back({query.text(0), query.text(1), timePointFromNanoseconds(query.integer(2))});
     return out;
 }
 
@@ -270,8 +263,8 @@ void CoreStore::writeApp(const ManagedApp& app, bool inserting) {
         .bind(9, std::string_view(app.sourceLocale))
         .bind(10, std::string_view(app.iconURL))
         .bind(11, workspace)
-        .bind(12, nanoseconds(app.createdAt))
-        .bind(13, nanoseconds(app.updatedAt))
+        .bind(12, nanosecondsSinceEpoch(app.createdAt))
+        .bind(13, nanosecondsSinceEpoch(app.updatedAt))
         .bind(14, std::string_view(id));
     if (statement.run() == 0)
         throw StoreError(StoreError::Kind::saveFailed, "The app " + id + " is not stored.");
