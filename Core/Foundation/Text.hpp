@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantrel::text {
 
@@ -54,5 +55,8 @@ std::string uppercased(std::string_view text);
 // In every word (a run between White_Space) the first character in title case and the rest in lower
 // case, with full case mapping: "in review" gives "In Review", "3d" stays "3d".
 std::string capitalized(std::string_view text);
+
+// The parts in order with `separator` between them; empty for no parts.
+std::string joined(const std::vector<std::string>& parts, std::string_view separator);
 
 }  // namespace vantrel::text

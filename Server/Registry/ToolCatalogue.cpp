@@ -58,6 +58,17 @@ const std::vector<std::string>& catalogueOrder() {
     return order;
 }
 
+namespace {
+
+// The entry of a tool run with the App Store Connect client and the call's arguments.
+template <class Tool>
+ToolEntry clientTool() {
+    return {Tool::descriptor(), ToolInputs::clientAndArguments,
+            [](const ToolCall& call) { return Tool::run(*call.client, call.arguments); }};
+}
+
+}  // namespace
+
 std::vector<ToolEntry> builtTools() {
     return {
         // The chart needs no App Store Connect access, but like every tool outside the six given the
@@ -69,10 +80,8 @@ std::vector<ToolEntry> builtTools() {
          [](const ToolCall& call) { return ListJobsTool::run(call.arguments); }},
         {CancelJobTool::descriptor(), ToolInputs::arguments,
          [](const ToolCall& call) { return CancelJobTool::run(call.arguments); }},
-        {ValidateMetadataTool::descriptor(), ToolInputs::clientAndArguments,
-         [](const ToolCall& call) { return ValidateMetadataTool::run(*call.client, call.arguments); }},
-        {PullMetadataTool::descriptor(), ToolInputs::clientAndArguments,
-         [](const ToolCall& call) { return PullMetadataTool::run(*call.client, call.arguments); }},
+        clientTool<ValidateMetadataTool>(),
+        clientTool<PullMetadataTool>(),
     };
 }
 

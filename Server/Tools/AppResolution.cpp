@@ -73,6 +73,17 @@ std::string requireAppQuery(const JSONValue& arguments) {
     return query;
 }
 
+std::optional<ReadableVersion> editableOrRecentVersion(const ASCClientProtocol& client,
+                                                       const std::string& appId, ASCPlatform platform) {
+    if (auto version = client.getEditableAppStoreVersion(appId, platform))
+        return ReadableVersion{std::move(*version), true};
+    for (auto& recent : client.getRecentAppStoreVersions(appId)) {
+        if (recent.attributes.platform == rawValue(platform))
+            return ReadableVersion{std::move(recent), false};
+    }
+    return std::nullopt;
+}
+
 ASCResource<AppStoreVersionAttributes> requireEditableVersion(const ASCClientProtocol& client,
                                                               const std::string& appId,
                                                               ASCPlatform platform) {
@@ -85,11 +96,9 @@ ASCResource<AppStoreVersionAttributes> requireEditableVersion(const ASCClientPro
     }
     if (platforms.empty())
         throw ToolError::noEditableVersion();
-    std::string joined;
-    for (const auto& code : platforms)
-        joined += (joined.empty() ? "" : ", ") + code;
     throw ToolError::badArgument("No editable " + std::string(rawValue(platform)) +
-                                 " App Store version for this app. " + "Editable right now: " + joined +
+                                 " App Store version for this app. " +
+                                 "Editable right now: " + text::joined(platforms, ", ") +
                                  ". Retry with platform: \"" + platforms.front() + "\" to target that one.");
 }
 

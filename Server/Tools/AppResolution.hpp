@@ -9,6 +9,7 @@
 // Thread-safety: stateless; the client decides.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "Client/ASCClientProtocol.hpp"
@@ -22,6 +23,15 @@ ASCResource<ASCAppAttributes> resolveApp(const ASCClientProtocol& client, const 
 // The "app" argument: a string that is not blank after trimming, else "missing required string 'app'".
 // A blank query would otherwise match an arbitrary app, and the write tools would write to it.
 std::string requireAppQuery(const JSONValue& arguments);
+
+// The editable version on the platform, else the newest recent version whose platform is this one (a
+// read-only one, such as the version on sale); absent when there is neither.
+struct ReadableVersion {
+    ASCResource<AppStoreVersionAttributes> version;
+    bool editable = false;
+};
+std::optional<ReadableVersion> editableOrRecentVersion(const ASCClientProtocol& client,
+                                                       const std::string& appId, ASCPlatform platform);
 
 ASCResource<AppStoreVersionAttributes> requireEditableVersion(const ASCClientProtocol& client,
                                                               const std::string& appId, ASCPlatform platform);

@@ -54,6 +54,11 @@ JSON appObject(const ASCResource<ASCAppAttributes>& app) {
                 {"bundleId", app.attributes.bundleId.value_or("")}};
 }
 
+JSON appNameObject(const ASCResource<ASCAppAttributes>& app) {
+    return JSON{{"name", app.attributes.name.value_or("")},
+                {"bundleId", app.attributes.bundleId.value_or("")}};
+}
+
 JSON versionObject(const ASCResource<AppStoreVersionAttributes>& version) {
     return JSON{{"id", version.id},
                 {"versionString", version.attributes.versionString.value_or("")},

@@ -34,7 +34,21 @@ LocaleTexts fetchLocaleTexts(const ASCClientProtocol& client, const std::string&
 JSON localesObject(const LocaleTexts& texts, const std::optional<std::set<std::string>>& filter,
                    bool withIds);
 
+// The first localization of exactly this locale, or nullptr. Locale codes are compared case-sensitively,
+// so "de-de" does not find "de-DE".
+template <class Attributes>
+const ASCResource<Attributes>* findLocalization(const std::vector<ASCResource<Attributes>>& localizations,
+                                                const std::string& locale) {
+    for (const auto& localization : localizations) {
+        if (localization.attributes.locale == locale)
+            return &localization;
+    }
+    return nullptr;
+}
+
 JSON appObject(const ASCResource<ASCAppAttributes>& app);
+// The app as the write and snapshot tools name it in their results: "name" and "bundleId".
+JSON appNameObject(const ASCResource<ASCAppAttributes>& app);
 JSON versionObject(const ASCResource<AppStoreVersionAttributes>& version);
 
 // The payload on iOS's editable version, else on the newest version of any platform.

@@ -6,20 +6,13 @@
 #include "Metadata/FieldType.hpp"
 #include "Tools/AppResolution.hpp"
 #include "Tools/MetadataPayload.hpp"
+#include "Tools/SchemaProperties.hpp"
 #include "Tools/ToolArguments.hpp"
 #include "Tools/ToolError.hpp"
 
 namespace vantrel::mcp {
 
 namespace {
-
-JSON property(const char* type, const char* description) {
-    return JSON{{"type", type}, {"description", description}};
-}
-
-JSON localesProperty(const char* description) {
-    return JSON{{"type", "array"}, {"items", JSON{{"type", "string"}}}, {"description", description}};
-}
 
 std::optional<std::set<std::string>> localeFilter(const JSONValue& arguments) {
     auto list = optionalStringArray(arguments, "locales");
@@ -51,7 +44,7 @@ ToolDescriptor PullMetadataTool::descriptor() {
         {"type", "object"},
         {"properties",
          {{"app", property("string", "App name (case-insensitive) or bundle ID. Required.")},
-          {"locales", localesProperty(
+          {"locales", stringArrayProperty(
                           "Optional. Subset of locales to fetch (e.g. ['en-US','de-DE']). Defaults to all.")},
           {"platform",
            property("string",
@@ -69,37 +62,26 @@ ToolOutcome PullMetadataTool::run(const ASCClientProtocol& client, const JSONVal
     const std::string query = requireAppQuery(arguments);
     const auto filter = localeFilter(arguments);
     const auto app = resolveApp(client, query);
-    const std::string platform = resolvePlatformArg(arguments);
-    const auto code = platformFromRawValue(platform).value_or(ASCPlatform::iOS);
-
-    bool readOnly = false;
-    auto version = client.getEditableAppStoreVersion(app.id, code);
-    if (!version) {
-        readOnly = true;
-        for (auto& recent : client.getRecentAppStoreVersions(app.id)) {
-            if (recent.attributes.platform && *recent.attributes.platform == platform) {
-                version = recent;
-                break;
-            }
-        }
-        if (!version)
-            throw ToolError::noEditableVersion();
-    }
-    const LocaleTexts texts = fetchLocaleTexts(client, app.id, version->id);
+    const auto platform = platformFromRawValue(resolvePlatformArg(arguments)).value_or(ASCPlatform::iOS);
+    const auto chosen = editableOrRecentVersion(client, app.id, platform);
+    if (!chosen)
+        throw ToolError::noEditableVersion();
+    const auto& version = chosen->version;
+    const LocaleTexts texts = fetchLocaleTexts(client, app.id, version.id);
     JSON locales = localesObject(texts, filter, true);
 
     std::string summary = app.attributes.name.value_or("(unknown)") + " — version " +
-                          version->attributes.versionString.value_or("?") + " (" +
-                          version->attributes.appStoreState.value_or("?") + ") — " +
+                          version.attributes.versionString.value_or("?") + " (" +
+                          version.attributes.appStoreState.value_or("?") + ") — " +
                           std::to_string(locales.size()) + " locale(s) returned";
-    if (readOnly) {
+    if (!chosen->editable) {
         summary +=
             " (read-only — no editable version exists right now; this is the most recent "
             "shipped/in-review release)";
     }
     summary += ".";
     return ToolOutcome::success(prettyJSON(JSON{{"app", appObject(app)},
-                                                {"version", versionObject(*version)},
+                                                {"version", versionObject(version)},
                                                 {"locales", std::move(locales)},
                                                 {"summary", summary}}));
 }
@@ -110,7 +92,7 @@ ToolDescriptor ValidateMetadataTool::descriptor() {
         {"properties",
          {{"app", property("string", "App name (case-insensitive) or bundle ID. Required.")},
           {"locales",
-           localesProperty(
+           stringArrayProperty(
                "Optional. Subset of locales to validate (e.g. ['en-US','de-DE']). Defaults to all.")},
           {"platform",
            property(

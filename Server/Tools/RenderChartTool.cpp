@@ -6,15 +6,12 @@
 
 #include "Foundation/Crypto.hpp"
 #include "Foundation/Text.hpp"
+#include "Tools/SchemaProperties.hpp"
 #include "Tools/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 
 namespace {
-
-JSON property(const char* type, const char* description) {
-    return JSON{{"type", type}, {"description", description}};
-}
 
 // A whole number written as a decimal integer (3 and 3.0 give 3), anything else in shortest form.
 std::string pointLabel(const JSON& x) {

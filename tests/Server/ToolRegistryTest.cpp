@@ -121,6 +121,42 @@ TEST_F(ToolRegistryTest, TheServerListsExactlyItsBuiltTools) {
               "Unknown tool: vantrel_list_apps");
 }
 
+// The form every descriptor shares: descriptions without a trailing line feed or blanks at line ends,
+// one-line property descriptions, "required" naming only listed properties and never empty.
+void expectSchemaForm(const std::string& tool, const JSON& schema) {
+    EXPECT_EQ(schema.value("type", ""), "object") << tool;
+    ASSERT_TRUE(schema.contains("properties") && schema["properties"].is_object()) << tool;
+    for (const auto& [name, property] : schema["properties"].items()) {
+        const std::string where = tool + "." + name;
+        ASSERT_TRUE(property.contains("description")) << where;
+        EXPECT_EQ(property["description"].get<std::string>().find('\n'), std::string::npos) << where;
+        if (property.contains("items") && property["items"].value("type", "") == "object")
+            expectSchemaForm(where, property["items"]);
+    }
+    if (schema.contains("required")) {
+        EXPECT_FALSE(schema["required"].empty()) << tool;
+        for (const auto& name : schema["required"])
+            EXPECT_TRUE(schema["properties"].contains(name.get<std::string>())) << tool << " " << name;
+    }
+}
+
+TEST_F(ToolRegistryTest, EveryBuiltDescriptorHasTheCatalogueForm) {
+    for (const auto& descriptor :
+         ToolRegistry(builtTools(), credentials_.maker(), testing::nullAIMaker()).descriptors()) {
+        const std::string& text = descriptor.description;
+        ASSERT_FALSE(text.empty()) << descriptor.name;
+        EXPECT_NE(text.back(), '\n') << descriptor.name;
+        std::size_t lines = 1;
+        for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+            ++lines;
+            EXPECT_TRUE(at == 0 || text[at - 1] != ' ') << descriptor.name << " at " << at;
+        }
+        EXPECT_NE(text.back(), ' ') << descriptor.name;
+        EXPECT_LE(lines, 32u) << descriptor.name;
+        expectSchemaForm(descriptor.name, descriptor.inputSchema.json());
+    }
+}
+
 struct FailureCase {
     std::string label;
     std::function<void()> thrower;
