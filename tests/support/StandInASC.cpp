@@ -34,6 +34,7 @@ struct StandInASC::State {
     std::vector<RecordedRequest> requests;
     std::vector<RecordedRequest> uploads;
     std::vector<std::string> faults;
+    Fallback fallback;
     std::shared_ptr<std::vector<double>> sleeps = std::make_shared<std::vector<double>>();
 };
 
@@ -79,6 +80,10 @@ ScriptedAnswer StandInASC::answer(const RecordedRequest& request) {
     }
     if (auto standing = state_->standing.find(route); standing != state_->standing.end())
         return standing->second;
+    if (state_->fallback) {
+        if (auto answered = state_->fallback(request))
+            return *answered;
+    }
     return errorDocument(404, "NOT_FOUND", "The path " + request.path + " could not be found.");
 }
 
@@ -103,6 +108,11 @@ std::vector<double> StandInASC::sleeps() const {
 void StandInASC::serve(const std::string& method, const std::string& path, ScriptedAnswer answer) {
     std::lock_guard guard(state_->lock);
     state_->standing[{method, path}] = std::move(answer);
+}
+
+void StandInASC::setFallback(Fallback fallback) {
+    std::lock_guard guard(state_->lock);
+    state_->fallback = std::move(fallback);
 }
 
 void StandInASC::serveDocument(const std::string& method, const std::string& path, const JSON& document,

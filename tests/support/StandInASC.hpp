@@ -5,14 +5,16 @@
 // public half, header, issuer, audience, lifetime and expiry; a request whose token fails gets a 401
 // with an error document, and the fault is kept for the test to read. Answers come from JSON:API
 // documents (inline or fixture files under tests/support/fixtures/asc, in which "{{BASE}}" stands for
-// the server's address), queued once each or standing per method and path; unknown paths get a 404
-// error document. Upload parts ("/upload/...") are stored and must arrive without a token.
+// the server's address), queued once each or standing per method and path, else from the fallback
+// handler when one is set (a stateful service such as StandInMetadataWorld); what none of them
+// answers gets a 404 error document. Upload parts ("/upload/...") are stored and must arrive without a token.
 //
 // Paths are matched as sent, percent-encoding included ("/v1/apps/a%2Fb/appInfos").
 //
 // Thread-safety: the server's threads and the test may use it at once; state is locked.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -53,6 +55,9 @@ public:
     void serveFixture(const std::string& method, const std::string& path, const std::string& fixture,
                       int status = 200);
     void enqueue(const std::string& method, const std::string& path, ScriptedAnswer answer);
+    // Answers the requests with a good token that no queued or standing answer takes; absent means 404.
+    using Fallback = std::function<std::optional<ScriptedAnswer>(const RecordedRequest&)>;
+    void setFallback(Fallback fallback);
 
     // Ready-made failures.
     static ScriptedAnswer errorDocument(int status, const std::string& code, const std::string& detail);

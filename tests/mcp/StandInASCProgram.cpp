@@ -1,0 +1,83 @@
+// stand-in-asc: the loopback App Store Connect of the end-to-end tests as a program of its own, so the
+// tests can point a real vantrel-mcp at it. It serves the metadata world of the JSON file named by its
+// argument and checks every token against a key it makes at start.
+//
+// Standard output: first one line {"baseURL", "keyID", "issuerID", "privateKeyPEM"} (a throw-away test
+// key), then one reply line per command. Standard input: one command per line, until it ends:
+//   {"edit": "<resource id>", "attributes": {...}}  a change made elsewhere → {"ok": true}
+//   {"requests": true}                               → {"requests": ["GET /v1/apps", ...]}
+//   {"document": true}                               → the world as it stands
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "Foundation/JSON.hpp"
+#include "support/StandInASC.hpp"
+#include "support/StandInMetadataWorld.hpp"
+
+namespace {
+
+using vantrel::JSON;
+
+JSON readWorld(const char* path) {
+    std::ifstream in(path);
+    if (!in)
+        throw std::runtime_error(std::string("cannot read ") + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return JSON::parse(text.str());
+}
+
+JSON run(const JSON& command, vantrel::testing::StandInASC& standIn,
+         vantrel::testing::StandInMetadataWorld& world) {
+    if (command.contains("edit")) {
+        world.edit(command.at("edit").get<std::string>(), command.value("attributes", JSON::object()));
+        return JSON{{"ok", true}};
+    }
+    if (command.contains("requests")) {
+        JSON lines = JSON::array();
+        for (const auto& request : standIn.requests())
+            lines.push_back(request.method + " " + request.path);
+        return JSON{{"requests", lines}};
+    }
+    if (command.contains("document"))
+        return world.document();
+    return JSON{{"error", "unknown command"}};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: stand-in-asc <world.json>\n";
+        return 2;
+    }
+    try {
+        vantrel::testing::StandInMetadataWorld world(readWorld(argv[1]));
+        vantrel::testing::StandInASC standIn;
+        world.install(standIn);
+        std::cout << JSON{{"baseURL", standIn.baseURL()},
+                          {"keyID", vantrel::testing::StandInASC::keyID},
+                          {"issuerID", vantrel::testing::StandInASC::issuerID},
+                          {"privateKeyPEM", standIn.privateKeyPEM()}}
+                         .dump()
+                  << std::endl;
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            if (line.empty())
+                continue;
+            JSON reply;
+            try {
+                reply = run(JSON::parse(line), standIn, world);
+            } catch (const std::exception& error) {
+                reply = JSON{{"error", error.what()}};
+            }
+            std::cout << reply.dump() << std::endl;
+        }
+        return 0;
+    } catch (const std::exception& error) {
+        std::cerr << "stand-in-asc: " << error.what() << "\n";
+        return 1;
+    }
+}

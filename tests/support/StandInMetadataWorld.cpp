@@ -1,0 +1,308 @@
+#include "support/StandInMetadataWorld.hpp"
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+#include "Foundation/URL.hpp"
+
+namespace vantrel::testing {
+
+namespace {
+
+const char* const kNested[] = {"versions", "appInfos", "localizations"};
+
+bool isNested(const std::string& key) {
+    return std::find(std::begin(kNested), std::end(kNested), key) != std::end(kNested);
+}
+
+JSON attributesOf(const JSON& flat) {
+    JSON attributes = JSON::object();
+    for (const auto& [key, value] : flat.items()) {
+        if (key != "id" && !isNested(key))
+            attributes[key] = value;
+    }
+    return attributes;
+}
+
+JSON resource(const std::string& type, const JSON& flat) {
+    return JSON{{"type", type}, {"id", flat.at("id")}, {"attributes", attributesOf(flat)}};
+}
+
+ScriptedAnswer dataDocument(int status, JSON data) {
+    return ScriptedAnswer{status, {}, JSON{{"data", std::move(data)}}.dump()};
+}
+
+ScriptedAnswer listOf(const std::string& type, const JSON& list, std::size_t limit = SIZE_MAX) {
+    JSON data = JSON::array();
+    for (const auto& item : list) {
+        if (data.size() >= limit)
+            break;
+        data.push_back(resource(type, item));
+    }
+    return dataDocument(200, std::move(data));
+}
+
+std::vector<std::string> segments(const std::string& path) {
+    std::vector<std::string> out;
+    std::size_t start = 1;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        out.push_back(url::percentDecoded(path.substr(start, end - start)));
+        start = end + 1;
+    }
+    return out;
+}
+
+std::map<std::string, std::string> queryItems(const std::string& query) {
+    std::map<std::string, std::string> out;
+    std::size_t start = 0;
+    while (start < query.size()) {
+        const std::size_t end = std::min(query.find('&', start), query.size());
+        const std::string item = query.substr(start, end - start);
+        const std::size_t equals = item.find('=');
+        out[url::percentDecoded(item.substr(0, equals))] =
+            equals == std::string::npos ? "" : url::percentDecoded(item.substr(equals + 1));
+        start = end + 1;
+    }
+    return out;
+}
+
+std::vector<std::string> commaList(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(',', start), text.size());
+        out.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+std::size_t limitOf(const std::map<std::string, std::string>& query) {
+    const auto found = query.find("limit");
+    return found == query.end() ? SIZE_MAX : static_cast<std::size_t>(std::stoul(found->second));
+}
+
+JSON* child(JSON& parent, const char* list, const std::string& id) {
+    if (!parent.contains(list))
+        return nullptr;
+    for (auto& item : parent[list]) {
+        if (item.value("id", "") == id)
+            return &item;
+    }
+    return nullptr;
+}
+
+ScriptedAnswer duplicateLocale(const std::string& locale) {
+    return StandInASC::errorDocument(409, "ENTITY_ERROR.ATTRIBUTE.INVALID.DUPLICATE",
+                                     "A localization for " + locale + " already exists.");
+}
+
+}  // namespace
+
+StandInMetadataWorld::StandInMetadataWorld(JSON world) : world_(std::move(world)) {
+    if (!world_.contains("apps"))
+        world_["apps"] = JSON::array();
+}
+
+void StandInMetadataWorld::install(StandInASC& standIn) {
+    standIn.setFallback([this](const RecordedRequest& request) { return answer(request); });
+}
+
+std::optional<ScriptedAnswer> StandInMetadataWorld::answer(const RecordedRequest& request) {
+    std::lock_guard guard(lock_);
+    if (request.method == "GET")
+        return get(request.path, request.query);
+    JSON body;
+    try {
+        body = JSON::parse(request.body);
+    } catch (const JSON::exception&) {
+        return StandInASC::errorDocument(400, "PARAMETER_ERROR.INVALID", "The body is not JSON.");
+    }
+    if (request.method == "PATCH")
+        return patch(request.path, body);
+    if (request.method == "POST")
+        return post(request.path, body);
+    return std::nullopt;
+}
+
+std::optional<ScriptedAnswer> StandInMetadataWorld::get(const std::string& path,
+                                                        const std::string& rawQuery) {
+    const auto parts = segments(path);
+    const auto query = queryItems(rawQuery);
+    if (parts.size() < 2 || parts[0] != "v1")
+        return std::nullopt;
+    if (parts.size() == 2 && parts[1] == "apps") {
+        JSON apps = JSON::array();
+        const auto bundleFilter = query.find("filter[bundleId]");
+        for (const auto& app : world_["apps"]) {
+            if (bundleFilter == query.end() || app.value("bundleId", "") == bundleFilter->second)
+                apps.push_back(app);
+        }
+        return listOf("apps", apps, limitOf(query));
+    }
+    if (parts.size() != 4)
+        return std::nullopt;
+    JSON* owner = find(parts[2]);
+    if (owner == nullptr)
+        return std::nullopt;
+    if (parts[1] == "apps" && parts[3] == "appStoreVersions") {
+        const auto states = query.find("filter[appStoreState]");
+        const auto platform = query.find("filter[platform]");
+        JSON versions = JSON::array();
+        for (const auto& version : owner->value("versions", JSON::array())) {
+            const std::vector<std::string> allowed =
+                states == query.end() ? std::vector<std::string>{} : commaList(states->second);
+            if (states != query.end() && std::find(allowed.begin(), allowed.end(),
+                                                   version.value("appStoreState", "")) == allowed.end())
+                continue;
+            if (platform != query.end() && version.value("platform", "") != platform->second)
+                continue;
+            versions.push_back(version);
+        }
+        return listOf("appStoreVersions", versions, limitOf(query));
+    }
+    if (parts[1] == "apps" && parts[3] == "appInfos")
+        return listOf("appInfos", owner->value("appInfos", JSON::array()), limitOf(query));
+    if (parts[1] == "appStoreVersions" && parts[3] == "appStoreVersionLocalizations") {
+        return listOf("appStoreVersionLocalizations", owner->value("localizations", JSON::array()),
+                      limitOf(query));
+    }
+    if (parts[1] == "appInfos" && parts[3] == "appInfoLocalizations")
+        return listOf("appInfoLocalizations", owner->value("localizations", JSON::array()), limitOf(query));
+    return std::nullopt;
+}
+
+std::optional<ScriptedAnswer> StandInMetadataWorld::patch(const std::string& path, const JSON& body) {
+    const auto parts = segments(path);
+    if (parts.size() != 3 || parts[0] != "v1")
+        return std::nullopt;
+    const std::string& type = parts[1];
+    if (type != "appStoreVersionLocalizations" && type != "appInfoLocalizations" && type != "appInfos")
+        return std::nullopt;
+    JSON* target = find(parts[2]);
+    if (target == nullptr)
+        return StandInASC::errorDocument(404, "NOT_FOUND", "There is no resource with id " + parts[2] + ".");
+    const JSON data = body.value("data", JSON::object());
+    const JSON attributes = data.value("attributes", JSON::object());
+    const JSON relationships = data.value("relationships", JSON::object());
+    for (const auto& [key, value] : attributes.items())
+        (*target)[key] = value;
+    for (const auto& [key, value] : relationships.items())
+        (*target)[key] = value.at("data").at("id");
+    return dataDocument(200, resource(type, *target));
+}
+
+std::optional<ScriptedAnswer> StandInMetadataWorld::post(const std::string& path, const JSON& body) {
+    const auto parts = segments(path);
+    if (parts.size() != 2 || parts[0] != "v1")
+        return std::nullopt;
+    const std::string& type = parts[1];
+    const char* relationship = type == "appStoreVersionLocalizations" ? "appStoreVersion"
+                               : type == "appInfoLocalizations"       ? "appInfo"
+                                                                      : nullptr;
+    if (relationship == nullptr)
+        return std::nullopt;
+    const JSON data = body.value("data", JSON::object());
+    const std::string ownerId = data.value("relationships", JSON::object())
+                                    .value(relationship, JSON::object())
+                                    .value("data", JSON::object())
+                                    .value("id", "");
+    JSON* owner = find(ownerId);
+    if (owner == nullptr)
+        return StandInASC::errorDocument(404, "NOT_FOUND", "There is no resource with id " + ownerId + ".");
+    JSON created = data.value("attributes", JSON::object());
+    const std::string locale = created.value("locale", "");
+    JSON& localizations = (*owner)["localizations"];
+    if (localizations.is_null())
+        localizations = JSON::array();
+    for (const auto& existing : localizations) {
+        if (existing.value("locale", "") == locale)
+            return duplicateLocale(locale);
+    }
+    created["id"] = newId(type == "appInfoLocalizations" ? "il-new-" : "vl-new-");
+    localizations.push_back(created);
+    return dataDocument(201, resource(type, created));
+}
+
+JSON* StandInMetadataWorld::find(const std::string& id) {
+    for (auto& app : world_["apps"]) {
+        if (app.value("id", "") == id)
+            return &app;
+        for (const char* list : {"versions", "appInfos"}) {
+            if (JSON* found = child(app, list, id))
+                return found;
+            if (!app.contains(list))
+                continue;
+            for (auto& owner : app[list]) {
+                if (JSON* found = child(owner, "localizations", id))
+                    return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::string StandInMetadataWorld::newId(const std::string& prefix) {
+    return prefix + std::to_string(++created_);
+}
+
+JSON StandInMetadataWorld::document() const {
+    std::lock_guard guard(lock_);
+    return world_;
+}
+
+void StandInMetadataWorld::edit(const std::string& id, const JSON& attributes) {
+    std::lock_guard guard(lock_);
+    JSON* target = find(id);
+    if (target == nullptr)
+        throw std::invalid_argument("no resource with id " + id);
+    for (const auto& [key, value] : attributes.items())
+        (*target)[key] = value;
+}
+
+JSON StandInMetadataWorld::appWithLocales(int localeCount) {
+    static const char* const codes[] = {
+        "en-US", "de-DE", "fr-FR", "es-ES", "it",    "ja",    "ko",    "zh-Hans", "zh-Hant", "pt-BR",
+        "pt-PT", "nl-NL", "sv",    "da",    "fi",    "no",    "pl",    "ru",      "tr",      "uk",
+        "cs",    "sk",    "hu",    "ro",    "hr",    "el",    "he",    "ar-SA",   "th",      "vi",
+        "id",    "ms",    "hi",    "ca",    "en-GB", "en-AU", "en-CA", "es-MX",   "fr-CA",   "de-AT"};
+    JSON versionLocalizations = JSON::array();
+    JSON infoLocalizations = JSON::array();
+    for (int i = 0; i < localeCount; ++i) {
+        const std::string locale =
+            i < static_cast<int>(std::size(codes)) ? codes[i] : "x-" + std::to_string(i);
+        versionLocalizations.push_back(JSON{{"id", "vl-" + locale},
+                                            {"locale", locale},
+                                            {"description", "A notebook for every idea (" + locale + ")."},
+                                            {"keywords", "notes,ideas,journal"},
+                                            {"promotionalText", "Now with folders."},
+                                            {"whatsNew", "Bug fixes."},
+                                            {"supportUrl", "https://example.com/support"},
+                                            {"marketingUrl", "https://example.com"}});
+        infoLocalizations.push_back(JSON{{"id", "il-" + locale},
+                                         {"locale", locale},
+                                         {"name", "Notes"},
+                                         {"subtitle", "Ideas, kept"},
+                                         {"privacyPolicyUrl", "https://example.com/privacy"}});
+    }
+    return JSON{{"apps",
+                 {{{"id", "100"},
+                   {"name", "Notes"},
+                   {"bundleId", "com.example.notes"},
+                   {"versions",
+                    {{{"id", "v1"},
+                      {"platform", "IOS"},
+                      {"versionString", "2.1"},
+                      {"appStoreState", "PREPARE_FOR_SUBMISSION"},
+                      {"createdDate", "2026-11-01T10:00:00Z"},
+                      {"localizations", versionLocalizations}}}},
+                   {"appInfos",
+                    {{{"id", "ai1"},
+                      {"appStoreState", "PREPARE_FOR_SUBMISSION"},
+                      {"localizations", infoLocalizations}}}}}}}};
+}
+
+}  // namespace vantrel::testing

@@ -1,0 +1,61 @@
+// tests/support/StandInMetadataWorld.hpp
+//
+// The metadata side of App Store Connect as a small stateful service behind StandInASC: apps, their
+// App Store versions with version localizations, and app infos with app-info localizations. Reads
+// answer from the current state (the version listing honours the state, platform and limit filters),
+// writes change it: PATCH merges the given attributes, POST creates a localization (409 with a
+// duplicate-attribute error when its locale already exists), PATCH of an app info records its
+// category relationships. Everything else is left to the stand-in (404).
+//
+// The world is given as one JSON document, resources flat, every member besides "id" and the nested
+// lists being an attribute:
+//   {"apps": [{"id": "100", "name": "Notes", "bundleId": "com.example.notes",
+//              "versions": [{"id": "v1", "platform": "IOS", "versionString": "2.1",
+//                            "appStoreState": "PREPARE_FOR_SUBMISSION",
+//                            "localizations": [{"id": "vl-en", "locale": "en-US", "description": "…"}]}],
+//              "appInfos": [{"id": "ai1", "appStoreState": "PREPARE_FOR_SUBMISSION",
+//                            "localizations": [{"id": "il-en", "locale": "en-US", "name": "Notes"}]}]}]}
+//
+// Thread-safety: locked; the stand-in's threads and the test may use it at once.
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "Foundation/JSON.hpp"
+#include "support/StandInASC.hpp"
+
+namespace vantrel::testing {
+
+class StandInMetadataWorld {
+public:
+    explicit StandInMetadataWorld(JSON world);
+
+    // Makes this world the stand-in's fallback; the world must outlive the stand-in's use of it.
+    void install(StandInASC& standIn);
+    std::optional<ScriptedAnswer> answer(const RecordedRequest& request);
+
+    // The world as it stands, in the form it was given.
+    JSON document() const;
+    // Merges `attributes` into the resource with this id (a localization, version, app info or app),
+    // as an edit made elsewhere would; throws std::invalid_argument for an unknown id.
+    void edit(const std::string& id, const JSON& attributes);
+
+    // An app "100" ("Notes", "com.example.notes") with an editable iOS version "v1" and an app info
+    // "ai1", each with `localeCount` localizations (en-US first, then made-up codes).
+    static JSON appWithLocales(int localeCount);
+
+private:
+    std::optional<ScriptedAnswer> get(const std::string& path, const std::string& query);
+    std::optional<ScriptedAnswer> patch(const std::string& path, const JSON& body);
+    std::optional<ScriptedAnswer> post(const std::string& path, const JSON& body);
+    JSON* find(const std::string& id);
+    std::string newId(const std::string& prefix);
+
+    mutable std::mutex lock_;
+    JSON world_;
+    int created_ = 0;
+};
+
+}  // namespace vantrel::testing
