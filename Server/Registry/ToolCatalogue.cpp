@@ -4,6 +4,7 @@
 #include "Jobs/JobRunner.hpp"
 #include "Registry/CredentialsResolver.hpp"
 #include "Registry/ToolRegistry.hpp"
+#include "Tools/ExpandEnglishTool.hpp"
 #include "Tools/JobTools.hpp"
 #include "Tools/MetadataReadTools.hpp"
 #include "Tools/RenderChartTool.hpp"
@@ -82,6 +83,7 @@ std::vector<ToolEntry> builtTools() {
          [](const ToolCall& call) { return CancelJobTool::run(call.arguments); }},
         clientTool<ValidateMetadataTool>(),
         clientTool<PullMetadataTool>(),
+        clientTool<ExpandEnglishTool>(),
     };
 }
 

@@ -114,9 +114,10 @@ TEST_F(ToolRegistryTest, TheServerListsExactlyItsBuiltTools) {
     std::vector<std::string> names;
     for (const auto& descriptor : registry.descriptors())
         names.push_back(descriptor.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"vantrel_validate_metadata", "vantrel_pull_metadata",
-                                               "vantrel_render_chart", "vantrel_job_status",
-                                               "vantrel_list_jobs", "vantrel_cancel_job"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"vantrel_validate_metadata", "vantrel_pull_metadata",
+                                        "vantrel_expand_english", "vantrel_render_chart",
+                                        "vantrel_job_status", "vantrel_list_jobs", "vantrel_cancel_job"}));
     EXPECT_EQ(registry.invoke("vantrel_list_apps", JSONValue::emptyObject()).text,
               "Unknown tool: vantrel_list_apps");
 }

@@ -1,0 +1,139 @@
+#include "Tools/ExpandEnglishTool.hpp"
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Foundation/Text.hpp"
+#include "Tools/AppResolution.hpp"
+#include "Tools/MetadataPayload.hpp"
+#include "Tools/SchemaProperties.hpp"
+#include "Tools/ToolArguments.hpp"
+#include "Tools/ToolError.hpp"
+
+namespace vantrel::mcp {
+
+namespace {
+
+const char* const kSource = "en-US";
+const std::vector<std::string> kTargets = {"en-AU", "en-CA", "en-GB"};
+const std::vector<std::string> kFields = {"name", "subtitle", "description", "keywords", "promotionalText"};
+
+// The value a selected field sends: the source's text, an absent one as empty; unselected: nothing.
+OptionalText selected(const std::set<std::string>& fields, const char* field, const OptionalText& source) {
+    if (!fields.contains(field))
+        return std::nullopt;
+    return source.value_or("");
+}
+
+struct VersionTexts {
+    OptionalText description;
+    OptionalText keywords;
+    OptionalText promotionalText;
+};
+
+struct AppInfoTexts {
+    OptionalText name;
+    OptionalText subtitle;
+    std::vector<std::string> skipped;  // selected fields left out for want of an en-US source
+};
+
+// Without an en-US app-info localization there is nothing to copy: sending empty texts would blank
+// the other English locales' names and subtitles, so those fields are left out instead.
+AppInfoTexts appInfoTexts(const std::set<std::string>& fields,
+                          const std::vector<ASCResource<AppInfoLocalizationAttributes>>& localizations) {
+    AppInfoTexts texts;
+    const auto* source = findLocalization(localizations, kSource);
+    if (!source) {
+        for (const char* field : {"name", "subtitle"}) {
+            if (fields.contains(field))
+                texts.skipped.push_back(field);
+        }
+        return texts;
+    }
+    texts.name = selected(fields, "name", source->attributes.name);
+    texts.subtitle = selected(fields, "subtitle", source->attributes.subtitle);
+    return texts;
+}
+
+}  // namespace
+
+ToolDescriptor ExpandEnglishTool::descriptor() {
+    JSON fields = JSON{{"type", "array"},
+                       {"items", JSON{{"type", "string"}, {"enum", kFields}}},
+                       {"description", "Optional. Subset of fields to copy. Defaults to all five."}};
+    JSON schema = objectSchema(
+        JSON{{"app", property("string", "App name or bundle ID. Required.")}, {"fields", std::move(fields)}},
+        {"app"});
+    return ToolDescriptor{"vantrel_expand_english",
+                          "Take the en-US version of selected metadata fields and copy\n"
+                          "them to en-AU, en-CA and en-GB. Creates the target\n"
+                          "localizations if they don't already exist. Default fields\n"
+                          "are name, subtitle, description, keywords, promotional text.",
+                          JSONValue(schema)};
+}
+
+ToolOutcome ExpandEnglishTool::run(const ASCClientProtocol& client, const JSONValue& arguments) {
+    const std::string query = requireAppQuery(arguments);
+    const auto list = optionalStringArray(arguments, "fields").value_or(kFields);
+    const std::set<std::string> fields(list.begin(), list.end());
+
+    const auto app = resolveApp(client, query);
+    // The tool has no platform argument: only iOS is consulted.
+    const auto version = client.getEditableAppStoreVersion(app.id, ASCPlatform::iOS);
+    if (!version)
+        throw ToolError::noEditableVersion();
+    const auto versionLocalizations = client.getAppStoreVersionLocalizations(version->id);
+    const auto* source = findLocalization(versionLocalizations, kSource);
+    if (!source)
+        throw ToolError::missingSource("the app has no en-US App Store version localization");
+
+    const auto appInfo = client.getEditableAppInfo(app.id);
+    std::vector<ASCResource<AppInfoLocalizationAttributes>> appInfoLocalizations;
+    if (appInfo)
+        appInfoLocalizations = client.getAppInfoLocalizations(appInfo->id);
+
+    const auto& e = source->attributes;
+    const VersionTexts versionTexts{selected(fields, "description", e.description),
+                                    selected(fields, "keywords", e.keywords),
+                                    selected(fields, "promotionalText", e.promotionalText)};
+    const AppInfoTexts infoTexts = appInfo ? appInfoTexts(fields, appInfoLocalizations) : AppInfoTexts{};
+
+    JSON results = JSON::array();
+    for (const auto& target : kTargets) {
+        std::string outcome;
+        if (const auto* existing = findLocalization(versionLocalizations, target)) {
+            client.updateAppStoreVersionLocalization(existing->id, versionTexts.description,
+                                                     versionTexts.keywords, versionTexts.promotionalText,
+                                                     std::nullopt, std::nullopt, std::nullopt);
+            outcome = "updated";
+        } else {
+            client.createAppStoreVersionLocalization(version->id, target, versionTexts.description,
+                                                     versionTexts.keywords, versionTexts.promotionalText,
+                                                     std::nullopt, std::nullopt, std::nullopt);
+            outcome = "created";
+        }
+        results.push_back(JSON{{"locale", target}, {"versionLocalization", outcome}});
+
+        if (!appInfo)
+            continue;
+        if (const auto* existing = findLocalization(appInfoLocalizations, target)) {
+            client.updateAppInfoLocalization(existing->id, infoTexts.name, infoTexts.subtitle);
+        } else {
+            client.createAppInfoLocalization(appInfo->id, target, infoTexts.name, infoTexts.subtitle,
+                                             std::nullopt, std::nullopt, std::nullopt);
+        }
+    }
+
+    std::string summary = "Expanded en-US into " + text::joined(kTargets, ", ") + " (" +
+                          text::joined(std::vector<std::string>(fields.begin(), fields.end()), ", ") +
+                          ") for " + app.attributes.name.value_or("(unknown)") + ".";
+    if (!infoTexts.skipped.empty()) {
+        summary += " Skipped " + text::joined(infoTexts.skipped, ", ") +
+                   ": no en-US app info localization to copy from.";
+    }
+    return ToolOutcome::success(prettyJSON(JSON{{"results", std::move(results)}, {"summary", summary}}));
+}
+
+}  // namespace vantrel::mcp
