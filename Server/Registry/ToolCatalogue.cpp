@@ -4,6 +4,7 @@
 #include "Jobs/JobRunner.hpp"
 #include "Registry/CredentialsResolver.hpp"
 #include "Registry/ToolRegistry.hpp"
+#include "Tools/AppInfoTools.hpp"
 #include "Tools/ExpandEnglishTool.hpp"
 #include "Tools/JobTools.hpp"
 #include "Tools/MetadataReadTools.hpp"
@@ -84,6 +85,8 @@ std::vector<ToolEntry> builtTools() {
         clientTool<ValidateMetadataTool>(),
         clientTool<PullMetadataTool>(),
         clientTool<ExpandEnglishTool>(),
+        clientTool<UpdateAppCategoriesTool>(),
+        clientTool<UpdateAppPrivacyTool>(),
     };
 }
 
