@@ -5,9 +5,11 @@
 #include "Registry/CredentialsResolver.hpp"
 #include "Registry/ToolRegistry.hpp"
 #include "Tools/AppInfoTools.hpp"
+#include "Tools/BulkPushMetadataTool.hpp"
 #include "Tools/ExpandEnglishTool.hpp"
 #include "Tools/JobTools.hpp"
 #include "Tools/MetadataReadTools.hpp"
+#include "Tools/PushMetadataTool.hpp"
 #include "Tools/RenderChartTool.hpp"
 
 namespace vantrel::mcp {
@@ -85,6 +87,8 @@ std::vector<ToolEntry> builtTools() {
         clientTool<ValidateMetadataTool>(),
         clientTool<PullMetadataTool>(),
         clientTool<ExpandEnglishTool>(),
+        clientTool<BulkPushMetadataTool>(),
+        clientTool<PushMetadataTool>(),
         clientTool<UpdateAppCategoriesTool>(),
         clientTool<UpdateAppPrivacyTool>(),
     };

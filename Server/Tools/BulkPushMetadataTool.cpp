@@ -1,0 +1,103 @@
+#include "Tools/BulkPushMetadataTool.hpp"
+
+#include "Client/ASCError.hpp"
+#include "Foundation/Text.hpp"
+#include "Tools/AppResolution.hpp"
+#include "Tools/FieldPush.hpp"
+#include "Tools/SchemaProperties.hpp"
+#include "Tools/ToolArguments.hpp"
+#include "Tools/ToolError.hpp"
+
+namespace vantrel::mcp {
+
+namespace {
+
+// The app queries in the given order, duplicates kept; non-strings and empty strings are dropped.
+std::vector<std::string> readAppQueries(const JSONValue& arguments) {
+    const JSON* apps = arguments.member("apps");
+    if (apps == nullptr || !apps->is_array() || apps->empty())
+        throw ToolError::badArgument(
+            "`apps` is required and must be a non-empty array of app names / bundle ids.");
+    std::vector<std::string> queries;
+    for (const auto& entry : *apps) {
+        if (entry.is_string() && !entry.get_ref<const std::string&>().empty())
+            queries.push_back(entry.get<std::string>());
+    }
+    if (queries.empty())
+        throw ToolError::badArgument("`apps` must contain at least one non-empty string.");
+    return queries;
+}
+
+JSON pushOneApp(const ASCClientProtocol& client, const std::string& query, const std::string& locale,
+                const FieldTexts& texts, ASCPlatform platform) {
+    // A blank query would resolve to an arbitrary app and write to it.
+    if (text::trimmedWhiteSpace(query).empty())
+        throw ToolError::badArgument("a blank entry names no app");
+    const auto app = resolveApp(client, query);
+    const auto actions = pushFieldsForOneApp(client, app, locale, texts, platform);
+    return JSON{{"app", app.attributes.name.value_or(query)},
+                {"bundleId", app.attributes.bundleId.value_or("")},
+                {"ok", true},
+                {"actions", actions}};
+}
+
+JSON failure(const std::string& query, const std::string& error) {
+    return JSON{{"app", query}, {"ok", false}, {"error", error}};
+}
+
+}  // namespace
+
+ToolDescriptor BulkPushMetadataTool::descriptor() {
+    JSON properties = {
+        {"apps", stringArrayProperty("Apps to update — names, bundle ids, or numeric ASC ids. Required.")},
+        {"locale", property("string", "ASC locale code, e.g. 'en-US'. Required.")},
+        {"platform",
+         property("string",
+                  "Target platform: IOS (default), MAC_OS, TV_OS, or VISION_OS. Applies to all apps in "
+                  "the batch.")}};
+    properties.update(FieldTexts::schemaProperties());
+    return ToolDescriptor{"vantrel_bulk_push_metadata",
+                          "Apply the same field updates to one locale\n"
+                          "across multiple apps in one call. Useful for\n"
+                          "rolling out a uniform promo / whatsNew across\n"
+                          "a portfolio. Per-app failures don't abort the\n"
+                          "run — each is collected and returned at the\n"
+                          "end so the caller can retry just the failures.",
+                          JSONValue(objectSchema(std::move(properties), {"apps", "locale"}))};
+}
+
+ToolOutcome BulkPushMetadataTool::run(const ASCClientProtocol& client, const JSONValue& arguments) {
+    const std::vector<std::string> queries = readAppQueries(arguments);
+    const std::string locale = requireString(arguments, "locale");
+    const FieldTexts texts = FieldTexts::fromArguments(arguments);
+    const ASCPlatform platform =
+        platformFromRawValue(resolvePlatformArg(arguments)).value_or(ASCPlatform::iOS);
+    if (!texts.hasAppInfoTexts() && !texts.hasVersionTexts()) {
+        throw ToolError::badArgument(
+            "must include at least one of name, subtitle, description, keywords, promotionalText, whatsNew");
+    }
+
+    // One entry per app, whatever happens to it, so the caller can retry just the failures.
+    JSON results = JSON::array();
+    std::int64_t successes = 0;
+    for (const auto& query : queries) {
+        try {
+            results.push_back(pushOneApp(client, query, locale, texts, platform));
+            ++successes;
+        } catch (const ASCError& error) {
+            results.push_back(failure(query, error.description()));
+        } catch (const ToolError& error) {
+            results.push_back(failure(query, error.description()));
+        } catch (const std::exception& error) {
+            results.push_back(failure(query, error.what()));
+        }
+    }
+    const auto total = static_cast<std::int64_t>(queries.size());
+    const std::string summary = "Pushed " + locale + " to " + std::to_string(successes) + "/" +
+                                std::to_string(total) + " app(s). " + std::to_string(total - successes) +
+                                " failure(s).";
+    return ToolOutcome::success(
+        prettyJSON(JSON{{"locale", locale}, {"results", std::move(results)}, {"summary", summary}}));
+}
+
+}  // namespace vantrel::mcp

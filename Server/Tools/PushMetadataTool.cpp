@@ -1,0 +1,227 @@
+#include "Tools/PushMetadataTool.hpp"
+
+#include "Foundation/Text.hpp"
+#include "Tools/AppResolution.hpp"
+#include "Tools/FieldPush.hpp"
+#include "Tools/SchemaProperties.hpp"
+#include "Tools/ToolArguments.hpp"
+#include "Tools/ToolError.hpp"
+
+namespace vantrel::mcp {
+
+namespace {
+
+using InfoLocalizations = std::vector<ASCResource<AppInfoLocalizationAttributes>>;
+using VersionLocalizations = std::vector<ASCResource<AppStoreVersionLocalizationAttributes>>;
+
+struct PushRequest {
+    std::string query;
+    std::string locale;
+    FieldTexts texts;
+    OptionalText supportUrl;
+    OptionalText marketingUrl;
+    OptionalText privacyUrl;
+    bool useEnglishPrivacy = false;
+    ASCPlatform platform = ASCPlatform::iOS;
+
+    bool hasVersionValues() const { return texts.hasVersionTexts() || supportUrl || marketingUrl; }
+};
+
+PushRequest readRequest(const JSONValue& arguments) {
+    PushRequest request;
+    request.query = requireAppQuery(arguments);
+    request.locale = requireString(arguments, "locale");
+    request.texts = FieldTexts::fromArguments(arguments);
+    request.supportUrl = optionalString(arguments, "support_url");
+    request.marketingUrl = optionalString(arguments, "marketing_url");
+    request.privacyUrl = optionalString(arguments, "privacy_url");
+    request.useEnglishPrivacy = optionalBool(arguments, "use_english_privacy").value_or(false);
+    request.platform = platformFromRawValue(resolvePlatformArg(arguments)).value_or(ASCPlatform::iOS);
+    return request;
+}
+
+// The app info and its localizations as the pre-flight found them, and the privacy URL picked for a
+// create with the label the action text names it by.
+struct AppInfoContext {
+    std::optional<ASCResource<AppInfoAttributes>> info;
+    InfoLocalizations localizations;
+    OptionalText privacyUrl;
+    std::string privacyLabel;
+};
+
+// Asks back instead of creating a locale whose privacy policy nobody chose: the user decides between
+// the English page and one of the language's own.
+JSON needsPrivacyResult(const std::string& locale, const OptionalText& englishUrl) {
+    const std::string quoted = "“" + locale + "”";
+    const std::string message =
+        isUsableURL(englishUrl)
+            ? "Adding the new language " + quoted +
+                  " needs a privacy policy URL. Your English (en-US) policy is " + *englishUrl +
+                  ". Re-run this push and either pass use_english_privacy: true to reuse the English URL "
+                  "for " +
+                  locale + ", or privacy_url: \"https://…\" to set a " + locale + "-specific page."
+            : "Adding the new language " + quoted +
+                  " needs a privacy policy URL, and no existing locale has one to copy. Re-run this push "
+                  "with "
+                  "privacy_url: \"https://…\" for " +
+                  locale + ".";
+    return JSON{{"status", "needs_privacy_policy"},
+                {"locale", locale},
+                {"english_privacy_url", isUsableURL(englishUrl) ? JSON(*englishUrl) : JSON()},
+                {"choices",
+                 {"use_english_privacy: true — reuse the English (en-US) privacy policy URL",
+                  "privacy_url: \"https://…\" — set a language-specific privacy policy URL"}},
+                {"message", message}};
+}
+
+std::string versionCreatedAction(const PushRequest& request, const OptionalText& supportUrl) {
+    if (request.supportUrl && !request.supportUrl->empty())
+        return "created version localization (supportUrl: " + *request.supportUrl + ")";
+    if (!request.supportUrl && isUsableURL(supportUrl))
+        return "created version localization (supportUrl copied from source: " + *supportUrl + ")";
+    return "created version localization (no supportUrl available — ASC may reject)";
+}
+
+std::string pushVersionValues(const ASCClientProtocol& client, const std::string& versionId,
+                              const PushRequest& request) {
+    const FieldTexts& texts = request.texts;
+    const VersionLocalizations localizations = client.getAppStoreVersionLocalizations(versionId);
+    if (const auto* existing = findLocalization(localizations, request.locale)) {
+        client.updateAppStoreVersionLocalization(existing->id, texts.description, texts.keywords,
+                                                 texts.promotionalText, texts.whatsNew, request.supportUrl,
+                                                 request.marketingUrl);
+        return "updated version localization";
+    }
+    // A given URL wins even when empty; otherwise the new locale borrows one so the create passes.
+    const OptionalText supportUrl =
+        request.supportUrl ? request.supportUrl
+                           : borrowedURL(localizations, &AppStoreVersionLocalizationAttributes::supportUrl);
+    const OptionalText marketingUrl =
+        request.marketingUrl
+            ? request.marketingUrl
+            : borrowedURL(localizations, &AppStoreVersionLocalizationAttributes::marketingUrl);
+    client.createAppStoreVersionLocalization(versionId, request.locale, texts.description, texts.keywords,
+                                             texts.promotionalText, texts.whatsNew, supportUrl, marketingUrl);
+    return versionCreatedAction(request, supportUrl);
+}
+
+std::string pushAppInfoValues(const ASCClientProtocol& client, const AppInfoContext& context,
+                              const PushRequest& request) {
+    if (!context.info)
+        return "skipped name/subtitle: no editable app info";
+    if (const auto* existing = findLocalization(context.localizations, request.locale)) {
+        client.updateAppInfoLocalization(existing->id, request.texts.name, request.texts.subtitle);
+        return "updated app info localization";
+    }
+    client.createAppInfoLocalization(context.info->id, request.locale, request.texts.name,
+                                     request.texts.subtitle, context.privacyUrl, std::nullopt, std::nullopt);
+    return "created app info localization (privacy policy " + context.privacyLabel + ": " +
+           context.privacyUrl.value_or("") + ")";
+}
+
+}  // namespace
+
+ToolDescriptor PushMetadataTool::descriptor() {
+    JSON properties = {
+        {"app", property("string", "App name or bundle ID. Required.")},
+        {"locale", property("string", "ASC locale code, e.g. 'en-US' or 'de-DE'. Required.")},
+        {"support_url",
+         property("string",
+                  "Override the support URL for this locale. Optional — when omitted on a "
+                  "brand-new locale, en-US's value is copied to satisfy ASC's required-field rule.")},
+        {"marketing_url", property("string",
+                                   "Override the marketing URL for this locale. Optional — when omitted on a "
+                                   "brand-new locale, en-US's value is copied if set.")},
+        {"privacy_url",
+         property("string",
+                  "Privacy policy URL to set when CREATING this locale. Use for a language-specific "
+                  "policy. If omitted on a new locale, the tool asks whether to reuse the English URL.")},
+        {"use_english_privacy",
+         property("boolean",
+                  "When creating a new locale, reuse the English (en-US) privacy policy URL instead of "
+                  "providing a "
+                  "language-specific one. Ignored if privacy_url is set or the locale already exists.")},
+        {"platform",
+         property(
+             "string",
+             "Target platform for version-level fields: IOS (default), MAC_OS, TV_OS, or VISION_OS. Critical "
+             "for multi-platform apps — when iOS is WAITING_FOR_REVIEW the editable version is macOS, so "
+             "pass "
+             "MAC_OS to push to it. (name/subtitle/privacy are app-level, shared across platforms.)")}};
+    properties.update(FieldTexts::schemaProperties());
+    return ToolDescriptor{"vantrel_push_metadata",
+                          "Write edits back to ASC for one locale. Pass any subset of\n"
+                          "fields you want to update; omitted fields are not touched.\n"
+                          "Validates against ASC's character limits before sending.\n"
+                          "\n"
+                          "When the locale doesn't exist on ASC yet, this creates it.\n"
+                          "ASC requires `supportUrl` on every locale — if `support_url`\n"
+                          "isn't passed explicitly, the en-US locale's URL is copied so\n"
+                          "adding a new language doesn't fail validation. The user can\n"
+                          "edit the per-locale URL later in ASC if they want a\n"
+                          "language-specific support page.\n"
+                          "\n"
+                          "ASC also requires a privacy policy URL when creating a new\n"
+                          "locale (for name/subtitle). If neither `privacy_url` nor\n"
+                          "`use_english_privacy` is supplied for a brand-new locale,\n"
+                          "this tool does NOT fail — it returns\n"
+                          "`status: \"needs_privacy_policy\"` with the English URL on\n"
+                          "file, so you can ASK the user whether to reuse the English\n"
+                          "policy (`use_english_privacy: true`) or set a\n"
+                          "language-specific one (`privacy_url`), then re-run.",
+                          JSONValue(objectSchema(std::move(properties), {"app", "locale"}))};
+}
+
+ToolOutcome PushMetadataTool::run(const ASCClientProtocol& client, const JSONValue& arguments) {
+    const PushRequest request = readRequest(arguments);
+    const bool hasAppInfoValues = request.texts.hasAppInfoTexts();
+    if (!hasAppInfoValues && !request.hasVersionValues()) {
+        throw ToolError::badArgument(
+            "must include at least one of name, subtitle, description, keywords, promotionalText, whatsNew, "
+            "support_url, marketing_url");
+    }
+    const auto app = resolveApp(client, request.query);
+    const auto version = requireEditableVersion(client, app.id, request.platform);
+
+    // The privacy question is settled before any write, so asking back leaves App Store Connect as it was.
+    AppInfoContext context;
+    if (hasAppInfoValues) {
+        context.info = client.getEditableAppInfo(app.id);
+        if (context.info) {
+            context.localizations = client.getAppInfoLocalizations(context.info->id);
+            if (!findLocalization(context.localizations, request.locale)) {
+                const OptionalText englishUrl =
+                    borrowedURL(context.localizations, &AppInfoLocalizationAttributes::privacyPolicyUrl);
+                if (isUsableURL(request.privacyUrl)) {
+                    context.privacyUrl = request.privacyUrl;
+                    context.privacyLabel = "provided";
+                } else if (request.useEnglishPrivacy) {
+                    if (!isUsableURL(englishUrl)) {
+                        throw ToolError::badArgument(
+                            "use_english_privacy was set, but no existing locale has a privacy policy URL to "
+                            "copy. Pass privacy_url with an explicit URL for " +
+                            request.locale + ".");
+                    }
+                    context.privacyUrl = englishUrl;
+                    context.privacyLabel = "copied from English";
+                } else {
+                    return ToolOutcome::success(prettyJSON(needsPrivacyResult(request.locale, englishUrl)));
+                }
+            }
+        }
+    }
+
+    std::vector<std::string> actions;
+    if (request.hasVersionValues())
+        actions.push_back(pushVersionValues(client, version.id, request));
+    if (hasAppInfoValues)
+        actions.push_back(pushAppInfoValues(client, context, request));
+
+    const std::string summary = "Wrote " + request.locale + " for " +
+                                app.attributes.name.value_or("(unknown)") + ": " +
+                                text::joined(actions, "; ") + ".";
+    return ToolOutcome::success(
+        prettyJSON(JSON{{"summary", summary}, {"locale", request.locale}, {"actions", actions}}));
+}
+
+}  // namespace vantrel::mcp
