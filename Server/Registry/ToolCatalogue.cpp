@@ -1,5 +1,6 @@
 // The catalogue of the server's tools. A tool is listed and callable once its entry is in builtTools();
 // the registry orders the entries by catalogueOrder(), whatever their order here.
+#include "AI/ClaudeClient.hpp"
 #include "Client/ASCClient.hpp"
 #include "Jobs/JobRunner.hpp"
 #include "Registry/CredentialsResolver.hpp"
@@ -11,6 +12,7 @@
 #include "Tools/MetadataReadTools.hpp"
 #include "Tools/PushMetadataTool.hpp"
 #include "Tools/RenderChartTool.hpp"
+#include "Tools/TranslateFieldTool.hpp"
 
 namespace vantrel::mcp {
 
@@ -86,6 +88,10 @@ std::vector<ToolEntry> builtTools() {
          [](const ToolCall& call) { return CancelJobTool::run(call.arguments); }},
         clientTool<ValidateMetadataTool>(),
         clientTool<PullMetadataTool>(),
+        {TranslateFieldTool::descriptor(), ToolInputs::aiClientAndArguments,
+         [](const ToolCall& call) {
+             return TranslateFieldTool(call.claude, call.model).run(*call.client, call.arguments);
+         }},
         clientTool<ExpandEnglishTool>(),
         clientTool<BulkPushMetadataTool>(),
         clientTool<PushMetadataTool>(),

@@ -1,0 +1,38 @@
+// Server/Tools/TranslateFieldTool.hpp
+//
+// "vantrel_translate_field": translates one metadata field of one app from a source locale into
+// target locales with the AI service, keeps each text within the field's character limit (one
+// shortening retry, then a cut at a word boundary), optionally writes each translation back to App
+// Store Connect, and counts the call in the monthly usage ledger. Errors met before the first locale
+// are thrown (ToolError or the client's error); per-locale failures are reported in the result.
+//
+// Thread-safety: one call at a time per instance; the registry builds one per call.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "AI/ClaudeClientProtocol.hpp"
+#include "Client/ASCClientProtocol.hpp"
+#include "Protocol/JSONValue.hpp"
+#include "Registry/ToolRegistry.hpp"
+
+namespace vantrel::mcp {
+
+class TranslateFieldTool {
+public:
+    // `ledgerDirectory` holds the usage ledger (TokenLedger::defaultDirectory() unless a test says).
+    TranslateFieldTool(std::shared_ptr<const ClaudeClientProtocol> claude, std::string model,
+                       std::filesystem::path ledgerDirectory = {});
+
+    static ToolDescriptor descriptor();
+    ToolOutcome run(const ASCClientProtocol& client, const JSONValue& arguments) const;
+
+private:
+    std::shared_ptr<const ClaudeClientProtocol> claude_;
+    std::string model_;
+    std::filesystem::path ledgerDirectory_;
+};
+
+}  // namespace vantrel::mcp
