@@ -7,11 +7,13 @@
 #include "Registry/ToolRegistry.hpp"
 #include "Tools/AppInfoTools.hpp"
 #include "Tools/BulkPushMetadataTool.hpp"
+#include "Tools/DiffMetadataTool.hpp"
 #include "Tools/ExpandEnglishTool.hpp"
 #include "Tools/JobTools.hpp"
 #include "Tools/MetadataReadTools.hpp"
 #include "Tools/PushMetadataTool.hpp"
 #include "Tools/RenderChartTool.hpp"
+#include "Tools/SnapshotTools.hpp"
 #include "Tools/TranslateFieldTool.hpp"
 
 namespace vantrel::mcp {
@@ -93,6 +95,9 @@ std::vector<ToolEntry> builtTools() {
              return TranslateFieldTool(call.claude, call.model).run(*call.client, call.arguments);
          }},
         clientTool<ExpandEnglishTool>(),
+        clientTool<SnapshotMetadataTool>(),
+        clientTool<ListMetadataSnapshotsTool>(),
+        clientTool<DiffMetadataTool>(),
         clientTool<BulkPushMetadataTool>(),
         clientTool<PushMetadataTool>(),
         clientTool<UpdateAppCategoriesTool>(),

@@ -1,0 +1,98 @@
+#include "Tools/SnapshotTools.hpp"
+
+#include <chrono>
+
+#include "Foundation/Time.hpp"
+#include "Snapshots/MetadataSnapshotStore.hpp"
+#include "Tools/AppResolution.hpp"
+#include "Tools/MetadataPayload.hpp"
+#include "Tools/SchemaProperties.hpp"
+#include "Tools/ToolArguments.hpp"
+#include "Tools/ToolError.hpp"
+
+namespace vantrel::mcp {
+
+namespace {
+
+constexpr const char* kAppDescription = "App name, bundle id, or numeric ASC app id. Required.";
+
+// 2026-03-01_09-15-00Z: the time in UTC, sortable and without characters that trouble file names.
+std::string defaultSnapshotName() {
+    std::string name = iso8601(std::chrono::system_clock::now());
+    for (char& c : name) {
+        if (c == ':')
+            c = '-';
+        else if (c == 'T')
+            c = '_';
+    }
+    return name;
+}
+
+// How the summaries name the app: its name, or the bundle id when App Store Connect gives none.
+std::string appLabel(const ASCResource<ASCAppAttributes>& app, const std::string& bundleId) {
+    return app.attributes.name.value_or(bundleId);
+}
+
+}  // namespace
+
+ToolDescriptor SnapshotMetadataTool::descriptor() {
+    const JSON schema = objectSchema(
+        JSON{{"app", property("string", kAppDescription)},
+             {"name", property("string", "Snapshot name (filename-safe). Defaults to ISO-8601 timestamp.")}},
+        {"app"});
+    return ToolDescriptor{"vantrel_snapshot_metadata",
+                          "Save the app's current ASC metadata to a local\n"
+                          "JSON file under\n"
+                          "`~/.local/share/Pondrel/...`,\n"
+                          "named for easy retrieval. Default name is an\n"
+                          "ISO-8601 timestamp. The payload shape matches\n"
+                          "`vantrel_pull_metadata` so snapshots can be\n"
+                          "diffed against each other or against live ASC.",
+                          JSONValue(schema)};
+}
+
+ToolOutcome SnapshotMetadataTool::run(const ASCClientProtocol& client, const JSONValue& arguments) {
+    const std::string query = requireAppQuery(arguments);
+    std::string name = optionalString(arguments, "name").value_or("");
+    if (name.empty())
+        name = defaultSnapshotName();
+    requireUsableSnapshotName(name);
+
+    const auto app = resolveApp(client, query);
+    const std::string bundleId = requireSnapshotBundleId(app);
+    const std::string payload = prettyJSON(fetchMetadataPayload(client, app));
+    const auto file =
+        MetadataSnapshotStore(MetadataSnapshotStore::defaultDirectory()).save(bundleId, name, payload);
+
+    const auto bytes = static_cast<std::int64_t>(payload.size());
+    const std::string summary = "Saved snapshot '" + name + "' for " + appLabel(app, bundleId) + " (" +
+                                std::to_string(bytes) + " bytes) at " + file.string() + ".";
+    return ToolOutcome::success(
+        prettyJSON(JSON{{"app", appNameObject(app)},
+                        {"snapshot", {{"name", name}, {"path", file.string()}, {"bytes", bytes}}},
+                        {"summary", summary}}));
+}
+
+ToolDescriptor ListMetadataSnapshotsTool::descriptor() {
+    const JSON schema = objectSchema(JSON{{"app", property("string", kAppDescription)}}, {"app"});
+    return ToolDescriptor{"vantrel_list_metadata_snapshots",
+                          "List all saved metadata snapshots for an app, newest first.", JSONValue(schema)};
+}
+
+ToolOutcome ListMetadataSnapshotsTool::run(const ASCClientProtocol& client, const JSONValue& arguments) {
+    const auto app = resolveApp(client, requireAppQuery(arguments));
+    const std::string bundleId = requireSnapshotBundleId(app);
+    const auto entries = MetadataSnapshotStore(MetadataSnapshotStore::defaultDirectory()).list(bundleId);
+
+    JSON snapshots = JSON::array();
+    for (const auto& entry : entries)
+        snapshots.push_back(JSON{{"name", entry.name}, {"modifiedAt", snapshotTimeText(entry.modifiedAt)}});
+    const auto count = static_cast<std::int64_t>(entries.size());
+    return ToolOutcome::success(prettyJSON(
+        JSON{{"app", appNameObject(app)},
+             {"snapshots", std::move(snapshots)},
+             {"count", count},
+             {"summary", std::to_string(count) + " snapshot(s) for " + appLabel(app, bundleId) + "."}}));
+}
+
+}  // namespace vantrel::mcp
