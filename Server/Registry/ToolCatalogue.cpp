@@ -15,6 +15,7 @@
 #include "Tools/RenderChartTool.hpp"
 #include "Tools/SnapshotTools.hpp"
 #include "Tools/TranslateFieldTool.hpp"
+#include "Tools/UploadScreenshotsTool.hpp"
 
 namespace vantrel::mcp {
 
@@ -95,6 +96,7 @@ std::vector<ToolEntry> builtTools() {
              return TranslateFieldTool(call.claude, call.model).run(*call.client, call.arguments);
          }},
         clientTool<ExpandEnglishTool>(),
+        clientTool<UploadScreenshotsTool>(),
         clientTool<SnapshotMetadataTool>(),
         clientTool<ListMetadataSnapshotsTool>(),
         clientTool<DiffMetadataTool>(),

@@ -117,10 +117,10 @@ TEST_F(ToolRegistryTest, TheServerListsExactlyItsBuiltTools) {
     EXPECT_EQ(names,
               (std::vector<std::string>{
                   "vantrel_validate_metadata", "vantrel_pull_metadata", "vantrel_translate_field",
-                  "vantrel_expand_english", "vantrel_snapshot_metadata", "vantrel_list_metadata_snapshots",
-                  "vantrel_diff_metadata", "vantrel_bulk_push_metadata", "vantrel_push_metadata",
-                  "vantrel_update_app_categories", "vantrel_update_app_privacy", "vantrel_render_chart",
-                  "vantrel_job_status", "vantrel_list_jobs", "vantrel_cancel_job"}));
+                  "vantrel_expand_english", "vantrel_upload_screenshots", "vantrel_snapshot_metadata",
+                  "vantrel_list_metadata_snapshots", "vantrel_diff_metadata", "vantrel_bulk_push_metadata",
+                  "vantrel_push_metadata", "vantrel_update_app_categories", "vantrel_update_app_privacy",
+                  "vantrel_render_chart", "vantrel_job_status", "vantrel_list_jobs", "vantrel_cancel_job"}));
     EXPECT_EQ(registry.invoke("vantrel_list_apps", JSONValue::emptyObject()).text,
               "Unknown tool: vantrel_list_apps");
 }

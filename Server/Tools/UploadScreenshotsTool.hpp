@@ -1,0 +1,21 @@
+// Server/Tools/UploadScreenshotsTool.hpp
+//
+// "vantrel_upload_screenshots": uploads local PNG and JPEG files as screenshots of the app's editable
+// version, for any number of locale and display-type groups, through the shared screenshot pusher.
+// The tool checks the request and each file first; problems confined to one set or file are reported
+// in the result, progress goes to the server log.
+#pragma once
+
+#include "Client/ASCClientProtocol.hpp"
+#include "Protocol/JSONValue.hpp"
+#include "Registry/ToolRegistry.hpp"
+
+namespace vantrel::mcp {
+
+class UploadScreenshotsTool {
+public:
+    static ToolDescriptor descriptor();
+    static ToolOutcome run(const ASCClientProtocol& client, const JSONValue& arguments);
+};
+
+}  // namespace vantrel::mcp

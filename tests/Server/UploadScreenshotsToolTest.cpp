@@ -1,0 +1,430 @@
+#include "Tools/UploadScreenshotsTool.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "Client/ASCClient.hpp"
+#include "Client/ASCError.hpp"
+#include "Registry/ToolRegistry.hpp"
+#include "Screenshots/ScreenshotPusher.hpp"
+#include "ServerTestSupport.hpp"
+#include "Tools/ToolError.hpp"
+#include "support/FakeASCClient.hpp"
+#include "support/StandInASC.hpp"
+#include "support/TemporaryHome.hpp"
+
+namespace vantrel::mcp {
+namespace {
+
+namespace fs = std::filesystem;
+using vantrel::testing::FakeASCClient;
+using Apps = std::vector<ASCResource<ASCAppAttributes>>;
+using Version = ASCResource<AppStoreVersionAttributes>;
+using Versions = std::vector<Version>;
+using VersionLocs = std::vector<ASCResource<AppStoreVersionLocalizationAttributes>>;
+using Sets = std::vector<ASCResource<AppScreenshotSetAttributes>>;
+using Shot = ASCResource<AppScreenshotAttributes>;
+
+const std::string kPNG("\x89PNG\r\n\x1A\n", 8);
+const std::string kJPEG("\xFF\xD8\xFF\xE0", 4);
+
+Version version(std::string id, std::optional<std::string> platform, std::optional<std::string> versionString,
+                std::optional<std::string> state) {
+    Version v;
+    v.id = std::move(id);
+    v.attributes.platform = std::move(platform);
+    v.attributes.versionString = std::move(versionString);
+    v.attributes.appStoreState = std::move(state);
+    return v;
+}
+
+std::string errorText(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const ToolError& error) {
+        return error.description();
+    }
+    return "(no error)";
+}
+
+class UploadScreenshotsToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        client_.setHandler<Apps>("getApps", [](const JSON&) {
+            ASCResource<ASCAppAttributes> app;
+            app.id = "100";
+            app.attributes.name = "Notes";
+            app.attributes.bundleId = "com.x.notes";
+            return Apps{app};
+        });
+        setVersions({version("v1", "IOS", "2.3", "PREPARE_FOR_SUBMISSION")});
+        client_.setHandler<VersionLocs>("getAppStoreVersionLocalizations", [](const JSON&) {
+            ASCResource<AppStoreVersionLocalizationAttributes> en;
+            en.id = "loc-en";
+            en.attributes.locale = "en-US";
+            return VersionLocs{en};
+        });
+        client_.setHandler<Sets>("getAppScreenshotSets", [](const JSON&) {
+            return Sets{{"set-67", "appScreenshotSets", {"APP_IPHONE_67"}}};
+        });
+        client_.setHandler<Shot>("reserveAppScreenshot", [](const JSON& arguments) {
+            Shot shot;
+            shot.id = "shot-" + arguments["fileName"].get<std::string>();
+            ASCUploadOperation operation;
+            operation.method = "PUT";
+            operation.url = "https://upload.invalid/part";
+            operation.length = arguments["fileSize"];
+            shot.attributes.uploadOperations = std::vector<ASCUploadOperation>{operation};
+            return shot;
+        });
+        png_ = file("home.png", kPNG + "pixels");
+    }
+
+    void setVersions(Versions versions) {
+        client_.setHandler<Versions>("getEditableAppStoreVersions",
+                                     [versions](const JSON&) { return versions; });
+    }
+    fs::path file(const std::string& name, const std::string& bytes) {
+        const auto path = folder_.path() / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    static std::string uploadsOf(const std::vector<fs::path>& paths, const std::string& locale = "en-US") {
+        JSON files = JSON::array();
+        for (const auto& path : paths)
+            files.push_back(path.string());
+        return JSON::array({{{"locale", locale}, {"display_type", "APP_IPHONE_67"}, {"files", files}}})
+            .dump();
+    }
+    JSON run(const std::string& arguments) {
+        const auto outcome = UploadScreenshotsTool::run(client_, JSONValue::parse(arguments));
+        EXPECT_FALSE(outcome.isError());
+        return JSON::parse(outcome.text);
+    }
+    std::vector<std::string> operations() const {
+        std::vector<std::string> out;
+        for (const auto& call : client_.calls())
+            out.push_back(call.operation);
+        return out;
+    }
+
+    FakeASCClient client_;
+    vantrel::testing::TemporaryFolder folder_;
+    fs::path png_;
+};
+
+struct ArgumentCase {
+    std::string arguments;  // "$FILE" stands for a usable image
+    std::string expected;
+    std::vector<std::string> requests;  // the operations made before the refusal
+};
+
+void PrintTo(const ArgumentCase& c, std::ostream* os) {
+    *os << c.arguments;
+}
+
+class UploadArgumentTest : public UploadScreenshotsToolTest,
+                           public ::testing::WithParamInterface<ArgumentCase> {};
+
+// Each refusal comes at its own step: the request's shape before the app lookup, the platform after it,
+// the entries and files after the version was chosen, and none of them once anything was uploaded.
+TEST_P(UploadArgumentTest, RefusesWithTheStepsTextAfterOnlyTheEarlierRequests) {
+    std::string arguments = GetParam().arguments;
+    for (auto at = arguments.find("$FILE"); at != std::string::npos; at = arguments.find("$FILE"))
+        arguments.replace(at, 5, png_.string());
+    EXPECT_EQ(errorText([&] { run(arguments); }), GetParam().expected);
+    EXPECT_EQ(operations(), GetParam().requests);
+}
+
+const std::string kApp = "Invalid argument: missing required string 'app'";
+const std::string kUploads =
+    "Invalid argument: 'uploads' is required and must be a non-empty array of {locale, display_type, "
+    "files[]}.";
+const std::string kEntry =
+    "Invalid argument: Each `uploads` entry needs non-empty `locale`, `display_type`, and `files`.";
+const std::string kPath = "Invalid argument: Every file entry must be a non-empty absolute path.";
+const std::vector<std::string> kNone;
+const std::vector<std::string> kLookup{"getApps"};
+const std::vector<std::string> kLookupAndVersions{"getApps", "getEditableAppStoreVersions"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UploadArgumentTest,
+    ::testing::Values(
+        ArgumentCase{R"({"uploads":[]})", kApp, kNone},
+        ArgumentCase{R"({"app":"  ","uploads":"x"})", kApp, kNone},
+        ArgumentCase{R"({"app":"Notes","platform":"macos"})", kUploads, kNone},
+        ArgumentCase{R"({"app":"Notes","uploads":[]})", kUploads, kNone},
+        ArgumentCase{R"({"app":"Notes","uploads":{"locale":"en-US"}})", kUploads, kNone},
+        ArgumentCase{R"({"app":"Notes","platform":"macos","uploads":[1]})",
+                     "Invalid argument: Unknown platform 'MACOS'. Use IOS / MAC_OS / TV_OS / VISION_OS.",
+                     kLookup},
+        ArgumentCase{R"({"app":"Notes","platform":" IOS","uploads":[1]})",
+                     "Invalid argument: Unknown platform ' IOS'. Use IOS / MAC_OS / TV_OS / VISION_OS.",
+                     kLookup},
+        ArgumentCase{R"({"app":"Notes","uploads":[1]})", kEntry, kLookupAndVersions},
+        ArgumentCase{R"({"app":"Notes","uploads":[{"locale":"en-US","display_type":"X","files":[]}]})",
+                     kEntry, kLookupAndVersions},
+        ArgumentCase{R"({"app":"Notes","uploads":[{"locale":"en-US","display_type":42,"files":["$FILE"]}]})",
+                     kEntry, kLookupAndVersions},
+        ArgumentCase{R"({"app":"Notes","uploads":[{"locale":"","display_type":"X","files":["$FILE"]}]})",
+                     kEntry, kLookupAndVersions},
+        ArgumentCase{
+            R"({"app":"Notes","uploads":[{"locale":"en-US","display_type":"X","files":["shots/one.png"]}]})",
+            kPath, kLookupAndVersions},
+        ArgumentCase{
+            R"({"app":"Notes","uploads":[{"locale":"en-US","display_type":"X","files":["$FILE",""]}]})",
+            kPath, kLookupAndVersions},
+        ArgumentCase{R"({"app":"Notes","uploads":[{"locale":"en-US","display_type":"X","files":[7]}]})",
+                     kPath, kLookupAndVersions},
+        // A good first entry is not uploaded when a later one is bad.
+        ArgumentCase{R"({"app":"Notes","uploads":[{"locale":"en-US","display_type":"X","files":["$FILE"]},)"
+                     R"({"locale":"en-US","display_type":"X"}]})",
+                     kEntry, kLookupAndVersions}));
+
+struct VersionCase {
+    std::string name;
+    Versions versions;
+    std::string platform;
+    std::string expected;
+};
+
+void PrintTo(const VersionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UploadVersionTest : public UploadScreenshotsToolTest,
+                          public ::testing::WithParamInterface<VersionCase> {};
+
+TEST_P(UploadVersionTest, NamesTheEditableVersionsWhenThePlatformHasNoUsableOne) {
+    setVersions(GetParam().versions);
+    const std::string arguments =
+        R"({"app":"Notes",)" + GetParam().platform + R"("uploads":)" + uploadsOf({png_}) + "}";
+    EXPECT_EQ(errorText([&] { run(arguments); }), GetParam().expected);
+    EXPECT_EQ(client_.callCount("getAppStoreVersionLocalizations"), 0u);
+}
+
+std::string noVersion(const std::string& platform, const std::string& listed) {
+    return "Invalid argument: No editable AppStoreVersion on " + platform + ". Editable versions: [" +
+           listed + "]. Create one with vantrel_create_version first.";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UploadVersionTest,
+    ::testing::Values(VersionCase{"OnlyMac",
+                                  {version("m", "MAC_OS", "3.0", "PREPARE_FOR_SUBMISSION")},
+                                  "",
+                                  noVersion("IOS", "MAC_OS")},
+                      VersionCase{"None", {}, "", noVersion("IOS", "none")},
+                      VersionCase{"NoPlatformCodes",
+                                  {version("x", {}, "1", "PREPARE_FOR_SUBMISSION")},
+                                  R"("platform":"tv_os",)",
+                                  noVersion("TV_OS", "none")},
+                      // Only the first match counts, even when a later one of the platform would do.
+                      VersionCase{"FirstMatchWithoutVersionString",
+                                  {version("a", "IOS", {}, "PREPARE_FOR_SUBMISSION"),
+                                   version("m", "MAC_OS", "1", "PREPARE_FOR_SUBMISSION"),
+                                   version("b", "IOS", "2", "PREPARE_FOR_SUBMISSION")},
+                                  "",
+                                  noVersion("IOS", "IOS, MAC_OS, IOS")},
+                      VersionCase{"StateWithoutClass",
+                                  {version("a", "IOS", "2", "NOT_A_STATE")},
+                                  "",
+                                  noVersion("IOS", "IOS")},
+                      VersionCase{"NoState", {version("a", "IOS", "2", {})}, "", noVersion("IOS", "IOS")}));
+
+struct ModeCase {
+    std::string arguments;  // the platform and mode members
+    std::string mode;       // as the result names it
+};
+
+class UploadModeTest : public UploadScreenshotsToolTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(UploadModeTest, ReadsPlatformInCapitalsAndModeInSmallLetters) {
+    client_.setHandler<std::vector<Shot>>("getAppScreenshots", [](const JSON&) {
+        Shot old;
+        old.id = "old-1";
+        return std::vector<Shot>{old};
+    });
+    const JSON result =
+        run(R"({"app":"Notes",)" + GetParam().arguments + R"("uploads":)" + uploadsOf({png_}) + "}");
+    const bool replace = GetParam().mode == "replace_set";
+    EXPECT_EQ(result["mode"], GetParam().mode);
+    EXPECT_EQ(result["platform"], "IOS");
+    EXPECT_EQ(result["uploaded"], 1);
+    EXPECT_EQ(result["deleted"], replace ? 1 : 0);
+    EXPECT_EQ(client_.callCount("deleteAppScreenshot"), replace ? 1u : 0u);
+    EXPECT_EQ(result["summary"], "Uploaded 1 screenshot(s) to v2.3 (IOS, mode: " + GetParam().mode + "). " +
+                                     (replace ? "1" : "0") +
+                                     " deleted, 0 set(s) created, 0 warning(s), 0 failure(s).");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UploadModeTest,
+                         ::testing::Values(ModeCase{"", "append"},
+                                           ModeCase{R"("platform":"ios","mode":"Replace",)", "replace_set"},
+                                           ModeCase{R"("mode":"REPLACE_SET",)", "replace_set"},
+                                           ModeCase{R"("mode":"overwrite",)", "append"},
+                                           ModeCase{R"("mode":7,)", "append"}));
+
+TEST_F(UploadScreenshotsToolTest, UnusableFilesAreSkippedWithAWarningAndTheRestIsUploaded) {
+    const fs::path missing = folder_.path() / "gone.png";
+    const fs::path nul(png_.string() + std::string("\0.png", 5));  // would read as the image before the NUL
+    const fs::path fifo = folder_.path() / "pipe.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path folder = folder_.path() / "folder.png";
+    fs::create_directory(folder);
+    const fs::path zeroLink = folder_.path() / "zero.png";
+    fs::create_symlink("/dev/zero", zeroLink);
+    const fs::path text = file("notes.txt", kPNG);                  // a PNG under the wrong extension
+    const fs::path fake = file("fake.png", "not an image at all");  // the right extension, no signature
+    const fs::path photo = file("photo.JPG", kJPEG + "data");
+    const fs::path empty = file("empty.jpeg", "");
+
+    ::testing::internal::CaptureStderr();
+    const JSON result =
+        run(R"({"app":"Notes","uploads":)" +
+            uploadsOf({png_, missing, nul, fifo, folder, zeroLink, text, fake, photo, empty, png_}) + "}");
+    const std::string log = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(result["warnings"], (JSON{"Skipped: file not found — " + missing.string(),
+                                        "Skipped: file not found — " + nul.string(),
+                                        "Skipped: not a regular file — " + fifo.string(),
+                                        "Skipped: not a regular file — " + folder.string(),
+                                        "Skipped: not a regular file — " + zeroLink.string(),
+                                        "Skipped: not a PNG or JPEG image — " + text.string(),
+                                        "Skipped: not a PNG or JPEG image — " + fake.string(),
+                                        "Skipped: not a PNG or JPEG image — " + empty.string()}));
+    EXPECT_EQ(result["uploaded"], 3);  // the path listed twice is uploaded twice
+    std::vector<std::string> reserved;
+    for (const auto& call : client_.calls("reserveAppScreenshot"))
+        reserved.push_back(call.arguments["fileName"]);
+    EXPECT_EQ(reserved, (std::vector<std::string>{"home.png", "photo.JPG", "home.png"}));
+    EXPECT_EQ(client_.calls("getAppStoreVersionLocalizations").at(0).arguments["versionId"], "v1");
+    EXPECT_EQ(result["app"], (JSON{{"name", "Notes"}, {"bundleId", "com.x.notes"}}));
+    EXPECT_EQ(result["version"], "2.3");
+    EXPECT_EQ(
+        result["summary"],
+        "Uploaded 3 screenshot(s) to v2.3 (IOS, mode: append). 0 deleted, 0 set(s) created, 8 warning(s), 0 "
+        "failure(s).");
+    EXPECT_NE(log.find("[vantrel-mcp] upload_screenshots: 0/3 — Loading localizations…\n"), std::string::npos)
+        << log;
+}
+
+TEST_F(UploadScreenshotsToolTest, PusherReportsComeAfterThePreflightWarnings) {
+    const fs::path missing = folder_.path() / "gone.png";
+    const std::string uploads = R"([{"locale":"ja","display_type":"APP_IPHONE_67","files":[")" +
+                                png_.string() + R"("]},)" +
+                                R"({"locale":"en-US","display_type":"APP_IPHONE_67","files":[")" +
+                                missing.string() + R"(",")" + png_.string() + R"("]}])";
+    client_.enqueueFailure("commitAppScreenshot", ASCError::networkFailure("commit refused"));
+    const JSON result = run(R"({"app":"Notes","uploads":)" + uploads + "}");
+    EXPECT_EQ(result["warnings"],
+              (JSON{"Skipped: file not found — " + missing.string(),
+                    "ja: no localization on ASC — create the locale first via the Metadata tab."}));
+    ASSERT_EQ(result["failures"].size(), 1u);
+    EXPECT_NE(result["failures"][0].get<std::string>().find("commit refused"), std::string::npos);
+    EXPECT_EQ(result["uploaded"], 0);
+    EXPECT_EQ(
+        result["summary"],
+        "Uploaded 0 screenshot(s) to v2.3 (IOS, mode: append). 0 deleted, 0 set(s) created, 2 warning(s), 1 "
+        "failure(s).");
+}
+
+TEST_F(UploadScreenshotsToolTest, NoUsableFileFailsWithEveryPreflightWarningBeforeAnyUpload) {
+    const fs::path missing = folder_.path() / "gone.png";
+    const fs::path text = file("readme.md", "hello");
+    const std::string arguments =
+        R"({"app":"Notes","uploads":)" + uploadsOf({missing, folder_.path(), text}) + "}";
+    EXPECT_EQ(errorText([&] { run(arguments); }),
+              "Invalid argument: No usable files. Pre-flight: Skipped: file not found — " + missing.string() +
+                  "; Skipped: not a regular file — " + folder_.path().string() +
+                  "; Skipped: not a PNG or JPEG image — " + text.string());
+    EXPECT_EQ(operations(), kLookupAndVersions);
+}
+
+TEST_F(UploadScreenshotsToolTest, AVersionWaitingForReviewIsRefusedByThePusherBeforeAnyUpload) {
+    setVersions({version("v1", "IOS", "2.3", "WAITING_FOR_REVIEW")});
+    try {
+        run(R"({"app":"Notes","uploads":)" + uploadsOf({png_}) + "}");
+        FAIL() << "no refusal";
+    } catch (const ASCError& error) {
+        EXPECT_TRUE(error.description().starts_with("Push refused — ")) << error.description();
+    }
+    EXPECT_EQ(operations(), kLookupAndVersions);
+}
+
+// The whole road: registry, real client, stand-in App Store Connect receiving the parts and the commit.
+TEST(UploadScreenshotsRegistryTest, UploadsThroughTheRegistryAgainstTheStandIn) {
+    vantrel::testing::StandInASC standIn;
+    vantrel::testing::TemporaryFolder folder;
+    auto client = std::make_shared<ASCClient>(standIn.makeClient());
+    ToolRegistry registry(
+        builtTools(),
+        [client] {
+            return ClientAndSource{client, "stand-in"};
+        },
+        testing::nullAIMaker());
+    const fs::path image = folder.path() / "home.png";
+    const std::string bytes = kPNG + "AB";  // the ten bytes the reservation asks for
+    std::ofstream(image, std::ios::binary) << bytes;
+
+    standIn.serveDocument("GET", "/v1/apps",
+                          JSON{{"data",
+                                {{{"type", "apps"},
+                                  {"id", "100"},
+                                  {"attributes", {{"name", "Notes"}, {"bundleId", "com.x.notes"}}}}}}});
+    standIn.serveDocument("GET", "/v1/apps/100/appStoreVersions",
+                          JSON{{"data",
+                                {{{"type", "appStoreVersions"},
+                                  {"id", "v1"},
+                                  {"attributes",
+                                   {{"platform", "IOS"},
+                                    {"versionString", "2.3"},
+                                    {"appStoreState", "PREPARE_FOR_SUBMISSION"}}}}}}});
+    standIn.serveDocument("GET", "/v1/appStoreVersions/v1/appStoreVersionLocalizations",
+                          JSON{{"data",
+                                {{{"type", "appStoreVersionLocalizations"},
+                                  {"id", "loc-en"},
+                                  {"attributes", {{"locale", "en-US"}}}}}}});
+    standIn.serveDocument("GET", "/v1/appStoreVersionLocalizations/loc-en/appScreenshotSets",
+                          JSON{{"data", JSON::array()}});
+    standIn.serveDocument("POST", "/v1/appScreenshotSets",
+                          JSON{{"data",
+                                {{"type", "appScreenshotSets"},
+                                 {"id", "set-1"},
+                                 {"attributes", {{"screenshotDisplayType", "APP_IPHONE_67"}}}}}},
+                          201);
+    standIn.serveFixture("POST", "/v1/appScreenshots", "screenshotReservation.json", 201);
+    standIn.serve("PATCH", "/v1/appScreenshots/shot-1", {200, {}, ""});
+
+    const JSON arguments = {{"app", "notes"},
+                            {"uploads",
+                             {{{"locale", "en-US"},
+                               {"display_type", "APP_IPHONE_67"},
+                               {"files", {image.string(), (folder.path() / "gone.png").string()}}}}}};
+    const auto outcome = registry.invoke("vantrel_upload_screenshots", JSONValue(arguments));
+    ASSERT_FALSE(outcome.isError()) << outcome.text;
+    const JSON result = JSON::parse(outcome.text);
+    EXPECT_EQ(result["uploaded"], 1);
+    EXPECT_EQ(result["setsCreated"], 1);
+    EXPECT_EQ(result["failures"], JSON::array());
+    EXPECT_EQ(
+        result["summary"],
+        "Uploaded 1 screenshot(s) to v2.3 (IOS, mode: append). 0 deleted, 1 set(s) created, 1 warning(s), 0 "
+        "failure(s).");
+
+    const auto parts = standIn.uploads();
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].body + "|" + parts[1].body, bytes.substr(6) + "|" + bytes.substr(0, 6));
+    const auto commit = standIn.requests().back();
+    EXPECT_EQ(commit.method, "PATCH");
+    EXPECT_EQ(JSON::parse(commit.body)["data"]["attributes"]["sourceFileChecksum"],
+              ScreenshotPusher::md5HexChecksum(image));
+    const auto reservation = JSON::parse(standIn.requests().at(standIn.requests().size() - 2).body);
+    EXPECT_EQ(reservation["data"]["attributes"]["fileSize"], 10);
+    EXPECT_TRUE(standIn.tokenFaults().empty());
+}
+
+}  // namespace
+}  // namespace vantrel::mcp
