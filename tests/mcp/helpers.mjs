@@ -6,6 +6,7 @@ import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { once } from 'node:events';
+import { createInterface } from 'node:readline';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
 
@@ -71,4 +72,39 @@ export async function rawExchange(env, lines, expectedReplies) {
 
 export function textOf(result) {
   return result.content.map((item) => item.text).join('');
+}
+
+// The stand-in App Store Connect program serving `world` (see tests/mcp/StandInASCProgram.cpp). Its
+// env() points a server at it with the stand-in's own test key.
+export async function startStandIn(home, world) {
+  const program = process.env.VANTREL_STAND_IN_ASC;
+  if (!program) throw new Error('VANTREL_STAND_IN_ASC must name the built stand-in-asc');
+  const worldPath = join(home.home, 'world.json');
+  writeFileSync(worldPath, JSON.stringify(world));
+  const child = spawn(program, [worldPath], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const lines = createInterface({ input: child.stdout })[Symbol.asyncIterator]();
+  const nextLine = async () => {
+    const { value, done } = await lines.next();
+    if (done) throw new Error('the stand-in App Store Connect ended');
+    return JSON.parse(value);
+  };
+  const ready = await nextLine();
+  return {
+    env: () =>
+      home.env({
+        VANTREL_ASC_KEY_ID: ready.keyID,
+        VANTREL_ASC_ISSUER_ID: ready.issuerID,
+        VANTREL_ASC_KEY_PEM: ready.privateKeyPEM,
+        VANTREL_ASC_BASE_URL: ready.baseURL,
+        VANTREL_ALLOW_LOOPBACK_HTTP: '1',
+      }),
+    async command(request) {
+      child.stdin.write(JSON.stringify(request) + '\n');
+      return nextLine();
+    },
+    async stop() {
+      child.stdin.end();
+      if (child.exitCode === null) await once(child, 'exit');
+    },
+  };
 }

@@ -28,6 +28,16 @@ test('tools/list returns the built tools in catalogue order with valid descripto
     [
       'vantrel_validate_metadata',
       'vantrel_pull_metadata',
+      'vantrel_translate_field',
+      'vantrel_expand_english',
+      'vantrel_upload_screenshots',
+      'vantrel_snapshot_metadata',
+      'vantrel_list_metadata_snapshots',
+      'vantrel_diff_metadata',
+      'vantrel_bulk_push_metadata',
+      'vantrel_push_metadata',
+      'vantrel_update_app_categories',
+      'vantrel_update_app_privacy',
       'vantrel_render_chart',
       'vantrel_job_status',
       'vantrel_list_jobs',
@@ -37,10 +47,18 @@ test('tools/list returns the built tools in catalogue order with valid descripto
   for (const tool of tools) {
     assert.equal(tool.inputSchema.type, 'object');
     assert.ok(!tool.description.endsWith('\n'));
+    for (const line of tool.description.split('\n')) assert.ok(!line.endsWith(' '), `${tool.name}: '${line}'`);
+    for (const name of tool.inputSchema.required ?? []) assert.ok(name in tool.inputSchema.properties, `${tool.name}: ${name}`);
   }
   const byName = (name) => tools.find((tool) => tool.name === name);
   assert.deepEqual(byName('vantrel_pull_metadata').inputSchema.required, ['app']);
   assert.deepEqual(byName('vantrel_job_status').inputSchema.required, ['jobId']);
+  assert.deepEqual(byName('vantrel_upload_screenshots').inputSchema.properties.uploads.items.required, [
+    'locale', 'display_type', 'files',
+  ]);
+  assert.deepEqual(byName('vantrel_expand_english').inputSchema.properties.fields.items.enum, [
+    'name', 'subtitle', 'description', 'keywords', 'promotionalText',
+  ]);
   assert.equal(byName('vantrel_list_jobs').inputSchema.required, undefined);
 });
 

@@ -1,0 +1,112 @@
+// An assistant's whole metadata round through the official MCP client, against the stand-in App Store
+// Connect program: pull, validate, snapshot, a change made elsewhere, diff, push, and the pull after.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import { connect, makeHome, startStandIn, textOf } from './helpers.mjs';
+
+const world = {
+  apps: [
+    {
+      id: '100',
+      name: 'Notes',
+      bundleId: 'com.example.notes',
+      versions: [
+        {
+          id: 'v1',
+          platform: 'IOS',
+          versionString: '2.1',
+          appStoreState: 'PREPARE_FOR_SUBMISSION',
+          localizations: [
+            {
+              id: 'vl-en', locale: 'en-US', description: 'A notebook for every idea.', keywords: 'notes,ideas',
+              promotionalText: 'Now with folders.', whatsNew: 'Bug fixes.', supportUrl: 'https://example.com/help',
+            },
+            {
+              id: 'vl-de', locale: 'de-DE', description: 'Ein Notizbuch für jede Idee.', keywords: 'notizen',
+              promotionalText: 'Jetzt mit Ordnern.', whatsNew: 'Fehlerbehebungen.',
+            },
+          ],
+        },
+      ],
+      appInfos: [
+        {
+          id: 'ai1',
+          appStoreState: 'PREPARE_FOR_SUBMISSION',
+          localizations: [
+            { id: 'il-en', locale: 'en-US', name: 'Notes', subtitle: 'Ideas, kept', privacyPolicyUrl: 'https://example.com/privacy' },
+            { id: 'il-de', locale: 'de-DE', name: 'Notizen', subtitle: 'Ideen, bewahrt' },
+          ],
+        },
+      ],
+    },
+  ],
+};
+
+const home = makeHome();
+let standIn;
+let session;
+
+async function call(name, args) {
+  const result = await session.client.callTool({ name, arguments: args });
+  assert.equal(result.isError, undefined, textOf(result));
+  return JSON.parse(textOf(result));
+}
+
+before(async () => {
+  standIn = await startStandIn(home, world);
+  session = await connect(standIn.env());
+});
+
+after(async () => {
+  await session?.close();
+  await standIn?.stop();
+  home.remove();
+});
+
+test('pull, validate, snapshot, diff after a change elsewhere, push, and pull again', async () => {
+  const pulled = await call('vantrel_pull_metadata', { app: 'notes' });
+  assert.equal(pulled.summary, 'Notes — version 2.1 (PREPARE_FOR_SUBMISSION) — 2 locale(s) returned.');
+  assert.equal(pulled.locales['de-DE'].name, 'Notizen');
+  assert.equal(pulled.locales['de-DE']._versionLocalizationId, 'vl-de');
+
+  const validated = await call('vantrel_validate_metadata', { app: 'com.example.notes' });
+  assert.deepEqual(validated.totals, { errors: 0, warnings: 0, locales: 2, ok: true });
+
+  const saved = await call('vantrel_snapshot_metadata', { app: 'Notes', name: 'before-edit' });
+  assert.equal(saved.snapshot.name, 'before-edit');
+  assert.ok(saved.snapshot.path.startsWith(home.dataHome), saved.snapshot.path);
+  assert.ok(existsSync(saved.snapshot.path));
+  const listed = await call('vantrel_list_metadata_snapshots', { app: 'Notes' });
+  assert.deepEqual(listed.snapshots.map((s) => s.name), ['before-edit']);
+
+  assert.deepEqual(await standIn.command({ edit: 'vl-de', attributes: { keywords: 'notizen,ideen' } }), { ok: true });
+  const diff = await call('vantrel_diff_metadata', { app: 'Notes', snapshot: 'before-edit' });
+  assert.deepEqual(diff.changes, [{ locale: 'de-DE', field: 'keywords', from: 'notizen', to: 'notizen,ideen' }]);
+  assert.equal(diff.summary, '1 field change(s) across 2 common locale(s); 0 added, 0 removed.');
+
+  const pushed = await call('vantrel_push_metadata', { app: 'Notes', locale: 'de-DE', promotionalText: 'Jetzt mit Tags.' });
+  assert.deepEqual(pushed.actions, ['updated version localization']);
+
+  const after = await call('vantrel_pull_metadata', { app: 'Notes', locales: ['de-DE'] });
+  assert.equal(after.locales['de-DE'].promotionalText, 'Jetzt mit Tags.');
+  assert.equal(after.locales['de-DE'].keywords, 'notizen,ideen');
+  assert.equal(after.locales['de-DE'].description, 'Ein Notizbuch für jede Idee.');
+});
+
+test('a new locale asks for its privacy policy first, then is created with the English one', async () => {
+  const asked = await call('vantrel_push_metadata', { app: 'Notes', locale: 'fr-FR', name: 'Notes FR', description: 'Un carnet.' });
+  assert.equal(asked.status, 'needs_privacy_policy');
+  assert.equal(asked.english_privacy_url, 'https://example.com/privacy');
+
+  const created = await call('vantrel_push_metadata', {
+    app: 'Notes', locale: 'fr-FR', name: 'Notes FR', description: 'Un carnet.', use_english_privacy: true,
+  });
+  assert.deepEqual(created.actions, [
+    'created version localization (supportUrl copied from source: https://example.com/help)',
+    'created app info localization (privacy policy copied from English: https://example.com/privacy)',
+  ]);
+  const pulled = await call('vantrel_pull_metadata', { app: 'Notes', locales: ['fr-FR'] });
+  assert.equal(pulled.locales['fr-FR'].name, 'Notes FR');
+  assert.equal(pulled.locales['fr-FR'].supportUrl, 'https://example.com/help');
+});
