@@ -1,6 +1,7 @@
 // Whole-process benchmarks of vantrel-mcp: time from start to the initialize reply, a tools/list round
-// trip, and the throughput and peak memory over 100,000 ping lines. The server is the one built beside
-// this program (<build>/Server/vantrel-mcp), or the one named by VANTREL_MCP.
+// trip, the throughput and peak memory over 100,000 ping lines, and a metadata pull of a 40-locale app
+// against the stand-in App Store Connect with the number of requests it costs. The server is the one
+// built beside this program (<build>/Server/vantrel-mcp), or the one named by VANTREL_MCP.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -14,6 +15,9 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+
+#include "support/StandInASC.hpp"
+#include "support/StandInMetadataWorld.hpp"
 
 namespace {
 
@@ -148,5 +152,40 @@ void BM_PingThroughput(benchmark::State& state) {
     state.counters["peakKiB"] = static_cast<double>(peak);
 }
 BENCHMARK(BM_PingThroughput)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One "vantrel_pull_metadata" call by numeric app id: one listing resolves the app, and the pull itself
+// must stay within five requests whatever the number of locales.
+void BM_PullMetadata40Locales(benchmark::State& state) {
+    vantrel::testing::StandInASC standIn;
+    vantrel::testing::StandInMetadataWorld world(vantrel::testing::StandInMetadataWorld::appWithLocales(40));
+    world.install(standIn);
+    ::setenv("VANTREL_ASC_KEY_ID", vantrel::testing::StandInASC::keyID, 1);
+    ::setenv("VANTREL_ASC_ISSUER_ID", vantrel::testing::StandInASC::issuerID, 1);
+    ::setenv("VANTREL_ASC_KEY_PEM", standIn.privateKeyPEM().c_str(), 1);
+    ::setenv("VANTREL_ASC_BASE_URL", standIn.baseURL().c_str(), 1);
+    ::setenv("VANTREL_ALLOW_LOOPBACK_HTTP", "1", 1);
+
+    Server server;
+    server.send(kInitialize);
+    server.awaitLines(1);
+    const std::string call =
+        R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"vantrel_pull_metadata","arguments":{"app":"100"}}})"
+        "\n";
+    for (auto _ : state) {
+        server.send(call);
+        server.awaitLines(1);
+    }
+    std::size_t total = 0;
+    std::size_t listings = 0;
+    for (const auto& request : standIn.requests()) {
+        ++total;
+        listings += request.path == "/v1/apps";
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["ascRequests"] = static_cast<double>(total) / iterations;
+    state.counters["ascRequestsAfterResolve"] = static_cast<double>(total - listings) / iterations;
+    state.counters["tokenFaults"] = static_cast<double>(standIn.tokenFaults().size());
+}
+BENCHMARK(BM_PullMetadata40Locales)->Unit(benchmark::kMillisecond);
 
 }  // namespace
