@@ -4,7 +4,6 @@
 #include "Registry/ToolRegistry.hpp"
 #include "ServerTestSupport.hpp"
 #include "Tools/AppInfoTools.hpp"
-#include "Tools/ToolError.hpp"
 #include "support/FakeASCClient.hpp"
 #include "support/StandInASC.hpp"
 
@@ -16,30 +15,10 @@ using Apps = std::vector<ASCResource<ASCAppAttributes>>;
 using AppInfo = ASCResource<AppInfoAttributes>;
 using InfoLocs = std::vector<ASCResource<AppInfoLocalizationAttributes>>;
 
-ASCResource<ASCAppAttributes> app(std::string id, OptionalText name, OptionalText bundleId) {
-    ASCResource<ASCAppAttributes> a;
-    a.id = std::move(id);
-    a.attributes.name = std::move(name);
-    a.attributes.bundleId = std::move(bundleId);
-    return a;
-}
-
-ASCResource<AppInfoLocalizationAttributes> infoLoc(std::string id, std::string locale) {
-    ASCResource<AppInfoLocalizationAttributes> l;
-    l.id = std::move(id);
-    l.attributes.locale = std::move(locale);
-    l.attributes.name = "Notes";
-    return l;
-}
-
-std::string errorText(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const ToolError& error) {
-        return error.description();
-    }
-    return "(no error)";
-}
+using testing::app;
+using testing::errorText;
+using testing::infoLoc;
+using testing::resourceList;
 
 class AppInfoToolsTest : public ::testing::Test {
 protected:
@@ -47,13 +26,11 @@ protected:
         client_.setHandler<Apps>("getApps", [](const JSON&) {
             return Apps{app("100", "Notes", "com.x.notes"), app("200", std::nullopt, std::nullopt)};
         });
-        client_.setHandler<std::optional<AppInfo>>("getEditableAppInfo", [](const JSON&) {
-            AppInfo info;
-            info.id = "info-1";
-            return std::optional(info);
-        });
+        client_.setHandler<std::optional<AppInfo>>(
+            "getEditableAppInfo", [](const JSON&) { return std::optional(testing::appInfo("info-1")); });
         client_.setHandler<InfoLocs>("getAppInfoLocalizations", [](const JSON&) {
-            return InfoLocs{infoLoc("il-de", "de-DE"), infoLoc("il-us", "en-US"), infoLoc("il-us2", "en-US")};
+            return InfoLocs{infoLoc("il-de", "de-DE", "Notes"), infoLoc("il-us", "en-US", "Notes"),
+                            infoLoc("il-us2", "en-US", "Notes")};
         });
     }
     JSON categories(const std::string& arguments) {
@@ -206,48 +183,22 @@ TEST_F(AppInfoToolsTest, PrivacyNeverCreatesALocaleAndMatchesItExactly) {
 // The whole road: registry, real client, stand-in App Store Connect.
 class AppInfoRegistryTest : public ::testing::Test {
 protected:
-    AppInfoRegistryTest()
-        : client_(std::make_shared<ASCClient>(standIn_.makeClient())),
-          registry_(
-              builtTools(),
-              [client = client_] {
-                  return ClientAndSource{client, "stand-in"};
-              },
-              testing::nullAIMaker()) {
+    AppInfoRegistryTest() {
         standIn_.serveDocument("GET", "/v1/apps",
-                               JSON{{"data",
-                                     {{{"type", "apps"},
-                                       {"id", "100"},
-                                       {"attributes", {{"name", "Notes"}, {"bundleId", "com.x"}}}}}}});
-        standIn_.serveDocument("GET", "/v1/apps/100/appInfos",
-                               JSON{{"data",
-                                     {{{"type", "appInfos"},
-                                       {"id", "info-live"},
-                                       {"attributes", {{"appStoreState", "READY_FOR_SALE"}}}},
-                                      {{"type", "appInfos"},
-                                       {"id", "info-1"},
-                                       {"attributes", {{"appStoreState", "PREPARE_FOR_SUBMISSION"}}}}}}});
+                               resourceList("apps", {{"100", {{"name", "Notes"}, {"bundleId", "com.x"}}}}));
+        standIn_.serveDocument(
+            "GET", "/v1/apps/100/appInfos",
+            resourceList("appInfos", {{"info-live", {{"appStoreState", "READY_FOR_SALE"}}},
+                                      {"info-1", {{"appStoreState", "PREPARE_FOR_SUBMISSION"}}}}));
         standIn_.serveDocument("GET", "/v1/appInfos/info-1/appInfoLocalizations",
-                               JSON{{"data",
-                                     {{{"type", "appInfoLocalizations"},
-                                       {"id", "il-us"},
-                                       {"attributes", {{"locale", "en-US"}}}}}}});
+                               resourceList("appInfoLocalizations", {{"il-us", {{"locale", "en-US"}}}}));
         standIn_.serveDocument("PATCH", "/v1/appInfos/info-1", JSON::object());
         standIn_.serveDocument("PATCH", "/v1/appInfoLocalizations/il-us", JSON::object());
     }
-    // The non-GET requests that reached the stand-in, each as "METHOD path" and its body.
-    std::vector<JSON> writes() const {
-        std::vector<JSON> sent;
-        for (const auto& request : standIn_.requests()) {
-            if (request.method != "GET")
-                sent.push_back(JSON{{request.method + " " + request.path, JSON::parse(request.body)}});
-        }
-        return sent;
-    }
+    std::vector<JSON> writes() const { return testing::standInWrites(standIn_); }
 
     vantrel::testing::StandInASC standIn_;
-    std::shared_ptr<ASCClient> client_;
-    ToolRegistry registry_;
+    ToolRegistry registry_ = testing::standInRegistry(standIn_);
 };
 
 TEST_F(AppInfoRegistryTest, CategoriesPatchTheEditableAppInfo) {

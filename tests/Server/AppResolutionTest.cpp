@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ServerTestSupport.hpp"
 #include "Tools/AppResolution.hpp"
 #include "Tools/ToolError.hpp"
 #include "support/FakeASCClient.hpp"
@@ -10,15 +11,8 @@ namespace {
 using Apps = std::vector<ASCResource<ASCAppAttributes>>;
 using Versions = std::vector<ASCResource<AppStoreVersionAttributes>>;
 
-ASCResource<ASCAppAttributes> app(std::string id, std::optional<std::string> name,
-                                  std::optional<std::string> bundle = std::nullopt) {
-    ASCResource<ASCAppAttributes> out;
-    out.id = std::move(id);
-    out.type = "apps";
-    out.attributes.name = std::move(name);
-    out.attributes.bundleId = std::move(bundle);
-    return out;
-}
+using testing::app;
+using testing::errorText;
 
 std::string resolvedID(vantrel::testing::FakeASCClient& client, const std::string& query) {
     return resolveApp(client, query).id;
@@ -58,35 +52,22 @@ TEST(AppResolutionTest, BundleIdsAreFilteredThenMatchedWithoutCase) {
 TEST(AppResolutionTest, NoMatchQuotesTheQueryAsGiven) {
     vantrel::testing::FakeASCClient client;
     client.enqueueAnswer("getApps", Apps{app("1", "Alpha"), app("2", std::nullopt)});
-    try {
-        resolveApp(client, "  Zeta ");
-        ADD_FAILURE();
-    } catch (const ToolError& error) {
-        EXPECT_EQ(error.description(), "Could not find an ASC app matching '  Zeta '.");
-    }
+    EXPECT_EQ(errorText([&] { resolveApp(client, "  Zeta "); }),
+              "Could not find an ASC app matching '  Zeta '.");
     client.enqueueAnswer("getApps", Apps{app("1", "Alpha"), app("2", std::nullopt)});
     EXPECT_EQ(resolvedID(client, "  "), "2");  // an empty query matches the app without a name
 }
 
 TEST(AppResolutionTest, EditableVersionNamesThePlatformsToRetryWith) {
     vantrel::testing::FakeASCClient client;
-    ASCResource<AppStoreVersionAttributes> mac;
-    mac.id = "v1";
-    mac.attributes.platform = "MAC_OS";
-    ASCResource<AppStoreVersionAttributes> tv = mac;
-    tv.attributes.platform = "TV_OS";
+    const auto mac = testing::version("v1", "MAC_OS");
+    const auto tv = testing::version("v1", "TV_OS");
     client.enqueueAnswer("getEditableAppStoreVersion",
                          std::optional<ASCResource<AppStoreVersionAttributes>>{});
     client.enqueueAnswer("getEditableAppStoreVersions", Versions{mac, tv});
-    try {
-        requireEditableVersion(client, "1", ASCPlatform::iOS);
-        ADD_FAILURE();
-    } catch (const ToolError& error) {
-        EXPECT_EQ(
-            error.description(),
-            "Invalid argument: No editable IOS App Store version for this app. Editable right now: MAC_OS, "
-            "TV_OS. Retry with platform: \"MAC_OS\" to target that one.");
-    }
+    EXPECT_EQ(errorText([&] { requireEditableVersion(client, "1", ASCPlatform::iOS); }),
+              "Invalid argument: No editable IOS App Store version for this app. Editable right now: MAC_OS, "
+              "TV_OS. Retry with platform: \"MAC_OS\" to target that one.");
     client.enqueueAnswer("getEditableAppStoreVersion",
                          std::optional<ASCResource<AppStoreVersionAttributes>>{});
     client.enqueueAnswer("getEditableAppStoreVersions", Versions{});

@@ -4,7 +4,6 @@
 #include "Registry/ToolRegistry.hpp"
 #include "ServerTestSupport.hpp"
 #include "Tools/ExpandEnglishTool.hpp"
-#include "Tools/ToolError.hpp"
 #include "support/FakeASCClient.hpp"
 #include "support/StandInASC.hpp"
 
@@ -18,14 +17,15 @@ using AppInfo = ASCResource<AppInfoAttributes>;
 using VersionLocs = std::vector<ASCResource<AppStoreVersionLocalizationAttributes>>;
 using InfoLocs = std::vector<ASCResource<AppInfoLocalizationAttributes>>;
 
+using testing::errorText;
+using testing::resourceDocument;
+using testing::resourceList;
+
 ASCResource<AppStoreVersionLocalizationAttributes> versionLoc(std::string id, std::string locale,
                                                               OptionalText description = "D",
                                                               OptionalText keywords = "K",
                                                               OptionalText promotionalText = "P") {
-    ASCResource<AppStoreVersionLocalizationAttributes> l;
-    l.id = std::move(id);
-    l.attributes.locale = std::move(locale);
-    l.attributes.description = std::move(description);
+    auto l = testing::versionLoc(std::move(id), std::move(locale), std::move(description));
     l.attributes.keywords = std::move(keywords);
     l.attributes.promotionalText = std::move(promotionalText);
     l.attributes.whatsNew = "never copied";
@@ -34,11 +34,7 @@ ASCResource<AppStoreVersionLocalizationAttributes> versionLoc(std::string id, st
 
 ASCResource<AppInfoLocalizationAttributes> infoLoc(std::string id, std::string locale,
                                                    OptionalText name = "N", OptionalText subtitle = "S") {
-    ASCResource<AppInfoLocalizationAttributes> l;
-    l.id = std::move(id);
-    l.attributes.locale = std::move(locale);
-    l.attributes.name = std::move(name);
-    l.attributes.subtitle = std::move(subtitle);
+    auto l = testing::infoLoc(std::move(id), std::move(locale), std::move(name), std::move(subtitle));
     l.attributes.privacyPolicyUrl = "https://example.com/privacy";
     return l;
 }
@@ -105,35 +101,15 @@ JSON rows(const std::vector<std::string>& outcomes) {
     return result;
 }
 
-std::string errorText(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const ToolError& error) {
-        return error.description();
-    }
-    return "(no error)";
-}
-
 class ExpandEnglishToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        client_.setHandler<Apps>("getApps", [](const JSON&) {
-            ASCResource<ASCAppAttributes> notes;
-            notes.id = "100";
-            notes.attributes.name = "Notes";
-            return Apps{notes};
-        });
+        client_.setHandler<Apps>("getApps", [](const JSON&) { return Apps{testing::app("100", "Notes")}; });
         client_.setHandler<std::optional<Version>>("getEditableAppStoreVersion", [](const JSON&) {
-            Version v;
-            v.id = "v1";
-            v.attributes.platform = "IOS";
-            return std::optional(v);
+            return std::optional(testing::version("v1", "IOS"));
         });
-        client_.setHandler<std::optional<AppInfo>>("getEditableAppInfo", [](const JSON&) {
-            AppInfo info;
-            info.id = "info-1";
-            return std::optional(info);
-        });
+        client_.setHandler<std::optional<AppInfo>>(
+            "getEditableAppInfo", [](const JSON&) { return std::optional(testing::appInfo("info-1")); });
     }
     void serve(VersionLocs versionLocs, InfoLocs infoLocs) {
         client_.enqueueAnswer("getAppStoreVersionLocalizations", std::move(versionLocs));
@@ -288,11 +264,7 @@ TEST_F(ExpandEnglishToolTest, WithoutAnEnUSAppInfoLocalizationLeavesNameAndSubti
 TEST_F(ExpandEnglishToolTest, WithoutAnAppInfoHandlesOnlyTheVersionLocalizations) {
     client_.setHandler<std::optional<AppInfo>>("getEditableAppInfo",
                                                [](const JSON&) { return std::nullopt; });
-    client_.setHandler<Apps>("getApps", [](const JSON&) {
-        ASCResource<ASCAppAttributes> nameless;
-        nameless.id = "100";
-        return Apps{nameless};
-    });
+    client_.setHandler<Apps>("getApps", [](const JSON&) { return Apps{testing::app("100", std::nullopt)}; });
     client_.enqueueAnswer("getAppStoreVersionLocalizations",
                           VersionLocs{versionLoc("vl-us", "en-US"), versionLoc("vl-ca", "en-CA")});
     const JSON result = run(R"({"app":"100"})");
@@ -349,40 +321,28 @@ TEST_F(ExpandEnglishToolTest, AnAppStoreConnectErrorEndsTheCallAndKeepsEarlierWr
 // The whole road: registry, real client, stand-in App Store Connect.
 TEST(ExpandEnglishRegistryTest, WritesTheTargetsThroughTheRegistry) {
     vantrel::testing::StandInASC standIn;
-    auto client = std::make_shared<ASCClient>(standIn.makeClient());
-    ToolRegistry registry(
-        builtTools(),
-        [client] {
-            return ClientAndSource{client, "stand-in"};
-        },
-        testing::nullAIMaker());
-    auto resource = [](const char* type, const char* id, JSON attributes) {
-        return JSON{{"type", type}, {"id", id}, {"attributes", std::move(attributes)}};
-    };
-    standIn.serveDocument("GET", "/v1/apps", JSON{{"data", {resource("apps", "100", {{"name", "Notes"}})}}});
+    ToolRegistry registry = testing::standInRegistry(standIn);
+    standIn.serveDocument("GET", "/v1/apps", resourceList("apps", {{"100", {{"name", "Notes"}}}}));
     standIn.serveDocument("GET", "/v1/apps/100/appStoreVersions",
-                          JSON{{"data", {resource("appStoreVersions", "v1", {{"platform", "IOS"}})}}});
+                          resourceList("appStoreVersions", {{"v1", {{"platform", "IOS"}}}}));
     standIn.serveDocument(
         "GET", "/v1/appStoreVersions/v1/appStoreVersionLocalizations",
-        JSON{{"data",
-              {resource("appStoreVersionLocalizations", "vl-us",
-                        {{"locale", "en-US"}, {"description", "Take notes."}, {"keywords", "notes,memo"}}),
-               resource("appStoreVersionLocalizations", "vl-au", {{"locale", "en-AU"}})}}});
-    standIn.serveDocument("GET", "/v1/apps/100/appInfos",
-                          JSON{{"data", {resource("appInfos", "info-1", JSON::object())}}});
+        resourceList(
+            "appStoreVersionLocalizations",
+            {{"vl-us", {{"locale", "en-US"}, {"description", "Take notes."}, {"keywords", "notes,memo"}}},
+             {"vl-au", {{"locale", "en-AU"}}}}));
+    standIn.serveDocument("GET", "/v1/apps/100/appInfos", resourceList("appInfos", {{"info-1"}}));
     standIn.serveDocument(
         "GET", "/v1/appInfos/info-1/appInfoLocalizations",
-        JSON{{"data",
-              {resource("appInfoLocalizations", "il-us", {{"locale", "en-US"}, {"name", "Notes"}}),
-               resource("appInfoLocalizations", "il-gb", {{"locale", "en-GB"}})}}});
+        resourceList("appInfoLocalizations", {{"il-us", {{"locale", "en-US"}, {"name", "Notes"}}},
+                                              {"il-gb", {{"locale", "en-GB"}}}}));
     standIn.serveDocument("PATCH", "/v1/appStoreVersionLocalizations/vl-au", JSON::object());
     standIn.serveDocument("PATCH", "/v1/appInfoLocalizations/il-gb", JSON::object());
-    standIn.serveDocument(
-        "POST", "/v1/appStoreVersionLocalizations",
-        JSON{{"data", resource("appStoreVersionLocalizations", "vl-new", {{"locale", "en-CA"}})}}, 201);
-    standIn.serveDocument("POST", "/v1/appInfoLocalizations",
-                          JSON{{"data", resource("appInfoLocalizations", "il-new", {{"locale", "en-AU"}})}},
+    standIn.serveDocument("POST", "/v1/appStoreVersionLocalizations",
+                          resourceDocument("appStoreVersionLocalizations", "vl-new", {{"locale", "en-CA"}}),
                           201);
+    standIn.serveDocument("POST", "/v1/appInfoLocalizations",
+                          resourceDocument("appInfoLocalizations", "il-new", {{"locale", "en-AU"}}), 201);
 
     const auto outcome = registry.invoke("vantrel_expand_english",
                                          JSONValue::parse(R"({"app":"Notes","fields":["keywords","name"]})"));
@@ -392,11 +352,7 @@ TEST(ExpandEnglishRegistryTest, WritesTheTargetsThroughTheRegistry) {
                     {"summary", "Expanded en-US into en-AU, en-CA, en-GB (keywords, name) for Notes."}}));
     EXPECT_TRUE(standIn.tokenFaults().empty());
 
-    std::vector<JSON> sent;
-    for (const auto& request : standIn.requests()) {
-        if (request.method != "GET")
-            sent.push_back(JSON{{request.method + " " + request.path, JSON::parse(request.body)}});
-    }
+    const std::vector<JSON> sent = testing::standInWrites(standIn);
     auto versionCreated = [](const char* locale) {
         return JSON{
             {"POST /v1/appStoreVersionLocalizations",

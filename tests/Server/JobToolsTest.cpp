@@ -2,7 +2,6 @@
 
 #include "ServerTestSupport.hpp"
 #include "Tools/JobTools.hpp"
-#include "Tools/ToolError.hpp"
 #include "support/TemporaryHome.hpp"
 
 namespace vantrel::mcp {
@@ -53,12 +52,9 @@ TEST_F(JobToolsTest, MissingJobsAndBadIdsAreErrors) {
     for (const char* bad : {R"({"jobId":""})", R"({"jobId":42})", "{}"}) {
         for (auto run : {+[](const JSONValue& a) { return JobStatusTool::run(a); },
                          +[](const JSONValue& a) { return CancelJobTool::run(a); }}) {
-            try {
-                run(args(bad));
-                ADD_FAILURE() << bad;
-            } catch (const ToolError& error) {
-                EXPECT_EQ(error.description(), "Invalid argument: missing required string 'jobId'");
-            }
+            EXPECT_EQ(testing::errorText([&] { run(args(bad)); }),
+                      "Invalid argument: missing required string 'jobId'")
+                << bad;
         }
     }
     for (const std::string id : {"zzzzzzzzzzzz", "../a", "ABCDEFGHIJ12"}) {

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <map>
 
-#include "Client/ASCClient.hpp"
 #include "Client/ASCError.hpp"
 #include "Registry/ToolRegistry.hpp"
 #include "ServerTestSupport.hpp"
 #include "Tools/BulkPushMetadataTool.hpp"
 #include "Tools/FieldPush.hpp"
 #include "Tools/PushMetadataTool.hpp"
-#include "Tools/ToolError.hpp"
 #include "support/FakeASCClient.hpp"
 #include "support/StandInASC.hpp"
 
@@ -31,44 +29,23 @@ using Texts = std::vector<std::string>;
 
 const char* const kNoSupportUrl = "created version localization (no supportUrl available — ASC may reject)";
 
-App app(std::string id, std::optional<std::string> name, std::optional<std::string> bundleId) {
-    App a;
-    a.id = std::move(id);
-    a.type = "apps";
-    a.attributes.name = std::move(name);
-    a.attributes.bundleId = std::move(bundleId);
-    return a;
-}
+using testing::app;
+using testing::errorText;
+using testing::resourceDocument;
+using testing::resourceList;
 
 VersionLoc versionLoc(std::string id, std::string locale, OptionalText supportUrl = std::nullopt,
                       OptionalText marketingUrl = std::nullopt) {
-    VersionLoc l;
-    l.id = std::move(id);
-    l.attributes.locale = std::move(locale);
-    l.attributes.description = "old text";
+    auto l = testing::versionLoc(std::move(id), std::move(locale), "old text");
     l.attributes.supportUrl = std::move(supportUrl);
     l.attributes.marketingUrl = std::move(marketingUrl);
     return l;
 }
 
 InfoLoc infoLoc(std::string id, std::string locale, OptionalText privacyUrl = std::nullopt) {
-    InfoLoc l;
-    l.id = std::move(id);
-    l.attributes.locale = std::move(locale);
-    l.attributes.name = "Notes";
+    auto l = testing::infoLoc(std::move(id), std::move(locale), "Notes");
     l.attributes.privacyPolicyUrl = std::move(privacyUrl);
     return l;
-}
-
-std::string errorText(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const ToolError& error) {
-        return error.description();
-    } catch (const ASCError& error) {
-        return "ASCError: " + error.description();
-    }
-    return "(no error)";
 }
 
 Texts operations(const FakeASCClient& client) {
@@ -106,15 +83,11 @@ protected:
             return matching;
         });
         client_.setHandler<std::optional<Version>>("getEditableAppStoreVersion", [](const JSON& arguments) {
-            Version v;
-            v.id = "v-" + arguments["appId"].get<std::string>();
-            v.attributes.platform = arguments["platform"].get<std::string>();
-            return std::optional(v);
+            return std::optional(testing::version("v-" + arguments["appId"].get<std::string>(),
+                                                  arguments["platform"].get<std::string>()));
         });
         client_.setHandler<std::optional<Info>>("getEditableAppInfo", [](const JSON& arguments) {
-            Info info;
-            info.id = "info-" + arguments["appId"].get<std::string>();
-            return std::optional(info);
+            return std::optional(testing::appInfo("info-" + arguments["appId"].get<std::string>()));
         });
     }
 
@@ -502,10 +475,7 @@ TEST_F(PushMetadataToolTest, WithoutAnEditableAppInfoTheVersionIsWrittenAndTheNa
 TEST_F(PushMetadataToolTest, WithoutAnEditableVersionOnThePlatformItNamesTheOneToRetryWith) {
     client_.setHandler<std::optional<Version>>("getEditableAppStoreVersion",
                                                [](const JSON&) { return std::optional<Version>{}; });
-    Version mac;
-    mac.id = "v-mac";
-    mac.attributes.platform = "MAC_OS";
-    client_.enqueueAnswer("getEditableAppStoreVersions", Versions{mac});
+    client_.enqueueAnswer("getEditableAppStoreVersions", Versions{testing::version("v-mac", "MAC_OS")});
     EXPECT_EQ(
         errorText([&] { push(R"({"app":"Notes","locale":"de-DE","name":"N"})"); }),
         "Invalid argument: No editable IOS App Store version for this app. Editable right now: MAC_OS. Retry "
@@ -618,36 +588,31 @@ std::vector<SentRequest> sentRequests(const vantrel::testing::StandInASC& standI
     return sent;
 }
 
-JSON resource(const std::string& type, const std::string& id, JSON attributes) {
-    return JSON{{"type", type}, {"id", id}, {"attributes", std::move(attributes)}};
-}
-
 class MetadataPushRegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         standIn_.serveDocument(
             "GET", "/v1/apps",
-            JSON{{"data", {resource("apps", "100", {{"name", "Notes"}, {"bundleId", "com.x.notes"}})}}});
-        standIn_.serveDocument("GET", "/v1/apps/100/appStoreVersions",
-                               JSON{{"data",
-                                     {resource("appStoreVersions", "v1",
+            resourceList("apps", {{"100", {{"name", "Notes"}, {"bundleId", "com.x.notes"}}}}));
+        standIn_.serveDocument(
+            "GET", "/v1/apps/100/appStoreVersions",
+            resourceList("appStoreVersions", {{"v1",
                                                {{"platform", "IOS"},
                                                 {"versionString", "2.0"},
-                                                {"appStoreState", "PREPARE_FOR_SUBMISSION"}})}}});
-        standIn_.serveDocument("GET", "/v1/appStoreVersions/v1/appStoreVersionLocalizations",
-                               JSON{{"data",
-                                     {resource("appStoreVersionLocalizations", "vl-en",
-                                               {{"locale", "en-US"},
-                                                {"supportUrl", "https://x.com/help"},
-                                                {"marketingUrl", "https://x.com"}})}}});
+                                                {"appStoreState", "PREPARE_FOR_SUBMISSION"}}}}));
+        standIn_.serveDocument(
+            "GET", "/v1/appStoreVersions/v1/appStoreVersionLocalizations",
+            resourceList("appStoreVersionLocalizations", {{"vl-en",
+                                                           {{"locale", "en-US"},
+                                                            {"supportUrl", "https://x.com/help"},
+                                                            {"marketingUrl", "https://x.com"}}}}));
         standIn_.serveDocument(
             "GET", "/v1/apps/100/appInfos",
-            JSON{{"data", {resource("appInfos", "info-1", {{"appStoreState", "PREPARE_FOR_SUBMISSION"}})}}});
+            resourceList("appInfos", {{"info-1", {{"appStoreState", "PREPARE_FOR_SUBMISSION"}}}}));
         standIn_.serveDocument(
             "GET", "/v1/appInfos/info-1/appInfoLocalizations",
-            JSON{{"data",
-                  {resource("appInfoLocalizations", "il-en",
-                            {{"locale", "en-US"}, {"privacyPolicyUrl", "https://x.com/privacy"}})}}});
+            resourceList("appInfoLocalizations",
+                         {{"il-en", {{"locale", "en-US"}, {"privacyPolicyUrl", "https://x.com/privacy"}}}}));
     }
 
     ToolOutcome invoke(const std::string& name, const std::string& arguments) {
@@ -655,21 +620,15 @@ protected:
     }
 
     vantrel::testing::StandInASC standIn_;
-    std::shared_ptr<ASCClient> client_ = std::make_shared<ASCClient>(standIn_.makeClient());
-    ToolRegistry registry_{builtTools(),
-                           [client = client_] {
-                               return ClientAndSource{client, "stand-in"};
-                           },
-                           testing::nullAIMaker()};
+    ToolRegistry registry_ = testing::standInRegistry(standIn_);
 };
 
 TEST_F(MetadataPushRegistryTest, PushCreatesBothLocalizationsOfANewLocaleWithTheBorrowedURLs) {
-    standIn_.serveDocument(
-        "POST", "/v1/appStoreVersionLocalizations",
-        JSON{{"data", resource("appStoreVersionLocalizations", "vl-de", {{"locale", "de-DE"}})}}, 201);
-    standIn_.serveDocument("POST", "/v1/appInfoLocalizations",
-                           JSON{{"data", resource("appInfoLocalizations", "il-de", {{"locale", "de-DE"}})}},
+    standIn_.serveDocument("POST", "/v1/appStoreVersionLocalizations",
+                           resourceDocument("appStoreVersionLocalizations", "vl-de", {{"locale", "de-DE"}}),
                            201);
+    standIn_.serveDocument("POST", "/v1/appInfoLocalizations",
+                           resourceDocument("appInfoLocalizations", "il-de", {{"locale", "de-DE"}}), 201);
 
     const auto outcome = invoke("vantrel_push_metadata",
                                 R"({"app":"notes","locale":"de-DE","name":"Notizen","description":"Text",)"
@@ -725,9 +684,8 @@ TEST_F(MetadataPushRegistryTest, PushCreatesBothLocalizationsOfANewLocaleWithThe
 }
 
 TEST_F(MetadataPushRegistryTest, BulkPushUpdatesEachFoundAppAndReportsTheRest) {
-    standIn_.serveDocument(
-        "PATCH", "/v1/appStoreVersionLocalizations/vl-en",
-        JSON{{"data", resource("appStoreVersionLocalizations", "vl-en", {{"locale", "en-US"}})}});
+    standIn_.serveDocument("PATCH", "/v1/appStoreVersionLocalizations/vl-en",
+                           resourceDocument("appStoreVersionLocalizations", "vl-en", {{"locale", "en-US"}}));
 
     const auto outcome =
         invoke("vantrel_bulk_push_metadata",

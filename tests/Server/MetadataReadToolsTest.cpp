@@ -5,7 +5,6 @@
 #include "Tools/AppResolution.hpp"
 #include "Tools/MetadataPayload.hpp"
 #include "Tools/MetadataReadTools.hpp"
-#include "Tools/ToolError.hpp"
 #include "support/FakeASCClient.hpp"
 #include "support/StandInASC.hpp"
 
@@ -19,34 +18,18 @@ using Versions = std::vector<Version>;
 using VersionLocs = std::vector<ASCResource<AppStoreVersionLocalizationAttributes>>;
 using InfoLocs = std::vector<ASCResource<AppInfoLocalizationAttributes>>;
 
-ASCResource<ASCAppAttributes> app(std::string id, std::optional<std::string> name,
-                                  std::optional<std::string> bundleId = std::nullopt) {
-    ASCResource<ASCAppAttributes> a;
-    a.id = std::move(id);
-    a.type = "apps";
-    a.attributes.name = std::move(name);
-    a.attributes.bundleId = std::move(bundleId);
-    return a;
-}
+using testing::app;
+using testing::errorText;
+using testing::resourceList;
+using testing::version;
 
-Version version(std::string id, std::optional<std::string> platform, std::optional<std::string> versionString,
-                std::optional<std::string> state) {
-    Version v;
-    v.id = std::move(id);
-    v.attributes.platform = std::move(platform);
-    v.attributes.versionString = std::move(versionString);
-    v.attributes.appStoreState = std::move(state);
-    return v;
-}
-
+// Unless a case says otherwise a version localization has keywords and release notes, so that
+// validation flags only the fields the case leaves empty or makes too long.
 ASCResource<AppStoreVersionLocalizationAttributes> versionLoc(std::string id, std::string locale,
-                                                              std::optional<std::string> description,
-                                                              std::optional<std::string> keywords = "k",
-                                                              std::optional<std::string> whatsNew = "w") {
-    ASCResource<AppStoreVersionLocalizationAttributes> l;
-    l.id = std::move(id);
-    l.attributes.locale = std::move(locale);
-    l.attributes.description = std::move(description);
+                                                              OptionalText description,
+                                                              OptionalText keywords = "k",
+                                                              OptionalText whatsNew = "w") {
+    auto l = testing::versionLoc(std::move(id), std::move(locale), std::move(description));
     l.attributes.keywords = std::move(keywords);
     l.attributes.whatsNew = std::move(whatsNew);
     l.attributes.supportUrl = "https://example.com/help";
@@ -54,22 +37,8 @@ ASCResource<AppStoreVersionLocalizationAttributes> versionLoc(std::string id, st
 }
 
 ASCResource<AppInfoLocalizationAttributes> infoLoc(std::string id, std::string locale, std::string name,
-                                                   std::optional<std::string> subtitle = "sub") {
-    ASCResource<AppInfoLocalizationAttributes> l;
-    l.id = std::move(id);
-    l.attributes.locale = std::move(locale);
-    l.attributes.name = std::move(name);
-    l.attributes.subtitle = std::move(subtitle);
-    return l;
-}
-
-std::string errorText(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const ToolError& error) {
-        return error.description();
-    }
-    return "(no error)";
+                                                   OptionalText subtitle = "sub") {
+    return testing::infoLoc(std::move(id), std::move(locale), std::move(name), std::move(subtitle));
 }
 
 JSON runPull(const FakeASCClient& client, const std::string& arguments) {
@@ -89,10 +58,8 @@ protected:
     void SetUp() override {
         client_.setHandler<Apps>("getApps",
                                  [](const JSON&) { return Apps{app("100", "Notes", "com.x.notes")}; });
-        ASCResource<AppInfoAttributes> info;
-        info.id = "info-1";
         client_.setHandler<std::optional<ASCResource<AppInfoAttributes>>>(
-            "getEditableAppInfo", [info](const JSON&) { return std::optional(info); });
+            "getEditableAppInfo", [](const JSON&) { return std::optional(testing::appInfo("info-1")); });
     }
     FakeASCClient client_;
 };
@@ -292,33 +259,20 @@ TEST_F(MetadataReadToolsTest, ValidateWithNothingSelectedIsOkAndWithoutAnEditabl
 // The whole road of one call: registry, real client and transport, stand-in App Store Connect.
 TEST(MetadataReadToolsRegistryTest, PullThroughTheRegistryAgainstTheStandIn) {
     vantrel::testing::StandInASC standIn;
-    auto client = std::make_shared<ASCClient>(standIn.makeClient());
-    ToolRegistry registry(
-        builtTools(),
-        [client] {
-            return ClientAndSource{client, "stand-in"};
-        },
-        testing::nullAIMaker());
+    ToolRegistry registry = testing::standInRegistry(standIn);
     standIn.serveDocument("GET", "/v1/apps",
-                          JSON{{"data",
-                                {{{"type", "apps"},
-                                  {"id", "100"},
-                                  {"attributes", {{"name", "Notes"}, {"bundleId", "com.x"}}}}}}});
+                          resourceList("apps", {{"100", {{"name", "Notes"}, {"bundleId", "com.x"}}}}));
     standIn.enqueue("GET", "/v1/apps/100/appStoreVersions",
                     vantrel::testing::ScriptedAnswer{200, {}, R"({"data":[]})"});
     standIn.serveDocument(
         "GET", "/v1/apps/100/appStoreVersions",
-        JSON{{"data",
-              {{{"type", "appStoreVersions"},
-                {"id", "v9"},
-                {"attributes",
-                 {{"platform", "IOS"}, {"versionString", "1.0"}, {"appStoreState", "READY_FOR_SALE"}}}}}}});
+        resourceList(
+            "appStoreVersions",
+            {{"v9", {{"platform", "IOS"}, {"versionString", "1.0"}, {"appStoreState", "READY_FOR_SALE"}}}}));
     standIn.serveDocument("GET", "/v1/appStoreVersions/v9/appStoreVersionLocalizations",
-                          JSON{{"data",
-                                {{{"type", "appStoreVersionLocalizations"},
-                                  {"id", "vl"},
-                                  {"attributes", {{"locale", "en-US"}, {"description", "A/B"}}}}}}});
-    standIn.serveDocument("GET", "/v1/apps/100/appInfos", JSON{{"data", JSON::array()}});
+                          resourceList("appStoreVersionLocalizations",
+                                       {{"vl", {{"locale", "en-US"}, {"description", "A/B"}}}}));
+    standIn.serveDocument("GET", "/v1/apps/100/appInfos", resourceList("appInfos", {}));
 
     const auto outcome = registry.invoke("vantrel_pull_metadata", JSONValue::parse(R"({"app":"notes"})"));
     ASSERT_FALSE(outcome.isError()) << outcome.text;

@@ -7,7 +7,6 @@
 #include <regex>
 #include <set>
 
-#include "Client/ASCClient.hpp"
 #include "Foundation/Files.hpp"
 #include "Foundation/Time.hpp"
 #include "Registry/ToolRegistry.hpp"
@@ -17,7 +16,6 @@
 #include "Tools/MetadataPayload.hpp"
 #include "Tools/SnapshotTools.hpp"
 #include "Tools/ToolArguments.hpp"
-#include "Tools/ToolError.hpp"
 #include "support/FakeASCClient.hpp"
 #include "support/StandInASC.hpp"
 #include "support/TemporaryHome.hpp"
@@ -32,14 +30,8 @@ using Version = ASCResource<AppStoreVersionAttributes>;
 using VersionLocs = std::vector<ASCResource<AppStoreVersionLocalizationAttributes>>;
 using InfoLocs = std::vector<ASCResource<AppInfoLocalizationAttributes>>;
 
-std::string errorText(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const ToolError& error) {
-        return error.description();
-    }
-    return "(no error)";
-}
+using testing::errorText;
+using testing::resourceList;
 
 // Sets a file's modification time to whole seconds since 1970.
 void setModified(const fs::path& file, std::int64_t seconds) {
@@ -111,22 +103,14 @@ TEST(MetadataSnapshotStoreTest, ListsJsonFilesNewestFirstWithoutCreatingTheFolde
 
 ASCResource<AppStoreVersionLocalizationAttributes> versionLoc(std::string locale, std::string description,
                                                               std::string keywords) {
-    ASCResource<AppStoreVersionLocalizationAttributes> l;
-    l.id = "vl-" + locale;
-    l.attributes.locale = std::move(locale);
-    l.attributes.description = std::move(description);
+    auto l = testing::versionLoc("vl-" + locale, locale, std::move(description));
     l.attributes.keywords = std::move(keywords);
     return l;
 }
 
 ASCResource<AppInfoLocalizationAttributes> infoLoc(std::string locale, std::string name,
                                                    std::string subtitle) {
-    ASCResource<AppInfoLocalizationAttributes> l;
-    l.id = "il-" + locale;
-    l.attributes.locale = std::move(locale);
-    l.attributes.name = std::move(name);
-    l.attributes.subtitle = std::move(subtitle);
-    return l;
+    return testing::infoLoc("il-" + locale, locale, std::move(name), std::move(subtitle));
 }
 
 // A fake App Store Connect whose live metadata the test changes between calls.
@@ -134,20 +118,11 @@ class MetadataSnapshotToolsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         client_.setHandler<Apps>("getApps", [this](const JSON&) { return Apps{app_}; });
-        app_.id = "100";
-        app_.attributes.name = "Notes";
-        app_.attributes.bundleId = "com.x.notes";
-        Version version;
-        version.id = "v1";
-        version.attributes.platform = "IOS";
-        version.attributes.versionString = "2.1";
-        version.attributes.appStoreState = "PREPARE_FOR_SUBMISSION";
-        client_.setHandler<std::optional<Version>>("getEditableAppStoreVersion",
-                                                   [version](const JSON&) { return std::optional(version); });
-        ASCResource<AppInfoAttributes> info;
-        info.id = "info-1";
+        client_.setHandler<std::optional<Version>>("getEditableAppStoreVersion", [](const JSON&) {
+            return std::optional(testing::version("v1", "IOS", "2.1", "PREPARE_FOR_SUBMISSION"));
+        });
         client_.setHandler<std::optional<ASCResource<AppInfoAttributes>>>(
-            "getEditableAppInfo", [info](const JSON&) { return std::optional(info); });
+            "getEditableAppInfo", [](const JSON&) { return std::optional(testing::appInfo("info-1")); });
         client_.setHandler<VersionLocs>("getAppStoreVersionLocalizations",
                                         [this](const JSON&) { return live_; });
         client_.setHandler<InfoLocs>("getAppInfoLocalizations", [this](const JSON&) { return liveInfo_; });
@@ -178,7 +153,7 @@ protected:
 
     vantrel::testing::TemporaryHome home_;
     FakeASCClient client_;
-    ASCResource<ASCAppAttributes> app_;
+    ASCResource<ASCAppAttributes> app_ = testing::app("100", "Notes", "com.x.notes");
     VersionLocs live_;
     InfoLocs liveInfo_;
 };
@@ -407,45 +382,27 @@ TEST_F(MetadataSnapshotToolsTest, DiffFailuresOfTheBeforeAndAfterFiles) {
 TEST(MetadataSnapshotRegistryTest, SnapshotListAndDiffThroughTheRegistryAgainstTheStandIn) {
     vantrel::testing::TemporaryHome home;
     vantrel::testing::StandInASC standIn;
-    auto client = std::make_shared<ASCClient>(standIn.makeClient());
-    ToolRegistry registry(
-        builtTools(),
-        [client] {
-            return ClientAndSource{client, "stand-in"};
-        },
-        testing::nullAIMaker());
+    ToolRegistry registry = testing::standInRegistry(standIn);
     standIn.serveDocument("GET", "/v1/apps",
-                          JSON{{"data",
-                                {{{"type", "apps"},
-                                  {"id", "100"},
-                                  {"attributes", {{"name", "Notes"}, {"bundleId", "com.x.notes"}}}}}}});
-    standIn.serveDocument("GET", "/v1/apps/100/appStoreVersions",
-                          JSON{{"data",
-                                {{{"type", "appStoreVersions"},
-                                  {"id", "v1"},
-                                  {"attributes",
-                                   {{"platform", "IOS"},
-                                    {"versionString", "2.1"},
-                                    {"appStoreState", "PREPARE_FOR_SUBMISSION"}}}}}}});
+                          resourceList("apps", {{"100", {{"name", "Notes"}, {"bundleId", "com.x.notes"}}}}));
     standIn.serveDocument(
-        "GET", "/v1/apps/100/appInfos",
-        JSON{{"data", {{{"type", "appInfos"}, {"id", "info-1"}, {"attributes", JSON::object()}}}}});
+        "GET", "/v1/apps/100/appStoreVersions",
+        resourceList("appStoreVersions", {{"v1",
+                                           {{"platform", "IOS"},
+                                            {"versionString", "2.1"},
+                                            {"appStoreState", "PREPARE_FOR_SUBMISSION"}}}}));
+    standIn.serveDocument("GET", "/v1/apps/100/appInfos", resourceList("appInfos", {{"info-1"}}));
     const auto serveLocales = [&](const JSON& versionLocales, const JSON& infoLocales) {
-        JSON versions = JSON::array();
-        for (const auto& [locale, description] : versionLocales.items()) {
-            versions.push_back({{"type", "appStoreVersionLocalizations"},
-                                {"id", "vl-" + locale},
-                                {"attributes", {{"locale", locale}, {"description", description}}}});
-        }
-        JSON infos = JSON::array();
-        for (const auto& [locale, name] : infoLocales.items()) {
-            infos.push_back({{"type", "appInfoLocalizations"},
-                             {"id", "il-" + locale},
-                             {"attributes", {{"locale", locale}, {"name", name}}}});
-        }
+        std::vector<testing::ListedResource> versions;
+        for (const auto& [locale, description] : versionLocales.items())
+            versions.push_back({"vl-" + locale, {{"locale", locale}, {"description", description}}});
+        std::vector<testing::ListedResource> infos;
+        for (const auto& [locale, name] : infoLocales.items())
+            infos.push_back({"il-" + locale, {{"locale", locale}, {"name", name}}});
         standIn.serveDocument("GET", "/v1/appStoreVersions/v1/appStoreVersionLocalizations",
-                              {{"data", versions}});
-        standIn.serveDocument("GET", "/v1/appInfos/info-1/appInfoLocalizations", {{"data", infos}});
+                              resourceList("appStoreVersionLocalizations", versions));
+        standIn.serveDocument("GET", "/v1/appInfos/info-1/appInfoLocalizations",
+                              resourceList("appInfoLocalizations", infos));
     };
     const auto call = [&](const std::string& tool, const JSON& arguments) {
         const auto outcome = registry.invoke(tool, JSONValue(arguments));

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Foundation/Crypto.hpp"
+#include "ServerTestSupport.hpp"
 #include "Tools/RenderChartTool.hpp"
-#include "Tools/ToolError.hpp"
 
 namespace vantrel::mcp {
 namespace {
@@ -27,12 +27,11 @@ class BadChartTest : public ::testing::TestWithParam<BadChartCase> {};
 
 TEST_P(BadChartTest, NamesTheFirstFailingCheck) {
     const JSONValue arguments = JSONValue::parse(GetParam().arguments);
-    try {
-        RenderChartTool::run(ToolCall{arguments, nullptr, nullptr, {}});
-        ADD_FAILURE() << GetParam().arguments;
-    } catch (const ToolError& error) {
-        EXPECT_EQ(error.description(), "Invalid argument: " + GetParam().message) << GetParam().arguments;
-    }
+    EXPECT_EQ(testing::errorText([&] {
+                  RenderChartTool::run(ToolCall{arguments, nullptr, nullptr, {}});
+              }),
+              "Invalid argument: " + GetParam().message)
+        << GetParam().arguments;
 }
 
 const std::string kSeriesMessage = "`series` is required and must be a non-empty array.";

@@ -4,8 +4,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "Client/ASCClient.hpp"
+#include "Client/ASCError.hpp"
 #include "Protocol/MCPServer.hpp"
 #include "Registry/CredentialsError.hpp"
+#include "Tools/ToolError.hpp"
+#include "support/StandInASC.hpp"
 
 namespace vantrel::mcp::testing {
 
@@ -62,6 +66,91 @@ ClientMaker CountingClientMaker::maker() const {
 
 AIClientMaker nullAIMaker() {
     return [] { return AIClientAndModel{nullptr, "test-model"}; };
+}
+
+std::string errorText(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const ToolError& error) {
+        return error.description();
+    } catch (const ASCError& error) {
+        return "ASCError: " + error.description();
+    }
+    return "(no error)";
+}
+
+ASCResource<ASCAppAttributes> app(std::string id, OptionalText name, OptionalText bundleId) {
+    ASCResource<ASCAppAttributes> a;
+    a.id = std::move(id);
+    a.type = "apps";
+    a.attributes.name = std::move(name);
+    a.attributes.bundleId = std::move(bundleId);
+    return a;
+}
+
+ASCResource<AppStoreVersionAttributes> version(std::string id, OptionalText platform,
+                                               OptionalText versionString, OptionalText state) {
+    ASCResource<AppStoreVersionAttributes> v;
+    v.id = std::move(id);
+    v.attributes.platform = std::move(platform);
+    v.attributes.versionString = std::move(versionString);
+    v.attributes.appStoreState = std::move(state);
+    return v;
+}
+
+ASCResource<AppInfoAttributes> appInfo(std::string id) {
+    ASCResource<AppInfoAttributes> info;
+    info.id = std::move(id);
+    return info;
+}
+
+ASCResource<AppStoreVersionLocalizationAttributes> versionLoc(std::string id, std::string locale,
+                                                              OptionalText description) {
+    ASCResource<AppStoreVersionLocalizationAttributes> l;
+    l.id = std::move(id);
+    l.attributes.locale = std::move(locale);
+    l.attributes.description = std::move(description);
+    return l;
+}
+
+ASCResource<AppInfoLocalizationAttributes> infoLoc(std::string id, std::string locale, OptionalText name,
+                                                   OptionalText subtitle) {
+    ASCResource<AppInfoLocalizationAttributes> l;
+    l.id = std::move(id);
+    l.attributes.locale = std::move(locale);
+    l.attributes.name = std::move(name);
+    l.attributes.subtitle = std::move(subtitle);
+    return l;
+}
+
+JSON resourceDocument(const std::string& type, const std::string& id, JSON attributes) {
+    return JSON{{"data", {{"type", type}, {"id", id}, {"attributes", std::move(attributes)}}}};
+}
+
+JSON resourceList(const std::string& type, const std::vector<ListedResource>& resources) {
+    JSON data = JSON::array();
+    for (const auto& resource : resources)
+        data.push_back({{"type", type}, {"id", resource.id}, {"attributes", resource.attributes}});
+    return JSON{{"data", data}};
+}
+
+ToolRegistry standInRegistry(const vantrel::testing::StandInASC& standIn, AIClientMaker makeAI) {
+    auto client = std::make_shared<ASCClient>(standIn.makeClient());
+    return ToolRegistry(
+        builtTools(),
+        [client] {
+            return ClientAndSource{client, "stand-in"};
+        },
+        std::move(makeAI));
+}
+
+std::vector<JSON> standInWrites(const vantrel::testing::StandInASC& standIn) {
+    std::vector<JSON> sent;
+    for (const auto& request : standIn.requests()) {
+        if (request.method != "GET")
+            sent.push_back(JSON{{request.method + " " + request.path, JSON::parse(request.body)}});
+    }
+    return sent;
 }
 
 }  // namespace vantrel::mcp::testing

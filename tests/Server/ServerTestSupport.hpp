@@ -1,18 +1,26 @@
 // tests/Server/ServerTestSupport.hpp
 //
 // Helpers of the server's tests: running the protocol loop over in-memory files, registries of
-// stand-in tools, and a clock the test moves by hand.
+// stand-in tools, a clock the test moves by hand, the records a fake App Store Connect client returns,
+// the documents the stand-in App Store Connect serves, and the registry of the built tools over it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "Client/ASCClientProtocol.hpp"
 #include "Foundation/JSON.hpp"
 #include "Foundation/Time.hpp"
 #include "Registry/ToolRegistry.hpp"
+
+namespace vantrel::testing {
+class StandInASC;
+}  // namespace vantrel::testing
 
 namespace vantrel::mcp::testing {
 
@@ -49,5 +57,37 @@ struct CountingClientMaker {
 };
 
 AIClientMaker nullAIMaker();
+
+// The text of what `body` throws: a ToolError's description, an App Store Connect error's as
+// "ASCError: <description>", "(no error)" when it returns. Anything else propagates.
+std::string errorText(const std::function<void()>& body);
+
+// Records as the App Store Connect client returns them; what a builder does not name stays absent.
+ASCResource<ASCAppAttributes> app(std::string id, OptionalText name, OptionalText bundleId = std::nullopt);
+ASCResource<AppStoreVersionAttributes> version(std::string id, OptionalText platform,
+                                               OptionalText versionString = std::nullopt,
+                                               OptionalText state = std::nullopt);
+ASCResource<AppInfoAttributes> appInfo(std::string id);
+ASCResource<AppStoreVersionLocalizationAttributes> versionLoc(std::string id, std::string locale,
+                                                              OptionalText description = std::nullopt);
+ASCResource<AppInfoLocalizationAttributes> infoLoc(std::string id, std::string locale,
+                                                   OptionalText name = std::nullopt,
+                                                   OptionalText subtitle = std::nullopt);
+
+// JSON:API documents for the stand-in App Store Connect: one resource, or a list of one type's.
+struct ListedResource {
+    std::string id;
+    JSON attributes = JSON::object();
+};
+JSON resourceDocument(const std::string& type, const std::string& id, JSON attributes);
+JSON resourceList(const std::string& type, const std::vector<ListedResource>& resources);
+
+// A registry of the built tools whose App Store Connect client talks to `standIn`, which must outlive
+// it. The registry can be neither copied nor moved: initialise it from the call.
+ToolRegistry standInRegistry(const vantrel::testing::StandInASC& standIn,
+                             AIClientMaker makeAI = nullAIMaker());
+
+// The requests other than GET that reached `standIn`, in arrival order, each as {"METHOD path": body}.
+std::vector<JSON> standInWrites(const vantrel::testing::StandInASC& standIn);
 
 }  // namespace vantrel::mcp::testing

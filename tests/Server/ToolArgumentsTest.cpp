@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ServerTestSupport.hpp"
 #include "Tools/ToolArguments.hpp"
 
 namespace vantrel::mcp {
@@ -13,12 +14,9 @@ TEST(ToolArgumentsTest, RequireStringAcceptsOnlyNonEmptyStrings) {
     EXPECT_EQ(requireString(args(R"({"app":"  "})"), "app"), "  ");
     for (const char* bad :
          {R"({"app":""})", R"({"app":42})", R"({"App":"x"})", R"({})", R"(["app"])", "null"}) {
-        try {
-            requireString(args(bad), "app");
-            ADD_FAILURE() << bad;
-        } catch (const ToolError& error) {
-            EXPECT_EQ(error.description(), "Invalid argument: missing required string 'app'") << bad;
-        }
+        EXPECT_EQ(testing::errorText([&] { requireString(args(bad), "app"); }),
+                  "Invalid argument: missing required string 'app'")
+            << bad;
     }
 }
 

@@ -12,7 +12,7 @@
 #include "Client/CurlHTTPClient.hpp"
 #include "Foundation/Text.hpp"
 #include "Registry/ToolRegistry.hpp"
-#include "Tools/ToolError.hpp"
+#include "ServerTestSupport.hpp"
 #include "Tools/TranslateFieldTool.hpp"
 #include "support/FakeASCClient.hpp"
 #include "support/FakeClaudeClient.hpp"
@@ -37,37 +37,16 @@ using InfoLoc = ASCResource<AppInfoLocalizationAttributes>;
 using InfoLocs = std::vector<InfoLoc>;
 using AppInfo = std::optional<ASCResource<AppInfoAttributes>>;
 
-Version version(std::string id, std::string platform) {
-    Version v;
-    v.id = std::move(id);
-    v.attributes.platform = std::move(platform);
-    return v;
-}
+using testing::infoLoc;
+using testing::resourceDocument;
+using testing::resourceList;
+using testing::version;
 
-VersionLoc versionLoc(std::string id, std::string locale, std::optional<std::string> description,
-                      std::optional<std::string> whatsNew = std::nullopt) {
-    VersionLoc l;
-    l.id = std::move(id);
-    l.attributes.locale = std::move(locale);
-    l.attributes.description = std::move(description);
+VersionLoc versionLoc(std::string id, std::string locale, OptionalText description,
+                      OptionalText whatsNew = std::nullopt) {
+    auto l = testing::versionLoc(std::move(id), std::move(locale), std::move(description));
     l.attributes.whatsNew = std::move(whatsNew);
     return l;
-}
-
-InfoLoc infoLoc(std::string id, std::string locale, std::optional<std::string> name,
-                std::optional<std::string> subtitle) {
-    InfoLoc l;
-    l.id = std::move(id);
-    l.attributes.locale = std::move(locale);
-    l.attributes.name = std::move(name);
-    l.attributes.subtitle = std::move(subtitle);
-    return l;
-}
-
-AppInfo appInfo(std::string id) {
-    ASCResource<AppInfoAttributes> info;
-    info.id = std::move(id);
-    return info;
 }
 
 // n words of five letters separated by blanks, from `first` on: "aaaaa bbbbb ...", 6n - 1 characters.
@@ -95,14 +74,10 @@ std::int64_t ledgerCount(const std::filesystem::path& folder) {
 class TranslateFieldToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        asc_.setHandler<Apps>("getApps", [](const JSON&) {
-            ASCResource<ASCAppAttributes> a;
-            a.id = "100";
-            a.attributes.name = "Notes";
-            a.attributes.bundleId = "com.x.notes";
-            return Apps{a};
-        });
-        asc_.setHandler<AppInfo>("getEditableAppInfo", [](const JSON&) { return appInfo("info-1"); });
+        asc_.setHandler<Apps>("getApps",
+                              [](const JSON&) { return Apps{testing::app("100", "Notes", "com.x.notes")}; });
+        asc_.setHandler<AppInfo>("getEditableAppInfo",
+                                 [](const JSON&) { return AppInfo(testing::appInfo("info-1")); });
         asc_.setHandler<InfoLocs>("getAppInfoLocalizations", [](const JSON&) {
             return InfoLocs{infoLoc("il-en", "en-US", "Notes", std::nullopt),
                             infoLoc("il-de", "de-DE", "Notizen", "Alt")};
@@ -125,12 +100,7 @@ protected:
         return JSON::parse(outcome.text);
     }
     std::string error(const std::string& arguments) {
-        try {
-            tool(ledger_.path()).run(asc_, JSONValue::parse(arguments));
-        } catch (const ToolError& failure) {
-            return failure.description();
-        }
-        return "(no error)";
+        return testing::errorText([&] { tool(ledger_.path()).run(asc_, JSONValue::parse(arguments)); });
     }
     ClaudeRequest expectedRequest(const std::string& source, const std::string& target, FieldType field,
                                   std::optional<long long> previous, const std::string& voice = "",
@@ -413,8 +383,8 @@ TEST_F(TranslateFieldToolTest, NameWriteBackUsesTheSnapshotTakenBeforeTheFirstLo
 }
 
 TEST_F(TranslateFieldToolTest, AppInfoMissingAtWriteTimeIsAPushFailure) {
-    asc_.enqueueAnswer("getEditableAppInfo", appInfo("info-1"));  // read the source
-    asc_.enqueueAnswer("getEditableAppInfo", AppInfo{});          // gone when the context is loaded
+    asc_.enqueueAnswer("getEditableAppInfo", AppInfo(testing::appInfo("info-1")));  // read the source
+    asc_.enqueueAnswer("getEditableAppInfo", AppInfo{});  // gone when the context is loaded
     ai_->reply("Notizen");
     const JSON result = run(R"({"app":"Notes","field":"name","target_locales":["de-DE"],"apply":true})");
 
@@ -479,51 +449,30 @@ protected:
 
     void SetUp() override {
         asc_.serveDocument("GET", "/v1/apps",
-                           JSON{{"data",
-                                 {{{"type", "apps"},
-                                   {"id", "100"},
-                                   {"attributes", {{"name", "Notes"}, {"bundleId", "com.x.notes"}}}}}}});
+                           resourceList("apps", {{"100", {{"name", "Notes"}, {"bundleId", "com.x.notes"}}}}));
         asc_.serveDocument(
             "GET", "/v1/apps/100/appStoreVersions",
-            JSON{{"data",
-                  {{{"type", "appStoreVersions"},
-                    {"id", "v1"},
-                    {"attributes", {{"platform", "IOS"}, {"appStoreState", "PREPARE_FOR_SUBMISSION"}}}}}}});
+            resourceList("appStoreVersions",
+                         {{"v1", {{"platform", "IOS"}, {"appStoreState", "PREPARE_FOR_SUBMISSION"}}}}));
         asc_.serveDocument("GET", "/v1/appStoreVersions/v1/appStoreVersionLocalizations",
-                           JSON{{"data",
-                                 {{{"type", "appStoreVersionLocalizations"},
-                                   {"id", "vl-en"},
-                                   {"attributes", {{"locale", "en-US"}, {"description", "A notes app."}}}},
-                                  {{"type", "appStoreVersionLocalizations"},
-                                   {"id", "vl-de"},
-                                   {"attributes", {{"locale", "de-DE"}, {"description", "Alt"}}}}}}});
-        asc_.serveDocument("GET", "/v1/apps/100/appInfos", JSON{{"data", JSON::array()}});
+                           resourceList("appStoreVersionLocalizations",
+                                        {{"vl-en", {{"locale", "en-US"}, {"description", "A notes app."}}},
+                                         {"vl-de", {{"locale", "de-DE"}, {"description", "Alt"}}}}));
+        asc_.serveDocument("GET", "/v1/apps/100/appInfos", resourceList("appInfos", {}));
         asc_.serveDocument("PATCH", "/v1/appStoreVersionLocalizations/vl-de",
-                           JSON{{"data",
-                                 {{"type", "appStoreVersionLocalizations"},
-                                  {"id", "vl-de"},
-                                  {"attributes", {{"locale", "de-DE"}}}}}});
+                           resourceDocument("appStoreVersionLocalizations", "vl-de", {{"locale", "de-DE"}}));
         asc_.serveDocument("POST", "/v1/appStoreVersionLocalizations",
-                           JSON{{"data",
-                                 {{"type", "appStoreVersionLocalizations"},
-                                  {"id", "vl-fr"},
-                                  {"attributes", {{"locale", "fr-FR"}}}}}},
+                           resourceDocument("appStoreVersionLocalizations", "vl-fr", {{"locale", "fr-FR"}}),
                            201);
     }
 
     ToolRegistry registry() {
-        auto client = std::make_shared<ASCClient>(asc_.makeClient());
         auto claude = std::make_shared<ClaudeClient>(
             "", ai_.baseURL(), CurlHTTPClient::shared(), 3, [](int) { return 0.0; },
             std::make_shared<vantrel::testing::RecordingSleeper>());
-        return ToolRegistry(
-            builtTools(),
-            [client] {
-                return ClientAndSource{client, "stand-in"};
-            },
-            [claude] {
-                return AIClientAndModel{claude, std::string(KestrioConfig::defaultModel)};
-            });
+        return testing::standInRegistry(asc_, [claude] {
+            return AIClientAndModel{claude, std::string(KestrioConfig::defaultModel)};
+        });
     }
 
     vantrel::testing::TemporaryHome home_;

@@ -5,12 +5,10 @@
 
 #include <fstream>
 
-#include "Client/ASCClient.hpp"
 #include "Client/ASCError.hpp"
 #include "Registry/ToolRegistry.hpp"
 #include "Screenshots/ScreenshotPusher.hpp"
 #include "ServerTestSupport.hpp"
-#include "Tools/ToolError.hpp"
 #include "support/FakeASCClient.hpp"
 #include "support/StandInASC.hpp"
 #include "support/TemporaryHome.hpp"
@@ -26,45 +24,22 @@ using Versions = std::vector<Version>;
 using VersionLocs = std::vector<ASCResource<AppStoreVersionLocalizationAttributes>>;
 using Sets = std::vector<ASCResource<AppScreenshotSetAttributes>>;
 using Shot = ASCResource<AppScreenshotAttributes>;
+using testing::errorText;
+using testing::resourceDocument;
+using testing::resourceList;
+using testing::version;
 
 const std::string kPNG("\x89PNG\r\n\x1A\n", 8);
 const std::string kJPEG("\xFF\xD8\xFF\xE0", 4);
 
-Version version(std::string id, std::optional<std::string> platform, std::optional<std::string> versionString,
-                std::optional<std::string> state) {
-    Version v;
-    v.id = std::move(id);
-    v.attributes.platform = std::move(platform);
-    v.attributes.versionString = std::move(versionString);
-    v.attributes.appStoreState = std::move(state);
-    return v;
-}
-
-std::string errorText(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const ToolError& error) {
-        return error.description();
-    }
-    return "(no error)";
-}
-
 class UploadScreenshotsToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        client_.setHandler<Apps>("getApps", [](const JSON&) {
-            ASCResource<ASCAppAttributes> app;
-            app.id = "100";
-            app.attributes.name = "Notes";
-            app.attributes.bundleId = "com.x.notes";
-            return Apps{app};
-        });
+        client_.setHandler<Apps>(
+            "getApps", [](const JSON&) { return Apps{testing::app("100", "Notes", "com.x.notes")}; });
         setVersions({version("v1", "IOS", "2.3", "PREPARE_FOR_SUBMISSION")});
         client_.setHandler<VersionLocs>("getAppStoreVersionLocalizations", [](const JSON&) {
-            ASCResource<AppStoreVersionLocalizationAttributes> en;
-            en.id = "loc-en";
-            en.attributes.locale = "en-US";
-            return VersionLocs{en};
+            return VersionLocs{testing::versionLoc("loc-en", "en-US")};
         });
         client_.setHandler<Sets>("getAppScreenshotSets", [](const JSON&) {
             return Sets{{"set-67", "appScreenshotSets", {"APP_IPHONE_67"}}};
@@ -358,43 +333,26 @@ TEST_F(UploadScreenshotsToolTest, AVersionWaitingForReviewIsRefusedByThePusherBe
 TEST(UploadScreenshotsRegistryTest, UploadsThroughTheRegistryAgainstTheStandIn) {
     vantrel::testing::StandInASC standIn;
     vantrel::testing::TemporaryFolder folder;
-    auto client = std::make_shared<ASCClient>(standIn.makeClient());
-    ToolRegistry registry(
-        builtTools(),
-        [client] {
-            return ClientAndSource{client, "stand-in"};
-        },
-        testing::nullAIMaker());
+    ToolRegistry registry = testing::standInRegistry(standIn);
     const fs::path image = folder.path() / "home.png";
     const std::string bytes = kPNG + "AB";  // the ten bytes the reservation asks for
     std::ofstream(image, std::ios::binary) << bytes;
 
     standIn.serveDocument("GET", "/v1/apps",
-                          JSON{{"data",
-                                {{{"type", "apps"},
-                                  {"id", "100"},
-                                  {"attributes", {{"name", "Notes"}, {"bundleId", "com.x.notes"}}}}}}});
-    standIn.serveDocument("GET", "/v1/apps/100/appStoreVersions",
-                          JSON{{"data",
-                                {{{"type", "appStoreVersions"},
-                                  {"id", "v1"},
-                                  {"attributes",
-                                   {{"platform", "IOS"},
-                                    {"versionString", "2.3"},
-                                    {"appStoreState", "PREPARE_FOR_SUBMISSION"}}}}}}});
+                          resourceList("apps", {{"100", {{"name", "Notes"}, {"bundleId", "com.x.notes"}}}}));
+    standIn.serveDocument(
+        "GET", "/v1/apps/100/appStoreVersions",
+        resourceList("appStoreVersions", {{"v1",
+                                           {{"platform", "IOS"},
+                                            {"versionString", "2.3"},
+                                            {"appStoreState", "PREPARE_FOR_SUBMISSION"}}}}));
     standIn.serveDocument("GET", "/v1/appStoreVersions/v1/appStoreVersionLocalizations",
-                          JSON{{"data",
-                                {{{"type", "appStoreVersionLocalizations"},
-                                  {"id", "loc-en"},
-                                  {"attributes", {{"locale", "en-US"}}}}}}});
+                          resourceList("appStoreVersionLocalizations", {{"loc-en", {{"locale", "en-US"}}}}));
     standIn.serveDocument("GET", "/v1/appStoreVersionLocalizations/loc-en/appScreenshotSets",
-                          JSON{{"data", JSON::array()}});
-    standIn.serveDocument("POST", "/v1/appScreenshotSets",
-                          JSON{{"data",
-                                {{"type", "appScreenshotSets"},
-                                 {"id", "set-1"},
-                                 {"attributes", {{"screenshotDisplayType", "APP_IPHONE_67"}}}}}},
-                          201);
+                          resourceList("appScreenshotSets", {}));
+    standIn.serveDocument(
+        "POST", "/v1/appScreenshotSets",
+        resourceDocument("appScreenshotSets", "set-1", {{"screenshotDisplayType", "APP_IPHONE_67"}}), 201);
     standIn.serveFixture("POST", "/v1/appScreenshots", "screenshotReservation.json", 201);
     standIn.serve("PATCH", "/v1/appScreenshots/shot-1", {200, {}, ""});
 
