@@ -1,6 +1,5 @@
 #include "Tools/BulkPushMetadataTool.hpp"
 
-#include "Client/ASCError.hpp"
 #include "Foundation/Text.hpp"
 #include "Tools/AppResolution.hpp"
 #include "Tools/FieldPush.hpp"
@@ -84,11 +83,8 @@ ToolOutcome BulkPushMetadataTool::run(const ASCClientProtocol& client, const JSO
         try {
             results.push_back(pushOneApp(client, query, locale, texts, platform));
             ++successes;
-        } catch (const ASCError& error) {
-            results.push_back(failure(query, error.description()));
-        } catch (const ToolError& error) {
-            results.push_back(failure(query, error.description()));
         } catch (const std::exception& error) {
+            // App Store Connect and tool errors give their user-facing description as what().
             results.push_back(failure(query, error.what()));
         }
     }

@@ -234,11 +234,6 @@ void pushTranslation(const ASCClientProtocol& client, const WriteBackContext& co
                                              only(FieldType::releaseNotes), std::nullopt, std::nullopt);
 }
 
-// Every error type here words its what() as its description, so one text serves them all.
-std::string failureMessage(const std::exception& error) {
-    return error.what();
-}
-
 JSON translationEntry(const std::string& locale, const Translation& translation, std::size_t limit,
                       bool applied, const std::optional<std::string>& warning) {
     const auto count = static_cast<std::int64_t>(text::graphemeCount(translation.value));
@@ -336,8 +331,9 @@ ToolOutcome TranslateFieldTool::run(const ASCClientProtocol& client, const JSONV
         try {
             translation = translateOne(*claude_, model_, request, sourceText, locale);
         } catch (const std::exception& error) {
-            translations.push_back(JSON{
-                {"locale", locale}, {"value", ""}, {"applied", false}, {"error", failureMessage(error)}});
+            // Every error met here gives its user-facing description as what().
+            translations.push_back(
+                JSON{{"locale", locale}, {"value", ""}, {"applied", false}, {"error", error.what()}});
             continue;
         }
         bool applied = false;
@@ -348,7 +344,7 @@ ToolOutcome TranslateFieldTool::run(const ASCClientProtocol& client, const JSONV
                 applied = true;
                 ++pushed;
             } catch (const std::exception& error) {
-                warning = "push failed: " + failureMessage(error);
+                warning = std::string("push failed: ") + error.what();
             }
         }
         translations.push_back(translationEntry(locale, translation, limit, applied, warning));
