@@ -1,0 +1,408 @@
+#include "Foundation/ProcessRunner.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+extern char** environ;
+
+namespace vantrel {
+
+ProcessLaunchError::ProcessLaunchError(std::string executable, int error)
+    : std::runtime_error("Could not start " + executable + ": " + std::strerror(error)),
+      executable_(std::move(executable)),
+      error_(error) {}
+
+const std::vector<std::string>& secretEnvironmentVariables() {
+    static const std::vector<std::string> names{"VANTREL_ASC_KEY_PEM", "VANTREL_AI_PROXY_SECRET"};
+    return names;
+}
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// Length of the well-formed sequence starting at `i`, or 0 with `bad` set to the length of the
+// maximal ill-formed subpart to replace by one U+FFFD.
+std::size_t sequenceLength(std::string_view s, std::size_t i, std::size_t& bad) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t need = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        need = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        need = 2;
+        if (lead == 0xE0)
+            low = 0xA0;
+        if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        need = 3;
+        if (lead == 0xF0)
+            low = 0x90;
+        if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        bad = 1;
+        return 0;
+    }
+    for (std::size_t k = 1; k <= need; ++k) {
+        if (i + k >= s.size() || byte(i + k) < low || byte(i + k) > high) {
+            bad = k;
+            return 0;
+        }
+        low = 0x80;
+        high = 0xBF;
+    }
+    return need + 1;
+}
+
+void appendDecodedSlow(std::string& out, std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            out.push_back(bytes[i++]);
+            continue;
+        }
+        std::size_t bad = 0;
+        const auto length = sequenceLength(bytes, i, bad);
+        if (length) {
+            out.append(bytes.substr(i, length));
+            i += length;
+        } else {
+            out.append(kReplacement);
+            i += bad;
+        }
+    }
+}
+
+bool isValid(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        // Eight ASCII bytes at a time: tool output is mostly ASCII.
+        while (i + 8 <= bytes.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + i, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            i += 8;
+        }
+        if (i >= bytes.size())
+            break;
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t bad = 0;
+        const auto length = sequenceLength(bytes, i, bad);
+        if (!length)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// One stream's bytes: the unfinished line and the most recent bytes (the tail is cut from them).
+class LineAccumulator {
+public:
+    static constexpr std::size_t maxTrail = 64000;
+
+    LineAccumulator(ProcessRunner::Stream stream, bool keepAll) : stream_(stream), keepAll_(keepAll) {}
+
+    void append(std::string_view chunk, const ProcessRunner::LineHandler& onLine) {
+        if (keepAll_)
+            all_.append(chunk);
+        appendTrail(chunk);
+        std::size_t start = 0;
+        while (true) {
+            const auto feed = chunk.find('\n', start);
+            if (feed == std::string_view::npos)
+                break;
+            const auto piece = chunk.substr(start, feed - start);
+            if (pending_.empty()) {
+                deliver(piece, onLine);
+            } else {
+                pending_.append(piece);
+                deliver(pending_, onLine);
+                pending_.clear();
+            }
+            start = feed + 1;
+        }
+        pending_.append(chunk.substr(start));
+    }
+
+    void flush(const ProcessRunner::LineHandler& onLine) {
+        if (!pending_.empty())
+            deliver(pending_, onLine);
+        pending_.clear();
+    }
+
+    // The last at most `maxBytes` bytes, starting on a character boundary.
+    std::string tail(std::size_t maxBytes) const {
+        std::string_view window = trail_;
+        if (window.size() > maxBytes) {
+            window.remove_prefix(window.size() - maxBytes);
+            // A cut inside a character drops its continuation bytes, at most three.
+            for (int k = 0;
+                 k < 3 && !window.empty() && (static_cast<unsigned char>(window.front()) & 0xC0) == 0x80; ++k)
+                window.remove_prefix(1);
+        }
+        return decodeUTF8Lossily(window);
+    }
+
+    std::string whole() const { return decodeUTF8Lossily(all_); }
+
+private:
+    void appendTrail(std::string_view chunk) {
+        if (chunk.size() >= maxTrail) {
+            trail_.assign(chunk.substr(chunk.size() - maxTrail));
+            return;
+        }
+        trail_.append(chunk);
+        // Compacted only when twice over, so a stream of small chunks does not move the buffer each time.
+        if (trail_.size() > 2 * maxTrail)
+            trail_.erase(0, trail_.size() - maxTrail);
+    }
+
+    void deliver(std::string_view line, const ProcessRunner::LineHandler& onLine) {
+        if (!onLine)
+            return;
+        if (isValid(line)) {
+            onLine(line, stream_);
+        } else {
+            onLine(decodeUTF8Lossily(line), stream_);
+        }
+    }
+
+    ProcessRunner::Stream stream_;
+    bool keepAll_;
+    std::string pending_;
+    std::string trail_;
+    std::string all_;
+};
+
+class Pipe {
+public:
+    Pipe() {
+        if (::pipe2(fds_.data(), O_CLOEXEC) != 0)
+            throw std::system_error(errno, std::generic_category(), "pipe");
+    }
+    ~Pipe() {
+        closeRead();
+        closeWrite();
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    int read() const { return fds_[0]; }
+    int write() const { return fds_[1]; }
+    void closeRead() { closeEnd(0); }
+    void closeWrite() { closeEnd(1); }
+
+private:
+    void closeEnd(int end) {
+        if (fds_[end] >= 0)
+            ::close(fds_[end]);
+        fds_[end] = -1;
+    }
+    std::array<int, 2> fds_{-1, -1};
+};
+
+class FileActions {
+public:
+    FileActions() { posix_spawn_file_actions_init(&actions_); }
+    ~FileActions() { posix_spawn_file_actions_destroy(&actions_); }
+    FileActions(const FileActions&) = delete;
+    FileActions& operator=(const FileActions&) = delete;
+    posix_spawn_file_actions_t* get() { return &actions_; }
+
+private:
+    posix_spawn_file_actions_t actions_;
+};
+
+class SpawnAttributes {
+public:
+    SpawnAttributes() { posix_spawnattr_init(&attributes_); }
+    ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+    posix_spawnattr_t* get() { return &attributes_; }
+
+private:
+    posix_spawnattr_t attributes_;
+};
+
+std::vector<std::string> childEnvironment(const std::optional<ProcessRunner::Environment>& overrides) {
+    std::map<std::string, std::string> merged;
+    std::vector<std::string> order;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        std::string_view text(*entry);
+        const auto equals = text.find('=');
+        if (equals == std::string_view::npos)
+            continue;
+        std::string name(text.substr(0, equals));
+        if (merged.emplace(name, std::string(text.substr(equals + 1))).second)
+            order.push_back(std::move(name));
+    }
+    if (overrides) {
+        for (const auto& [name, value] : *overrides) {
+            if (merged.insert_or_assign(name, value).second)
+                order.push_back(name);
+        }
+    }
+    const auto& secrets = secretEnvironmentVariables();
+    std::vector<std::string> out;
+    out.reserve(order.size());
+    for (const auto& name : order) {
+        if (std::find(secrets.begin(), secrets.end(), name) != secrets.end())
+            continue;
+        out.push_back(name + "=" + merged[name]);
+    }
+    return out;
+}
+
+void check(int status, const char* what) {
+    if (status != 0)
+        throw std::system_error(status, std::generic_category(), what);
+}
+
+}  // namespace
+
+const ProcessRunner& defaultProcessRunner() {
+    static const PosixProcessRunner runner;
+    return runner;
+}
+
+std::string decodeUTF8Lossily(std::string_view bytes) {
+    if (isValid(bytes))
+        return std::string(bytes);
+    std::string out;
+    out.reserve(bytes.size() + 8);
+    appendDecodedSlow(out, bytes);
+    return out;
+}
+
+ProcessRunner::Result PosixProcessRunner::run(const std::string& executable,
+                                              const std::vector<std::string>& arguments,
+                                              const std::optional<Environment>& environment,
+                                              const std::optional<std::filesystem::path>& cwd,
+                                              const LineHandler& onLine, std::stop_token stop,
+                                              Capture capture) const {
+    Pipe out;
+    Pipe err;
+
+    FileActions actions;
+    check(posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0),
+          "spawn actions");
+    check(posix_spawn_file_actions_adddup2(actions.get(), out.write(), STDOUT_FILENO), "spawn actions");
+    check(posix_spawn_file_actions_adddup2(actions.get(), err.write(), STDERR_FILENO), "spawn actions");
+    // Descriptors opened elsewhere in this process without close-on-exec must not reach the tool.
+    check(posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1), "spawn actions");
+    if (cwd)
+        check(posix_spawn_file_actions_addchdir_np(actions.get(), cwd->c_str()), "spawn actions");
+
+    // The child starts with default signal dispositions and an empty mask, whatever this process set.
+    SpawnAttributes attributes;
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    check(posix_spawnattr_setsigdefault(attributes.get(), &all), "spawn attributes");
+    check(posix_spawnattr_setsigmask(attributes.get(), &none), "spawn attributes");
+    check(posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK),
+          "spawn attributes");
+
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(executable.c_str()));
+    for (const auto& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const auto environmentStrings = childEnvironment(environment);
+    std::vector<char*> envp;
+    envp.reserve(environmentStrings.size() + 1);
+    for (const auto& entry : environmentStrings)
+        envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+
+    pid_t pid = 0;
+    const int spawned =
+        posix_spawn(&pid, executable.c_str(), actions.get(), attributes.get(), argv.data(), envp.data());
+    if (spawned != 0)
+        throw ProcessLaunchError(executable, spawned);
+    out.closeWrite();
+    err.closeWrite();
+
+    // SIGTERM once on stop; never after the child was reaped, when its pid may belong to another process.
+    std::mutex reapLock;
+    bool reaped = false;
+    bool signalled = false;
+    std::stop_callback onStop(stop, [&] {
+        std::lock_guard guard(reapLock);
+        if (!reaped && !signalled) {
+            signalled = true;
+            ::kill(pid, SIGTERM);
+        }
+    });
+
+    const bool keepAll = capture == Capture::wholeStandardOutput;
+    LineAccumulator outLines(Stream::standardOutput, keepAll);
+    LineAccumulator errLines(Stream::standardError, false);
+    std::array<pollfd, 2> polls{pollfd{out.read(), POLLIN, 0}, pollfd{err.read(), POLLIN, 0}};
+    std::array<LineAccumulator*, 2> accumulators{&outLines, &errLines};
+    std::vector<char> buffer(64 * 1024);
+    int open = 2;
+    while (open > 0) {
+        const int ready = ::poll(polls.data(), polls.size(), -1);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        for (std::size_t k = 0; k < polls.size(); ++k) {
+            if (polls[k].fd < 0 || polls[k].revents == 0)
+                continue;
+            const auto got = ::read(polls[k].fd, buffer.data(), buffer.size());
+            if (got > 0) {
+                accumulators[k]->append(std::string_view(buffer.data(), static_cast<std::size_t>(got)),
+                                        onLine);
+            } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+                polls[k].fd = -1;
+                --open;
+            }
+        }
+    }
+    out.closeRead();
+    err.closeRead();
+
+    // Wait without reaping first, so the stop callback cannot signal a reused pid.
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
+    int status = 0;
+    {
+        std::lock_guard guard(reapLock);
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        reaped = true;
+    }
+
+    outLines.flush(onLine);
+    errLines.flush(onLine);
+
+    const std::int32_t exitCode =
+        WIFEXITED(status) ? WEXITSTATUS(status) : (WIFSIGNALED(status) ? WTERMSIG(status) : status);
+    Result result(exitCode, outLines.tail(kTailBytes), errLines.tail(kTailBytes));
+    if (keepAll)
+        result.standardOutput = outLines.whole();
+    return result;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,101 @@
+// Core/Foundation/ProcessRunner.hpp
+//
+// Runs one external tool to completion: started with posix_spawn from a path and an argument vector
+// (no shell, no PATH search), standard input from /dev/null (the server's own standard input is its
+// protocol), no other descriptor of this process inherited. Standard output and standard error are
+// drained concurrently; each complete line (line feed only; a carriage return stays in the text) goes
+// to `onLine` without its line feed, and a last unfinished line after the exit. Lines and tails are
+// decoded lossily: ill-formed UTF-8 becomes U+FFFD, never a dropped line or an empty tail.
+//
+// The result holds the exit status (a signal's number when a signal ended the child), the last at most
+// 32000 bytes of each stream cut at a character boundary and, when asked for, the whole standard
+// output. A non-zero exit is not an error of the runner; a child that cannot be started throws
+// ProcessLaunchError naming the program's path and the system's reason, before any line.
+//
+// Environment: absent or an empty map inherits this process's; a map adds or replaces variables. The
+// secrets VANTREL_ASC_KEY_PEM and VANTREL_AI_PROXY_SECRET never reach a child.
+//
+// Stop: a stop requested while the child runs (or before the wait) sends it SIGTERM once; the run
+// still waits for the exit and returns its result.
+//
+// Thread-safety: PosixProcessRunner keeps no state; any number of runs may proceed at once. `onLine`
+// is called on the calling thread, one line at a time.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantrel {
+
+class ProcessLaunchError : public std::runtime_error {
+public:
+    ProcessLaunchError(std::string executable, int error);
+    const std::string& executable() const noexcept { return executable_; }
+    int error() const noexcept { return error_; }
+
+private:
+    std::string executable_;
+    int error_;
+};
+
+class ProcessRunner {
+public:
+    // `stdout` and `stderr` are macros of the C library, hence the longer names.
+    enum class Stream { standardOutput, standardError };
+
+    struct Result {
+        std::int32_t exitCode = 0;
+        std::string stdoutTail;
+        std::string stderrTail;
+        bool succeeded = false;
+        // The whole standard output, lossily decoded; filled only for Capture::wholeStandardOutput.
+        std::string standardOutput;
+
+        Result() = default;
+        Result(std::int32_t exitCode, std::string stdoutTail, std::string stderrTail)
+            : exitCode(exitCode),
+              stdoutTail(std::move(stdoutTail)),
+              stderrTail(std::move(stderrTail)),
+              succeeded(exitCode == 0) {}
+    };
+
+    enum class Capture { tails, wholeStandardOutput };
+
+    using Environment = std::map<std::string, std::string>;
+    using LineHandler = std::function<void(std::string_view line, Stream stream)>;
+
+    static constexpr std::size_t kTailBytes = 32000;
+
+    virtual ~ProcessRunner() = default;
+    virtual Result run(const std::string& executable, const std::vector<std::string>& arguments,
+                       const std::optional<Environment>& environment,
+                       const std::optional<std::filesystem::path>& cwd, const LineHandler& onLine,
+                       std::stop_token stop = {}, Capture capture = Capture::tails) const = 0;
+};
+
+class PosixProcessRunner final : public ProcessRunner {
+public:
+    Result run(const std::string& executable, const std::vector<std::string>& arguments,
+               const std::optional<Environment>& environment, const std::optional<std::filesystem::path>& cwd,
+               const LineHandler& onLine, std::stop_token stop = {},
+               Capture capture = Capture::tails) const override;
+};
+
+// The one PosixProcessRunner the services use unless a test hands them another runner.
+const ProcessRunner& defaultProcessRunner();
+
+// Decodes bytes as UTF-8, each ill-formed sequence becoming U+FFFD.
+std::string decodeUTF8Lossily(std::string_view bytes);
+
+// The names of the variables that never reach a child.
+const std::vector<std::string>& secretEnvironmentVariables();
+
+}  // namespace vantrel

@@ -1,0 +1,198 @@
+#include "Foundation/ProcessRunner.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+#include "support/ScopedEnvironment.hpp"
+#include "support/TemporaryHome.hpp"
+
+namespace vantrel {
+namespace {
+
+using Stream = ProcessRunner::Stream;
+using Line = std::pair<std::string, Stream>;
+
+struct Run {
+    ProcessRunner::Result result;
+    std::vector<Line> lines;
+};
+
+Run runShell(const std::string& script,
+             const std::optional<ProcessRunner::Environment>& environment = std::nullopt,
+             std::stop_token stop = {}, ProcessRunner::Capture capture = ProcessRunner::Capture::tails,
+             const std::optional<std::filesystem::path>& cwd = std::nullopt) {
+    Run run;
+    run.result = PosixProcessRunner{}.run(
+        "/bin/sh", {"-c", script}, environment, cwd,
+        [&](std::string_view line, Stream stream) { run.lines.emplace_back(std::string(line), stream); },
+        stop, capture);
+    return run;
+}
+
+std::vector<std::string> textsOf(const std::vector<Line>& lines, Stream stream) {
+    std::vector<std::string> out;
+    for (const auto& [text, from] : lines)
+        if (from == stream)
+            out.push_back(text);
+    return out;
+}
+
+std::string repeated(std::string_view piece, std::size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (std::size_t k = 0; k < times; ++k)
+        out.append(piece);
+    return out;
+}
+
+struct LinesCase {
+    std::string name;
+    std::string printfFormat;  // written with printf, so octal escapes give raw bytes
+    std::vector<std::string> lines;
+    std::string tail;
+    friend void PrintTo(const LinesCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ProcessRunnerLinesTest : public ::testing::TestWithParam<LinesCase> {};
+
+TEST_P(ProcessRunnerLinesTest, SplitsStandardOutputAtLineFeedsOnly) {
+    const auto& c = GetParam();
+    const auto run = runShell("printf '" + c.printfFormat + "'");
+    EXPECT_EQ(textsOf(run.lines, Stream::standardOutput), c.lines);
+    EXPECT_EQ(run.result.stdoutTail, c.tail);
+    EXPECT_TRUE(run.result.succeeded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProcessRunnerLinesTest,
+    ::testing::Values(LinesCase{"twoLines", "one\\ntwo\\n", {"one", "two"}, "one\ntwo\n"},
+                      LinesCase{"emptyLineAndNoFinalFeed", "a\\n\\nlast", {"a", "", "last"}, "a\n\nlast"},
+                      LinesCase{"carriageReturnStays", "a\\r\\nb\\rc\\n", {"a\r", "b\rc"}, "a\r\nb\rc\n"},
+                      // Ill-formed bytes become U+FFFD in the line and the tail instead of being lost.
+                      LinesCase{"invalidUTF8",
+                                "ok \\377\\n\\342\\202x\\n",
+                                {"ok \xEF\xBF\xBD", "\xEF\xBF\xBDx"},
+                                "ok \xEF\xBF\xBD\n\xEF\xBF\xBDx\n"},
+                      LinesCase{"nothing", "", {}, ""}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ProcessRunnerTest, KeepsTheLast32000BytesOfEachStreamStartingOnACharacter) {
+    // 100002 bytes of a three-byte character: the 32000-byte window starts inside one. Standard error
+    // is written first and in full, which only finishes when both pipes are drained side by side.
+    const auto run = runShell(
+        "i=0; s=''; while [ $i -lt 1000 ]; do s=\"$s€\"; i=$((i+1)); done;"
+        "j=0; while [ $j -lt 33 ]; do printf '%s' \"$s\" >&2; printf '%s' \"$s\"; j=$((j+1)); done;"
+        "k=0; while [ $k -lt 334 ]; do printf '€' >&2; printf '€'; k=$((k+1)); done");
+    const auto euro = std::string("€");
+    EXPECT_EQ(run.result.stdoutTail, repeated(euro, 10666));  // 31998 bytes: the cut character is dropped
+    EXPECT_EQ(run.result.stderrTail, repeated(euro, 10666));
+    ASSERT_EQ(textsOf(run.lines, Stream::standardOutput).size(), 1u);
+    EXPECT_EQ(textsOf(run.lines, Stream::standardOutput)[0], repeated(euro, 33334));
+}
+
+TEST(ProcessRunnerTest, ATailOfPlainBytesIsExactlyTheLast32000) {
+    const auto run = runShell("head -c 99990 /dev/zero | tr '\\0' a; printf 'bcdefghijk'", std::nullopt, {},
+                              ProcessRunner::Capture::wholeStandardOutput);
+    EXPECT_EQ(run.result.stdoutTail, std::string(31990, 'a') + "bcdefghijk");
+    EXPECT_EQ(run.result.standardOutput.size(), 100000u);
+    EXPECT_TRUE(run.result.stderrTail.empty());
+}
+
+TEST(ProcessRunnerTest, ReportsExitStatusAndSignalNumber) {
+    auto run = runShell("echo failing >&2; exit 3");
+    EXPECT_EQ(run.result.exitCode, 3);
+    EXPECT_FALSE(run.result.succeeded);
+    EXPECT_EQ(run.lines, (std::vector<Line>{{"failing", Stream::standardError}}));
+    EXPECT_EQ(run.result.stderrTail, "failing\n");
+
+    run = runShell("echo warning >&2; exit 0");
+    EXPECT_TRUE(run.result.succeeded);
+
+    run = runShell("kill -KILL $$");
+    EXPECT_EQ(run.result.exitCode, 9);
+    EXPECT_FALSE(run.result.succeeded);
+}
+
+TEST(ProcessRunnerTest, EnvironmentIsInheritedOrAmendedAndNeverCarriesSecrets) {
+    testing::ScopedEnvironment kept("VANTREL_TEST_KEPT", "kept");
+    testing::ScopedEnvironment replaced("VANTREL_TEST_REPLACED", "old");
+    testing::ScopedEnvironment key("VANTREL_ASC_KEY_PEM", "-----BEGIN PRIVATE KEY-----");
+    testing::ScopedEnvironment proxy("VANTREL_AI_PROXY_SECRET", "proxy-secret");
+    const std::string script =
+        "echo \"$VANTREL_TEST_KEPT $VANTREL_TEST_REPLACED ${VANTREL_TEST_ADDED-none} "
+        "${VANTREL_ASC_KEY_PEM-unset} ${VANTREL_AI_PROXY_SECRET-unset}\"";
+
+    EXPECT_EQ(runShell(script).result.stdoutTail, "kept old none unset unset\n");
+    EXPECT_EQ(runShell(script, ProcessRunner::Environment{}).result.stdoutTail,
+              "kept old none unset unset\n");
+    const auto amended =
+        runShell(script, ProcessRunner::Environment{{"VANTREL_TEST_REPLACED", "new"},
+                                                    {"VANTREL_TEST_ADDED", "added"},
+                                                    {"VANTREL_AI_PROXY_SECRET", "given anyway"}});
+    EXPECT_EQ(amended.result.stdoutTail, "kept new added unset unset\n");
+}
+
+TEST(ProcessRunnerTest, ChildReadsEndOfFileAndSeesNoOtherDescriptor) {
+    testing::TemporaryFolder folder;
+    const auto path = folder.path() / "open.txt";
+    const int leaked = ::open(path.c_str(), O_CREAT | O_WRONLY, 0600);  // deliberately without O_CLOEXEC
+    ASSERT_GE(leaked, 3);
+    const auto run = runShell(
+        "if read line; then echo got; else echo eof; fi;"
+        "if [ -e /proc/$$/fd/" +
+            std::to_string(leaked) + " ]; then echo leaked; else echo closed; fi; pwd",
+        std::nullopt, {}, ProcessRunner::Capture::tails, folder.path());
+    ::close(leaked);
+    EXPECT_EQ(
+        textsOf(run.lines, Stream::standardOutput),
+        (std::vector<std::string>{"eof", "closed", std::filesystem::canonical(folder.path()).string()}));
+}
+
+TEST(ProcessRunnerTest, AProgramThatDoesNotExistFailsAtLaunchNamingItsPath) {
+    bool called = false;
+    try {
+        PosixProcessRunner{}.run("/nonexistent/tool", {"x"}, std::nullopt, std::nullopt,
+                                 [&](std::string_view, Stream) { called = true; });
+        FAIL() << "launched";
+    } catch (const ProcessLaunchError& error) {
+        EXPECT_EQ(error.executable(), "/nonexistent/tool");
+        EXPECT_EQ(std::string(error.what()), "Could not start /nonexistent/tool: No such file or directory");
+    }
+    EXPECT_FALSE(called);
+}
+
+TEST(ProcessRunnerTest, StopSendsTerminationOnceAndWaitsForTheExit) {
+    std::stop_source stopped;
+    stopped.request_stop();
+    auto run = runShell("exec sleep 30", std::nullopt, stopped.get_token());
+    EXPECT_EQ(run.result.exitCode, 15);  // SIGTERM's number
+
+    // A child that ignores the signal for a while keeps the run waiting; no second signal comes.
+    std::stop_source source;
+    std::jthread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        source.request_stop();
+    });
+    run = runShell("trap 'echo term' TERM; echo started; sleep 1; echo survived", std::nullopt,
+                   source.get_token());
+    EXPECT_EQ(textsOf(run.lines, Stream::standardOutput),
+              (std::vector<std::string>{"started", "term", "survived"}));
+    EXPECT_TRUE(run.result.succeeded);
+}
+
+TEST(ProcessRunnerTest, LossyDecodingReplacesEachIllFormedSubpart) {
+    EXPECT_EQ(decodeUTF8Lossily("plain é"), "plain é");
+    EXPECT_EQ(decodeUTF8Lossily("\xC3"), "\xEF\xBF\xBD");        // truncated pair
+    EXPECT_EQ(decodeUTF8Lossily("\xE2\x82z"), "\xEF\xBF\xBDz");  // one U+FFFD per maximal subpart
+    EXPECT_EQ(decodeUTF8Lossily("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // surrogate
+    EXPECT_EQ(decodeUTF8Lossily("\xF4\x90\x80\x80"), repeated("\xEF\xBF\xBD", 4));         // above U+10FFFF
+}
+
+}  // namespace
+}  // namespace vantrel
