@@ -1,0 +1,59 @@
+// Core/Build/BuildPipeline.hpp
+//
+// Ships a build with Xcode's tools, one operation per step, each started through the launcher of
+// tools::xcrunPath() by the process runner: preflight (the launcher exists), the scheme list, archive
+// (xcodebuild archive), export (xcodebuild -exportArchive with a written ExportOptions.plist) and
+// upload (altool, with API_PRIVATE_KEYS_DIR naming the caller's key folder). The steps keep no state
+// between them; what one leaves for the next lies in the plan's working folder.
+//
+// Errors: BuildError (toolMissing, invalidScheme before any tool runs, commandFailed with the step's
+// stage, exit status and tail); the runner's ProcessLaunchError and file errors of the options file
+// pass through unchanged. A stop sends the running tool SIGTERM; the step then fails like any other.
+//
+// Thread-safety: no shared state. `onLog` receives the tool's output lines of archive, export and
+// upload (both streams, unchanged) and the pipeline's own messages, all on the calling thread.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Build/BuildPlan.hpp"
+#include "Build/BuildStage.hpp"
+#include "Foundation/ProcessRunner.hpp"
+
+namespace vantrel {
+
+class BuildPipeline {
+public:
+    using LogHandler = std::function<void(std::string_view message, BuildStage stage)>;
+
+    explicit BuildPipeline(const ProcessRunner& runner = defaultProcessRunner()) : runner_(&runner) {}
+
+    void preflight(const LogHandler& onLog) const;
+    std::vector<std::string> listSchemes(const std::filesystem::path& projectURL,
+                                         std::stop_token stop = {}) const;
+    std::filesystem::path archive(const BuildPlan& plan, const LogHandler& onLog,
+                                  std::stop_token stop = {}) const;
+    std::filesystem::path exportIPA(const BuildPlan& plan, const LogHandler& onLog,
+                                    std::stop_token stop = {}) const;
+    void uploadIPA(const std::filesystem::path& ipa, const std::string& type, const std::string& apiKeyId,
+                   const std::string& apiIssuerId, const std::filesystem::path& apiKeyDir,
+                   const LogHandler& onLog, std::stop_token stop = {}) const;
+
+    // altool's first error: the first product error of its JSON answer on standard output, else the
+    // last 40 lines of both tails when they say UPLOAD FAILED in any case, else absent.
+    static std::optional<std::string> parseAltoolFirstError(const std::string& stdoutTail,
+                                                            const std::string& stderrTail);
+
+private:
+    std::filesystem::path writeExportOptionsPlist(const BuildPlan& plan) const;
+
+    const ProcessRunner* runner_;
+};
+
+}  // namespace vantrel

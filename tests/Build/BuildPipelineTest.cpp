@@ -1,0 +1,283 @@
+#include "Build/BuildPipeline.hpp"
+
+#include <mutex>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+#include "Build/BuildError.hpp"
+#include "Foundation/Files.hpp"
+#include "support/ScopedEnvironment.hpp"
+#include "support/StandInXcrun.hpp"
+#include "support/TemporaryHome.hpp"
+
+namespace vantrel {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// Creates what the real xcodebuild leaves behind: the archive, or the exported file.
+constexpr const char* kXcodebuild = R"(
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -archivePath) archive=$2 ;;
+    -exportPath) export=$2 ;;
+    -exportArchive) exporting=1 ;;
+  esac
+  shift
+done
+echo "building on stdout"
+echo "warning on stderr" >&2
+if [ -n "$exporting" ]; then touch "$export/App.ipa" "$export/DistributionSummary.plist"; else mkdir -p "$archive"; fi
+)";
+
+class BuildPipelineTest : public ::testing::Test {
+protected:
+    BuildPlan plan(bool clean = false) const {
+        return BuildPlan{project_,           "App", "Release", "app-store", work_.path() / "work", clean,
+                         TargetPlatform::iOS};
+    }
+
+    BuildPipeline::LogHandler recorder() {
+        return [this](std::string_view message, BuildStage stage) {
+            std::lock_guard guard(lock_);
+            log_.emplace_back(std::string(message), stage);
+        };
+    }
+
+    template <class F>
+    BuildError errorOf(F&& step) {
+        try {
+            step();
+        } catch (const BuildError& error) {
+            return error;
+        }
+        ADD_FAILURE() << "no BuildError";
+        return BuildError::toolMissing("");
+    }
+
+    testing::StandInXcrun xcrun_;
+    testing::TemporaryFolder work_;
+    std::filesystem::path project_ = work_.path() / "App.xcodeproj";
+    BuildPipeline pipeline_;
+    std::mutex lock_;
+    std::vector<std::pair<std::string, BuildStage>> log_;
+};
+
+TEST_F(BuildPipelineTest, PreflightLooksOnlyAtTheLauncher) {
+    pipeline_.preflight(recorder());
+    EXPECT_EQ(log_, (std::vector<std::pair<std::string, BuildStage>>{
+                        {"Using xcrun at " + xcrun_.path().string(), BuildStage::preflight}}));
+
+    testing::ScopedEnvironment missing("VANTREL_XCRUN", "/nonexistent/xcrun");
+    const auto error = errorOf([&] { pipeline_.preflight(recorder()); });
+    EXPECT_EQ(error.kind(), BuildError::Kind::toolMissing);
+    EXPECT_EQ(error.description(),
+              "xcrun not found at /nonexistent/xcrun \u2014 install Xcode command-line tools.");
+}
+
+TEST_F(BuildPipelineTest, ListsTheSchemesBetweenTheirHeadingAndTheNextBlankLine) {
+    xcrun_.answer("xcodebuild",
+                  "printf 'Information about project \"App\":\\n    Targets:\\n        App\\n\\n"
+                  "    Schemes:\\n        App\\n\\tApp Tests \\n\\n    Other:\\n        X\\n'");
+    EXPECT_EQ(pipeline_.listSchemes(project_), (Strings{"App", "App Tests"}));
+    EXPECT_EQ(pipeline_.listSchemes(work_.path() / "App.XCWORKSPACE"), (Strings{"App", "App Tests"}));
+    EXPECT_EQ(pipeline_.listSchemes(work_.path() / "App.xcworkspace"), (Strings{"App", "App Tests"}));
+    const auto calls = xcrun_.calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].arguments, (Strings{"xcodebuild", "-list", "-project", project_.string()}));
+    EXPECT_EQ(calls[1].arguments[2], "-project");  // the extension is compared exactly
+    EXPECT_EQ(calls[2].arguments[2], "-workspace");
+
+    xcrun_.answer("xcodebuild", "printf 'Targets:\\n    Schemes:\\n'");
+    EXPECT_TRUE(pipeline_.listSchemes(project_).empty());
+
+    xcrun_.answer("xcodebuild", "echo 'no such project' >&2; exit 66");
+    const auto error = errorOf([&] { pipeline_.listSchemes(project_); });
+    EXPECT_EQ(error.description(), "Preflight failed (exit 66).\nno such project\n");
+}
+
+TEST_F(BuildPipelineTest, ArchivesWithTheFullCommandLineAndForwardsEveryLine) {
+    xcrun_.answer("xcodebuild", kXcodebuild);
+    const auto archive = pipeline_.archive(plan(), recorder());
+    const auto expected = work_.path() / "work" / "App-ios.xcarchive";
+    EXPECT_EQ(archive, expected);
+    ASSERT_EQ(xcrun_.calls().size(), 1u);
+    EXPECT_EQ(xcrun_.calls()[0].arguments,
+              (Strings{"xcodebuild", "-project", project_.string(), "-scheme", "App", "-configuration",
+                       "Release", "-destination", "generic/platform=iOS", "-archivePath", expected.string(),
+                       "archive", "-quiet", "-disableAutomaticPackageResolution"}));
+    ASSERT_EQ(log_.size(), 4u);
+    EXPECT_EQ(log_.front(),
+              std::make_pair(std::string("Starting archive of App (Release)"), BuildStage::archiving));
+    EXPECT_EQ(log_.back(), std::make_pair("Archive created at " + expected.string(), BuildStage::archiving));
+    std::vector<std::string> toolLines{log_[1].first, log_[2].first};
+    std::sort(toolLines.begin(), toolLines.end());
+    EXPECT_EQ(toolLines, (Strings{"building on stdout", "warning on stderr"}));
+}
+
+TEST_F(BuildPipelineTest, ArchiveFailuresShowTheRightTail) {
+    xcrun_.answer("xcodebuild", "exit 0");
+    auto error = errorOf([&] { pipeline_.archive(plan(), {}); });
+    EXPECT_EQ(error.description(),
+              "Archiving failed (exit 0).\nArchive command exited 0 but no .xcarchive at " +
+                  plan().archiveURL().string() + ".");
+
+    xcrun_.answer("xcodebuild", "head -c 5000 /dev/zero | tr '\\0' x >&2; printf 'END' >&2; exit 65");
+    error = errorOf([&] { pipeline_.archive(plan(), {}); });
+    EXPECT_EQ(error.stage(), BuildStage::archiving);
+    EXPECT_EQ(error.exitCode(), 65);
+    EXPECT_EQ(error.tail().size(), 5003u);
+    EXPECT_EQ(error.description(), "Archiving failed (exit 65).\n" + std::string(1997, 'x') + "END");
+
+    xcrun_.answer("xcodebuild", "echo 'only stdout'; exit 1");
+    EXPECT_EQ(errorOf([&] { pipeline_.archive(plan(), {}); }).tail(), "only stdout\n");
+}
+
+TEST_F(BuildPipelineTest, CleanWorkdirDecidesWhetherEarlierOutputStays) {
+    xcrun_.answer("xcodebuild", "exit 0");
+    files::writeFileAtomically(plan().archiveURL() / "Info.plist", "old");
+    files::writeFileAtomically(plan().exportDir() / "App.ipa", "old");
+    EXPECT_EQ(pipeline_.archive(plan(false), {}), plan().archiveURL());  // the previous archive still counts
+    EXPECT_TRUE(std::filesystem::exists(plan().exportDir() / "App.ipa"));
+
+    EXPECT_THROW(pipeline_.archive(plan(true), {}), BuildError);
+    EXPECT_FALSE(std::filesystem::exists(plan().archiveURL()));
+    EXPECT_FALSE(std::filesystem::exists(plan().exportDir()));
+}
+
+TEST_F(BuildPipelineTest, ASchemeThatIsNotOneFileNameIsRefusedBeforeAnyTool) {
+    xcrun_.answer("xcodebuild", kXcodebuild);
+    files::writeFileAtomically(work_.path() / "keep" / "file", "x");
+    for (const auto* scheme : {"../keep", "a/b", "..", ""}) {
+        auto bad = plan(true);
+        bad.scheme = scheme;
+        EXPECT_EQ(errorOf([&] { pipeline_.archive(bad, {}); }).kind(), BuildError::Kind::invalidScheme)
+            << scheme;
+        EXPECT_EQ(errorOf([&] { pipeline_.exportIPA(bad, {}); }).kind(), BuildError::Kind::invalidScheme);
+    }
+    EXPECT_TRUE(xcrun_.calls().empty());
+    EXPECT_TRUE(std::filesystem::exists(work_.path() / "keep" / "file"));
+}
+
+TEST_F(BuildPipelineTest, ExportsWithWrittenOptionsAndFindsTheProducedFile) {
+    xcrun_.answer("xcodebuild", kXcodebuild);
+    const auto ipa = pipeline_.exportIPA(plan(), recorder());
+    EXPECT_EQ(ipa, plan().exportDir() / "App.ipa");
+    const auto options = work_.path() / "work" / "ExportOptions.plist";
+    ASSERT_EQ(xcrun_.calls().size(), 1u);
+    EXPECT_EQ(
+        xcrun_.calls()[0].arguments,
+        (Strings{"xcodebuild", "-exportArchive", "-archivePath", plan().archiveURL().string(), "-exportPath",
+                 plan().exportDir().string(), "-exportOptionsPlist", options.string(), "-quiet"}));
+    EXPECT_EQ(*files::readFileIfExists(options),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+              "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+              "<plist version=\"1.0\">\n<dict>\n"
+              "\t<key>method</key>\n\t<string>app-store</string>\n"
+              "\t<key>destination</key>\n\t<string>export</string>\n"
+              "\t<key>stripSwiftSymbols</key>\n\t<true/>\n"
+              "\t<key>uploadSymbols</key>\n\t<true/>\n"
+              "\t<key>compileBitcode</key>\n\t<false/>\n"
+              "\t<key>signingStyle</key>\n\t<string>automatic</string>\n"
+              "</dict>\n</plist>\n");
+    EXPECT_EQ(log_.front(), std::make_pair(std::string("Exporting .ipa using app-store method (iOS)"),
+                                           BuildStage::exporting));
+    EXPECT_EQ(log_.back(), std::make_pair("IPA exported to " + ipa.string(), BuildStage::exporting));
+
+    xcrun_.answer("xcodebuild", "exit 0");
+    auto mac = plan();
+    mac.platform = TargetPlatform::macOS;
+    const auto error = errorOf([&] { pipeline_.exportIPA(mac, {}); });
+    EXPECT_EQ(error.description(), "Exporting failed (exit 0).\nExport command exited 0 but no .pkg in " +
+                                       mac.exportDir().string());
+
+    xcrun_.answer("xcodebuild", "echo 'bad signing' >&2; exit 70");
+    EXPECT_EQ(errorOf([&] { pipeline_.exportIPA(plan(), {}); }).description(),
+              "Exporting failed (exit 70).\nbad signing\n");
+}
+
+TEST_F(BuildPipelineTest, UploadsWithTheKeyFolderInTheEnvironment) {
+    xcrun_.answer("altool", "echo '{\"success-message\":\"No errors uploading\",\"product-errors\":[]}'");
+    const auto keys = work_.path() / "keys";
+    pipeline_.uploadIPA(work_.path() / "App.ipa", "ios", "KEY123", "issuer-1", keys, recorder());
+    ASSERT_EQ(xcrun_.calls().size(), 1u);
+    EXPECT_EQ(xcrun_.calls()[0].arguments,
+              (Strings{"altool", "--upload-app", "-f", (work_.path() / "App.ipa").string(), "-t", "ios",
+                       "--apiKey", "KEY123", "--apiIssuer", "issuer-1", "--output-format", "json"}));
+    EXPECT_EQ(xcrun_.calls()[0].keysDir, keys.string());
+    EXPECT_EQ(log_.front(), std::make_pair(std::string("Uploading App.ipa to App Store Connect\u2026"),
+                                           BuildStage::uploading));
+    EXPECT_EQ(log_.back(), std::make_pair(std::string("Upload to ASC complete."), BuildStage::uploading));
+}
+
+TEST_F(BuildPipelineTest, AnUploadThatExitsZeroListingAnErrorFails) {
+    // The warning on standard error must not hide the JSON answer on standard output.
+    xcrun_.answer("altool",
+                  "echo 'Warning: something' >&2;"
+                  "echo '{\"product-errors\":[{\"code\":409,\"message\":\"Redundant Binary Upload\"}]}'");
+    const auto error =
+        errorOf([&] { pipeline_.uploadIPA(work_.path() / "App.ipa", "ios", "K", "I", work_.path(), {}); });
+    EXPECT_EQ(error.stage(), BuildStage::uploading);
+    EXPECT_EQ(error.exitCode(), 0);
+    EXPECT_EQ(error.description(), "Uploading failed (exit 0).\nRedundant Binary Upload");
+
+    xcrun_.answer("altool", "echo 'network down' >&2; exit 1");
+    EXPECT_EQ(errorOf([&] {
+                  pipeline_.uploadIPA(work_.path() / "App.ipa", "ios", "K", "I", work_.path(), {});
+              }).description(),
+              "Uploading failed (exit 1).\nnetwork down\n");
+}
+
+struct AltoolCase {
+    std::string name;
+    std::string stdoutTail;
+    std::string stderrTail;
+    std::optional<std::string> expected;
+    friend void PrintTo(const AltoolCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class AltoolErrorTest : public ::testing::TestWithParam<AltoolCase> {};
+
+TEST_P(AltoolErrorTest, FindsTheFirstError) {
+    EXPECT_EQ(BuildPipeline::parseAltoolFirstError(GetParam().stdoutTail, GetParam().stderrTail),
+              GetParam().expected);
+}
+
+std::string numberedLines(int count) {
+    std::string out;
+    for (int k = 1; k <= count; ++k)
+        out += "line " + std::to_string(k) + "\n";
+    return out;
+}
+
+std::string lastLines() {
+    std::string out = "altool reported UPLOAD FAILED.\n";
+    // The last 40 pieces of both tails joined by a line feed: lines 13 to 50, the empty piece after
+    // standard output's final line feed, and standard error's line.
+    for (int k = 13; k <= 50; ++k)
+        out += "line " + std::to_string(k) + "\n";
+    return out + "\n*** upload failed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AltoolErrorTest,
+    ::testing::Values(
+        AltoolCase{
+            "detailFirst",
+            R"(x {"product-errors":[{"message":"m","user-info":{"detail":"d","title":"t"}},{"message":"2"}]})",
+            "", "d"},
+        AltoolCase{"titleBeforeMessage", R"({"product-errors":[{"message":"m","user-info":{"title":"t"}}]})",
+                   "", "t"},
+        AltoolCase{"codeOnly", R"({"product-errors":[{"code":409}]})", "",
+                   "altool reported an error (code 409)"},
+        AltoolCase{"emptyEntry", R"({"product-errors":[{}]})", "", "altool reported an error (code -1)"},
+        AltoolCase{"emptyList", R"({"product-errors":[]})", "", std::nullopt},
+        AltoolCase{"notJSON", "{ broken", "", std::nullopt},
+        AltoolCase{"uploadFailedInBothTails", numberedLines(50), "*** upload failed", lastLines()},
+        AltoolCase{"nothing", "ok\n", "", std::nullopt}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace vantrel
