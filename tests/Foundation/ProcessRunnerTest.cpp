@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -173,17 +171,21 @@ TEST(ProcessRunnerTest, StopSendsTerminationOnceAndWaitsForTheExit) {
     auto run = runShell("exec sleep 30", std::nullopt, stopped.get_token());
     EXPECT_EQ(run.result.exitCode, 15);  // SIGTERM's number
 
-    // A child that ignores the signal for a while keeps the run waiting; no second signal comes.
+    // A child that ignores the signal for a while keeps the run waiting; no second signal comes. The
+    // stop is asked for once the child says its trap is set.
     std::stop_source source;
-    std::jthread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        source.request_stop();
-    });
-    run = runShell("trap 'echo term' TERM; echo started; sleep 1; echo survived", std::nullopt,
-                   source.get_token());
-    EXPECT_EQ(textsOf(run.lines, Stream::standardOutput),
-              (std::vector<std::string>{"started", "term", "survived"}));
-    EXPECT_TRUE(run.result.succeeded);
+    std::vector<std::string> lines;
+    const auto result = PosixProcessRunner{}.run(
+        "/bin/sh", {"-c", "trap 'echo term' TERM; echo started; sleep 1; echo survived"}, std::nullopt,
+        std::nullopt,
+        [&](std::string_view line, Stream) {
+            lines.emplace_back(line);
+            if (line == "started")
+                source.request_stop();
+        },
+        source.get_token());
+    EXPECT_EQ(lines, (std::vector<std::string>{"started", "term", "survived"}));
+    EXPECT_TRUE(result.succeeded);
 }
 
 TEST(ProcessRunnerTest, LossyDecodingReplacesEachIllFormedSubpart) {
