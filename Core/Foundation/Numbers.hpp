@@ -7,6 +7,8 @@
 // Thread-safety: free functions without shared state.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,5 +19,14 @@ std::string formatFixed(double value, int decimals);
 // The shortest decimal text that reads back to the same value ("0.3", "1", "1e+20"); "nan", "inf"
 // and "-inf" for the non-finite values.
 std::string formatShortest(double value);
+
+// A report cell as a whole number: one optional "+" or "-", then ASCII digits and nothing else, within
+// the signed 64-bit range ("+3", "-2"); "1.0", " 3", "" and "1,000" are absent.
+std::optional<std::int64_t> parseStrictInteger(std::string_view text);
+
+// A report cell as a number, as strtod reads it in the C locale: non-empty, no leading white space,
+// consumed completely ("12.34", "-0.7", "1e3", "0x1p3"). An overflow, an underflow to zero and the
+// non-finite texts ("nan", "inf") are absent: one such cell would poison every total it joins.
+std::optional<double> parseCNumber(std::string_view text);
 
 }  // namespace vantrel::numbers

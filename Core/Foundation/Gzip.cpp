@@ -1,0 +1,107 @@
+#include "Foundation/Gzip.hpp"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+
+namespace vantrel {
+
+namespace {
+
+class Inflater {
+public:
+    Inflater() {
+        // 16 + MAX_WBITS: a gzip header and trailer, nothing else.
+        if (inflateInit2(&stream_, 16 + MAX_WBITS) != Z_OK)
+            throw GzipError("out of memory");
+    }
+    ~Inflater() { inflateEnd(&stream_); }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    z_stream& stream() { return stream_; }
+
+private:
+    z_stream stream_{};
+};
+
+// Hands zlib the next piece of the input once it has used up the last one (its counter is 32 bits).
+void feed(z_stream& stream, std::size_t& remaining) {
+    if (stream.avail_in == 0 && remaining > 0) {
+        const std::size_t chunk = std::min<std::size_t>(remaining, UINT_MAX);
+        stream.avail_in = static_cast<uInt>(chunk);
+        remaining -= chunk;
+    }
+}
+
+std::string zlibMessage(const z_stream& stream, int code) {
+    if (stream.msg != nullptr)
+        return stream.msg;
+    if (code == Z_BUF_ERROR || code == Z_STREAM_END || code == Z_OK)
+        return "unexpected end of file";
+    return zError(code);
+}
+
+}  // namespace
+
+std::string gunzip(std::string_view compressed) {
+    Inflater inflater;
+    z_stream& stream = inflater.stream();
+    std::string output;
+    std::array<unsigned char, 1 << 16> buffer{};
+    const auto* next = reinterpret_cast<const unsigned char*>(compressed.data());
+    std::size_t remaining = compressed.size();
+    stream.next_in = const_cast<unsigned char*>(next);
+    stream.avail_in = 0;
+    while (true) {
+        feed(stream, remaining);
+        stream.next_out = buffer.data();
+        stream.avail_out = static_cast<uInt>(buffer.size());
+        const int code = inflate(&stream, Z_NO_FLUSH);
+        output.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - stream.avail_out);
+        if (code == Z_OK)
+            continue;
+        if (code != Z_STREAM_END)
+            throw GzipError(zlibMessage(stream, code));  // Z_BUF_ERROR: the input ended inside a member
+        const std::string_view rest(reinterpret_cast<const char*>(stream.next_in), stream.avail_in);
+        const std::string_view unread = compressed.substr(compressed.size() - remaining);
+        const auto isZero = [](char byte) { return byte == '\0'; };
+        if (std::all_of(rest.begin(), rest.end(), isZero) &&
+            std::all_of(unread.begin(), unread.end(), isZero))
+            return output;
+        inflateReset(&stream);
+    }
+}
+
+std::string gzipCompress(std::string_view plain) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
+        Z_OK)
+        throw GzipError("out of memory");
+    std::string output;
+    std::array<unsigned char, 1 << 16> buffer{};
+    const auto* next = reinterpret_cast<const unsigned char*>(plain.data());
+    std::size_t remaining = plain.size();
+    stream.next_in = const_cast<unsigned char*>(next);
+    int code = Z_OK;
+    do {
+        feed(stream, remaining);
+        stream.next_out = buffer.data();
+        stream.avail_out = static_cast<uInt>(buffer.size());
+        code = deflate(&stream, remaining == 0 ? Z_FINISH : Z_NO_FLUSH);
+        output.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - stream.avail_out);
+    } while (code != Z_STREAM_END);
+    deflateEnd(&stream);
+    return output;
+}
+
+std::string gunzipFailedDescription(int status, const std::string& message) {
+    std::string description = "gunzip failed (status " + std::to_string(status) + ")";
+    if (!message.empty())
+        description += ": " + message;
+    return description;
+}
+
+}  // namespace vantrel
