@@ -1,0 +1,90 @@
+#include "Revenue/SalesReportParser.hpp"
+
+#include "Foundation/Gzip.hpp"
+#include "Foundation/Text.hpp"
+#include "Revenue/ReportLines.hpp"
+
+namespace vantrel {
+
+SalesReportParserError::SalesReportParserError(std::int32_t status, std::string stderrText)
+    : status_(status),
+      stderr_(std::move(stderrText)),
+      description_(gunzipFailedDescription(status_, stderr_)) {}
+
+namespace SalesReportParser {
+
+namespace {
+
+std::vector<std::string_view> splitTabs(std::string_view line) {
+    std::vector<std::string_view> cells;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t tab = line.find('\t', start);
+        if (tab == std::string_view::npos) {
+            cells.push_back(line.substr(start));
+            return cells;
+        }
+        cells.push_back(line.substr(start, tab - start));
+        start = tab + 1;
+    }
+}
+
+}  // namespace
+
+std::string gunzip(std::string_view compressed) {
+    try {
+        return vantrel::gunzip(compressed);
+    } catch (const GzipError& error) {
+        throw SalesReportParserError(error.status(), error.what());
+    }
+}
+
+std::vector<SalesReportRow> parseTSV(std::string_view text) {
+    std::vector<SalesReportRow> rows;
+    if (!text::isValidUTF8(text))
+        return rows;
+    const std::vector<std::string_view> lines = reportLines(text);
+    if (lines.empty())
+        return rows;
+    std::vector<std::string> columns;
+    for (const auto name : splitTabs(lines.front()))
+        columns.emplace_back(name);
+    for (std::size_t index = 1; index < lines.size(); ++index) {
+        const std::string_view line = lines[index];
+        if (line.starts_with("Total_Rows"))
+            continue;
+        const auto cells = splitTabs(line);
+        if (cells.size() != columns.size())
+            continue;
+        SalesReportRow::Cells raw;
+        for (std::size_t column = 0; column < columns.size(); ++column)
+            raw.insert_or_assign(columns[column],
+                                 std::string(cells[column]));  // a repeated name keeps the later cell
+        rows.emplace_back(std::move(raw));
+    }
+    return rows;
+}
+
+std::vector<SalesReportRow> parse(std::string_view gzipped) {
+    return parseTSV(gunzip(gzipped));
+}
+
+Totals aggregate(const std::vector<SalesReportRow>& rows) {
+    Totals totals;
+    for (const auto& row : rows) {
+        const std::int64_t units = row.units();
+        totals.units += units;
+        const auto currency = row.proceedsCurrency();
+        if (!currency)
+            continue;
+        const double proceeds = row.perUnitProceeds() * static_cast<double>(units);
+        if (proceeds == 0)
+            continue;
+        totals.proceedsByCurrency[*currency] += proceeds;
+    }
+    return totals;
+}
+
+}  // namespace SalesReportParser
+
+}  // namespace vantrel

@@ -1,0 +1,141 @@
+#include "Revenue/SalesReportParser.hpp"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Foundation/Gzip.hpp"
+
+namespace vantrel {
+namespace {
+
+const std::string header = "Provider\tSKU\tUnits\tDeveloper Proceeds\tCurrency of Proceeds\tCountry Code\n";
+
+TEST(SalesReportParserTest, RowsKeepEveryCellByColumnInFileOrder) {
+    const auto rows = SalesReportParser::parseTSV(header + "APPLE\tsku.a\t2\t0.70\tUSD\tUS\n" +
+                                                  "APPLE\tsku.b\t1\t 3\tEUR\t\n");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].sku(), "sku.a");
+    EXPECT_EQ(rows[0].units(), 2);
+    EXPECT_DOUBLE_EQ(rows[0].rowProceeds(), 1.4);
+    EXPECT_EQ(rows[1].raw().at("Developer Proceeds"), " 3");  // cells are never trimmed
+    EXPECT_EQ(rows[1].perUnitProceeds(), 0);
+    EXPECT_EQ(rows[1].country(), "");
+}
+
+struct ShapeCase {
+    const char* name;
+    std::string text;
+    std::size_t rows;
+};
+
+class SalesReportShapeTest : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(SalesReportShapeTest, CountsTheRowsOfTheReport) {
+    EXPECT_EQ(SalesReportParser::parseTSV(GetParam().text).size(), GetParam().rows) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SalesReportShapeTest,
+    ::testing::Values(ShapeCase{"empty body", "", 0}, ShapeCase{"header only", header, 0},
+                      ShapeCase{"total line is not a row",
+                                header + "A\ts\t1\t1\tUSD\tUS\nTotal_Rows\t1\t\t\t\t\n", 1},
+                      // Lines ending in CR LF read as lines, not as one header without rows.
+                      ShapeCase{"CR LF line ends", "SKU\tUnits\r\na\t1\r\nb\t2\r\n", 2},
+                      ShapeCase{"blank lines anywhere", "\nSKU\tUnits\n\n\na\t1\n\n", 1},
+                      ShapeCase{"a line of tabs only", "SKU\tUnits\n\t\n", 1},
+                      ShapeCase{"one cell more or fewer is dropped", "SKU\tUnits\na\t1\t9\nb\nc\t3\n", 1},
+                      ShapeCase{"not UTF-8", "SKU\tUnits\n\xff\t1\n", 0}));
+
+TEST(SalesReportParserTest, RepeatedColumnNamesKeepTheLaterCell) {
+    const auto rows = SalesReportParser::parseTSV("Units\tUnits\n1\t7\n");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].units(), 7);
+}
+
+struct AccessorCase {
+    const char* name;
+    SalesReportRow::Cells cells;
+    std::int64_t units;
+    double perUnit;
+    std::optional<std::string> currency;
+};
+
+class SalesRowAccessorTest : public ::testing::TestWithParam<AccessorCase> {};
+
+TEST_P(SalesRowAccessorTest, TheFirstPresentColumnDecides) {
+    const SalesReportRow row(GetParam().cells);
+    EXPECT_EQ(row.units(), GetParam().units) << GetParam().name;
+    EXPECT_EQ(row.perUnitProceeds(), GetParam().perUnit) << GetParam().name;
+    EXPECT_EQ(row.proceedsCurrency(), GetParam().currency) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SalesRowAccessorTest,
+    ::testing::Values(
+        AccessorCase{"signed units", {{"Units", "+3"}, {"Developer Proceeds", "1e3"}}, 3, 1000, std::nullopt},
+        AccessorCase{"negative units", {{"Units", "-2"}, {"Partner Share", "0.5"}}, -2, 0.5, std::nullopt},
+        AccessorCase{"unreadable first column", {{"Units", "x"}, {"Quantity", "5"}}, 0, 0, std::nullopt},
+        AccessorCase{"quantity and partner share",
+                     {{"Quantity", "4"}, {"Partner Share", "2.5"}},
+                     4,
+                     2.5,
+                     std::nullopt},
+        AccessorCase{"decimal units", {{"Units", "1.0"}}, 0, 0, std::nullopt},
+        AccessorCase{"comma decimal", {{"Units", "1"}, {"Developer Proceeds", "12,34"}}, 1, 0, std::nullopt},
+        // "nan" would turn every total it joins into NaN.
+        AccessorCase{"nan proceeds", {{"Units", "1"}, {"Developer Proceeds", "nan"}}, 1, 0, std::nullopt},
+        AccessorCase{"inf proceeds", {{"Units", "1"}, {"Developer Proceeds", "inf"}}, 1, 0, std::nullopt},
+        AccessorCase{"empty first currency",
+                     {{"Currency of Proceeds", ""}, {"Proceeds Currency", "USD"}},
+                     0,
+                     0,
+                     std::nullopt},
+        AccessorCase{"later currency column", {{"Partner Share Currency", "JPY"}}, 0, 0, "JPY"}));
+
+TEST(SalesReportParserTest, OptionalAccessorsTellEmptyFromMissing) {
+    const SalesReportRow row({{"Country Code", ""},
+                              {"Country", "US"},
+                              {"Parent Identifier", ""},
+                              {"Customer Price", "abc"},
+                              {"Title", ""}});
+    EXPECT_EQ(row.country(), "");
+    EXPECT_EQ(row.parentIdentifier(), std::nullopt);
+    EXPECT_EQ(row.customerPrice(), std::nullopt);
+    EXPECT_EQ(row.title(), "");
+    EXPECT_EQ(row.sku(), std::nullopt);
+    EXPECT_EQ(SalesReportRow(SalesReportRow::Cells{{"Country", "DE"}}).country(), "DE");
+}
+
+TEST(SalesReportParserTest, AggregateCountsEveryUnitButOnlyNonZeroProceeds) {
+    const std::vector<SalesReportRow> rows = {
+        SalesReportRow({{"Units", "2"}, {"Developer Proceeds", "0.7"}, {"Currency of Proceeds", "USD"}}),
+        SalesReportRow({{"Units", "1"}, {"Developer Proceeds", "0"}, {"Currency of Proceeds", "EUR"}}),
+        SalesReportRow({{"Units", "3"}, {"Developer Proceeds", "2"}}),
+        SalesReportRow({{"Units", "-1"}, {"Developer Proceeds", "0.7"}, {"Currency of Proceeds", "USD"}}),
+    };
+    const auto totals = SalesReportParser::aggregate(rows);
+    EXPECT_EQ(totals.units, 5);
+    ASSERT_EQ(totals.proceedsByCurrency.size(), 1u);
+    EXPECT_NEAR(totals.proceedsByCurrency.at("USD"), 0.7, 1e-12);
+}
+
+TEST(SalesReportParserTest, ParsesGzipBodiesOfSeveralMembers) {
+    const std::string body = gzipCompress(header) + gzipCompress("A\ts\t1\t1\tUSD\tUS\n");
+    EXPECT_EQ(SalesReportParser::parse(body).size(), 1u);
+}
+
+TEST(SalesReportParserTest, CorruptBodiesFailWithTheDecompressorsStatusAndMessage) {
+    try {
+        SalesReportParser::parse("<html>not a report</html>");
+        FAIL() << "parsed";
+    } catch (const SalesReportParserError& error) {
+        EXPECT_EQ(error.status(), 1);
+        EXPECT_EQ(error.description(), "gunzip failed (status 1): incorrect header check");
+        EXPECT_STREQ(error.what(), "gunzip failed (status 1): incorrect header check");
+    }
+    EXPECT_EQ(SalesReportParserError(2, "").description(), "gunzip failed (status 2)");
+}
+
+}  // namespace
+}  // namespace vantrel
