@@ -1,0 +1,56 @@
+// Core/Revenue/SalesRowAttribution.hpp
+//
+// Decides whether a row of the vendor account's sales report belongs to one app: by the app's Apple
+// ID in "Apple Identifier"; by a "Parent Identifier" that is the Apple ID, one of the app's SKUs or
+// its bundle id; or by an "SKU" that is the bundle id or starts with it and a dot. The app's SKUs are
+// the known ones plus those learned from its own rows (its Apple ID, no parent). Identifiers are
+// trimmed of spaces and tabs and compared exactly; the bundle id is taken as given. Ownership is not
+// exclusive: a row may belong to several apps.
+//
+// Thread-safety: immutable value.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Revenue/SalesReportRow.hpp"
+
+namespace vantrel {
+
+class SalesRowAttribution {
+public:
+    // The three identifiers of a row, trimmed (absent when missing or blank); callers that test many
+    // apps against the same rows read them once.
+    struct Identifiers {
+        std::optional<std::string> appleIdentifier;
+        std::optional<std::string> parentIdentifier;
+        std::optional<std::string> sku;
+    };
+    static Identifiers identifiers(const SalesReportRow& row);
+
+    SalesRowAttribution(const std::string& appStoreId, std::string bundleId,
+                        std::set<std::string> knownAppSKUs, const std::vector<SalesReportRow>& learningFrom);
+    SalesRowAttribution(const std::string& appStoreId, std::string bundleId,
+                        std::set<std::string> knownAppSKUs, const std::vector<Identifiers>& learningFrom);
+
+    bool owns(const SalesReportRow& row) const { return owns(identifiers(row)); }
+    bool owns(const Identifiers& row) const;
+
+    // Trimmed of spaces and tabs; absent when nothing is left or there was nothing.
+    static std::optional<std::string> trimmed(const std::optional<std::string>& text);
+
+    const std::string& appStoreId() const noexcept { return appStoreId_; }
+    const std::string& bundleId() const noexcept { return bundleId_; }
+    const std::set<std::string>& appSKUs() const noexcept { return appSKUs_; }
+
+private:
+    void learn(const Identifiers& row);
+
+    std::string appStoreId_;
+    std::string bundleId_;
+    std::set<std::string> appSKUs_;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,79 @@
+#include "Revenue/SalesRowAttribution.hpp"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace vantrel {
+namespace {
+
+SalesReportRow row(std::string appleId, std::string parent, std::string sku) {
+    SalesReportRow::Cells cells;
+    if (!appleId.empty())
+        cells["Apple Identifier"] = appleId;
+    cells["Parent Identifier"] = parent;
+    if (!sku.empty())
+        cells["SKU"] = sku;
+    return SalesReportRow(cells);
+}
+
+TEST(SalesRowAttributionTest, LearnsSKUsOnlyFromTheAppsOwnRowsWithoutAParent) {
+    const std::vector<SalesReportRow> learning = {
+        row("\t123 ", "", "app.sku"),          // both sides trimmed
+        row("123", "  ", "blank.parent.sku"),  // a parent of spaces is no parent
+        row("123", "app.sku", "iap.sku"),      // an in-app item: owned, but its SKU is not the app's
+        row("123", "", " "),                   // a blank SKU teaches nothing
+        row("999", "", "other.sku"),
+    };
+    const SalesRowAttribution attribution(" 123 ", "x.y.app", {"known"}, learning);
+    EXPECT_EQ(attribution.appStoreId(), "123");
+    EXPECT_EQ(attribution.appSKUs(), (std::set<std::string>{"app.sku", "blank.parent.sku", "known"}));
+    EXPECT_TRUE(attribution.owns(learning[2]));
+    // Without an Apple ID nothing is learned.
+    EXPECT_EQ(SalesRowAttribution("  ", "", {"k"}, learning).appSKUs(), std::set<std::string>{"k"});
+}
+
+struct OwnsCase {
+    const char* name;
+    SalesReportRow row;
+    bool owned;
+};
+
+class SalesRowOwnershipTest : public ::testing::TestWithParam<OwnsCase> {};
+
+TEST_P(SalesRowOwnershipTest, DecidesByAppleIDParentOrBundlePrefix) {
+    const std::vector<SalesReportRow> learning = {row("123", "", "app.sku")};
+    const SalesRowAttribution attribution("123", "x.y.app", {"known"}, learning);
+    EXPECT_EQ(attribution.owns(GetParam().row), GetParam().owned) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SalesRowOwnershipTest,
+    ::testing::Values(OwnsCase{"own Apple ID", row(" 123\t", "", "z"), true},
+                      OwnsCase{"parent is the Apple ID", row("555", "123", "z"), true},
+                      OwnsCase{"parent is a learned SKU of another app's row", row("555", "app.sku", "z"),
+                               true},
+                      OwnsCase{"parent is a known SKU", row("555", "known", "z"), true},
+                      OwnsCase{"parent is the bundle id", row("555", "x.y.app", "z"), true},
+                      OwnsCase{"SKU is the bundle id", row("555", "", "x.y.app"), true},
+                      OwnsCase{"SKU under the bundle id", row("555", "", "x.y.app.pro"), true},
+                      OwnsCase{"SKU that only shares a prefix", row("555", "", "x.y.apple"), false},
+                      OwnsCase{"identifiers are case-sensitive", row("555", "", "X.Y.APP.PRO"), false},
+                      OwnsCase{"another app's row", row("555", "777", "z"), false},
+                      OwnsCase{"no columns at all", SalesReportRow(), false}));
+
+TEST(SalesRowAttributionTest, EmptyIdentifiersNeverMatchAndTheBundleIdIsTakenAsGiven) {
+    const SalesRowAttribution noIds("", "", {"known"}, std::vector<SalesReportRow>{});
+    EXPECT_FALSE(noIds.owns(row("", "", "")));
+    EXPECT_FALSE(noIds.owns(row("1", "", "anything")));
+    EXPECT_TRUE(noIds.owns(row("1", "known", "")));
+    const SalesRowAttribution spacedBundle("", " x.y.app ", {}, std::vector<SalesReportRow>{});
+    EXPECT_FALSE(spacedBundle.owns(row("", "x.y.app", "x.y.app")));
+    EXPECT_EQ(SalesRowAttribution::trimmed(std::string(" \t ")), std::nullopt);
+    EXPECT_EQ(SalesRowAttribution::trimmed(std::string("\u3000a b\t")), "a b");
+    EXPECT_EQ(SalesRowAttribution::trimmed(std::nullopt), std::nullopt);
+}
+
+}  // namespace
+}  // namespace vantrel
