@@ -1,0 +1,242 @@
+#include "Revenue/AnalyticsReportService.hpp"
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "Client/ASCError.hpp"
+#include "Foundation/Text.hpp"
+#include "Revenue/AnalyticsReportParser.hpp"
+#include "Revenue/PacificDays.hpp"
+
+namespace vantrel {
+
+namespace {
+
+using Rows = std::vector<AnalyticsReportRow>;
+
+std::string describe(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ASCError& ascError) {
+        return ascError.description();
+    } catch (const std::exception& other) {
+        return other.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+// Runs read(i) for i in [0, count), at most `limit` at once and started in index order, and joins
+// their rows in the order the reads finished.
+Rows readAll(std::size_t count, std::size_t limit, const std::function<Rows(std::size_t)>& read) {
+    std::mutex lock;
+    std::size_t next = 0;
+    Rows rows;
+    const auto work = [&] {
+        while (true) {
+            std::size_t index = 0;
+            {
+                std::lock_guard guard(lock);
+                if (next == count)
+                    return;
+                index = next++;
+            }
+            Rows part = read(index);
+            std::lock_guard guard(lock);
+            std::move(part.begin(), part.end(), std::back_inserter(rows));
+        }
+    };
+    std::vector<std::jthread> workers;
+    for (std::size_t i = 0; i < std::min(count, limit); ++i)
+        workers.emplace_back(work);
+    workers.clear();  // joins
+    return rows;
+}
+
+bool looksLikeURL(const std::string& text) {
+    const auto separator = text.find("://");
+    if (separator == std::string::npos || separator == 0 || separator + 3 == text.size())
+        return false;
+    if (!std::isalpha(static_cast<unsigned char>(text.front())))
+        return false;
+    for (std::size_t i = 0; i < separator; ++i) {
+        const char c = text[i];
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+            return false;
+    }
+    return std::none_of(text.begin(), text.end(),
+                        [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
+}
+
+std::vector<AnalyticsReportService::DailyValue> dailyTotals(const Rows& rows, const std::string& column,
+                                                            const std::optional<std::string>& unique) {
+    std::map<TimePoint, std::pair<std::int64_t, std::int64_t>> days;
+    for (const auto& row : rows) {
+        const auto dateText = row.dateString();
+        if (!dateText)
+            continue;
+        const auto day = PacificDays::parseDay(*dateText);
+        if (!day)
+            continue;
+        auto& sums = days[*day];
+        sums.first += row.intColumn(column);
+        if (unique)
+            sums.second += row.intColumn(*unique);
+    }
+    std::vector<AnalyticsReportService::DailyValue> values;
+    for (const auto& [day, sums] : days) {
+        values.push_back({day, sums.first, unique ? std::optional<std::int64_t>(sums.second) : std::nullopt});
+    }
+    return values;
+}
+
+constexpr const char* cancelledMessage = "Cancelled.";
+
+}  // namespace
+
+AnalyticsReportService::AnalyticsReportService(std::shared_ptr<const ASCClientProtocol> client)
+    : client_(std::move(client)), logger_(std::string(kLogSubsystem), "AnalyticsReportService") {}
+
+std::pair<AnalyticsReportService::FunnelData, AnalyticsReportService::FetchStatus>
+AnalyticsReportService::fetchFunnel(const std::string& appId, TimePoint from, TimePoint to,
+                                    std::stop_token stop) const {
+    const std::string id = text::trimmedHorizontal(appId);
+    if (id.empty())
+        return {FunnelData{}, FetchStatus::failed("App Store ID is empty.")};
+    std::optional<std::string> requestId;
+    FetchStatus requestStatus = FetchStatus::ok();
+    try {
+        std::tie(requestId, requestStatus) = ensureReportRequest(id, stop);
+    } catch (...) {
+        if (stop.stop_requested())
+            return {FunnelData{}, FetchStatus::failed(cancelledMessage)};
+        return {FunnelData{}, FetchStatus::failed("Couldn't list analytics report requests: " +
+                                                  describe(std::current_exception()))};
+    }
+    if (!requestId)
+        return {FunnelData{}, requestStatus};
+
+    CategoryRows engagement;
+    CategoryRows downloads;
+    {
+        std::jthread engagementTask([&] {
+            engagement = fetchCategory(*requestId, "APP_STORE_ENGAGEMENT", "engagement", from, to, stop);
+        });
+        downloads = fetchCategory(*requestId, "APP_USAGE", "downloads", from, to, stop);
+    }
+
+    FunnelData data;
+    data.impressions = dailyTotals(engagement.rows, "Impressions", "Impressions Unique Device");
+    data.productPageViews =
+        dailyTotals(engagement.rows, "Product Page Views", "Product Page Views Unique Device");
+    data.firstTimeDownloads = dailyTotals(downloads.rows, "First-Time Downloads", std::nullopt);
+    data.redownloads = dailyTotals(downloads.rows, "Redownloads", std::nullopt);
+    data.engagementRows = std::move(engagement.rows);
+    data.downloadRows = std::move(downloads.rows);
+
+    FetchStatus status = FetchStatus::ok();
+    if (stop.stop_requested())
+        status = FetchStatus::failed(cancelledMessage);
+    else if (requestStatus.kind() != FetchStatus::Kind::ok)
+        status = requestStatus;
+    else if (engagement.status.kind() == FetchStatus::Kind::failed)
+        status = engagement.status;
+    else if (downloads.status.kind() == FetchStatus::Kind::failed)
+        status = downloads.status;
+    else if (data.isEmpty())
+        status = FetchStatus::requestPropagating();
+    return {std::move(data), status};
+}
+
+std::pair<std::optional<std::string>, AnalyticsReportService::FetchStatus>
+AnalyticsReportService::ensureReportRequest(const std::string& appId, const std::stop_token& stop) const {
+    const auto requests = client_->getAnalyticsReportRequests(appId, stop);  // failures go to the caller
+    if (requests.empty()) {
+        try {
+            const auto created = client_->createAnalyticsReportRequest(appId, "ONGOING", stop);
+            logger_.notice("Created analytics report request " + created.id + " for app " + appId);
+            return {created.id, FetchStatus::requestJustCreated()};
+        } catch (...) {
+            const std::string description = describe(std::current_exception());
+            logger_.error("Couldn't create analytics report request: " + description);
+            return {std::nullopt,
+                    FetchStatus::failed("Couldn't request analytics access from Apple: " + description +
+                                        ". Check that the API key role is Account Holder, Admin, Finance, or "
+                                        "Sales.")};
+        }
+    }
+    const auto ongoing = std::find_if(requests.begin(), requests.end(), [](const auto& request) {
+        return request.attributes.accessType == std::optional<std::string>("ONGOING");
+    });
+    return {ongoing != requests.end() ? ongoing->id : requests.front().id, FetchStatus::ok()};
+}
+
+AnalyticsReportService::CategoryRows AnalyticsReportService::fetchCategory(
+    const std::string& requestId, const std::string& category, const std::string& reportNameHint,
+    TimePoint from, TimePoint to, const std::stop_token& stop) const {
+    std::vector<std::string> reportIds;
+    try {
+        const std::string hint = text::lowercased(reportNameHint);
+        for (const auto& report : client_->getAnalyticsReports(requestId, category, stop)) {
+            if (text::lowercased(report.attributes.name.value_or("")).find(hint) != std::string::npos)
+                reportIds.push_back(report.id);
+        }
+    } catch (...) {
+        return {{},
+                FetchStatus::failed("Couldn't list " + category +
+                                    " reports: " + describe(std::current_exception()))};
+    }
+    // Every matching report at once.
+    Rows rows = readAll(reportIds.size(), reportIds.size(),
+                        [&](std::size_t index) { return fetchReportRows(reportIds[index], from, to, stop); });
+    return {std::move(rows), FetchStatus::ok()};
+}
+
+std::vector<AnalyticsReportRow> AnalyticsReportService::fetchReportRows(const std::string& reportId,
+                                                                        TimePoint from, TimePoint to,
+                                                                        const std::stop_token& stop) const {
+    std::vector<std::string> days;
+    for (const auto day : PacificDays::enumerateDays(from, to))
+        days.push_back(PacificDays::dayText(day));
+    const std::string filter = text::joined(days, ",");
+    std::vector<std::string> instanceIds;
+    try {
+        for (const auto& instance : client_->getAnalyticsReportInstances(reportId, "DAILY", filter, stop))
+            instanceIds.push_back(instance.id);
+    } catch (...) {
+        logger_.notice("Analytics instances fetch failed for " + reportId + ": " +
+                       describe(std::current_exception()));
+        return {};
+    }
+    return readAll(instanceIds.size(), maxConcurrentInstances,
+                   [&](std::size_t index) { return fetchInstanceRows(instanceIds[index], stop); });
+}
+
+std::vector<AnalyticsReportRow> AnalyticsReportService::fetchInstanceRows(const std::string& instanceId,
+                                                                          const std::stop_token& stop) const {
+    std::vector<ASCResource<AnalyticsReportSegmentAttributes>> segments;
+    try {
+        segments = client_->getAnalyticsReportSegments(instanceId, stop);
+    } catch (...) {
+        return {};
+    }
+    Rows rows;
+    for (const auto& segment : segments) {
+        if (!segment.attributes.url || !looksLikeURL(*segment.attributes.url))
+            continue;
+        try {
+            const std::string body = client_->downloadAnalyticsSegment(*segment.attributes.url, stop);
+            auto parsed = AnalyticsReportParser::parseCSV(AnalyticsReportParser::gunzip(body));
+            std::move(parsed.begin(), parsed.end(), std::back_inserter(rows));
+        } catch (...) {
+            logger_.notice("Analytics segment download failed: " + describe(std::current_exception()));
+        }
+    }
+    return rows;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,184 @@
+#include "Revenue/AnalyticsReportService.hpp"
+
+#include <gtest/gtest.h>
+
+#include "Client/ASCError.hpp"
+#include "Foundation/Gzip.hpp"
+#include "Revenue/PacificDays.hpp"
+#include "support/CapturedLog.hpp"
+#include "support/FakeASCClient.hpp"
+
+namespace vantrel {
+namespace {
+
+using namespace std::chrono_literals;
+using Status = AnalyticsReportService::FetchStatus;
+using testing::FakeASCClient;
+using Requests = std::vector<ASCResource<AnalyticsReportRequestAttributes>>;
+using Reports = std::vector<ASCResource<AnalyticsReportAttributes>>;
+using Instances = std::vector<ASCResource<AnalyticsReportInstanceAttributes>>;
+using Segments = std::vector<ASCResource<AnalyticsReportSegmentAttributes>>;
+
+TimePoint day(const std::string& text) {
+    return *PacificDays::parseDay(text);
+}
+
+ASCResource<AnalyticsReportRequestAttributes> request(std::string id, std::string accessType) {
+    return {std::move(id), "analyticsReportRequests", {std::move(accessType), std::nullopt}};
+}
+
+ASCResource<AnalyticsReportAttributes> report(std::string id, std::optional<std::string> name) {
+    return {std::move(id), "analyticsReports", {std::move(name), std::nullopt}};
+}
+
+ASCResource<AnalyticsReportSegmentAttributes> segment(std::optional<std::string> url) {
+    return {"seg", "analyticsReportSegments", {std::move(url), std::nullopt, std::nullopt}};
+}
+
+class AnalyticsReportServiceTest : public ::testing::Test {
+protected:
+    // One ONGOING request with an engagement and a downloads report; each report has two instances.
+    void serveFunnel() {
+        client->enqueueAnswer("getAnalyticsReportRequests",
+                              Requests{request("snap", "ONE_TIME_SNAPSHOT"), request("req", "ONGOING")});
+        client->setHandler<Reports>("getAnalyticsReports", [](const JSON& arguments) {
+            if (arguments.at("category") == "APP_STORE_ENGAGEMENT")
+                return Reports{report("eng", "App Store Engagement"), report("other", "App Store Discovery")};
+            return Reports{report("dl", "App Downloads Standard"), report("unnamed", std::nullopt)};
+        });
+        client->setHandler<Instances>("getAnalyticsReportInstances", [](const JSON& arguments) {
+            const std::string id = arguments.at("reportId");
+            return Instances{{id + "-1", "analyticsReportInstances", {}},
+                             {id + "-2", "analyticsReportInstances", {}}};
+        });
+        client->setHandler<Segments>("getAnalyticsReportSegments", [](const JSON& arguments) {
+            const std::string id = arguments.at("instanceId");
+            if (id == "eng-1")
+                return Segments{segment("https://seg.test/eng-1a"), segment("https://seg.test/forbidden"),
+                                segment(std::nullopt), segment("not a url")};
+            return Segments{segment("https://seg.test/" + id)};
+        });
+        client->setHandler<std::string>("downloadAnalyticsSegment", [](const JSON& arguments) -> std::string {
+            const std::string url = arguments.at("url");
+            if (url.ends_with("forbidden"))
+                throw ASCError::httpStatus(403, "AccessDenied");
+            if (url.find("/eng") != std::string::npos)
+                return gzipCompress(
+                    "Date,Impressions,Impressions Unique Device,Product Page Views,Product Page Views Unique "
+                    "Device\n"
+                    "2024-03-01,10,7,3,2\n2024-03-02,1,1,0,0\nnot a date,100,100,100,100\n");
+            return gzipCompress("Date,First-Time Downloads,Redownloads\n2024-03-01,4,1\n2024-02-01,1,0\n");
+        });
+    }
+
+    std::shared_ptr<FakeASCClient> client = std::make_shared<FakeASCClient>();
+    AnalyticsReportService service{client};
+};
+
+TEST_F(AnalyticsReportServiceTest, SumsEveryDayAcrossSegmentsInstancesAndReports) {
+    serveFunnel();
+    testing::CapturedLog log;
+    const auto [data, status] = service.fetchFunnel(" 123 ", day("2024-03-01") + 5h, day("2024-03-02") + 1h);
+    EXPECT_EQ(status, Status::ok());
+    using Value = AnalyticsReportService::DailyValue;
+    // eng-1 (one segment read, the forbidden one skipped) and eng-2 add up per day.
+    EXPECT_EQ(data.impressions, (std::vector<Value>{{day("2024-03-01"), 20, 14}, {day("2024-03-02"), 2, 2}}));
+    EXPECT_EQ(data.productPageViews,
+              (std::vector<Value>{{day("2024-03-01"), 6, 4}, {day("2024-03-02"), 0, 0}}));
+    // Rows outside the range count on their own day; download series carry no unique value.
+    EXPECT_EQ(data.firstTimeDownloads, (std::vector<Value>{{day("2024-02-01"), 2, std::nullopt},
+                                                           {day("2024-03-01"), 8, std::nullopt}}));
+    EXPECT_EQ(data.redownloads.size(), 2u);
+    EXPECT_EQ(data.engagementRows.size(), 6u);  // rows without a readable date are still listed
+    EXPECT_EQ(data.downloadRows.size(), 4u);
+
+    EXPECT_EQ(client->callCount("createAnalyticsReportRequest"), 0u);
+    EXPECT_EQ(client->calls("getAnalyticsReportRequests").at(0).arguments.at("appId"), "123");
+    const auto instanceCalls = client->calls("getAnalyticsReportInstances");
+    ASSERT_EQ(instanceCalls.size(), 2u);  // only the reports whose names match
+    EXPECT_EQ(instanceCalls[0].arguments.at("granularity"), "DAILY");
+    EXPECT_EQ(instanceCalls[0].arguments.at("processingDate"), "2024-03-01,2024-03-02");
+    EXPECT_EQ(client->calls("getAnalyticsReports").at(0).arguments.at("requestId"), "req");
+    std::size_t segmentFailures = 0;
+    for (const auto& line : log.lines())
+        segmentFailures += line.starts_with("Analytics segment download failed: ") ? 1 : 0;
+    EXPECT_EQ(segmentFailures, 1u);
+}
+
+TEST_F(AnalyticsReportServiceTest, AnAppWithoutARequestGetsAnOngoingOne) {
+    client->enqueueAnswer("getAnalyticsReportRequests", Requests{});
+    client->enqueueAnswer("createAnalyticsReportRequest", request("new", "ONGOING"));
+    const auto [data, status] = service.fetchFunnel("123", day("2024-03-01"), day("2024-03-01"));
+    EXPECT_EQ(status, Status::requestJustCreated());
+    EXPECT_TRUE(data.isEmpty());
+    EXPECT_EQ(client->calls("createAnalyticsReportRequest").at(0).arguments.at("accessType"), "ONGOING");
+    EXPECT_EQ(client->calls("getAnalyticsReports").at(0).arguments.at("requestId"), "new");
+}
+
+TEST_F(AnalyticsReportServiceTest, TheOnlyRequestIsUsedWhateverItsAccessType) {
+    client->enqueueAnswer("getAnalyticsReportRequests", Requests{request("snap", "ONE_TIME_SNAPSHOT")});
+    client->setHandler<Reports>("getAnalyticsReports",
+                                [](const JSON&) { return Reports{report("x", "Crashes")}; });
+    const auto [data, status] = service.fetchFunnel("123", day("2024-03-01"), day("2024-03-01"));
+    EXPECT_EQ(status, Status::requestPropagating());
+    EXPECT_EQ(client->callCount("createAnalyticsReportRequest"), 0u);
+    EXPECT_EQ(client->calls("getAnalyticsReports").at(0).arguments.at("requestId"), "snap");
+    EXPECT_EQ(client->callCount("getAnalyticsReportInstances"), 0u);
+}
+
+TEST_F(AnalyticsReportServiceTest, AFailingCategoryIsNamedWhileTheOtherIsRead) {
+    serveFunnel();
+    const ASCError refusal = ASCError::httpStatus(403, std::nullopt);
+    client->setHandler<Reports>("getAnalyticsReports", [&](const JSON& arguments) -> Reports {
+        if (arguments.at("category") == "APP_STORE_ENGAGEMENT")
+            throw refusal;
+        return Reports{report("dl", "App Downloads Standard")};
+    });
+    const auto [data, status] = service.fetchFunnel("123", day("2024-03-01"), day("2024-03-02"));
+    EXPECT_EQ(status, Status::failed("Couldn't list APP_STORE_ENGAGEMENT reports: " + refusal.description()));
+    EXPECT_TRUE(data.impressions.empty());
+    EXPECT_FALSE(data.firstTimeDownloads.empty());
+}
+
+struct EarlyFailureCase {
+    const char* name;
+    std::function<void(FakeASCClient&)> script;
+    std::string messageStart;
+};
+
+TEST_F(AnalyticsReportServiceTest, FailuresBeforeAnyReportEndTheCallWithTheirStep) {
+    const ASCError offline = ASCError::networkFailure("offline");
+    const EarlyFailureCase cases[] = {
+        {"listing requests",
+         [&](FakeASCClient& fake) { fake.enqueueFailure("getAnalyticsReportRequests", offline); },
+         "Couldn't list analytics report requests: " + offline.description()},
+        {"creating the request",
+         [&](FakeASCClient& fake) {
+             fake.enqueueAnswer("getAnalyticsReportRequests", Requests{});
+             fake.enqueueFailure("createAnalyticsReportRequest", offline);
+         },
+         "Couldn't request analytics access from Apple: " + offline.description() +
+             ". Check that the API key role is Account Holder, Admin, Finance, or Sales."},
+    };
+    for (const auto& entry : cases) {
+        auto fake = std::make_shared<FakeASCClient>();
+        entry.script(*fake);
+        const auto [data, status] =
+            AnalyticsReportService(fake).fetchFunnel("123", day("2024-03-01"), day("2024-03-01"));
+        EXPECT_EQ(status, Status::failed(entry.messageStart)) << entry.name;
+        EXPECT_TRUE(data.isEmpty()) << entry.name;
+        EXPECT_EQ(fake->callCount("getAnalyticsReports"), 0u) << entry.name;
+    }
+    const auto [data, status] = service.fetchFunnel(" \t", day("2024-03-01"), day("2024-03-01"));
+    EXPECT_EQ(status, Status::failed("App Store ID is empty."));
+    EXPECT_TRUE(client->calls().empty());
+}
+
+TEST_F(AnalyticsReportServiceTest, AReversedRangeSendsAnEmptyDateFilter) {
+    serveFunnel();
+    service.fetchFunnel("123", day("2024-03-05"), day("2024-03-01"));
+    EXPECT_EQ(client->calls("getAnalyticsReportInstances").at(0).arguments.at("processingDate"), "");
+}
+
+}  // namespace
+}  // namespace vantrel
