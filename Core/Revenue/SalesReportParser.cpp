@@ -15,18 +15,24 @@ namespace SalesReportParser {
 
 namespace {
 
-std::vector<std::string_view> splitTabs(std::string_view line) {
-    std::vector<std::string_view> cells;
+void splitTabs(std::string_view line, std::vector<std::string_view>& cells) {
+    cells.clear();
     std::size_t start = 0;
     while (true) {
         const std::size_t tab = line.find('\t', start);
         if (tab == std::string_view::npos) {
             cells.push_back(line.substr(start));
-            return cells;
+            return;
         }
         cells.push_back(line.substr(start, tab - start));
         start = tab + 1;
     }
+}
+
+std::vector<std::string_view> splitTabs(std::string_view line) {
+    std::vector<std::string_view> cells;
+    splitTabs(line, cells);
+    return cells;
 }
 
 }  // namespace
@@ -46,21 +52,20 @@ std::vector<SalesReportRow> parseTSV(std::string_view text) {
     const std::vector<std::string_view> lines = reportLines(text);
     if (lines.empty())
         return rows;
-    std::vector<std::string> columns;
-    for (const auto name : splitTabs(lines.front()))
-        columns.emplace_back(name);
+    const auto header = splitTabs(lines.front());
+    auto columns = std::make_shared<SalesReportRow::ColumnIndex>();
+    for (std::size_t position = 0; position < header.size(); ++position)
+        columns->insert_or_assign(std::string(header[position]),
+                                  position);  // a repeated name keeps the later cell
+    std::vector<std::string_view> cells;
     for (std::size_t index = 1; index < lines.size(); ++index) {
         const std::string_view line = lines[index];
         if (line.starts_with("Total_Rows"))
             continue;
-        const auto cells = splitTabs(line);
-        if (cells.size() != columns.size())
+        splitTabs(line, cells);
+        if (cells.size() != header.size())
             continue;
-        SalesReportRow::Cells raw;
-        for (std::size_t column = 0; column < columns.size(); ++column)
-            raw.insert_or_assign(columns[column],
-                                 std::string(cells[column]));  // a repeated name keeps the later cell
-        rows.emplace_back(std::move(raw));
+        rows.emplace_back(columns, std::vector<std::string>(cells.begin(), cells.end()));
     }
     return rows;
 }

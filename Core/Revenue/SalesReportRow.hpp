@@ -6,24 +6,36 @@
 // present column decides, also when its cell is empty or unreadable. Never fails: an unreadable
 // number reads as 0 (absent for the optional accessors).
 //
-// Thread-safety: immutable value.
+// The rows of one report share its header: a row holds its cells by position and the column index
+// by pointer, so a large report costs its cells and one header, not a copy of every column name.
+//
+// Thread-safety: immutable value; the shared index is never changed.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace vantrel {
 
 class SalesReportRow {
 public:
     using Cells = std::map<std::string, std::string>;
+    // Column name to the position of its cell; a name given twice points at its later column.
+    using ColumnIndex = std::map<std::string, std::size_t, std::less<>>;
 
     SalesReportRow() = default;
-    explicit SalesReportRow(Cells raw) : raw_(std::move(raw)) {}
+    explicit SalesReportRow(const Cells& raw);
+    // The row of a parsed report: `cells` in the header's order, as many as it has columns.
+    SalesReportRow(std::shared_ptr<const ColumnIndex> columns, std::vector<std::string> cells);
 
-    const Cells& raw() const noexcept { return raw_; }
+    Cells raw() const;  // column name to cell, exactly as in the file
+    // The cell of a column, absent when the report has no such column.
+    const std::string* cell(std::string_view column) const;
 
     std::optional<std::string> beginDate() const;
     std::optional<std::string> endDate() const;
@@ -41,10 +53,11 @@ public:
     // app download codes ("1", "1F", "1T", "F1", "1E", "1EP", "1EU", "1-B", "F1-B").
     bool isFirstTimeDownload() const;
 
-    friend bool operator==(const SalesReportRow&, const SalesReportRow&) = default;
+    friend bool operator==(const SalesReportRow& a, const SalesReportRow& b) { return a.raw() == b.raw(); }
 
 private:
-    Cells raw_;
+    std::shared_ptr<const ColumnIndex> columns_;
+    std::vector<std::string> cells_;
 };
 
 }  // namespace vantrel
