@@ -62,7 +62,8 @@ TEST(AnalyticsReportParserTest, TextAccessorsTellEmptyFromMissing) {
     const AnalyticsReportRow row({{"Date", ""}, {"Source Type", ""}});
     EXPECT_EQ(row.dateString(), "");
     EXPECT_EQ(row.sourceType(), std::nullopt);
-    EXPECT_EQ(AnalyticsReportRow(AnalyticsReportRow::Cells{{"Source Type", "App Store Search"}}).sourceType(), "App Store Search");
+    EXPECT_EQ(AnalyticsReportRow(AnalyticsReportRow::Cells{{"Source Type", "App Store Search"}}).sourceType(),
+              "App Store Search");
     EXPECT_EQ(AnalyticsReportRow().dateString(), std::nullopt);
 }
 

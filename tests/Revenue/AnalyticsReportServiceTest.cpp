@@ -174,6 +174,15 @@ TEST_F(AnalyticsReportServiceTest, FailuresBeforeAnyReportEndTheCallWithTheirSte
     EXPECT_TRUE(client->calls().empty());
 }
 
+TEST_F(AnalyticsReportServiceTest, AStoppedCallEndsAsCancelled) {
+    serveFunnel();
+    std::stop_source stop;
+    stop.request_stop();
+    const auto [data, status] =
+        service.fetchFunnel("123", day("2024-03-01"), day("2024-03-02"), stop.get_token());
+    EXPECT_EQ(status, Status::failed("Cancelled."));
+}
+
 TEST_F(AnalyticsReportServiceTest, AReversedRangeSendsAnEmptyDateFilter) {
     serveFunnel();
     service.fetchFunnel("123", day("2024-03-05"), day("2024-03-01"));

@@ -1,5 +1,7 @@
 #include "Revenue/FXRates.hpp"
 
+#include <unicode/locid.h>
+
 #include <gtest/gtest.h>
 
 #include "Revenue/DisplayCurrency.hpp"
@@ -73,6 +75,18 @@ INSTANTIATE_TEST_SUITE_P(
                       DisplayCase{"no table: a listed currency", std::nullopt, "CHF", false, "CHF"},
                       DisplayCase{"no table: an unlisted currency", std::nullopt, "JPY", false, "EUR"},
                       DisplayCase{"no locale currency", std::nullopt, std::nullopt, true, "EUR"}));
+
+TEST(DisplayCurrencyTest, TheLocaleCurrencyIsICUsAndTheCLocaleHasNone) {
+    const icu::Locale saved = icu::Locale::getDefault();
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale("ja_JP"), status);
+    EXPECT_EQ(DisplayCurrency::localeCurrencyCode(), "JPY");
+    icu::Locale::setDefault(icu::Locale("en_US_POSIX"), status);  // what LANG=C gives
+    EXPECT_EQ(DisplayCurrency::localeCurrencyCode(), std::nullopt);
+    testing::InMemoryPreferences preferences;
+    EXPECT_EQ(DisplayCurrency::current(preferences, &table), "EUR");
+    icu::Locale::setDefault(saved, status);
+}
 
 TEST(DisplayCurrencyTest, StoresUnderItsKey) {
     testing::InMemoryPreferences preferences;

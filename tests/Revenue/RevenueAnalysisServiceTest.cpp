@@ -23,7 +23,8 @@ TimePoint march(int day) {
     return TimePoint(std::chrono::seconds(1709294400 + (day - 1) * 86400));
 }
 
-Service::RevenueContext basicContext(std::string app, std::string bundle, std::string range, std::string currency) {
+Service::RevenueContext basicContext(std::string app, std::string bundle, std::string range,
+                                     std::string currency) {
     Service::RevenueContext context;
     context.appName = std::move(app);
     context.bundleId = std::move(bundle);
@@ -163,8 +164,7 @@ TEST_F(RevenueAnalysisTest, SendsOneRequestAndReadsTheReply) {
     EXPECT_EQ(request.responseFormat, "json_object");
     ASSERT_EQ(request.messages.size(), 1u);
     EXPECT_EQ(request.messages[0].role, "user");
-    EXPECT_EQ(request.messages[0].content,
-              Service::userPrompt(basicContext("A", "b", "7 days", "USD")));
+    EXPECT_EQ(request.messages[0].content, Service::userPrompt(basicContext("A", "b", "7 days", "USD")));
 }
 
 TEST_F(RevenueAnalysisTest, RepliesWithProseAroundTheObjectAreRead) {
