@@ -1,17 +1,19 @@
 #include "Design/Fonts.hpp"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
-#include <QScreen>
 
 namespace vantrel::app {
 
 QFont designFont(double points, QFont::Weight weight, FontDesign design) {
-    QFont font = design == FontDesign::monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
-                                                  : QGuiApplication::font();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const double dpi = screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
-    font.setPointSizeF(points * 72.0 / dpi);
+    const QFont application = QGuiApplication::font();
+    // A font given in pixels has no point size; what it resolves to tells.
+    const double body =
+        application.pointSizeF() > 0 ? application.pointSizeF() : QFontInfo(application).pointSizeF();
+    QFont font =
+        design == FontDesign::monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : application;
+    font.setPointSizeF(body * points / designBodyPoints);
     font.setWeight(weight);
     return font;
 }

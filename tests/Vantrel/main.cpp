@@ -1,5 +1,6 @@
 // Runs the desktop application's tests inside one QApplication on the offscreen platform, with a fixed
-// font so that text metrics do not depend on the machine, and with user settings in a temporary folder.
+// font of the design's body size so that text metrics do not depend on the machine, and with user
+// settings in a temporary folder.
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -19,7 +20,10 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("VantrelTests"));
     QApplication::setApplicationName(QStringLiteral("test_Vantrel"));
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+    // 9.75 points are 13 pixels on the offscreen platform's 96 dpi: the design's body size.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(9.75);
+    QApplication::setFont(font);
 
     QTemporaryDir settingsFolder;
     if (!settingsFolder.isValid()) {
