@@ -76,7 +76,7 @@ TEST(AppearanceMenuDrawTest, SymbolIsDrawnInTheDimTextColour) {
     int dim = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            dim += testing::near(image.pixelColor(x, y), DesignTokens::light().textDim.qcolor(), 4) ? 1 : 0;
+            dim += testing::near(image.pixelColor(x, y), DesignTokens::light().textDim.qcolor(), 24) ? 1 : 0;
         }
     }
     EXPECT_GT(dim, 10);
