@@ -3,7 +3,8 @@
 // The four shared looks of the application's buttons. A style is a stateless value: given what the
 // button's environment says (enabled, control size, colour scheme) and whether the button is pressed,
 // makeBody returns the look to draw: font weight, label colour, paddings, fill, border, shadow and the
-// opacity of the whole. StyledButton draws a look; the values stay testable without a window.
+// opacity of the whole. DesignStyle draws the looks on QPushButtons; the values stay testable without a
+// window.
 //
 //   ShipButtonStyle             the main call to action in the accent colour, with a soft shadow
 //   PrimaryGradientButtonStyle  the neutral bordered button (a flat fill; it draws no gradient)

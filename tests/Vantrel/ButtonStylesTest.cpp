@@ -1,12 +1,22 @@
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
 
 #include "Design/ButtonStyles.hpp"
-#include "Design/StyledButton.hpp"
+#include "Design/DesignStyle.hpp"
 #include "Support.hpp"
 
 namespace vantrel::app {
@@ -107,39 +117,72 @@ TEST(ButtonLookTest, VerticalPaddingFollowsTheControlSizeExceptForTheGhost) {
     EXPECT_EQ(buttonSize(GhostButtonStyle().makeBody(env(), false), {40, 15}), QSizeF(60, 27));
 }
 
-TEST(StyledButtonTest, GrowsOnlyInHeightWithTheControlSize) {
-    StyledButton regular("Submit", std::make_shared<ShipButtonStyle>());
-    StyledButton large("Submit", std::make_shared<ShipButtonStyle>());
-    StyledButton extraLarge("Submit", std::make_shared<ShipButtonStyle>());
-    StyledButton mini("Submit", std::make_shared<ShipButtonStyle>());
-    large.setControlSize(ControlSize::large);
-    extraLarge.setControlSize(ControlSize::extraLarge);
-    mini.setControlSize(ControlSize::mini);
-    EXPECT_EQ(large.sizeHint().width(), regular.sizeHint().width());
-    EXPECT_EQ(large.sizeHint().height(), regular.sizeHint().height() + 6);
-    EXPECT_EQ(extraLarge.sizeHint(), large.sizeHint());
-    EXPECT_EQ(mini.sizeHint().height(), regular.sizeHint().height() - 6);
-    StyledButton ghost("Submit", std::make_shared<GhostButtonStyle>());
-    StyledButton ghostLarge("Submit", std::make_shared<GhostButtonStyle>());
-    ghostLarge.setControlSize(ControlSize::large);
-    EXPECT_EQ(ghost.sizeHint(), ghostLarge.sizeHint());
+// A push button in a style, for the tests that draw one.
+std::unique_ptr<QPushButton> styled(const QString& text, ButtonStyleKind kind,
+                                    ControlSize size = ControlSize::regular) {
+    auto button = std::make_unique<QPushButton>(text);
+    setButtonStyle(*button, kind);
+    setControlSize(*button, size);
+    return button;
+}
+
+TEST(DesignStyleTest, ButtonsGrowOnlyInHeightWithTheControlSize) {
+    const auto regular = styled("Submit", ButtonStyleKind::ship);
+    const auto large = styled("Submit", ButtonStyleKind::ship, ControlSize::large);
+    const auto extraLarge = styled("Submit", ButtonStyleKind::ship, ControlSize::extraLarge);
+    const auto mini = styled("Submit", ButtonStyleKind::ship, ControlSize::mini);
+    EXPECT_EQ(large->sizeHint().width(), regular->sizeHint().width());
+    EXPECT_EQ(large->sizeHint().height(), regular->sizeHint().height() + 6);
+    EXPECT_EQ(extraLarge->sizeHint(), large->sizeHint());
+    EXPECT_EQ(mini->sizeHint().height(), regular->sizeHint().height() - 6);
+    const auto ghost = styled("Submit", ButtonStyleKind::ghost);
+    const auto ghostLarge = styled("Submit", ButtonStyleKind::ghost, ControlSize::large);
+    EXPECT_EQ(ghost->sizeHint(), ghostLarge->sizeHint());
+}
+
+TEST(DesignStyleTest, ContainerPropertiesReachTheButtonsInsideAndUnmarkedButtonsTakeDefaults) {
+    QWidget container;
+    auto* inside = new QPushButton("Inside", &container);
+    auto* own = new QPushButton("Own", &container);
+    auto* flat = new QPushButton("Flat");
+    flat->setFlat(true);
+    auto* byDefault = new QPushButton("Default");
+    byDefault->setDefault(true);
+    EXPECT_EQ(buttonStyleKindFor(*flat), ButtonStyleKind::ghost);
+    EXPECT_EQ(buttonStyleKindFor(*byDefault), ButtonStyleKind::ship);
+    EXPECT_EQ(buttonStyleKindFor(*inside), ButtonStyleKind::primaryGradient);
+    const int regularHeight = inside->sizeHint().height();
+    setButtonStyle(*own, ButtonStyleKind::ghost);
+    setButtonStyle(container, ButtonStyleKind::solid);
+    setControlSize(container, ControlSize::large);
+    EXPECT_EQ(buttonStyleKindFor(*inside), ButtonStyleKind::solid);
+    EXPECT_EQ(buttonStyleKindFor(*own), ButtonStyleKind::ghost);  // the nearest setting wins
+    EXPECT_EQ(controlSizeFor(*inside), ControlSize::large);
+    EXPECT_EQ(inside->sizeHint().height(), regularHeight + 6);
+    // A property set straight on a shown button takes effect too.
+    own->setProperty(buttonStyleProperty, "ship");
+    EXPECT_EQ(buttonStyleKindFor(*own), ButtonStyleKind::ship);
+    EXPECT_EQ(own->sizeHint().height(), regularHeight + 6);
+    delete flat;
+    delete byDefault;
 }
 
 struct DrawCase {
-    std::shared_ptr<const ButtonStyle> style;
+    ButtonStyleKind kind;
     ColorScheme scheme;
     bool enabled;
     bool pressed;
     QColor expectedFill;  // over the canvas colour
 };
 
-class StyledButtonDrawTest : public ::testing::TestWithParam<DrawCase> {};
+class DesignStyleDrawTest : public ::testing::TestWithParam<DrawCase> {};
 
-TEST_P(StyledButtonDrawTest, FillsWithTheLooksColourAndOpacity) {
+TEST_P(DesignStyleDrawTest, FillsWithTheLooksColourAndOpacity) {
     const auto& c = GetParam();
     // A button draws on its parent's surface, so it is grabbed inside a plain holder.
     QWidget holder;
-    auto* button = new StyledButton("Go", c.style, &holder);
+    auto* button = new QPushButton("Go", &holder);
+    setButtonStyle(*button, c.kind);
     button->setEnabled(c.enabled);
     button->setDown(c.pressed);
     button->setGeometry(0, 0, 80, 28);
@@ -158,53 +201,174 @@ const auto& L = DesignTokens::light();
 const auto& D = DesignTokens::dark();
 
 INSTANTIATE_TEST_SUITE_P(
-    States, StyledButtonDrawTest,
+    States, DesignStyleDrawTest,
     ::testing::Values(
-        DrawCase{std::make_shared<ShipButtonStyle>(), ColorScheme::light, true, false, L.ship.qcolor()},
-        DrawCase{std::make_shared<ShipButtonStyle>(), ColorScheme::light, true, true,
+        DrawCase{ButtonStyleKind::ship, ColorScheme::light, true, false, L.ship.qcolor()},
+        DrawCase{ButtonStyleKind::ship, ColorScheme::light, true, true,
                  over(L.ship, 0.85, ColorScheme::light)},
-        DrawCase{std::make_shared<ShipButtonStyle>(), ColorScheme::dark, false, false,
+        DrawCase{ButtonStyleKind::ship, ColorScheme::dark, false, false,
                  over(D.ship, 0.45, ColorScheme::dark)},
-        DrawCase{std::make_shared<GhostButtonStyle>(), ColorScheme::light, true, false, L.canvas.qcolor()},
-        DrawCase{std::make_shared<GhostButtonStyle>(), ColorScheme::dark, true, true, D.chip.qcolor()},
-        DrawCase{std::make_shared<SolidButtonStyle>(), ColorScheme::dark, true, false, D.text.qcolor()},
-        DrawCase{std::make_shared<SolidButtonStyle>(), ColorScheme::light, false, false,
+        DrawCase{ButtonStyleKind::ghost, ColorScheme::light, true, false, L.canvas.qcolor()},
+        DrawCase{ButtonStyleKind::ghost, ColorScheme::dark, true, true, D.chip.qcolor()},
+        DrawCase{ButtonStyleKind::solid, ColorScheme::dark, true, false, D.text.qcolor()},
+        DrawCase{ButtonStyleKind::solid, ColorScheme::light, false, false,
                  over(L.text, 0.4, ColorScheme::light)},
-        DrawCase{std::make_shared<PrimaryGradientButtonStyle>(), ColorScheme::light, true, false,
-                 L.panel.qcolor()},
-        DrawCase{std::make_shared<PrimaryGradientButtonStyle>(), ColorScheme::dark, true, true,
-                 D.chip.qcolor()}));
+        DrawCase{ButtonStyleKind::primaryGradient, ColorScheme::light, true, false, L.panel.qcolor()},
+        DrawCase{ButtonStyleKind::primaryGradient, ColorScheme::dark, true, true, D.chip.qcolor()}));
 
-TEST(StyledButtonTest, PrimaryBorderLinesTheEdge) {
-    StyledButton button("Go", std::make_shared<PrimaryGradientButtonStyle>());
-    const QImage image = testing::render(button, ColorScheme::dark, QSize(80, 28));
+TEST(DesignStyleTest, PrimaryBorderLinesTheEdge) {
+    const auto button = styled("Go", ButtonStyleKind::primaryGradient);
+    const QImage image = testing::render(*button, ColorScheme::dark, QSize(80, 28));
     EXPECT_TRUE(near(image.pixelColor(40, 0), D.borderStrong.qcolor(), 8));
     EXPECT_TRUE(near(image.pixelColor(40, 27), D.borderStrong.qcolor(), 8));
 }
 
-TEST(StyledButtonTest, ShipShadowFallsBelowTheButtonAndGoesWhilePressed) {
+// A ship button inside a padded holder, and the point just below it where its shadow falls.
+struct ShadowFixture {
     QWidget holder;
-    auto* layout = new QHBoxLayout(&holder);
-    layout->setContentsMargins(20, 20, 20, 20);
-    auto* button = new StyledButton("Ship it", std::make_shared<ShipButtonStyle>());
-    layout->addWidget(button);
-    const QImage raised = testing::render(holder, ColorScheme::light);
-    const QPoint below(button->geometry().center().x(), button->geometry().bottom() + 3);
+    QPushButton* button = new QPushButton("Ship it");
+    ShadowFixture() {
+        auto* layout = new QHBoxLayout(&holder);
+        layout->setContentsMargins(20, 20, 20, 20);
+        layout->addWidget(button);
+        setButtonStyle(*button, ButtonStyleKind::ship);
+    }
+    QColor belowButton() {
+        const QImage image = testing::render(holder, ColorScheme::light);
+        return image.pixelColor(button->geometry().center().x(), button->geometry().bottom() + 3);
+    }
+};
+
+TEST(DesignStyleTest, ShipShadowFallsBelowTheButtonAndGoesWhilePressed) {
+    ShadowFixture fixture;
     const QColor canvas = L.canvas.qcolor();
-    EXPECT_FALSE(near(raised.pixelColor(below), canvas, 2)) << raised.pixelColor(below).name().toStdString();
-    button->setDown(true);
-    const QImage pressed = testing::render(holder, ColorScheme::light);
-    EXPECT_TRUE(near(pressed.pixelColor(below), canvas, 1)) << pressed.pixelColor(below).name().toStdString();
+    EXPECT_FALSE(near(fixture.belowButton(), canvas, 2)) << fixture.belowButton().name().toStdString();
+    fixture.button->setDown(true);
+    EXPECT_TRUE(near(fixture.belowButton(), canvas, 1)) << fixture.belowButton().name().toStdString();
 }
 
-TEST(StyledButtonTest, SchemeSwitchRedrawsWithTheDarkPalette) {
-    StyledButton button("Go", std::make_shared<SolidButtonStyle>());
-    testing::render(button, ColorScheme::light);
-    EXPECT_EQ(button.currentLook().label, L.canvas);
-    testing::render(button, ColorScheme::dark);
-    EXPECT_EQ(button.currentLook().label, D.canvas);
-    EXPECT_EQ(button.environment().colorScheme, ColorScheme::dark);
+TEST(DesignStyleTest, SwitchingTheStyleOfAShownButtonKeepsItsEffectAndDrawsTheNewLook) {
+    ShadowFixture fixture;
+    fixture.holder.show();
+    QApplication::processEvents();
+    QGraphicsEffect* effect = fixture.button->graphicsEffect();
+    ASSERT_NE(effect, nullptr);
+    const QColor canvas = L.canvas.qcolor();
+    for (const auto kind : {ButtonStyleKind::primaryGradient, ButtonStyleKind::ship, ButtonStyleKind::ghost,
+                            ButtonStyleKind::ship}) {
+        setButtonStyle(*fixture.button, kind);
+        fixture.button->repaint();
+        QApplication::processEvents();
+        EXPECT_EQ(fixture.button->graphicsEffect(), effect);
+        EXPECT_EQ(near(fixture.belowButton(), canvas, 2), kind != ButtonStyleKind::ship);
+    }
 }
+
+TEST(DesignStyleTest, SchemeSwitchRedrawsWithTheDarkPalette) {
+    const auto button = styled("Go", ButtonStyleKind::solid);
+    testing::render(*button, ColorScheme::light);
+    EXPECT_EQ(buttonLookFor(*button).label, L.canvas);
+    const QImage image = testing::render(*button, ColorScheme::dark, QSize(80, 28));
+    EXPECT_EQ(buttonLookFor(*button).label, D.canvas);
+    EXPECT_TRUE(near(image.pixelColor(6, 14), D.text.qcolor()));
+}
+
+// How many pixels of a grab are near a colour.
+int pixelsNear(const QImage& image, const QColor& color, int tolerance) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += near(image.pixelColor(x, y), color, tolerance) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+TEST(DesignStyleTest, KeyboardFocusShowsARing) {
+    QDialog dialog;
+    auto* layout = new QHBoxLayout(&dialog);
+    auto* first = new QPushButton("First");
+    auto* second = new QPushButton("Second");
+    first->setAutoDefault(false);
+    second->setAutoDefault(false);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    dialog.setPalette(schemePalette(ColorScheme::light));
+    dialog.show();
+    first->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    const QImage before = second->grab().toImage();
+    QTest::keyClick(first, Qt::Key_Tab);
+    ASSERT_TRUE(second->hasFocus());
+    QApplication::processEvents();
+    const QImage after = second->grab().toImage();
+    // The ring blends the accent over the button's edge.
+    const QColor ring = testing::composite(L.ship.withOpacity(0.7).qcolor(), L.panel.qcolor());
+    EXPECT_EQ(pixelsNear(before, ring, 12), 0);
+    EXPECT_GT(pixelsNear(after, ring, 12), 2 * after.width());
+}
+
+TEST(DesignStyleTest, ReturnPressesTheDefaultButtonOfADialog) {
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* field = new QLineEdit;
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    layout->addWidget(field);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    dialog.show();
+    field->setFocus();
+    QApplication::processEvents();
+    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    EXPECT_TRUE(ok->isDefault());
+    EXPECT_EQ(buttonStyleKindFor(*ok), ButtonStyleKind::ship);  // the dialog's default draws as the ship
+    EXPECT_EQ(buttonStyleKindFor(*buttons->button(QDialogButtonBox::Cancel)),
+              ButtonStyleKind::primaryGradient);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(DesignStyleTest, IconsAndMenusTakeTheLabelColourAndRoom) {
+    const auto plain = styled("Share", ButtonStyleKind::ship);
+    const auto withMenu = styled("Share", ButtonStyleKind::ship);
+    QMenu menu;
+    menu.addAction("Copy");
+    withMenu->setMenu(&menu);
+    EXPECT_GT(withMenu->sizeHint().width(), plain->sizeHint().width());
+    const auto withIcon = styled("", ButtonStyleKind::ship);
+    QPixmap square(16, 16);
+    square.fill(Qt::black);
+    withIcon->setIcon(QIcon(square));
+    withIcon->setIconSize(QSize(16, 16));
+    const QImage image = testing::render(*withIcon, ColorScheme::light);
+    // The black icon is drawn in the ship look's label colour, white.
+    EXPECT_TRUE(near(image.pixelColor(image.width() / 2, image.height() / 2), L.textOnShip.qcolor()));
+    EXPECT_EQ(image.width(), 16 + 2 * 13);
+}
+
+struct NativeCase {
+    const char* name;
+    std::function<QWidget*()> make;
+};
+
+class NativeControlTest : public ::testing::TestWithParam<NativeCase> {};
+
+TEST_P(NativeControlTest, FillsFromTheSchemesPalette) {
+    for (const auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+        std::unique_ptr<QWidget> widget(GetParam().make());
+        const QImage image = testing::render(*widget, scheme, QSize(160, 60));
+        // Away from the frame, where only the control's own surface shows.
+        EXPECT_TRUE(near(image.pixelColor(150, 50), DesignTokens::palette(scheme).panel.qcolor()))
+            << GetParam().name << " " << image.pixelColor(150, 50).name().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, NativeControlTest,
+                         ::testing::Values(NativeCase{"line edit", [] { return new QLineEdit; }},
+                                           NativeCase{"text edit", [] { return new QTextEdit; }},
+                                           NativeCase{"list", [] { return new QListWidget; }}));
 
 }  // namespace
 }  // namespace vantrel::app

@@ -6,12 +6,26 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "Design/AppearanceMenu.hpp"
 #include "Design/ChipInput.hpp"
+#include "Design/DesignStyle.hpp"
 #include "Design/FlowLayout.hpp"
 #include "Design/Fonts.hpp"
 #include "Design/LocaleFlag.hpp"
@@ -23,7 +37,6 @@
 #include "Design/SheetStat.hpp"
 #include "Design/SheetStepRow.hpp"
 #include "Design/StatePill.hpp"
-#include "Design/StyledButton.hpp"
 #include "Design/Symbols.hpp"
 #include "Design/TokenLabel.hpp"
 #include "Support.hpp"
@@ -100,31 +113,118 @@ std::unique_ptr<QWidget> sampleSheet() {
 
 // Every style in its plain, pressed and disabled look, then the control sizes of the ship style.
 std::unique_ptr<QWidget> buttonGallery() {
-    const std::vector<std::pair<const char*, std::shared_ptr<const ButtonStyle>>> styles{
-        {"Ship", std::make_shared<ShipButtonStyle>()},
-        {"Primary", std::make_shared<PrimaryGradientButtonStyle>()},
-        {"Ghost", std::make_shared<GhostButtonStyle>()},
-        {"Solid", std::make_shared<SolidButtonStyle>()}};
+    const std::vector<std::pair<const char*, ButtonStyleKind>> styles{
+        {"Ship", ButtonStyleKind::ship},
+        {"Primary", ButtonStyleKind::primaryGradient},
+        {"Ghost", ButtonStyleKind::ghost},
+        {"Solid", ButtonStyleKind::solid}};
     std::vector<QWidget*> rows;
-    for (const auto& [name, style] : styles) {
-        auto* plain = new StyledButton(name, style);
-        auto* pressed = new StyledButton(QString(name) + " pressed", style);
+    for (const auto& [name, kind] : styles) {
+        auto* plain = new QPushButton(name);
+        auto* pressed = new QPushButton(QString(name) + " pressed");
         pressed->setDown(true);
-        auto* disabled = new StyledButton(QString(name) + " disabled", style);
+        auto* disabled = new QPushButton(QString(name) + " disabled");
         disabled->setEnabled(false);
-        rows.push_back(row({plain, pressed, disabled}, 14));
+        QWidget* line = row({plain, pressed, disabled}, 14);
+        setButtonStyle(*line, kind);
+        rows.push_back(line);
     }
     std::vector<QWidget*> sizes;
     for (const auto size : {ControlSize::mini, ControlSize::small, ControlSize::regular, ControlSize::large,
                             ControlSize::extraLarge}) {
-        auto* button = new StyledButton("Size", std::make_shared<ShipButtonStyle>());
-        button->setControlSize(size);
+        auto* button = new QPushButton("Size");
+        setButtonStyle(*button, ButtonStyleKind::ship);
+        setControlSize(*button, size);
         sizes.push_back(button);
     }
     auto* sizeRow = row(sizes, 14);
     sizeRow->layout()->setAlignment(Qt::AlignTop);
     rows.push_back(sizeRow);
     return column(rows, 16);
+}
+
+// A sheet as the screens build one: the shared pieces around the native controls, with a dialog's
+// own buttons in the footer.
+std::unique_ptr<QWidget> sampleDialog() {
+    auto dialog = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(dialog.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(
+        new SheetHeader("key.fill", "App Store Connect Key", std::optional<QString>("Pocket Ledger")));
+    auto* body = new QWidget;
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(18, 14, 18, 14);
+    bodyLayout->setSpacing(10);
+    auto* form = new QFormLayout;
+    auto* keyID = new QLineEdit("2X9R4HXF34");
+    form->addRow("Key ID", keyID);
+    auto* issuer = new QLineEdit;
+    issuer->setPlaceholderText("57246542-96fe-1a63-e053-0824d011072a");
+    form->addRow("Issuer ID", issuer);
+    auto* role = new QComboBox;
+    role->addItems({"Admin", "App Manager", "Developer"});
+    form->addRow("Role", role);
+    auto* notes = new QTextEdit;
+    notes->setPlainText("Keys are kept in the desktop keyring.\nThe file is never copied.");
+    notes->setFixedHeight(56);
+    form->addRow("Notes", notes);
+    auto* remember = new QCheckBox("Use for every app");
+    remember->setChecked(true);
+    form->addRow("", remember);
+    auto* off = new QCheckBox("Send usage reports");
+    form->addRow("", off);
+    auto* progress = new QProgressBar;
+    progress->setValue(62);
+    form->addRow("Checking", progress);
+    bodyLayout->addLayout(form);
+    auto* tabs = new QTabWidget;
+    auto* table = new QTableWidget(3, 3);
+    table->setHorizontalHeaderLabels({"Locale", "Title", "State"});
+    const char* cells[3][3] = {{"en-US", "Pocket Ledger", "Live"},
+                               {"de-DE", "Taschenbuch", "Draft"},
+                               {"fr-FR", "Grand livre", "Live"}};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            table->setItem(r, c, new QTableWidgetItem(cells[r][c]));
+        }
+    }
+    table->selectRow(1);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->hide();
+    tabs->addTab(table, "Locales");
+    auto* list = new QListWidget;
+    for (int i = 1; i <= 12; ++i) {
+        list->addItem(QStringLiteral("Build %1").arg(i));
+    }
+    list->setCurrentRow(2);
+    tabs->addTab(list, "Builds");
+    tabs->setFixedHeight(130);
+    bodyLayout->addWidget(tabs);
+    auto* scrolled = new QListWidget;
+    for (int i = 1; i <= 20; ++i) {
+        scrolled->addItem(QStringLiteral("Keyword %1").arg(i));
+    }
+    scrolled->setFixedHeight(64);
+    bodyLayout->addWidget(scrolled);
+    bodyLayout->addWidget(new ChipInput({"Pocket Ledger", "budget"}, "Add a protected term"));
+    layout->addWidget(body, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    layout->addWidget(new SheetFooter(new StatePill("Draft", StateTone::neutral), buttons));
+    return dialog;
+}
+
+std::unique_ptr<QWidget> sampleMenu() {
+    auto menu = std::make_unique<QMenu>();
+    menu->addAction(symbolIcon("doc.on.doc"), "Copy");
+    menu->addAction(symbolIcon("square.and.arrow.up"), "Export…");
+    menu->addSeparator();
+    auto* checked = menu->addAction("Follow the desktop");
+    checked->setCheckable(true);
+    checked->setChecked(true);
+    menu->addAction(symbolIcon("trash"), "Delete")->setEnabled(false);
+    return menu;
 }
 
 std::unique_ptr<QWidget> flowGallery() {
@@ -197,16 +297,22 @@ std::vector<GalleryView> galleryViews() {
          },
          {340, 60}},
         {"sheet", sampleSheet, {520, 520}},
+        {"dialog-native-controls", sampleDialog, {520, 0}},
+        {"menu", sampleMenu, {}},
         {"symbols",
          [] {
-             std::vector<QWidget*> views;
+             auto holder = std::make_unique<QWidget>();
+             auto* flow = new FlowLayout(10, 10, holder.get());
+             flow->setContentsMargins(16, 16, 16, 16);
              for (const auto name : knownSymbols()) {
-                 views.push_back(new SymbolView(QString::fromUtf8(name.data(), name.size()), 24,
-                                                &DesignTokens::Palette::text));
+                 auto* symbol = new SymbolView(QString::fromUtf8(name.data(), static_cast<int>(name.size())),
+                                               20, &DesignTokens::Palette::text);
+                 symbol->setToolTip(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
+                 flow->addWidget(symbol);
              }
-             return column({row(views, 12)});
+             return holder;
          },
-         {}},
+         {640, 0}},
         {"locale-flags",
          [] {
              QString text;

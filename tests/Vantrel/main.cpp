@@ -1,6 +1,6 @@
-// Runs the desktop application's tests inside one QApplication on the offscreen platform, with a fixed
-// font of the design's body size so that text metrics do not depend on the machine, and with user
-// settings in a temporary folder.
+// Runs the desktop application's tests inside one QApplication on the offscreen platform, in the
+// application's style, with a fixed font so that text metrics do not depend on the machine, and with
+// user settings in a temporary folder.
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include "Design/DesignStyle.hpp"
 
 int main(int argc, char** argv) {
     // Test discovery runs this program outside CTest's environment too.
@@ -24,6 +26,7 @@ int main(int argc, char** argv) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSizeF(9.75);
     QApplication::setFont(font);
+    QApplication::setStyle(new vantrel::app::DesignStyle);
 
     QTemporaryDir settingsFolder;
     if (!settingsFolder.isValid()) {

@@ -1,0 +1,370 @@
+#include "Design/DesignStyle.hpp"
+
+#include <cmath>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+#include "Design/ButtonShadowEffect.hpp"
+#include "Design/DesignTokens.hpp"
+#include "Design/Fonts.hpp"
+
+namespace vantrel::app {
+
+namespace {
+
+constexpr double iconSpacing = 4;
+constexpr double menuIndicatorWidth = 7;
+constexpr double menuIndicatorSpacing = 5;
+constexpr double focusRingWidth = 2;
+
+struct KindName {
+    ButtonStyleKind kind;
+    const char* name;
+};
+constexpr KindName kindNames[] = {{ButtonStyleKind::ship, "ship"},
+                                  {ButtonStyleKind::primaryGradient, "primaryGradient"},
+                                  {ButtonStyleKind::ghost, "ghost"},
+                                  {ButtonStyleKind::solid, "solid"}};
+
+struct SizeName {
+    ControlSize size;
+    const char* name;
+};
+constexpr SizeName sizeNames[] = {{ControlSize::mini, "mini"},
+                                  {ControlSize::small, "small"},
+                                  {ControlSize::regular, "regular"},
+                                  {ControlSize::large, "large"},
+                                  {ControlSize::extraLarge, "extraLarge"}};
+
+// The value of a property on the widget or its nearest ancestor inside the same window.
+QString inheritedProperty(const QWidget& widget, const char* name) {
+    for (const QWidget* current = &widget; current != nullptr; current = current->parentWidget()) {
+        const QVariant value = current->property(name);
+        if (value.isValid()) {
+            return value.toString();
+        }
+        if (current->isWindow()) {
+            break;
+        }
+    }
+    return {};
+}
+
+void refreshButton(QPushButton& button) {
+    // A style change makes the button forget its cached size hint and lay out again.
+    QEvent change(QEvent::StyleChange);
+    QCoreApplication::sendEvent(&button, &change);
+    button.updateGeometry();
+    button.update();
+}
+
+void refreshButtons(QWidget& widget) {
+    if (auto* button = qobject_cast<QPushButton*>(&widget)) {
+        refreshButton(*button);
+    }
+    for (QPushButton* button : widget.findChildren<QPushButton*>()) {
+        refreshButton(*button);
+    }
+}
+
+QFont lookFont(const ButtonLook& look) {
+    return designFont(ButtonLook::fontPoints, look.weight);
+}
+
+// The label's parts: icon, text and menu indicator side by side.
+struct LabelParts {
+    QSizeF icon;
+    double textWidth = 0;
+    bool menu = false;
+    double height = 0;
+
+    double width() const {
+        double width = icon.width() + textWidth;
+        if (icon.width() > 0 && textWidth > 0) {
+            width += iconSpacing;
+        }
+        if (menu) {
+            width += menuIndicatorSpacing + menuIndicatorWidth;
+        }
+        return width;
+    }
+};
+
+LabelParts labelParts(const QStyleOptionButton& option, const QFont& font) {
+    const QFontMetricsF metrics(font);
+    LabelParts parts;
+    if (!option.icon.isNull()) {
+        parts.icon = QSizeF(option.iconSize);
+    }
+    if (!option.text.isEmpty()) {
+        parts.textWidth = metrics.size(Qt::TextShowMnemonic, option.text).width();
+    }
+    parts.menu = (option.features & QStyleOptionButton::HasMenu) != 0;
+    parts.height = std::max(metrics.height(), parts.icon.height());
+    return parts;
+}
+
+ButtonLook lookFromOption(const QStyleOptionButton& option, const QPushButton& button) {
+    const ButtonEnvironment environment{(option.state & QStyle::State_Enabled) != 0, controlSizeFor(button),
+                                        colorScheme(option.palette)};
+    const bool pressed = (option.state & (QStyle::State_Sunken | QStyle::State_On)) != 0;
+    return buttonStyle(buttonStyleKindFor(button)).makeBody(environment, pressed);
+}
+
+QPixmap tinted(const QIcon& icon, QSize size, qreal ratio, const QColor& color) {
+    QPixmap pixmap = icon.pixmap(size, ratio);
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(pixmap.rect(), color);
+    return pixmap;
+}
+
+void paintButton(const QStyleOptionButton& option, QPainter& painter, const QPushButton& button) {
+    const ButtonLook look = lookFromOption(option, button);
+    const auto& palette = DesignTokens::palette(colorScheme(option.palette));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(painter.opacity() * look.opacity);
+    const QRectF box(option.rect);
+    QPainterPath shape;
+    shape.addRoundedRect(box, ButtonLook::cornerRadius, ButtonLook::cornerRadius);
+    painter.fillPath(shape, look.fill.qcolor());
+    if (look.border) {
+        // Inset by half the line so the whole line shows inside the button.
+        const double inset = ButtonLook::borderWidth / 2;
+        QPainterPath line;
+        line.addRoundedRect(box.adjusted(inset, inset, -inset, -inset), ButtonLook::cornerRadius - inset,
+                            ButtonLook::cornerRadius - inset);
+        painter.setPen(QPen(look.border->qcolor(), ButtonLook::borderWidth));
+        painter.drawPath(line);
+    }
+
+    const QFont font = lookFont(look);
+    const LabelParts parts = labelParts(option, font);
+    const QColor label = look.label.qcolor();
+    double x = box.center().x() - parts.width() / 2;
+    const double middle = box.center().y();
+    if (parts.icon.width() > 0) {
+        const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+        const QPixmap pixmap = tinted(option.icon, option.iconSize, ratio, label);
+        // Whole pixels keep the icon sharp.
+        painter.drawPixmap(QPointF(std::round(x), std::round(middle - parts.icon.height() / 2)), pixmap);
+        x += parts.icon.width() + (parts.textWidth > 0 ? iconSpacing : 0);
+    }
+    if (parts.textWidth > 0) {
+        painter.setFont(font);
+        painter.setPen(label);
+        const QRectF textBox(x, box.top(), parts.textWidth + 1, box.height());
+        painter.drawText(textBox,
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic | Qt::TextSingleLine,
+                         option.text);
+        x += parts.textWidth;
+    }
+    if (parts.menu) {
+        x += menuIndicatorSpacing;
+        QPainterPath chevron;
+        chevron.moveTo(x, middle - 1.5);
+        chevron.lineTo(x + menuIndicatorWidth / 2, middle + 2);
+        chevron.lineTo(x + menuIndicatorWidth, middle - 1.5);
+        painter.setPen(QPen(label, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPath(chevron);
+    }
+
+    if ((option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_KeyboardFocusChange)) {
+        // On a filled button the ring goes inside, in the label's colour; elsewhere on the edge, in the
+        // accent.
+        const bool filled = look.fill.opacity > 0 && !look.border;
+        const double inset = filled ? focusRingWidth + 0.5 : focusRingWidth / 2;
+        QColor ring = filled ? label : palette.ship.qcolor();
+        ring.setAlphaF(filled ? 0.8f : 0.7f);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(ring, focusRingWidth));
+        const double radius = ButtonLook::cornerRadius - inset / 2;
+        painter.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset), radius, radius);
+    }
+    painter.restore();
+}
+
+}  // namespace
+
+QString buttonStyleName(ButtonStyleKind kind) {
+    for (const auto& entry : kindNames) {
+        if (entry.kind == kind) {
+            return QString::fromLatin1(entry.name);
+        }
+    }
+    return {};
+}
+
+std::optional<ButtonStyleKind> buttonStyleKindFrom(const QString& name) {
+    for (const auto& entry : kindNames) {
+        if (name == QLatin1String(entry.name)) {
+            return entry.kind;
+        }
+    }
+    return std::nullopt;
+}
+
+QString controlSizeName(ControlSize size) {
+    for (const auto& entry : sizeNames) {
+        if (entry.size == size) {
+            return QString::fromLatin1(entry.name);
+        }
+    }
+    return {};
+}
+
+std::optional<ControlSize> controlSizeFrom(const QString& name) {
+    for (const auto& entry : sizeNames) {
+        if (name == QLatin1String(entry.name)) {
+            return entry.size;
+        }
+    }
+    return std::nullopt;
+}
+
+void setButtonStyle(QWidget& widget, ButtonStyleKind kind) {
+    widget.setProperty(buttonStyleProperty, buttonStyleName(kind));
+    refreshButtons(widget);
+}
+
+void setControlSize(QWidget& widget, ControlSize size) {
+    widget.setProperty(controlSizeProperty, controlSizeName(size));
+    refreshButtons(widget);
+}
+
+ButtonStyleKind buttonStyleKindFor(const QPushButton& button) {
+    if (const auto kind = buttonStyleKindFrom(inheritedProperty(button, buttonStyleProperty))) {
+        return *kind;
+    }
+    if (button.isFlat()) {
+        return ButtonStyleKind::ghost;
+    }
+    return button.isDefault() ? ButtonStyleKind::ship : ButtonStyleKind::primaryGradient;
+}
+
+ControlSize controlSizeFor(const QWidget& widget) {
+    return controlSizeFrom(inheritedProperty(widget, controlSizeProperty)).value_or(ControlSize::regular);
+}
+
+const ButtonStyle& buttonStyle(ButtonStyleKind kind) {
+    static const ShipButtonStyle ship;
+    static const PrimaryGradientButtonStyle primary;
+    static const GhostButtonStyle ghost;
+    static const SolidButtonStyle solid;
+    switch (kind) {
+        case ButtonStyleKind::ship:
+            return ship;
+        case ButtonStyleKind::primaryGradient:
+            return primary;
+        case ButtonStyleKind::ghost:
+            return ghost;
+        case ButtonStyleKind::solid:
+            break;
+    }
+    return solid;
+}
+
+ButtonLook buttonLookFor(const QPushButton& button) {
+    const ButtonEnvironment environment{button.isEnabled(), controlSizeFor(button), colorScheme(button)};
+    return buttonStyle(buttonStyleKindFor(button))
+        .makeBody(environment, button.isDown() || button.isChecked());
+}
+
+DesignStyle::DesignStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {
+    setObjectName(QStringLiteral("vantrel"));
+}
+
+void DesignStyle::polish(QWidget* widget) {
+    QProxyStyle::polish(widget);
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        if (button->graphicsEffect() == nullptr) {
+            button->setGraphicsEffect(new ButtonShadowEffect(button));
+        }
+        button->installEventFilter(this);
+    }
+}
+
+void DesignStyle::unpolish(QWidget* widget) {
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        button->removeEventFilter(this);
+        if (qobject_cast<ButtonShadowEffect*>(button->graphicsEffect()) != nullptr) {
+            button->setGraphicsEffect(nullptr);
+        }
+    }
+    QProxyStyle::unpolish(widget);
+}
+
+bool DesignStyle::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::DynamicPropertyChange) {
+        const QByteArray name = static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName();
+        if (name == buttonStyleProperty || name == controlSizeProperty) {
+            if (auto* button = qobject_cast<QPushButton*>(watched)) {
+                refreshButton(*button);
+            }
+        }
+    }
+    return QProxyStyle::eventFilter(watched, event);
+}
+
+void DesignStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                              const QWidget* widget) const {
+    if (element == CE_PushButton) {
+        const auto* button = qobject_cast<const QPushButton*>(widget);
+        const auto* buttonOption = qstyleoption_cast<const QStyleOptionButton*>(option);
+        if (button != nullptr && buttonOption != nullptr) {
+            paintButton(*buttonOption, *painter, *button);
+            return;
+        }
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+void DesignStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                const QWidget* widget) const {
+    if (element == PE_FrameFocusRect && option != nullptr) {
+        // Fusion's dotted focus frame gives way to the accent ring of the buttons.
+        const auto& palette = DesignTokens::palette(colorScheme(option->palette));
+        QColor ring = palette.ship.qcolor();
+        ring.setAlphaF(0.7f);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(ring, focusRingWidth));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(option->rect).adjusted(1, 1, -1, -1), 4, 4);
+        painter->restore();
+        return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+QSize DesignStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contentsSize,
+                                    const QWidget* widget) const {
+    if (type == CT_PushButton) {
+        const auto* button = qobject_cast<const QPushButton*>(widget);
+        const auto* buttonOption = qstyleoption_cast<const QStyleOptionButton*>(option);
+        if (button != nullptr && buttonOption != nullptr) {
+            const ButtonLook look = lookFromOption(*buttonOption, *button);
+            const LabelParts parts = labelParts(*buttonOption, lookFont(look));
+            const QSizeF size = buttonSize(look, {parts.width(), parts.height});
+            return {static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height()))};
+        }
+    }
+    return QProxyStyle::sizeFromContents(type, option, contentsSize, widget);
+}
+
+int DesignStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                           QStyleHintReturn* returnData) const {
+    if (hint == SH_DialogButtonBox_ButtonsHaveIcons) {
+        return 0;
+    }
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+}  // namespace vantrel::app
