@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -108,7 +109,11 @@ ChipInput::ChipInput(const QStringList& items, const QString& placeholder, QWidg
     column->addWidget(none_);
     column->addWidget(chipArea_);
 
-    connect(field_, &QLineEdit::returnPressed, this, &ChipInput::add);
+    // Return belongs to the field while it holds a draft: it adds the chip and goes no further, so
+    // the dialog's default button is not pressed with it. The Add button is never a default.
+    field_->installEventFilter(this);
+    addButton_->setAutoDefault(false);
+    addButton_->setDefault(false);
     connect(addButton_, &QPushButton::clicked, this, &ChipInput::add);
     connect(field_, &QLineEdit::textChanged, this, &ChipInput::updateAddButton);
     updateAddButton();
@@ -174,6 +179,17 @@ void ChipInput::rebuildChips() {
     none_->setVisible(items_.isEmpty());
     chipArea_->setVisible(!items_.isEmpty());
     updateGeometry();
+}
+
+bool ChipInput::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == field_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !field_->text().isEmpty()) {
+            add();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ChipInput::changeEvent(QEvent* event) {

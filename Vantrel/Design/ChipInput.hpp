@@ -4,6 +4,9 @@
 // and below it the chips in a flow layout (or "None" when there are none). The list belongs to the
 // caller: the editor starts from the list it is given, reports every edit with itemsChanged, and
 // shows a new list set with setItems. Return in the field and the Add button both add the draft.
+// Return in a field with a draft is the field's alone (a blank draft of spaces included: nothing is
+// added and nothing else happens); in an empty field it goes on to the dialog's default button. The
+// Add button is never a dialog's default.
 //
 // chipInputAdd and chipInputRemove are the two edits as plain functions.
 //
@@ -51,6 +54,7 @@ signals:
     void itemsChanged(const QStringList& items);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

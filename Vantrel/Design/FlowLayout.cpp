@@ -108,20 +108,39 @@ int FlowLayout::heightForWidth(int width) const {
     return static_cast<int>(std::ceil(size.height())) + margins.top() + margins.bottom();
 }
 
-QSize FlowLayout::sizeHint() const {
+int FlowLayout::hintWidth() const {
     const QMargins margins = contentsMargins();
-    const QSizeF size = flowSizeThatFits(std::nullopt, std::nullopt, itemSizes(), spacing_, rowSpacing_);
-    return QSize(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height()))) +
-           QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+    const std::vector<QSizeF> sizes = itemSizes();
+    const QSizeF row = flowSizeThatFits(std::nullopt, std::nullopt, sizes, spacing_, rowSpacing_);
+    double widest = 0;
+    for (const QSizeF& size : sizes) {
+        widest = std::max(widest, size.width());
+    }
+    const double inner = std::max(std::min(row.width(), double(preferredWidth)), widest);
+    return static_cast<int>(std::ceil(inner)) + margins.left() + margins.right();
+}
+
+QSize FlowLayout::sizeHint() const {
+    const int width = hintWidth();
+    return {width, heightForWidth(lastWidth_ > 0 ? lastWidth_ : width)};
 }
 
 QSize FlowLayout::minimumSize() const {
-    // Any width is accepted; items that do not fit overflow instead of forcing the width.
+    // Any width is accepted; items that do not fit overflow instead of forcing the width. Every row
+    // of the width last given must show.
     const QMargins margins = contentsMargins();
-    return {margins.left() + margins.right(), margins.top() + margins.bottom()};
+    return {margins.left() + margins.right(), heightForWidth(lastWidth_ > 0 ? lastWidth_ : hintWidth())};
 }
 
 void FlowLayout::setGeometry(const QRect& rect) {
+    if (rect.width() != lastWidth_) {
+        const int before = minimumSize().height();
+        lastWidth_ = rect.width();
+        if (minimumSize().height() != before) {
+            // The parents lay out again with the new minimum; the next pass has the same width.
+            invalidate();
+        }
+    }
     QLayout::setGeometry(rect);
     const QRectF bounds = QRectF(rect.marginsRemoved(contentsMargins()));
     const std::vector<QLayoutItem*> visible = visibleItems();

@@ -8,6 +8,11 @@
 // flowSizeThatFits and flowPlacements are the whole of the geometry, as plain functions; FlowLayout
 // feeds them its items' size hints (hidden widgets take no place).
 //
+// In a Qt window the layout has a height for every width, and its minimum height is the height of
+// every row at the width it was last given (before that, at the width of its size hint), so a window
+// never cuts rows off: when a new width needs more rows the layout asks its parents to grow. Its size
+// hint is one row up to preferredWidth, wrapped beyond.
+//
 // Thread-safety: the functions are pure; the layout belongs to the main thread.
 #pragma once
 
@@ -34,6 +39,9 @@ public:
     FlowLayout(double spacing, double rowSpacing, QWidget* parent = nullptr);
     ~FlowLayout() override;
 
+    // The widest row the size hint proposes.
+    static constexpr int preferredWidth = 420;
+
     double horizontalSpacing() const { return spacing_; }
     double rowSpacing() const { return rowSpacing_; }
 
@@ -52,6 +60,9 @@ public:
 private:
     std::vector<QSizeF> itemSizes() const;
     std::vector<QLayoutItem*> visibleItems() const;
+    int hintWidth() const;
+
+    int lastWidth_ = -1;
 
     double spacing_;
     double rowSpacing_;

@@ -2,11 +2,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "Design/ChipInput.hpp"
 #include "Support.hpp"
@@ -114,6 +117,77 @@ TEST(ChipInputTest, ChipsWrapInRowsSixApart) {
     const auto* label = chips[0]->findChild<QLabel*>();
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->geometry().left(), 10);
+}
+
+// A dialog as the settings build one: chip inputs above OK and Cancel.
+struct ChipDialog {
+    QDialog dialog;
+    ChipInput* first;
+    ChipInput* second;
+    ChipDialog(const QStringList& items = {}) {
+        auto* layout = new QVBoxLayout(&dialog);
+        first = new ChipInput(items, "Protected terms");
+        second = new ChipInput({}, "Banned words");
+        layout->addWidget(first);
+        layout->addWidget(second);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        layout->addWidget(buttons);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        dialog.show();
+        QApplication::processEvents();
+    }
+};
+
+TEST(ChipInputDialogTest, ReturnAddsTheChipOfItsOwnFieldAndKeepsTheDialogOpen) {
+    ChipDialog sheet;
+    sheet.first->field()->setText("draft of the other field");
+    sheet.second->field()->setFocus();
+    QTest::keyClicks(sheet.second->field(), "spam");
+    QTest::keyClick(sheet.second->field(), Qt::Key_Return);
+    EXPECT_TRUE(sheet.dialog.isVisible());
+    EXPECT_EQ(sheet.second->items(), (QStringList{"spam"}));
+    EXPECT_TRUE(sheet.first->items().isEmpty());
+    EXPECT_EQ(sheet.first->draft(), "draft of the other field");
+    // Spaces are a draft too: nothing is added and the dialog stays.
+    QTest::keyClicks(sheet.second->field(), "  ");
+    QTest::keyClick(sheet.second->field(), Qt::Key_Return);
+    EXPECT_TRUE(sheet.dialog.isVisible());
+    EXPECT_EQ(sheet.second->items(), (QStringList{"spam"}));
+    // Clicking Add never makes it the default: Return in an empty field goes to OK.
+    sheet.second->field()->setText("ham");
+    QTest::mouseClick(sheet.second->addButton(), Qt::LeftButton);
+    EXPECT_FALSE(sheet.second->addButton()->isDefault());
+    sheet.second->field()->setFocus();
+    QTest::keyClick(sheet.second->field(), Qt::Key_Return);
+    EXPECT_EQ(sheet.second->items(), (QStringList{"spam", "ham"}));
+    EXPECT_EQ(sheet.dialog.result(), QDialog::Accepted);
+}
+
+TEST(ChipInputDialogTest, ThirtyTermsOpenWithEveryRowVisible) {
+    QStringList terms;
+    for (int i = 1; i <= 30; ++i) {
+        terms.append(QStringLiteral("protected term %1").arg(i));
+    }
+    ChipDialog sheet(terms);
+    QApplication::processEvents();
+    const auto chips = sheet.first->chips();
+    ASSERT_EQ(chips.size(), 30);
+    const QRect visible = sheet.dialog.rect();
+    for (const QWidget* chip : chips) {
+        const QRect inDialog(chip->mapTo(&sheet.dialog, QPoint(0, 0)), chip->size());
+        EXPECT_TRUE(visible.contains(inDialog)) << chip->findChild<QLabel*>()->text().toStdString();
+    }
+    // A narrower window keeps every row: the minimum height grows with the rows.
+    sheet.dialog.resize(260, sheet.dialog.height());
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const QRect narrow = sheet.dialog.rect();
+    EXPECT_EQ(narrow.width(), 260);
+    for (const QWidget* chip : sheet.first->chips()) {
+        const QPoint corner = chip->mapTo(&sheet.dialog, QPoint(0, chip->height() - 1));
+        EXPECT_LT(corner.y(), narrow.height());
+    }
 }
 
 }  // namespace

@@ -78,10 +78,33 @@ TEST(FlowLayoutTest, LaysOutWidgetsAtTheirSizeHints) {
     EXPECT_EQ(flow->heightForWidth(100), 20 + 6 + 24);
     EXPECT_EQ(flow->heightForWidth(116), 24);
     EXPECT_EQ(flow->sizeHint(), QSize(116, 24));
+    EXPECT_EQ(flow->minimumSize(), QSize(0, 24));  // the rows of the hint's width
     flow->setGeometry(QRect(0, 0, 100, 50));
     EXPECT_EQ(first->geometry(), QRect(0, 0, 60, 20));
     EXPECT_EQ(second->geometry(), QRect(0, 26, 50, 24));
-    EXPECT_EQ(flow->minimumSize(), QSize(0, 0));
+    // Every row of the width given shows: both rows at 100, one at 116.
+    EXPECT_EQ(flow->minimumSize(), QSize(0, 50));
+    flow->setGeometry(QRect(0, 0, 116, 50));
+    EXPECT_EQ(flow->minimumSize(), QSize(0, 24));
+}
+
+}  // namespace
+}  // namespace vantrel::app
+
+namespace vantrel::app {
+namespace {
+
+TEST(FlowLayoutTest, HintWrapsBeyondThePreferredWidth) {
+    QWidget holder;
+    auto* flow = new FlowLayout(6, 6, &holder);
+    for (int i = 0; i < 12; ++i) {
+        flow->addWidget(new Fixed({100, 20}));
+    }
+    // Four 100-wide items and three gaps fit 420; twelve make three rows.
+    EXPECT_EQ(flow->sizeHint(), QSize(FlowLayout::preferredWidth, 3 * 20 + 2 * 6));
+    auto* wide = new Fixed({500, 20});
+    flow->addWidget(wide);
+    EXPECT_EQ(flow->sizeHint().width(), 500);  // never narrower than its widest item
 }
 
 }  // namespace
