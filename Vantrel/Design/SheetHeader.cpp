@@ -16,13 +16,18 @@ namespace vantrel::app {
 
 namespace M = SheetMetrics::Header;
 
-namespace {
-
 // The symbol on a quiet rounded square.
-class IconTile : public QWidget {
+class SheetHeader::IconTile : public QWidget {
 public:
     IconTile(const QString& symbol, QWidget* parent) : QWidget(parent), symbol_(symbol.toUtf8()) {
         setFixedSize(M::tileSide, M::tileSide);
+    }
+
+    void setSymbol(const QString& symbol) {
+        if (symbol.toUtf8() != symbol_) {
+            symbol_ = symbol.toUtf8();
+            update();
+        }
     }
 
 protected:
@@ -43,8 +48,6 @@ protected:
 private:
     QByteArray symbol_;
 };
-
-}  // namespace
 
 QString platformDisplayName(const QString& rawValue) {
     if (rawValue == QLatin1String("IOS")) {
@@ -75,8 +78,10 @@ SheetHeader::SheetHeader(const QString& systemImage, const QString& title,
                          const std::optional<QString>& context, QWidget* trailing, QWidget* parent)
     : QWidget(parent),
       tile_(new IconTile(systemImage, this)),
-      title_(new TokenLabel(title, designFont(M::titlePoints, QFont::Bold), &DesignTokens::Palette::text,
-                            this)) {
+      title_(
+          new TokenLabel(title, designFont(M::titlePoints, QFont::Bold), &DesignTokens::Palette::text, this)),
+      context_(
+          new TokenLabel(QString(), designFont(M::contextPoints), &DesignTokens::Palette::textDim, this)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(M::horizontalPadding, M::verticalPadding, M::horizontalPadding,
                             M::verticalPadding);
@@ -87,12 +92,9 @@ SheetHeader::SheetHeader(const QString& systemImage, const QString& title,
     text->setSpacing(M::textSpacing);
     text->setContentsMargins(0, 0, 0, 0);
     text->addWidget(title_);
-    if (context && !context->isEmpty()) {
-        context_ =
-            new TokenLabel(*context, designFont(M::contextPoints), &DesignTokens::Palette::textDim, this);
-        context_->setElideMode(Qt::ElideMiddle);
-        text->addWidget(context_);
-    }
+    context_->setElideMode(Qt::ElideMiddle);
+    text->addWidget(context_);
+    setContext(context);
     row->addLayout(text);
     row->setAlignment(text, Qt::AlignVCenter);
     // A box layout puts its spacing on one side of a spacer only; the other side is added here.
@@ -102,6 +104,24 @@ SheetHeader::SheetHeader(const QString& systemImage, const QString& title,
         row->addWidget(trailing, 0, Qt::AlignVCenter);
     }
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QWidget* SheetHeader::iconTile() const {
+    return tile_;
+}
+
+void SheetHeader::setSystemImage(const QString& systemImage) {
+    tile_->setSymbol(systemImage);
+}
+
+void SheetHeader::setTitle(const QString& title) {
+    title_->setText(title);
+}
+
+void SheetHeader::setContext(const std::optional<QString>& context) {
+    const bool shown = context && !context->isEmpty();
+    context_->setText(shown ? *context : QString());
+    context_->setHidden(!shown);
 }
 
 void SheetHeader::paintEvent(QPaintEvent*) {

@@ -4,6 +4,8 @@
 // one-line context under it that loses characters in its middle when space is short; then free space
 // and the optional trailing content. A hairline in the border colour lines its bottom edge.
 //
+// Setters change a shown header in place: each repaints it and changes its size hint.
+//
 // contextLine builds the context text of a sheet about one platform version of an app. It takes the
 // parts of the platform context it shows as plain values, so the design system needs no store types.
 //
@@ -41,18 +43,25 @@ public:
     // or "Next", joined with " · ".
     static QString contextLine(const QString& appName, const SheetPlatformContext& context);
 
+    void setSystemImage(const QString& systemImage);
+    void setTitle(const QString& title);
+    // An absent or empty context hides the second line.
+    void setContext(const std::optional<QString>& context);
+
     TokenLabel* titleLabel() const { return title_; }
-    // Null when the header has no context line.
+    // Hidden while the header has no context line.
     TokenLabel* contextLabel() const { return context_; }
-    QWidget* iconTile() const { return tile_; }
+    QWidget* iconTile() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QWidget* tile_;
+    class IconTile;
+
+    IconTile* tile_;
     TokenLabel* title_;
-    TokenLabel* context_ = nullptr;
+    TokenLabel* context_;
 };
 
 }  // namespace vantrel::app

@@ -59,6 +59,7 @@ SheetNotice::SheetNotice(Kind kind, const QString& text, const std::optional<QSt
                          QWidget* parent)
     : QWidget(parent),
       kind_(kind),
+      systemImage_(systemImage),
       symbol_(new SymbolView(systemImage.value_or(defaultSymbol(kind)), M::symbolPoints,
                              symbolColorRole(kind), this)),
       label_(new TokenLabel(text, designFont(M::textPoints), &Palette::text, this)) {
@@ -73,6 +74,29 @@ SheetNotice::SheetNotice(Kind kind, const QString& text, const std::optional<QSt
     // The text takes the rest of the row; what it does not fill stays empty on its right.
     row->addWidget(label_, 1, Qt::AlignTop);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void SheetNotice::setKind(Kind kind) {
+    if (kind == kind_) {
+        return;
+    }
+    kind_ = kind;
+    applySymbol();
+    update();
+}
+
+void SheetNotice::setText(const QString& text) {
+    label_->setText(text);
+}
+
+void SheetNotice::setSystemImage(const std::optional<QString>& systemImage) {
+    systemImage_ = systemImage;
+    applySymbol();
+}
+
+void SheetNotice::applySymbol() {
+    symbol_->setSymbol(systemImage_.value_or(defaultSymbol(kind_)));
+    symbol_->setColorRole(symbolColorRole(kind_));
 }
 
 void SheetNotice::paintEvent(QPaintEvent*) {

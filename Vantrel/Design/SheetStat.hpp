@@ -1,7 +1,7 @@
 // Vantrel/Design/SheetStat.hpp
 //
 // A statistic: the value in the tone's colour (a neutral value in primary text) over its label in
-// secondary text.
+// secondary text. Setters change a shown statistic in place.
 //
 // Thread-safety: main thread only.
 #pragma once
@@ -19,10 +19,16 @@ class SheetStat : public QWidget {
 public:
     SheetStat(const QString& label, const QString& value, StateTone tone, QWidget* parent = nullptr);
 
+    void setLabel(const QString& label);
+    void setValue(const QString& value);
+    void setTone(StateTone tone);
+    StateTone tone() const { return tone_; }
+
     TokenLabel* valueLabel() const { return value_; }
     TokenLabel* label() const { return label_; }
 
 private:
+    StateTone tone_;
     TokenLabel* value_;
     TokenLabel* label_;
 };

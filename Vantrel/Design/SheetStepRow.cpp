@@ -12,13 +12,16 @@ namespace vantrel::app {
 
 namespace M = SheetMetrics::StepRow;
 
-namespace {
-
-class IndexCircle : public QWidget {
+class SheetStepRow::IndexCircle : public QWidget {
 public:
     IndexCircle(std::int64_t index, QWidget* parent) : QWidget(parent), text_(QString::number(index)) {
         setFixedSize(M::circleSide, M::circleSide);
         setFont(designFont(M::indexPoints, QFont::Bold, FontDesign::monospaced));
+    }
+
+    void setIndex(std::int64_t index) {
+        text_ = QString::number(index);
+        update();
     }
 
 protected:
@@ -37,8 +40,6 @@ private:
     QString text_;
 };
 
-}  // namespace
-
 SheetStepRow::SheetStepRow(std::int64_t index, const QString& text, QWidget* parent)
     : QWidget(parent),
       circle_(new IndexCircle(index, this)),
@@ -51,6 +52,18 @@ SheetStepRow::SheetStepRow(std::int64_t index, const QString& text, QWidget* par
     label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     row->addWidget(label_, 1, Qt::AlignTop);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+QWidget* SheetStepRow::indexCircle() const {
+    return circle_;
+}
+
+void SheetStepRow::setIndex(std::int64_t index) {
+    circle_->setIndex(index);
+}
+
+void SheetStepRow::setText(const QString& text) {
+    label_->setText(text);
 }
 
 }  // namespace vantrel::app

@@ -1,7 +1,7 @@
 // Vantrel/Design/SheetStepRow.hpp
 //
 // A numbered step: the number in a 20-point circle of the chip colour, then the text in secondary text,
-// wrapped onto as many lines as it needs.
+// wrapped onto as many lines as it needs. Setters change a shown step in place.
 //
 // Thread-safety: main thread only.
 #pragma once
@@ -19,11 +19,16 @@ class SheetStepRow : public QWidget {
 public:
     SheetStepRow(std::int64_t index, const QString& text, QWidget* parent = nullptr);
 
-    QWidget* indexCircle() const { return circle_; }
+    void setIndex(std::int64_t index);
+    void setText(const QString& text);
+
+    QWidget* indexCircle() const;
     TokenLabel* label() const { return label_; }
 
 private:
-    QWidget* circle_;
+    class IndexCircle;
+
+    IndexCircle* circle_;
     TokenLabel* label_;
 };
 

@@ -19,10 +19,12 @@ StatePill::StatePill(const QString& text, StateTone tone, QWidget* parent)
     : QWidget(parent), text_(text), tone_(tone) {
     setFont(designFont(PillMetrics::fontPoints, QFont::DemiBold));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(text);
 }
 
 void StatePill::setText(const QString& text) {
     text_ = text;
+    setAccessibleName(text);
     updateGeometry();
     update();
 }
@@ -52,10 +54,12 @@ void StatePill::paintEvent(QPaintEvent*) {
 
 StateDot::StateDot(StateTone tone, double size, QWidget* parent) : QWidget(parent), tone_(tone), size_(size) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(stateToneName(tone));
 }
 
 void StateDot::setTone(StateTone tone) {
     tone_ = tone;
+    setAccessibleName(stateToneName(tone));
     update();
 }
 

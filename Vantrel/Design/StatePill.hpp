@@ -2,7 +2,8 @@
 //
 // StatePill: a short label in the tone's colour on a capsule of the tone's tint. One line, always at
 // its natural width: it never wraps and never truncates. StateDot: a circle of the tone's colour,
-// `size` points across, centred in its box. Both follow the colour scheme of their palette.
+// `size` points across, centred in its box. Both follow the colour scheme of their palette. Their
+// accessible names are the pill's text and the dot's tone name.
 //
 // Thread-safety: main thread only.
 #pragma once

@@ -79,4 +79,20 @@ DesignTokens::ColorRole statValueRole(StateTone tone) {
     return tone == StateTone::neutral ? &Palette::text : toneColorRole(tone);
 }
 
+QString stateToneName(StateTone tone) {
+    switch (tone) {
+        case StateTone::live:
+            return QStringLiteral("Live");
+        case StateTone::waiting:
+            return QStringLiteral("Waiting");
+        case StateTone::rejected:
+            return QStringLiteral("Rejected");
+        case StateTone::review:
+            return QStringLiteral("In review");
+        case StateTone::neutral:
+            break;
+    }
+    return QStringLiteral("Neutral");
+}
+
 }  // namespace vantrel::app

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string_view>
 
+#include <QString>
+
 #include "Design/DesignTokens.hpp"
 
 namespace vantrel::app {
@@ -17,6 +19,9 @@ enum class StateTone { live, waiting, rejected, review, neutral };
 
 // Exact, case-sensitive match of the state text; an absent or unknown state is neutral.
 StateTone stateTone(std::optional<std::string_view> appStoreState);
+
+// The tone's name for assistive technologies: "Live", "Waiting", "Rejected", "In review", "Neutral".
+QString stateToneName(StateTone tone);
 
 // The palette field of a dot's fill and a pill's text.
 DesignTokens::ColorRole toneColorRole(StateTone tone);

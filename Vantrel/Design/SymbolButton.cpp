@@ -1,5 +1,6 @@
 #include "Design/SymbolButton.hpp"
 
+#include <QEvent>
 #include <QPainter>
 
 #include "Design/Symbols.hpp"
@@ -16,6 +17,13 @@ SymbolButton::SymbolButton(const QString& symbol, double symbolSize, QSize box, 
 void SymbolButton::setSymbol(const QString& symbol) {
     symbol_ = symbol;
     update();
+}
+
+bool SymbolButton::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTipChange) {
+        setAccessibleName(toolTip());
+    }
+    return QAbstractButton::event(event);
 }
 
 void SymbolButton::paintEvent(QPaintEvent*) {

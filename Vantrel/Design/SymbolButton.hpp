@@ -1,7 +1,8 @@
 // Vantrel/Design/SymbolButton.hpp
 //
 // A borderless button that shows one symbol, centred in its box, in a colour taken from its palette
-// when it paints. Pressing dims the symbol a little.
+// when it paints. Pressing dims the symbol a little. With no text of its own, its tooltip is its
+// accessible name.
 //
 // Thread-safety: main thread only.
 #pragma once
@@ -26,6 +27,7 @@ public:
     QSize sizeHint() const override { return box_; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     // Draws `symbol` at `opacity`, for subclasses that blend two symbols.
     void paintSymbolAt(QPainter& painter, const QString& symbol, double opacity) const;

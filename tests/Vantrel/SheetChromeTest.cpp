@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QVBoxLayout>
 
+#include "Design/AppearanceMenu.hpp"
+#include "Design/ChipInput.hpp"
 #include "Design/DesignTokens.hpp"
 #include "Design/SheetCard.hpp"
 #include "Design/SheetFooter.hpp"
@@ -18,6 +22,7 @@
 namespace vantrel::app {
 namespace {
 
+using testing::composite;
 using testing::near;
 using testing::render;
 
@@ -53,7 +58,7 @@ TEST(SheetHeaderTest, WithoutContextShowsTheTitleAloneCentredOnTheTile) {
     for (const auto& context : {std::optional<QString>(), std::optional<QString>(QString())}) {
         SheetHeader header("info.circle", "Title", context);
         render(header, ColorScheme::light, QSize(400, 58));
-        EXPECT_EQ(header.contextLabel(), nullptr);
+        EXPECT_TRUE(header.contextLabel()->isHidden());
         EXPECT_EQ(header.iconTile()->geometry(), QRect(18, 14, 30, 30));
         const QRect title = header.titleLabel()->geometry();
         EXPECT_LE(std::abs(title.center().y() - header.iconTile()->geometry().center().y()), 1);
@@ -135,7 +140,7 @@ TEST(SheetSectionLabelTest, ShowsMixedCaseTextInUpperCaseAndFaintColour) {
     EXPECT_EQ(label.label()->font().letterSpacingType(), QFont::AbsoluteSpacing);
     ASSERT_NE(label.symbol(), nullptr);
     EXPECT_EQ(label.label()->geometry().left() - label.symbol()->geometry().right() - 1, 5);
-    EXPECT_EQ(SheetSectionLabel("Plain").symbol(), nullptr);
+    EXPECT_TRUE(SheetSectionLabel("Plain").symbol()->isHidden());
 }
 
 struct NoticeCase {
@@ -223,6 +228,92 @@ TEST(SheetChromeTest, SwitchingTheSchemeRecoloursTheText) {
     QApplication::processEvents();
     EXPECT_EQ(textColorOf(*stat.valueLabel()), DesignTokens::dark().info.qcolor());
     EXPECT_EQ(colorScheme(*stat.valueLabel()), ColorScheme::dark);
+}
+
+TEST(SheetSettersTest, ChangeAShownPieceInPlace) {
+    QWidget holder;
+    auto* layout = new QVBoxLayout(&holder);
+    auto* header = new SheetHeader("info.circle", "Title", std::nullopt);
+    auto* notice = new SheetNotice(SheetNotice::Kind::info, "Short.");
+    auto* stat = new SheetStat("Builds", "1", StateTone::neutral);
+    auto* step = new SheetStepRow(1, "One");
+    auto* section = new SheetSectionLabel("Build");
+    auto* pill = new StatePill("Live", StateTone::live);
+    for (QWidget* piece : std::initializer_list<QWidget*>{header, notice, stat, step, section, pill}) {
+        layout->addWidget(piece, 0, Qt::AlignLeft);
+    }
+    render(holder, ColorScheme::light, QSize(300, 500));
+    holder.show();
+    QApplication::processEvents();
+    const auto& light = DesignTokens::light();
+
+    const int headerHeight = header->sizeHint().height();
+    header->setTitle("Submit for Review");
+    header->setContext(QString("Pocket Ledger \u00B7 iOS \u00B7 v2.4 \u00B7 Next"));
+    header->setSystemImage("paperplane.fill");
+    EXPECT_EQ(header->titleLabel()->text(), "Submit for Review");
+    EXPECT_FALSE(header->contextLabel()->isHidden());
+    EXPECT_GT(header->sizeHint().height(), headerHeight - 1);
+    header->setContext(QString());
+    EXPECT_TRUE(header->contextLabel()->isHidden());
+
+    const int noticeHeight = notice->heightForWidth(276);
+    notice->setText("A much longer text that cannot stay on one line in a notice this narrow, so it wraps.");
+    notice->setKind(SheetNotice::Kind::danger);
+    EXPECT_GT(notice->heightForWidth(276), noticeHeight);
+    EXPECT_EQ(notice->symbol()->symbol(), SheetNotice::defaultSymbol(SheetNotice::Kind::danger));
+    notice->setSystemImage(QString("bolt.fill"));
+    EXPECT_EQ(notice->symbol()->symbol(), "bolt.fill");
+    notice->setKind(SheetNotice::Kind::success);
+    EXPECT_EQ(notice->symbol()->symbol(), "bolt.fill");  // its own symbol stays, in the new kind's colour
+
+    stat->setValue("1,204");
+    stat->setTone(StateTone::rejected);
+    stat->setLabel("Failed");
+    EXPECT_EQ(textColorOf(*stat->valueLabel()), light.danger.qcolor());
+    EXPECT_EQ(stat->label()->text(), "Failed");
+
+    step->setIndex(12);
+    step->setText("Twelfth");
+    EXPECT_EQ(step->label()->text(), "Twelfth");
+
+    section->setText("Steps to go");
+    section->setSystemImage(QString("info.circle"));
+    EXPECT_EQ(section->label()->text(), "STEPS TO GO");
+    EXPECT_FALSE(section->symbol()->isHidden());
+
+    const int pillWidth = pill->sizeHint().width();
+    pill->setText("Pending Developer Release");
+    pill->setTone(StateTone::waiting);
+    EXPECT_GT(pill->sizeHint().width(), pillWidth);
+
+    // Drawn again, each piece shows its new state.
+    QApplication::processEvents();
+    const QImage image = holder.grab().toImage();
+    const QPoint noticeCorner = notice->geometry().topLeft() + QPoint(3, notice->height() / 2);
+    EXPECT_TRUE(
+        near(image.pixelColor(noticeCorner), composite(light.successSoft.qcolor(), light.canvas.qcolor())))
+        << image.pixelColor(noticeCorner).name().toStdString();
+    EXPECT_GE(pill->width(), pill->sizeHint().width());
+}
+
+TEST(AccessibleNamesTest, PillsDotsAndSymbolButtonsAreNamed) {
+    StatePill pill("In Review", StateTone::review);
+    EXPECT_EQ(pill.accessibleName(), "In Review");
+    pill.setText("Live");
+    EXPECT_EQ(pill.accessibleName(), "Live");
+    StateDot dot(StateTone::rejected);
+    EXPECT_EQ(dot.accessibleName(), "Rejected");
+    dot.setTone(StateTone::review);
+    EXPECT_EQ(dot.accessibleName(), "In review");
+    AppearanceMenu menu;
+    testing::render(menu, ColorScheme::light);
+    EXPECT_EQ(menu.accessibleName(), menu.toolTip());
+    EXPECT_FALSE(menu.accessibleName().isEmpty());
+    ChipInput chips({"alpha"}, "");
+    auto* remove = chips.chips().at(0)->findChild<QAbstractButton*>("remove");
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(remove->accessibleName(), "Remove alpha");
 }
 
 }  // namespace
