@@ -4,7 +4,8 @@
 #include <QEvent>
 #include <QPainter>
 
-#include "Design/AppearancePreference.hpp"
+#include "Appearance/AppearancePreference.hpp"
+#include "Appearance/AppearanceSettings.hpp"
 #include "Design/Fonts.hpp"
 
 namespace vantrel::app {

@@ -17,6 +17,8 @@
 #include <QColor>
 #include <QPalette>
 
+#include "Appearance/ColorScheme.hpp"
+
 class QWidget;
 
 namespace vantrel::app {
@@ -33,8 +35,6 @@ struct TokenColor {
     QColor qcolor() const;
     friend bool operator==(const TokenColor&, const TokenColor&) = default;
 };
-
-enum class ColorScheme { light, dark };
 
 namespace DesignTokens {
 

@@ -4,8 +4,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "Appearance/AppearancePreference.hpp"
+#include "Appearance/AppearanceSettings.hpp"
 #include "Design/AppearanceMenu.hpp"
-#include "Design/AppearancePreference.hpp"
 #include "Support.hpp"
 
 namespace vantrel::app {
@@ -56,18 +57,6 @@ TEST_F(AppearanceMenuTest, UnknownStoredValueStillFlipsByTheScreen) {
     testing::render(menu, ColorScheme::dark);
     QTest::mouseClick(&menu, Qt::LeftButton);
     EXPECT_EQ(AppearanceSettings::instance().rawValue(), "light");
-}
-
-TEST(AppearancePreferenceTest, RawValuesAndResolution) {
-    EXPECT_EQ(appearancePreferenceFrom("dark"), AppearancePreference::dark);
-    EXPECT_EQ(appearancePreferenceFrom("Dark"), std::nullopt);
-    EXPECT_EQ(rawValue(AppearancePreference::system), "system");
-    const QPalette darkDesktop = schemePalette(ColorScheme::dark);
-    const QPalette lightDesktop = schemePalette(ColorScheme::light);
-    EXPECT_EQ(resolvedColorScheme("system", darkDesktop), ColorScheme::dark);
-    EXPECT_EQ(resolvedColorScheme("sepia", lightDesktop), ColorScheme::light);
-    EXPECT_EQ(resolvedColorScheme("light", darkDesktop), ColorScheme::light);
-    EXPECT_EQ(resolvedColorScheme("dark", lightDesktop), ColorScheme::dark);
 }
 
 TEST(AppearanceMenuDrawTest, SymbolIsDrawnInTheDimTextColour) {

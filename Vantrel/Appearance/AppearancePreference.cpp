@@ -1,6 +1,4 @@
-#include "Design/AppearancePreference.hpp"
-
-#include <QSettings>
+#include "Appearance/AppearancePreference.hpp"
 
 namespace vantrel::app {
 
@@ -26,7 +24,8 @@ std::optional<AppearancePreference> appearancePreferenceFrom(const QString& raw)
     return std::nullopt;
 }
 
-ColorScheme resolvedColorScheme(const QString& raw, const QPalette& desktopPalette) {
+ColorScheme resolvedColorScheme(const QString& raw, std::optional<ColorScheme> desktopScheme,
+                                ColorScheme paletteScheme) {
     switch (appearancePreferenceFrom(raw).value_or(AppearancePreference::system)) {
         case AppearancePreference::light:
             return ColorScheme::light;
@@ -35,23 +34,7 @@ ColorScheme resolvedColorScheme(const QString& raw, const QPalette& desktopPalet
         case AppearancePreference::system:
             break;
     }
-    return colorScheme(desktopPalette);
-}
-
-AppearanceSettings& AppearanceSettings::instance() {
-    static AppearanceSettings settings;
-    return settings;
-}
-
-QString AppearanceSettings::rawValue() const {
-    return QSettings().value(QLatin1String(appearancePreferenceKey), QStringLiteral("system")).toString();
-}
-
-void AppearanceSettings::store(const QString& raw) {
-    QSettings settings;
-    settings.setValue(QLatin1String(appearancePreferenceKey), raw);
-    settings.sync();
-    emit changed(raw);
+    return desktopScheme.value_or(paletteScheme);
 }
 
 }  // namespace vantrel::app
