@@ -73,6 +73,13 @@ void refreshButtons(QWidget& widget) {
     }
 }
 
+// A button that shows only an icon is known to assistive technologies by its tooltip.
+void nameIconOnlyButton(QAbstractButton& button) {
+    if (button.text().isEmpty() && !button.toolTip().isEmpty()) {
+        button.setAccessibleName(button.toolTip());
+    }
+}
+
 QFont lookFont(const ButtonLook& look) {
     return designFont(ButtonLook::fontPoints, look.weight);
 }
@@ -287,13 +294,18 @@ void DesignStyle::polish(QWidget* widget) {
         if (button->graphicsEffect() == nullptr) {
             button->setGraphicsEffect(new ButtonShadowEffect(button));
         }
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        nameIconOnlyButton(*button);
         button->installEventFilter(this);
     }
 }
 
 void DesignStyle::unpolish(QWidget* widget) {
-    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         button->removeEventFilter(this);
+    }
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
         if (qobject_cast<ButtonShadowEffect*>(button->graphicsEffect()) != nullptr) {
             button->setGraphicsEffect(nullptr);
         }
@@ -302,7 +314,11 @@ void DesignStyle::unpolish(QWidget* widget) {
 }
 
 bool DesignStyle::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::DynamicPropertyChange) {
+    if (event->type() == QEvent::ToolTipChange) {
+        if (auto* button = qobject_cast<QAbstractButton*>(watched)) {
+            nameIconOnlyButton(*button);
+        }
+    } else if (event->type() == QEvent::DynamicPropertyChange) {
         const QByteArray name = static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName();
         if (name == buttonStyleProperty || name == controlSizeProperty) {
             if (auto* button = qobject_cast<QPushButton*>(watched)) {

@@ -7,7 +7,8 @@
 // primary look, a flat one in the ghost look and the default button of a dialog in the ship look, so
 // QDialogButtonBox and QMessageBox match the rest. Keyboard focus shows a ring; icons and menus draw
 // in the label's colour. Native controls take their colours from the palette (schemePalette) and
-// Fusion's metrics.
+// Fusion's metrics. A button of any kind that shows only an icon takes its tooltip as its accessible
+// name.
 //
 // The ship look's shadow is a graphics effect installed once when the style polishes a button; it
 // reads the button's look when it draws and never changes anything while painting.

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "Design/AppearanceMenu.hpp"
@@ -16,6 +18,7 @@
 #include "Design/SheetStat.hpp"
 #include "Design/SheetStepRow.hpp"
 #include "Design/StatePill.hpp"
+#include "Design/Symbols.hpp"
 #include "Design/TokenLabel.hpp"
 #include "Support.hpp"
 
@@ -314,6 +317,16 @@ TEST(AccessibleNamesTest, PillsDotsAndSymbolButtonsAreNamed) {
     auto* remove = chips.chips().at(0)->findChild<QAbstractButton*>("remove");
     ASSERT_NE(remove, nullptr);
     EXPECT_EQ(remove->accessibleName(), "Remove alpha");
+    // Icon-only buttons of the toolkit too, once the style has polished them.
+    QToolButton tool;
+    tool.setIcon(symbolIcon("trash"));
+    tool.ensurePolished();
+    tool.setToolTip("Delete the draft");
+    EXPECT_EQ(tool.accessibleName(), "Delete the draft");
+    QPushButton labelled("Delete");
+    labelled.ensurePolished();
+    labelled.setToolTip("Delete the draft");
+    EXPECT_EQ(labelled.accessibleName(), "");  // its text names it
 }
 
 }  // namespace
