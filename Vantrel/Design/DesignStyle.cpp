@@ -22,6 +22,7 @@ constexpr double iconSpacing = 4;
 constexpr double menuIndicatorWidth = 7;
 constexpr double menuIndicatorSpacing = 5;
 constexpr double focusRingWidth = 2;
+constexpr double frameRadius = 4;
 
 struct KindName {
     ButtonStyleKind kind;
@@ -344,18 +345,79 @@ void DesignStyle::drawControl(ControlElement element, const QStyleOption* option
 
 void DesignStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                 const QWidget* widget) const {
-    if (element == PE_FrameFocusRect && option != nullptr) {
-        // Fusion's dotted focus frame gives way to the accent ring of the buttons.
-        const auto& palette = DesignTokens::palette(colorScheme(option->palette));
-        QColor ring = palette.ship.qcolor();
-        ring.setAlphaF(0.7f);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(ring, focusRingWidth));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(QRectF(option->rect).adjusted(1, 1, -1, -1), 4, 4);
-        painter->restore();
+    if (option == nullptr) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
+    }
+    const auto& palette = DesignTokens::palette(colorScheme(option->palette));
+    const bool enabled = (option->state & State_Enabled) != 0;
+    const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    switch (element) {
+        case PE_FrameFocusRect: {
+            // Fusion's dotted focus frame gives way to the accent ring of the buttons.
+            QColor ring = palette.ship.qcolor();
+            ring.setAlphaF(0.7f);
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(QPen(ring, focusRingWidth));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(QRectF(option->rect).adjusted(1, 1, -1, -1), 4, 4);
+            painter->restore();
+            return;
+        }
+        case PE_FrameLineEdit:
+        case PE_Frame: {
+            // Fusion darkens the window colour for its frames, which vanishes on a dark window; the
+            // design's strong border shows in both schemes, the accent while the field has focus.
+            const bool focused = element == PE_FrameLineEdit && (option->state & State_HasFocus) && enabled;
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setBrush(Qt::NoBrush);
+            painter->setPen(QPen((focused ? palette.ship : palette.borderStrong).qcolor(), 1));
+            painter->drawRoundedRect(box, frameRadius, frameRadius);
+            painter->restore();
+            return;
+        }
+        case PE_IndicatorCheckBox:
+        case PE_IndicatorRadioButton: {
+            const bool on = (option->state & State_On) != 0;
+            const bool partial = (option->state & State_NoChange) != 0;
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setOpacity(painter->opacity() * (enabled ? 1.0 : 0.45));
+            const QRectF mark = box.adjusted(1, 1, -1, -1);
+            const bool filled = on || partial;
+            painter->setPen(filled ? Qt::NoPen : QPen(palette.borderStrong.qcolor(), 1));
+            painter->setBrush((filled ? palette.ship : palette.panel).qcolor());
+            if (element == PE_IndicatorRadioButton) {
+                painter->drawEllipse(mark);
+                if (on) {
+                    painter->setBrush(palette.textOnShip.qcolor());
+                    const double dot = mark.width() / 5;
+                    painter->drawEllipse(mark.center(), dot, dot);
+                }
+            } else {
+                painter->drawRoundedRect(mark, 3, 3);
+                painter->setPen(
+                    QPen(palette.textOnShip.qcolor(), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                const double w = mark.width();
+                const QPointF o = mark.topLeft();
+                if (partial) {
+                    painter->drawLine(o + QPointF(w * 0.28, w * 0.5), o + QPointF(w * 0.72, w * 0.5));
+                } else if (on) {
+                    QPainterPath check;
+                    check.moveTo(o + QPointF(w * 0.25, w * 0.52));
+                    check.lineTo(o + QPointF(w * 0.43, w * 0.7));
+                    check.lineTo(o + QPointF(w * 0.76, w * 0.32));
+                    painter->setBrush(Qt::NoBrush);
+                    painter->drawPath(check);
+                }
+            }
+            painter->restore();
+            return;
+        }
+        default:
+            break;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTextEdit>
 
@@ -330,6 +332,19 @@ TEST(DesignStyleTest, ReturnPressesTheDefaultButtonOfADialog) {
     EXPECT_FALSE(dialog.isVisible());
 }
 
+TEST(DesignStyleTest, CheckBoxesFillWithTheAccentWhenOn) {
+    for (const auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+        QCheckBox box;
+        box.setChecked(true);
+        const QImage image = testing::render(box, scheme, QSize(20, 20));
+        QStyleOptionButton option;
+        option.initFrom(&box);
+        const QRect indicator = box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &box);
+        EXPECT_TRUE(near(image.pixelColor(indicator.left() + 3, indicator.top() + 3),
+                         DesignTokens::palette(scheme).ship.qcolor(), 10));
+    }
+}
+
 TEST(DesignStyleTest, IconsAndMenusTakeTheLabelColourAndRoom) {
     const auto plain = styled("Share", ButtonStyleKind::ship);
     const auto withMenu = styled("Share", ButtonStyleKind::ship);
@@ -360,8 +375,13 @@ TEST_P(NativeControlTest, FillsFromTheSchemesPalette) {
         std::unique_ptr<QWidget> widget(GetParam().make());
         const QImage image = testing::render(*widget, scheme, QSize(160, 60));
         // Away from the frame, where only the control's own surface shows.
-        EXPECT_TRUE(near(image.pixelColor(150, 50), DesignTokens::palette(scheme).panel.qcolor()))
+        const auto& palette = DesignTokens::palette(scheme);
+        EXPECT_TRUE(near(image.pixelColor(150, 50), palette.panel.qcolor()))
             << GetParam().name << " " << image.pixelColor(150, 50).name().toStdString();
+        // The frame is the strong border in both schemes (Fusion's own darkens the window colour,
+        // which vanishes on a dark window).
+        EXPECT_TRUE(near(image.pixelColor(0, 30), palette.borderStrong.qcolor(), 6))
+            << GetParam().name << " " << image.pixelColor(0, 30).name().toStdString();
     }
 }
 

@@ -156,6 +156,9 @@ std::unique_ptr<QWidget> sampleDialog() {
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(18, 14, 18, 14);
     bodyLayout->setSpacing(10);
+    bodyLayout->addWidget(new SheetNotice(
+        SheetNotice::Kind::info, "The key stays in the desktop keyring; only its ID is shown here."));
+    bodyLayout->addWidget(new SheetSectionLabel("Key", QStringLiteral("key.fill")));
     auto* form = new QFormLayout;
     auto* keyID = new QLineEdit("2X9R4HXF34");
     form->addRow("Key ID", keyID);
@@ -211,7 +214,13 @@ std::unique_ptr<QWidget> sampleDialog() {
     layout->addWidget(body, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-    layout->addWidget(new SheetFooter(new StatePill("Draft", StateTone::neutral), buttons));
+    auto* reset = new QPushButton("Reset");
+    setButtonStyle(*reset, ButtonStyleKind::ghost);
+    auto* test = new QPushButton(symbolIcon("checkmark.seal.fill"), "Test key");
+    setButtonStyle(*test, ButtonStyleKind::solid);
+    layout->addWidget(new SheetFooter(
+        row({new StatePill("Draft", StateTone::neutral), new StateDot(StateTone::live), reset, test}),
+        buttons));
     return dialog;
 }
 
