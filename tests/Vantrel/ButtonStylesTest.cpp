@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyleOptionButton>
@@ -330,6 +331,24 @@ TEST(DesignStyleTest, ReturnPressesTheDefaultButtonOfADialog) {
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(DesignStyleTest, MessageBoxesMatch) {
+    QMessageBox box(QMessageBox::Question, "Remove App", "Remove Pocket Ledger?",
+                    QMessageBox::Ok | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.show();
+    QApplication::processEvents();
+    const auto* ok = qobject_cast<QPushButton*>(box.button(QMessageBox::Ok));
+    const auto* cancel = qobject_cast<QPushButton*>(box.button(QMessageBox::Cancel));
+    ASSERT_NE(ok, nullptr);
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(buttonStyleKindFor(*ok), ButtonStyleKind::ship);
+    EXPECT_EQ(buttonStyleKindFor(*cancel), ButtonStyleKind::primaryGradient);
+    EXPECT_EQ(box.button(QMessageBox::Ok)->sizeHint().height(),
+              box.button(QMessageBox::Cancel)->sizeHint().height());
+    QTest::keyClick(&box, Qt::Key_Return);
+    EXPECT_EQ(box.clickedButton(), box.button(QMessageBox::Ok));
 }
 
 TEST(DesignStyleTest, CheckBoxesFillWithTheAccentWhenOn) {
