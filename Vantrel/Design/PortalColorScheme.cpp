@@ -58,6 +58,8 @@ PortalColorScheme::PortalColorScheme(QDBusConnection connection, QObject* parent
     if (!connection_.isConnected()) {
         return;
     }
+    // The slot's argument type must be known by name before QtDBus can match the signal to it.
+    qRegisterMetaType<QDBusVariant>();
     connection_.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
                         SLOT(settingChanged(QString, QString, QDBusVariant)));
     // Read is in every version of the interface (ReadOne only in the newer ones). The answer comes

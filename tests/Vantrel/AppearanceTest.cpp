@@ -72,9 +72,8 @@ protected:
     }
 
     void publish() {
-        ASSERT_TRUE(portalConnection->registerObject(
-            "/org/freedesktop/portal/desktop", &portal,
-            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
+        ASSERT_TRUE(portalConnection->registerObject("/org/freedesktop/portal/desktop", &portal,
+                                                     QDBusConnection::ExportAllSlots));
         ASSERT_TRUE(portalConnection->registerService("org.freedesktop.portal.Desktop"));
     }
 
@@ -92,13 +91,13 @@ TEST_F(PortalTest, ReadsTheSchemeAtStartAndFollowsItsChanges) {
     EXPECT_EQ(reader.current(), dark);
     EXPECT_EQ(portal.reads, 1);
 
-    portal.change(QVariant::fromValue(2u));
+    portal.change(*portalConnection, QVariant::fromValue(2u));
     ASSERT_TRUE(changes.wait(5000));
     EXPECT_EQ(reader.current(), light);
 
     // Another key changes nothing; "no preference" clears the scheme.
-    portal.change(QVariant::fromValue(1u), "accent-color");
-    portal.change(QVariant::fromValue(0u));
+    portal.change(*portalConnection, QVariant::fromValue(1u), "accent-color");
+    portal.change(*portalConnection, QVariant::fromValue(0u));
     ASSERT_TRUE(changes.wait(5000));
     EXPECT_EQ(reader.current(), std::nullopt);
     EXPECT_EQ(changes.count(), 3);

@@ -1,10 +1,16 @@
 #include "FakePortal.hpp"
 
+#include <QDBusMessage>
+
 namespace vantrel::app::testing {
 
-void FakePortal::change(const QVariant& value, const QString& key) {
+void FakePortal::change(const QDBusConnection& connection, const QVariant& value, const QString& key) {
     scheme = value;
-    emit SettingChanged(QStringLiteral("org.freedesktop.appearance"), key, QDBusVariant(value));
+    QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                     QStringLiteral("org.freedesktop.portal.Settings"),
+                                                     QStringLiteral("SettingChanged"));
+    signal << QStringLiteral("org.freedesktop.appearance") << key << QVariant::fromValue(QDBusVariant(value));
+    connection.send(signal);
 }
 
 QDBusVariant FakePortal::Read(const QString& nameSpace, const QString& key) {

@@ -22,14 +22,12 @@ public:
     QVariant scheme = QVariant::fromValue(1u);
     int reads = 0;
 
-    // Announces a new value of the appearance key (or of another key).
-    void change(const QVariant& value, const QString& key = QStringLiteral("color-scheme"));
+    // Announces a new value of the appearance key (or of another key) on `connection`.
+    void change(const QDBusConnection& connection, const QVariant& value,
+                const QString& key = QStringLiteral("color-scheme"));
 
 public slots:
     QDBusVariant Read(const QString& nameSpace, const QString& key);
-
-signals:
-    void SettingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value);
 };
 
 class PrivateBus {
