@@ -55,6 +55,12 @@ JSON normalizedJSON(const JSON& document) {
 
 JSONValue::JSONValue(const JSON& document) : json_(normalizedJSON(document)) {}
 
+JSONValue JSONValue::unsignedInteger(std::uint64_t value) {
+    JSONValue out;
+    out.json_ = JSON(value);
+    return out;
+}
+
 JSONValue JSONValue::parse(std::string_view text) {
     return JSONValue(parseJSON(text));
 }

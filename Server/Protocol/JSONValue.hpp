@@ -30,6 +30,9 @@ public:
     // One complete JSON text.
     static JSONValue parse(std::string_view text);
     static JSONValue emptyObject() { return JSONValue(JSON::object()); }
+    // An integer above the signed range, kept exact rather than brought to a double. Only request ids
+    // take this form, so that a reply echoes the id the client sent.
+    static JSONValue unsignedInteger(std::uint64_t value);
 
     Kind kind() const noexcept;
     bool isNull() const noexcept { return json_.is_null(); }

@@ -1,5 +1,10 @@
 #include "Protocol/MCPRecords.hpp"
 
+#include <cstdint>
+#include <limits>
+
+#include "Foundation/Text.hpp"
+
 namespace vantrel::mcp {
 
 namespace {
@@ -11,13 +16,34 @@ std::optional<JSONValue> optionalMember(const JSON& object, const char* key) {
     return JSONValue(*it);
 }
 
-std::string requiredText(const JSON& object, const char* key) {
+std::string requiredText(const JSON& object, const char* key, const JSONValue& id) {
     const auto it = object.find(key);
     if (it == object.end() || it->is_null())
-        throw JSONDecodeError(std::string("$.") + key, "missing member");
+        throw InvalidRequestError(id, std::string("the member \"") + key + "\" is missing");
     if (!it->is_string())
-        throw JSONDecodeError(std::string("$.") + key, "expected a string");
+        throw InvalidRequestError(id, std::string("the member \"") + key + "\" is not text");
     return it->get<std::string>();
+}
+
+// A string, or an integer that fits 64 bits, kept exact; anything else cannot be matched by a client.
+std::optional<JSONValue> requestID(const JSON& object) {
+    const auto it = object.find("id");
+    if (it == object.end() || it->is_null())
+        return std::nullopt;
+    if (it->is_string() || it->is_number_integer())
+        return it->is_number_unsigned() &&
+                       it->get<std::uint64_t>() >
+                           static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+                   ? JSONValue::unsignedInteger(it->get<std::uint64_t>())
+                   : JSONValue(*it);
+    if (it->is_number_float()) {
+        // An integral number written with a fraction or exponent ("7.0", "1e3") is still that integer.
+        JSONValue value(*it);
+        if (value.kind() == JSONValue::Kind::integer)
+            return value;
+        throw InvalidRequestError(JSONValue(), "the id must be a string or an integer of at most 64 bits");
+    }
+    throw InvalidRequestError(JSONValue(), "the id must be a string or an integer");
 }
 
 std::string envelope(const JSONValue& id, const char* member, const JSON& payload) {
@@ -34,13 +60,19 @@ std::string envelope(const JSONValue& id, const char* member, const JSON& payloa
 }  // namespace
 
 JSONRPCRequest readRequest(std::string_view line) {
+    // Checked first: the JSON reader's own message would quote the broken bytes.
+    if (!text::isValidUTF8(line))
+        throw JSONDecodeError("$", "the line is not valid UTF-8");
     const JSON document = parseJSON(line);
+    if (document.is_array())
+        throw InvalidRequestError(JSONValue(), "batches are not supported; send one request per line");
     if (!document.is_object())
-        throw JSONDecodeError("$", "expected a JSON-RPC request object");
+        throw InvalidRequestError(JSONValue(), "expected a JSON-RPC request object");
     JSONRPCRequest request;
-    request.jsonrpc = requiredText(document, "jsonrpc");
-    request.method = requiredText(document, "method");
-    request.id = optionalMember(document, "id");
+    request.id = requestID(document);
+    const JSONValue replyID = request.id.value_or(JSONValue());
+    request.jsonrpc = requiredText(document, "jsonrpc", replyID);
+    request.method = requiredText(document, "method", replyID);
     request.params = optionalMember(document, "params");
     return request;
 }

@@ -1,8 +1,12 @@
 // Server/Protocol/MCPRecords.hpp
 //
 // The JSON-RPC 2.0 records of the Model Context Protocol as the server reads and writes them, one
-// message per line. A request is read whole or not at all: a line that is no JSON object, or lacks a
-// text "jsonrpc" or "method", throws JSONDecodeError, whose text the loop shows after "Parse error: ".
+// message per line. A request is read whole or not at all. A line that is not JSON (invalid UTF-8
+// included) throws JSONDecodeError, whose text the loop shows after "Parse error: ". JSON that is no
+// usable request throws InvalidRequestError: a batch array or other non-object, an id that is neither a
+// string nor an integer of at most 64 bits, or a missing or non-text "jsonrpc" or "method". It carries
+// the id when the id itself was usable, so the client can match the refusal. Integer ids stay exact
+// over the whole signed and unsigned 64-bit range.
 // Writing throws JSONEncodeError when a value cannot be encoded (a non-finite double, text that is not
 // UTF-8).
 //
@@ -10,6 +14,7 @@
 #pragma once
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +28,17 @@ struct JSONRPCRequest {
     std::optional<JSONValue> id;  // absent also when the member is JSON null
     std::string method;
     std::optional<JSONValue> params;  // absent also when the member is JSON null
+};
+
+class InvalidRequestError : public std::runtime_error {
+public:
+    InvalidRequestError(JSONValue id, const std::string& problem)
+        : std::runtime_error(problem), id_(std::move(id)) {}
+    // The request's id, or null when it was missing or unusable.
+    const JSONValue& id() const noexcept { return id_; }
+
+private:
+    JSONValue id_;
 };
 
 // Reads one input line (without its line feed).

@@ -75,6 +75,9 @@ void MCPServer::handle(std::string_view line) {
     JSONRPCRequest request;
     try {
         request = readRequest(line);
+    } catch (const InvalidRequestError& error) {
+        writeError(error.id(), -32600, std::string("Invalid Request: ") + error.what());
+        return;
     } catch (const std::exception& error) {
         writeError(JSONValue(), -32700, std::string("Parse error: ") + error.what());
         return;
@@ -201,7 +204,8 @@ std::string MCPServer::encodeIDAsJSON(const JSONValue& id) {
         case JSONValue::Kind::string:
             return "\"" + escapeJSONString(id.json().get_ref<const std::string&>()) + "\"";
         case JSONValue::Kind::integer:
-            return std::to_string(id.json().get<std::int64_t>());
+            return id.json().is_number_unsigned() ? std::to_string(id.json().get<std::uint64_t>())
+                                                  : std::to_string(id.json().get<std::int64_t>());
         case JSONValue::Kind::real:
             return shortestDecimal(id.json().get<double>());
         default:
@@ -209,15 +213,19 @@ std::string MCPServer::encodeIDAsJSON(const JSONValue& id) {
     }
 }
 
-std::string MCPServer::initializeReply(const JSONValue& id, const std::optional<JSONValue>& params) {
-    std::string version(kProtocolVersion);
-    if (params) {
-        const JSON* requested = params->member("protocolVersion");
-        if (requested != nullptr && requested->is_string() &&
-            !requested->get_ref<const std::string&>().empty()) {
-            version = requested->get<std::string>();
+std::string_view MCPServer::negotiatedVersion(const std::optional<JSONValue>& params) {
+    const JSON* requested = params ? params->member("protocolVersion") : nullptr;
+    if (requested != nullptr && requested->is_string()) {
+        for (const std::string_view supported : kSupportedProtocolVersions) {
+            if (requested->get_ref<const std::string&>() == supported)
+                return supported;
         }
     }
+    return kProtocolVersion;
+}
+
+std::string MCPServer::initializeReply(const JSONValue& id, const std::optional<JSONValue>& params) {
+    const std::string_view version = negotiatedVersion(params);
     return R"({"result":{"protocolVersion":")" + escapeJSONString(version) +
            R"(","capabilities":{"tools":{"listChanged":true}},"serverInfo":{"name":"vantrel-mcp","version":"0.1.0"}},"jsonrpc":"2.0","id":)" +
            encodeIDAsJSON(id) + "}";

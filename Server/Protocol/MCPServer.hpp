@@ -6,9 +6,13 @@
 // so the client never waits forever; a line longer than the line cap is answered with -32700 and
 // skipped up to its line feed. Diagnostics go to log(), never to the output.
 //
+// initialize answers the client's protocol version when it is one of kSupportedProtocolVersions, else
+// the newest of them; the client then decides whether it can go on.
+//
 // run returns at the end of input or on a read error. Thread-safety: one thread drives an instance.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -23,7 +27,10 @@ class ToolRegistry;
 
 class MCPServer {
 public:
-    static constexpr std::string_view kProtocolVersion = "2025-06-18";
+    // Newest first; the first is the answer to a version the server does not know.
+    static constexpr std::array<std::string_view, 4> kSupportedProtocolVersions = {
+        "2025-11-25", "2025-06-18", "2025-03-26", "2024-11-05"};
+    static constexpr std::string_view kProtocolVersion = kSupportedProtocolVersions.front();
     static constexpr std::string_view kServerName = "vantrel-mcp";
     static constexpr std::string_view kServerVersion = "0.1.0";
     static constexpr std::size_t kReadSize = 4096;
@@ -38,6 +45,8 @@ public:
 
     static std::string escapeJSONString(std::string_view text);
     static std::string encodeIDAsJSON(const JSONValue& id);
+    // The version initialize answers for these params.
+    static std::string_view negotiatedVersion(const std::optional<JSONValue>& params);
     // The hand-built initialize reply, without its line feed.
     static std::string initializeReply(const JSONValue& id, const std::optional<JSONValue>& params);
 

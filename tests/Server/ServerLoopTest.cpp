@@ -77,6 +77,41 @@ TEST_F(ServerLoopTest, AnswersAnUnreadableLineWithParseErrorAndNullId) {
     EXPECT_EQ(replies[2]["id"], 3);  // a carriage return before the line feed is white space
 }
 
+TEST_F(ServerLoopTest, InvalidRequestsAreRefusedWithAnIdTheClientCanMatch) {
+    const auto replies = run(R"({"jsonrpc":"2.0","id":5})"
+                             "\n"
+                             R"({"jsonrpc":"2.0","id":"k","method":7})"
+                             "\n"
+                             R"([{"jsonrpc":"2.0","id":6,"method":"ping"}])"
+                             "\n"
+                             R"({"jsonrpc":"2.0","id":true,"method":"initialize"})"
+                             "\n"
+                             R"({"jsonrpc":"2.0","id":[1],"method":"ping"})"
+                             "\n"
+                             R"({"jsonrpc":"2.0","id":18446744073709551615,"method":"initialize"})"
+                             "\n"
+                             R"({"jsonrpc":"2.0","id":9007199254740993,"method":"ping"})"
+                             "\n"
+                             "{\"jsonrpc\":\"2.0\",\"id\":8,\"method\":\"\xff\"}\n");
+    ASSERT_EQ(replies.size(), 8u);
+    const auto refused = [](const JSON& reply, const JSON& id) {
+        EXPECT_EQ(reply["id"], id);
+        EXPECT_EQ(reply["error"]["code"], -32600) << reply.dump();
+        EXPECT_TRUE(reply["error"]["message"].get<std::string>().starts_with("Invalid Request: "));
+    };
+    refused(replies[0], 5);
+    refused(replies[1], "k");
+    refused(replies[2], nullptr);
+    refused(replies[3], nullptr);
+    refused(replies[4], nullptr);
+    EXPECT_EQ(replies[5]["id"].get<std::uint64_t>(), 18446744073709551615u);
+    EXPECT_EQ(replies[5]["result"]["protocolVersion"], "2025-11-25");
+    EXPECT_EQ(replies[6]["id"].get<std::int64_t>(), 9007199254740993);
+    EXPECT_TRUE(replies[7]["id"].is_null());
+    EXPECT_EQ(replies[7]["error"]["code"], -32700);
+    EXPECT_EQ(replies[7]["error"]["message"], "Parse error: $: the line is not valid UTF-8");
+}
+
 TEST_F(ServerLoopTest, NotificationsGetNoReplyAndRunNoTool) {
     const auto replies =
         run(R"({"jsonrpc":"2.0","method":"notifications/initialized"})"
@@ -102,7 +137,7 @@ TEST_F(ServerLoopTest, AnswersEveryMethodAndKeepsRunningAfterShutdown) {
             R"({"jsonrpc":"2.0","id":5,"method":"Ping"})"
             "\n");
     ASSERT_EQ(replies.size(), 5u);
-    EXPECT_EQ(replies[0]["result"]["protocolVersion"], "x");
+    EXPECT_EQ(replies[0]["result"]["protocolVersion"], "2025-11-25");
     EXPECT_TRUE(replies[1].contains("result"));
     EXPECT_TRUE(replies[1]["result"].is_null());
     EXPECT_EQ(replies[2]["error"], (JSON{{"code", -32601}, {"message", "Method not found: resources/list"}}));

@@ -49,9 +49,12 @@ export async function connect(env) {
   const transport = new StdioClientTransport({ command: serverPath, args: [], env, stderr: 'pipe' });
   const stderr = [];
   transport.stderr?.on('data', (chunk) => stderr.push(chunk.toString()));
+  // The client hands the version it settled on to its transport; keep it for the tests.
+  let protocolVersion;
+  transport.setProtocolVersion = (version) => (protocolVersion = version);
   const client = new Client({ name: 'vantrel-e2e', version: '1.0.0' });
   await client.connect(transport);
-  return { client, stderr, close: () => client.close() };
+  return { client, stderr, protocolVersion: () => protocolVersion, close: () => client.close() };
 }
 
 // Sends raw lines and collects one reply line per expected reply, in order.
@@ -61,13 +64,14 @@ export async function rawExchange(env, lines, expectedReplies) {
   let stderr = '';
   child.stdout.on('data', (chunk) => (stdout += chunk));
   child.stderr.on('data', (chunk) => (stderr += chunk));
-  child.stdin.end(lines.join(''));
+  child.stdin.end(Buffer.concat(lines.map((line) => (Buffer.isBuffer(line) ? line : Buffer.from(line)))));
   const [code] = await once(child, 'exit');
-  const replies = stdout.split('\n').filter((line) => line.length > 0).map((line) => JSON.parse(line));
+  const replyLines = stdout.split('\n').filter((line) => line.length > 0);
+  const replies = replyLines.map((line) => JSON.parse(line));
   if (replies.length !== expectedReplies) {
     throw new Error(`expected ${expectedReplies} replies, got ${replies.length}: ${stdout}`);
   }
-  return { replies, stderr, code };
+  return { replies, lines: replyLines, stderr, code };
 }
 
 export function textOf(result) {

@@ -19,6 +19,39 @@ after(async () => {
 test('initialize answers with the server name, version and tools capability', () => {
   assert.deepEqual(session.client.getServerVersion(), { name: 'vantrel-mcp', version: '0.1.0' });
   assert.deepEqual(session.client.getServerCapabilities(), { tools: { listChanged: true } });
+  assert.equal(session.protocolVersion(), '2025-11-25');
+});
+
+test('initialize answers a version the server speaks and never echoes an unknown one', async () => {
+  const initialize = (id, protocolVersion) =>
+    JSON.stringify({ jsonrpc: '2.0', id, method: 'initialize', params: { protocolVersion, capabilities: {}, clientInfo: { name: 'raw', version: '1' } } }) + '\n';
+  const { replies } = await rawExchange(home.env(), [
+    initialize(1, '2024-11-05'), initialize(2, '2025-03-26'), initialize(3, '2025-06-18'),
+    initialize(4, 'banana'), initialize(5, '2024-10-07'),
+  ], 5);
+  assert.deepEqual(replies.map((reply) => reply.result.protocolVersion),
+    ['2024-11-05', '2025-03-26', '2025-06-18', '2025-11-25', '2025-11-25']);
+  assert.deepEqual(replies.map((reply) => reply.id), [1, 2, 3, 4, 5]);
+});
+
+test('requests the client could not match are refused with -32600 and an id it can use', async () => {
+  const { replies, lines, stderr } = await rawExchange(home.env(), [
+    '{"jsonrpc":"2.0","id":5}\n',
+    '[{"jsonrpc":"2.0","id":6,"method":"ping"}]\n',
+    '{"jsonrpc":"2.0","id":true,"method":"initialize"}\n',
+    '{"jsonrpc":"2.0","id":{"a":1},"method":"ping"}\n',
+    '{"jsonrpc":"2.0","id":18446744073709551615,"method":"ping"}\n',
+    Buffer.from([...Buffer.from('{"jsonrpc":"2.0","id":9,"method":"p'), 0xff, ...Buffer.from('"}\n')]),
+    '{"jsonrpc":"2.0","method":"x\\n[vantrel-mcp] forged"}\n',
+  ], 6);
+  assert.deepEqual(replies[0].id, 5);
+  for (const reply of replies.slice(0, 4)) assert.equal(reply.error.code, -32600, JSON.stringify(reply));
+  for (const reply of replies.slice(1, 4)) assert.equal(reply.id, null);
+  assert.ok(replies[0].error.message.startsWith('Invalid Request: '));
+  assert.equal(lines[4], '{"jsonrpc":"2.0","id":18446744073709551615,"result":{}}');
+  assert.deepEqual(replies[5], { jsonrpc: '2.0', id: null, error: { code: -32700, message: 'Parse error: $: the line is not valid UTF-8' } });
+  for (const line of stderr.split('\n').filter(Boolean)) assert.ok(line.startsWith('[vantrel-mcp] '), line);
+  assert.match(stderr, /notification: x\\n\[vantrel-mcp\] forged/);
 });
 
 test('tools/list returns the built tools in catalogue order with valid descriptors', async () => {
