@@ -178,6 +178,10 @@ std::optional<std::string> KeychainStore::encodedValue(const std::string& accoun
     return found->second;
 }
 
+std::optional<std::string> KeychainStore::fileProblem() const {
+    return readFile(fileURL()).problem;
+}
+
 std::optional<std::string> KeychainStore::getString(const std::string& account) const {
     const auto encoded = encodedValue(account);
     if (!encoded)

@@ -81,6 +81,10 @@ public:
     std::filesystem::path fileURL() const { return directory_ / "credentials.json"; }
     const std::string& service() const noexcept { return service_; }
 
+    // Why credentials.json cannot be used when it exists but cannot be read or decoded, else absent.
+    // Reads treat such a file as empty; a caller that finds nothing asks here to say why.
+    std::optional<std::string> fileProblem() const;
+
     std::optional<std::string> getString(const std::string& account) const;
     // An empty value never replaces a non-empty stored one; use deleteAccount to remove a value.
     void setString(const std::string& value, const std::string& account) const;

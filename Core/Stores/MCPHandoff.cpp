@@ -22,19 +22,31 @@ MCPHandoffStore::MCPHandoffStore(const std::string& service, const std::filesyst
 
 std::optional<MCPHandoff> MCPHandoffStore::load() const {
     try {
-        const auto bytes = files::readFileIfExists(fileURL());
-        if (!bytes)
-            return std::nullopt;
-        const JSON json = parseJSON(*bytes);
-        const JSONReader reader(json);
-        MCPHandoff handoff{reader.get<std::int64_t>("version"), reader.get<std::string>("workspaceNamespace"),
-                           reader.get<std::string>("workspaceName")};
-        if (handoff.version != 1)
-            return std::nullopt;
-        return handoff;
+        return read();
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+std::optional<MCPHandoff> MCPHandoffStore::read() const {
+    const auto path = fileURL();
+    const auto bytes = files::readFileIfExists(path);
+    if (!bytes)
+        return std::nullopt;
+    MCPHandoff handoff;
+    try {
+        const JSON json = parseJSON(*bytes);
+        const JSONReader reader(json);
+        handoff =
+            MCPHandoff{reader.get<std::int64_t>("version"), reader.get<std::string>("workspaceNamespace"),
+                       reader.get<std::string>("workspaceName")};
+    } catch (const JSONDecodeError& error) {
+        throw files::FileError(path, std::string("not a hand-off record (") + error.what() + ")");
+    }
+    if (handoff.version != 1)
+        throw files::FileError(path, "hand-off version " + std::to_string(handoff.version) +
+                                         " is not known to this program (only 1 is)");
+    return handoff;
 }
 
 void MCPHandoffStore::save(const MCPHandoff& handoff) const {

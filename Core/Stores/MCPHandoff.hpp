@@ -5,8 +5,11 @@
 // pretty-printed JSON object with sorted keys. The application writes and clears it; the server reads.
 //
 // Errors: load never fails (a missing, unreadable or foreign file, or a version other than 1, reads as
-// no hand-off). save throws files::FileError (folders 0700, file 0600 from its creation, replaced
-// atomically); clear throws files::FileError only when an existing file cannot be removed.
+// no hand-off); it suits the application, which only preselects a workspace. read is the server's: a
+// missing file is no hand-off, but a file that exists and cannot be read, decoded or understood throws
+// files::FileError naming the file and the problem, because acting on the global key instead could
+// touch another team's account. save throws files::FileError (folders 0700, file 0600 from its creation,
+// replaced atomically); clear throws files::FileError only when an existing file cannot be removed.
 //
 // Thread-safety: stateless apart from its folder; any thread.
 #pragma once
@@ -37,6 +40,7 @@ public:
     std::filesystem::path fileURL() const { return directory_ / "mcp-handoff.json"; }
 
     std::optional<MCPHandoff> load() const;
+    std::optional<MCPHandoff> read() const;
     void save(const MCPHandoff& handoff) const;
     void clear() const;
 

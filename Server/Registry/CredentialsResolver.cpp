@@ -59,6 +59,17 @@ std::string workspaceKeyText(const std::string& workspaceName) {
            "Open Vantrel → Settings → App Store Connect to add one.";
 }
 
+std::string handoffFileText(const std::string& path, const std::string& problem) {
+    return "The workspace hand-off file " + path + " cannot be used: " + problem +
+           ".\nOpen Vantrel → Settings → AI Integration to select the workspace again, or remove the file "
+           "to use the global credentials.";
+}
+
+std::string credentialFileText(const std::string& path, const std::string& problem) {
+    return "The credential file " + path + " cannot be read: " + problem +
+           ".\nRepair or remove it, then add the key again in Vantrel → Settings → App Store Connect.";
+}
+
 CredentialsResolver::CredentialsResolver() : CredentialsResolver(KeychainStore(), MCPHandoffStore()) {}
 
 CredentialsResolver::CredentialsResolver(KeychainStore keychain, MCPHandoffStore handoff)
@@ -113,13 +124,28 @@ ClientAndSource CredentialsResolver::makeClient() const {
     return ClientAndSource{makeASCClient(key.auth), std::move(key.source)};
 }
 
+std::optional<MCPHandoff> CredentialsResolver::handoff() const {
+    try {
+        return handoff_.read();
+    } catch (const files::FileError& error) {
+        throw CredentialsError::missing(handoffFileText(error.path().string(), error.reason()));
+    }
+}
+
+void CredentialsResolver::requireReadableCredentialFile() const {
+    if (const auto problem = keychain_.fileProblem())
+        throw CredentialsError::missing(credentialFileText(keychain_.fileURL().string(), *problem));
+}
+
 ResolvedKey CredentialsResolver::resolveKey() const {
     if (auto auth = loadFromEnv())
         return ResolvedKey{std::move(*auth), "environment variables"};
-    if (const auto handoff = handoff_.load()) {
+    if (const auto handoff = this->handoff()) {
         const auto key = storedKey(handoff->workspaceNamespace);
-        if (!key)
+        if (!key) {
+            requireReadableCredentialFile();
             throw CredentialsError::missing(workspaceCredentialsText(handoff->workspaceName));
+        }
         try {
             return ResolvedKey{makeAuth(*key), "workspace '" + handoff->workspaceName + "'"};
         } catch (const CredentialsError&) {
@@ -127,8 +153,10 @@ ResolvedKey CredentialsResolver::resolveKey() const {
         }
     }
     const auto key = storedKey(std::nullopt);
-    if (!key)
+    if (!key) {
+        requireReadableCredentialFile();
         throw CredentialsError::missing(noWorkspaceText());
+    }
     try {
         return ResolvedKey{makeAuth(*key), "global credentials"};
     } catch (const CredentialsError&) {
@@ -158,13 +186,15 @@ RawASCCredentials CredentialsResolver::loadRawASC() const {
         throw CredentialsError::missing(
             "VANTREL_ASC_KEY_PEM[_PATH] is required when KEY_ID + ISSUER_ID are set via env vars");
     }
-    if (const auto handoff = handoff_.load()) {
+    if (const auto handoff = this->handoff()) {
         if (auto key = storedKey(handoff->workspaceNamespace))
             return *key;
+        requireReadableCredentialFile();
         throw CredentialsError::missing(workspaceKeyText(handoff->workspaceName));
     }
     if (auto key = storedKey(std::nullopt))
         return *key;
+    requireReadableCredentialFile();
     throw ASCError::missingCredentials();
 }
 

@@ -5,7 +5,9 @@
 // (VANTREL_ASC_KEY_ID, VANTREL_ASC_ISSUER_ID, VANTREL_ASC_KEY_PEM or VANTREL_ASC_KEY_PEM_PATH; a
 // variable set to empty text counts as missing); else the workspace named by the hand-off file, under
 // its own namespace alone; else the global entries of the credential store. A workspace whose key is
-// incomplete is an error, never mixed with global values.
+// incomplete is an error, never mixed with global values. A hand-off file that exists but cannot be
+// read, decoded or understood is an error naming the file, never a reason to fall back to the global
+// key; a credential file that cannot be read or decoded is reported as such, with its path and cause.
 //
 // Errors: CredentialsError with guidance for the user. Nothing is logged here and no key material
 // reaches an error text.
@@ -56,6 +58,10 @@ public:
 
 private:
     std::optional<RawASCCredentials> storedKey(const std::optional<std::string>& nameSpace) const;
+    // The hand-off record, absent without a file; throws CredentialsError for an unusable file.
+    std::optional<MCPHandoff> handoff() const;
+    // Throws CredentialsError when credentials.json exists but cannot be read or decoded.
+    void requireReadableCredentialFile() const;
 
     KeychainStore keychain_;
     MCPHandoffStore handoff_;
@@ -64,5 +70,7 @@ private:
 std::string noWorkspaceText();
 std::string workspaceCredentialsText(const std::string& workspaceName);
 std::string workspaceKeyText(const std::string& workspaceName);
+std::string handoffFileText(const std::string& path, const std::string& problem);
+std::string credentialFileText(const std::string& path, const std::string& problem);
 
 }  // namespace vantrel::mcp

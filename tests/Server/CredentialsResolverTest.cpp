@@ -167,5 +167,48 @@ TEST_F(CredentialsResolverTest, WithoutAnySourceTheGuidanceNamesEveryWay) {
     EXPECT_EQ(raw.privateKeyPEM, pem_);
 }
 
+// A hand-off file the server cannot use must stop it: the global key may belong to another team.
+TEST_F(CredentialsResolverTest, AnUnusableHandoffFileIsAnErrorNamingItNeverAFallback) {
+    storeKey(std::nullopt, "GLOBAL", "issuer", pem_);
+    const std::string path = handoff_.fileURL().string();
+    const std::pair<std::string, std::string> files[] = {
+        {R"({"version":2,"workspaceNamespace":"ws-1","workspaceName":"Studio"})", "hand-off version 2"},
+        {R"({"version":1,"workspaceName":"Studio"})", "not a hand-off record"},
+        {"{broken", "not a hand-off record"},
+    };
+    for (const auto& [text, problem] : files) {
+        std::filesystem::create_directories(handoff_.directory());
+        std::ofstream(handoff_.fileURL(), std::ios::trunc) << text;
+        for (const auto& call : {std::function<void()>([&] { resolver().resolveKey(); }),
+                                 std::function<void()>([&] { resolver().loadRawASC(); })}) {
+            const std::string message = failure(call);
+            EXPECT_TRUE(
+                message.starts_with("App Store Connect credentials not configured: The workspace "
+                                    "hand-off file " +
+                                    path + " cannot be used: "))
+                << message;
+            EXPECT_NE(message.find(problem), std::string::npos) << message;
+        }
+    }
+    std::filesystem::remove(handoff_.fileURL());
+    std::filesystem::create_directory(handoff_.fileURL());  // there, but not readable as a file
+    EXPECT_NE(failure([&] { resolver().resolveKey(); }).find("hand-off file " + path), std::string::npos);
+    std::filesystem::remove(handoff_.fileURL());
+    EXPECT_EQ(resolver().resolveKey().source, "global credentials");
+}
+
+TEST_F(CredentialsResolverTest, ABrokenCredentialFileIsReportedWithItsPathAndCause) {
+    std::filesystem::create_directories(keychain_.directory());
+    std::ofstream(keychain_.fileURL()) << "{not json";
+    const std::string expected = "App Store Connect credentials not configured: " +
+                                 credentialFileText(keychain_.fileURL().string(), "not valid JSON");
+    EXPECT_EQ(failure([&] { resolver().resolveKey(); }), expected);
+    EXPECT_EQ(failure([&] { resolver().loadRawASC(); }), expected);
+    handOff("ws-1", "Studio");
+    EXPECT_EQ(failure([&] { resolver().resolveKey(); }), expected);
+    EXPECT_NE(expected.find(keychain_.fileURL().string() + " cannot be read: not valid JSON"),
+              std::string::npos);
+}
+
 }  // namespace
 }  // namespace vantrel::mcp

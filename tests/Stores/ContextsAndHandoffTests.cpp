@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Foundation/Files.hpp"
 #include "Stores/ContextsStore.hpp"
 #include "Stores/MCPHandoff.hpp"
 #include "support/TemporaryHome.hpp"
@@ -151,15 +152,41 @@ TEST_F(HandoffTest, DefaultsToTheSharedSupportFolder) {
               home.dataHome() / "Pondrel" / "com.quenlow.pondrel" / "mcp-handoff.json");
 }
 
-TEST_F(HandoffTest, ForeignFilesReadAsNoHandoff) {
+// load reads a foreign file as no hand-off; read, the server's, refuses it with the file and the cause.
+TEST_F(HandoffTest, ForeignFilesReadAsNoHandoffButReadNamesTheirProblem) {
+    EXPECT_FALSE(store_.read());
     for (std::string_view text : {R"({"version":2,"workspaceNamespace":"ws-a","workspaceName":"A"})",
                                   R"({"version":"1","workspaceNamespace":"ws-a","workspaceName":"A"})",
                                   R"({"version":1,"workspaceNamespace":"ws-a"})", R"([1])", "", "{"}) {
         spit(store_.fileURL(), std::string(text));
         EXPECT_FALSE(store_.load()) << text;
+        try {
+            store_.read();
+            ADD_FAILURE() << "read accepted " << text;
+        } catch (const files::FileError& error) {
+            EXPECT_EQ(error.path(), store_.fileURL());
+            EXPECT_FALSE(error.reason().empty());
+        }
     }
+    spit(store_.fileURL(), R"({"version":2,"workspaceNamespace":"ws-a","workspaceName":"A"})");
+    EXPECT_THROW(
+        {
+            try {
+                store_.read();
+            } catch (const files::FileError& error) {
+                EXPECT_NE(error.reason().find("version 2"), std::string::npos) << error.reason();
+                throw;
+            }
+        },
+        files::FileError);
     spit(store_.fileURL(), R"({"version":1,"workspaceNamespace":"ws-a","workspaceName":"A","extra":true})");
     EXPECT_EQ(store_.load(), (MCPHandoff{1, "ws-a", "A"}));
+    EXPECT_EQ(store_.read(), (MCPHandoff{1, "ws-a", "A"}));
+
+    std::filesystem::remove(store_.fileURL());
+    std::filesystem::create_directory(store_.fileURL());  // exists, cannot be read as a file
+    EXPECT_FALSE(store_.load());
+    EXPECT_THROW(store_.read(), files::FileError);
 }
 
 }  // namespace
