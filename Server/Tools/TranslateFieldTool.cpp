@@ -326,6 +326,8 @@ ToolOutcome TranslateFieldTool::run(const ASCClientProtocol& client, const JSONV
     const std::size_t limit = maxLength(request.field);
     JSON translations = JSON::array();
     std::size_t pushed = 0;
+    std::size_t translated = 0;
+    std::optional<std::string> firstFailure;
     for (const std::string& locale : request.targets) {
         Translation translation;
         try {
@@ -334,8 +336,11 @@ ToolOutcome TranslateFieldTool::run(const ASCClientProtocol& client, const JSONV
             // Every error met here gives its user-facing description as what().
             translations.push_back(
                 JSON{{"locale", locale}, {"value", ""}, {"applied", false}, {"error", error.what()}});
+            if (!firstFailure)
+                firstFailure = locale + ": " + error.what();
             continue;
         }
+        ++translated;
         bool applied = false;
         std::optional<std::string> warning = translation.warning;
         if (context) {
@@ -356,6 +361,14 @@ ToolOutcome TranslateFieldTool::run(const ASCClientProtocol& client, const JSONV
         monthlyUsed = ledger.recordCalls(static_cast<std::int64_t>(request.targets.size()));
     } catch (const std::exception&) {
         monthlyUsed = 0;
+    }
+
+    // With nothing translated the call failed, whatever the per-locale entries say; it must not read
+    // as a success.
+    if (translated == 0) {
+        return ToolOutcome::error("Translated none of " + std::to_string(request.targets.size()) +
+                                  " locale(s) of " + field + " from " + request.sourceLocale +
+                                  ". First failure, " + *firstFailure);
     }
 
     return ToolOutcome::success(

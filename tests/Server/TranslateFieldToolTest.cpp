@@ -278,29 +278,42 @@ TEST_F(TranslateFieldToolTest, FailedAIRequestsGiveErrorEntriesAndStillCountEver
     ai_->fail(ClaudeError::rateLimited(5.0));
     ai_->reply(std::string(31, 'x'));  // over the limit, and then the retry fails: the first is dropped
     ai_->fail(ClaudeError::network("offline"));
+    ai_->reply("Bloc-notes");
     ai_->reply(" \n\t ");
     const JSON result = run(R"({"app":"Notes","field":"subtitle","source_locale":"de-DE",
-        "target_locales":["fr-FR","ja","it"],"apply":true})");
+        "target_locales":["fr-FR","ja","fr-CA","it"]})");
 
-    EXPECT_EQ(ai_->requests().size(), 4u);
-    const JSON expected = JSON::array({JSON{{"locale", "fr-FR"},
-                                            {"value", ""},
-                                            {"applied", false},
-                                            {"error", "Kestrio rate-limited. Retry in 5s."}},
-                                       JSON{{"locale", "ja"},
-                                            {"value", ""},
-                                            {"applied", false},
-                                            {"error", "Network failure talking to Kestrio: offline"}},
-                                       JSON{{"locale", "it"},
-                                            {"value", ""},
-                                            {"applied", false},
-                                            {"error", "Kestrio returned an empty response."}}});
-    EXPECT_EQ(result["translations"], expected);
-    EXPECT_EQ(result["summary"],
-              "Translated subtitle from de-DE into 3 locale(s) — no locales pushed (all failed).");
-    EXPECT_EQ(result["applied"], true);
-    EXPECT_EQ(result["usage"]["monthlyUsed"], 3);
+    EXPECT_EQ(ai_->requests().size(), 5u);
+    const auto failed = [](const char* locale, const char* error) {
+        return JSON{{"locale", locale}, {"value", ""}, {"applied", false}, {"error", error}};
+    };
+    const JSON& translations = result["translations"];
+    ASSERT_EQ(translations.size(), 4u);
+    EXPECT_EQ(translations[0], failed("fr-FR", "Kestrio rate-limited. Retry in 5s."));
+    EXPECT_EQ(translations[1], failed("ja", "Network failure talking to Kestrio: offline"));
+    EXPECT_EQ(translations[2]["value"], "Bloc-notes");
+    EXPECT_EQ(translations[3], failed("it", "Kestrio returned an empty response."));
+    // A partial success keeps its report.
+    EXPECT_EQ(
+        result["summary"],
+        "Translated subtitle from de-DE into 4 locale(s). Review then call again with apply: true to push "
+        "to ASC.");
+    EXPECT_EQ(result["usage"]["monthlyUsed"], 4);
+}
+
+TEST_F(TranslateFieldToolTest, NoLocaleTranslatedIsAnErrorNamingTheFirstFailure) {
+    ai_->fail(ClaudeError::network("offline"));
+    ai_->fail(ClaudeError::rateLimited(5.0));
+    const auto outcome =
+        tool(ledger_.path())
+            .run(asc_, JSONValue::parse(R"({"app":"Notes","field":"subtitle","source_locale":"de-DE",
+        "target_locales":["fr-FR","ja"],"apply":true})"));
+    EXPECT_TRUE(outcome.isError());
+    EXPECT_EQ(outcome.text,
+              "Translated none of 2 locale(s) of subtitle from de-DE. First failure, fr-FR: Network failure "
+              "talking to Kestrio: offline");
     EXPECT_TRUE(writes().empty());
+    EXPECT_EQ(ledgerCount(ledger_.path()), 2);  // the work is still counted
 }
 
 TEST_F(TranslateFieldToolTest, WriteBackSendsOnlyTheFieldAndReportsAPartialPush) {
@@ -534,8 +547,10 @@ TEST_F(TranslateFieldRegistryTest, ArgumentErrorsAndAIFailuresComeBackAsTheirTex
     const auto outcome =
         tools.invoke("vantrel_translate_field",
                      JSONValue::parse(R"({"app":"Notes","field":"description","target_locales":["ja"]})"));
-    ASSERT_FALSE(outcome.isError()) << outcome.text;
-    EXPECT_EQ(JSON::parse(outcome.text)["translations"][0]["error"], "Kestrio is not available: bad token");
+    EXPECT_TRUE(outcome.isError());
+    EXPECT_EQ(outcome.text,
+              "Translated none of 1 locale(s) of description from en-US. First failure, ja: Kestrio is not "
+              "available: bad token");
     EXPECT_EQ(ai_.arrivals().size(), 1u);  // the client does not retry a refusal
     EXPECT_EQ(ledgerCount(TokenLedger::defaultDirectory()), 1);
 }
