@@ -92,6 +92,7 @@ JSON toJSON(const JobStatus& status) {
     putIfPresent(out, "error", status.error);
     out["cancelRequested"] = status.cancelRequested;
     putIfPresent(out, "workerPid", status.workerPid);
+    putIfPresent(out, "workerStartTime", status.workerStartTime);
     out["createdAt"] = status.createdAt;
     putIfPresent(out, "startedAt", status.startedAt);
     out["updatedAt"] = status.updatedAt;
@@ -137,6 +138,7 @@ void from_json(const JSONReader& reader, JobStatus& out) {
     out.error = reader.getOptional<std::string>("error");
     out.cancelRequested = reader.get<bool>("cancelRequested");
     out.workerPid = reader.getOptional<std::int32_t>("workerPid");
+    out.workerStartTime = reader.getOptional<std::int64_t>("workerStartTime");
     out.createdAt = reader.get<std::string>("createdAt");
     out.startedAt = reader.getOptional<std::string>("startedAt");
     out.updatedAt = reader.get<std::string>("updatedAt");

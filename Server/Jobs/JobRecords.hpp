@@ -60,6 +60,8 @@ struct JobStatus {
     std::optional<std::string> error;
     bool cancelRequested = false;
     std::optional<std::int32_t> workerPid;
+    // The worker's start time (ProcessTable::startTime), so that a reused pid is not taken for it.
+    std::optional<std::int64_t> workerStartTime;
     std::string createdAt;
     std::optional<std::string> startedAt;
     std::string updatedAt;

@@ -23,12 +23,14 @@ JobRunner::Environment JobRunner::defaultEnvironment() {
 void JobRunner::runDetached(const std::string& jobID, Environment environment) {
     JobStore& store = environment.store;
     const auto pid = static_cast<std::int32_t>(::getpid());
+    const auto startTime = store.processes().startTime(pid);
     log("worker started for job=" + jobID + ", pid=" + std::to_string(pid));
 
     try {
         store.update(jobID, [&](JobStatus& status) {
             status.state = JobState::running;
             status.workerPid = pid;
+            status.workerStartTime = startTime;
             status.startedAt = store.now();
             status.log.push_back(
                 {store.now(), JobLogEntry::Level::info, "Worker started (pid " + std::to_string(pid) + ")."});

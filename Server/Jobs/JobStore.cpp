@@ -76,8 +76,10 @@ bool isGeneratedJobID(std::string_view id) {
 }
 
 JobStore::JobStore(std::string service, std::filesystem::path baseDirectory,
-                   std::shared_ptr<const Clock> clock)
-    : directory_(std::move(baseDirectory) / "Pondrel" / service / "jobs"), clock_(std::move(clock)) {}
+                   std::shared_ptr<const Clock> clock, std::shared_ptr<const ProcessTable> processes)
+    : directory_(std::move(baseDirectory) / "Pondrel" / service / "jobs"),
+      clock_(std::move(clock)),
+      processes_(std::move(processes)) {}
 
 JobStore JobStore::defaultStore() {
     return JobStore(std::string(kDefaultService), paths::applicationSupportFolder());
@@ -93,6 +95,47 @@ std::filesystem::path JobStore::specPath(const std::string& id) const {
 
 std::filesystem::path JobStore::statusPath(const std::string& id) const {
     return directory_ / (id + ".status.json");
+}
+
+std::filesystem::path JobStore::lockPath(const std::string& id) const {
+    return directory_ / (id + ".lock");
+}
+
+std::string JobStore::deadWorkerText(std::int32_t pid, const std::filesystem::path& workerLog) {
+    return "The job's worker process (pid " + std::to_string(pid) +
+           ") is no longer running and recorded no result; it was probably killed or crashed. Its output is "
+           "in " +
+           workerLog.string() + ".";
+}
+
+bool JobStore::workerIsGone(const JobStatus& status) const {
+    if (status.isTerminal() || !status.workerPid)
+        return false;
+    const auto started = processes_->startTime(*status.workerPid);
+    if (!started)
+        return true;
+    return status.workerStartTime && *status.workerStartTime != *started;
+}
+
+JobStatus JobStore::settled(JobStatus status) const {
+    if (!workerIsGone(status))
+        return status;
+    const std::int32_t pid = *status.workerPid;
+    const auto mark = [&](JobStatus& current) {
+        // Checked again under the lock: the worker may have finished after all.
+        if (current.isTerminal() || current.workerPid != pid || !workerIsGone(current))
+            return;
+        current.state = JobState::failed;
+        current.error = deadWorkerText(pid, workerLogPath(current.id));
+        current.log.push_back({now(), JobLogEntry::Level::error, *current.error});
+    };
+    try {
+        return update(status.id, mark);
+    } catch (const std::exception&) {
+        // Reading never fails: show the job as it stands, failed, even when the mark cannot be written.
+        mark(status);
+        return status;
+    }
 }
 
 std::filesystem::path JobStore::workerLogPath(const std::string& id) const {
@@ -126,17 +169,17 @@ JobStatus JobStore::create(const JobSpec& spec) {
     status.state = JobState::queued;
     status.createdAt = spec.createdAt;
     status.updatedAt = now();
-    JobLock lock(directory_ / (spec.id + ".lock"));
+    JobLock lock(lockPath(spec.id));
     writeStatus(status);
     return status;
 }
 
-JobStatus JobStore::update(const std::string& id, const std::function<void(JobStatus&)>& mutation) {
+JobStatus JobStore::update(const std::string& id, const std::function<void(JobStatus&)>& mutation) const {
     if (!isGeneratedJobID(id))
         throw JobStoreError::statusMissing(id);
     if (!std::filesystem::exists(statusPath(id)))
         throw JobStoreError::statusMissing(id);
-    JobLock lock(directory_ / (id + ".lock"));
+    JobLock lock(lockPath(id));
     auto status = readStatus(statusPath(id));
     if (!status)
         throw JobStoreError::statusMissing(id);
@@ -166,7 +209,10 @@ JobSpec JobStore::loadSpec(const std::string& id) const {
 std::optional<JobStatus> JobStore::loadStatus(const std::string& id) const {
     if (!isGeneratedJobID(id))
         return std::nullopt;
-    return readStatus(statusPath(id));
+    auto status = readStatus(statusPath(id));
+    if (!status || status->id != id)
+        return status;
+    return settled(std::move(*status));
 }
 
 std::vector<JobStatus> JobStore::list(std::int64_t limit) const {
@@ -181,7 +227,13 @@ std::vector<JobStatus> JobStore::list(std::int64_t limit) const {
         const std::string name = entry.path().filename().string();
         if (!endsWith(name, ".status.json"))
             continue;
-        if (auto status = readStatus(entry.path()))
+        auto status = readStatus(entry.path());
+        if (!status)
+            continue;
+        // Only a status in its own file can be settled; update would otherwise write another job's file.
+        if (isGeneratedJobID(status->id) && name == status->id + ".status.json")
+            statuses.push_back(settled(std::move(*status)));
+        else
             statuses.push_back(std::move(*status));
     }
     std::stable_sort(statuses.begin(), statuses.end(),
@@ -211,8 +263,17 @@ void JobStore::remove(const std::string& id) {
     if (!isGeneratedJobID(id))
         return;
     std::error_code ignored;
-    std::filesystem::remove(specPath(id), ignored);
-    std::filesystem::remove(statusPath(id), ignored);
+    try {
+        // Under the lock, so no update is half-way through the files; a store that waits on the old lock
+        // file afterwards finds no status and stops.
+        JobLock lock(lockPath(id));
+        std::filesystem::remove(specPath(id), ignored);
+        std::filesystem::remove(statusPath(id), ignored);
+        std::filesystem::remove(lockPath(id), ignored);
+    } catch (const files::FileError&) {
+        std::filesystem::remove(specPath(id), ignored);
+        std::filesystem::remove(statusPath(id), ignored);
+    }
 }
 
 }  // namespace vantrel::mcp

@@ -11,6 +11,10 @@
 // Job ids from outside are accepted only in the form the server generates (isGeneratedJobID); any
 // other id names no job and touches no file.
 //
+// A status read (loadStatus, list) of a queued or running job whose recorded worker no longer runs
+// (its pid is gone, or now belongs to a process started at another time) marks the job failed with a
+// text that says so, instead of showing "running" for ever. remove also removes the job's lock file.
+//
 // Errors: JobStoreError::statusMissing when a status file is missing or unreadable; file errors of
 // Foundation otherwise. loadStatus and list never throw.
 //
@@ -30,6 +34,7 @@
 
 #include "Foundation/Time.hpp"
 #include "Jobs/JobRecords.hpp"
+#include "Jobs/WorkerProcesses.hpp"
 
 namespace vantrel::mcp {
 
@@ -58,7 +63,8 @@ public:
 
     // The jobs folder is baseDirectory/"Pondrel"/service/"jobs"; nothing is touched on disk.
     JobStore(std::string service, std::filesystem::path baseDirectory,
-             std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>());
+             std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>(),
+             std::shared_ptr<const ProcessTable> processes = std::make_shared<ProcProcessTable>());
     // The store every part of the system uses: the default service in the application-support folder.
     static JobStore defaultStore();
 
@@ -66,7 +72,7 @@ public:
     std::filesystem::path workerLogPath(const std::string& id) const;
 
     JobStatus create(const JobSpec& spec);
-    JobStatus update(const std::string& id, const std::function<void(JobStatus&)>& mutation);
+    JobStatus update(const std::string& id, const std::function<void(JobStatus&)>& mutation) const;
     JobSpec loadSpec(const std::string& id) const;
     std::optional<JobStatus> loadStatus(const std::string& id) const;
     // Newest first by createdAt; a negative limit counts as 0.
@@ -77,15 +83,24 @@ public:
 
     // The current time as a job time text.
     std::string now() const;
+    // The processes a worker is looked up in; the worker records its own start time from here.
+    const ProcessTable& processes() const noexcept { return *processes_; }
+    // The error text of a job whose worker ended without recording a result.
+    static std::string deadWorkerText(std::int32_t pid, const std::filesystem::path& workerLog);
 
 private:
     std::filesystem::path specPath(const std::string& id) const;
     std::filesystem::path statusPath(const std::string& id) const;
     std::optional<JobStatus> readStatus(const std::filesystem::path& path) const;
     void writeStatus(const JobStatus& status) const;
+    std::filesystem::path lockPath(const std::string& id) const;
+    bool workerIsGone(const JobStatus& status) const;
+    // The status, or the failed status written in its place when its worker is gone.
+    JobStatus settled(JobStatus status) const;
 
     std::filesystem::path directory_;
     std::shared_ptr<const Clock> clock_;
+    std::shared_ptr<const ProcessTable> processes_;
 };
 
 }  // namespace vantrel::mcp

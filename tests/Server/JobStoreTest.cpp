@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <atomic>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "Jobs/JobStore.hpp"
 #include "ServerTestSupport.hpp"
+#include "support/FakeProcessTable.hpp"
 #include "support/TemporaryHome.hpp"
 
 namespace vantrel::mcp {
@@ -144,12 +148,94 @@ TEST_F(JobStoreTest, CancelMarksLiveJobsAndLeavesFinishedOnesAlone) {
     EXPECT_EQ(status.updatedAt, "2026-01-01T00:00:10Z");
 }
 
-TEST_F(JobStoreTest, RemoveDeletesSpecAndStatus) {
+TEST_F(JobStoreTest, RemoveDeletesSpecStatusAndLock) {
     store_.create(spec("aaaaaaaaaaa1"));
+    store_.update("aaaaaaaaaaa1", [](JobStatus&) {});
+    ASSERT_TRUE(std::filesystem::exists(store_.directory() / "aaaaaaaaaaa1.lock"));
     store_.remove("aaaaaaaaaaa1");
     EXPECT_FALSE(std::filesystem::exists(store_.directory() / "aaaaaaaaaaa1.spec.json"));
+    EXPECT_FALSE(std::filesystem::exists(store_.directory() / "aaaaaaaaaaa1.lock"));
+    EXPECT_TRUE(std::filesystem::is_empty(store_.directory()));
     EXPECT_FALSE(store_.loadStatus("aaaaaaaaaaa1"));
     store_.remove("aaaaaaaaaaa1");  // again: no failure
+}
+
+class JobStoreWorkerTest : public JobStoreTest {
+protected:
+    void running(const std::string& id, std::int32_t pid, std::optional<std::int64_t> startTime) {
+        store_.create(spec(id));
+        store_.update(id, [&](JobStatus& s) {
+            s.state = JobState::running;
+            s.workerPid = pid;
+            s.workerStartTime = startTime;
+        });
+    }
+    std::shared_ptr<vantrel::testing::FakeProcessTable> processes_ =
+        std::make_shared<vantrel::testing::FakeProcessTable>();
+    JobStore store_{"com.quenlow.pondrel", home_.dataHome(), clock_, processes_};
+};
+
+// A worker that was killed never writes its end; the next status read must say so, not "running".
+TEST_F(JobStoreWorkerTest, AReadMarksAJobWhoseWorkerIsGoneFailed) {
+    processes_->start(4242, 100);
+    running("aaaaaaaaaaa1", 4242, 100);
+    EXPECT_EQ(store_.loadStatus("aaaaaaaaaaa1")->state, JobState::running);
+
+    processes_->end(4242);
+    clock_->advance(3);
+    const auto status = store_.loadStatus("aaaaaaaaaaa1");
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->state, JobState::failed);
+    const std::string text = JobStore::deadWorkerText(4242, store_.workerLogPath("aaaaaaaaaaa1"));
+    EXPECT_EQ(status->error, text);
+    EXPECT_NE(text.find("pid 4242"), std::string::npos);
+    EXPECT_EQ(status->finishedAt, status->updatedAt);
+    ASSERT_FALSE(status->log.empty());
+    EXPECT_EQ(status->log.back().level, JobLogEntry::Level::error);
+    // Written to disk once: a second read finds the job already failed.
+    const auto again = store_.loadStatus("aaaaaaaaaaa1");
+    EXPECT_EQ(again->updatedAt, status->updatedAt);
+    EXPECT_EQ(again->log.size(), status->log.size());
+}
+
+TEST_F(JobStoreWorkerTest, APidTakenByAnotherProcessIsNotTheWorker) {
+    processes_->start(4242, 200);  // started after the worker that recorded 100
+    running("aaaaaaaaaaa1", 4242, 100);
+    running("aaaaaaaaaaa2", 4242, std::nullopt);  // no start time recorded: the pid alone decides
+    processes_->start(77, 5);
+    running("aaaaaaaaaaa3", 77, 5);
+    store_.create(spec("aaaaaaaaaaa4"));  // queued, no worker yet
+    store_.create(spec("aaaaaaaaaaa5"));
+    store_.update("aaaaaaaaaaa5", [](JobStatus& s) {
+        s.state = JobState::succeeded;
+        s.workerPid = 9;  // long gone, but the job ended properly
+    });
+
+    std::map<std::string, JobState> states;
+    for (const auto& status : store_.list(10))
+        states[status.id] = status.state;
+    EXPECT_EQ(states, (std::map<std::string, JobState>{{"aaaaaaaaaaa1", JobState::failed},
+                                                       {"aaaaaaaaaaa2", JobState::running},
+                                                       {"aaaaaaaaaaa3", JobState::running},
+                                                       {"aaaaaaaaaaa4", JobState::queued},
+                                                       {"aaaaaaaaaaa5", JobState::succeeded}}));
+    EXPECT_EQ(store_.loadStatus("aaaaaaaaaaa1")->state, JobState::failed);
+}
+
+TEST(ProcProcessTableTest, KnowsThisProcessAndForgetsAnEndedChild) {
+    const ProcProcessTable table;
+    const auto self = table.startTime(static_cast<std::int32_t>(::getpid()));
+    ASSERT_TRUE(self);
+    EXPECT_EQ(table.startTime(static_cast<std::int32_t>(::getpid())), self);
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_FALSE(table.startTime(child));
+    EXPECT_FALSE(table.startTime(0));
+    EXPECT_FALSE(table.startTime(-1));
 }
 
 // A worker writing progress as fast as it can and then its result, against a client cancelling at the

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "ServerTestSupport.hpp"
 #include "Tools/JobTools.hpp"
 #include "support/TemporaryHome.hpp"
@@ -40,12 +42,13 @@ TEST_F(JobToolsTest, StatusCarriesProgressAndTheLogUnderShortKeys) {
         s.state = JobState::running;
         s.progress = JobProgress{2, std::nullopt, "Archiving"};
         s.log.push_back({"2026-01-01T00:00:01Z", JobLogEntry::Level::warn, "slow"});
-        s.workerPid = 77;
+        s.workerPid = static_cast<std::int32_t>(::getpid());  // a worker that still runs
     });
     const JSON status = reply(JobStatusTool::run(args(R"({"jobId":"abcdefghij12"})")));
     EXPECT_EQ(status["progress"], (JSON{{"completed", 2}, {"message", "Archiving"}}));
     EXPECT_EQ(status["log"], JSON::parse(R"([{"ts":"2026-01-01T00:00:01Z","level":"warn","msg":"slow"}])"));
-    EXPECT_EQ(status["workerPid"], 77);
+    EXPECT_EQ(status["workerPid"], ::getpid());
+    EXPECT_EQ(status["state"], "running");
 }
 
 TEST_F(JobToolsTest, MissingJobsAndBadIdsAreErrors) {
