@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <unordered_map>
 
 #include "Foundation/Text.hpp"
 
@@ -118,9 +120,17 @@ std::string SVGChartRenderer::escapeXML(std::string_view text) {
     return out;
 }
 
+std::int64_t SVGChartRenderer::renderedWidth(const ChartSpec& spec) {
+    return std::max<std::int64_t>(spec.width, 200);
+}
+
+std::int64_t SVGChartRenderer::renderedHeight(const ChartSpec& spec) {
+    return std::max<std::int64_t>(spec.height, 160);
+}
+
 std::string SVGChartRenderer::render(const ChartSpec& spec) {
-    const std::int64_t W = std::max<std::int64_t>(spec.width, 200);
-    const std::int64_t H = std::max<std::int64_t>(spec.height, 160);
+    const std::int64_t W = renderedWidth(spec);
+    const std::int64_t H = renderedHeight(spec);
     const std::int64_t PW = W - 88;
     const std::int64_t PH = H - 120;
     const bool isBar = spec.type == ChartType::bar;
@@ -141,36 +151,53 @@ std::string SVGChartRenderer::render(const ChartSpec& spec) {
     }
     const double lo = isBar ? std::min(minimum, 0.0) : minimum;
     const double hi = isBar ? std::max(maximum, 0.0) : maximum;
-    const double headroom = hi - lo > 0 ? (hi - lo) * 0.05 : 1.0;
-    const double yMin = lo - headroom;
-    const double yMax = hi + headroom;
-    const double span = yMax == yMin ? 1.0 : yMax - yMin;
+    constexpr double kLargest = std::numeric_limits<double>::max();
+    // Halved first, so that a range wider than the largest double (-1.7e308 to 1.7e308) stays finite.
+    const double range = hi - lo;
+    const double headroom =
+        range > 0 ? (std::isfinite(range) ? range * 0.05 : (hi * 0.5 - lo * 0.5) * 0.1) : 1.0;
+    double yMin = std::max(lo - headroom, -kLargest);
+    double yMax = std::min(hi + headroom, kLargest);
+    // Headroom never takes the axis across zero: data that is all positive starts at 0, all negative
+    // ends at 0.
+    if (anyValue && minimum >= 0 && yMin < 0)
+        yMin = 0;
+    if (anyValue && maximum < 0 && yMax > 0)
+        yMax = 0;
+    const bool wide = !std::isfinite(yMax - yMin);
+    const double halfSpan = yMax == yMin ? 0.5 : yMax * 0.5 - yMin * 0.5;
+    const double span = wide ? kLargest : (yMax == yMin ? 1.0 : yMax - yMin);
     const auto yOf = [&](double v) {
-        return static_cast<double>(H - 64) - ((v - yMin) / span) * static_cast<double>(PH);
+        const double share = wide ? (v * 0.5 - yMin * 0.5) / halfSpan : (v - yMin) / span;
+        return static_cast<double>(H - 64) - share * static_cast<double>(PH);
+    };
+    const auto tickValue = [&](double fraction) {
+        return wide ? yMin * (1.0 - fraction) + yMax * fraction : yMin + span * fraction;
     };
 
-    // Distinct x labels in order of first appearance; canonically equivalent texts are one label.
+    // Distinct x labels in order of first appearance; canonically equivalent texts are one label. Each
+    // point's label index is found once, through a hash map, so the cost grows with the point count.
     std::vector<std::string> labels;
-    std::vector<std::string> labelKeys;
-    for (const auto& series : spec.series) {
-        for (const auto& point : series.points) {
-            std::string key = text::nfc(point.xLabel);
-            if (std::find(labelKeys.begin(), labelKeys.end(), key) == labelKeys.end()) {
-                labelKeys.push_back(std::move(key));
+    std::unordered_map<std::string, std::size_t> labelIndex;
+    std::vector<std::vector<std::size_t>> pointLabels(spec.series.size());
+    for (std::size_t k = 0; k < spec.series.size(); ++k) {
+        pointLabels[k].reserve(spec.series[k].points.size());
+        for (const auto& point : spec.series[k].points) {
+            const auto [found, added] = labelIndex.try_emplace(text::nfc(point.xLabel), labels.size());
+            if (added)
                 labels.push_back(point.xLabel);
-            }
+            pointLabels[k].push_back(found->second);
         }
     }
     const std::size_t n = labels.size();
+    // A line point sits on its label; a bar group sits in the middle of its label's band, so that the
+    // first and last groups stay inside the plot area.
     const auto xPos = [&](std::size_t j) {
         if (n < 2)
             return static_cast<double>(64 + PW / 2);
+        if (isBar)
+            return static_cast<double>(PW) / static_cast<double>(n) * (static_cast<double>(j) + 0.5) + 64.0;
         return static_cast<double>(PW) / static_cast<double>(n - 1) * static_cast<double>(j) + 64.0;
-    };
-    const auto indexOf = [&](const std::string& label) {
-        const std::string key = text::nfc(label);
-        return static_cast<std::size_t>(std::find(labelKeys.begin(), labelKeys.end(), key) -
-                                        labelKeys.begin());
     };
 
     std::string out;
@@ -208,7 +235,7 @@ std::string SVGChartRenderer::render(const ChartSpec& spec) {
             .attribute("text-anchor", "end")
             .attribute("font-size", "11")
             .attribute("fill", "#64748b");
-        closeText(out, label, formatNumber(yMin + span * (1.0 - static_cast<double>(i) / 5.0)));
+        closeText(out, label, formatNumber(tickValue(1.0 - static_cast<double>(i) / 5.0)));
     }
     const std::size_t step = n < 10 ? 1 : n / 10;
     for (std::size_t j = 0; j < n; ++j) {
@@ -273,9 +300,10 @@ std::string SVGChartRenderer::render(const ChartSpec& spec) {
             const double half = group * 0.5;
             const double zero = yOf(0);
             for (std::size_t k = 0; k < spec.series.size(); ++k) {
-                for (const auto& point : spec.series[k].points) {
-                    const double cx = xPos(indexOf(point.xLabel));
-                    const double vy = yOf(point.yValue);
+                const auto& points = spec.series[k].points;
+                for (std::size_t p = 0; p < points.size(); ++p) {
+                    const double cx = xPos(pointLabels[k][p]);
+                    const double vy = yOf(points[p].yValue);
                     Element e("rect");
                     e.attribute("x", oneDecimal(static_cast<double>(k) * barWidth + (cx - half)))
                         .attribute("y", oneDecimal(std::min(zero, vy)))
@@ -291,9 +319,9 @@ std::string SVGChartRenderer::render(const ChartSpec& spec) {
         for (std::size_t k = 0; k < spec.series.size(); ++k) {
             const char* colour = kColours[k % kColours.size()];
             std::vector<std::pair<double, double>> coordinates;
-            for (const auto& point : spec.series[k].points) {
-                coordinates.emplace_back(xPos(indexOf(point.xLabel)), yOf(point.yValue));
-            }
+            const auto& points = spec.series[k].points;
+            for (std::size_t p = 0; p < points.size(); ++p)
+                coordinates.emplace_back(xPos(pointLabels[k][p]), yOf(points[p].yValue));
             if (coordinates.size() >= 2) {
                 std::string d;
                 for (std::size_t c = 0; c < coordinates.size(); ++c) {

@@ -1,7 +1,10 @@
 // Server/Chart/SVGChartRenderer.hpp
 //
 // Renders a line or bar chart as one self-contained SVG document. Pure: no input or output, no state,
-// no failure; any ChartSpec is accepted, one without series included. Every text of the spec is
+// no failure; any ChartSpec is accepted, one without series included. Bars stand in the middle of
+// their label's band inside the plot area; the value axis starts at 0 for data that is all positive
+// (ends at 0 for data all negative), and stays finite even when the values span more than the largest
+// double. The cost grows linearly with the number of points. Every text of the spec is
 // escaped for XML. Numbers are written independently of the process locale.
 //
 // Thread-safety: free of state.
@@ -46,6 +49,9 @@ struct ChartSpec {
 class SVGChartRenderer {
 public:
     static std::string render(const ChartSpec& spec);
+    // The size the document is drawn at: the spec's, but at least 200 by 160.
+    static std::int64_t renderedWidth(const ChartSpec& spec);
+    static std::int64_t renderedHeight(const ChartSpec& spec);
 
     // The y-axis tick label: an integer when the value is one within 1e-6, else 0 to 2 decimals.
     static std::string formatNumber(double value);

@@ -150,8 +150,9 @@ ToolOutcome RenderChartTool::run(const ToolCall& call) {
     JSON result = JSON::object();
     result["type"] = typeWord;
     result["title"] = spec.title;
-    result["width"] = spec.width;
-    result["height"] = spec.height;
+    // The size actually drawn, also when the request asked for less than the renderer allows.
+    result["width"] = SVGChartRenderer::renderedWidth(spec);
+    result["height"] = SVGChartRenderer::renderedHeight(spec);
     result["seriesCount"] = spec.series.size();
     result["pointCount"] = pointCount;
     result["svg"] = svg;

@@ -80,14 +80,16 @@ TEST(RenderChartToolTest, ReturnsSvgDataURIMarkdownAndSummary) {
         "clients.");
 }
 
-TEST(RenderChartToolTest, DefaultsAndPassesOddSizesToTheRenderer) {
+TEST(RenderChartToolTest, DefaultsAndReportsTheSizeActuallyDrawn) {
     const JSONValue arguments = JSONValue::parse(
         R"({"type":5,"title":"Sales [Q1]","width":-10,"series":[{"name":"a","points":[{"x":"m","y":1}]}]})");
     const auto outcome = RenderChartTool::run(ToolCall{arguments, nullptr, nullptr, {}});
     EXPECT_NE(outcome.text.find(R"(\/)"), std::string::npos);  // slashes come escaped, as in every result
     const JSON result = JSON::parse(outcome.text);
     EXPECT_EQ(result["type"], "line");
-    EXPECT_EQ(result["width"], -10);
+    // The renderer draws at least 200 wide; the result must not claim -10.
+    EXPECT_EQ(result["width"], 200);
+    EXPECT_EQ(result["height"], 420);
     EXPECT_TRUE(result["markdownImage"].get<std::string>().starts_with("![Sales [Q1]](data:"));
     EXPECT_NE(result["svg"].get<std::string>().find("viewBox=\"0 0 200 420\""), std::string::npos);
 }

@@ -99,13 +99,43 @@ TEST(SVGChartRendererTest, RangesAndTickLabels) {
     EXPECT_EQ(
         tickLabels(SVGChartRenderer::render(spec(ChartType::bar, {series("a", {{"x", -3}, {"y", 4}})}))),
         (std::vector<std::string>{"4.35", "2.81", "1.27", "-0.27", "-1.81", "-3.35"}));
+    // Data that is all positive starts at 0: the bars stand on the x axis, no negative tick below.
     const auto fives = SVGChartRenderer::render(spec(ChartType::bar, {series("a", {{"x", 5}})}));
-    EXPECT_EQ(tickLabels(fives).front(), "5.25");
-    EXPECT_EQ(tickLabels(fives).back(), "-0.25");
+    EXPECT_EQ(tickLabels(fives), (std::vector<std::string>{"5.25", "4.20", "3.15", "2.10", "1.05", "0"}));
+    EXPECT_EQ(attributeValues(fives, "rect", "y").back(), "64.6");
+    EXPECT_EQ(attributeValues(fives, "rect", "height").back(), "171.4");  // down to the x axis at 236
     const auto zeros = SVGChartRenderer::render(spec(ChartType::bar, {series("a", {{"x", 0}, {"y", 0}})}));
     EXPECT_EQ(tickLabels(zeros).front(), "1");
-    EXPECT_EQ(tickLabels(zeros).back(), "-1");
+    EXPECT_EQ(tickLabels(zeros).back(), "0");
     EXPECT_EQ(attributeValues(zeros, "rect", "height"), (std::vector<std::string>{"300", "0.0", "0.0"}));
+    const auto rising =
+        SVGChartRenderer::render(spec(ChartType::line, {series("a", {{"x", 0}, {"y", 2}, {"z", 10}})}));
+    EXPECT_EQ(tickLabels(rising).back(), "0");
+    EXPECT_EQ(tickLabels(rising).front(), "10.5");
+    const auto falling =
+        SVGChartRenderer::render(spec(ChartType::bar, {series("a", {{"x", -4}, {"y", -1}})}));
+    EXPECT_EQ(tickLabels(falling).front(), "0");
+    EXPECT_EQ(tickLabels(falling).back(), "-4.20");
+}
+
+// Values whose span is wider than the largest double must still give numbers, never nan or inf.
+TEST(SVGChartRendererTest, AnOverflowingSpanStaysFinite) {
+    for (const auto type : {ChartType::line, ChartType::bar}) {
+        const auto svg =
+            SVGChartRenderer::render(spec(type, {series("a", {{"x", -1.7e308}, {"y", 1.7e308}, {"z", 0}})}));
+        EXPECT_EQ(svg.find("nan"), std::string::npos) << svg;
+        EXPECT_EQ(svg.find("inf"), std::string::npos) << svg;
+        const auto ticks = tickLabels(svg);
+        ASSERT_EQ(ticks.size(), 6u);
+        EXPECT_EQ(ticks.back().front(), '-');
+        EXPECT_NE(ticks.front().front(), '-');
+        for (const auto& y : attributeValues(svg, type == ChartType::bar ? "rect" : "circle",
+                                             type == ChartType::bar ? "y" : "cy")) {
+            const double value = std::stod(y);
+            EXPECT_GE(value, 56.0) << y;
+            EXPECT_LE(value, 236.0) << y;
+        }
+    }
 }
 
 TEST(SVGChartRendererTest, PlacesLabelsAndThinsThemOut) {
@@ -141,17 +171,37 @@ TEST(SVGChartRendererTest, OnePointDrawsACircleAtTheMiddleAndNoPath) {
     EXPECT_EQ(attributeValues(svg, "circle", "cx"), (std::vector<std::string>{"320.0"}));
 }
 
-TEST(SVGChartRendererTest, BarsOfTwoSeriesSitBesideTheirLabel) {
+TEST(SVGChartRendererTest, BarsOfTwoSeriesSitBesideTheMiddleOfTheirBand) {
     const auto svg =
         SVGChartRenderer::render(spec(ChartType::bar, {series("a", {{"x", 1}, {"y", 2}, {"z", 3}}),
                                                        series("b", {{"x", 1}, {"y", 2}, {"z", 3}})}));
     const auto xs = attributeValues(svg, "rect", "x");
     const auto widths = attributeValues(svg, "rect", "width");
-    // Six bars and two legend swatches (the background has no x); the label x positions are 64, 320 and 576.
+    // Six bars and two legend swatches (the background has no x). The plot is 512 wide from 64, so
+    // the three bands of 170.7 have their middles at 149.3, 320 and 490.7, where the labels stand.
     ASSERT_EQ(xs.size(), 8u);
     EXPECT_EQ(std::vector<std::string>(xs.begin(), xs.begin() + 6),
-              (std::vector<std::string>{"24.0", "280.0", "536.0", "64.0", "320.0", "576.0"}));
+              (std::vector<std::string>{"109.3", "280.0", "450.7", "149.3", "320.0", "490.7"}));
     EXPECT_EQ(widths[1], "40.0");
+}
+
+// The first bar must not cover the y-axis labels and the last must stay on the canvas, however many.
+TEST(SVGChartRendererTest, BarsStayInsideThePlotArea) {
+    for (int n : {1, 2, 3, 7, 40}) {
+        std::vector<std::pair<std::string, double>> points;
+        for (int i = 0; i < n; ++i)
+            points.emplace_back("p" + std::to_string(i), i + 1);
+        ChartSpec chart = spec(ChartType::bar, {series("a", points), series("b", points)}, 800, 420);
+        const auto svg = SVGChartRenderer::render(chart);
+        const auto xs = attributeValues(svg, "rect", "x");
+        const auto widths = attributeValues(svg, "rect", "width");
+        for (std::size_t i = 1; i <= static_cast<std::size_t>(2 * n); ++i) {  // after the background
+            const double left = std::stod(xs[i - 1]);
+            const double right = left + std::stod(widths[i]);
+            EXPECT_GE(left, 64.0) << n << " bars, bar " << i;
+            EXPECT_LE(right, 776.0) << n << " bars, bar " << i;
+        }
+    }
 }
 
 TEST(SVGChartRendererTest, EscapesTextsAndAdvancesTheLegendByCharacters) {
