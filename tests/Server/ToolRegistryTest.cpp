@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "Client/ASCError.hpp"
 #include "Registry/CredentialsError.hpp"
@@ -123,6 +124,21 @@ TEST_F(ToolRegistryTest, TheServerListsExactlyItsBuiltTools) {
                   "vantrel_render_chart", "vantrel_job_status", "vantrel_list_jobs", "vantrel_cancel_job"}));
     EXPECT_EQ(registry.invoke("vantrel_list_apps", JSONValue::emptyObject()).text,
               "Unknown tool: vantrel_list_apps");
+}
+
+// Every word of every descriptor is compared, so a reworded description or a changed schema shows
+// here. After a deliberate change, write the new tools/list result to the golden file.
+TEST_F(ToolRegistryTest, EveryListedDescriptorMatchesTheGoldenToolsList) {
+    std::ifstream in(std::string(VANTREL_SERVER_TEST_DATA) + "/tools-list.json");
+    ASSERT_TRUE(in);
+    const JSON golden = JSON::parse(std::string((std::istreambuf_iterator<char>(in)), {}));
+    const JSON listed = toJSON(ToolsListResult{
+        ToolRegistry(builtTools(), credentials_.maker(), testing::nullAIMaker()).descriptors()});
+    ASSERT_EQ(listed["tools"].size(), golden["tools"].size());
+    for (std::size_t i = 0; i < golden["tools"].size(); ++i) {
+        const JSON& expected = golden["tools"][i];
+        EXPECT_EQ(listed["tools"][i], expected) << expected["name"];
+    }
 }
 
 // The form every descriptor shares: descriptions without a trailing line feed or blanks at line ends,

@@ -2,6 +2,7 @@
 // the error answers of the protocol.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { connect, makeHome, oneOffKey, rawExchange, textOf } from './helpers.mjs';
 
 const home = makeHome();
@@ -83,6 +84,9 @@ test('tools/list returns the built tools in catalogue order with valid descripto
     for (const line of tool.description.split('\n')) assert.ok(!line.endsWith(' '), `${tool.name}: '${line}'`);
     for (const name of tool.inputSchema.required ?? []) assert.ok(name in tool.inputSchema.properties, `${tool.name}: ${name}`);
   }
+  // Every descriptor word for word, as committed beside the unit tests.
+  const golden = JSON.parse(readFileSync(new URL('../Server/data/tools-list.json', import.meta.url), 'utf8'));
+  assert.deepEqual(tools, golden.tools);
   const byName = (name) => tools.find((tool) => tool.name === name);
   assert.deepEqual(byName('vantrel_pull_metadata').inputSchema.required, ['app']);
   assert.deepEqual(byName('vantrel_job_status').inputSchema.required, ['jobId']);
