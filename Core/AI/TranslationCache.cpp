@@ -70,7 +70,7 @@ std::string TranslationCache::makeKey(std::string_view sourceText, std::string_v
     std::stable_sort(terms.begin(), terms.end(), byCodePoints);
     std::string termsText = "[";
     for (std::size_t i = 0; i < terms.size(); ++i)
-        termsText += (i ? "," : "") + quotedTerm(terms[i]);
+        termsText.append(i ? "," : "").append(quotedTerm(terms[i]));
     termsText += "]";
 
     std::vector<std::pair<std::string, std::string>> entries(glossary.begin(), glossary.end());
@@ -78,7 +78,10 @@ std::string TranslationCache::makeKey(std::string_view sourceText, std::string_v
                      [&](const auto& a, const auto& b) { return byCodePoints(a.first, b.first); });
     std::string glossaryText = "{";
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        glossaryText += (i ? "," : "") + quotedTerm(entries[i].first) + ":" + quotedTerm(entries[i].second);
+        glossaryText.append(i ? "," : "")
+            .append(quotedTerm(entries[i].first))
+            .append(":")
+            .append(quotedTerm(entries[i].second));
     }
     glossaryText += "}";
 

@@ -22,11 +22,10 @@ double usdCost(std::string_view model, std::int64_t inputTokens, std::int64_t ou
 }
 
 std::string formatUSD(double amount) {
-    if (amount >= 1)
-        return "$" + numbers::formatFixed(amount, 2);
-    if (amount >= 0.01)
-        return "$" + numbers::formatFixed(amount, 3);
-    return "$" + numbers::formatFixed(amount, 4);
+    // Appended rather than "$" + text, which GCC 12 at -O2 takes for an oversized copy.
+    std::string out = "$";
+    out += numbers::formatFixed(amount, amount >= 1 ? 2 : amount >= 0.01 ? 3 : 4);
+    return out;
 }
 
 }  // namespace vantrel::TranslationCost

@@ -279,7 +279,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
         } else if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
             if (!exchange.headers.empty()) {  // obsolete line folding
                 auto& value = exchange.headers.back().second;
-                value += (value.empty() ? "" : " ") + trimmedOWS(line);
+                value.append(value.empty() ? "" : " ").append(trimmedOWS(line));
             }
         } else if (const auto colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
             exchange.headers.emplace_back(std::string(line.substr(0, colon)),

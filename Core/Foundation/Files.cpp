@@ -71,8 +71,11 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
     std::filesystem::path temporary;
     int opened = -1;
     for (int attempt = 0; attempt < 16 && opened < 0; ++attempt) {
-        temporary =
-            folder / ("." + target.filename().string() + ".tmp-" + crypto::hexLower(crypto::randomBytes(6)));
+        std::string name = ".";
+        name.append(target.filename().string())
+            .append(".tmp-")
+            .append(crypto::hexLower(crypto::randomBytes(6)));
+        temporary = folder / name;
         opened = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (opened < 0 && errno != EEXIST) {
             throw FileError(target, "cannot create a temporary file: " + systemReason(errno));

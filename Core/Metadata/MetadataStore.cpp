@@ -127,7 +127,7 @@ PullSummary MetadataStore::pull(const ASCClientProtocol& client, const std::stri
 
     const auto appInfo = client.getEditableAppInfo(appStoreId, stop);
     if (!appInfo) {
-        warnings.push_back(noAppInfoWarning);
+        warnings.emplace_back(noAppInfoWarning);
     } else {
         summary.appInfoState = appInfo->attributes.appStoreState;
         for (const auto& localization : client.getAppInfoLocalizations(appInfo->id, stop)) {

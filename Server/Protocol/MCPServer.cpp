@@ -202,7 +202,9 @@ std::string MCPServer::escapeJSONString(std::string_view text) {
 std::string MCPServer::encodeIDAsJSON(const JSONValue& id) {
     switch (id.kind()) {
         case JSONValue::Kind::string:
-            return "\"" + escapeJSONString(id.json().get_ref<const std::string&>()) + "\"";
+            return std::string("\"")
+                .append(escapeJSONString(id.json().get_ref<const std::string&>()))
+                .append("\"");
         case JSONValue::Kind::integer:
             return id.json().is_number_unsigned() ? std::to_string(id.json().get<std::uint64_t>())
                                                   : std::to_string(id.json().get<std::int64_t>());
