@@ -224,6 +224,52 @@ struct Writer {
     }
 };
 
+// One pass over the bytes counting open brackets outside strings. The parser's own callback would do
+// the same, but it switches nlohmann to a parser that rescans each parent container at the end of
+// every member, which is quadratic in the length of an array of objects.
+void checkDepth(std::string_view text) {
+    std::size_t depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+            case '"':
+                inString = true;
+                break;
+            case '{':
+            case '[':
+                if (++depth > kMaxDepth)
+                    throw JSONDecodeError("$", "the document is nested too deeply");
+                break;
+            case '}':
+            case ']':
+                if (depth > 0)
+                    --depth;
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+// The parser's message ends with the bytes it was reading ("; last read: '...'"), which may be a
+// secret cut in half; keep the kind of fault and its byte position, never the bytes.
+std::string describeParseError(const JSON::parse_error& error) {
+    std::string message = error.what();
+    if (const auto read = message.find("; last read:"); read != std::string::npos)
+        message.erase(read);
+    if (const auto colon = message.find(": "); colon != std::string::npos)
+        message.erase(0, colon + 2);
+    return message + " at byte " + std::to_string(error.byte);
+}
+
 std::string memberPath(const std::string& path, std::string_view key) {
     std::string out = path;
     out.push_back('.');
@@ -237,17 +283,13 @@ JSONDecodeError::JSONDecodeError(std::string path, std::string problem)
     : std::runtime_error(path + ": " + problem), path_(std::move(path)), problem_(std::move(problem)) {}
 
 JSON parseJSON(std::string_view text) {
-    const JSON::parser_callback_t limitDepth = [](int depth, JSON::parse_event_t event, JSON&) {
-        if ((event == JSON::parse_event_t::object_start || event == JSON::parse_event_t::array_start) &&
-            static_cast<std::size_t>(depth) >= kMaxDepth) {
-            throw JSONDecodeError("$", "the document is nested too deeply");
-        }
-        return true;
-    };
+    checkDepth(text);
     try {
-        return JSON::parse(text.begin(), text.end(), limitDepth);
+        return JSON::parse(text.begin(), text.end());
+    } catch (const JSON::parse_error& error) {
+        throw JSONDecodeError("$", "the data is not valid JSON (" + describeParseError(error) + ")");
     } catch (const JSON::exception& error) {
-        throw JSONDecodeError("$", std::string("the data is not valid JSON (") + error.what() + ")");
+        throw JSONDecodeError("$", "the data is not valid JSON (error " + std::to_string(error.id) + ")");
     }
 }
 
@@ -317,7 +359,7 @@ std::int64_t JSONReader::integer() const {
         case JSON::value_t::number_float: {
             const double real = value_->get<double>();
             if (real != std::trunc(real))
-                fail("expected a whole number, found " + compactJSON(*value_));
+                fail("expected a whole number, found a fraction");
             // [-2^63, 2^63) is exactly the range that converts without overflow.
             if (!(real >= -0x1.0p63 && real < 0x1.0p63))
                 fail("number out of range");

@@ -117,6 +117,28 @@ TEST(ParseJSONTest, BadInputIsADecodeErrorAtTheRoot) {
     }
 }
 
+TEST(ParseJSONTest, NestingIsCountedOutsideStringsUpTo512Levels) {
+    EXPECT_NO_THROW(parseJSON(std::string(512, '[') + std::string(512, ']')));
+    EXPECT_THROW(parseJSON(std::string(513, '[') + std::string(513, ']')), JSONDecodeError);
+    const JSON brackets = parseJSON(R"({"a":")" + std::string(2000, '[') + R"(\"{"})");
+    EXPECT_EQ(brackets["a"].get<std::string>().size(), 2002u);
+    EXPECT_NO_THROW(parseJSON(std::string(300, '[') + "{}" + std::string(300, ']') + " "));
+}
+
+TEST(ParseJSONTest, ErrorsGiveThePositionButNotTheBytes) {
+    const std::vector<std::string> inputs = {"{\"password\":\"hunter2", "{\"password\":hunter2}",
+                                             "{\"k\":\"hunter2\t\"}"};
+    for (const auto& input : inputs) {
+        try {
+            parseJSON(input);
+            ADD_FAILURE() << input;
+        } catch (const JSONDecodeError& error) {
+            EXPECT_EQ(std::string(error.what()).find("hunter2"), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find("at byte"), std::string::npos) << error.what();
+        }
+    }
+}
+
 struct LayoutCase {
     JSON value;
     std::string pretty;
