@@ -5,6 +5,7 @@
 #include "Foundation/Files.hpp"
 #include "Foundation/JSON.hpp"
 #include "Foundation/Paths.hpp"
+#include "Foundation/SmallFile.hpp"
 
 namespace vantrel {
 
@@ -29,7 +30,7 @@ UsageLedgerBlob TokenLedger::loadAndRollOver() const {
     const std::string month = UsageLedgerBlob::thisMonth(clock_->now());
     UsageLedgerBlob ledger{3, month, 0};
     try {
-        if (auto bytes = files::readFileIfExists(fileURL())) {
+        if (auto bytes = files::readSmallFileIfExists(fileURL())) {
             const JSON json = parseJSON(*bytes);
             const JSONReader reader(json);
             UsageLedgerBlob stored;

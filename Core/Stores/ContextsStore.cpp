@@ -2,6 +2,7 @@
 
 #include "Foundation/Files.hpp"
 #include "Foundation/JSON.hpp"
+#include "Foundation/SmallFile.hpp"
 
 namespace vantrel {
 
@@ -15,7 +16,7 @@ ContextsStore::ContextsStore(std::filesystem::path rootURL, const Clock& clock)
 
 std::optional<PersistedContexts> ContextsStore::load() const {
     try {
-        const auto bytes = files::readFileIfExists(fileURL());
+        const auto bytes = files::readSmallFileIfExists(fileURL());
         if (!bytes)
             return std::nullopt;
         const JSON json = parseJSON(*bytes);

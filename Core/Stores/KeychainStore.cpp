@@ -13,6 +13,7 @@
 #include "Foundation/JSON.hpp"
 #include "Foundation/Log.hpp"
 #include "Foundation/Paths.hpp"
+#include "Foundation/SmallFile.hpp"
 #include "Foundation/Text.hpp"
 #include "Stores/LibsecretBackend.hpp"
 
@@ -31,7 +32,7 @@ FileContents readFile(const std::filesystem::path& file) {
     FileContents out;
     std::optional<std::string> bytes;
     try {
-        bytes = files::readFileIfExists(file);
+        bytes = files::readSmallFileIfExists(file);
     } catch (const files::FileError& error) {
         out.problem = error.reason();
         return out;

@@ -10,6 +10,7 @@
 #include "Foundation/Files.hpp"
 #include "Foundation/JSON.hpp"
 #include "Foundation/Paths.hpp"
+#include "Foundation/SmallFile.hpp"
 
 namespace vantrel {
 namespace {
@@ -66,7 +67,7 @@ bool executableOnPath(std::string_view command) {
 std::optional<JSON> readObject(const std::filesystem::path& file, bool& existed) {
     existed = somethingAt(file);
     try {
-        const auto bytes = files::readFileIfExists(file);
+        const auto bytes = files::readSmallFileIfExists(file);
         if (!bytes)
             return std::nullopt;
         JSON json = parseJSON(*bytes);

@@ -7,6 +7,7 @@
 #include "Foundation/Files.hpp"
 #include "Foundation/JSON.hpp"
 #include "Foundation/Paths.hpp"
+#include "Foundation/SmallFile.hpp"
 
 namespace vantrel {
 
@@ -30,7 +31,7 @@ std::optional<MCPHandoff> MCPHandoffStore::load() const {
 
 std::optional<MCPHandoff> MCPHandoffStore::read() const {
     const auto path = fileURL();
-    const auto bytes = files::readFileIfExists(path);
+    const auto bytes = files::readSmallFileIfExists(path);
     if (!bytes)
         return std::nullopt;
     MCPHandoff handoff;

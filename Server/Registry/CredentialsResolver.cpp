@@ -9,6 +9,7 @@
 #include "Client/ASCTokenProvider.hpp"
 #include "Client/CurlHTTPClient.hpp"
 #include "Foundation/Files.hpp"
+#include "Foundation/SmallFile.hpp"
 
 namespace vantrel::mcp {
 
@@ -86,7 +87,7 @@ std::optional<ASCAuth> CredentialsResolver::loadFromEnv() const {
         if (!path)
             return std::nullopt;
         try {
-            pem = files::readFileIfExists(*path);
+            pem = files::readSmallFileIfExists(*path);
             if (!pem)
                 throw files::FileError(*path, "No such file or directory");
         } catch (const files::FileError& error) {
@@ -178,7 +179,7 @@ RawASCCredentials CredentialsResolver::loadRawASC() const {
             return {*keyID, *issuerID, *pem};
         if (const auto path = environment("VANTREL_ASC_KEY_PEM_PATH")) {
             try {
-                if (const auto text = files::readFileIfExists(*path))
+                if (const auto text = files::readSmallFileIfExists(*path))
                     return {*keyID, *issuerID, *text};
             } catch (const files::FileError&) {
             }
