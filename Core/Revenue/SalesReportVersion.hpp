@@ -2,9 +2,10 @@
 //
 // The report version a sales-report request names: the default for a report type and subtype, and
 // the version App Store Connect asks for when it refuses a stale one (read from the details of its
-// error answer, "The latest version for this report is 1_3"). Never fails.
+// error answer, "The latest version for this report is 1_3", the phrase in any letter case). Each part
+// of a version is 1 to 9 digits; a longer run is no version. Never fails; work is linear in the details.
 //
-// Thread-safety: pure functions over one pattern compiled once.
+// Thread-safety: pure functions.
 #pragma once
 
 #include <optional>

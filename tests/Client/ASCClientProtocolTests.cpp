@@ -100,6 +100,19 @@ TEST(SalesReportVersionTest, LatestVersionComesFromTheFirstMatchingDetail) {
     EXPECT_FALSE(SalesReportVersion::latestVersion({detail("latest version for this report is 1_")}));
     EXPECT_FALSE(SalesReportVersion::latestVersion({detail("latest version for this report is 1.3")}));
     EXPECT_FALSE(SalesReportVersion::latestVersion({}));
+    EXPECT_EQ(SalesReportVersion::latestVersion({detail(
+                  "latest version for this report is 1_; the latest version for this report is 12_30")}),
+              "12_30");
+}
+
+TEST(SalesReportVersionTest, AHugeRunOfDigitsIsNoVersionAndDoesNotExhaustTheStack) {
+    const std::string digits(30000, '7');
+    const std::vector<ASCError::APIError> errors = {
+        {"400", std::nullopt, std::nullopt, "latest version for this report is " + digits + "_1"},
+        {"400", std::nullopt, std::nullopt, "latest version for this report is 1_" + digits},
+        {"400", std::nullopt, std::nullopt, "The latest version for this report is 1_5"}};
+    EXPECT_EQ(SalesReportVersion::latestVersion(errors), "1_5");
+    EXPECT_FALSE(SalesReportVersion::latestVersion({errors[0], errors[1]}));
 }
 
 }  // namespace
