@@ -281,7 +281,9 @@ private:
         } catch (const JSONDecodeError& error) {
             throw ASCError::decodingFailed(error.what());
         } catch (const JSON::exception& error) {
-            throw ASCError::decodingFailed(error.what());
+            // nlohmann's texts may quote the value at fault; its id names the kind well enough.
+            throw ASCError::decodingFailed("$: the data could not be read (error " +
+                                           std::to_string(error.id) + ")");
         }
     }
 

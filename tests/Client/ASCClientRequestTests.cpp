@@ -368,6 +368,25 @@ TEST(RequestCoreTest, SuccessThatDoesNotDecodeFailsWithTheDecoderDescription) {
     EXPECT_EQ(fixture.run(Loop::read), "x");
 }
 
+TEST(RequestCoreTest, DecodingFailuresNeverQuoteTheBody) {
+    // An answer cut inside a secret, a secret of the wrong type, and a secret where a number belongs.
+    const std::vector<std::string> bodies = {"{\"name\":\"x\",\"demoAccountPassword\":\"hunter2-secret",
+                                             "{\"name\":\"x\",\"demoAccountPassword\":hunter2-secret}",
+                                             "{\"name\":[\"hunter2-secret\"]}", "{\"name\":1.5e999}"};
+    for (const auto& body : bodies) {
+        RequestCoreFixture fixture;
+        fixture.http_->setScript({answer(200, body)});
+        try {
+            fixture.run(Loop::read);
+            ADD_FAILURE() << body;
+        } catch (const ASCError& error) {
+            EXPECT_EQ(error.kind(), ASCError::Kind::decodingFailed) << body;
+            EXPECT_EQ(error.text().find("hunter2"), std::string::npos) << error.text();
+            EXPECT_EQ(error.text().find("1.5e999"), std::string::npos) << error.text();
+        }
+    }
+}
+
 TEST(RequestCoreTest, TransportFailuresAreNotRetried) {
     testing::CapturedLog log("ASCClient");
     RequestCoreFixture fixture;
