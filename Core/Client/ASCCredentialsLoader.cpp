@@ -39,8 +39,20 @@ std::string ASCCredentialsLoader::read(const std::string& account,
 
 ASCCredentialsLoader::RawCredentials ASCCredentialsLoader::loadRaw(
     const std::optional<std::string>& nameSpace) const {
-    RawCredentials raw{read(Account::ascKeyID, nameSpace), read(Account::ascIssuerID, nameSpace),
-                       read(Account::ascPrivateKeyPEM, nameSpace)};
+    // A key is taken whole: mixing one key's id with another's private key signs tokens that App Store
+    // Connect always refuses.
+    if (present(nameSpace)) {
+        RawCredentials own{readExactly(*nameSpace + "." + Account::ascKeyID),
+                           readExactly(*nameSpace + "." + Account::ascIssuerID),
+                           readExactly(*nameSpace + "." + Account::ascPrivateKeyPEM)};
+        const int stored = !own.keyID.empty() + !own.issuerID.empty() + !own.privateKeyPEM.empty();
+        if (stored == 3)
+            return own;
+        if (stored != 0)
+            throw ASCError::partialCredentials();
+    }
+    RawCredentials raw{readExactly(Account::ascKeyID), readExactly(Account::ascIssuerID),
+                       readExactly(Account::ascPrivateKeyPEM)};
     if (raw.keyID.empty() || raw.issuerID.empty() || raw.privateKeyPEM.empty()) {
         throw ASCError::missingCredentials();
     }

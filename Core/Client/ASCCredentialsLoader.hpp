@@ -3,11 +3,13 @@
 // Turns the App Store Connect key kept in the credential store into a ready client, an ASCAuth or the
 // raw stored texts, writes the key and the vendor number back, and manages per-namespace overrides.
 // A namespace ("ws-<uuid>" for a workspace, "app-<uuid>" for an app's own key) scopes entries as
-// "<namespace>.<account>"; every value read under a namespace falls back on its own to the global
-// entry when the namespaced one is missing or empty. An empty or absent namespace means global.
+// "<namespace>.<account>". A key is read whole: the namespace's own key when all three of its values
+// are stored, the global key when none is. The vendor number falls back on its own to the global entry
+// when the namespaced one is missing or empty. An empty or absent namespace means global.
 //
-// Errors: loads throw ASCError::missingCredentials when the key ID, issuer ID or key text is still
-// empty after the fallback, and ASCError::invalidPrivateKey when the key text is not a P-256 key.
+// Errors: loads throw ASCError::partialCredentials when a namespace holds one or two of the three
+// values, ASCError::missingCredentials when the key taken lacks a value, and
+// ASCError::invalidPrivateKey when the key text is not a P-256 key.
 // Read errors of the store count as nothing stored. Writes pass KeychainStore::KeychainError on.
 // The key text is a secret: it is never logged, and loadRaw hands it only to its caller.
 //

@@ -161,6 +161,12 @@ ASCError ASCError::missingCredentials() {
     return error;
 }
 
+ASCError ASCError::partialCredentials() {
+    ASCError error(Kind::partialCredentials);
+    error.word();
+    return error;
+}
+
 ASCError ASCError::invalidResponse() {
     ASCError error(Kind::invalidResponse);
     error.word();
@@ -221,6 +227,11 @@ void ASCError::word() {
             description_ =
                 "No App Store Connect API key yet. Add the Key ID, Issuer ID and .p8 in Settings → App Store "
                 "Connect.";
+            break;
+        case Kind::partialCredentials:
+            description_ =
+                "This app's own App Store Connect API key is incomplete. Enter its Key ID, Issuer ID and .p8 "
+                "together, or remove it to use the global key, in Settings → App Store Connect.";
             break;
         case Kind::invalidResponse:
             description_ =

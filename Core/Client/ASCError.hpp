@@ -27,6 +27,7 @@ public:
         networkFailure,
         jwtEncodingFailed,
         missingCredentials,
+        partialCredentials,
         invalidResponse,
         cancelled,
     };
@@ -47,6 +48,8 @@ public:
     static ASCError networkFailure(std::string description);
     static ASCError jwtEncodingFailed();
     static ASCError missingCredentials();
+    // An app's or workspace's own key with some of its three values stored and others not.
+    static ASCError partialCredentials();
     static ASCError invalidResponse();
     static ASCError cancelled();
 

@@ -106,6 +106,8 @@ std::string renderASCError(const ASCError& error) {
             return "jwtEncodingFailed";
         case ASCError::Kind::missingCredentials:
             return "missingCredentials";
+        case ASCError::Kind::partialCredentials:
+            return "partialCredentials";
         case ASCError::Kind::invalidResponse:
             return "invalidResponse";
         case ASCError::Kind::cancelled:

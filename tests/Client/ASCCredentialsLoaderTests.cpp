@@ -37,22 +37,34 @@ ASCError loadError(const ASCCredentialsLoader& loader, const std::optional<std::
     return ASCError::cancelled();
 }
 
-TEST_F(CredentialsLoaderTest, EachValueFallsBackToTheGlobalEntryOnItsOwn) {
+TEST_F(CredentialsLoaderTest, AKeyIsTakenWholeFromTheNamespaceOrTheGlobalEntries) {
     store_.setString("GLOBALKEY", Account::ascKeyID);
     store_.setString("global-issuer", Account::ascIssuerID);
     store_.setString("\n  " + sharedKey().pkcs8PEM() + "  \n", Account::ascPrivateKeyPEM);
-    store_.setString("WSKEY", ns_ + "." + Account::ascKeyID);
+    store_.setString("GLOBALVENDOR", Account::ascVendorNumber);
 
-    const ASCAuth auth = loader_.loadAuth(ns_);
-    EXPECT_EQ(auth.keyID(), "WSKEY");
-    EXPECT_EQ(auth.issuerID(), "global-issuer");
-    // The raw texts stay as stored, surrounding white space included.
+    // Nothing of its own: the global key, and the raw texts stay as stored, white space included.
+    EXPECT_EQ(loader_.loadAuth(ns_).keyID(), "GLOBALKEY");
     EXPECT_EQ(loader_.loadRaw(ns_).privateKeyPEM, "\n  " + sharedKey().pkcs8PEM() + "  \n");
+
+    // One or two values of its own would sign with one key's id and another key's private key.
+    store_.setString("WSKEY", ns_ + "." + Account::ascKeyID);
+    EXPECT_EQ(loadError(loader_, ns_), ASCError::partialCredentials());
+    store_.setString("ws-issuer", ns_ + "." + Account::ascIssuerID);
+    EXPECT_EQ(loadError(loader_, ns_), ASCError::partialCredentials());
+    EXPECT_THROW(loader_.loadRaw(ns_), ASCError);
+    EXPECT_FALSE(loader_.hasOverride(ns_));
+    EXPECT_FALSE(loader_.loadOverrideOnly(ns_));
+
+    store_.setString(sharedKey().sec1PEM(), ns_ + "." + Account::ascPrivateKeyPEM);
+    EXPECT_EQ(loader_.loadRaw(ns_),
+              (ASCCredentialsLoader::RawCredentials{"WSKEY", "ws-issuer", sharedKey().sec1PEM()}));
+    // The vendor number still falls back on its own.
+    EXPECT_EQ(loader_.loadVendorNumber(ns_), "GLOBALVENDOR");
     // An empty namespace is the global key.
     EXPECT_EQ(loader_.loadAuth("").keyID(), "GLOBALKEY");
     EXPECT_EQ(loader_.loadAuth(std::nullopt).keyID(), "GLOBALKEY");
-    EXPECT_FALSE(loader_.hasOverride(ns_));
-    EXPECT_FALSE(loader_.loadOverrideOnly(ns_));
+    EXPECT_TRUE(loader_.hasOverride(ns_));
 }
 
 TEST_F(CredentialsLoaderTest, IncompleteOrUnreadableKeysAreRefused) {
@@ -61,6 +73,7 @@ TEST_F(CredentialsLoaderTest, IncompleteOrUnreadableKeysAreRefused) {
     store_.setString("K", Account::ascKeyID);
     store_.setString("I", Account::ascIssuerID);
     EXPECT_EQ(loadError(loader_, ns_), ASCError::missingCredentials());
+    EXPECT_NE(ASCError::partialCredentials().description().find("incomplete"), std::string::npos);
     store_.setString(" \n\t", Account::ascPrivateKeyPEM);
     EXPECT_EQ(loadError(loader_, ns_), ASCError::invalidPrivateKey("PEM is empty"));
     store_.setString("-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----",
