@@ -9,11 +9,11 @@
 #include "AI/KestrioConfig.hpp"
 #include "Client/ASCClient.hpp"
 #include "Client/ASCError.hpp"
-#include "Client/CurlHTTPClient.hpp"
 #include "Foundation/Cancellation.hpp"
 #include "Foundation/JSON.hpp"
 #include "Foundation/Numbers.hpp"
 #include "Foundation/Text.hpp"
+#include "Foundation/URLPolicy.hpp"
 
 namespace vantrel {
 

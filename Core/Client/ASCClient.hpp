@@ -31,6 +31,7 @@
 #include "Foundation/JSON.hpp"
 #include "Foundation/Log.hpp"
 #include "Foundation/URL.hpp"
+#include "Foundation/URLPolicy.hpp"
 #include "Records/CreateBodies.hpp"
 #include "Records/PatchBodies.hpp"
 

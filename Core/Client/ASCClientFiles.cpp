@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "Client/ASCClient.hpp"
-#include "Client/CurlHTTPClient.hpp"
 #include "Foundation/Cancellation.hpp"
 #include "Foundation/Files.hpp"
 #include "Foundation/Text.hpp"
+#include "Foundation/URLPolicy.hpp"
 #include "Revenue/SalesReportVersion.hpp"
 
 namespace vantrel {

@@ -1,7 +1,7 @@
 // Core/Client/CurlHTTPClient.hpp
 //
-// The libcurl implementation of HTTPClient. Accepts https only; plain http is accepted for loopback
-// addresses (127.0.0.0/8, ::1, localhost) alone, and only when VANTREL_ALLOW_LOOPBACK_HTTP is "1".
+// The libcurl implementation of HTTPClient. Every hop must pass isPermittedURL (Foundation/URLPolicy.hpp,
+// defined here beside the parser it shares): https, or loopback http when allowed.
 // Certificates and host names are verified. Redirects (at most 10) are followed here, each hop checked
 // by the same rules; the Authorization and Cookie headers are dropped for good once a hop leaves the
 // first scheme, host and port; 303 (and 301/302 after a POST) continue as a body-less GET.
@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "Client/HTTPClient.hpp"
+#include "Foundation/URLPolicy.hpp"
 
 namespace vantrel {
 
@@ -34,8 +35,5 @@ public:
     // The process-wide default transport.
     static std::shared_ptr<const CurlHTTPClient> shared();
 };
-
-// True when `url` may be requested under the rules above (https, or loopback http when allowed).
-bool isPermittedURL(std::string_view url);
 
 }  // namespace vantrel

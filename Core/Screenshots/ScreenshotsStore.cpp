@@ -5,6 +5,7 @@
 #include "Client/ASCError.hpp"
 #include "Client/CurlHTTPClient.hpp"
 #include "Foundation/Files.hpp"
+#include "Foundation/URLPolicy.hpp"
 #include "Screenshots/ScreenshotDisplayType.hpp"
 
 namespace vantrel {
