@@ -143,6 +143,7 @@ std::string ASCClient::fetchSalesReport(const std::string& vendorNumber, const s
                                                        {"filter[reportDate]", reportDate},
                                                        {"filter[version]", version}}));
     request.setHeader("Accept", "application/a-gzip");
+    request.maxResponseBytes = HTTPRequest::kMaxDownloadBytes;
     auto [body, response] = exchangeOnce(request, stop);
     const int status = response.statusCode;
     if (status >= 200 && status <= 299)
@@ -170,6 +171,7 @@ std::string ASCClient::downloadAnalyticsSegment(const std::string& url, std::sto
     request.method = "GET";
     request.url = url;
     request.timeout = std::chrono::seconds(30);
+    request.maxResponseBytes = HTTPRequest::kMaxDownloadBytes;
     auto [body, response] = exchangeOnce(request, stop);
     const int status = response.statusCode;
     if (status >= 200 && status <= 299)

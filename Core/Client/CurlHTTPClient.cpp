@@ -253,7 +253,9 @@ struct Exchange {
     curl_off_t seenDown = 0;
     curl_off_t seenUp = 0;
     std::stop_token stop;
+    std::size_t maxBodyBytes = HTTPRequest::kDefaultMaxResponseBytes;
     bool failedToStore = false;
+    bool tooLarge = false;
 };
 
 std::string trimmedOWS(std::string_view text) {
@@ -296,6 +298,10 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto& exchange = *static_cast<Exchange*>(user);
     const size_t length = size * count;
     exchange.lastActivity = SteadyClock::now();
+    if (length > exchange.maxBodyBytes - exchange.body.size()) {
+        exchange.tooLarge = true;
+        return 0;
+    }
     try {
         exchange.body.append(data, length);
     } catch (...) {
@@ -460,6 +466,10 @@ Outcome perform(Channel& channel, const CurlURL& url, const ParsedURL& parsed, c
         throw ASCError::networkFailure(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
     if (ending == Ending::multiFailed)
         throw ASCError::networkFailure(curl_multi_strerror(multiResult));
+    if (exchange.tooLarge) {
+        throw ASCError::networkFailure("The answer is larger than " + std::to_string(exchange.maxBodyBytes) +
+                                       " bytes");
+    }
     if (exchange.failedToStore)
         throw ASCError::networkFailure("Out of memory");
     if (result != CURLE_OK) {
@@ -542,6 +552,7 @@ std::pair<std::string, HTTPResponse> CurlHTTPClient::data(const HTTPRequest& req
 
         Exchange exchange;
         exchange.stop = stop;
+        exchange.maxBodyBytes = request.maxResponseBytes;
         const auto outcome = perform(*lease.channel, url, *parsed, hop, request.timeout, exchange);
         if (outcome.status <= 0)
             throw ASCError::invalidResponse();

@@ -5,12 +5,13 @@
 // check). Transport failures throw ASCError: `cancelled` when the stop token was requested (the
 // transfer is ended at once), `invalidResponse` for a non-HTTP answer (an address whose scheme isn't
 // http or https), `networkFailure` with the transport's description for everything else (refused
-// address, time-out, TLS failure).
+// address, time-out, TLS failure, an answer longer than the request's `maxResponseBytes`).
 //
 // Thread-safety: implementations are immutable and may be called from many threads at once.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -31,6 +32,12 @@ struct HTTPRequest {
     HTTPHeaders headers;
     std::string body;
     std::chrono::milliseconds timeout{60000};  // longest idle time, as with the platform's requests
+    // The largest body accepted; a longer answer fails as a network failure rather than fill memory.
+    std::size_t maxResponseBytes = kDefaultMaxResponseBytes;
+
+    static constexpr std::size_t kDefaultMaxResponseBytes = 64u * 1024 * 1024;
+    // Report files and analytics segments are larger than any JSON:API page.
+    static constexpr std::size_t kMaxDownloadBytes = 1024u * 1024 * 1024;
 
     // Replaces every header of that name (case-insensitive) with one value.
     void setHeader(std::string_view name, std::string value);

@@ -167,6 +167,15 @@ TEST_F(CurlHTTPClientTest, LargeBodiesTravelWhole) {
     EXPECT_TRUE(body == big);
 }
 
+TEST_F(CurlHTTPClientTest, AnAnswerPastTheRequestsCapIsANetworkFailure) {
+    server_.on("GET", "/big", ScriptedAnswer{200, {}, std::string(300000, 'x'), "application/json"});
+    HTTPRequest request = get(server_.baseURL() + "/big");
+    request.maxResponseBytes = 300000;
+    EXPECT_EQ(client_.data(request).first.size(), 300000u);
+    request.maxResponseBytes = 299999;
+    EXPECT_EQ(errorOf(client_, request), ASCError::networkFailure("The answer is larger than 299999 bytes"));
+}
+
 TEST_F(CurlHTTPClientTest, AnIdleExchangePastTheTimeoutIsANetworkFailure) {
     server_.on("GET", "/slow", ScriptedAnswer{200, {}, "late", "text/plain", 30s});
     auto request = get(server_.baseURL() + "/slow");
