@@ -131,7 +131,13 @@ ASCToken ASCAuth::makeToken(TimePoint now) const {
     std::string token = crypto::base64URL(header);
     token += '.';
     token += crypto::base64URL(claims);
-    const std::string signature = signES256(privateKey_->pkey, token);
+    std::string signature;
+    try {
+        signature = signES256(privateKey_->pkey, token);
+    } catch (const crypto::CryptoError&) {
+        // Callers of the client handle ASCError alone; a token that cannot be signed is not encoded.
+        throw ASCError::jwtEncodingFailed();
+    }
     token += '.';
     token += crypto::base64URL(signature);
     return {std::move(token), expiresAt};

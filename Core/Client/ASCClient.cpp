@@ -107,14 +107,32 @@ HTTPRequest ASCClient::makeRequest(std::string method, std::string url) const {
     return request;
 }
 
+std::pair<std::string, HTTPResponse> ASCClient::exchange(const HTTPRequest& request,
+                                                         std::stop_token stop) const {
+    try {
+        return http_->data(request, stop);
+    } catch (const ASCError& error) {
+        // A stop is reported one way, whether it came during a wait or inside a transfer.
+        if (error.kind() == ASCError::Kind::cancelled)
+            throw OperationCancelled{};
+        throw;
+    } catch (const OperationCancelled&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw ASCError::networkFailure(error.what());
+    }
+}
+
 HTTPRequest ASCClient::makeJSONRequest(std::string method, std::string url, const JSON& body) const {
     HTTPRequest request = makeRequest(std::move(method), std::move(url));
     request.setHeader("Content-Type", "application/json");
     try {
         request.body = body.dump();
-    } catch (const JSON::exception& error) {
+    } catch (const JSON::exception&) {
         // Text that is not UTF-8 cannot travel in a JSON body; nothing has been sent.
-        throw JSONEncodeError(error.what());
+        throw ASCError::networkFailure("The request could not be encoded: a text is not valid UTF-8.");
     }
     return request;
 }
@@ -123,17 +141,7 @@ std::string ASCClient::perform(const HTTPRequest& request, Loop loop, std::stop_
     const char* prefix = loop == Loop::write ? "ASC PATCH " : "ASC ";
     for (std::int64_t attempt = 1;; ++attempt) {
         throwIfCancelled(stop);
-        std::pair<std::string, HTTPResponse> exchange;
-        try {
-            exchange = http_->data(request, stop);
-        } catch (const ASCError&) {
-            throw;
-        } catch (const OperationCancelled&) {
-            throw;
-        } catch (const std::exception& error) {
-            throw ASCError::networkFailure(error.what());
-        }
-        auto& [body, response] = exchange;
+        auto [body, response] = exchange(request, stop);
         const int status = response.statusCode;
 
         if (status >= 200 && status <= 299)

@@ -8,11 +8,14 @@
 // items in a fixed order), takes the token once, and sends the same request at most maxRetries + 1
 // times: 429 and 5xx answers are waited out (Retry-After or the backoff, never more than 300 s per
 // wait) and retried; a 401 empties the token cache and fails at once; transport failures are not
-// retried. Failures are ASCError values; a stop requested through the operation's stop token ends it
-// with OperationCancelled between attempts and during waits, and with ASCError::cancelled inside a
-// transfer. Upload and download addresses handed out by App Store Connect must pass isPermittedURL and
-// never receive the token. Neither the token nor any request header is ever logged; the only log lines
-// are the retry notices.
+// retried. Failures are ASCError values (a local failure too: a body text that is not UTF-8 or an
+// unreadable upload file is networkFailure, a token that cannot be signed jwtEncodingFailed); a stop
+// requested through the operation's stop token ends it with OperationCancelled, whether between
+// attempts, during a wait or inside a transfer. An empty id is refused with networkFailure before any
+// token or request is made. Every answer is capped at HTTPRequest::kDefaultMaxResponseBytes, report
+// files and segments at kMaxDownloadBytes. Upload and download addresses handed out by App Store
+// Connect must pass isPermittedURL and never receive the token. Neither the token nor any request
+// header is ever logged; the only log lines are the retry notices.
 //
 // Thread-safety: immutable; any number of concurrent operations on one value or its copies.
 #pragma once
@@ -266,7 +269,10 @@ private:
                                  const std::string& reportSubType, const std::string& frequency,
                                  const std::string& reportDate, const std::string& version,
                                  bool retryOnStaleVersion, std::stop_token stop) const;
-    // The one exchange of a request that must not be retried; ASCError unchanged, others wrapped.
+    // One exchange through the seam: a stopped transfer gives OperationCancelled, other ASCErrors pass
+    // unchanged, anything else becomes networkFailure.
+    std::pair<std::string, HTTPResponse> exchange(const HTTPRequest& request, std::stop_token stop) const;
+    // The one exchange of a request that must not be retried, after a check for a stop.
     std::pair<std::string, HTTPResponse> exchangeOnce(const HTTPRequest& request, std::stop_token stop) const;
 
     // The errors of a JSON:API error document; empty when the body is no such document.

@@ -8,7 +8,20 @@ namespace vantrel {
 
 namespace {
 
-using url::encodeSegment;
+// An id as one path segment. An empty id would turn the address into that of the whole collection
+// (a DELETE or PATCH of every screenshot or localization), so it is refused before any token or request.
+std::string idSegment(const std::string& id) {
+    if (id.empty())
+        throw ASCError::networkFailure("An empty id names no App Store Connect resource.");
+    return url::encodeSegment(id);
+}
+
+// An id used as a filter: empty, it would filter nothing.
+const std::string& filterId(const std::string& id) {
+    if (id.empty())
+        throw ASCError::networkFailure("An empty id names no App Store Connect resource.");
+    return id;
+}
 
 std::string editableStateFilter() {
     std::string joined;
@@ -97,12 +110,11 @@ std::vector<ASCResource<ASCAppAttributes>> ASCClient::getApps(const OptionalText
 
 std::optional<ASCResource<AppStoreVersionAttributes>> ASCClient::getEditableAppStoreVersion(
     const std::string& appId, ASCPlatform platform, std::stop_token stop) const {
-    auto versions =
-        getList<AppStoreVersionAttributes>("v1/apps/" + encodeSegment(appId) + "/appStoreVersions",
-                                           {{"filter[appStoreState]", editableStateFilter()},
-                                            {"filter[platform]", std::string(rawValue(platform))},
-                                            {"limit", "1"}},
-                                           stop);
+    auto versions = getList<AppStoreVersionAttributes>("v1/apps/" + idSegment(appId) + "/appStoreVersions",
+                                                       {{"filter[appStoreState]", editableStateFilter()},
+                                                        {"filter[platform]", std::string(rawValue(platform))},
+                                                        {"limit", "1"}},
+                                                       stop);
     if (versions.empty())
         return std::nullopt;
     return std::move(versions.front());
@@ -111,7 +123,7 @@ std::optional<ASCResource<AppStoreVersionAttributes>> ASCClient::getEditableAppS
 std::vector<ASCResource<AppStoreVersionAttributes>> ASCClient::getEditableAppStoreVersions(
     const std::string& appId, std::stop_token stop) const {
     const auto versions = getList<AppStoreVersionAttributes>(
-        "v1/apps/" + encodeSegment(appId) + "/appStoreVersions",
+        "v1/apps/" + idSegment(appId) + "/appStoreVersions",
         {{"filter[appStoreState]", editableStateFilter()}, {"limit", "20"}}, stop);
     // The first version served for each platform wins; versions without a platform are dropped.
     std::vector<ASCResource<AppStoreVersionAttributes>> chosen;
@@ -129,8 +141,8 @@ std::vector<ASCResource<AppStoreVersionAttributes>> ASCClient::getEditableAppSto
 
 std::vector<ASCResource<AppStoreVersionAttributes>> ASCClient::getRecentAppStoreVersions(
     const std::string& appId, std::stop_token stop) const {
-    auto versions = getList<AppStoreVersionAttributes>(
-        "v1/apps/" + encodeSegment(appId) + "/appStoreVersions", {{"limit", "30"}}, stop);
+    auto versions = getList<AppStoreVersionAttributes>("v1/apps/" + idSegment(appId) + "/appStoreVersions",
+                                                       {{"limit", "30"}}, stop);
     std::stable_sort(versions.begin(), versions.end(), [](const auto& a, const auto& b) {
         return a.attributes.createdDate.value_or("") > b.attributes.createdDate.value_or("");
     });
@@ -140,13 +152,13 @@ std::vector<ASCResource<AppStoreVersionAttributes>> ASCClient::getRecentAppStore
 std::vector<ASCResource<AppStoreVersionLocalizationAttributes>> ASCClient::getAppStoreVersionLocalizations(
     const std::string& versionId, std::stop_token stop) const {
     return getList<AppStoreVersionLocalizationAttributes>(
-        "v1/appStoreVersions/" + encodeSegment(versionId) + "/appStoreVersionLocalizations",
-        {{"limit", "200"}}, stop);
+        "v1/appStoreVersions/" + idSegment(versionId) + "/appStoreVersionLocalizations", {{"limit", "200"}},
+        stop);
 }
 
 std::optional<ASCResource<AppInfoAttributes>> ASCClient::getEditableAppInfo(const std::string& appId,
                                                                             std::stop_token stop) const {
-    auto infos = getList<AppInfoAttributes>("v1/apps/" + encodeSegment(appId) + "/appInfos", {}, stop);
+    auto infos = getList<AppInfoAttributes>("v1/apps/" + idSegment(appId) + "/appInfos", {}, stop);
     for (auto& info : infos) {
         const auto& state = info.attributes.appStoreState;
         if (state && std::find(AppInfoState::editable.begin(), AppInfoState::editable.end(), *state) !=
@@ -162,7 +174,7 @@ std::optional<ASCResource<AppInfoAttributes>> ASCClient::getEditableAppInfo(cons
 std::vector<ASCResource<AppInfoLocalizationAttributes>> ASCClient::getAppInfoLocalizations(
     const std::string& appInfoId, std::stop_token stop) const {
     return getList<AppInfoLocalizationAttributes>(
-        "v1/appInfos/" + encodeSegment(appInfoId) + "/appInfoLocalizations", {{"limit", "200"}}, stop);
+        "v1/appInfos/" + idSegment(appInfoId) + "/appInfoLocalizations", {{"limit", "200"}}, stop);
 }
 
 void ASCClient::updateAppStoreVersionLocalization(
@@ -171,7 +183,7 @@ void ASCClient::updateAppStoreVersionLocalization(
     const OptionalText& marketingUrl, std::stop_token stop) const {
     if (!description && !keywords && !promotionalText && !whatsNew && !supportUrl && !marketingUrl)
         return;
-    sendPatch(address("v1/appStoreVersionLocalizations/" + encodeSegment(id)),
+    sendPatch(address("v1/appStoreVersionLocalizations/" + idSegment(id)),
               ASCPatchEnvelope<VersionLocalizationPatchAttributes>{
                   {"appStoreVersionLocalizations",
                    id,
@@ -184,7 +196,7 @@ void ASCClient::updateAppInfoLocalization(const std::string& id, const OptionalT
     if (!name && !subtitle)
         return;
     sendPatch(
-        address("v1/appInfoLocalizations/" + encodeSegment(id)),
+        address("v1/appInfoLocalizations/" + idSegment(id)),
         ASCPatchEnvelope<AppInfoLocalizationPatchAttributes>{{"appInfoLocalizations", id, {name, subtitle}}},
         stop);
 }
@@ -219,14 +231,14 @@ ASCResource<AppInfoLocalizationAttributes> ASCClient::createAppInfoLocalization(
 std::vector<ASCResource<AppScreenshotSetAttributes>> ASCClient::getAppScreenshotSets(
     const std::string& versionLocalizationId, std::stop_token stop) const {
     return getList<AppScreenshotSetAttributes>(
-        "v1/appStoreVersionLocalizations/" + encodeSegment(versionLocalizationId) + "/appScreenshotSets",
+        "v1/appStoreVersionLocalizations/" + idSegment(versionLocalizationId) + "/appScreenshotSets",
         {{"limit", "200"}}, stop);
 }
 
 std::vector<ASCResource<AppScreenshotAttributes>> ASCClient::getAppScreenshots(const std::string& setId,
                                                                                std::stop_token stop) const {
-    return getList<AppScreenshotAttributes>(
-        "v1/appScreenshotSets/" + encodeSegment(setId) + "/appScreenshots", {{"limit", "200"}}, stop);
+    return getList<AppScreenshotAttributes>("v1/appScreenshotSets/" + idSegment(setId) + "/appScreenshots",
+                                            {{"limit", "200"}}, stop);
 }
 
 ASCResource<AppScreenshotSetAttributes> ASCClient::createAppScreenshotSet(
@@ -253,13 +265,13 @@ ASCResource<AppScreenshotAttributes> ASCClient::reserveAppScreenshot(const std::
 void ASCClient::commitAppScreenshot(const std::string& id, const std::string& sourceFileChecksum,
                                     std::stop_token stop) const {
     sendPatch(
-        address("v1/appScreenshots/" + encodeSegment(id)),
+        address("v1/appScreenshots/" + idSegment(id)),
         ASCPatchEnvelope<AppScreenshotPatchAttributes>{{"appScreenshots", id, {true, sourceFileChecksum}}},
         stop);
 }
 
 void ASCClient::deleteAppScreenshot(const std::string& id, std::stop_token stop) const {
-    sendDiscarding(makeRequest("DELETE", address("v1/appScreenshots/" + encodeSegment(id))), stop);
+    sendDiscarding(makeRequest("DELETE", address("v1/appScreenshots/" + idSegment(id))), stop);
 }
 
 void ASCClient::reorderAppScreenshots(const std::string& setId, const std::vector<std::string>& screenshotIds,
@@ -267,11 +279,11 @@ void ASCClient::reorderAppScreenshots(const std::string& setId, const std::vecto
     JSON data = JSON::array();
     for (const auto& id : screenshotIds)
         data.push_back(toJSON(ASCRelationshipRef{"appScreenshots", id}));
-    sendDiscarding(makeJSONRequest("PATCH",
-                                   address("v1/appScreenshotSets/" + encodeSegment(setId) +
-                                           "/relationships/appScreenshots"),
-                                   JSON{{"data", std::move(data)}}),
-                   stop);
+    sendDiscarding(
+        makeJSONRequest("PATCH",
+                        address("v1/appScreenshotSets/" + idSegment(setId) + "/relationships/appScreenshots"),
+                        JSON{{"data", std::move(data)}}),
+        stop);
 }
 
 // Review submission, versions and release.
@@ -279,7 +291,7 @@ void ASCClient::reorderAppScreenshots(const std::string& setId, const std::vecto
 std::optional<ASCResource<ReviewSubmissionAttributes>> ASCClient::getDraftReviewSubmission(
     const std::string& appId, const std::string& platform, std::stop_token stop) const {
     auto submissions = getList<ReviewSubmissionAttributes>("v1/reviewSubmissions",
-                                                           {{"filter[app]", appId},
+                                                           {{"filter[app]", filterId(appId)},
                                                             {"filter[platform]", platform},
                                                             {"filter[state]", "READY_FOR_REVIEW"},
                                                             {"limit", "1"}},
@@ -311,7 +323,7 @@ ASCResource<ReviewSubmissionItemAttributes> ASCClient::addReviewSubmissionItem(
 }
 
 void ASCClient::submitReviewSubmission(const std::string& id, std::stop_token stop) const {
-    sendPatch(address("v1/reviewSubmissions/" + encodeSegment(id)),
+    sendPatch(address("v1/reviewSubmissions/" + idSegment(id)),
               ASCPatchEnvelope<ReviewSubmissionPatchAttributes>{{"reviewSubmissions", id, {true}}}, stop);
 }
 
@@ -319,7 +331,7 @@ std::optional<ASCResource<AppStoreReviewDetailAttributes>> ASCClient::getAppStor
     const std::string& versionId, std::stop_token stop) const {
     try {
         return send<ASCResponse<std::optional<ASCResource<AppStoreReviewDetailAttributes>>>>(
-                   makeRequest("GET", address("v1/appStoreVersions/" + encodeSegment(versionId) +
+                   makeRequest("GET", address("v1/appStoreVersions/" + idSegment(versionId) +
                                               "/appStoreReviewDetail")),
                    stop)
             .data;
@@ -345,7 +357,7 @@ ASCResource<AppStoreVersionAttributes> ASCClient::createAppStoreVersion(const st
 void ASCClient::updateAppStoreVersionReleaseType(const std::string& versionId, const std::string& releaseType,
                                                  const OptionalText& earliestReleaseDate,
                                                  std::stop_token stop) const {
-    sendPatch(address("v1/appStoreVersions/" + encodeSegment(versionId)),
+    sendPatch(address("v1/appStoreVersions/" + idSegment(versionId)),
               ASCPatchEnvelope<AppStoreVersionPatchAttributes>{
                   {"appStoreVersions", versionId, {releaseType, earliestReleaseDate}}},
               stop);
@@ -364,7 +376,7 @@ std::optional<ASCResource<AppStoreVersionPhasedReleaseAttributes>> ASCClient::ge
     try {
         // "data" is required here: a null one is a decoding failure, only not-found gives absent.
         return send<ASCResponse<ASCResource<AppStoreVersionPhasedReleaseAttributes>>>(
-                   makeRequest("GET", address("v1/appStoreVersions/" + encodeSegment(versionId) +
+                   makeRequest("GET", address("v1/appStoreVersions/" + idSegment(versionId) +
                                               "/appStoreVersionPhasedRelease")),
                    stop)
             .data;
@@ -387,14 +399,13 @@ ASCResource<AppStoreVersionPhasedReleaseAttributes> ASCClient::createPhasedRelea
 
 void ASCClient::updatePhasedRelease(const std::string& id, const std::string& state,
                                     std::stop_token stop) const {
-    sendPatch(address("v1/appStoreVersionPhasedReleases/" + encodeSegment(id)),
+    sendPatch(address("v1/appStoreVersionPhasedReleases/" + idSegment(id)),
               ASCPatchEnvelope<PhasedReleasePatchAttributes>{{"appStoreVersionPhasedReleases", id, {state}}},
               stop);
 }
 
 void ASCClient::deletePhasedRelease(const std::string& id, std::stop_token stop) const {
-    sendDiscarding(makeRequest("DELETE", address("v1/appStoreVersionPhasedReleases/" + encodeSegment(id))),
-                   stop);
+    sendDiscarding(makeRequest("DELETE", address("v1/appStoreVersionPhasedReleases/" + idSegment(id))), stop);
 }
 
 // Builds and TestFlight.
@@ -402,7 +413,7 @@ void ASCClient::deletePhasedRelease(const std::string& id, std::stop_token stop)
 void ASCClient::setBuildEncryptionExempt(const std::string& buildId, std::stop_token stop) const {
     BuildPatchAttributes attributes;
     attributes.usesNonExemptEncryption = false;
-    sendPatch(address("v1/builds/" + encodeSegment(buildId)),
+    sendPatch(address("v1/builds/" + idSegment(buildId)),
               ASCPatchEnvelope<BuildPatchAttributes>{{"builds", buildId, attributes}}, stop);
 }
 
@@ -410,7 +421,7 @@ void ASCClient::attachBuildToAppStoreVersion(const std::string& versionId, const
                                              std::stop_token stop) const {
     sendDiscarding(
         makeJSONRequest("PATCH",
-                        address("v1/appStoreVersions/" + encodeSegment(versionId) + "/relationships/build"),
+                        address("v1/appStoreVersions/" + idSegment(versionId) + "/relationships/build"),
                         JSON{{"data", toJSON(ASCRelationshipRef{"builds", buildId})}}),
         stop);
 }
@@ -421,7 +432,7 @@ std::vector<ASCResource<BuildAttributes>> ASCClient::getRecentBuilds(const std::
                                                                      std::int64_t limit,
                                                                      std::stop_token stop) const {
     url::QueryItems query{
-        {"filter[app]", appId}, {"sort", "-uploadedDate"}, {"limit", std::to_string(limit)}};
+        {"filter[app]", filterId(appId)}, {"sort", "-uploadedDate"}, {"limit", std::to_string(limit)}};
     if (platform && !platform->empty())
         query.emplace_back("filter[preReleaseVersion.platform]", *platform);
     if (marketingVersion && !marketingVersion->empty()) {
@@ -435,7 +446,7 @@ std::vector<ASCBuildSummary> ASCClient::getRecentBuildSummaries(const std::strin
                                                                 const OptionalText& platform,
                                                                 std::int64_t limit,
                                                                 std::stop_token stop) const {
-    url::QueryItems query{{"filter[app]", appId},
+    url::QueryItems query{{"filter[app]", filterId(appId)},
                           {"sort", "-uploadedDate"},
                           {"limit", std::to_string(limit)},
                           {"include", "preReleaseVersion"}};
@@ -469,14 +480,14 @@ std::vector<ASCBuildSummary> ASCClient::getRecentBuildSummaries(const std::strin
 
 std::vector<ASCResource<BetaGroupAttributes>> ASCClient::listBetaGroups(const std::string& appId,
                                                                         std::stop_token stop) const {
-    return getList<BetaGroupAttributes>("v1/apps/" + encodeSegment(appId) + "/betaGroups", {{"limit", "200"}},
+    return getList<BetaGroupAttributes>("v1/apps/" + idSegment(appId) + "/betaGroups", {{"limit", "200"}},
                                         stop);
 }
 
 std::vector<ASCResource<BetaBuildLocalizationAttributes>> ASCClient::getBetaBuildLocalizations(
     const std::string& buildId, std::stop_token stop) const {
     return getList<BetaBuildLocalizationAttributes>(
-        "v1/builds/" + encodeSegment(buildId) + "/betaBuildLocalizations", {{"limit", "200"}}, stop);
+        "v1/builds/" + idSegment(buildId) + "/betaBuildLocalizations", {{"limit", "200"}}, stop);
 }
 
 ASCResource<BetaBuildLocalizationAttributes> ASCClient::createBetaBuildLocalization(
@@ -494,7 +505,7 @@ ASCResource<BetaBuildLocalizationAttributes> ASCClient::createBetaBuildLocalizat
 void ASCClient::updateBetaBuildLocalization(const std::string& id, const OptionalText& whatsNew,
                                             std::stop_token stop) const {
     sendPatch(
-        address("v1/betaBuildLocalizations/" + encodeSegment(id)),
+        address("v1/betaBuildLocalizations/" + idSegment(id)),
         ASCPatchEnvelope<BetaBuildLocalizationPatchAttributes>{{"betaBuildLocalizations", id, {whatsNew}}},
         stop);
 }
@@ -504,7 +515,7 @@ void ASCClient::attachBuildToBetaGroup(const std::string& groupId, const std::st
     BetaGroupAddBuildsEnvelope envelope;
     envelope.data.push_back({"builds", buildId});
     sendDiscarding(
-        makeJSONRequest("POST", address("v1/betaGroups/" + encodeSegment(groupId) + "/relationships/builds"),
+        makeJSONRequest("POST", address("v1/betaGroups/" + idSegment(groupId) + "/relationships/builds"),
                         toJSON(envelope)),
         stop);
 }
@@ -526,8 +537,7 @@ std::vector<ASCResource<CustomerReviewAttributes>> ASCClient::getCustomerReviews
     url::QueryItems query{{"sort", "-createdDate"}, {"limit", std::to_string(clampLimit(limit, 200))}};
     if (territory && !territory->empty())
         query.emplace_back("filter[territory]", *territory);
-    return getList<CustomerReviewAttributes>("v1/apps/" + encodeSegment(appId) + "/customerReviews", query,
-                                             stop);
+    return getList<CustomerReviewAttributes>("v1/apps/" + idSegment(appId) + "/customerReviews", query, stop);
 }
 
 CustomerReviewsWithResponses ASCClient::getCustomerReviewsWithResponses(const std::string& appId,
@@ -540,7 +550,7 @@ CustomerReviewsWithResponses ASCClient::getCustomerReviewsWithResponses(const st
         query.emplace_back("filter[territory]", *territory);
     const auto document = send<
         ASCResponseWithIncluded<std::vector<ReviewWithRel>, ASCResource<CustomerReviewResponseAttributes>>>(
-        makeRequest("GET", address("v1/apps/" + encodeSegment(appId) + "/customerReviews", query)), stop);
+        makeRequest("GET", address("v1/apps/" + idSegment(appId) + "/customerReviews", query)), stop);
 
     std::unordered_map<std::string, const CustomerReviewResponseAttributes*> byId;
     if (document.included) {
@@ -586,8 +596,8 @@ void ASCClient::updateAppInfoCategories(const std::string& appInfoId, const Opti
     if (secondaryCategoryId) {
         envelope.data.relationships.secondaryCategory = box("appCategories", *secondaryCategoryId);
     }
-    sendDiscarding(
-        makeJSONRequest("PATCH", address("v1/appInfos/" + encodeSegment(appInfoId)), toJSON(envelope)), stop);
+    sendDiscarding(makeJSONRequest("PATCH", address("v1/appInfos/" + idSegment(appInfoId)), toJSON(envelope)),
+                   stop);
 }
 
 void ASCClient::updateAppInfoLocalizationPrivacy(const std::string& id, const OptionalText& privacyPolicyUrl,
@@ -596,7 +606,7 @@ void ASCClient::updateAppInfoLocalizationPrivacy(const std::string& id, const Op
                                                  std::stop_token stop) const {
     if (!privacyPolicyUrl && !privacyChoicesUrl && !privacyPolicyText)
         return;
-    sendPatch(address("v1/appInfoLocalizations/" + encodeSegment(id)),
+    sendPatch(address("v1/appInfoLocalizations/" + idSegment(id)),
               ASCPatchEnvelope<AppInfoLocalizationPrivacyPatchAttributes>{
                   {"appInfoLocalizations", id, {privacyPolicyUrl, privacyChoicesUrl, privacyPolicyText}}},
               stop);
@@ -605,14 +615,14 @@ void ASCClient::updateAppInfoLocalizationPrivacy(const std::string& id, const Op
 std::vector<ASCResource<InAppPurchaseAttributes>> ASCClient::getInAppPurchases(const std::string& appId,
                                                                                std::int64_t limit,
                                                                                std::stop_token stop) const {
-    return getList<InAppPurchaseAttributes>("v1/apps/" + encodeSegment(appId) + "/inAppPurchasesV2",
+    return getList<InAppPurchaseAttributes>("v1/apps/" + idSegment(appId) + "/inAppPurchasesV2",
                                             {{"limit", std::to_string(clampLimit(limit, 200))}}, stop);
 }
 
 std::vector<ASCResource<AppEventAttributes>> ASCClient::getAppEvents(const std::string& appId,
                                                                      std::int64_t limit,
                                                                      std::stop_token stop) const {
-    return getList<AppEventAttributes>("v1/apps/" + encodeSegment(appId) + "/appEvents",
+    return getList<AppEventAttributes>("v1/apps/" + idSegment(appId) + "/appEvents",
                                        {{"limit", std::to_string(clampLimit(limit, 50))}}, stop);
 }
 
@@ -621,7 +631,7 @@ std::vector<ASCResource<AppEventAttributes>> ASCClient::getAppEvents(const std::
 std::vector<ASCResource<AnalyticsReportRequestAttributes>> ASCClient::getAnalyticsReportRequests(
     const std::string& appId, std::stop_token stop) const {
     return getList<AnalyticsReportRequestAttributes>(
-        "v1/apps/" + encodeSegment(appId) + "/analyticsReportRequests", {{"limit", "200"}}, stop);
+        "v1/apps/" + idSegment(appId) + "/analyticsReportRequests", {{"limit", "200"}}, stop);
 }
 
 ASCResource<AnalyticsReportRequestAttributes> ASCClient::createAnalyticsReportRequest(
@@ -640,7 +650,7 @@ std::vector<ASCResource<AnalyticsReportAttributes>> ASCClient::getAnalyticsRepor
     if (category)
         query.emplace_back("filter[category]", *category);  // sent even when empty
     return getList<AnalyticsReportAttributes>(
-        "v1/analyticsReportRequests/" + encodeSegment(requestId) + "/reports", query, stop);
+        "v1/analyticsReportRequests/" + idSegment(requestId) + "/reports", query, stop);
 }
 
 std::vector<ASCResource<AnalyticsReportInstanceAttributes>> ASCClient::getAnalyticsReportInstances(
@@ -652,13 +662,13 @@ std::vector<ASCResource<AnalyticsReportInstanceAttributes>> ASCClient::getAnalyt
     if (processingDate)
         query.emplace_back("filter[processingDate]", *processingDate);
     return getList<AnalyticsReportInstanceAttributes>(
-        "v1/analyticsReports/" + encodeSegment(reportId) + "/instances", query, stop);
+        "v1/analyticsReports/" + idSegment(reportId) + "/instances", query, stop);
 }
 
 std::vector<ASCResource<AnalyticsReportSegmentAttributes>> ASCClient::getAnalyticsReportSegments(
     const std::string& instanceId, std::stop_token stop) const {
     return getList<AnalyticsReportSegmentAttributes>(
-        "v1/analyticsReportInstances/" + encodeSegment(instanceId) + "/segments", {{"limit", "200"}}, stop);
+        "v1/analyticsReportInstances/" + idSegment(instanceId) + "/segments", {{"limit", "200"}}, stop);
 }
 
 }  // namespace vantrel

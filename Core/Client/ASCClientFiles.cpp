@@ -85,7 +85,13 @@ void ASCClient::uploadAppScreenshotBytes(const std::vector<ASCUploadOperation>& 
                                          const std::filesystem::path& fileURL, std::stop_token stop) const {
     if (operations.empty())
         throw ASCError::networkFailure("ASC returned zero upload operations.");
-    const OpenFile file(fileURL);
+    const auto file = [&] {
+        try {
+            return std::make_unique<const OpenFile>(fileURL);
+        } catch (const files::FileError& error) {
+            throw ASCError::networkFailure("Could not read the screenshot file: " + error.reason() + ".");
+        }
+    }();
     for (const auto& operation : operations) {
         throwIfCancelled(stop);
         if (operation.offset < 0 || operation.length < 0) {
@@ -93,8 +99,13 @@ void ASCClient::uploadAppScreenshotBytes(const std::vector<ASCUploadOperation>& 
                                            std::to_string(operation.offset) + ", length " +
                                            std::to_string(operation.length) + ".");
         }
-        std::string bytes = file.read(static_cast<std::uint64_t>(operation.offset),
-                                      static_cast<std::uint64_t>(operation.length));
+        std::string bytes;
+        try {
+            bytes = file->read(static_cast<std::uint64_t>(operation.offset),
+                               static_cast<std::uint64_t>(operation.length));
+        } catch (const files::FileError& error) {
+            throw ASCError::networkFailure("Could not read the screenshot file: " + error.reason() + ".");
+        }
         if (bytes.size() != static_cast<std::uint64_t>(operation.length)) {
             throw ASCError::networkFailure("Could not read " + std::to_string(operation.length) +
                                            " bytes at offset " + std::to_string(operation.offset) +
@@ -128,7 +139,7 @@ std::string ASCClient::getSalesReport(const std::string& vendorNumber, const std
 std::pair<std::string, HTTPResponse> ASCClient::exchangeOnce(const HTTPRequest& request,
                                                              std::stop_token stop) const {
     throwIfCancelled(stop);
-    return http_->data(request, stop);
+    return exchange(request, stop);
 }
 
 std::string ASCClient::fetchSalesReport(const std::string& vendorNumber, const std::string& reportType,

@@ -2,8 +2,8 @@
 //
 // The error of work whose caller asked it to stop (its std::stop_token was requested) between two
 // steps or during a wait. Distinct from the errors of the services themselves, so a caller can tell
-// "stopped on request" from "failed". Transfers stopped mid-exchange report their own error instead
-// (the HTTP seam's ASCError::cancelled).
+// "stopped on request" from "failed". The App Store Connect client turns its HTTP seam's
+// ASCError::cancelled into this error, so a caller of the client meets one type.
 //
 // Thread-safety: immutable value.
 #pragma once

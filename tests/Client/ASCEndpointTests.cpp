@@ -665,6 +665,71 @@ TEST(EndpointReadTest, EmptySecondaryCategoryIsRefusedBeforeAnyToken) {
     EXPECT_EQ(fixture.mints_, 0);
 }
 
+TEST(EndpointReadTest, AnEmptyIdIsRefusedBeforeAnyTokenOrRequest) {
+    // Each would otherwise address a whole collection ("DELETE .../v1/appScreenshots/") or filter nothing.
+    const std::vector<std::function<void(const ASCClient&)>> calls = {
+        [](const ASCClient& c) { c.deleteAppScreenshot(""); },
+        [](const ASCClient& c) {
+            c.updateAppStoreVersionLocalization("", "d", std::nullopt, std::nullopt, std::nullopt,
+                                                std::nullopt, std::nullopt);
+        },
+        [](const ASCClient& c) { c.updateAppInfoLocalization("", "n", std::nullopt); },
+        [](const ASCClient& c) { c.getAppScreenshots(""); },
+        [](const ASCClient& c) { c.getRecentBuilds("", std::nullopt, std::nullopt, 5); },
+        [](const ASCClient& c) { c.getAppStoreReviewDetail(""); },
+    };
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        EndpointFixture fixture;
+        fixture.answer(200, R"({"data":[]})");
+        try {
+            calls[i](fixture.client_);
+            ADD_FAILURE() << "call " << i << " was sent";
+        } catch (const ASCError& error) {
+            EXPECT_EQ(error, ASCError::networkFailure("An empty id names no App Store Connect resource."));
+        }
+        EXPECT_TRUE(fixture.requests().empty()) << i;
+        EXPECT_EQ(fixture.mints_, 0) << i;
+    }
+}
+
+TEST(EndpointReadTest, LocalFailuresAndStopsReachTheCallerAsTheClientsOwnErrors) {
+    EndpointFixture fixture;
+    // A text that cannot travel in a JSON body.
+    try {
+        fixture.client_.updateAppInfoLocalization("loc", std::string("\xFF"), std::nullopt);
+        FAIL();
+    } catch (const ASCError& error) {
+        EXPECT_EQ(error.kind(), ASCError::Kind::networkFailure);
+    }
+    EXPECT_TRUE(fixture.requests().empty());
+    // A stop inside the transfer is the same error as a stop between attempts.
+    fixture.script({ScriptedExchange{0, "", {}, [] { throw ASCError::cancelled(); }}});
+    EXPECT_THROW(fixture.client_.getApps(std::nullopt, std::nullopt), OperationCancelled);
+    fixture.script({ScriptedExchange{0, "", {}, [] { throw ASCError::cancelled(); }}});
+    EXPECT_THROW(fixture.client_.getSalesReport("8", "SALES", "SUMMARY", "DAILY", "2026-01-01", "1_0"),
+                 OperationCancelled);
+    fixture.script({ScriptedExchange{0, "", {}, [] { throw std::runtime_error("reset by peer"); }}});
+    try {
+        fixture.client_.downloadAnalyticsSegment("https://cdn.test/s");
+        FAIL();
+    } catch (const ASCError& error) {
+        EXPECT_EQ(error, ASCError::networkFailure("reset by peer"));
+    }
+}
+
+TEST(EndpointReadTest, ReportsAndSegmentsMayBeLargerThanOtherAnswers) {
+    EndpointFixture fixture;
+    fixture.script({{200, "a", {}, {}}, {200, "b", {}, {}}, {200, R"({"data":[]})", {}, {}}});
+    fixture.client_.getSalesReport("8", "SALES", "SUMMARY", "DAILY", "2026-01-01", "1_0");
+    fixture.client_.downloadAnalyticsSegment("https://cdn.test/s");
+    fixture.client_.getApps(std::nullopt, std::nullopt);
+    const auto sent = fixture.requests();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].maxResponseBytes, HTTPRequest::kMaxDownloadBytes);
+    EXPECT_EQ(sent[1].maxResponseBytes, HTTPRequest::kMaxDownloadBytes);
+    EXPECT_EQ(sent[2].maxResponseBytes, HTTPRequest::kDefaultMaxResponseBytes);
+}
+
 TEST(EndpointReadTest, BuildSummariesPairBuildsWithIncludedMarketingVersions) {
     EndpointFixture fixture;
     fixture.answer(200, R"({"data":[
@@ -858,9 +923,10 @@ protected:
         op.length = length;
         return op;
     }
-    ASCError uploadError(const std::vector<ASCUploadOperation>& operations) {
+    ASCError uploadError(const std::vector<ASCUploadOperation>& operations,
+                         std::optional<std::filesystem::path> file = std::nullopt) {
         try {
-            fixture_.client_.uploadAppScreenshotBytes(operations, file_);
+            fixture_.client_.uploadAppScreenshotBytes(operations, file.value_or(file_));
         } catch (const ASCError& error) {
             return error;
         }
@@ -919,8 +985,8 @@ TEST_F(UploadTest, FailsOnZeroOperationsShortReadsAndRefusedAddresses) {
 }
 
 TEST_F(UploadTest, MissingFileAndStopRequestAreReportedAsSuch) {
-    EXPECT_THROW(fixture_.client_.uploadAppScreenshotBytes({operation(0, 1)}, folder_.path() / "missing.png"),
-                 files::FileError);
+    EXPECT_EQ(uploadError({operation(0, 1)}, folder_.path() / "missing.png").kind(),
+              ASCError::Kind::networkFailure);
     std::stop_source stop;
     stop.request_stop();
     EXPECT_THROW(fixture_.client_.uploadAppScreenshotBytes({operation(0, 1)}, file_, stop.get_token()),
