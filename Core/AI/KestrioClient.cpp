@@ -184,6 +184,9 @@ ClaudeResponse KestrioClient::send(const ClaudeRequest& request, std::stop_token
         post.setHeader(KestrioAuth::timestampHeader, headers.timestamp);
     }
 
+    // Every attempt carries the timestamp signed above, so the waits together must end inside the
+    // window the proxy accepts it for; past it a retry could only fail as a stale timestamp.
+    double waited = 0;
     for (int attempt = 1;; ++attempt) {
         if (stop.stop_requested())
             throw OperationCancelled{};
@@ -209,9 +212,10 @@ ClaudeResponse KestrioClient::send(const ClaudeRequest& request, std::stop_token
         if (status == 429) {
             const auto header = response.header("Retry-After");
             const auto retryAfter = header ? parseRetryAfter(*header) : std::nullopt;
-            if (attempt > maxRetries_)
-                throw ClaudeError::rateLimited(retryAfter);
             const double delay = boundedWait(retryAfter ? *retryAfter : backoff_(attempt));
+            if (attempt > maxRetries_ || waited + delay >= signatureWindow)
+                throw ClaudeError::rateLimited(retryAfter);
+            waited += delay;
             logger_.notice("Kestrio 429 — retrying in " + numbers::formatFixed(delay, 2) + "s (attempt " +
                            std::to_string(attempt) + " of " + std::to_string(maxRetries_) + ")");
             if (!sleeper_->sleep(delay, stop))
@@ -219,9 +223,10 @@ ClaudeResponse KestrioClient::send(const ClaudeRequest& request, std::stop_token
             continue;
         }
         if (status >= 500 && status <= 599) {
-            if (attempt > maxRetries_)
-                throw ClaudeError::serverError(status, parseErrorMessage(body));
             const double delay = boundedWait(backoff_(attempt));
+            if (attempt > maxRetries_ || waited + delay >= signatureWindow)
+                throw ClaudeError::serverError(status, parseErrorMessage(body));
+            waited += delay;
             logger_.notice("Kestrio " + std::to_string(status) + " — retrying in " +
                            numbers::formatFixed(delay, 2) + "s (attempt " + std::to_string(attempt) + " of " +
                            std::to_string(maxRetries_) + ")");

@@ -8,7 +8,9 @@
 // Before anything is sent, the proxy address and the shared secret must be configured (KestrioConfig)
 // and the address must be https (loopback http only under VANTREL_ALLOW_LOOPBACK_HTTP); otherwise
 // ClaudeError `notConfigured`. A 429's Retry-After is read as the App Store Connect client reads it
-// (a finite number, else absent), and no wait lasts longer than that client's maximum (300 s). A stop request
+// (a finite number, else absent), and no wait lasts longer than that client's maximum (300 s). The waits of
+// one send together stay below `signatureWindow`: a retry that would start at or past it is not made, and
+// the answer in hand is reported (`rateLimited` or `serverError`). A stop request
 // before a post or during a wait throws OperationCancelled; a transfer stopped in flight comes back from the
 // HTTP seam and is reported as `network`. Only the two retry lines are logged; the secret and the token never
 // are.
@@ -36,6 +38,8 @@ public:
     using Backoff = std::function<double(int attempt)>;
 
     static constexpr std::int64_t minOutputTokens = 256;
+    // Seconds the proxy accepts a signed timestamp for; the waits of one send stay below it.
+    static constexpr double signatureWindow = 300;
 
     KestrioClient(std::string proxyURL, std::string bundleID, std::shared_ptr<const HTTPClient> http,
                   int maxRetries, Backoff backoff, std::shared_ptr<const Sleeper> sleeper,

@@ -196,7 +196,14 @@ INSTANTIATE_TEST_SUITE_P(
                   3,
                   {10.0, 20.0},
                   std::nullopt},
-        RetryCase{"LongWaitsAreCapped", {{429, "100000"}, {200, std::nullopt}}, 3, {300.0}, std::nullopt},
+        RetryCase{"WaitsStayInsideTheSignatureWindow",
+                  {{429, "200"}, {429, "99.5"}, {429, "0.6"}},
+                  3,
+                  {200.0, 99.5},
+                  ClaudeError::rateLimited(0.6)},
+        RetryCase{
+            "AWaitAsLongAsTheWindowIsNotMade", {{429, "100000"}}, 3, {}, ClaudeError::rateLimited(100000.0)},
+
         RetryCase{"NegativeWaitsAreNone", {{429, "-3"}, {200, std::nullopt}}, 3, {0.0}, std::nullopt},
         RetryCase{"LastRetryAfterIsReported",
                   {{429, "1"}, {429, "100000"}},
