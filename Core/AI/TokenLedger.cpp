@@ -1,7 +1,9 @@
 #include "AI/TokenLedger.hpp"
 
 #include <ctime>
+#include <optional>
 
+#include "Foundation/FileLock.hpp"
 #include "Foundation/Files.hpp"
 #include "Foundation/JSON.hpp"
 #include "Foundation/Paths.hpp"
@@ -60,6 +62,10 @@ void TokenLedger::save(const UsageLedgerBlob& ledger) const {
 }
 
 std::int64_t TokenLedger::recordCalls(std::int64_t count) const {
+    // Both programs and every server process count into the one file; the lock keeps each
+    // read-modify-write whole.
+    files::createFolders(directory_, 0700);
+    const files::FileLock lock(lockURL());
     UsageLedgerBlob ledger = loadAndRollOver();
     ledger.monthlyUsed += count;
     save(ledger);
@@ -67,6 +73,13 @@ std::int64_t TokenLedger::recordCalls(std::int64_t count) const {
 }
 
 std::int64_t TokenLedger::currentMonthlyUsage() const {
+    // The roll-over of a reader writes too, so it takes the lock when it can; without a folder there
+    // is no file to roll over.
+    std::optional<files::FileLock> lock;
+    try {
+        lock.emplace(lockURL());
+    } catch (const files::FileError&) {
+    }
     return loadAndRollOver().monthlyUsed;
 }
 

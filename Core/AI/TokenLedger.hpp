@@ -9,7 +9,8 @@
 // Errors: recordCalls throws files::FileError (or JSONEncodeError) when the ledger cannot be written;
 // currentMonthlyUsage never throws. The folder is created 0700, the file written 0600.
 //
-// Thread-safety: no locking; callers serialise (the server runs its tool calls one at a time).
+// Thread-safety: every read-modify-write holds an exclusive advisory lock on ".usage-ledger.lock" in the
+// folder (files::FileLock), so threads, both programs and several server processes may record at once.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,7 @@ struct UsageLedgerBlob {
 class TokenLedger {
 public:
     static constexpr const char* fileName = "usage-ledger.json";
+    static constexpr const char* lockFileName = ".usage-ledger.lock";
     // The shared application-support folder of both programs (paths::sharedSupportFolder()).
     static std::filesystem::path defaultDirectory();
 
@@ -42,6 +44,8 @@ public:
 
     const std::filesystem::path& directory() const noexcept { return directory_; }
     std::filesystem::path fileURL() const { return directory_ / fileName; }
+    // The advisory lock file every read-modify-write of the ledger holds.
+    std::filesystem::path lockURL() const { return directory_ / lockFileName; }
 
     // Adds `count` (unchecked) to this month, saves, and returns the month's new total.
     std::int64_t recordCalls(std::int64_t count) const;

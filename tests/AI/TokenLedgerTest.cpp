@@ -1,6 +1,8 @@
 #include "AI/TokenLedger.hpp"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +83,32 @@ TEST_F(TokenLedgerTest, UnwritableFolderThrows) {
     TokenLedger blocked(folder.path() / "blocked" / "inner", clock);
     EXPECT_THROW(blocked.recordCalls(1), files::FileError);
     EXPECT_EQ(blocked.currentMonthlyUsage(), 0);
+}
+
+TEST_F(TokenLedgerTest, TwoProcessesRecordingAtOnceLoseNoCall) {
+    // Without the lock two server processes recording 200 calls each left 219.
+    std::vector<pid_t> children;
+    for (int child = 0; child < 2; ++child) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int status = 0;
+            try {
+                for (int call = 0; call < 100; ++call)
+                    ledger.recordCalls(1);
+            } catch (...) {
+                status = 1;
+            }
+            ::_exit(status);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = -1;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(ledger.currentMonthlyUsage(), 200);
 }
 
 TEST_F(TokenLedgerTest, DefaultDirectoryIsTheSharedSupportFolder) {
