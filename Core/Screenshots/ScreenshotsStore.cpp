@@ -4,6 +4,7 @@
 
 #include "Client/ASCError.hpp"
 #include "Client/CurlHTTPClient.hpp"
+#include "Foundation/Cancellation.hpp"
 #include "Foundation/Files.hpp"
 #include "Foundation/URLPolicy.hpp"
 #include "Screenshots/ScreenshotDisplayType.hpp"
@@ -51,7 +52,10 @@ fs::path ScreenshotsStore::thumbnailsDirectory() const {
     return folder_.rootURL() / MetadataFolder::shadowDirectoryName / name;
 }
 
-fs::path ScreenshotsStore::thumbnailURL(const std::string& fileName) const {
+std::optional<fs::path> ScreenshotsStore::thumbnailURL(const std::string& fileName) const {
+    // The name comes from the catalog file, which anyone with the folder may have edited.
+    if (!files::isPlainPathComponent(fileName))
+        return std::nullopt;
     return thumbnailsDirectory() / fileName;
 }
 
@@ -82,7 +86,7 @@ fs::path ScreenshotsStore::downloadThumbnail(const std::string& url, const std::
     const auto [body, response] = http_->data(request, stop);
     if (response.statusCode < 200 || response.statusCode > 299)
         throw ASCError::networkFailure("HTTP " + std::to_string(response.statusCode));
-    const auto target = thumbnailURL(fileName);
+    const auto target = thumbnailsDirectory() / fileName;
     files::writeFileAtomically(target, body);
     return target;
 }
@@ -143,7 +147,17 @@ ScreenshotsPullResult ScreenshotsStore::pull(const ASCClientProtocol& client, co
                         downloadThumbnail(*url, fileName, stop);
                         entry.thumbnailFileName = fileName;
                         ++summary.thumbnailsDownloaded;
-                    } catch (...) {
+                    } catch (const OperationCancelled&) {
+                        throw;
+                    } catch (const std::bad_alloc&) {
+                        throw;
+                    } catch (const std::exception& error) {
+                        // A stop ends the whole pull before anything is saved; only a failed download
+                        // of one thumbnail is a warning.
+                        const auto* transfer = dynamic_cast<const ASCError*>(&error);
+                        if (stop.stop_requested() ||
+                            (transfer && transfer->kind() == ASCError::Kind::cancelled))
+                            throw OperationCancelled{};
                         summary.warnings.push_back("Couldn't download thumbnail for " + where);
                     }
                 }

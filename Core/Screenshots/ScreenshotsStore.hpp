@@ -11,9 +11,10 @@
 // plain name ([A-Za-z0-9-]) give no thumbnail.
 //
 // Errors: pull throws ASCError::missingCredentials for an empty App Store ID before any request, the
-// client's error when a listing fails (the stored catalog stays as it was), files::FileError or
-// JSONEncodeError when the catalog cannot be saved. A missing thumbnail is a warning. loadCatalog
-// never throws.
+// client's error when a listing fails (the stored catalog stays as it was), OperationCancelled when a
+// stop is requested, also during a thumbnail download (the stored catalog stays as it was),
+// files::FileError or JSONEncodeError when the catalog cannot be saved. A thumbnail that cannot be
+// fetched is a warning. loadCatalog never throws.
 //
 // Thread-safety: immutable; concurrent pulls of one context write the same files (the last wins).
 #pragma once
@@ -60,7 +61,8 @@ public:
                                std::stop_token stop = {}) const;
 
     std::optional<ScreenshotsCatalog> loadCatalog() const;
-    std::filesystem::path thumbnailURL(const std::string& fileName) const;
+    // The cached thumbnail of that name; absent unless the name is one plain path component.
+    std::optional<std::filesystem::path> thumbnailURL(const std::string& fileName) const;
 
     std::filesystem::path catalogURL() const;
     std::filesystem::path thumbnailsDirectory() const;

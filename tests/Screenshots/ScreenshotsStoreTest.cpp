@@ -5,9 +5,11 @@
 #include <fstream>
 
 #include "Client/ASCError.hpp"
+#include "Foundation/Cancellation.hpp"
 #include "Foundation/Files.hpp"
 #include "support/FakeASCClient.hpp"
 #include "support/LoopbackServer.hpp"
+#include "support/ScriptedHTTPClient.hpp"
 #include "support/TemporaryHome.hpp"
 
 namespace vantrel {
@@ -116,7 +118,7 @@ TEST_F(ScreenshotsStoreTest, PullBuildsTheCatalogWithThumbnails) {
     EXPECT_EQ(catalog.versionString, "2.4.1");
     EXPECT_EQ(catalog.versionState, "PREPARE_FOR_SUBMISSION");
 
-    EXPECT_EQ(files::readFileIfExists(store.thumbnailURL("set1_s1.jpg")), "JPEGBYTES");
+    EXPECT_EQ(files::readFileIfExists(store.thumbnailURL("set1_s1.jpg").value()), "JPEGBYTES");
     EXPECT_EQ(store.thumbnailURL("x.jpg"), temp.path() / "app" / ".pondrel" / "screenshots-cache" / "x.jpg");
     std::vector<std::string> paths;
     for (const auto& request : images.requests()) {
@@ -162,6 +164,45 @@ TEST_F(ScreenshotsStoreTest, EmptyIdFailsAndAFailedListingKeepsThePreviousCatalo
 
     std::ofstream(store.catalogURL()) << "{\"sets\": 3}";
     EXPECT_FALSE(store.loadCatalog());
+}
+
+TEST_F(ScreenshotsStoreTest, AStopDuringAThumbnailEndsThePullAndKeepsTheCatalog) {
+    pull();
+    const auto first = store.loadCatalog();
+    ASSERT_TRUE(first);
+
+    std::stop_source stop;
+    const std::vector<std::function<void()>> interruptions = {
+        [] { throw ASCError::cancelled(); },  // the transfer was stopped
+        [&] {
+            stop.request_stop();
+            throw ASCError::networkFailure("aborted");
+        },
+        [] { throw std::bad_alloc(); },
+    };
+    for (std::size_t i = 0; i < interruptions.size(); ++i) {
+        auto http = std::make_shared<testing::ScriptedHTTPClient>(
+            std::vector<testing::ScriptedExchange>{{0, "", {}, interruptions[i]}});
+        const ScreenshotsStore interrupted{
+            folder, context(ASCPlatform::iOS, AppStoreVersionStateClass::editable), http};
+        asc.enqueueAnswer("getAppStoreVersionLocalizations", Locs{loc("l-en", "en-US")});
+        asc.enqueueAnswer("getAppScreenshotSets", Sets{{"set1", "appScreenshotSets", {"APP_IPHONE_67"}}});
+        asc.enqueueAnswer("getAppScreenshots", Shots{shot("s1", templateURL("a"))});
+        if (i == 2) {
+            EXPECT_THROW(interrupted.pull(asc, "app-1", 400, {}, stop.get_token()), std::bad_alloc);
+        } else {
+            EXPECT_THROW(interrupted.pull(asc, "app-1", 400, {}, stop.get_token()), OperationCancelled) << i;
+        }
+        EXPECT_EQ(store.loadCatalog(), first) << i;
+    }
+}
+
+TEST(ScreenshotsStoreFilesTest, ThumbnailsAreNamedByOnePlainComponentOnly) {
+    const ScreenshotsStore store{MetadataFolder{"/m"},
+                                 context(ASCPlatform::iOS, AppStoreVersionStateClass::editable)};
+    EXPECT_EQ(store.thumbnailURL("set1_s1.jpg"), fs::path("/m/.pondrel/screenshots-cache/set1_s1.jpg"));
+    for (const std::string bad : {"", "..", ".", "/etc/passwd", "../../secret.jpg", "a/b.jpg"})
+        EXPECT_EQ(store.thumbnailURL(bad), std::nullopt) << bad;
 }
 
 TEST(ScreenshotsStoreFilesTest, NamesFollowTheContext) {
