@@ -43,11 +43,9 @@ CachedTranslation rowToEntry(const SQLiteStatement& row) {
 
 TranslationCache::TranslationCache(std::shared_ptr<CoreStore> context, std::shared_ptr<const Clock> clock)
     : context_(std::move(context)), clock_(clock ? std::move(clock) : std::make_shared<SystemClock>()) {
-    try {
-        context_->ensureTables(CachedTranslation::table());
-    } catch (const StoreError&) {
-        // Every later operation then fails quietly, as a store failure does.
-    }
+    // A cache without its table would miss every time and pay the AI again for each request, so a
+    // failure here is the caller's to report.
+    context_->ensureTables(CachedTranslation::table());
 }
 
 std::string TranslationCache::makeKey(std::string_view sourceText, std::string_view targetLocale,

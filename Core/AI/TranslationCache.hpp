@@ -6,8 +6,9 @@
 // (sorted by source term, as a compact quoted object) and model id, each followed by a line feed.
 // Nothing is trimmed or normalised, so any change of the inputs gives a new key.
 //
-// Errors: none reach the caller. A failed fetch counts as no rows; a failed write is lost and the
-// operation goes on (upsert still returns the entry it meant to store).
+// Errors: the constructor creates the table with the store's other tables before any use and throws
+// StoreError when it cannot. After that none reach the caller: a failed fetch counts as no rows; a
+// failed write is lost and the operation goes on (upsert still returns the entry it meant to store).
 //
 // Thread-safety: lookups, stores, totals and purges are serialised by the caller (the application's
 // main thread); makeKey is pure and runs anywhere.
@@ -37,7 +38,7 @@ public:
         friend bool operator==(const Usage&, const Usage&) = default;
     };
 
-    // Creates the table in the store when it is missing.
+    // Creates the table in the store when it is missing; throws StoreError when that fails.
     explicit TranslationCache(std::shared_ptr<CoreStore> context,
                               std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>());
 

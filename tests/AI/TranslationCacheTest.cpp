@@ -46,6 +46,13 @@ protected:
     TranslationCache cache{store, clock};
 };
 
+TEST(TranslationCacheTableTest, AStoreThatCannotTakeTheTableIsReported) {
+    TemporaryFolder folder;
+    const auto store = std::make_shared<CoreStore>(folder.path() / "store.sqlite");
+    store->connection().exec("PRAGMA query_only = ON");
+    EXPECT_THROW(TranslationCache{store}, StoreError);
+}
+
 TEST_F(TranslationCacheTest, UpsertRefreshesOneRowInPlace) {
     const std::string k = key();
     EXPECT_EQ(cache.lookup(k), std::nullopt);
