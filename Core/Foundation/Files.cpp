@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "Foundation/Crypto.hpp"
@@ -104,25 +106,15 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
     syncFolder(folder);
 }
 
-std::optional<std::string> readFileIfExists(const std::filesystem::path& path) {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return std::nullopt;
-        throw FileError(path, "cannot open: " + systemReason(errno));
-    }
-    struct stat status {};
-    if (::fstat(fd.get(), &status) != 0)
-        throw FileError(path, "cannot read: " + systemReason(errno));
-    if (S_ISDIR(status.st_mode))
-        throw FileError(path, "cannot read: it is a folder");
+namespace {
 
+// The rest of an open file; more than `maxBytes` throws (the file may grow while it is read).
+std::string readAll(int fd, const std::filesystem::path& path, std::size_t maxBytes, std::size_t sizeHint) {
     std::string contents;
-    if (S_ISREG(status.st_mode) && status.st_size > 0)
-        contents.reserve(static_cast<std::size_t>(status.st_size));
+    contents.reserve(std::min(sizeHint, maxBytes));
     char buffer[65536];
     for (;;) {
-        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
         if (count < 0) {
             if (errno == EINTR)
                 continue;
@@ -130,9 +122,54 @@ std::optional<std::string> readFileIfExists(const std::filesystem::path& path) {
         }
         if (count == 0)
             break;
+        if (static_cast<std::size_t>(count) > maxBytes - contents.size())
+            throw FileError(path, "cannot read: it is larger than " + std::to_string(maxBytes) + " bytes");
         contents.append(buffer, static_cast<std::size_t>(count));
     }
     return contents;
+}
+
+// The open descriptor with its status, or -1 when the file does not exist.
+int openForReading(const std::filesystem::path& path, int flags, struct stat& status) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return -1;
+        throw FileError(path, "cannot open: " + systemReason(errno));
+    }
+    if (::fstat(fd, &status) != 0) {
+        const int saved = errno;
+        ::close(fd);
+        throw FileError(path, "cannot read: " + systemReason(saved));
+    }
+    return fd;
+}
+
+}  // namespace
+
+std::optional<std::string> readFileIfExists(const std::filesystem::path& path) {
+    struct stat status {};
+    Descriptor fd(openForReading(path, 0, status));
+    if (fd.get() < 0)
+        return std::nullopt;
+    if (S_ISDIR(status.st_mode))
+        throw FileError(path, "cannot read: it is a folder");
+    const auto size =
+        S_ISREG(status.st_mode) && status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0;
+    return readAll(fd.get(), path, std::numeric_limits<std::size_t>::max(), size);
+}
+
+std::optional<std::string> readSmallFileIfExists(const std::filesystem::path& path, std::size_t maxBytes) {
+    struct stat status {};
+    // O_NONBLOCK: opening a FIFO with no writer would otherwise wait for ever.
+    Descriptor fd(openForReading(path, O_NONBLOCK | O_NOCTTY, status));
+    if (fd.get() < 0)
+        return std::nullopt;
+    if (!S_ISREG(status.st_mode))
+        throw FileError(path, "cannot read: it is not a regular file");
+    if (static_cast<std::uintmax_t>(status.st_size) > maxBytes)
+        throw FileError(path, "cannot read: it is larger than " + std::to_string(maxBytes) + " bytes");
+    return readAll(fd.get(), path, maxBytes, static_cast<std::size_t>(status.st_size));
 }
 
 void createFolders(const std::filesystem::path& folder, mode_t mode) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -39,6 +40,16 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
 // The whole file, or absent when it does not exist. Throws FileError when it exists but cannot be read
 // (a folder, no permission, an I/O error).
 std::optional<std::string> readFileIfExists(const std::filesystem::path& path);
+
+// Large enough for any of the small files below, small enough to hold in memory without care.
+inline constexpr std::size_t kSmallFileLimit = 4 * 1024 * 1024;
+
+// The small files the system keeps (credentials, hand-off, contexts, the usage ledger, client
+// configurations), where anyone with the folder may have put a FIFO, a device or a huge file: read only
+// when a regular file, opened without blocking, up to `maxBytes`. Absent when missing; FileError when
+// not a regular file, larger than the cap, or unreadable.
+std::optional<std::string> readSmallFileIfExists(const std::filesystem::path& path,
+                                                 std::size_t maxBytes = kSmallFileLimit);
 
 // Creates `folder` and its missing parents; every folder created here gets `mode`. Throws FileError.
 void createFolders(const std::filesystem::path& folder, mode_t mode = 0700);

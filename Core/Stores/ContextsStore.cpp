@@ -2,7 +2,6 @@
 
 #include "Foundation/Files.hpp"
 #include "Foundation/JSON.hpp"
-#include "Foundation/SmallFile.hpp"
 
 namespace vantrel {
 

@@ -13,7 +13,6 @@
 #include "Foundation/JSON.hpp"
 #include "Foundation/Log.hpp"
 #include "Foundation/Paths.hpp"
-#include "Foundation/SmallFile.hpp"
 #include "Foundation/Text.hpp"
 #include "Stores/LibsecretBackend.hpp"
 

@@ -10,7 +10,6 @@
 #include "Foundation/Files.hpp"
 #include "Foundation/JSON.hpp"
 #include "Foundation/Paths.hpp"
-#include "Foundation/SmallFile.hpp"
 
 namespace vantrel {
 namespace {

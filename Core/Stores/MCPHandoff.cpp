@@ -7,7 +7,6 @@
 #include "Foundation/Files.hpp"
 #include "Foundation/JSON.hpp"
 #include "Foundation/Paths.hpp"
-#include "Foundation/SmallFile.hpp"
 
 namespace vantrel {
 

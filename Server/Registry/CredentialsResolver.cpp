@@ -9,7 +9,6 @@
 #include "Client/ASCTokenProvider.hpp"
 #include "Client/CurlHTTPClient.hpp"
 #include "Foundation/Files.hpp"
-#include "Foundation/SmallFile.hpp"
 
 namespace vantrel::mcp {
 

@@ -352,27 +352,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RetryCase>& info) { return info.param.name; });
 
 TEST(RequestCoreTest, SuccessThatDoesNotDecodeFailsWithTheDecoderDescription) {
-    for (const std::string body : {"", R"({"other":1})", R"({"name":5})", "[1"}) {
-        RequestCoreFixture fixture;
-        fixture.http_->setScript({answer(200, body)});
-        try {
-            fixture.run(Loop::read);
-            ADD_FAILURE() << body;
-        } catch (const ASCError& error) {
-            EXPECT_EQ(error.kind(), ASCError::Kind::decodingFailed) << body;
-            EXPECT_FALSE(error.text().empty());
-        }
-    }
-    RequestCoreFixture fixture;
-    fixture.http_->setScript({answer(200, R"({"name":"x","extra":[1]})")});
-    EXPECT_EQ(fixture.run(Loop::read), "x");
-}
-
-TEST(RequestCoreTest, DecodingFailuresNeverQuoteTheBody) {
-    // An answer cut inside a secret, a secret of the wrong type, and a secret where a number belongs.
-    const std::vector<std::string> bodies = {"{\"name\":\"x\",\"demoAccountPassword\":\"hunter2-secret",
+    // The last four hold a secret cut off, unquoted, of the wrong type and a number out of range: the
+    // description names kind and position but never quotes the answer.
+    const std::vector<std::string> bodies = {"",
+                                             R"({"other":1})",
+                                             R"({"name":5})",
+                                             "[1",
+                                             "{\"name\":\"x\",\"demoAccountPassword\":\"hunter2-secret",
                                              "{\"name\":\"x\",\"demoAccountPassword\":hunter2-secret}",
-                                             "{\"name\":[\"hunter2-secret\"]}", "{\"name\":1.5e999}"};
+                                             "{\"name\":[\"hunter2-secret\"]}",
+                                             "{\"name\":1.5e999}"};
     for (const auto& body : bodies) {
         RequestCoreFixture fixture;
         fixture.http_->setScript({answer(200, body)});
@@ -381,10 +370,14 @@ TEST(RequestCoreTest, DecodingFailuresNeverQuoteTheBody) {
             ADD_FAILURE() << body;
         } catch (const ASCError& error) {
             EXPECT_EQ(error.kind(), ASCError::Kind::decodingFailed) << body;
+            EXPECT_FALSE(error.text().empty());
             EXPECT_EQ(error.text().find("hunter2"), std::string::npos) << error.text();
             EXPECT_EQ(error.text().find("1.5e999"), std::string::npos) << error.text();
         }
     }
+    RequestCoreFixture fixture;
+    fixture.http_->setScript({answer(200, R"({"name":"x","extra":[1]})")});
+    EXPECT_EQ(fixture.run(Loop::read), "x");
 }
 
 TEST(RequestCoreTest, TransportFailuresAreNotRetried) {
