@@ -14,11 +14,13 @@ FieldRule::FieldRule(FieldType fieldType, TranslateMode translateMode, std::opti
 const ModelTable& FieldRule::table() {
     static const ModelTable table{"FieldRule",
                                   {R"(CREATE TABLE IF NOT EXISTS "FieldRule" (
+    "persistentID" INTEGER PRIMARY KEY AUTOINCREMENT,
     "fieldType" TEXT NOT NULL,
     "translateMode" TEXT NOT NULL,
     "maxLength" INTEGER NOT NULL,
     "app" TEXT REFERENCES "ManagedApp"("id") ON DELETE CASCADE))",
-                                   R"(CREATE INDEX IF NOT EXISTS "FieldRule_app" ON "FieldRule"("app"))"}};
+                                   R"(CREATE INDEX IF NOT EXISTS "FieldRule_app" ON "FieldRule"("app"))"},
+                                  "persistentID"};
     return table;
 }
 
@@ -42,8 +44,8 @@ FieldRule FieldRule::insert(CoreStore& store, FieldRule rule) {
 std::vector<FieldRule> FieldRule::forApp(CoreStore& store, const std::string& appID) {
     store.ensureTables(table());
     auto statement = store.connection().prepare(
-        R"(SELECT "rowid", "fieldType", "translateMode", "maxLength", "app" FROM "FieldRule"
-           WHERE "app" = ? ORDER BY "rowid")");
+        R"(SELECT "persistentID", "fieldType", "translateMode", "maxLength", "app" FROM "FieldRule"
+           WHERE "app" = ? ORDER BY "persistentID")");
     statement.bind(1, std::string_view(CoreStore::canonicalUUID(appID)));
     std::vector<FieldRule> rules;
     while (statement.step()) {

@@ -5,7 +5,8 @@
 // their raw texts; deleting the app deletes its rules. Nothing in the system consults a rule yet; the
 // model belongs to the store's schema.
 //
-// Identity: the row id the store gives (`persistentID`, 0 until inserted); == follows identity only.
+// Identity: the row key the store gives (`persistentID`, 0 until inserted, never reused); == follows
+// identity only, and a rule not yet inserted compares by its values.
 //
 // Errors: the store functions throw StoreError.
 //
@@ -41,7 +42,10 @@ struct FieldRule {
     }
 
     friend bool operator==(const FieldRule& a, const FieldRule& b) {
-        return a.persistentID != 0 && a.persistentID == b.persistentID;
+        if (a.persistentID != 0 || b.persistentID != 0)
+            return a.persistentID == b.persistentID;
+        return a.fieldType == b.fieldType && a.translateMode == b.translateMode &&
+               a.maxLength == b.maxLength && a.app == b.app;
     }
 
     static const ModelTable& table();

@@ -48,6 +48,7 @@ const ModelTable& PushHistoryEntry::table() {
     static const ModelTable table{
         "PushHistoryEntry",
         {R"(CREATE TABLE IF NOT EXISTS "PushHistoryEntry" (
+    "persistentID" INTEGER PRIMARY KEY AUTOINCREMENT,
     "timestamp" INTEGER NOT NULL,
     "locale" TEXT NOT NULL,
     "fieldType" TEXT NOT NULL,
@@ -60,7 +61,8 @@ const ModelTable& PushHistoryEntry::table() {
     "platform" TEXT,
     "stateClass" TEXT,
     "app" TEXT REFERENCES "ManagedApp"("id") ON DELETE CASCADE))",
-         R"(CREATE INDEX IF NOT EXISTS "PushHistoryEntry_app" ON "PushHistoryEntry"("app"))"}};
+         R"(CREATE INDEX IF NOT EXISTS "PushHistoryEntry_app" ON "PushHistoryEntry"("app"))"},
+        "persistentID"};
     return table;
 }
 
@@ -97,9 +99,9 @@ std::vector<PushHistoryEntry> PushHistoryEntry::insert(CoreStore& store, std::ve
 std::vector<PushHistoryEntry> PushHistoryEntry::forApp(CoreStore& store, const std::string& appID) {
     store.ensureTables(table());
     auto statement = store.connection().prepare(
-        R"(SELECT "rowid", "timestamp", "locale", "fieldType", "previousValue", "newValue", "success",
+        R"(SELECT "persistentID", "timestamp", "locale", "fieldType", "previousValue", "newValue", "success",
                   "errorMessage", "sessionId", "versionString", "platform", "stateClass", "app"
-           FROM "PushHistoryEntry" WHERE "app" = ? ORDER BY "rowid")");
+           FROM "PushHistoryEntry" WHERE "app" = ? ORDER BY "persistentID")");
     statement.bind(1, std::string_view(CoreStore::canonicalUUID(appID)));
     std::vector<PushHistoryEntry> rows;
     while (statement.step()) {
@@ -122,12 +124,16 @@ std::vector<PushHistoryEntry> PushHistoryEntry::forApp(CoreStore& store, const s
     return rows;
 }
 
-void PushHistoryEntry::remove(CoreStore& store, std::int64_t persistentID) {
+void PushHistoryEntry::remove(CoreStore& store, const PushHistoryEntry& entry) {
     store.ensureTables(table());
-    store.connection()
-        .prepare(R"(DELETE FROM "PushHistoryEntry" WHERE "rowid" = ?)")
-        .bind(1, persistentID)
-        .run();
+    const int changed =
+        store.connection()
+            .prepare(R"(DELETE FROM "PushHistoryEntry" WHERE "persistentID" = ? AND "app" IS ?)")
+            .bind(1, entry.persistentID)
+            .bind(2, canonicalOptional(entry.app))
+            .run();
+    if (changed == 0)
+        throw StoreError(StoreError::Kind::saveFailed, "The push history entry is not stored for its app.");
     store.changes().emit("PushHistoryEntry");
 }
 

@@ -5,7 +5,8 @@
 // (`sessionId`) and one timestamp; rows are never changed after they are written and go away with their
 // app (cascade). recordPushRun is the application's one way of writing them.
 //
-// Identity: the row id the store gives (`persistentID`, 0 until inserted); == follows identity only.
+// Identity: the row key the store gives (`persistentID`, 0 until inserted, never reused); == follows
+// identity only, and an entry not yet inserted compares by its values.
 //
 // Errors: the store functions throw StoreError; recordPushRun logs a failed save instead ("Failed to
 // save push history: ...") and writes nothing of the run.
@@ -54,7 +55,13 @@ struct PushHistoryEntry {
     std::string runKey() const;
 
     friend bool operator==(const PushHistoryEntry& a, const PushHistoryEntry& b) {
-        return a.persistentID != 0 && a.persistentID == b.persistentID;
+        if (a.persistentID != 0 || b.persistentID != 0)
+            return a.persistentID == b.persistentID;
+        return a.timestamp == b.timestamp && a.locale == b.locale && a.fieldType == b.fieldType &&
+               a.previousValue == b.previousValue && a.newValue == b.newValue && a.success == b.success &&
+               a.errorMessage == b.errorMessage && a.sessionId == b.sessionId &&
+               a.versionString == b.versionString && a.platform == b.platform &&
+               a.stateClass == b.stateClass && a.app == b.app;
     }
 
     static const ModelTable& table();
@@ -62,7 +69,8 @@ struct PushHistoryEntry {
     static std::vector<PushHistoryEntry> insert(CoreStore& store, std::vector<PushHistoryEntry> rows);
     static std::vector<PushHistoryEntry> forApp(CoreStore& store,
                                                 const std::string& appID);  // insertion order
-    static void remove(CoreStore& store, std::int64_t persistentID);
+    // Deletes the entry's row of its app; throws StoreError (saveFailed) when there is none.
+    static void remove(CoreStore& store, const PushHistoryEntry& entry);
 
 private:
     PushHistoryEntry() = default;

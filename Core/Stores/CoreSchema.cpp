@@ -43,12 +43,14 @@ const ModelTable& CoreSchema::managedLocaleTable() {
     static const ModelTable table{
         "ManagedLocale",
         {R"(CREATE TABLE IF NOT EXISTS "ManagedLocale" (
+    "persistentID" INTEGER PRIMARY KEY AUTOINCREMENT,
     "code" TEXT NOT NULL,
     "enabled" INTEGER NOT NULL,
     "aiSafeMode" INTEGER NOT NULL,
     "preferredScript" TEXT,
     "app" TEXT REFERENCES "ManagedApp"("id") ON DELETE CASCADE))",
-         R"(CREATE INDEX IF NOT EXISTS "ManagedLocale_app" ON "ManagedLocale"("app"))"}};
+         R"(CREATE INDEX IF NOT EXISTS "ManagedLocale_app" ON "ManagedLocale"("app"))"},
+        "persistentID"};
     return table;
 }
 

@@ -6,6 +6,11 @@
 // CoreStore::ensureTables before first use, so areas add models without touching this file. A child of
 // an app references "ManagedApp"("id") from its own "app" column with ON DELETE CASCADE.
 //
+// Every table declares its key: a UUID "id", or "persistentID" INTEGER PRIMARY KEY AUTOINCREMENT for
+// models without an id of their own, so a deleted row's number is never given to another row (SQLite's
+// implicit rowid is reused after the last row is deleted). A table that names `rowKey` and is found
+// without that column was written by schema 1; ensureTables rebuilds it, each row keeping its rowid.
+//
 // Thread-safety: values only.
 #pragma once
 
@@ -17,12 +22,14 @@ namespace vantrel {
 
 struct ModelTable {
     std::string model;                    // the table's name, the model's name
-    std::vector<std::string> statements;  // CREATE TABLE / CREATE INDEX ... IF NOT EXISTS
+    std::vector<std::string> statements;  // CREATE TABLE first, then CREATE INDEX ... IF NOT EXISTS
+    std::string rowKey{};                 // "persistentID" for tables keyed by an integer row number
 };
 
 struct CoreSchema {
     static constexpr std::string_view version = "1.0.0";
-    static constexpr int userVersion = 1;  // PRAGMA user_version of a store at `version`
+    // PRAGMA user_version of this program's files. 2: declared row keys (schema 1 relied on rowids).
+    static constexpr int userVersion = 2;
 
     // The eleven persistent models, in schema order.
     static std::vector<std::string> allModels();

@@ -1,5 +1,6 @@
 #include "Stores/CoreStore.hpp"
 
+#include <algorithm>
 #include <cctype>
 
 #include "Foundation/Files.hpp"
@@ -91,7 +92,61 @@ ManagedLocale readLocale(const SQLiteStatement& row) {
 }
 
 constexpr const char* kLocaleColumns =
-    R"("rowid", "code", "enabled", "aiSafeMode", "preferredScript", "app")";
+    R"("persistentID", "code", "enabled", "aiSafeMode", "preferredScript", "app")";
+
+std::string quoted(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) {
+        out += c;
+        if (c == '"')
+            out += '"';
+    }
+    return out + "\"";
+}
+
+std::vector<std::string> columnsOf(SQLiteDatabase& db, const std::string& table) {
+    auto query = db.prepare("SELECT \"name\" FROM pragma_table_info(?) ORDER BY \"cid\"");
+    query.bind(1, std::string_view(table));
+    std::vector<std::string> columns;
+    while (query.step())
+        columns.push_back(query.text(0));
+    return columns;
+}
+
+// Creates the table, or rebuilds a schema-1 table that lacks its declared row key: the rows move over
+// with their rowids as keys, so references held by callers stay valid.
+void createOrMigrate(SQLiteDatabase& db, const ModelTable& table) {
+    const auto existing = columnsOf(db, table.model);
+    const bool unkeyed = !table.rowKey.empty() && !existing.empty() &&
+                         std::find(existing.begin(), existing.end(), table.rowKey) == existing.end();
+    if (!unkeyed) {
+        for (const auto& statement : table.statements)
+            db.exec(statement);
+        return;
+    }
+    const std::string legacy = table.model + "_schema1";
+    std::vector<std::string> names;
+    {
+        auto indexes = db.prepare(
+            "SELECT \"name\" FROM sqlite_master WHERE \"type\" = 'index' AND \"tbl_name\" = ? AND "
+            "\"sql\" IS NOT NULL");
+        indexes.bind(1, std::string_view(table.model));
+        while (indexes.step())
+            names.push_back(indexes.text(0));
+    }
+    // The new table's indexes take the same names.
+    for (const auto& name : names)
+        db.exec("DROP INDEX " + quoted(name));
+    db.exec("ALTER TABLE " + quoted(table.model) + " RENAME TO " + quoted(legacy));
+    for (const auto& statement : table.statements)
+        db.exec(statement);
+    std::string columns;
+    for (const auto& column : existing)
+        columns += ", " + quoted(column);
+    db.exec("INSERT INTO " + quoted(table.model) + " (" + quoted(table.rowKey) + columns +
+            ") SELECT \"rowid\"" + columns + " FROM " + quoted(legacy) + " ORDER BY \"rowid\"");
+    db.exec("DROP TABLE " + quoted(legacy));
+}
 
 std::optional<std::string> canonicalOptional(const std::optional<std::string>& id) {
     if (!id)
@@ -135,9 +190,11 @@ CoreStore::CoreStore(std::filesystem::path file) : file_(std::move(file)) {
         }
     }
     auto& db = connection();
-    auto version = db.prepare("PRAGMA user_version");
-    version.step();
-    const auto stored = version.integer(0);
+    const auto stored = [&] {
+        auto version = db.prepare("PRAGMA user_version");
+        version.step();
+        return version.integer(0);
+    }();
     if (stored > CoreSchema::userVersion) {
         throw StoreError(StoreError::Kind::openFailed, "The data store at " + file_.string() +
                                                            " was written by a newer version (schema " +
@@ -146,11 +203,11 @@ CoreStore::CoreStore(std::filesystem::path file) : file_(std::move(file)) {
     db.transaction([&] {
         for (const auto* table : {&CoreSchema::managedWorkspaceTable(), &CoreSchema::managedAppTable(),
                                   &CoreSchema::managedLocaleTable()}) {
-            for (const auto& statement : table->statements)
-                db.exec(statement);
+            createOrMigrate(db, *table);
             ensured_.insert(table->model);
         }
-        if (stored == 0)
+        // Tables of other areas are rebuilt by ensureTables when first used.
+        if (stored < CoreSchema::userVersion)
             db.exec("PRAGMA user_version = " + std::to_string(CoreSchema::userVersion));
     });
 }
@@ -172,10 +229,7 @@ void CoreStore::ensureTables(const ModelTable& table) {
             return;
     }
     auto& db = connection();
-    db.transaction([&] {
-        for (const auto& statement : table.statements)
-            db.exec(statement);
-    });
+    db.transaction([&] { createOrMigrate(db, table); });
     std::lock_guard guard(mutex_);
     ensured_.insert(table.model);
 }
@@ -344,22 +398,23 @@ void CoreStore::save(const ManagedLocale& locale) {
     const int changed =
         connection()
             .prepare(R"(UPDATE "ManagedLocale" SET "code" = ?, "enabled" = ?, "aiSafeMode" = ?,
-                                        "preferredScript" = ?, "app" = ? WHERE "rowid" = ?)")
+                        "preferredScript" = ? WHERE "persistentID" = ? AND "app" IS ?)")
             .bind(1, std::string_view(locale.code))
             .bind(2, locale.enabled)
             .bind(3, locale.aiSafeMode)
             .bind(4, locale.preferredScript)
-            .bind(5, app)
-            .bind(6, locale.persistentID)
+            .bind(5, locale.persistentID)
+            .bind(6, app)
             .run();
     if (changed == 0)
-        throw StoreError(StoreError::Kind::saveFailed, "The locale " + locale.code + " is not stored.");
+        throw StoreError(StoreError::Kind::saveFailed,
+                         "The locale " + locale.code + " is not stored for its app.");
     committed("ManagedLocale");
 }
 
 std::optional<ManagedLocale> CoreStore::locale(std::int64_t persistentID) {
     auto query = connection().prepare(std::string("SELECT ") + kLocaleColumns +
-                                      R"( FROM "ManagedLocale" WHERE "rowid" = ?)");
+                                      R"( FROM "ManagedLocale" WHERE "persistentID" = ?)");
     query.bind(1, persistentID);
     if (!query.step())
         return std::nullopt;
@@ -368,7 +423,7 @@ std::optional<ManagedLocale> CoreStore::locale(std::int64_t persistentID) {
 
 std::vector<ManagedLocale> CoreStore::locales(const std::string& appID) {
     auto query = connection().prepare(std::string("SELECT ") + kLocaleColumns +
-                                      R"( FROM "ManagedLocale" WHERE "app" = ? ORDER BY "rowid")");
+                                      R"( FROM "ManagedLocale" WHERE "app" = ? ORDER BY "persistentID")");
     query.bind(1, std::string_view(canonicalUUID(appID)));
     std::vector<ManagedLocale> out;
     while (query.step())
@@ -376,8 +431,15 @@ std::vector<ManagedLocale> CoreStore::locales(const std::string& appID) {
     return out;
 }
 
-void CoreStore::deleteLocale(std::int64_t persistentID) {
-    connection().prepare(R"(DELETE FROM "ManagedLocale" WHERE "rowid" = ?)").bind(1, persistentID).run();
+void CoreStore::deleteLocale(const ManagedLocale& locale) {
+    const int changed = connection()
+                            .prepare(R"(DELETE FROM "ManagedLocale" WHERE "persistentID" = ? AND "app" IS ?)")
+                            .bind(1, locale.persistentID)
+                            .bind(2, canonicalOptional(locale.app))
+                            .run();
+    if (changed == 0)
+        throw StoreError(StoreError::Kind::saveFailed,
+                         "The locale " + locale.code + " is not stored for its app.");
     committed("ManagedLocale");
 }
 

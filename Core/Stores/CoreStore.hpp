@@ -2,9 +2,9 @@
 //
 // The application's data store: one SQLite file holding every persistent model (CoreSchema). Opening
 // creates the file and the tables of workspaces, apps and locales and checks the schema version in
-// PRAGMA user_version; other areas add their tables with ensureTables and reach them through
-// connection(). Foreign keys carry the delete rules: deleting an app deletes its locales and every
-// other child row; deleting a workspace clears its apps' `workspace`.
+// PRAGMA user_version (an older file is migrated on open); other areas add their tables with ensureTables and
+// reach them through connection(). Foreign keys carry the delete rules: deleting an app deletes its locales
+// and every other child row; deleting a workspace clears its apps' `workspace`.
 //
 // Errors: StoreError. A failed save is thrown to the caller and leaves the store as it was (each
 // write is one transaction). An app's slug must be one plain path component without a leading dot
@@ -63,12 +63,14 @@ public:
     std::vector<ManagedApp> apps(const std::string& workspaceID);
     void deleteApp(const std::string& id);
 
-    // Locales. insert returns the locale with its persistentID; save needs one.
+    // Locales. insert returns the locale with its persistentID. save and deleteLocale act only on the
+    // row of that persistentID belonging to the locale's app (a locale stays with the app it was
+    // inserted with) and throw saveFailed when there is none, so a stale copy never writes elsewhere.
     ManagedLocale insert(ManagedLocale locale);
     void save(const ManagedLocale& locale);
     std::optional<ManagedLocale> locale(std::int64_t persistentID);
     std::vector<ManagedLocale> locales(const std::string& appID);  // in insertion order
-    void deleteLocale(std::int64_t persistentID);
+    void deleteLocale(const ManagedLocale& locale);
 
     // The add-app flow: the app with its first locale ("en-US", enabled, no AI safe mode, no script),
     // both saved in one transaction.

@@ -5,8 +5,9 @@
 // push history, tracked keywords and competitors, cached reviews) are rows of their own tables that
 // point at the app's id; `workspace` is the app's end of the workspace's apps.
 //
-// Identity: a workspace and an app are identified by `id`, a locale by the row id the store gives it
-// (`persistentID`, 0 until inserted). == and std::hash follow identity only, never property values.
+// Identity: a workspace and an app are identified by `id`, a locale by the row key the store gives it
+// (`persistentID`, 0 until inserted, never reused). == and std::hash follow identity only, never
+// property values; a locale not yet inserted has no identity and compares by its values.
 //
 // Thread-safety: values only.
 #pragma once
@@ -55,16 +56,18 @@ struct ManagedApp {
 };
 
 struct ManagedLocale {
-    std::int64_t persistentID = 0;  // the store's row id; 0 before insertion
+    std::int64_t persistentID = 0;  // the store's row key; 0 before insertion
     std::string code;
     bool enabled = false;
     bool aiSafeMode = false;
     std::optional<std::string> preferredScript;
     std::optional<std::string> app;  // the app's id
 
-    // Two locales not yet stored are never equal: each is its own object.
     friend bool operator==(const ManagedLocale& a, const ManagedLocale& b) {
-        return a.persistentID != 0 && a.persistentID == b.persistentID;
+        if (a.persistentID != 0 || b.persistentID != 0)
+            return a.persistentID == b.persistentID;
+        return a.code == b.code && a.enabled == b.enabled && a.aiSafeMode == b.aiSafeMode &&
+               a.preferredScript == b.preferredScript && a.app == b.app;
     }
 };
 

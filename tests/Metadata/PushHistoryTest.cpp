@@ -126,7 +126,7 @@ TEST_F(PushHistoryTest, DeletingAnAppDeletesItsHistoryAndRulesOnly) {
                       FieldRule(FieldType::name, TranslateMode::off, std::nullopt, std::string(kOtherAppID)));
 
     // Deleting one row leaves the app and its other rows.
-    PushHistoryEntry::remove(store, PushHistoryEntry::forApp(store, kAppID)[0].persistentID);
+    PushHistoryEntry::remove(store, PushHistoryEntry::forApp(store, kAppID)[0]);
     ASSERT_EQ(PushHistoryEntry::forApp(store, kAppID).size(), 1u);
     ASSERT_TRUE(store.app(kAppID).has_value());
 
