@@ -48,7 +48,9 @@ void writeAll(int fd, std::string_view bytes, const std::filesystem::path& path)
     }
 }
 
-void syncFolder(const std::filesystem::path& folder) {
+}  // namespace
+
+void flushFolder(const std::filesystem::path& folder) {
     Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0)
         throw FileError(folder, "cannot open the folder to flush it: " + systemReason(errno));
@@ -57,12 +59,11 @@ void syncFolder(const std::filesystem::path& folder) {
     }
 }
 
-}  // namespace
-
 FileError::FileError(std::filesystem::path path, std::string reason)
     : std::runtime_error(path.string() + ": " + reason), path_(std::move(path)), reason_(std::move(reason)) {}
 
-void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, mode_t mode) {
+bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, mode_t mode,
+                         Flush flush, const std::function<bool()>& stillCurrent) {
     if (target.filename().empty())
         throw FileError(target, "not a file path");
     const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
@@ -92,10 +93,14 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
         if (::fchmod(fd.get(), mode) != 0)
             throw FileError(temporary, "cannot set the mode: " + systemReason(errno));
         writeAll(fd.get(), bytes, temporary);
-        if (::fsync(fd.get()) != 0)
+        if (flush == Flush::fileAndFolder && ::fsync(fd.get()) != 0)
             throw FileError(temporary, "cannot flush: " + systemReason(errno));
         if (::close(fd.release()) != 0)
             throw FileError(temporary, "cannot close: " + systemReason(errno));
+        if (stillCurrent && !stillCurrent()) {
+            ::unlink(temporary.c_str());
+            return false;
+        }
         if (::rename(temporary.c_str(), target.c_str()) != 0) {
             throw FileError(target, "cannot replace the file: " + systemReason(errno));
         }
@@ -103,7 +108,14 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
         ::unlink(temporary.c_str());
         throw;
     }
-    syncFolder(folder);
+    if (flush == Flush::fileAndFolder) {
+        // The new file is in place and whole; failing to flush the folder entry does not undo that.
+        try {
+            flushFolder(folder);
+        } catch (const FileError&) {
+        }
+    }
+    return true;
 }
 
 namespace {

@@ -2,7 +2,9 @@
 //
 // The file rules of the system. Small files are written whole: a temporary sibling created with the
 // final mode before any byte is written, flushed to disk, then renamed over the target, so a reader
-// sees the old file or the new one, whole. Folders the system creates get mode 0700; folders that
+// sees the old file or the new one, whole. Trees of many small files (the metadata folder) are written
+// the same way without the flushes (Flush::none); their writer flushes the folders it wrote once, at
+// the end, with flushFolder. Folders the system creates get mode 0700; folders that
 // already exist keep theirs. Names from outside input become path components only after
 // isPlainPathComponent.
 //
@@ -15,6 +17,7 @@
 #include <sys/types.h>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -33,9 +36,21 @@ private:
     std::string reason_;
 };
 
+enum class Flush {
+    fileAndFolder,  // the file before the rename, its folder after: the write survives a crash
+    none,           // the caller flushes the folder later
+};
+
 // Writes `bytes` to `target` atomically with the given mode (0600 by default). Creates missing parent
-// folders with 0700. Throws FileError.
-void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, mode_t mode = 0600);
+// folders with 0700. `stillCurrent`, when given, runs just before the rename; when it returns false
+// the temporary file is removed, the target is left as it was and the call returns false. Once the
+// rename has happened the write has succeeded: a folder flush that fails after it is not an error.
+// Throws FileError.
+bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, mode_t mode = 0600,
+                         Flush flush = Flush::fileAndFolder, const std::function<bool()>& stillCurrent = {});
+
+// Flushes a folder's entries (names created, replaced or removed in it) to disk. Throws FileError.
+void flushFolder(const std::filesystem::path& folder);
 
 // The whole file, or absent when it does not exist. Throws FileError when it exists but cannot be read
 // (a folder, no permission, an I/O error).

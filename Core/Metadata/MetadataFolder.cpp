@@ -1,7 +1,11 @@
 #include "Metadata/MetadataFolder.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include "Foundation/Files.hpp"
@@ -20,9 +24,110 @@ std::string checkedLocale(std::string_view locale, const fs::path& root) {
     return code;
 }
 
-bool fileExists(const fs::path& path) {
-    std::error_code error;
-    return fs::is_regular_file(path, error);
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    void reset(int fd) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Why an entry that failed to open is unusable: a link is named as such.
+std::string openProblem(int folder, const std::string& name, int error) {
+    struct stat status {};
+    if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(status.st_mode))
+            return "it is a symbolic link, which is never followed";
+        if (error == ENOTDIR)
+            return "a file stands where a folder belongs";
+    }
+    return std::strerror(error);
+}
+
+// Reads {root}/{components...} without following a link below the root (the root itself is the
+// user's choice and may be one). A missing entry anywhere on the way is `missing`.
+MetadataFolder::Entry readInsideTree(const fs::path& root, const std::vector<std::string>& components) {
+    using Entry = MetadataFolder::Entry;
+    Descriptor folder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0)
+        return errno == ENOENT || errno == ENOTDIR ? Entry{}
+                                                   : Entry{Entry::unreadable, "", std::strerror(errno)};
+    for (std::size_t i = 0; i + 1 < components.size(); ++i) {
+        const int next =
+            ::openat(folder.get(), components[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) {
+            const int error = errno;
+            if (error == ENOENT)
+                return {};
+            return {Entry::unreadable, "",
+                    components[i] + ": " + openProblem(folder.get(), components[i], error)};
+        }
+        folder.reset(next);
+    }
+    const auto& name = components.back();
+    Descriptor file(::openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return {};
+        return {Entry::unreadable, "", openProblem(folder.get(), name, error)};
+    }
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0)
+        return {Entry::unreadable, "", std::strerror(errno)};
+    if (S_ISDIR(status.st_mode))
+        return {Entry::unreadable, "", "it is a folder"};
+    if (!S_ISREG(status.st_mode))
+        return {Entry::unreadable, "", "it is not a regular file"};
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return {Entry::unreadable, "", std::strerror(errno)};
+        }
+        if (count == 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(count));
+    }
+    if (!text::isValidUTF8(text))
+        return {Entry::unreadable, "", "it is not UTF-8 text"};
+    return {Entry::readable, std::move(text), ""};
+}
+
+// Refuses to write below the root through a link that is already there.
+void refuseLinks(const fs::path& root, const std::vector<std::string>& components) {
+    fs::path path = root;
+    for (const auto& component : components) {
+        path /= component;
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0)
+            return;  // missing from here on: created as plain folders and files
+        if (S_ISLNK(status.st_mode))
+            throw files::FileError(path, "it is a symbolic link, which is never written through");
+    }
+}
+
+std::vector<std::string> workingComponents(const std::string& locale, FieldType field) {
+    return {locale, std::string(fileName(field))};
+}
+
+std::vector<std::string> shadowComponents(const std::string& locale, FieldType field) {
+    return {std::string(MetadataFolder::shadowDirectoryName), "asc", locale, std::string(fileName(field))};
 }
 
 }  // namespace
@@ -58,45 +163,70 @@ std::vector<std::string> MetadataFolder::existingLocaleCodes() const {
         const auto name = entry.path().filename().string();
         if (name.empty() || name.front() == '.')
             continue;
+        // A link is not a locale folder, wherever it points.
         std::error_code flagError;
-        if (entry.is_directory(flagError) && !flagError)
+        const auto status = entry.symlink_status(flagError);
+        if (!flagError && fs::is_directory(status))
             codes.push_back(name);
     }
     std::sort(codes.begin(), codes.end());
     return codes;
 }
 
+MetadataFolder::Entry MetadataFolder::inspect(std::string_view locale, FieldType field) const {
+    return readInsideTree(root_, workingComponents(checkedLocale(locale, root_), field));
+}
+
 std::string MetadataFolder::read(std::string_view locale, FieldType field) const {
-    const auto path = fileURL(locale, field);
-    auto text = files::readFileIfExists(path);
-    if (!text)
-        return "";
-    if (!text::isValidUTF8(*text))
-        throw files::FileError(path, "not UTF-8 text");
-    return std::move(*text);
+    auto entry = inspect(locale, field);
+    if (entry.kind == Entry::unreadable)
+        throw files::FileError(fileURL(locale, field), entry.problem);
+    return std::move(entry.text);
 }
 
 std::optional<std::string> MetadataFolder::readShadow(std::string_view locale, FieldType field) const {
-    try {
-        auto text = files::readFileIfExists(shadowURL(locale, field));
-        if (!text || !text::isValidUTF8(*text))
-            return std::nullopt;
-        return text;
-    } catch (const files::FileError&) {
+    if (!isSafeLocaleCode(locale))
         return std::nullopt;
-    }
+    auto entry = readInsideTree(root_, shadowComponents(std::string(locale), field));
+    if (entry.kind != Entry::readable)
+        return std::nullopt;
+    return std::move(entry.text);
 }
 
 bool MetadataFolder::hasShadow(std::string_view locale, FieldType field) const {
-    return fileExists(shadowURL(locale, field));
+    struct stat status {};
+    return ::lstat(shadowURL(locale, field).c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-void MetadataFolder::write(std::string_view value, std::string_view locale, FieldType field) const {
-    files::writeFileAtomically(fileURL(locale, field), value, 0644);
+void MetadataFolder::write(std::string_view value, std::string_view locale, FieldType field,
+                           files::Flush flush) const {
+    const auto path = fileURL(locale, field);
+    refuseLinks(root_, workingComponents(std::string(locale), field));
+    files::writeFileAtomically(path, value, 0644, flush);
 }
 
-void MetadataFolder::writeShadow(std::string_view value, std::string_view locale, FieldType field) const {
-    files::writeFileAtomically(shadowURL(locale, field), value, 0644);
+void MetadataFolder::writeShadow(std::string_view value, std::string_view locale, FieldType field,
+                                 files::Flush flush) const {
+    const auto path = shadowURL(locale, field);
+    refuseLinks(root_, shadowComponents(std::string(locale), field));
+    files::writeFileAtomically(path, value, 0644, flush);
+}
+
+void MetadataFolder::flush(const std::vector<std::string>& locales) const {
+    const auto shadowRoot = root_ / std::string(shadowDirectoryName) / "asc";
+    const auto flushIfThere = [](const fs::path& folder) {
+        std::error_code error;
+        if (fs::is_directory(folder, error))
+            files::flushFolder(folder);
+    };
+    // Children before parents, so a folder's new entry is flushed after what it names.
+    for (const auto& locale : locales) {
+        flushIfThere(localeURL(locale));
+        flushIfThere(shadowRoot / checkedLocale(locale, root_));
+    }
+    flushIfThere(shadowRoot);
+    flushIfThere(shadowRoot.parent_path());
+    flushIfThere(root_);
 }
 
 void MetadataFolder::ensureExists(const std::vector<std::string>& locales) const {
@@ -107,15 +237,19 @@ void MetadataFolder::ensureExists(const std::vector<std::string>& locales) const
 
 void MetadataFolder::ensureLocale(std::string_view locale) const {
     const auto folder = localeURL(locale);
+    refuseLinks(root_, {std::string(locale)});
     files::createFolders(folder);
     for (const auto field : kAllFieldTypes) {
         const auto path = folder / std::string(fileName(field));
-        std::error_code error;
-        if (fs::exists(path, error))
+        // Anything already there, a dangling link included, is left as it is; nothing is opened
+        // through a link or truncated.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::close(fd);
             continue;
-        std::ofstream empty(path, std::ios::binary);
-        if (!empty)
-            throw files::FileError(path, "cannot create the file");
+        }
+        if (errno != EEXIST)
+            throw files::FileError(path, std::string("cannot create the file: ") + std::strerror(errno));
     }
 }
 
@@ -134,6 +268,10 @@ MetadataFolder MetadataFolder::scoped(ASCPlatform platform) const {
 }
 
 MetadataFolder MetadataFolder::scoped(const fs::path& relativePath) const {
+    for (const auto& component : relativePath) {
+        if (!files::isPlainPathComponent(component.string()))
+            throw files::FileError(root_ / relativePath, "not a folder inside the metadata folder");
+    }
     return MetadataFolder(root_ / relativePath);
 }
 

@@ -4,6 +4,10 @@
 // text, {root}/.pondrel/asc/{locale}/{field file} the shadow copy of the value last pulled from or
 // pushed to App Store Connect. Texts are stored exactly as given: nothing trimmed, no line end added.
 //
+// Links: nothing below the root is read through a symbolic link (a link is reported as unreadable, never
+// followed out of the tree), writes refuse a link standing where they would write, and empty field files
+// are created only where nothing stands (O_CREAT | O_EXCL | O_NOFOLLOW). The root itself may be a link.
+//
 // Errors: read/write/ensure* throw files::FileError; readShadow and existingLocaleCodes never throw
 // (unreadable means absent). Locale codes from outside (App Store Connect, folder names, callers) must
 // pass isSafeLocaleCode before they become paths; the path functions throw files::FileError otherwise.
@@ -17,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Foundation/Files.hpp"
 #include "Metadata/FieldType.hpp"
 #include "Records/ASCPlatform.hpp"
 
@@ -40,11 +45,27 @@ public:
     // Visible sub-folders of the root, sorted by code point; empty when the root can't be listed.
     std::vector<std::string> existingLocaleCodes() const;
 
+    // A working file as it stands: missing, its UTF-8 text, or unreadable with the reason (not UTF-8,
+    // a folder or a link in its place, no permission). Never throws for the file itself.
+    struct Entry {
+        enum Kind { missing, readable, unreadable };
+        Kind kind = missing;
+        std::string text;
+        std::string problem;
+    };
+    Entry inspect(std::string_view locale, FieldType field) const;
+
     std::string read(std::string_view locale, FieldType field) const;  // "" when missing
     std::optional<std::string> readShadow(std::string_view locale, FieldType field) const;
     bool hasShadow(std::string_view locale, FieldType field) const;
-    void write(std::string_view value, std::string_view locale, FieldType field) const;
-    void writeShadow(std::string_view value, std::string_view locale, FieldType field) const;
+    // Atomic replaces. With Flush::none the caller ends its run of writes with flush(locales).
+    void write(std::string_view value, std::string_view locale, FieldType field,
+               files::Flush flush = files::Flush::fileAndFolder) const;
+    void writeShadow(std::string_view value, std::string_view locale, FieldType field,
+                     files::Flush flush = files::Flush::fileAndFolder) const;
+    // Flushes to disk the folders that writes of these locales touch: each locale folder and its
+    // shadow folder, then the root and the shadow folders above them. Throws files::FileError.
+    void flush(const std::vector<std::string>& locales) const;
 
     // Creates the root, each locale folder and every missing field file (empty); never touches an
     // existing file. Stops at the first failure.
@@ -53,8 +74,6 @@ public:
 
     // iOS lives at the root; the other platforms in "macos", "tvos" and "visionos".
     MetadataFolder scoped(ASCPlatform platform) const;
-    // The tree of a sub-folder ("ios/next"); the relative path comes from the system itself.
-    MetadataFolder scoped(const std::filesystem::path& relativePath) const;
     // The context's own tree: {root}/{ios, macos, tvos or visionos}/{next or live}.
     MetadataFolder scoped(const PlatformContext& context) const;
 
@@ -62,6 +81,10 @@ public:
     static bool isSafeLocaleCode(std::string_view locale);
 
 private:
+    // The tree of a sub-folder the system names itself ("ios/next"): plain components only, so a path
+    // from elsewhere ("../..") never leaves the root.
+    MetadataFolder scoped(const std::filesystem::path& relativePath) const;
+
     std::filesystem::path root_;
 };
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <system_error>
 
-#include "Foundation/Files.hpp"
 #include "Foundation/Text.hpp"
 
 namespace vantrel {
@@ -21,16 +20,15 @@ MetadataSnapshot::Cell readCell(const MetadataFolder& folder, const std::string&
     cell.maxLength = maxLength(field);
     if (!MetadataFolder::isSafeLocaleCode(locale))
         return cell;
-    std::optional<std::string> text;
-    try {
-        text = files::readFileIfExists(folder.fileURL(locale, field));
-        if (!text)
-            return cell;
-    } catch (const files::FileError&) {
-        text = "";  // exists but unreadable
+    auto entry = folder.inspect(locale, field);
+    if (entry.kind == MetadataFolder::Entry::missing)
+        return cell;
+    if (entry.kind == MetadataFolder::Entry::unreadable) {
+        cell.status = MetadataSnapshot::CellStatus::unreadable;
+        cell.problem = std::move(entry.problem);
+        return cell;
     }
-    if (!text::isValidUTF8(*text))
-        text = "";
+    const std::optional<std::string> text = std::move(entry.text);
     cell.charCount = text::graphemeCount(*text);
     cell.preview = text::graphemePrefix(*text, previewLength);
     if (cell.charCount == 0)

@@ -3,7 +3,9 @@
 // A read-only picture of one metadata folder for the locale-by-field matrix: the locales in display
 // order ("en-US", other English locales, then the rest, each group by code point) and per locale and
 // field a status cell with the character count, the limit and a short preview. Built from the working
-// files alone; reading never fails (an unreadable file counts as empty text).
+// files alone; reading never fails. A working file that cannot be read (not UTF-8, a folder or a link
+// in its place, no permission) is its own status, `unreadable`, with the reason: it is never shown as
+// an empty text, which would look like a field to be cleared.
 //
 // Thread-safety: an immutable value once read.
 #pragma once
@@ -20,13 +22,14 @@ namespace vantrel {
 
 class MetadataSnapshot {
 public:
-    enum class CellStatus { notPulled, empty, ok, overLimit };
+    enum class CellStatus { notPulled, empty, ok, overLimit, unreadable };
 
     struct Cell {
         CellStatus status = CellStatus::notPulled;
         std::size_t charCount = 0;
         std::size_t maxLength = 0;
         std::string preview;
+        std::string problem;  // why an unreadable file could not be read
 
         bool isOverLimit() const { return status == CellStatus::overLimit; }
         friend bool operator==(const Cell&, const Cell&) = default;

@@ -101,51 +101,62 @@ PullSummary MetadataStore::pull(const ASCClientProtocol& client, const std::stri
                                "\" from App Store Connect: not a plain locale code.");
         return false;
     };
+    // The texts are written without a flush each; the folders are flushed once when the pull ends.
     const auto store = [&](const std::string& locale, FieldType field,
                            const std::optional<std::string>& value) {
         const std::string text = value.value_or("");
-        folder_.write(text, locale, field);
-        folder_.writeShadow(text, locale, field);
+        folder_.write(text, locale, field, files::Flush::none);
+        folder_.writeShadow(text, locale, field, files::Flush::none);
     };
-
-    for (const auto& localization : client.getAppStoreVersionLocalizations(context.versionId, stop)) {
-        const auto& locale = localization.attributes.locale;
-        if (!accepted(locale))
-            continue;
-        received.insert(locale);
-        folder_.ensureLocale(locale);
-        store(locale, FieldType::description, localization.attributes.description);
-        store(locale, FieldType::keywords, localization.attributes.keywords);
-        store(locale, FieldType::promotionalText, localization.attributes.promotionalText);
-        store(locale, FieldType::releaseNotes, localization.attributes.whatsNew);
-        written += 4;
-    }
-
-    PullSummary summary;
-    summary.versionString = context.versionString;
-    summary.appStoreState = context.appStoreState;
-
-    const auto appInfo = client.getEditableAppInfo(appStoreId, stop);
-    if (!appInfo) {
-        warnings.emplace_back(noAppInfoWarning);
-    } else {
-        summary.appInfoState = appInfo->attributes.appStoreState;
-        for (const auto& localization : client.getAppInfoLocalizations(appInfo->id, stop)) {
+    const auto flushWritten = [&] { folder_.flush({received.begin(), received.end()}); };
+    try {
+        for (const auto& localization : client.getAppStoreVersionLocalizations(context.versionId, stop)) {
             const auto& locale = localization.attributes.locale;
             if (!accepted(locale))
                 continue;
             received.insert(locale);
             folder_.ensureLocale(locale);
-            store(locale, FieldType::name, localization.attributes.name);
-            store(locale, FieldType::subtitle, localization.attributes.subtitle);
-            written += 2;
+            store(locale, FieldType::description, localization.attributes.description);
+            store(locale, FieldType::keywords, localization.attributes.keywords);
+            store(locale, FieldType::promotionalText, localization.attributes.promotionalText);
+            store(locale, FieldType::releaseNotes, localization.attributes.whatsNew);
+            written += 4;
         }
-    }
 
-    summary.locales.assign(received.begin(), received.end());
-    summary.writtenFields = written;
-    summary.warnings = std::move(warnings);
-    return summary;
+        PullSummary summary;
+        summary.versionString = context.versionString;
+        summary.appStoreState = context.appStoreState;
+
+        const auto appInfo = client.getEditableAppInfo(appStoreId, stop);
+        if (!appInfo) {
+            warnings.emplace_back(noAppInfoWarning);
+        } else {
+            summary.appInfoState = appInfo->attributes.appStoreState;
+            for (const auto& localization : client.getAppInfoLocalizations(appInfo->id, stop)) {
+                const auto& locale = localization.attributes.locale;
+                if (!accepted(locale))
+                    continue;
+                received.insert(locale);
+                folder_.ensureLocale(locale);
+                store(locale, FieldType::name, localization.attributes.name);
+                store(locale, FieldType::subtitle, localization.attributes.subtitle);
+                written += 2;
+            }
+        }
+
+        summary.locales.assign(received.begin(), received.end());
+        summary.writtenFields = written;
+        summary.warnings = std::move(warnings);
+        flushWritten();
+        return summary;
+    } catch (...) {
+        // What was written before the failure stays, and is made to last like the rest.
+        try {
+            flushWritten();
+        } catch (const files::FileError&) {
+        }
+        throw;
+    }
 }
 
 std::vector<PushOutcome> MetadataStore::push(const ASCClientProtocol& client, const std::string& appStoreId,
@@ -222,9 +233,11 @@ std::vector<PushOutcome> MetadataStore::push(const ASCClientProtocol& client, co
         if (onProgress)
             onProgress(outcomes.size(), changes.size(), outcomes.back());
     };
+    std::set<std::string> written;
     const auto writeBack = [&](const PendingChange& change) {
         try {
-            folder_.writeShadow(change.local(), change.locale(), change.field());
+            folder_.writeShadow(change.local(), change.locale(), change.field(), files::Flush::none);
+            written.insert(change.locale());
         } catch (const std::exception& error) {
             // App Store Connect has the text; the field will show as pending again until the next pull.
             logger_.error("Couldn't write the shadow copy of " + change.id() + ": " + error.what());
@@ -329,6 +342,11 @@ std::vector<PushOutcome> MetadataStore::push(const ASCClientProtocol& client, co
         settle(appInfoChanges[locale], error);
     }
 
+    try {
+        folder_.flush({written.begin(), written.end()});
+    } catch (const files::FileError& error) {
+        logger_.error(std::string("Couldn't flush the shadow copy to disk: ") + error.what());
+    }
     return outcomes;
 }
 

@@ -5,6 +5,8 @@
 // the shadow copy, so afterwards nothing is pending. push sends pending changes, all changed fields
 // of one localization in one request (creating the localization when App Store Connect has none),
 // writes each accepted text into the shadow copy and returns exactly one PushOutcome per change.
+// Both write their files atomically without flushing each one and flush the folders they wrote once,
+// at the end (a pull also when it fails part-way), so a pull costs network time, not disk flushes.
 //
 // Errors: pull throws ASCError::missingCredentials for an empty app id (before any request or file
 // operation), passes every client error on unchanged, and throws files::FileError from the folder;

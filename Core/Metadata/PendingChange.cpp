@@ -1,6 +1,5 @@
 #include "Metadata/PendingChange.hpp"
 
-#include "Foundation/Files.hpp"
 #include "Foundation/Text.hpp"
 
 namespace vantrel {
@@ -26,38 +25,37 @@ ChangeKind PendingChange::changeKind() const {
     return local_.empty() ? ChangeKind::cleared : ChangeKind::modified;
 }
 
-namespace {
-
-std::string workingTextOrEmpty(const MetadataFolder& folder, const std::string& locale, FieldType field) {
-    try {
-        return folder.read(locale, field);
-    } catch (const files::FileError&) {
-        return "";
-    }
-}
-
-}  // namespace
-
-std::vector<PendingChange> MetadataDiff::pendingChanges(
-    const MetadataFolder& folder, const std::optional<std::vector<std::string>>& locales,
-    const std::vector<FieldType>& fields) {
+MetadataDiffResult MetadataDiff::diff(const MetadataFolder& folder,
+                                      const std::optional<std::vector<std::string>>& locales,
+                                      const std::vector<FieldType>& fields) {
     const auto order = locales ? *locales : folder.existingLocaleCodes();
-    std::vector<PendingChange> changes;
+    MetadataDiffResult result;
     for (const auto& locale : order) {
         // A folder name that can't be a locale code is never read through.
         if (!MetadataFolder::isSafeLocaleCode(locale))
             continue;
         for (const auto field : fields) {
-            auto working = workingTextOrEmpty(folder, locale, field);
+            auto entry = folder.inspect(locale, field);
+            if (entry.kind == MetadataFolder::Entry::unreadable) {
+                result.unreadable.push_back({locale, field, std::move(entry.problem)});
+                continue;
+            }
+            auto& working = entry.text;
             if (auto shadow = folder.readShadow(locale, field)) {
                 if (!text::canonicallyEqual(working, *shadow))
-                    changes.emplace_back(locale, field, std::move(*shadow), std::move(working), false);
+                    result.changes.emplace_back(locale, field, std::move(*shadow), std::move(working), false);
             } else if (!text::trimmedWhiteSpace(working).empty()) {
-                changes.emplace_back(locale, field, "", std::move(working), true);
+                result.changes.emplace_back(locale, field, "", std::move(working), true);
             }
         }
     }
-    return changes;
+    return result;
+}
+
+std::vector<PendingChange> MetadataDiff::pendingChanges(
+    const MetadataFolder& folder, const std::optional<std::vector<std::string>>& locales,
+    const std::vector<FieldType>& fields) {
+    return diff(folder, locales, fields).changes;
 }
 
 }  // namespace vantrel

@@ -64,6 +64,28 @@ protected:
     MetadataFolder folder{temp.path()};
 };
 
+// Against a shadow copy, an unreadable file read as "" would be a "cleared" change.
+TEST_F(MetadataDiffTest, UnreadableWorkingFilesAreLeftOutAndListed) {
+    const auto name = FieldType::name, subtitle = FieldType::subtitle, keywords = FieldType::keywords;
+    for (const auto field : {name, subtitle, keywords})
+        folder.writeShadow("Live text", "en-US", field);
+    folder.write("\xff\xfe", "en-US", name);
+    std::filesystem::create_directories(folder.fileURL("en-US", subtitle));
+    std::filesystem::create_symlink(temp.path() / "private.txt", folder.fileURL("en-US", keywords));
+    folder.write("Edited", "en-US", FieldType::description);
+
+    const auto result = MetadataDiff::diff(folder, std::nullopt, kAllFields);
+    ASSERT_EQ(result.changes.size(), 1u);
+    EXPECT_EQ(result.changes[0].id(), "en-US/description");
+    std::vector<FieldType> listed;
+    for (const auto& unreadable : result.unreadable) {
+        EXPECT_EQ(unreadable.locale, "en-US");
+        EXPECT_FALSE(unreadable.problem.empty());
+        listed.push_back(unreadable.field);
+    }
+    EXPECT_EQ(listed, (std::vector<FieldType>{name, subtitle, keywords}));
+}
+
 TEST_F(MetadataDiffTest, FreshLocaleFolderHasNoChanges) {
     folder.ensureLocale("ja");
     EXPECT_TRUE(MetadataDiff::pendingChanges(folder, std::nullopt, kAllFields).empty());

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "Foundation/Files.hpp"
+#include "Stores/PlatformContext.hpp"
 #include "support/TemporaryHome.hpp"
 
 namespace vantrel {
@@ -76,11 +77,83 @@ TEST_F(MetadataFolderTest, PlatformScopesKeepIOSAtTheRoot) {
     EXPECT_EQ(folder.scoped(ASCPlatform::visionOS).rootURL(), folder.rootURL() / "visionos");
 }
 
+// Only the platform and the context name a scoped folder; no path from elsewhere can.
+template <class Folder>
+constexpr bool scopesByPath = requires(const Folder& folder) {
+    folder.scoped(std::filesystem::path("../.."));
+};
+static_assert(!scopesByPath<MetadataFolder>);
+
 TEST_F(MetadataFolderTest, ScopedFolderHasItsOwnTree) {
-    const auto scoped = folder.scoped("tvos/next");
+    PlatformContext context;
+    context.platform = ASCPlatform::tvOS;
+    context.stateClass = AppStoreVersionStateClass::editable;
+    const auto scoped = folder.scoped(context);
     EXPECT_EQ(scoped.rootURL(), folder.rootURL() / "tvos" / "next");
     scoped.writeShadow("x", "en-US", FieldType::name);
     EXPECT_TRUE(fs::exists(folder.rootURL() / "tvos" / "next" / ".pondrel" / "asc" / "en-US" / "name.txt"));
+}
+
+// A private file outside the tree, reached through links planted inside it.
+class MetadataFolderLinkTest : public MetadataFolderTest {
+protected:
+    void SetUp() override {
+        std::ofstream(outside) << "private text";
+        fs::create_directories(folder.rootURL() / "en-US");
+        fs::create_directories(temp.path() / "elsewhere");
+    }
+    fs::path outside = temp.path() / "private.txt";
+
+    std::string outsideText() {
+        std::ifstream in(outside);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST_F(MetadataFolderLinkTest, LinksBelowTheRootAreReportedNeverRead) {
+    fs::create_symlink(outside, folder.fileURL("en-US", FieldType::description));
+    fs::create_directories(folder.rootURL() / ".pondrel" / "asc" / "en-US");
+    fs::create_symlink(outside, folder.shadowURL("en-US", FieldType::description));
+    fs::create_directory_symlink(temp.path() / "elsewhere", folder.rootURL() / "de-DE");
+    std::ofstream(temp.path() / "elsewhere" / "name.txt") << "elsewhere";
+
+    const auto entry = folder.inspect("en-US", FieldType::description);
+    EXPECT_EQ(entry.kind, MetadataFolder::Entry::unreadable);
+    EXPECT_NE(entry.problem.find("symbolic link"), std::string::npos) << entry.problem;
+    EXPECT_THROW(folder.read("en-US", FieldType::description), files::FileError);
+    EXPECT_FALSE(folder.readShadow("en-US", FieldType::description));
+    EXPECT_FALSE(folder.hasShadow("en-US", FieldType::description));
+    EXPECT_EQ(folder.inspect("de-DE", FieldType::name).kind, MetadataFolder::Entry::unreadable);
+    EXPECT_EQ(folder.existingLocaleCodes(), std::vector<std::string>{"en-US"});
+}
+
+TEST_F(MetadataFolderLinkTest, WritesAndEmptyFilesNeverGoThroughALink) {
+    const auto dangling = temp.path() / "elsewhere" / "created.txt";
+    fs::create_symlink(dangling, folder.fileURL("en-US", FieldType::keywords));
+    fs::create_symlink(outside, folder.fileURL("en-US", FieldType::name));
+    folder.ensureLocale("en-US");
+    EXPECT_FALSE(fs::exists(dangling));
+    EXPECT_EQ(outsideText(), "private text");
+    EXPECT_TRUE(fs::is_symlink(folder.fileURL("en-US", FieldType::keywords)));
+    EXPECT_EQ(fs::file_size(folder.fileURL("en-US", FieldType::subtitle)), 0u);
+
+    EXPECT_THROW(folder.write("new", "en-US", FieldType::name), files::FileError);
+    EXPECT_EQ(outsideText(), "private text");
+    fs::create_directory_symlink(temp.path() / "elsewhere", folder.rootURL() / "de-DE");
+    EXPECT_THROW(folder.write("new", "de-DE", FieldType::name), files::FileError);
+    EXPECT_THROW(folder.ensureLocale("de-DE"), files::FileError);
+    EXPECT_FALSE(fs::exists(temp.path() / "elsewhere" / "name.txt"));
+}
+
+TEST_F(MetadataFolderTest, UnreadableWorkingFilesSayWhy) {
+    folder.write("\xff\xfe", "ja", FieldType::name);
+    fs::create_directories(folder.fileURL("ja", FieldType::subtitle));  // a folder in the file's place
+    for (const auto field : {FieldType::name, FieldType::subtitle}) {
+        const auto entry = folder.inspect("ja", field);
+        EXPECT_EQ(entry.kind, MetadataFolder::Entry::unreadable) << rawValue(field);
+        EXPECT_FALSE(entry.problem.empty());
+    }
+    EXPECT_EQ(folder.inspect("ja", FieldType::keywords).kind, MetadataFolder::Entry::missing);
 }
 
 }  // namespace

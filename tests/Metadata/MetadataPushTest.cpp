@@ -70,6 +70,16 @@ protected:
     }
 };
 
+TEST_F(MetadataPushTest, UnreadableWorkingFileIsNeverPushed) {
+    folder.writeShadow("Live promotion", "en-US", FieldType::promotionalText);
+    std::filesystem::create_directories(folder.fileURL("en-US", FieldType::promotionalText));
+    const std::vector<FieldType> fields(kAllFieldTypes.begin(), kAllFieldTypes.end());
+    const auto outcomes = push(MetadataDiff::pendingChanges(folder, std::nullopt, fields));
+    EXPECT_TRUE(outcomes.empty());
+    EXPECT_TRUE(client.calls().empty());
+    EXPECT_EQ(folder.readShadow("en-US", FieldType::promotionalText), "Live promotion");
+}
+
 TEST_F(MetadataPushTest, EmptyAppIdThrowsEvenWithoutChanges) {
     try {
         store.push(client, "", {}, editableContext(), "en-US");

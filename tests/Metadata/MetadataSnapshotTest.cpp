@@ -51,6 +51,19 @@ INSTANTIATE_TEST_SUITE_P(
         CellCase{"emoji", FieldType::name, "\U0001F1EF\U0001F1F5\U0001F468\u200D\U0001F469", Status::ok, 2}),
     [](const auto& info) { return std::string(info.param.label); });
 
+TEST_F(MetadataSnapshotTest, UnreadableWorkingFilesShowAsUnreadableNotEmpty) {
+    folder.write("\xff", "en-US", FieldType::name);
+    std::filesystem::create_directories(folder.fileURL("en-US", FieldType::subtitle));
+    std::filesystem::create_symlink(temp.path() / "private.txt",
+                                    folder.fileURL("en-US", FieldType::keywords));
+    const auto snapshot = MetadataSnapshot::read(folder);
+    for (const auto field : {FieldType::name, FieldType::subtitle, FieldType::keywords}) {
+        const auto cell = snapshot.cell("en-US", field);
+        EXPECT_EQ(cell.status, Status::unreadable) << rawValue(field);
+        EXPECT_FALSE(cell.problem.empty());
+    }
+}
+
 TEST_F(MetadataSnapshotTest, PreviewIsCutAtCharacterBoundaries) {
     std::string description;
     for (int i = 0; i < 500; ++i)
