@@ -2,9 +2,17 @@
 // each run reports the App Store Connect requests it made: a pull costs one listing per localization
 // kind (plus the AppInfo lookup) whatever the number of locales, a push one write per changed
 // localization and kind (plus its listing).
+//
+// BM_Pull40LocalesAgainstFloor times the pull beside a floor measured in the same run: the same
+// requests, their texts written as plain files without temporary files or flushes. Its counter
+// "ratioToFloor" is the pull's time over the floor's; the goal is at most 1.5, so a pull costs network
+// time, not disk flushes.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "Metadata/AppleLocales.hpp"
@@ -79,6 +87,54 @@ void BM_Pull40Locales(benchmark::State& state) {
     reportRequests(state, service.asc.requests().size() - before, "requestsPerPull");
 }
 BENCHMARK(BM_Pull40Locales)->Unit(benchmark::kMillisecond);
+
+void writePlain(const std::filesystem::path& file, const std::optional<std::string>& text) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text.value_or("");
+}
+
+// The floor: the pull's requests, each text written to the working and the shadow file directly.
+void floorPull(const ASCClient& client, const MetadataFolder& folder, const PlatformContext& context) {
+    const auto both = [&](const std::string& locale, FieldType field,
+                          const std::optional<std::string>& text) {
+        writePlain(folder.fileURL(locale, field), text);
+        writePlain(folder.shadowURL(locale, field), text);
+    };
+    for (const auto& l : client.getAppStoreVersionLocalizations(context.versionId)) {
+        const auto& a = l.attributes;
+        both(a.locale, FieldType::description, a.description);
+        both(a.locale, FieldType::keywords, a.keywords);
+        both(a.locale, FieldType::promotionalText, a.promotionalText);
+        both(a.locale, FieldType::releaseNotes, a.whatsNew);
+    }
+    if (const auto info = client.getEditableAppInfo("123456")) {
+        for (const auto& l : client.getAppInfoLocalizations(info->id)) {
+            both(l.attributes.locale, FieldType::name, l.attributes.name);
+            both(l.attributes.locale, FieldType::subtitle, l.attributes.subtitle);
+        }
+    }
+}
+
+void BM_Pull40LocalesAgainstFloor(benchmark::State& state) {
+    FortyLocales service;
+    testing::TemporaryFolder pullTemp, floorTemp;
+    const MetadataStore store{MetadataFolder(pullTemp.path())};
+    const MetadataFolder floorFolder(floorTemp.path());
+    const auto context = benchContext();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration pullTime{}, floorTime{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(store.pull(service.client, "123456", context).writtenFields);
+        const auto middle = Clock::now();
+        floorPull(service.client, floorFolder, context);
+        pullTime += middle - start;
+        floorTime += Clock::now() - middle;
+    }
+    state.counters["ratioToFloor"] =
+        std::chrono::duration<double>(pullTime).count() / std::chrono::duration<double>(floorTime).count();
+}
+BENCHMARK(BM_Pull40LocalesAgainstFloor)->Unit(benchmark::kMillisecond);
 
 void BM_DiffAndPushOneFieldPerLocale(benchmark::State& state) {
     FortyLocales service;
