@@ -37,7 +37,7 @@ FieldRule FieldRule::insert(CoreStore& store, FieldRule rule) {
         .bind(4, rule.app)
         .run();
     rule.persistentID = db.lastInsertRowID();
-    store.changes().emit("FieldRule");
+    store.announce("FieldRule");
     return rule;
 }
 

@@ -92,7 +92,7 @@ std::vector<PushHistoryEntry> PushHistoryEntry::insert(CoreStore& store, std::ve
             row.persistentID = db.lastInsertRowID();
         }
     });
-    store.changes().emit("PushHistoryEntry");
+    store.announce("PushHistoryEntry");
     return rows;
 }
 
@@ -134,7 +134,7 @@ void PushHistoryEntry::remove(CoreStore& store, const PushHistoryEntry& entry) {
             .run();
     if (changed == 0)
         throw StoreError(StoreError::Kind::saveFailed, "The push history entry is not stored for its app.");
-    store.changes().emit("PushHistoryEntry");
+    store.announce("PushHistoryEntry");
 }
 
 std::vector<PushHistoryEntry> recordPushRun(CoreStore& store, const std::vector<PushOutcome>& outcomes,

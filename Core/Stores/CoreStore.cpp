@@ -180,7 +180,46 @@ std::string CoreStore::canonicalUUID(const std::string& text) {
     return out;
 }
 
-CoreStore::CoreStore(std::filesystem::path file) : file_(std::move(file)) {
+// Each thread's connections, one per store; a thread that ends closes its own.
+struct CoreStore::Connections {
+    std::mutex mutex;
+    std::map<std::thread::id, std::unique_ptr<SQLiteDatabase>> byThread;
+};
+
+namespace {
+
+class ThreadConnections {
+public:
+    ~ThreadConnections() {
+        for (const auto& store : stores_) {
+            if (const auto connections = store.lock()) {
+                std::unique_ptr<SQLiteDatabase> closing;
+                {
+                    std::lock_guard guard(connections->mutex);
+                    auto found = connections->byThread.find(std::this_thread::get_id());
+                    if (found != connections->byThread.end()) {
+                        closing = std::move(found->second);
+                        connections->byThread.erase(found);
+                    }
+                }
+            }
+        }
+    }
+    void remember(const std::shared_ptr<CoreStore::Connections>& connections) {
+        std::erase_if(stores_, [](const auto& store) { return store.expired(); });
+        stores_.push_back(connections);
+    }
+
+private:
+    std::vector<std::weak_ptr<CoreStore::Connections>> stores_;
+};
+
+thread_local ThreadConnections threadConnections;
+
+}  // namespace
+
+CoreStore::CoreStore(std::filesystem::path file)
+    : file_(std::move(file)), connections_(std::make_shared<Connections>()) {
     if (file_.has_parent_path()) {
         try {
             files::createFolders(file_.parent_path(), 0700);
@@ -215,11 +254,44 @@ CoreStore::CoreStore(std::filesystem::path file) : file_(std::move(file)) {
 CoreStore::~CoreStore() = default;
 
 SQLiteDatabase& CoreStore::connection() {
-    std::lock_guard guard(mutex_);
-    auto& slot = connections_[std::this_thread::get_id()];
-    if (!slot)
-        slot = std::make_unique<SQLiteDatabase>(file_);
+    std::lock_guard guard(connections_->mutex);
+    auto& slot = connections_->byThread[std::this_thread::get_id()];
+    if (!slot) {
+        try {
+            slot = std::make_unique<SQLiteDatabase>(file_);
+        } catch (...) {
+            connections_->byThread.erase(std::this_thread::get_id());
+            throw;
+        }
+        threadConnections.remember(connections_);
+    }
     return *slot;
+}
+
+void CoreStore::announce(const std::string& model) {
+    connection().afterCommit([this, model] { changes_.emit(model); });
+}
+
+// Every table whose rows go when a row of `model` is deleted, the cascades of those included.
+std::vector<std::string> CoreStore::cascadesFrom(const std::string& model) {
+    std::vector<std::string> found;
+    std::vector<std::string> pending{model};
+    while (!pending.empty()) {
+        const auto parent = pending.back();
+        pending.pop_back();
+        auto query = connection().prepare(
+            R"(SELECT DISTINCT m."name" FROM sqlite_master AS m, pragma_foreign_key_list(m."name") AS f
+               WHERE m."type" = 'table' AND f."table" = ? AND f."on_delete" = 'CASCADE' ORDER BY m."name")");
+        query.bind(1, std::string_view(parent));
+        while (query.step()) {
+            auto child = query.text(0);
+            if (std::find(found.begin(), found.end(), child) == found.end()) {
+                found.push_back(child);
+                pending.push_back(std::move(child));
+            }
+        }
+    }
+    return found;
 }
 
 void CoreStore::ensureTables(const ModelTable& table) {
@@ -364,11 +436,15 @@ std::vector<ManagedApp> CoreStore::apps(const std::string& workspaceID) {
 }
 
 void CoreStore::deleteApp(const std::string& id) {
+    const auto canonical = canonicalUUID(id);
+    const auto cascades = cascadesFrom("ManagedApp");
     connection()
         .prepare(R"(DELETE FROM "ManagedApp" WHERE "id" = ?)")
-        .bind(1, std::string_view(canonicalUUID(id)))
+        .bind(1, std::string_view(canonical))
         .run();
     committed("ManagedApp");
+    for (const auto& model : cascades)
+        committed(model);
 }
 
 ManagedLocale CoreStore::insert(ManagedLocale locale) {

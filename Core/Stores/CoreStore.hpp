@@ -10,8 +10,13 @@
 // write is one transaction). An app's slug must be one plain path component without a leading dot
 // (it names a folder); ids must be UUIDs (stored in lower case).
 //
+// Changes: each write announces the models whose rows it changed, cascades included (deleting an app
+// announces every table that cascades from it), once the write's transaction has committed; a write
+// inside a caller's transaction is announced when that commits, and never when it rolls back.
+//
 // Thread-safety: any thread; each thread gets its own connection (WAL lets readers and one writer
-// work at once; writers wait up to the busy timeout). Change callbacks run on the writing thread.
+// work at once; writers wait up to the busy timeout), closed when the thread ends or the store goes.
+// Change callbacks run on the writing thread.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +52,9 @@ public:
     // Creates an area's tables once per store (IF NOT EXISTS).
     void ensureTables(const ModelTable& table);
     ChangeSignal& changes() noexcept { return changes_; }
+    // Announces a change of `model` once the calling thread's open transaction commits (at once
+    // outside one). Areas call it after their own writes.
+    void announce(const std::string& model);
 
     // Workspaces. insert fails on an id that is already stored; save updates a stored one.
     void insert(const ManagedWorkspace& workspace);
@@ -79,14 +87,17 @@ public:
     // Canonical lower-case form of a UUID text; throws StoreError (invalidValue) for anything else.
     static std::string canonicalUUID(const std::string& text);
 
+    struct Connections;  // the open connections by thread (CoreStore.cpp)
+
 private:
     void writeApp(const ManagedApp& app, bool inserting);
     ManagedLocale insertLocaleRow(ManagedLocale locale);
-    void committed(const std::string& model) { changes_.emit(model); }
+    void committed(const std::string& model) { announce(model); }
+    std::vector<std::string> cascadesFrom(const std::string& model);
 
     std::filesystem::path file_;
     std::mutex mutex_;
-    std::map<std::thread::id, std::unique_ptr<SQLiteDatabase>> connections_;
+    std::shared_ptr<Connections> connections_;
     std::set<std::string> ensured_;
     ChangeSignal changes_;
 };

@@ -19,9 +19,18 @@ StoreError::Kind kindOf(sqlite3_stmt* statement) {
 StoreError::StoreError(Kind kind, std::string message) : kind_(kind), message_(std::move(message)) {}
 
 SQLiteStatement::SQLiteStatement(sqlite3* db, std::string_view sql) : db_(db) {
-    if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement_, nullptr) !=
-        SQLITE_OK) {
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement_, &tail) != SQLITE_OK) {
         fail(db_, StoreError::Kind::fetchFailed, "The data store could not prepare a statement");
+    }
+    // Only white space and semicolons may follow the one statement.
+    const std::string_view rest(tail, static_cast<std::size_t>(sql.data() + sql.size() - tail));
+    const bool onlyEnd = rest.find_first_not_of(" \t\r\n;") == std::string_view::npos;
+    if (!statement_ || !onlyEnd) {
+        sqlite3_finalize(statement_);
+        statement_ = nullptr;
+        throw StoreError(StoreError::Kind::invalidValue,
+                         "The data store takes exactly one statement at a time: " + std::string(sql));
     }
 }
 
@@ -116,7 +125,7 @@ SQLiteDatabase::SQLiteDatabase(const std::filesystem::path& file) {
     if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
         std::string message = "The data store at " + file.string() +
                               " could not be opened: " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
-        sqlite3_close(db_);
+        sqlite3_close_v2(db_);
         db_ = nullptr;
         throw StoreError(StoreError::Kind::openFailed, message);
     }
@@ -127,7 +136,7 @@ SQLiteDatabase::SQLiteDatabase(const std::filesystem::path& file) {
         exec("PRAGMA journal_mode = WAL");
         exec("PRAGMA synchronous = NORMAL");
     } catch (const StoreError& error) {
-        sqlite3_close(db_);
+        sqlite3_close_v2(db_);
         db_ = nullptr;
         throw StoreError(StoreError::Kind::openFailed,
                          "The data store at " + file.string() + " could not be opened: " + error.message());
@@ -135,7 +144,8 @@ SQLiteDatabase::SQLiteDatabase(const std::filesystem::path& file) {
 }
 
 SQLiteDatabase::~SQLiteDatabase() {
-    sqlite3_close(db_);
+    // close_v2 never leaves the connection open because a statement is still alive.
+    sqlite3_close_v2(db_);
 }
 
 void SQLiteDatabase::exec(std::string_view sql) {
@@ -156,8 +166,51 @@ bool SQLiteDatabase::inTransaction() const {
     return sqlite3_get_autocommit(db_) == 0;
 }
 
-void SQLiteDatabase::rollbackQuietly() noexcept {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+SQLiteDatabase::Level SQLiteDatabase::begin() {
+    Level level{!inTransaction(), depth_, afterCommit_.size()};
+    exec(level.outer ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT vantrel_" + std::to_string(level.depth));
+    ++depth_;
+    return level;
+}
+
+void SQLiteDatabase::commit(const Level& level) {
+    --depth_;
+    if (!level.outer) {
+        exec("RELEASE vantrel_" + std::to_string(level.depth));
+        return;
+    }
+    try {
+        exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        afterCommit_.clear();
+        throw;
+    }
+    auto actions = std::move(afterCommit_);
+    afterCommit_.clear();
+    for (auto& action : actions)
+        action();
+}
+
+void SQLiteDatabase::rollback(const Level& level) noexcept {
+    depth_ = level.depth;
+    if (afterCommit_.size() > level.queued)
+        afterCommit_.resize(level.queued);
+    if (level.outer) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        afterCommit_.clear();
+        return;
+    }
+    const auto name = "vantrel_" + std::to_string(level.depth);
+    sqlite3_exec(db_, ("ROLLBACK TO " + name).c_str(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, ("RELEASE " + name).c_str(), nullptr, nullptr, nullptr);
+}
+
+void SQLiteDatabase::afterCommit(std::function<void()> action) {
+    if (inTransaction())
+        afterCommit_.push_back(std::move(action));
+    else
+        action();
 }
 
 }  // namespace vantrel

@@ -2,7 +2,9 @@
 //
 // A thin layer over the sqlite3 C API for the data store and the areas that keep tables in it: one
 // connection (foreign keys on, WAL, busy timeout), prepared statements with positional binding, and
-// the one error of the store layer.
+// the one error of the store layer. A statement is exactly one SQL statement: text after it is refused,
+// never silently dropped. Transactions nest: an inner one is a SAVEPOINT, so its failure undoes its own
+// work only, even when the outer body catches the error and goes on.
 //
 // Errors: every failing call throws StoreError with SQLite's message; nothing is swallowed.
 //
@@ -13,9 +15,11 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -83,27 +87,37 @@ public:
     bool inTransaction() const;
     sqlite3* handle() const noexcept { return db_; }
 
-    // Runs `body` in one IMMEDIATE transaction (or inside the one already open): commits when it
-    // returns, rolls back and rethrows when it throws.
+    // Runs `body` in one IMMEDIATE transaction, or in a SAVEPOINT inside the one already open:
+    // commits (releases) when it returns, rolls its own work back and rethrows when it throws.
     template <class Body>
     void transaction(Body&& body) {
-        if (inTransaction()) {
-            body();
-            return;
-        }
-        exec("BEGIN IMMEDIATE");
+        const auto level = begin();
         try {
             body();
-            exec("COMMIT");
         } catch (...) {
-            rollbackQuietly();
+            rollback(level);
             throw;
         }
+        commit(level);
     }
 
+    // Runs `action` once the open transaction has committed (at once when none is open); dropped
+    // when the transaction, or the savepoint it was queued in, rolls back.
+    void afterCommit(std::function<void()> action);
+
 private:
-    void rollbackQuietly() noexcept;
+    struct Level {
+        bool outer;
+        int depth;
+        std::size_t queued;
+    };
+    Level begin();
+    void commit(const Level& level);
+    void rollback(const Level& level) noexcept;
+
     sqlite3* db_ = nullptr;
+    int depth_ = 0;
+    std::vector<std::function<void()>> afterCommit_;
 };
 
 }  // namespace vantrel

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <stdexcept>
 #include <thread>
 #include <unordered_set>
 
@@ -339,6 +341,54 @@ TEST_F(CoreStoreTest, CommittedWritesAreAnnounced) {
     store_.changes().disconnect(token);
     store_.deleteWorkspace(kWorkspace);
     EXPECT_EQ(seen, std::vector<std::string>{"ManagedWorkspace"});
+}
+
+TEST_F(CoreStoreTest, AWriteInsideACallersTransactionIsAnnouncedWhenItCommits) {
+    std::vector<std::string> seen;
+    store_.changes().connect([&](const std::string& model) {
+        seen.push_back(store_.connection().inTransaction() ? "early " + model : model);
+    });
+    auto& db = store_.connection();
+    EXPECT_THROW(db.transaction([&] {
+        store_.insert(ManagedWorkspace{kWorkspace, "Rolled back", at(0)});
+        throw std::runtime_error("caller gives up");
+    }),
+                 std::runtime_error);
+    EXPECT_TRUE(seen.empty());
+    db.transaction([&] {
+        store_.insert(ManagedWorkspace{kWorkspace, "Studio", at(0)});
+        store_.insertWithFirstLocale(makeApp(kApp1, "a"));
+        EXPECT_TRUE(seen.empty());
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"ManagedWorkspace", "ManagedApp", "ManagedLocale"}));
+}
+
+TEST_F(CoreStoreTest, DeletingAnAppAnnouncesEveryModelItsCascadesReach) {
+    store_.insertWithFirstLocale(makeApp(kApp1, "a"));
+    FieldRule::insert(store_, FieldRule(FieldType::name, TranslateMode::on, std::nullopt, kApp1));
+    PushHistoryEntry::insert(store_, {historyRow(kApp1)});
+    std::set<std::string> seen;
+    store_.changes().connect([&](const std::string& model) { seen.insert(model); });
+    store_.deleteApp(kApp1);
+    EXPECT_EQ(seen, (std::set<std::string>{"ManagedApp", "ManagedLocale", "FieldRule", "PushHistoryEntry"}));
+}
+
+// SQLite removes the write-ahead log when the last connection to the file closes.
+TEST(CoreStoreThreads, AThreadsConnectionClosesWhenTheThreadEnds) {
+    testing::TemporaryFolder folder;
+    const auto file = folder.path() / "store.sqlite";
+    std::unique_ptr<CoreStore> store;
+    std::thread([&] {
+        store = std::make_unique<CoreStore>(file);
+        store->insert(makeApp(kApp1, "a"));
+    }).join();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] { EXPECT_EQ(store->apps().size(), 1u); });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_FALSE(std::filesystem::exists(file.string() + "-wal"));
+    EXPECT_EQ(store->apps().size(), 1u);  // a new thread simply opens its own again
 }
 
 TEST_F(CoreStoreTest, EachThreadWritesThroughItsOwnConnection) {

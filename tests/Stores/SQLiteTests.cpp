@@ -1,0 +1,97 @@
+#include "Stores/SQLite.hpp"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "support/TemporaryHome.hpp"
+
+namespace vantrel {
+namespace {
+
+class SQLiteTest : public ::testing::Test {
+protected:
+    void SetUp() override { db.exec(R"(CREATE TABLE "t" ("n" INTEGER))"); }
+
+    std::vector<std::int64_t> rows() {
+        auto query = db.prepare(R"(SELECT "n" FROM "t" ORDER BY "n")");
+        std::vector<std::int64_t> out;
+        while (query.step())
+            out.push_back(query.integer(0));
+        return out;
+    }
+    void insert(std::int64_t n) { db.prepare(R"(INSERT INTO "t" VALUES (?))").bind(1, n).run(); }
+
+    testing::TemporaryFolder folder;
+    SQLiteDatabase db{folder.path() / "store.sqlite"};
+};
+
+TEST_F(SQLiteTest, PrepareTakesExactlyOneStatement) {
+    for (const char* sql : {R"(SELECT 1; DROP TABLE "t")", "SELECT 1; SELECT 2", "", "  ;"}) {
+        try {
+            db.prepare(sql);
+            ADD_FAILURE() << "prepared \"" << sql << "\"";
+        } catch (const StoreError& error) {
+            EXPECT_EQ(error.kind(), StoreError::Kind::invalidValue) << sql;
+        }
+    }
+    EXPECT_NO_THROW(db.prepare("SELECT 1;  \n").step());
+    insert(1);
+    EXPECT_EQ(rows(), std::vector<std::int64_t>{1});  // the table is still there
+}
+
+TEST_F(SQLiteTest, InnerFailureCaughtByTheOuterBodyUndoesOnlyTheInnerWork) {
+    db.transaction([&] {
+        insert(1);
+        try {
+            db.transaction([&] {
+                insert(2);
+                throw std::runtime_error("inner");
+            });
+        } catch (const std::runtime_error&) {
+        }
+        db.transaction([&] { insert(3); });
+    });
+    EXPECT_EQ(rows(), (std::vector<std::int64_t>{1, 3}));
+    EXPECT_FALSE(db.inTransaction());
+
+    EXPECT_THROW(db.transaction([&] {
+        insert(4);
+        db.transaction([&] { insert(5); });
+        throw std::runtime_error("outer");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(rows(), (std::vector<std::int64_t>{1, 3}));
+}
+
+TEST_F(SQLiteTest, AfterCommitActionsWaitForTheCommitAndGoWithARollback) {
+    std::vector<std::string> ran;
+    db.afterCommit([&] { ran.push_back("outside"); });
+    EXPECT_EQ(ran, std::vector<std::string>{"outside"});
+    ran.clear();
+
+    db.transaction([&] {
+        db.afterCommit([&] { ran.push_back(db.inTransaction() ? "early" : "kept"); });
+        try {
+            db.transaction([&] {
+                db.afterCommit([&] { ran.push_back("rolled back"); });
+                throw std::runtime_error("inner");
+            });
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_TRUE(ran.empty());
+    });
+    EXPECT_EQ(ran, std::vector<std::string>{"kept"});
+
+    ran.clear();
+    EXPECT_THROW(db.transaction([&] {
+        db.afterCommit([&] { ran.push_back("rolled back"); });
+        throw std::runtime_error("outer");
+    }),
+                 std::runtime_error);
+    db.transaction([] {});
+    EXPECT_TRUE(ran.empty());
+}
+
+}  // namespace
+}  // namespace vantrel
