@@ -206,30 +206,36 @@ std::optional<std::string> KeychainStore::getData(const std::string& account) co
 }
 
 void KeychainStore::setString(const std::string& value, const std::string& account) const {
-    if (value.empty()) {
-        try {
-            const auto current = getString(account);
-            if (current && !current->empty())
-                return;
-        } catch (const KeychainError&) {
-            // An unreadable value may be replaced.
-        }
-    }
-    writeEncoded(account, "s:" + crypto::base64(value));
+    writeEncoded(account, "s:" + crypto::base64(value), value.empty());
 }
 
 void KeychainStore::setData(std::string_view bytes, const std::string& account) const {
-    writeEncoded(account, crypto::base64(bytes));
+    writeEncoded(account, crypto::base64(bytes), false);
 }
 
 void KeychainStore::deleteAccount(const std::string& account) const {
-    writeEncoded(account, std::nullopt);
+    writeEncoded(account, std::nullopt, false);
 }
 
+namespace {
+
+// What getString would answer for an encoded value: the text, or absent when it does not decode.
+std::optional<std::string> decodedText(const std::string& encoded) {
+    const bool prefixed = encoded.rfind("s:", 0) == 0;
+    auto bytes =
+        crypto::decodeBase64(prefixed ? std::string_view(encoded).substr(2) : std::string_view(encoded));
+    if (!bytes || !text::isValidUTF8(*bytes))
+        return std::nullopt;
+    return bytes;
+}
+
+}  // namespace
+
 // One read-modify-write of the file, `encoded` absent meaning removal. Secret accounts go to the
-// backend; plain entries of secret accounts still in the file are moved there on the way.
-void KeychainStore::writeEncoded(const std::string& account,
-                                 const std::optional<std::string>& encoded) const {
+// backend; plain entries of secret accounts still in the file are moved there on the way. Everything
+// that decides what to write is read under the locks, so a concurrent write is never undone.
+void KeychainStore::writeEncoded(const std::string& account, const std::optional<std::string>& encoded,
+                                 bool keepNonEmpty) const {
     std::lock_guard guard(writeMutex());
     try {
         files::createFolders(directory_, 0700);
@@ -246,7 +252,24 @@ void KeychainStore::writeEncoded(const std::string& account,
     }
     Mapping& entries = contents.entries;
 
-    if (isSecretAccount(account)) {
+    const bool secret = isSecretAccount(account);
+    const auto previousSecret =
+        secret && secrets_ ? secrets_->lookup(service_, account) : std::optional<std::string>();
+    if (keepNonEmpty) {
+        // An empty value never replaces a non-empty one.
+        std::optional<std::string> current = previousSecret;
+        if (!current) {
+            if (const auto found = entries.find(account); found != entries.end())
+                current = found->second;
+        }
+        if (current) {
+            const auto text = decodedText(*current);
+            if (text && !text->empty())
+                return;
+        }
+    }
+
+    if (secret) {
         if (!secrets_)
             throw KeychainError::ioFailed("no secret storage is configured for \"" + account + "\"");
         try {
@@ -283,14 +306,29 @@ void KeychainStore::writeEncoded(const std::string& account,
         it = moved ? entries.erase(it) : std::next(it);
     }
 
+    // A failed save leaves the keyring as it found the account.
+    const auto restoreSecret = [&] {
+        if (!secret)
+            return;
+        try {
+            if (previousSecret)
+                secrets_->store(service_, account, *previousSecret);
+            else
+                secrets_->remove(service_, account);
+        } catch (const SecretBackendError& error) {
+            logger().error("couldn't put back the keyring's earlier \"" + account + "\": " + error.what());
+        }
+    };
     JSON json = JSON::object();
     for (const auto& [name, value] : entries)
         json[name] = value;
     try {
         files::writeFileAtomically(fileURL(), compactJSON(json), 0600);
     } catch (const files::FileError& error) {
+        restoreSecret();
         throw KeychainError::ioFailed(error.what());
     } catch (const JSONEncodeError& error) {
+        restoreSecret();
         throw KeychainError::ioFailed(error.what());
     }
 }

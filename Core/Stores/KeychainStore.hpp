@@ -10,6 +10,10 @@
 // holding the same encoded value. Plain entries of secret accounts found in the file are still read,
 // and every write moves them into the backend.
 //
+// A write that fails leaves both places as they were: a secret already handed to the keyring is put
+// back to its earlier value when the file cannot be written. Once the new file has replaced the old
+// one the write has succeeded, even if flushing its folder then fails.
+//
 // Errors: reads never fail on the file (missing, unreadable or undecodable reads as nothing stored);
 // getString throws dataConversionFailed for a broken "s:" value. Writes throw ioFailed: when the
 // folder or file cannot be written, when an existing file cannot be decoded (it is never replaced),
@@ -100,7 +104,8 @@ public:
 
 private:
     std::optional<std::string> encodedValue(const std::string& account) const;
-    void writeEncoded(const std::string& account, const std::optional<std::string>& encoded) const;
+    void writeEncoded(const std::string& account, const std::optional<std::string>& encoded,
+                      bool keepNonEmpty) const;
 
     std::string service_;
     std::filesystem::path directory_;

@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -323,6 +326,87 @@ TEST_F(KeychainStoreTest, WritersInTwoProcessesLoseNothing) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     EXPECT_EQ(fileJSON().size(), 31u);
+}
+
+// The in-memory keyring with a step run after a lookup or a store, to put another writer or a broken
+// folder exactly between two steps of a write.
+class SteppedBackend final : public SecretBackend {
+public:
+    std::optional<std::string> lookup(const std::string& service, const std::string& account) const override {
+        auto found = inner.lookup(service, account);
+        run(afterLookup);
+        return found;
+    }
+    void store(const std::string& service, const std::string& account,
+               const std::string& value) const override {
+        inner.store(service, account, value);
+        run(afterStore);
+    }
+    void remove(const std::string& service, const std::string& account) const override {
+        inner.remove(service, account);
+    }
+
+    testing::InMemorySecretBackend inner;
+    mutable std::function<void()> afterLookup, afterStore;  // each runs once
+
+private:
+    static void run(std::function<void()>& step) {
+        if (auto once = std::exchange(step, nullptr))
+            once();
+    }
+};
+
+class KeychainStoreSteppedTest : public ::testing::Test {
+protected:
+    testing::TemporaryFolder base_;
+    std::shared_ptr<SteppedBackend> secrets_ = std::make_shared<SteppedBackend>();
+    KeychainStore store_{KeychainStore::defaultService, base_.path(), secrets_};
+    const std::string account_ =
+        KeychainStore::accountName(KeychainStore::AccountKey::anthropicAPIKey, "ws-1");
+};
+
+// Another writer stores a key while an empty value is being saved: the key survives.
+TEST_F(KeychainStoreSteppedTest, EmptyValueRuleIsDecidedUnderTheWriteLock) {
+    store_.setString("", account_);
+    std::future<void> other;
+    secrets_->afterLookup = [&] {
+        other = std::async(std::launch::async, [&] {
+            KeychainStore(KeychainStore::defaultService, base_.path(), secrets_)
+                .setString("sk-new", account_);
+        });
+        other.wait_for(std::chrono::milliseconds(300));  // it waits for the lock once the rule is under it
+    };
+    store_.setString("", account_);
+    other.get();
+    EXPECT_EQ(store_.getString(account_), "sk-new");
+}
+
+// The folder turns into a regular file after the keyring took the new key: the save fails and the
+// keyring keeps the key it had.
+TEST_F(KeychainStoreSteppedTest, FailedFileWritePutsTheKeyringsEarlierSecretBack) {
+    store_.setString("sk-old", account_);
+    secrets_->afterStore = [&] {
+        std::filesystem::rename(store_.directory(), base_.path() / "moved");
+        spit(store_.directory(), "a file where the folder was");
+    };
+    try {
+        store_.setString("sk-new", account_);
+        ADD_FAILURE() << "the save was reported as done";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.kind(), Error::Kind::ioFailed);
+    }
+    EXPECT_EQ(secrets_->inner.lookup(KeychainStore::defaultService, account_),
+              "s:" + crypto::base64("sk-old"));
+
+    const auto fresh = KeychainStore::accountName(KeychainStore::AccountKey::ascPrivateKeyPEM, "ws-2");
+    std::filesystem::remove(store_.directory());
+    std::filesystem::rename(base_.path() / "moved", store_.directory());
+    secrets_->afterStore = [&] {
+        std::filesystem::rename(store_.directory(), base_.path() / "moved");
+        spit(store_.directory(), "again");
+    };
+    EXPECT_THROW(store_.setString("-----BEGIN PRIVATE KEY-----", fresh), Error);
+    EXPECT_FALSE(secrets_->inner.lookup(KeychainStore::defaultService, fresh));  // none before, none after
 }
 
 }  // namespace
