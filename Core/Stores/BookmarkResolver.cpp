@@ -60,8 +60,7 @@ BookmarkResolver::Resolved BookmarkResolver::resolveURL(std::string_view bookmar
         throw BookmarkError("The bookmark data is damaged or was not made by this application.");
     }
 
-    const auto current = identityOf(path);
-    if (current && *current == identity)
+    if (identityOf(path) == identity)
         return {path, false};
 
     // Renamed within its parent: the same device and inode under another name.
@@ -72,9 +71,8 @@ BookmarkResolver::Resolved BookmarkResolver::resolveURL(std::string_view bookmar
         if (identityOf(it->path()) == identity)
             return {it->path(), true};
     }
-    // Replaced by another folder at the same path (restored, checked out again).
-    if (current)
-        return {path, true};
+    // A folder of another identity at the old path is never adopted: re-bookmarking it would point
+    // the caller at the wrong folder for good. It resolves as not found, like a folder moved away.
     throw BookmarkError("The folder " + path.string() +
                         " can't be found. It may have been moved or deleted.");
 }

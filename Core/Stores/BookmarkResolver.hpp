@@ -3,7 +3,8 @@
 // Bookmarks of folders the user chose, so the application finds them again in a later run. Linux has
 // no bookmark service, so the bytes are a small JSON record of the absolute path and the folder's
 // identity (device and inode). Resolving finds the folder at its path; else, after a rename within
-// the same parent, by its identity (stale); else a folder now standing at the old path (stale).
+// the same parent, by its identity (stale). A different folder now standing at the old path is not
+// the bookmarked one and is never adopted: that resolves as not found.
 //
 // Errors: BookmarkError for a path that does not exist, bytes that are not a bookmark, and a folder
 // that cannot be found any more.

@@ -50,14 +50,27 @@ TEST_F(BookmarkTest, DeletedFolderAndGarbageThrow) {
     EXPECT_THROW(BookmarkResolver::makeBookmark(root_.path() / "missing"), BookmarkError);
 }
 
-TEST_F(BookmarkTest, AnotherFolderAtTheOldPathResolvesStale) {
+TEST_F(BookmarkTest, AnotherFolderAtTheOldPathIsNeverAdopted) {
     const auto bookmark = BookmarkResolver::makeBookmark(folder_);
     // Moved out of its parent (so its inode stays taken), then a new folder made at the old path.
     std::filesystem::create_directories(root_.path() / "archive");
     std::filesystem::rename(folder_, root_.path() / "archive" / "old");
     std::filesystem::create_directories(folder_);
-    const auto resolved = BookmarkResolver::resolveURL(bookmark);
-    EXPECT_EQ(resolved.url, folder_);
+    try {
+        BookmarkResolver::resolveURL(bookmark);
+        FAIL() << "adopted the new folder at the old path";
+    } catch (const BookmarkError& error) {
+        EXPECT_NE(std::string(error.what()).find("can't be found"), std::string::npos) << error.what();
+    }
+
+    // Renamed within the parent while a new folder took the old name: the renamed one is followed.
+    std::filesystem::remove(folder_);
+    std::filesystem::rename(root_.path() / "archive" / "old", folder_);
+    const auto again = BookmarkResolver::makeBookmark(folder_);
+    std::filesystem::rename(folder_, root_.path() / "Renamed");
+    std::filesystem::create_directories(folder_);
+    const auto resolved = BookmarkResolver::resolveURL(again);
+    EXPECT_EQ(resolved.url, root_.path() / "Renamed");
     EXPECT_TRUE(resolved.isStale);
 }
 
