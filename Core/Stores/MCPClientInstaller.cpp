@@ -78,39 +78,84 @@ std::optional<JSON> readObject(const std::filesystem::path& file, bool& existed)
     }
 }
 
-void mutateConfig(const std::filesystem::path& file, const std::function<void(JSON&)>& body) {
+// The file a configuration path stands for: a symbolic link (a user's dotfiles link) is followed to
+// the file it names, which is edited in place of the link.
+std::filesystem::path linkTarget(const std::filesystem::path& file) {
+    std::filesystem::path current = file;
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(current, error))
+            return current;
+        const auto target = std::filesystem::read_symlink(current, error);
+        if (error)
+            return current;
+        current = (target.is_absolute() ? target : current.parent_path() / target).lexically_normal();
+    }
+    return current;
+}
+
+struct Stamp {
+    bool exists = false;
+    off_t size = 0;
+    timespec modified{};
+    bool operator==(const Stamp& other) const {
+        return exists == other.exists && size == other.size && modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+Stamp stampOf(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0)
+        return {};
+    return {true, info.st_size, info.st_mtim};
+}
+
+void mutateConfig(const std::filesystem::path& configFile, const std::function<void(JSON&)>& body) {
     using Error = MCPClientInstaller::InstallError;
+    const auto file = linkTarget(configFile);
     const auto folder = file.parent_path();
     if (!somethingAt(folder)) {
         try {
             files::createFolders(folder, 0700);
         } catch (const files::FileError&) {
-            throw Error::parentDirectoryMissing(file);
+            throw Error::parentDirectoryMissing(configFile);
         }
     }
-    bool existed = false;
-    JSON object = JSON::object();
-    mode_t mode = 0600;
-    if (somethingAt(file)) {
-        auto parsed = readObject(file, existed);
-        if (!parsed)
-            throw Error::configInvalidJSON(file);
-        object = std::move(*parsed);
-        struct stat info {};
-        if (::stat(file.c_str(), &info) == 0)
-            mode = info.st_mode & 07777;
-    }
-    body(object);
-    std::string bytes;
-    try {
-        bytes = prettyJSON(object);
-    } catch (const std::exception& error) {
-        throw Error::writeFailed(file, error.what());
-    }
-    try {
-        files::writeFileAtomically(file, bytes, mode);
-    } catch (const files::FileError& error) {
-        throw Error::writeFailed(file, error.reason());
+    // An assistant may rewrite its file while we edit it: the replace happens only when the file is
+    // still the one that was read, and the edit is made once more from its new content otherwise.
+    for (int attempt = 0;; ++attempt) {
+        const auto read = stampOf(file);
+        bool existed = false;
+        JSON object = JSON::object();
+        mode_t mode = 0600;
+        if (somethingAt(file)) {
+            auto parsed = readObject(file, existed);
+            if (!parsed)
+                throw Error::configInvalidJSON(configFile);
+            object = std::move(*parsed);
+            struct stat info {};
+            if (::stat(file.c_str(), &info) == 0)
+                mode = info.st_mode & 07777;
+        }
+        body(object);
+        std::string bytes;
+        try {
+            bytes = prettyJSON(object);
+        } catch (const std::exception& error) {
+            throw Error::writeFailed(configFile, error.what());
+        }
+        bool replaced = false;
+        try {
+            replaced = files::writeFileAtomically(file, bytes, mode, files::Flush::fileAndFolder,
+                                                  [&] { return stampOf(file) == read; });
+        } catch (const files::FileError& error) {
+            throw Error::writeFailed(configFile, error.reason());
+        }
+        if (replaced)
+            return;
+        if (attempt == 1)
+            throw Error::writeFailed(configFile, "it kept changing while it was being edited; try again");
     }
 }
 

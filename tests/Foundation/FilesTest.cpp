@@ -55,6 +55,20 @@ TEST_F(FilesTest, AtomicWriteReplacesTheWholeFileAndLeavesNoTemporary) {
     EXPECT_EQ(entries, 1u);
 }
 
+// What an installer relies on to keep an assistant's own write made while it edited the file.
+TEST_F(FilesTest, AtomicWriteThatIsNoLongerCurrentLeavesTheTargetAlone) {
+    const auto target = folder_.path() / "config.json";
+    writeFileAtomically(target, "theirs");
+    EXPECT_FALSE(writeFileAtomically(target, "ours", 0600, Flush::fileAndFolder, [] { return false; }));
+    EXPECT_EQ(readFileIfExists(target), std::optional<std::string>("theirs"));
+    EXPECT_TRUE(writeFileAtomically(target, "ours", 0600, Flush::none, [] { return true; }));
+    EXPECT_EQ(readFileIfExists(target), std::optional<std::string>("ours"));
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder_.path()))
+        ++entries;
+    EXPECT_EQ(entries, 1u);
+}
+
 TEST_F(FilesTest, AtomicWriteReplacesASymlinkInsteadOfWritingThroughIt) {
     const auto elsewhere = folder_.path() / "elsewhere";
     writeFileAtomically(elsewhere, "keep");

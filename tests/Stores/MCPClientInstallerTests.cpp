@@ -108,6 +108,25 @@ TEST_F(InstallerTest, InstallKeepsOtherServersKeysNumbersAndMode) {
     EXPECT_EQ(installer_.status(MCPClient::claudeCode), Status::notInstalled());
 }
 
+// A dotfiles link stays a link; the file it names is edited.
+TEST_F(InstallerTest, ALinkedConfigIsEditedInItsTarget) {
+    const auto link = configURL(MCPClient::claudeCode);
+    const auto target = home_.home() / "dotfiles" / "claude.json";
+    spit(target, R"({"theme": "dark"})");
+    std::filesystem::create_symlink("dotfiles/claude.json", link);
+
+    installer_.install(MCPClient::claudeCode);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(parseJSON(slurp(target))["theme"], "dark");
+    EXPECT_EQ(installer_.status(MCPClient::claudeCode), Status::installed(installer_.binaryPath()));
+
+    installer_.uninstall(MCPClient::claudeCode);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(parseJSON(slurp(target)), (JSON{{"theme", "dark"}, {"mcpServers", JSON::object()}}));
+    for (const auto& entry : std::filesystem::directory_iterator(target.parent_path()))
+        EXPECT_EQ(entry.path().filename(), "claude.json");  // no temporary file left beside the target
+}
+
 TEST_F(InstallerTest, NewConfigInAMissingFolderIsCreatedPrivate) {
     installer_.install(MCPClient::cursor);
     const auto file = configURL(MCPClient::cursor);
