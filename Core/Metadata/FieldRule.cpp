@@ -1,6 +1,7 @@
 #include "Metadata/FieldRule.hpp"
 
 #include "Stores/CoreStore.hpp"
+#include "Stores/RowMapping.hpp"
 
 namespace vantrel {
 
@@ -24,18 +25,31 @@ const ModelTable& FieldRule::table() {
     return table;
 }
 
+namespace {
+
+const RowMapping<FieldRule>& ruleRows() {
+    static const RowMapping<FieldRule> rows({
+        columns::rowKey("persistentID", &FieldRule::persistentID),
+        columns::text("fieldType", &FieldRule::fieldType),
+        columns::text("translateMode", &FieldRule::translateMode),
+        columns::integer("maxLength", &FieldRule::maxLength),
+        columns::optionalText("app", &FieldRule::app),
+    });
+    return rows;
+}
+
+}  // namespace
+
 FieldRule FieldRule::insert(CoreStore& store, FieldRule rule) {
     store.ensureTables(table());
+    rule.persistentID = 0;  // the store gives the key
     if (rule.app)
         rule.app = CoreStore::canonicalUUID(*rule.app);
+    const auto& rows = ruleRows();
     auto& db = store.connection();
-    db.prepare(
-          R"(INSERT INTO "FieldRule" ("fieldType", "translateMode", "maxLength", "app") VALUES (?, ?, ?, ?))")
-        .bind(1, std::string_view(rule.fieldType))
-        .bind(2, std::string_view(rule.translateMode))
-        .bind(3, rule.maxLength)
-        .bind(4, rule.app)
-        .run();
+    auto statement = db.prepare(rows.insertInto("FieldRule"));
+    rows.bind(statement, rule);
+    statement.run();
     rule.persistentID = db.lastInsertRowID();
     store.announce("FieldRule");
     return rule;
@@ -43,21 +57,11 @@ FieldRule FieldRule::insert(CoreStore& store, FieldRule rule) {
 
 std::vector<FieldRule> FieldRule::forApp(CoreStore& store, const std::string& appID) {
     store.ensureTables(table());
+    const auto& rows = ruleRows();
     auto statement = store.connection().prepare(
-        R"(SELECT "persistentID", "fieldType", "translateMode", "maxLength", "app" FROM "FieldRule"
-           WHERE "app" = ? ORDER BY "persistentID")");
+        rows.selectFrom("FieldRule", R"(WHERE "app" = ? ORDER BY "persistentID")"));
     statement.bind(1, std::string_view(CoreStore::canonicalUUID(appID)));
-    std::vector<FieldRule> rules;
-    while (statement.step()) {
-        FieldRule rule;
-        rule.persistentID = statement.integer(0);
-        rule.fieldType = statement.text(1);
-        rule.translateMode = statement.text(2);
-        rule.maxLength = statement.integer(3);
-        rule.app = statement.optionalText(4);
-        rules.push_back(std::move(rule));
-    }
-    return rules;
+    return rows.readAll(statement, [] { return FieldRule(); });
 }
 
 }  // namespace vantrel

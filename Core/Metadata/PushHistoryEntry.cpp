@@ -6,6 +6,7 @@
 #include "Foundation/Log.hpp"
 #include "Foundation/Time.hpp"
 #include "Stores/CoreStore.hpp"
+#include "Stores/RowMapping.hpp"
 
 namespace vantrel {
 
@@ -66,29 +67,42 @@ const ModelTable& PushHistoryEntry::table() {
     return table;
 }
 
+namespace {
+
+const RowMapping<PushHistoryEntry>& entryRows() {
+    static const RowMapping<PushHistoryEntry> rows({
+        columns::rowKey("persistentID", &PushHistoryEntry::persistentID),
+        columns::instant("timestamp", &PushHistoryEntry::timestamp),
+        columns::text("locale", &PushHistoryEntry::locale),
+        columns::text("fieldType", &PushHistoryEntry::fieldType),
+        columns::text("previousValue", &PushHistoryEntry::previousValue),
+        columns::text("newValue", &PushHistoryEntry::newValue),
+        columns::boolean("success", &PushHistoryEntry::success),
+        columns::optionalText("errorMessage", &PushHistoryEntry::errorMessage),
+        columns::optionalText("sessionId", &PushHistoryEntry::sessionId),
+        columns::optionalText("versionString", &PushHistoryEntry::versionString),
+        columns::optionalText("platform", &PushHistoryEntry::platform),
+        columns::optionalText("stateClass", &PushHistoryEntry::stateClass),
+        columns::optionalText("app", &PushHistoryEntry::app),
+    });
+    return rows;
+}
+
+}  // namespace
+
 std::vector<PushHistoryEntry> PushHistoryEntry::insert(CoreStore& store, std::vector<PushHistoryEntry> rows) {
     store.ensureTables(table());
+    const auto& mapping = entryRows();
     auto& db = store.connection();
+    const std::string sql = mapping.insertInto("PushHistoryEntry");
     db.transaction([&] {
         for (auto& row : rows) {
+            row.persistentID = 0;  // the store gives the key
             row.sessionId = canonicalOptional(row.sessionId);
             row.app = canonicalOptional(row.app);
-            db.prepare(R"(INSERT INTO "PushHistoryEntry" ("timestamp", "locale", "fieldType", "previousValue",
-                          "newValue", "success", "errorMessage", "sessionId", "versionString", "platform",
-                          "stateClass", "app") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))")
-                .bind(1, nanosecondsSinceEpoch(row.timestamp))
-                .bind(2, std::string_view(row.locale))
-                .bind(3, std::string_view(row.fieldType))
-                .bind(4, std::string_view(row.previousValue))
-                .bind(5, std::string_view(row.newValue))
-                .bind(6, row.success)
-                .bind(7, row.errorMessage)
-                .bind(8, row.sessionId)
-                .bind(9, row.versionString)
-                .bind(10, row.platform)
-                .bind(11, row.stateClass)
-                .bind(12, row.app)
-                .run();
+            auto statement = db.prepare(sql);
+            mapping.bind(statement, row);
+            statement.run();
             row.persistentID = db.lastInsertRowID();
         }
     });
@@ -98,30 +112,11 @@ std::vector<PushHistoryEntry> PushHistoryEntry::insert(CoreStore& store, std::ve
 
 std::vector<PushHistoryEntry> PushHistoryEntry::forApp(CoreStore& store, const std::string& appID) {
     store.ensureTables(table());
+    const auto& mapping = entryRows();
     auto statement = store.connection().prepare(
-        R"(SELECT "persistentID", "timestamp", "locale", "fieldType", "previousValue", "newValue", "success",
-                  "errorMessage", "sessionId", "versionString", "platform", "stateClass", "app"
-           FROM "PushHistoryEntry" WHERE "app" = ? ORDER BY "persistentID")");
+        mapping.selectFrom("PushHistoryEntry", R"(WHERE "app" = ? ORDER BY "persistentID")"));
     statement.bind(1, std::string_view(CoreStore::canonicalUUID(appID)));
-    std::vector<PushHistoryEntry> rows;
-    while (statement.step()) {
-        PushHistoryEntry row;
-        row.persistentID = statement.integer(0);
-        row.timestamp = timePointFromNanoseconds(statement.integer(1));
-        row.locale = statement.text(2);
-        row.fieldType = statement.text(3);
-        row.previousValue = statement.text(4);
-        row.newValue = statement.text(5);
-        row.success = statement.integer(6) != 0;
-        row.errorMessage = statement.optionalText(7);
-        row.sessionId = statement.optionalText(8);
-        row.versionString = statement.optionalText(9);
-        row.platform = statement.optionalText(10);
-        row.stateClass = statement.optionalText(11);
-        row.app = statement.optionalText(12);
-        rows.push_back(std::move(row));
-    }
-    return rows;
+    return mapping.readAll(statement, [] { return PushHistoryEntry(); });
 }
 
 void PushHistoryEntry::remove(CoreStore& store, const PushHistoryEntry& entry) {

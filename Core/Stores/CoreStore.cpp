@@ -6,6 +6,7 @@
 #include "Foundation/Files.hpp"
 #include "Foundation/JSON.hpp"
 #include "Foundation/Time.hpp"
+#include "Stores/RowMapping.hpp"
 
 namespace vantrel {
 namespace {
@@ -57,42 +58,54 @@ Glossary decodeGlossary(const std::string& text) {
     return out;
 }
 
-constexpr const char* kAppColumns =
-    R"("id", "slug", "displayName", "bundleId", "appStoreId", "metadataFolderBookmark", "brandVoice",
-       "protectedTerms", "glossary", "sourceLocale", "iconURL", "workspace", "createdAt", "updatedAt")";
-
-ManagedApp readApp(const SQLiteStatement& row) {
-    ManagedApp app;
-    app.id = row.text(0);
-    app.slug = row.text(1);
-    app.displayName = row.text(2);
-    app.bundleId = row.text(3);
-    app.appStoreId = row.text(4);
-    app.metadataFolderBookmark = row.blob(5);
-    app.brandVoice = row.text(6);
-    app.protectedTerms = decodeTerms(row.text(7));
-    app.glossary = decodeGlossary(row.text(8));
-    app.sourceLocale = row.text(9);
-    app.iconURL = row.text(10);
-    app.workspace = row.optionalText(11);
-    app.createdAt = timePointFromNanoseconds(row.integer(12));
-    app.updatedAt = timePointFromNanoseconds(row.integer(13));
-    return app;
+const RowMapping<ManagedWorkspace>& workspaceRows() {
+    static const RowMapping<ManagedWorkspace> rows({
+        columns::text("id", &ManagedWorkspace::id),
+        columns::text("name", &ManagedWorkspace::name),
+        columns::instant("createdAt", &ManagedWorkspace::createdAt),
+    });
+    return rows;
 }
 
-ManagedLocale readLocale(const SQLiteStatement& row) {
-    ManagedLocale locale;
-    locale.persistentID = row.integer(0);
-    locale.code = row.text(1);
-    locale.enabled = row.integer(2) != 0;
-    locale.aiSafeMode = row.integer(3) != 0;
-    locale.preferredScript = row.optionalText(4);
-    locale.app = row.optionalText(5);
-    return locale;
+const RowMapping<ManagedApp>& appRows() {
+    static const RowMapping<ManagedApp> rows({
+        columns::text("id", &ManagedApp::id),
+        columns::text("slug", &ManagedApp::slug),
+        columns::text("displayName", &ManagedApp::displayName),
+        columns::text("bundleId", &ManagedApp::bundleId),
+        columns::text("appStoreId", &ManagedApp::appStoreId),
+        columns::blob("metadataFolderBookmark", &ManagedApp::metadataFolderBookmark),
+        columns::text("brandVoice", &ManagedApp::brandVoice),
+        {"protectedTerms",
+         [](SQLiteStatement& s, int p, const ManagedApp& a) {
+             s.bind(p, std::string_view(termsJSON(a.protectedTerms)));
+         },
+         [](const SQLiteStatement& r, int c, ManagedApp& a) { a.protectedTerms = decodeTerms(r.text(c)); }},
+        {"glossary",
+         [](SQLiteStatement& s, int p, const ManagedApp& a) {
+             s.bind(p, std::string_view(glossaryJSON(a.glossary)));
+         },
+         [](const SQLiteStatement& r, int c, ManagedApp& a) { a.glossary = decodeGlossary(r.text(c)); }},
+        columns::text("sourceLocale", &ManagedApp::sourceLocale),
+        columns::text("iconURL", &ManagedApp::iconURL),
+        columns::optionalText("workspace", &ManagedApp::workspace),
+        columns::instant("createdAt", &ManagedApp::createdAt),
+        columns::instant("updatedAt", &ManagedApp::updatedAt),
+    });
+    return rows;
 }
 
-constexpr const char* kLocaleColumns =
-    R"("persistentID", "code", "enabled", "aiSafeMode", "preferredScript", "app")";
+const RowMapping<ManagedLocale>& localeRows() {
+    static const RowMapping<ManagedLocale> rows({
+        columns::rowKey("persistentID", &ManagedLocale::persistentID),
+        columns::text("code", &ManagedLocale::code),
+        columns::boolean("enabled", &ManagedLocale::enabled),
+        columns::boolean("aiSafeMode", &ManagedLocale::aiSafeMode),
+        columns::optionalText("preferredScript", &ManagedLocale::preferredScript),
+        columns::optionalText("app", &ManagedLocale::app),
+    });
+    return rows;
+}
 
 std::string quoted(const std::string& name) {
     std::string out = "\"";
@@ -307,46 +320,37 @@ void CoreStore::ensureTables(const ModelTable& table) {
 }
 
 void CoreStore::insert(const ManagedWorkspace& workspace) {
-    const auto id = canonicalUUID(workspace.id);
-    auto& db = connection();
-    db.prepare(R"(INSERT INTO "ManagedWorkspace" ("id", "name", "createdAt") VALUES (?, ?, ?))")
-        .bind(1, std::string_view(id))
-        .bind(2, std::string_view(workspace.name))
-        .bind(3, nanosecondsSinceEpoch(workspace.createdAt))
-        .run();
+    auto row = workspace;
+    row.id = canonicalUUID(workspace.id);
+    const auto& rows = workspaceRows();
+    auto statement = connection().prepare(rows.insertInto("ManagedWorkspace"));
+    rows.bind(statement, row);
+    statement.run();
     committed("ManagedWorkspace");
 }
 
 void CoreStore::save(const ManagedWorkspace& workspace) {
-    const auto id = canonicalUUID(workspace.id);
-    auto& db = connection();
-    const int changed =
-        db.prepare(R"(UPDATE "ManagedWorkspace" SET "name" = ?, "createdAt" = ? WHERE "id" = ?)")
-            .bind(1, std::string_view(workspace.name))
-            .bind(2, nanosecondsSinceEpoch(workspace.createdAt))
-            .bind(3, std::string_view(id))
-            .run();
-    if (changed == 0)
-        throw StoreError(StoreError::Kind::saveFailed, "The workspace " + id + " is not stored.");
+    auto row = workspace;
+    row.id = canonicalUUID(workspace.id);
+    const auto& rows = workspaceRows();
+    auto statement = connection().prepare(R"(UPDATE "ManagedWorkspace" SET )" + rows.assignments("id") +
+                                          R"( WHERE "id" = ?)" + std::to_string(rows.position("id")));
+    rows.bind(statement, row);
+    if (statement.run() == 0)
+        throw StoreError(StoreError::Kind::saveFailed, "The workspace " + row.id + " is not stored.");
     committed("ManagedWorkspace");
 }
 
 std::optional<ManagedWorkspace> CoreStore::workspace(const std::string& id) {
-    auto query =
-        connection().prepare(R"(SELECT "id", "name", "createdAt" FROM "ManagedWorkspace" WHERE "id" = ?)");
+    auto query = connection().prepare(workspaceRows().selectFrom("ManagedWorkspace", R"(WHERE "id" = ?)"));
     query.bind(1, std::string_view(canonicalUUID(id)));
-    if (!query.step())
-        return std::nullopt;
-    return ManagedWorkspace{query.text(0), query.text(1), timePointFromNanoseconds(query.integer(2))};
+    return workspaceRows().readOne(query);
 }
 
 std::vector<ManagedWorkspace> CoreStore::workspaces() {
-    auto query = connection().prepare(
-        R"(SELECT "id", "name", "createdAt" FROM "ManagedWorkspace" ORDER BY "createdAt", "id")");
-    std::vector<ManagedWorkspace> out;
-    while (query.step())
-        out.push_back({query.text(0), query.text(1), timePointFromNanoseconds(query.integer(2))});
-    return out;
+    auto query =
+        connection().prepare(workspaceRows().selectFrom("ManagedWorkspace", R"(ORDER BY "createdAt", "id")"));
+    return workspaceRows().readAll(query);
 }
 
 void CoreStore::deleteWorkspace(const std::string& id) {
@@ -359,7 +363,8 @@ void CoreStore::deleteWorkspace(const std::string& id) {
 }
 
 void CoreStore::writeApp(const ManagedApp& app, bool inserting) {
-    const auto id = canonicalUUID(app.id);
+    auto row = app;
+    row.id = canonicalUUID(app.id);
     if (!files::isPlainPathComponent(app.slug, false)) {
         throw StoreError(
             StoreError::Kind::invalidValue,
@@ -367,33 +372,15 @@ void CoreStore::writeApp(const ManagedApp& app, bool inserting) {
                 "\" can't be used as a folder name: it must be one name without \"/\" that does not "
                 "start with \".\".");
     }
-    const auto workspace = canonicalOptional(app.workspace);
-    auto& db = connection();
-    const std::string sql =
-        inserting
-            ? std::string(R"(INSERT INTO "ManagedApp" ()") + kAppColumns +
-                  ") VALUES (?14, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)"
-            : R"(UPDATE "ManagedApp" SET "slug" = ?1, "displayName" = ?2, "bundleId" = ?3, "appStoreId" = ?4,
-                       "metadataFolderBookmark" = ?5, "brandVoice" = ?6, "protectedTerms" = ?7, "glossary" = ?8,
-                       "sourceLocale" = ?9, "iconURL" = ?10, "workspace" = ?11, "createdAt" = ?12,
-                       "updatedAt" = ?13 WHERE "id" = ?14)";
-    auto statement = db.prepare(sql);
-    statement.bind(1, std::string_view(app.slug))
-        .bind(2, std::string_view(app.displayName))
-        .bind(3, std::string_view(app.bundleId))
-        .bind(4, std::string_view(app.appStoreId))
-        .bindBlob(5, app.metadataFolderBookmark)
-        .bind(6, std::string_view(app.brandVoice))
-        .bind(7, std::string_view(termsJSON(app.protectedTerms)))
-        .bind(8, std::string_view(glossaryJSON(app.glossary)))
-        .bind(9, std::string_view(app.sourceLocale))
-        .bind(10, std::string_view(app.iconURL))
-        .bind(11, workspace)
-        .bind(12, nanosecondsSinceEpoch(app.createdAt))
-        .bind(13, nanosecondsSinceEpoch(app.updatedAt))
-        .bind(14, std::string_view(id));
+    row.workspace = canonicalOptional(app.workspace);
+    const auto& rows = appRows();
+    const std::string sql = inserting ? rows.insertInto("ManagedApp")
+                                      : R"(UPDATE "ManagedApp" SET )" + rows.assignments("id") +
+                                            R"( WHERE "id" = ?)" + std::to_string(rows.position("id"));
+    auto statement = connection().prepare(sql);
+    rows.bind(statement, row);
     if (statement.run() == 0)
-        throw StoreError(StoreError::Kind::saveFailed, "The app " + id + " is not stored.");
+        throw StoreError(StoreError::Kind::saveFailed, "The app " + row.id + " is not stored.");
 }
 
 void CoreStore::insert(const ManagedApp& app) {
@@ -407,32 +394,21 @@ void CoreStore::save(const ManagedApp& app) {
 }
 
 std::optional<ManagedApp> CoreStore::app(const std::string& id) {
-    auto query =
-        connection().prepare(std::string("SELECT ") + kAppColumns + R"( FROM "ManagedApp" WHERE "id" = ?)");
+    auto query = connection().prepare(appRows().selectFrom("ManagedApp", R"(WHERE "id" = ?)"));
     query.bind(1, std::string_view(canonicalUUID(id)));
-    if (!query.step())
-        return std::nullopt;
-    return readApp(query);
+    return appRows().readOne(query);
 }
 
 std::vector<ManagedApp> CoreStore::apps() {
-    auto query = connection().prepare(std::string("SELECT ") + kAppColumns +
-                                      R"( FROM "ManagedApp" ORDER BY "createdAt", "id")");
-    std::vector<ManagedApp> out;
-    while (query.step())
-        out.push_back(readApp(query));
-    return out;
+    auto query = connection().prepare(appRows().selectFrom("ManagedApp", R"(ORDER BY "createdAt", "id")"));
+    return appRows().readAll(query);
 }
 
 std::vector<ManagedApp> CoreStore::apps(const std::string& workspaceID) {
-    auto query =
-        connection().prepare(std::string("SELECT ") + kAppColumns +
-                             R"( FROM "ManagedApp" WHERE "workspace" = ? ORDER BY "createdAt", "id")");
+    auto query = connection().prepare(
+        appRows().selectFrom("ManagedApp", R"(WHERE "workspace" = ? ORDER BY "createdAt", "id")"));
     query.bind(1, std::string_view(canonicalUUID(workspaceID)));
-    std::vector<ManagedApp> out;
-    while (query.step())
-        out.push_back(readApp(query));
-    return out;
+    return appRows().readAll(query);
 }
 
 void CoreStore::deleteApp(const std::string& id) {
@@ -454,57 +430,45 @@ ManagedLocale CoreStore::insert(ManagedLocale locale) {
 }
 
 ManagedLocale CoreStore::insertLocaleRow(ManagedLocale locale) {
-    const auto app = canonicalOptional(locale.app);
+    locale.persistentID = 0;  // the store gives the key
+    locale.app = canonicalOptional(locale.app);
+    const auto& rows = localeRows();
     auto& db = connection();
-    db.prepare(R"(INSERT INTO "ManagedLocale" ("code", "enabled", "aiSafeMode", "preferredScript", "app")
-                  VALUES (?, ?, ?, ?, ?))")
-        .bind(1, std::string_view(locale.code))
-        .bind(2, locale.enabled)
-        .bind(3, locale.aiSafeMode)
-        .bind(4, locale.preferredScript)
-        .bind(5, app)
-        .run();
+    auto statement = db.prepare(rows.insertInto("ManagedLocale"));
+    rows.bind(statement, locale);
+    statement.run();
     locale.persistentID = db.lastInsertRowID();
-    locale.app = app;
     return locale;
 }
 
 void CoreStore::save(const ManagedLocale& locale) {
-    const auto app = canonicalOptional(locale.app);
-    const int changed =
-        connection()
-            .prepare(R"(UPDATE "ManagedLocale" SET "code" = ?, "enabled" = ?, "aiSafeMode" = ?,
-                        "preferredScript" = ? WHERE "persistentID" = ? AND "app" IS ?)")
-            .bind(1, std::string_view(locale.code))
-            .bind(2, locale.enabled)
-            .bind(3, locale.aiSafeMode)
-            .bind(4, locale.preferredScript)
-            .bind(5, locale.persistentID)
-            .bind(6, app)
-            .run();
-    if (changed == 0)
+    auto row = locale;
+    row.app = canonicalOptional(locale.app);
+    const auto& rows = localeRows();
+    // "app" is set to the value it must already have: a locale stays with its app.
+    auto statement =
+        connection().prepare(R"(UPDATE "ManagedLocale" SET )" + rows.assignments("persistentID") +
+                             R"( WHERE "persistentID" = ?)" + std::to_string(rows.position("persistentID")) +
+                             R"( AND "app" IS ?)" + std::to_string(rows.position("app")));
+    rows.bind(statement, row);
+    if (row.persistentID == 0 || statement.run() == 0)
         throw StoreError(StoreError::Kind::saveFailed,
                          "The locale " + locale.code + " is not stored for its app.");
     committed("ManagedLocale");
 }
 
 std::optional<ManagedLocale> CoreStore::locale(std::int64_t persistentID) {
-    auto query = connection().prepare(std::string("SELECT ") + kLocaleColumns +
-                                      R"( FROM "ManagedLocale" WHERE "persistentID" = ?)");
+    auto query =
+        connection().prepare(localeRows().selectFrom("ManagedLocale", R"(WHERE "persistentID" = ?)"));
     query.bind(1, persistentID);
-    if (!query.step())
-        return std::nullopt;
-    return readLocale(query);
+    return localeRows().readOne(query);
 }
 
 std::vector<ManagedLocale> CoreStore::locales(const std::string& appID) {
-    auto query = connection().prepare(std::string("SELECT ") + kLocaleColumns +
-                                      R"( FROM "ManagedLocale" WHERE "app" = ? ORDER BY "persistentID")");
+    auto query = connection().prepare(
+        localeRows().selectFrom("ManagedLocale", R"(WHERE "app" = ? ORDER BY "persistentID")"));
     query.bind(1, std::string_view(canonicalUUID(appID)));
-    std::vector<ManagedLocale> out;
-    while (query.step())
-        out.push_back(readLocale(query));
-    return out;
+    return localeRows().readAll(query);
 }
 
 void CoreStore::deleteLocale(const ManagedLocale& locale) {
