@@ -174,16 +174,16 @@ TEST_F(CoreStoreTest, IdentityDecidesEqualityNotValues) {
     EXPECT_EQ(a, b);
     EXPECT_EQ(std::hash<ManagedApp>{}(a), std::hash<ManagedApp>{}(b));
 
-    ManagedLocale spec{0, "de-DE", true, false, std::nullopt, kApp1};
-    const auto first = store_.insert(spec);
-    const auto second = store_.insert(spec);
+    ManagedLocale unsaved{0, "de-DE", true, false, std::nullopt, kApp1};
+    const auto first = store_.insert(unsaved);
+    const auto second = store_.insert(unsaved);
     EXPECT_NE(first, second);
     // Not yet stored: no identity, so the values decide (and == stays reflexive).
-    EXPECT_EQ(spec, spec);
-    auto other = spec;
+    EXPECT_EQ(unsaved, unsaved);
+    auto other = unsaved;
     other.code = "fr-FR";
-    EXPECT_NE(spec, other);
-    EXPECT_NE(spec, first);
+    EXPECT_NE(unsaved, other);
+    EXPECT_NE(unsaved, first);
     std::unordered_set<ManagedLocale> set{first, second, *store_.locale(first.persistentID)};
     EXPECT_EQ(set.size(), 2u);
 }
