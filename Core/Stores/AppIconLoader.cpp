@@ -6,6 +6,7 @@
 #include "Client/ASCError.hpp"
 #include "Foundation/JSON.hpp"
 #include "Foundation/Text.hpp"
+#include "Tracking/PublicStore.hpp"
 
 namespace vantrel {
 namespace {
@@ -35,10 +36,7 @@ const std::vector<std::string>& AppIconLoader::defaultCountries() {
 }
 
 std::string AppIconLoader::defaultBaseURL() {
-    const char* override = std::getenv("VANTREL_ITUNES_BASE_URL");
-    if (override && *override)
-        return override;
-    return "https://itunes.apple.com";
+    return publicstore::itunesBaseURL();
 }
 
 AppIconLoader::AppIconLoader(std::shared_ptr<const HTTPClient> http, std::string baseURL)
