@@ -20,6 +20,9 @@ namespace vantrel {
 
 using TimePoint = std::chrono::system_clock::time_point;
 
+// The distant past: what an unreadable date reads as. Stored as the smallest nanosecond count.
+inline constexpr TimePoint distantPast = TimePoint::min();
+
 // Whole seconds, "Z" (sub-seconds are truncated).
 std::string iso8601(TimePoint time);
 // Milliseconds, "Z".

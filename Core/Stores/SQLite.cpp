@@ -66,6 +66,19 @@ SQLiteStatement& SQLiteStatement::bind(int position, const std::optional<std::st
     return text ? bind(position, std::string_view(*text)) : bindNull(position);
 }
 
+SQLiteStatement& SQLiteStatement::bindInteger(int position, const std::optional<std::int64_t>& value) {
+    return value ? bind(position, *value) : bindNull(position);
+}
+
+SQLiteStatement& SQLiteStatement::bindReal(int position, const std::optional<double>& value) {
+    if (!value)
+        return bindNull(position);
+    if (sqlite3_bind_double(statement_, position, *value) != SQLITE_OK) {
+        fail(db_, kindOf(statement_), "The data store could not bind a value");
+    }
+    return *this;
+}
+
 SQLiteStatement& SQLiteStatement::bindNull(int position) {
     if (sqlite3_bind_null(statement_, position) != SQLITE_OK) {
         fail(db_, kindOf(statement_), "The data store could not bind a value");
@@ -118,6 +131,22 @@ std::optional<std::string> SQLiteStatement::optionalText(int column) const {
     if (isNull(column))
         return std::nullopt;
     return text(column);
+}
+
+double SQLiteStatement::real(int column) const {
+    return sqlite3_column_double(statement_, column);
+}
+
+std::optional<std::int64_t> SQLiteStatement::optionalInteger(int column) const {
+    if (isNull(column))
+        return std::nullopt;
+    return integer(column);
+}
+
+std::optional<double> SQLiteStatement::optionalReal(int column) const {
+    if (isNull(column))
+        return std::nullopt;
+    return real(column);
 }
 
 SQLiteDatabase::SQLiteDatabase(const std::filesystem::path& file) {

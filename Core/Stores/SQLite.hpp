@@ -55,6 +55,9 @@ public:
     SQLiteStatement& bind(int position, bool value) { return bind(position, std::int64_t{value ? 1 : 0}); }
     SQLiteStatement& bind(int position, const std::optional<std::string>& text);
     SQLiteStatement& bindNull(int position);
+    // Absent binds NULL. Named apart from bind so an int argument stays unambiguous.
+    SQLiteStatement& bindInteger(int position, const std::optional<std::int64_t>& value);
+    SQLiteStatement& bindReal(int position, const std::optional<double>& value);
 
     // True while a row is available; false when done. Throws StoreError.
     bool step();
@@ -67,6 +70,9 @@ public:
     std::string blob(int column) const;
     std::int64_t integer(int column) const;
     std::optional<std::string> optionalText(int column) const;
+    double real(int column) const;
+    std::optional<std::int64_t> optionalInteger(int column) const;
+    std::optional<double> optionalReal(int column) const;
 
 private:
     sqlite3* db_;
