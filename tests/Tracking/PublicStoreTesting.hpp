@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +16,7 @@
 
 #include "Client/CurlHTTPClient.hpp"
 #include "Foundation/JSON.hpp"
+#include "Foundation/URL.hpp"
 #include "Tracking/ASOError.hpp"
 #include "support/LoopbackServer.hpp"
 
@@ -94,6 +97,44 @@ struct PublicStoreStandIn {
 // An address where nothing listens.
 inline std::string closedBase() {
     return "http://127.0.0.1:9";
+}
+
+}  // namespace vantrel::testing
+
+namespace vantrel::testing {
+
+// The decoded value of `name` in a raw query ("" when missing).
+inline std::string queryValue(const std::string& query, const std::string& name) {
+    std::size_t start = 0;
+    while (start <= query.size()) {
+        const auto end = std::min(query.find('&', start), query.size());
+        const auto item = query.substr(start, end - start);
+        if (item.rfind(name + "=", 0) == 0)
+            return url::percentDecoded(item.substr(name.size() + 1));
+        start = end + 1;
+    }
+    return "";
+}
+
+// Answers hint requests from a table of term → hints; a term without an entry answers 500.
+inline LoopbackHandler hintsFrom(std::map<std::string, std::vector<std::string>> table) {
+    return [table = std::move(table)](const RecordedRequest& request) {
+        const auto found = table.find(queryValue(request.query, "term"));
+        if (found == table.end())
+            return status(500);
+        return ok(hintsPlist(found->second), "application/xml");
+    };
+}
+
+inline constexpr const char* kHintsPath = "/WebObjects/MZSearchHints.woa/wa/hints";
+
+// The terms of the hint requests received, in order.
+inline std::vector<std::string> hintTerms(const LoopbackServer& server) {
+    std::vector<std::string> terms;
+    for (const auto& request : server.requests())
+        if (request.path == kHintsPath)
+            terms.push_back(queryValue(request.query, "term"));
+    return terms;
 }
 
 }  // namespace vantrel::testing

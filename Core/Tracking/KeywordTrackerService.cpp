@@ -1,0 +1,124 @@
+#include "Tracking/KeywordTrackerService.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Foundation/Crypto.hpp"
+#include "Foundation/Numbers.hpp"
+#include "Foundation/Text.hpp"
+#include "Stores/CoreStore.hpp"
+
+namespace vantrel {
+
+namespace {
+
+// The first hint that, lower-cased, is the normalized term: its rank and the list's size.
+std::optional<KeywordTrackerService::PopularityResult> match(const std::vector<AutocompleteSuggestion>& hints,
+                                                             const std::string& normalized,
+                                                             const std::string& query) {
+    for (const auto& hint : hints)
+        if (text::canonicallyEqual(text::lowercased(hint.term), normalized))
+            return KeywordTrackerService::PopularityResult{hint.rank, static_cast<std::int64_t>(hints.size()),
+                                                           query};
+    return std::nullopt;
+}
+
+double authority(const ITunesAppResult& result) {
+    if (!result.userRatingCount)
+        return 0;
+    const auto count = std::max<std::int64_t>(*result.userRatingCount, 1);
+    return result.averageUserRating.value_or(0) * std::log10(static_cast<double>(count));
+}
+
+}  // namespace
+
+KeywordTrackerService::KeywordTrackerService(AppleSearchHintsClient hints, ITunesSearchClient search,
+                                             std::int64_t maxPrefixLength)
+    : hints_(std::move(hints)),
+      search_(std::move(search)),
+      maxPrefixLength_(std::max<std::int64_t>(maxPrefixLength, 1)) {}
+
+KeywordSnapshot KeywordTrackerService::refresh(TrackedKeyword& keyword,
+                                               const std::optional<std::string>& ourAppStoreId,
+                                               CoreStore& store, TimePoint now, std::stop_token stop) const {
+    const auto term = keyword.term;
+    const auto country = keyword.country;
+    const auto popularity = probePopularity(term, country, stop);
+    const auto rank = probeRankAndCompetitors(term, country, ourAppStoreId, stop);
+
+    KeywordSnapshot snapshot;
+    snapshot.id = crypto::uuidV4();
+    snapshot.capturedAt = now;
+    snapshot.prefixUsed = popularity.prefix;
+    snapshot.autocompleteRank = popularity.rank;
+    snapshot.autocompleteTotal = popularity.total;
+    snapshot.ourRank = rank.ourRank;
+    snapshot.totalSearchResults = rank.total;
+    snapshot.top10AuthorityMean = rank.top10Authority;
+    snapshot.top10AppIds = rank.top10Ids;
+    snapshot.keyword = keyword.id;
+
+    auto updated = keyword;
+    updated.updatedAt = now;
+    store.connection().transaction([&] {
+        KeywordSnapshot::insert(store, snapshot);
+        TrackedKeyword::save(store, updated);
+    });
+    keyword.updatedAt = now;
+    return snapshot;
+}
+
+KeywordTrackerService::PopularityResult KeywordTrackerService::probePopularity(const std::string& term,
+                                                                               const std::string& country,
+                                                                               std::stop_token stop) const {
+    const auto normalized = text::lowercased(text::trimmedWhiteSpace(term));
+    if (normalized.empty())
+        return {};
+    const auto length = static_cast<std::int64_t>(text::graphemeCount(normalized));
+    const auto longest = std::min(length, maxPrefixLength_);
+    for (std::int64_t count = 1; count <= longest; ++count) {
+        const auto prefix = text::graphemePrefix(normalized, static_cast<std::size_t>(count));
+        try {
+            if (auto found = match(hints_.suggestions(prefix, country, stop), normalized, prefix))
+                return *found;
+        } catch (const std::exception&) {
+            // One failed prefix: the next one may still find the term.
+        }
+    }
+    if (maxPrefixLength_ >= length)
+        return {};  // the last prefix was the whole term
+    try {
+        if (auto found = match(hints_.suggestions(normalized, country, stop), normalized, normalized))
+            return *found;
+    } catch (const std::exception&) {
+    }
+    return {};
+}
+
+KeywordTrackerService::RankResult KeywordTrackerService::probeRankAndCompetitors(
+    const std::string& term, const std::string& country, const std::optional<std::string>& ourAppStoreId,
+    std::stop_token stop) const {
+    const auto results = search_.search(term, country, 200, stop);
+    RankResult rank;
+    rank.total = static_cast<std::int64_t>(results.size());
+    if (const auto ours = ourAppStoreId ? numbers::parseStrictInteger(*ourAppStoreId) : std::nullopt) {
+        const auto found = std::find_if(results.begin(), results.end(),
+                                        [&](const ITunesAppResult& r) { return r.trackId == *ours; });
+        if (found != results.end())
+            rank.ourRank = static_cast<std::int64_t>(found - results.begin()) + 1;
+    }
+    const auto leading = std::min<std::size_t>(results.size(), 10);
+    if (leading == 0)
+        return rank;
+    double sum = 0;
+    std::vector<std::string> ids;
+    for (std::size_t i = 0; i < leading; ++i) {
+        sum += authority(results[i]);
+        ids.push_back(std::to_string(results[i].trackId));
+    }
+    rank.top10Authority = sum / static_cast<double>(leading);
+    rank.top10Ids = text::joined(ids, ",");
+    return rank;
+}
+
+}  // namespace vantrel

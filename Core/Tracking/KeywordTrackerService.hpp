@@ -1,0 +1,70 @@
+// Core/Tracking/KeywordTrackerService.hpp
+//
+// Measures one tracked keyword against the public App Store and records it as a KeywordSnapshot. A
+// refresh makes two probes, one after the other: popularity types the trimmed, lower-cased term into
+// the search hints one character at a time (up to maxPrefixLength, then the whole term once) and
+// notes the first prefix whose hints hold the term, with the hint's 0-based rank and the list's
+// size; rank searches the term (as stored) for 200 results and notes where the user's app stands
+// (1-based), how many results came, the ten leading results' mean authority and their ids.
+//
+// Errors: a failed hint request is skipped (the probe goes on). A failed search ends the refresh with
+// that error and stores nothing, so an outage never enters the history as "not ranked". Store
+// failures are thrown (StoreError); the snapshot and the keyword's new updatedAt are written in one
+// transaction.
+//
+// Thread-safety: immutable; each refresh writes only its own snapshot and its keyword's updatedAt.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stop_token>
+#include <string>
+
+#include "Tracking/AppleSearchHintsClient.hpp"
+#include "Tracking/ITunesSearchClient.hpp"
+#include "Tracking/KeywordSnapshot.hpp"
+#include "Tracking/TrackedKeyword.hpp"
+
+namespace vantrel {
+
+class CoreStore;
+
+class KeywordTrackerService {
+public:
+    struct PopularityResult {
+        std::optional<std::int64_t> rank;   // the hint's 0-based rank
+        std::optional<std::int64_t> total;  // hints in that list
+        std::optional<std::string> prefix;  // the query that produced it
+        friend bool operator==(const PopularityResult&, const PopularityResult&) = default;
+    };
+    struct RankResult {
+        std::optional<std::int64_t> ourRank;
+        std::int64_t total = 0;
+        std::optional<double> top10Authority;
+        std::string top10Ids;
+        friend bool operator==(const RankResult&, const RankResult&) = default;
+    };
+
+    // A maxPrefixLength below 1 probes prefixes of one character.
+    KeywordTrackerService(AppleSearchHintsClient hints, ITunesSearchClient search,
+                          std::int64_t maxPrefixLength);
+
+    // Stores a new snapshot of `keyword` captured at `now` and sets keyword.updatedAt to `now`.
+    // `ourAppStoreId` is the user's app's App Store id, absent when it has none.
+    KeywordSnapshot refresh(TrackedKeyword& keyword, const std::optional<std::string>& ourAppStoreId,
+                            CoreStore& store, TimePoint now, std::stop_token stop = {}) const;
+
+    PopularityResult probePopularity(const std::string& term, const std::string& country,
+                                     std::stop_token stop = {}) const;
+    // Throws what the search throws.
+    RankResult probeRankAndCompetitors(const std::string& term, const std::string& country,
+                                       const std::optional<std::string>& ourAppStoreId,
+                                       std::stop_token stop = {}) const;
+
+private:
+    AppleSearchHintsClient hints_;
+    ITunesSearchClient search_;
+    std::int64_t maxPrefixLength_;
+};
+
+}  // namespace vantrel
