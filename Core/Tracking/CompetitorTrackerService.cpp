@@ -15,7 +15,8 @@ TrackedCompetitor CompetitorTrackerService::add(const std::string& appStoreId, c
                                                 CoreStore& store, std::stop_token stop) const {
     const auto trimmed = text::trimmedWhiteSpace(appStoreId);
     const auto found = search_.lookup(trimmed, country, stop);
-    TrackedCompetitor competitor(crypto::uuidV4(), trimmed, country, found.trackName, notes, clock_->now(), to.id);
+    TrackedCompetitor competitor(crypto::uuidV4(), trimmed, country, found.trackName, notes, clock_->now(),
+                                 to.id);
     TrackedCompetitor::insert(store, competitor);
     return competitor;
 }

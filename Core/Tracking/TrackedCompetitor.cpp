@@ -5,29 +5,23 @@
 #include "Stores/CoreStore.hpp"
 #include "Tracking/ASOError.hpp"
 #include "Tracking/CompetitorSnapshot.hpp"
+#include "Tracking/TrackingRows.hpp"
 
 namespace vantrel {
 
 namespace {
 
-constexpr const char* kColumns =
-    R"("id", "appStoreId", "country", "displayName", "notes", "createdAt", "app")";
-
-std::vector<TrackedCompetitor> select(CoreStore& store, const std::string& where, const std::string& value) {
-    store.ensureTables(TrackedCompetitor::table());
-    auto row =
-        store.connection().prepare(std::string("SELECT ") + kColumns + R"( FROM "TrackedCompetitor" WHERE )" +
-                                   where + R"( ORDER BY "rowid")");
-    row.bind(1, std::string_view(value));
-    std::vector<TrackedCompetitor> out;
-    while (row.step())
-        out.emplace_back(row.text(0), row.text(1), row.text(2), row.text(3), row.text(4),
-                         timePointFromNanoseconds(row.integer(5)), row.optionalText(6));
-    return out;
-}
-
-std::optional<std::string> canonicalApp(const std::optional<std::string>& app) {
-    return app ? std::optional(CoreStore::canonicalUUID(*app)) : std::nullopt;
+const rows::RowTable<TrackedCompetitor>& competitorRows() {
+    using C = TrackedCompetitor;
+    static const rows::RowTable<C> table{
+        "TrackedCompetitor",
+        {rows::uuid("id", &C::id), rows::column("appStoreId", &C::appStoreId),
+         rows::column("country", &C::country), rows::column("displayName", &C::displayName),
+         rows::column("notes", &C::notes), rows::column("createdAt", &C::createdAt),
+         rows::uuid("app", &C::app)},
+        "app",
+        "ManagedApp"};
+    return table;
 }
 
 }  // namespace
@@ -64,74 +58,39 @@ std::optional<std::string> TrackedCompetitor::appStoreURL(const std::string& web
 }
 
 const ModelTable& TrackedCompetitor::table() {
-    static const ModelTable table{
-        "TrackedCompetitor",
-        {R"(CREATE TABLE IF NOT EXISTS "TrackedCompetitor" (
-    "id" TEXT NOT NULL UNIQUE,
-    "appStoreId" TEXT NOT NULL,
-    "country" TEXT NOT NULL,
-    "displayName" TEXT NOT NULL,
-    "notes" TEXT NOT NULL,
-    "createdAt" INTEGER NOT NULL,
-    "app" TEXT REFERENCES "ManagedApp"("id") ON DELETE CASCADE))",
-         R"(CREATE INDEX IF NOT EXISTS "TrackedCompetitor_app" ON "TrackedCompetitor"("app"))"}};
+    static const ModelTable table = competitorRows().schema();
     return table;
 }
 
 void TrackedCompetitor::insert(CoreStore& store, const TrackedCompetitor& competitor) {
     store.ensureTables(table());
-    store.connection()
-        .prepare(std::string(R"(INSERT INTO "TrackedCompetitor" ()") + kColumns +
-                 ") VALUES (?, ?, ?, ?, ?, ?, ?)")
-        .bind(1, std::string_view(CoreStore::canonicalUUID(competitor.id)))
-        .bind(2, std::string_view(competitor.appStoreId))
-        .bind(3, std::string_view(competitor.country))
-        .bind(4, std::string_view(competitor.displayName))
-        .bind(5, std::string_view(competitor.notes))
-        .bind(6, nanosecondsSinceEpoch(competitor.createdAt))
-        .bind(7, canonicalApp(competitor.app))
-        .run();
+    competitorRows().insert(store.connection(), competitor);
     store.changes().emit("TrackedCompetitor");
 }
 
 void TrackedCompetitor::save(CoreStore& store, const TrackedCompetitor& competitor) {
     store.ensureTables(table());
-    const auto changed =
-        store.connection()
-            .prepare(R"(UPDATE "TrackedCompetitor" SET "appStoreId" = ?, "country" = ?, "displayName" = ?,
-                        "notes" = ?, "createdAt" = ?, "app" = ? WHERE "id" = ?)")
-            .bind(1, std::string_view(competitor.appStoreId))
-            .bind(2, std::string_view(competitor.country))
-            .bind(3, std::string_view(competitor.displayName))
-            .bind(4, std::string_view(competitor.notes))
-            .bind(5, nanosecondsSinceEpoch(competitor.createdAt))
-            .bind(6, canonicalApp(competitor.app))
-            .bind(7, std::string_view(CoreStore::canonicalUUID(competitor.id)))
-            .run();
-    if (changed == 0)
+    if (competitorRows().update(store.connection(), competitor) == 0)
         throw StoreError(StoreError::Kind::saveFailed,
                          "The tracked competitor " + competitor.id + " is not in the data store.");
     store.changes().emit("TrackedCompetitor");
 }
 
 std::optional<TrackedCompetitor> TrackedCompetitor::find(CoreStore& store, const std::string& id) {
-    auto rows = select(store, R"("id" = ?)", CoreStore::canonicalUUID(id));
-    if (rows.empty())
-        return std::nullopt;
-    return std::move(rows.front());
+    store.ensureTables(table());
+    auto found = competitorRows().select(store.connection(), "id", CoreStore::canonicalUUID(id));
+    return found.empty() ? std::nullopt : std::optional(std::move(found.front()));
 }
 
 std::vector<TrackedCompetitor> TrackedCompetitor::forApp(CoreStore& store, const std::string& appID) {
-    return select(store, R"("app" = ?)", CoreStore::canonicalUUID(appID));
+    store.ensureTables(table());
+    return competitorRows().select(store.connection(), "app", CoreStore::canonicalUUID(appID));
 }
 
 void TrackedCompetitor::remove(CoreStore& store, const std::string& id) {
     store.ensureTables(table());
     store.ensureTables(CompetitorSnapshot::table());
-    store.connection()
-        .prepare(R"(DELETE FROM "TrackedCompetitor" WHERE "id" = ?)")
-        .bind(1, std::string_view(CoreStore::canonicalUUID(id)))
-        .run();
+    competitorRows().remove(store.connection(), CoreStore::canonicalUUID(id));
     store.changes().emit("TrackedCompetitor");
 }
 

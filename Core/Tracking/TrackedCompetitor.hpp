@@ -34,6 +34,7 @@ struct TrackedCompetitor {
     TimePoint createdAt{};
     std::optional<std::string> app;  // the app's id
 
+    TrackedCompetitor() = default;
     TrackedCompetitor(std::string id, std::string appStoreId, const std::string& country,
                       std::string displayName, std::string notes, TimePoint createdAt,
                       std::optional<std::string> app);

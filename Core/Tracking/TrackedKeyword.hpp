@@ -32,6 +32,7 @@ struct TrackedKeyword {
     TimePoint updatedAt{};           // the last refresh
     std::optional<std::string> app;  // the app's id
 
+    TrackedKeyword() = default;
     TrackedKeyword(std::string id, std::string term, const std::string& country, std::string notes,
                    TimePoint createdAt, TimePoint updatedAt, std::optional<std::string> app);
 

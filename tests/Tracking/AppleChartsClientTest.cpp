@@ -61,10 +61,8 @@ TEST_F(AppleChartsClientTest, AGenreReadsTheLegacyFeedWithItsId) {
     client.topApps(ChartKind::topPaid, "us", 10, AppStoreGenre::books);
     EXPECT_EQ(standIn.server.requests().at(0).path,
               "/gb/rss/topgrossingapplications/limit=100/genre=6014/json");
-    EXPECT_EQ(standIn.server.requests().at(1).path,
-              "/us/rss/topfreeapplications/limit=1/genre=36/json");
-    EXPECT_EQ(standIn.server.requests().at(2).path,
-              "/us/rss/toppaidapplications/limit=10/genre=6018/json");
+    EXPECT_EQ(standIn.server.requests().at(1).path, "/us/rss/topfreeapplications/limit=1/genre=36/json");
+    EXPECT_EQ(standIn.server.requests().at(2).path, "/us/rss/toppaidapplications/limit=10/genre=6018/json");
 }
 
 TEST_F(AppleChartsClientTest, LegacyEntriesMapToChartApps) {

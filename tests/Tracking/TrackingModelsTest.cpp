@@ -15,20 +15,23 @@ using testing::at;
 using testing::kAppID;
 using testing::kOtherAppID;
 
-KeywordSnapshot keywordSnapshot(const TrackedKeyword& keyword, TimePoint capturedAt) {
-    KeywordSnapshot snapshot;
+// A snapshot of the owner with that id, captured at the given time.
+template <class Snapshot>
+Snapshot capture(std::optional<std::string> Snapshot::*owner, const std::string& ownerID,
+                 TimePoint capturedAt) {
+    Snapshot snapshot;
     snapshot.id = crypto::uuidV4();
     snapshot.capturedAt = capturedAt;
-    snapshot.keyword = keyword.id;
+    snapshot.*owner = ownerID;
     return snapshot;
 }
 
+KeywordSnapshot keywordSnapshot(const TrackedKeyword& keyword, TimePoint capturedAt) {
+    return capture(&KeywordSnapshot::keyword, keyword.id, capturedAt);
+}
+
 CompetitorSnapshot competitorSnapshot(const TrackedCompetitor& competitor, TimePoint capturedAt) {
-    CompetitorSnapshot snapshot;
-    snapshot.id = crypto::uuidV4();
-    snapshot.capturedAt = capturedAt;
-    snapshot.competitor = competitor.id;
-    return snapshot;
+    return capture(&CompetitorSnapshot::competitor, competitor.id, capturedAt);
 }
 
 CachedReview review(const std::string& id, const std::string& appID) {
