@@ -3,32 +3,20 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <string>
 
 #include "Build/GitRepoReader.hpp"
+#include "RawPipe.hpp"
 #include "support/GitFixture.hpp"
 #include "support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {
 
-double seconds(std::chrono::steady_clock::duration elapsed) {
-    return std::chrono::duration<double>(elapsed).count();
-}
-
-std::size_t drainRaw(const std::filesystem::path& repo) {
-    const auto command =
+std::size_t drainGitLog(const std::filesystem::path& repo) {
+    return bench::drainRaw(
         "cd '" + repo.string() +
-        "' && git log '--pretty=format:%H%x1f%h%x1f%aI%x1f%s%x1f%b%x1e' --max-count=10000 HEAD";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::size_t total = 0;
-    char buffer[64 * 1024];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        total += got;
-    ::pclose(pipe);
-    return total;
+        "' && git log '--pretty=format:%H%x1f%h%x1f%aI%x1f%s%x1f%b%x1e' --max-count=10000 HEAD");
 }
 
 void BM_LogOf10000Commits(benchmark::State& state) {
@@ -42,12 +30,12 @@ void BM_LogOf10000Commits(benchmark::State& state) {
     double floor = 0, run = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(drainRaw(folder.path()));
-        floor += seconds(std::chrono::steady_clock::now() - start);
+        benchmark::DoNotOptimize(drainGitLog(folder.path()));
+        floor += bench::seconds(std::chrono::steady_clock::now() - start);
 
         start = std::chrono::steady_clock::now();
         const auto commits = reader.log(folder.path(), "HEAD", 10000);
-        run += seconds(std::chrono::steady_clock::now() - start);
+        run += bench::seconds(std::chrono::steady_clock::now() - start);
         if (commits.size() != 10000)
             state.SkipWithError("unexpected commit count");
     }

@@ -3,10 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <string>
 
 #include "Foundation/ProcessRunner.hpp"
+#include "RawPipe.hpp"
 
 namespace vantrel {
 namespace {
@@ -14,34 +14,19 @@ namespace {
 // 99 characters and a line feed per line, 64 MiB in all.
 const std::string kChild = "yes \"$(printf '%099d' 0)\" | head -c 67108864";
 
-double seconds(std::chrono::steady_clock::duration elapsed) {
-    return std::chrono::duration<double>(elapsed).count();
-}
-
-std::size_t drainRaw() {
-    FILE* pipe = ::popen(kChild.c_str(), "r");
-    std::size_t total = 0;
-    char buffer[64 * 1024];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        total += got;
-    ::pclose(pipe);
-    return total;
-}
-
 void BM_RunAgainstPlainReadLoop(benchmark::State& state) {
     double floor = 0, run = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(drainRaw());
-        floor += seconds(std::chrono::steady_clock::now() - start);
+        benchmark::DoNotOptimize(bench::drainRaw(kChild));
+        floor += bench::seconds(std::chrono::steady_clock::now() - start);
 
         std::size_t lines = 0;
         start = std::chrono::steady_clock::now();
         const auto result =
             PosixProcessRunner{}.run("/bin/sh", {"-c", kChild}, std::nullopt, std::nullopt,
                                      [&](std::string_view, ProcessRunner::Stream) { ++lines; });
-        run += seconds(std::chrono::steady_clock::now() - start);
+        run += bench::seconds(std::chrono::steady_clock::now() - start);
         benchmark::DoNotOptimize(result.exitCode);
         if (lines != 671088 + 1)  // the last line is cut by head and arrives at the exit
             state.SkipWithError("unexpected line count");

@@ -7,24 +7,7 @@ namespace {
 
 std::string escaped(std::string_view text) {
     text::requireValidUTF8(text, "property list text");
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    return text::xmlEscaped(text);
 }
 
 }  // namespace

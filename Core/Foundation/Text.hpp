@@ -59,4 +59,8 @@ std::string capitalized(std::string_view text);
 // The parts in order with `separator` between them; empty for no parts.
 std::string joined(const std::vector<std::string>& parts, std::string_view separator);
 
+// The text with &, <, >, " and ' written as XML's predefined entities, for element content and
+// attribute values alike.
+std::string xmlEscaped(std::string_view text);
+
 }  // namespace vantrel::text

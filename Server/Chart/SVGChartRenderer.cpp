@@ -59,7 +59,7 @@ void closeEmpty(std::string& out, Element& element) {
 void closeText(std::string& out, Element& element, std::string_view content) {
     out += element.text;
     out += ">";
-    out += SVGChartRenderer::escapeXML(content);
+    out += text::xmlEscaped(content);
     out += "</text>\n";
 }
 
@@ -91,33 +91,6 @@ std::string SVGChartRenderer::formatNumber(double value) {
     if (magnitude >= 10)
         return fixed(value, 1);
     return fixed(value, 2);
-}
-
-std::string SVGChartRenderer::escapeXML(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
 }
 
 std::int64_t SVGChartRenderer::renderedWidth(const ChartSpec& spec) {

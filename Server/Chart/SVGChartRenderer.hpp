@@ -55,7 +55,6 @@ public:
 
     // The y-axis tick label: an integer when the value is one within 1e-6, else 0 to 2 decimals.
     static std::string formatNumber(double value);
-    static std::string escapeXML(std::string_view text);
 };
 
 }  // namespace vantrel::mcp

@@ -164,5 +164,12 @@ TEST(UTF8Test, IllFormedInputNeverBreaksTheOtherFunctions) {
               "\uFFFDab Cd");
 }
 
+TEST(XMLEscapeTest, WritesTheFiveSpecialCharactersAsEntitiesAndKeepsTheRest) {
+    EXPECT_EQ(xmlEscaped(R"(<a href="x">Tom & 'Jerry'</a>)"),
+              "&lt;a href=&quot;x&quot;&gt;Tom &amp; &apos;Jerry&apos;&lt;/a&gt;");
+    EXPECT_EQ(xmlEscaped("Grüße"), "Grüße");
+    EXPECT_EQ(xmlEscaped(""), "");
+}
+
 }  // namespace
 }  // namespace vantrel::text
