@@ -12,10 +12,13 @@
 #include "Tools/JobTools.hpp"
 #include "Tools/MetadataReadTools.hpp"
 #include "Tools/PushMetadataTool.hpp"
+#include "Tools/ReleaseControlTools.hpp"
 #include "Tools/RenderChartTool.hpp"
 #include "Tools/SnapshotTools.hpp"
+#include "Tools/TestFlightTools.hpp"
 #include "Tools/TranslateFieldTool.hpp"
 #include "Tools/UploadScreenshotsTool.hpp"
+#include "Tools/VersionTools.hpp"
 
 namespace vantrel::mcp {
 
@@ -104,6 +107,14 @@ std::vector<ToolEntry> builtTools() {
         clientTool<PushMetadataTool>(),
         clientTool<UpdateAppCategoriesTool>(),
         clientTool<UpdateAppPrivacyTool>(),
+        clientTool<CreateVersionTool>(),
+        clientTool<ListBuildsTool>(),
+        clientTool<SubmitForReviewTool>(),
+        clientTool<ListBetaGroupsTool>(),
+        clientTool<SubmitForBetaReviewTool>(),
+        clientTool<ReleaseNowTool>(),
+        clientTool<SetReleaseStrategyTool>(),
+        clientTool<PhasedReleaseControlTool>(),
     };
 }
 

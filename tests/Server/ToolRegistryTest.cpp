@@ -115,13 +115,30 @@ TEST_F(ToolRegistryTest, TheServerListsExactlyItsBuiltTools) {
     std::vector<std::string> names;
     for (const auto& descriptor : registry.descriptors())
         names.push_back(descriptor.name);
-    EXPECT_EQ(names,
-              (std::vector<std::string>{
-                  "vantrel_validate_metadata", "vantrel_pull_metadata", "vantrel_translate_field",
-                  "vantrel_expand_english", "vantrel_upload_screenshots", "vantrel_snapshot_metadata",
-                  "vantrel_list_metadata_snapshots", "vantrel_diff_metadata", "vantrel_bulk_push_metadata",
-                  "vantrel_push_metadata", "vantrel_update_app_categories", "vantrel_update_app_privacy",
-                  "vantrel_render_chart", "vantrel_job_status", "vantrel_list_jobs", "vantrel_cancel_job"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"vantrel_validate_metadata",
+                                               "vantrel_pull_metadata",
+                                               "vantrel_translate_field",
+                                               "vantrel_expand_english",
+                                               "vantrel_create_version",
+                                               "vantrel_submit_for_review",
+                                               "vantrel_list_beta_groups",
+                                               "vantrel_submit_for_beta_review",
+                                               "vantrel_list_builds",
+                                               "vantrel_release_now",
+                                               "vantrel_set_release_strategy",
+                                               "vantrel_phased_release_control",
+                                               "vantrel_upload_screenshots",
+                                               "vantrel_snapshot_metadata",
+                                               "vantrel_list_metadata_snapshots",
+                                               "vantrel_diff_metadata",
+                                               "vantrel_bulk_push_metadata",
+                                               "vantrel_push_metadata",
+                                               "vantrel_update_app_categories",
+                                               "vantrel_update_app_privacy",
+                                               "vantrel_render_chart",
+                                               "vantrel_job_status",
+                                               "vantrel_list_jobs",
+                                               "vantrel_cancel_job"}));
     EXPECT_EQ(registry.invoke("vantrel_list_apps", JSONValue::emptyObject()).text,
               "Unknown tool: vantrel_list_apps");
 }

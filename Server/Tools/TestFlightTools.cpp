@@ -1,0 +1,133 @@
+#include "Tools/TestFlightTools.hpp"
+
+#include "Release/BetaSubmissionCore.hpp"
+#include "Release/BuildConfigResolution.hpp"
+#include "Release/ReleaseArguments.hpp"
+#include "Tools/AppResolution.hpp"
+#include "Tools/SchemaProperties.hpp"
+#include "Tools/ToolArguments.hpp"
+
+namespace vantrel::mcp {
+
+ToolDescriptor ListBetaGroupsTool::descriptor() {
+    return ToolDescriptor{"vantrel_list_beta_groups",
+                          "List every TestFlight beta-tester group on an app —\n"
+                          "both internal (team-only) and external (public). Use\n"
+                          "this to discover group ids before calling\n"
+                          "vantrel_submit_for_beta_review with a specific\n"
+                          "`groups` list. Read-only.",
+                          JSONValue(objectSchema(JSON{{"app", appQueryProperty()}}, {"app"}))};
+}
+
+ToolOutcome ListBetaGroupsTool::run(const ASCClientProtocol& client, const JSONValue& arguments) {
+    const std::string query = requireAppQuery(arguments);
+    const auto app = resolveApp(client, query);
+    const auto groups = client.listBetaGroups(app.id);
+    JSON rows = JSON::array();
+    std::size_t internal = 0;
+    for (const auto& group : groups) {
+        const bool isInternal = group.attributes.isInternalGroup.value_or(false);
+        internal += isInternal;
+        rows.push_back(JSON{{"id", group.id},
+                            {"name", group.attributes.name.value_or("")},
+                            {"isInternal", isInternal},
+                            {"publicLinkOpen", group.attributes.publicLinkEnabled.value_or(false)}});
+    }
+    const std::size_t n = groups.size();
+    return ToolOutcome::success(prettyJSON(
+        JSON{{"app", appNameAndBundle(app)},
+             {"groups", rows},
+             {"summary", "Found " + std::to_string(n) + " beta group" + (n == 1 ? "" : "s") + " on " +
+                             app.attributes.name.value_or("this app") + " — " + std::to_string(internal) +
+                             " internal, " + std::to_string(n - internal) + " external."}}));
+}
+
+ToolDescriptor SubmitForBetaReviewTool::descriptor() {
+    JSON schema = objectSchema(
+        JSON{{"app", appQueryProperty()},
+             {"platform", platformCodeProperty("ASC platform code. Defaults to IOS.")},
+             {"build_id",
+              property("string",
+                       "Optional. ASC build id to submit. If omitted, the newest VALID build on the "
+                       "platform is auto-picked.")},
+             {"groups",
+              stringArrayProperty("Beta group names or ids. Empty / omitted → every internal group on "
+                                  "the app.")},
+             {"whats_new",
+              property("string",
+                       "'What to test' text shown to TestFlight users. Optional — omit to leave the "
+                       "build's existing localization untouched.")},
+             {"locale",
+              property("string",
+                       "Locale for the 'What to test' text. Defaults to en-US (Apple's fallback locale "
+                       "for international testers).")},
+             {"submit_for_external_review",
+              property(
+                  "boolean",
+                  "If any selected group is external, also POST betaAppReviewSubmissions so external testers "
+                  "see the build once Apple approves. Default true.")},
+             {"wait_for_processing",
+              property(
+                  "boolean",
+                  "If true, poll until the newest build for this platform reaches VALID. If false, fail fast "
+                  "when there's no VALID build yet. Default true.")},
+             {"poll_minutes",
+              property("integer",
+                       "Maximum minutes to wait for ASC processing. Clamped to [1, 90]. Default 30.")}},
+        {"app"});
+    return ToolDescriptor{"vantrel_submit_for_beta_review",
+                          "Submit a build to TestFlight beta testers. Mirrors\n"
+                          "the Submit-to-TestFlight sheet in the Vantrel desktop\n"
+                          "app:\n"
+                          "\n"
+                          "  1. Resolve the target build — explicit `build_id`,\n"
+                          "     or auto-pick the newest VALID build for the\n"
+                          "     requested platform (polling until ASC finishes\n"
+                          "     processing).\n"
+                          "  2. PATCH `usesNonExemptEncryption: false` on the\n"
+                          "     build if compliance isn't declared.\n"
+                          "  3. POST/PATCH the \"What to test\" localization\n"
+                          "     (`whats_new` text, `locale` defaults to en-US).\n"
+                          "  4. Attach the build to each requested beta group\n"
+                          "     (resolves names case-insensitively, or take\n"
+                          "     ids verbatim). Empty list → defaults to every\n"
+                          "     internal group on the app.\n"
+                          "  5. If any selected group is external AND\n"
+                          "     `submit_for_external_review` is true (default),\n"
+                          "     POST `betaAppReviewSubmissions` so external\n"
+                          "     testers can see the build once Apple approves.\n"
+                          "\n"
+                          "Internal groups don't need Beta App Review — they\n"
+                          "see the build immediately after attach. External\n"
+                          "groups only see APPROVED builds. The default\n"
+                          "behaviour is \"submit external groups for review so\n"
+                          "they see this build automatically once approved\" —\n"
+                          "set `submit_for_external_review: false` to attach\n"
+                          "without queueing for review (useful when you want\n"
+                          "to gate the external rollout manually).\n"
+                          "\n"
+                          "Runs synchronously. The poll loop for build VALID\n"
+                          "dominates wall time; cap with `poll_minutes`.",
+                          JSONValue(schema)};
+}
+
+ToolOutcome SubmitForBetaReviewTool::run(const ASCClientProtocol& client, const JSONValue& arguments,
+                                         const MCPBuildConfigStore& store, const PollPacing& pacing) {
+    const std::string query = requireAppQuery(arguments);
+    const auto groups = optionalStringArray(arguments, "groups").value_or(std::vector<std::string>{});
+    const std::string whatsNew = optionalString(arguments, "whats_new").value_or("");
+    const std::string locale = optionalString(arguments, "locale").value_or("en-US");
+    const bool wait = optionalBool(arguments, "wait_for_processing").value_or(true);
+    const std::int64_t budget = waitBudgetSeconds(arguments);
+    const auto buildId = optionalString(arguments, "build_id");
+    const std::string platform = upperPlatformArg(arguments);
+    const bool external = optionalBool(arguments, "submit_for_external_review").value_or(true);
+
+    const auto app = resolveApp(client, query);
+    const bool declare = declaresComplianceFor(store, app.attributes.bundleId, platform);
+    return ToolOutcome::success(
+        prettyJSON(submitForBetaReviewCore(client, app, platform, buildId, wait, budget, groups, whatsNew,
+                                           locale, external, kPollIntervalSec, declare, pacing)));
+}
+
+}  // namespace vantrel::mcp
