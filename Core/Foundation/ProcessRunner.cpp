@@ -23,7 +23,8 @@ ProcessLaunchError::ProcessLaunchError(std::string executable, int error)
       error_(error) {}
 
 const std::vector<std::string>& secretEnvironmentVariables() {
-    static const std::vector<std::string> names{"VANTREL_ASC_KEY_PEM", "VANTREL_AI_PROXY_SECRET"};
+    static const std::vector<std::string> names{"VANTREL_ASC_KEY_PEM", "VANTREL_ASC_KEY_PEM_PATH",
+                                                "VANTREL_AI_PROXY_SECRET"};
     return names;
 }
 

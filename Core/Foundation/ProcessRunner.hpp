@@ -13,7 +13,8 @@
 // ProcessLaunchError naming the program's path and the system's reason, before any line.
 //
 // Environment: absent or an empty map inherits this process's; a map adds or replaces variables. The
-// secrets VANTREL_ASC_KEY_PEM and VANTREL_AI_PROXY_SECRET never reach a child.
+// secrets VANTREL_ASC_KEY_PEM, VANTREL_ASC_KEY_PEM_PATH (where the key lies) and VANTREL_AI_PROXY_SECRET
+// never reach a child.
 //
 // Stop: a stop requested while the child runs (or before the wait) sends it SIGTERM once; the run
 // still waits for the exit and returns its result.

@@ -7,6 +7,7 @@
 #include "Registry/ToolRegistry.hpp"
 #include "Tools/AppInfoTools.hpp"
 #include "Tools/BulkPushMetadataTool.hpp"
+#include "Tools/BumpXcodeVersionTool.hpp"
 #include "Tools/DiffMetadataTool.hpp"
 #include "Tools/ExpandEnglishTool.hpp"
 #include "Tools/JobTools.hpp"
@@ -108,6 +109,7 @@ std::vector<ToolEntry> builtTools() {
         clientTool<UpdateAppCategoriesTool>(),
         clientTool<UpdateAppPrivacyTool>(),
         clientTool<CreateVersionTool>(),
+        clientTool<BumpXcodeVersionTool>(),
         clientTool<ListBuildsTool>(),
         clientTool<SubmitForReviewTool>(),
         clientTool<ListBetaGroupsTool>(),

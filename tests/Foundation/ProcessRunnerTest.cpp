@@ -121,10 +121,11 @@ TEST(ProcessRunnerTest, EnvironmentIsInheritedOrAmendedAndNeverCarriesSecrets) {
     testing::ScopedEnvironment kept("VANTREL_TEST_KEPT", "kept");
     testing::ScopedEnvironment replaced("VANTREL_TEST_REPLACED", "old");
     testing::ScopedEnvironment key("VANTREL_ASC_KEY_PEM", "-----BEGIN PRIVATE KEY-----");
+    testing::ScopedEnvironment keyPath("VANTREL_ASC_KEY_PEM_PATH", "/home/u/AuthKey.p8");
     testing::ScopedEnvironment proxy("VANTREL_AI_PROXY_SECRET", "proxy-secret");
     const std::string script =
         "echo \"$VANTREL_TEST_KEPT $VANTREL_TEST_REPLACED ${VANTREL_TEST_ADDED-none} "
-        "${VANTREL_ASC_KEY_PEM-unset} ${VANTREL_AI_PROXY_SECRET-unset}\"";
+        "${VANTREL_ASC_KEY_PEM-unset} ${VANTREL_AI_PROXY_SECRET-unset}${VANTREL_ASC_KEY_PEM_PATH+ path}\"";
 
     EXPECT_EQ(runShell(script).result.stdoutTail, "kept old none unset unset\n");
     EXPECT_EQ(runShell(script, ProcessRunner::Environment{}).result.stdoutTail,

@@ -1,0 +1,192 @@
+#include "Tools/BumpXcodeVersionTool.hpp"
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Build/ToolPaths.hpp"
+#include "Foundation/Text.hpp"
+#include "Release/BuildConfigResolution.hpp"
+#include "Release/ReleaseArguments.hpp"
+#include "Release/SubmissionSteps.hpp"
+#include "ServerLog.hpp"
+#include "Tools/AppResolution.hpp"
+#include "Tools/SchemaProperties.hpp"
+#include "Tools/ToolArguments.hpp"
+#include "Tools/ToolError.hpp"
+
+namespace vantrel::mcp {
+
+namespace {
+
+struct VersionPair {
+    std::string marketing = "?";
+    std::string build = "?";
+};
+
+// Runs xcrun with the arguments, every line of both streams in the server log; `onStdout` sees the
+// standard output lines as well.
+ProcessRunner::Result runLogged(const ProcessRunner& runner, const std::vector<std::string>& arguments,
+                                const std::optional<std::filesystem::path>& cwd,
+                                const std::function<void(std::string_view)>& onStdout = {}) {
+    return runner.run(tools::xcrunPath(), arguments, std::nullopt, cwd,
+                      [&](std::string_view line, ProcessRunner::Stream stream) {
+                          log("[agvtool] " + std::string(line));
+                          if (onStdout && stream == ProcessRunner::Stream::standardOutput)
+                              onStdout(line);
+                      });
+}
+
+VersionPair readVersionPair(const ProcessRunner& runner, const std::filesystem::path& project,
+                            const std::string& scheme, const std::string& configuration) {
+    VersionPair pair;
+    const auto result = runLogged(runner,
+                                  {"xcodebuild", "-showBuildSettings", "-project", project.string(),
+                                   "-scheme", scheme, "-configuration", configuration},
+                                  std::nullopt, [&](std::string_view raw) {
+                                      const std::string line = text::trimmedHorizontal(raw);
+                                      static const std::string marketing = "MARKETING_VERSION = ";
+                                      static const std::string build = "CURRENT_PROJECT_VERSION = ";
+                                      if (line.rfind(marketing, 0) == 0)
+                                          pair.marketing = line.substr(marketing.size());
+                                      else if (line.rfind(build, 0) == 0)
+                                          pair.build = line.substr(build.size());
+                                  });
+    if (!result.succeeded)
+        throw ToolError::badArgument("xcodebuild -showBuildSettings failed: " + result.stderrTail);
+    return pair;
+}
+
+void runAgvtool(const ProcessRunner& runner, const std::vector<std::string>& arguments,
+                const std::filesystem::path& folder) {
+    std::vector<std::string> full{"agvtool"};
+    full.insert(full.end(), arguments.begin(), arguments.end());
+    const auto result = runLogged(runner, full, folder);
+    if (!result.succeeded) {
+        throw ToolError::badArgument(
+            "agvtool " + arguments.front() + " failed (exit " + std::to_string(result.exitCode) +
+            "): " + (result.stderrTail.empty() ? result.stdoutTail : result.stderrTail));
+    }
+}
+
+std::string change(const std::string& before, const std::string& after) {
+    return before == after ? after + " (unchanged)" : before + " → " + after;
+}
+
+JSON pairJSON(const VersionPair& pair) {
+    return JSON{{"marketingVersion", pair.marketing}, {"currentProjectVersion", pair.build}};
+}
+
+}  // namespace
+
+ToolDescriptor BumpXcodeVersionTool::descriptor() {
+    JSON schema = objectSchema(
+        JSON{
+            {"app", appQueryProperty()},
+            {"marketing_version",
+             property("string", "New marketing version, e.g. '2.1.0'. Must match X.Y or X.Y.Z. Optional.")},
+            {"bump_build", property("boolean",
+                                    "Increment CFBundleVersion by 1. Defaults to true when marketing_version "
+                                    "isn't set, false when it is.")},
+            {"platform",
+             property(
+                 "string",
+                 "Which platform's saved build config to use ('iOS' or 'macOS'). Optional — omit when only "
+                 "one is configured. Required if the app has both an iOS and a macOS pick saved; otherwise "
+                 "the tool errors with a list of configured platforms.")}},
+        {"app"});
+    return ToolDescriptor{"vantrel_bump_xcode_version",
+                          "Bump the local Xcode project's MARKETING_VERSION\n"
+                          "and/or CURRENT_PROJECT_VERSION via Apple's `agvtool`.\n"
+                          "Closes the last gap in phone-driven ship pipelines:\n"
+                          "every other step (build, archive, upload, submit) is\n"
+                          "MCP-native, but bumping the local pbxproj used to\n"
+                          "require a Code Task spawning a desktop session and\n"
+                          "waiting for permission prompts — none of which works\n"
+                          "headlessly from mobile. This tool runs entirely\n"
+                          "inside the MCP server process on the user's machine.\n"
+                          "\n"
+                          "The full ship now fits in three MCP calls:\n"
+                          "  1. vantrel_bump_xcode_version  → updates pbxproj\n"
+                          "  2. vantrel_build_and_ship      → returns jobId\n"
+                          "  3. vantrel_job_status(jobId)   → poll until done\n"
+                          "\n"
+                          "Reads the per-app build config from the same handoff\n"
+                          "file `vantrel_build_and_ship` uses; if there's no\n"
+                          "config yet, the tool errors with a pointer to the\n"
+                          "desktop app's Build & Ship settings panel.\n"
+                          "\n"
+                          "Behaviour:\n"
+                          "  · marketing_version + bump_build → set marketing,\n"
+                          "    bump build (full release bump)\n"
+                          "  · marketing_version only         → set marketing,\n"
+                          "    leave build untouched (rare)\n"
+                          "  · bump_build only                → bump build only\n"
+                          "    (resubmitting same marketing version after a\n"
+                          "    rejection)\n"
+                          "  · neither                        → defaults to\n"
+                          "    bump_build (idempotent-ish)",
+                          JSONValue(schema)};
+}
+
+ToolOutcome BumpXcodeVersionTool::run(const ASCClientProtocol& client, const JSONValue& arguments,
+                                      const MCPBuildConfigStore& store, const ProcessRunner& runner) {
+    const std::string query = requireAppQuery(arguments);
+    const auto marketing = optionalString(arguments, "marketing_version");
+    const auto bumpArg = optionalBool(arguments, "bump_build");
+    const auto platformArg = optionalString(arguments, "platform");
+    static const std::regex shape("^[0-9]+\\.[0-9]+(\\.[0-9]+)?$");
+    if (marketing && !std::regex_match(*marketing, shape))
+        throw ToolError::badArgument("marketing_version must be X.Y or X.Y.Z, got '" + *marketing + "'");
+    if (!marketing && bumpArg == false)
+        throw ToolError::badArgument("specify at least one of marketing_version or bump_build");
+
+    const auto app = resolveApp(client, query);
+    const std::string bundleId = app.attributes.bundleId.value_or("");
+    if (bundleId.empty())
+        throw ToolError::badArgument("app '" + query +
+                                     "' resolved but has no bundle id — cannot find build config");
+    const auto [config, platform] = resolveBuildConfig(store, bundleId, app.attributes.name, platformArg);
+    if (!config.isComplete()) {
+        throw ToolError::badArgument("Build config for " + bundleId +
+                                     " is incomplete (missing project path or scheme).\nOpen Vantrel → " +
+                                     app.attributes.name.value_or("this app") +
+                                     " → Settings → Build & Ship and finish the pick.");
+    }
+    const auto project = config.projectURL();
+    if (!project) {
+        throw ToolError::badArgument("Build config for " + bundleId + " has an invalid project path: '" +
+                                     config.projectPath + "'");
+    }
+    const auto folder = project->parent_path();
+    std::error_code ignored;
+    if (!std::filesystem::exists(folder, ignored))
+        throw ToolError::badArgument("Project directory '" + folder.string() + "' doesn't exist on disk.");
+    const std::string configuration = config.configuration.empty() ? "Release" : config.configuration;
+
+    const VersionPair before = readVersionPair(runner, *project, config.scheme, configuration);
+    std::vector<std::string> actions;
+    if (marketing) {
+        runAgvtool(runner, {"new-marketing-version", *marketing}, folder);
+        actions.push_back("marketing_version → " + *marketing);
+    }
+    if (bumpArg.value_or(!marketing)) {
+        runAgvtool(runner, {"next-version"}, folder);
+        actions.push_back("build number bumped");
+    }
+    const VersionPair after = readVersionPair(runner, *project, config.scheme, configuration);
+
+    return ToolOutcome::success(prettyJSON(JSON{
+        {"app", appNameAndBundle(app)},
+        {"projectPath", project->string()},
+        {"before", pairJSON(before)},
+        {"after", pairJSON(after)},
+        {"actions", actions},
+        {"summary", "Bumped " + app.attributes.name.value_or(bundleId) + ": " + text::joined(actions, ", ") +
+                        ". MARKETING_VERSION " + change(before.marketing, after.marketing) +
+                        ", CFBundleVersion " + change(before.build, after.build) + "."}}));
+}
+
+}  // namespace vantrel::mcp
