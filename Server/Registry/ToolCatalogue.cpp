@@ -6,6 +6,7 @@
 #include "Registry/CredentialsResolver.hpp"
 #include "Registry/ToolRegistry.hpp"
 #include "Tools/AppInfoTools.hpp"
+#include "Tools/BuildAndShipTool.hpp"
 #include "Tools/BulkPushMetadataTool.hpp"
 #include "Tools/BumpXcodeVersionTool.hpp"
 #include "Tools/DiffMetadataTool.hpp"
@@ -110,6 +111,9 @@ std::vector<ToolEntry> builtTools() {
         clientTool<UpdateAppPrivacyTool>(),
         clientTool<CreateVersionTool>(),
         clientTool<BumpXcodeVersionTool>(),
+        // The start needs no App Store Connect access, but a job without credentials could never run.
+        {BuildAndShipTool::descriptor(), ToolInputs::clientAndArguments,
+         [](const ToolCall& call) { return BuildAndShipTool::run(call.arguments); }},
         clientTool<ListBuildsTool>(),
         clientTool<SubmitForReviewTool>(),
         clientTool<ListBetaGroupsTool>(),
@@ -121,7 +125,7 @@ std::vector<ToolEntry> builtTools() {
 }
 
 std::vector<JobKind> builtJobKinds() {
-    return {};
+    return {BuildAndShipTool::jobKind()};
 }
 
 ToolRegistry::ToolRegistry()

@@ -121,6 +121,7 @@ TEST_F(ToolRegistryTest, TheServerListsExactlyItsBuiltTools) {
                                                "vantrel_expand_english",
                                                "vantrel_create_version",
                                                "vantrel_bump_xcode_version",
+                                               "vantrel_build_and_ship",
                                                "vantrel_submit_for_review",
                                                "vantrel_list_beta_groups",
                                                "vantrel_submit_for_beta_review",

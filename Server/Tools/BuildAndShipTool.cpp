@@ -1,0 +1,314 @@
+#include "Tools/BuildAndShipTool.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+
+#include "Build/BuildPipeline.hpp"
+#include "Build/BuildPlan.hpp"
+#include "Client/ASCClient.hpp"
+#include "Foundation/Files.hpp"
+#include "Foundation/Time.hpp"
+#include "Jobs/JobLauncher.hpp"
+#include "Release/BuildConfigResolution.hpp"
+#include "Release/KeyStaging.hpp"
+#include "Release/ReleaseArguments.hpp"
+#include "Release/ReviewSubmissionCore.hpp"
+#include "ServerLog.hpp"
+#include "Tools/AppResolution.hpp"
+#include "Tools/SchemaProperties.hpp"
+#include "Tools/ToolArguments.hpp"
+#include "Tools/ToolError.hpp"
+
+namespace vantrel::mcp {
+
+namespace {
+
+const char* const kTool = "vantrel_build_and_ship";
+
+double secondsBetween(TimePoint from, TimePoint to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+void checkpoint(const JobStore& store, const std::string& jobID) {
+    std::optional<JobStatus> status;
+    try {
+        status = store.loadStatus(jobID);
+    } catch (const std::exception&) {
+        return;  // an unreadable status file carries on
+    }
+    if (status && status->cancelRequested)
+        throw JobCancelledError();
+}
+
+void message(ProgressEmitter& progress, const std::string& text) {
+    progress.emit(std::nullopt, text, std::nullopt, std::nullopt, std::nullopt, true);
+}
+
+// The build number the archive holds (CFBundleVersion of its application properties).
+std::optional<std::string> archivedBuildNumber(const std::filesystem::path& archive) {
+    std::optional<std::string> text;
+    try {
+        text = files::readFileIfExists(archive / "Info.plist");
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (!text)
+        return std::nullopt;
+    static const std::regex entry("<key>CFBundleVersion</key>\\s*<string>([^<]+)</string>");
+    std::smatch match;
+    if (!std::regex_search(*text, match, entry))
+        return std::nullopt;
+    return match[1].str();
+}
+
+}  // namespace
+
+std::string BuildAndShipTool::fmtSec(double seconds) {
+    if (seconds < 60) {
+        char out[32];
+        std::snprintf(out, sizeof out, "%.1fs", seconds);
+        return out;
+    }
+    const auto whole = static_cast<std::int64_t>(seconds);
+    return std::to_string(whole / 60) + "m " + std::to_string(whole % 60) + "s";
+}
+
+BuildAndShipTool::WorkerSpawner BuildAndShipTool::defaultSpawner() {
+    return [](const std::string& jobID, const JobStore& store) { spawnDetachedWorker(jobID, store); };
+}
+
+ToolDescriptor BuildAndShipTool::descriptor() {
+    JSON schema = objectSchema(
+        JSON{{"app", appQueryProperty()},
+             {"submit",
+              property("boolean",
+                       "If true, after upload poll ASC until the build is VALID, then declare export "
+                       "compliance, attach to the editable AppStoreVersion, and submit for review. "
+                       "Defaults to false (upload only).")},
+             {"poll_minutes",
+              property("integer",
+                       "Only honoured with submit:true. Maximum minutes to wait for ASC to finish "
+                       "processing the build before submit. Clamped to [1, 90]. Default 30.")},
+             {"platform",
+              property(
+                  "string",
+                  "Which platform's saved build config to ship ('iOS' or 'macOS'). Optional — omit when only "
+                  "one is configured. Required if the app has both an iOS and a macOS pick saved; otherwise "
+                  "the tool errors with a list of configured platforms so you can re-call with the right "
+                  "one.")}},
+        {"app"});
+    return ToolDescriptor{kTool,
+                          "Run the App Store Connect ship pipeline as an\n"
+                          "async background job: xcodebuild archive →\n"
+                          "exportArchive → altool upload, plus optional\n"
+                          "submit-for-review. Per-app build config (Xcode\n"
+                          "project path, scheme, platform, configuration)\n"
+                          "is read from the handoff file the Vantrel desktop\n"
+                          "app writes via Settings → <app> → Build & Ship.\n"
+                          "\n"
+                          "Returns INSTANTLY with `{ jobId, status: \"queued\" }`\n"
+                          "— the real work runs in a detached worker process\n"
+                          "that survives MCP server restarts and client\n"
+                          "disconnects. Poll `vantrel_job_status(jobId)`\n"
+                          "every 20-60 seconds until `state` is \"succeeded\"\n"
+                          "(read `result`) or \"failed\" (read `error`).\n"
+                          "Cancel with `vantrel_cancel_job(jobId)`.\n"
+                          "\n"
+                          "Wall time per phase: archive 1-3 min, export 30s,\n"
+                          "altool upload 2-10 min, submit-for-review wait\n"
+                          "5-20 min when `submit:true`. Total can exceed 30\n"
+                          "minutes; the async-job model means MCP client\n"
+                          "timeouts (Claude Desktop, Claude mobile dispatch)\n"
+                          "don't matter — the work finishes regardless.\n"
+                          "\n"
+                          "Set `submit: true` to chain straight into the\n"
+                          "submit step after upload — the worker polls ASC\n"
+                          "until the build is VALID, declares export\n"
+                          "compliance, attaches to the editable\n"
+                          "AppStoreVersion, and submits for review.",
+                          JSONValue(schema)};
+}
+
+ToolOutcome BuildAndShipTool::run(const JSONValue& arguments, const JobStore& store,
+                                  const WorkerSpawner& spawn) {
+    requireAppQuery(arguments);
+    const std::string jobID = "ship_" + shortJobID();
+    std::string encoded;
+    try {
+        encoded = jsonEncode(arguments);
+    } catch (const std::exception& error) {
+        throw ToolError::badArgument(std::string("could not serialise arguments: ") + error.what());
+    }
+    JobStore jobs = store;
+    jobs.create(JobSpec{jobID, kTool, encoded, iso8601(std::chrono::system_clock::now())});
+    try {
+        spawn(jobID, jobs);
+    } catch (const std::exception& error) {
+        // Never leave a job queued with nobody to run it.
+        const std::string text = error.what();
+        jobs.update(jobID, [&](JobStatus& status) {
+            status.state = JobState::failed;
+            status.error = text;
+            status.log.push_back({jobs.now(), JobLogEntry::Level::error, text});
+        });
+        return ToolOutcome::error(text);
+    }
+    return ToolOutcome::success(prettyJSON(
+        JSON{{"jobId", jobID},
+             {"status", "queued"},
+             {"message", "Build & ship started in the background. Poll vantrel_job_status(jobId: \"" + jobID +
+                             "\") every 20-60s until state is \"succeeded\" or \"failed\". Cancel with "
+                             "vantrel_cancel_job."},
+             {"pollHint", JSON{{"tool", "vantrel_job_status"}, {"argument", "jobId"}, {"value", jobID}}}}));
+}
+
+ToolOutcome BuildAndShipTool::runWithProgress(const ASCClientProtocol& client, const JSONValue& arguments,
+                                              ProgressEmitter& progress, const JobStore& store,
+                                              const std::string& jobID,
+                                              const BuildAndShipServices& services) {
+    const std::string query = requireAppQuery(arguments);
+    const bool submit = optionalBool(arguments, "submit") == true;
+    const auto platformArg = optionalString(arguments, "platform");
+    const auto pollArg = optionalInt(arguments, "poll_minutes");
+    const std::int64_t minutes = pollArg ? std::clamp<std::int64_t>(*pollArg, 1, 90) : 30;
+
+    progress.beginStage("Resolving app on ASC");
+    checkpoint(store, jobID);
+    const auto app = resolveApp(client, query);
+    const std::string bundleId = app.attributes.bundleId.value_or("");
+    if (bundleId.empty()) {
+        throw ToolError::badArgument(
+            "app '" + query + "' resolved but has no bundle id on ASC — cannot determine build config");
+    }
+    const MCPBuildConfigStore configs = services.configs.value_or(MCPBuildConfigStore());
+    const auto [config, platform] = resolveBuildConfig(configs, bundleId, app.attributes.name, platformArg);
+    const std::string word(rawValue(config.platform));
+    if (!config.isComplete()) {
+        throw ToolError::badArgument(
+            "Build config for " + bundleId + " (platform: " + word + ") is incomplete.\nOpen Vantrel → " +
+            app.attributes.name.value_or("this app") + " → Settings → Build & Ship,\nflip to " + word +
+            ", and finish the project/scheme pick.");
+    }
+    const auto project = config.projectURL();
+    if (!project) {
+        throw ToolError::badArgument("Build config for " + bundleId + " has an invalid project path: '" +
+                                     config.projectPath + "'");
+    }
+    std::error_code ignored;
+    if (!std::filesystem::exists(*project, ignored)) {
+        throw ToolError::badArgument("Project file at '" + project->string() +
+                                     "' doesn't exist on disk. Re-pick it in Vantrel settings.");
+    }
+
+    const RawASCCredentials key = services.loadKey();
+    const StagedKey staged = stageP8(key);  // removed on every way out of this body
+
+    BuildPlan plan;
+    plan.projectURL = *project;
+    plan.scheme = config.scheme;
+    plan.configuration = config.configuration.empty() ? "Release" : config.configuration;
+    plan.exportMethod = config.exportMethod.empty() ? "app-store" : config.exportMethod;
+    plan.workdir = project->parent_path() / "vantrel-ship";
+    plan.cleanWorkdir = true;
+    plan.platform = config.platform;
+    const BuildPipeline pipeline(*services.runner);
+    const auto onLog = [](std::string_view line, BuildStage stage) {
+        log("[" + std::string(rawValue(stage)) + "] " + std::string(line));
+    };
+    const Clock& clock = *services.clock;
+
+    pipeline.preflight(onLog);
+
+    progress.beginStage("Archiving (xcodebuild)");
+    checkpoint(store, jobID);
+    const TimePoint archiveStart = clock.now();
+    const auto archive = pipeline.archive(plan, onLog);
+    const double archiveSec = secondsBetween(archiveStart, clock.now());
+    message(progress, "Archive complete (" + fmtSec(archiveSec) + ")");
+
+    progress.beginStage("Exporting .ipa");
+    checkpoint(store, jobID);
+    const TimePoint exportStart = clock.now();
+    const auto package = pipeline.exportIPA(plan, onLog);
+    const double exportSec = secondsBetween(exportStart, clock.now());
+    message(progress, "Export complete (" + fmtSec(exportSec) + ")");
+
+    progress.beginStage("Uploading to App Store Connect (altool)");
+    checkpoint(store, jobID);
+    const TimePoint uploadStart = clock.now();
+    pipeline.uploadIPA(package, word, key.keyID, key.issuerID, staged.folder(), onLog);
+    const TimePoint uploadEnd = clock.now();
+    const double uploadSec = secondsBetween(uploadStart, uploadEnd);
+    message(progress, "Upload complete (" + fmtSec(uploadSec) + "). Apple is now processing the build.");
+
+    const double totalSec = secondsBetween(archiveStart, uploadEnd);
+    const std::string display = app.attributes.name.value_or(bundleId);
+    const std::string base = "Shipped " + display + " (" + std::string(displayName(config.platform)) +
+                             "): archive " + fmtSec(archiveSec) + ", export " + fmtSec(exportSec) +
+                             ", upload " + fmtSec(uploadSec) + " (total " + fmtSec(totalSec) + ").";
+    JSON result = JSON{{"app", JSON{{"name", app.attributes.name.value_or("")}, {"bundleId", bundleId}}},
+                       {"plan", JSON{{"projectPath", project->string()},
+                                     {"scheme", plan.scheme},
+                                     {"configuration", plan.configuration},
+                                     {"exportMethod", plan.exportMethod},
+                                     {"platform", word}}},
+                       {"phases", JSON::array({JSON{{"phase", "archive"}, {"durationSec", archiveSec}},
+                                               JSON{{"phase", "export"}, {"durationSec", exportSec}},
+                                               JSON{{"phase", "upload"}, {"durationSec", uploadSec}}})},
+                       {"totalDurationSec", totalSec},
+                       {"archiveURL", archive.string()},
+                       {"ipaURL", package.string()}};
+    if (!submit) {
+        result["summary"] =
+            base +
+            " Build is on Apple's CDN — call vantrel_submit_for_review (or pass submit:true) to "
+            "finish the pipeline.";
+        return ToolOutcome::success(prettyJSON(result));
+    }
+
+    log("submit=true — polling ASC for build → VALID then submit-for-review (up to " +
+        std::to_string(minutes) + "m)");
+    progress.beginStage("Waiting for Apple to process build, then submitting for review");
+    checkpoint(store, jobID);
+    const std::string code = config.platform == TargetPlatform::macOS ? "MAC_OS" : "IOS";
+    ReviewSubmissionOptions options;
+    options.declareCompliance = config.autoDeclareEncryptionExempt;
+    options.buildNumber = archivedBuildNumber(archive);
+    if (!options.buildNumber)
+        log("build number of " + archive.string() +
+            " unknown; submitting the newest VALID build of the version");
+    try {
+        JSON submitted = submitForReviewCore(client, app, code, true, minutes * 60, kPollIntervalSec, options,
+                                             services.pacing);
+        message(progress, "Submitted for review.");
+        const std::string version =
+            submitted.contains("versionString") && submitted["versionString"].is_string()
+                ? submitted["versionString"].get<std::string>()
+                : "?";
+        result["submit"] = std::move(submitted);
+        result["summary"] =
+            base + " Submitted v" + version + " for review — Apple will email when the review state changes.";
+    } catch (const std::exception& error) {
+        const std::string text = error.what();
+        result["submit"] = JSON{{"submitted", false},
+                                {"error", text},
+                                {"hint",
+                                 "Build uploaded successfully. Resolve the error and retry with "
+                                 "vantrel_submit_for_review."}};
+        result["summary"] = base + " Submit-for-review FAILED: " + text +
+                            " — build is uploaded; re-run vantrel_submit_for_review once resolved.";
+    }
+    return ToolOutcome::success(prettyJSON(result));
+}
+
+JobKind BuildAndShipTool::jobKind() {
+    return JobKind{kTool, [](const std::shared_ptr<ASCClient>& client, const JSONValue& arguments,
+                             ProgressEmitter& progress, JobStore& store, const std::string& jobID) {
+                       return runWithProgress(*client, arguments, progress, store, jobID);
+                   }};
+}
+
+}  // namespace vantrel::mcp

@@ -1,0 +1,65 @@
+// Server/Tools/BuildAndShipTool.hpp
+//
+// "vantrel_build_and_ship": archives, exports and uploads an app with Xcode's tools as a background
+// job, and on request waits for App Store Connect to process the upload and submits it for review.
+// The start records a "ship_" job and launches the detached worker, answering at once; a worker that
+// cannot be launched marks the job failed with the reason, which is also the answer. The worker body
+// reports its stages into the job's status file and looks at the cancel flag (read through the job
+// store) at five checkpoints: before resolving the app, the archive, the export, the upload and the
+// submission; a phase that has begun runs to its end.
+//
+// The private key is staged for altool only for the life of the body and removed on every way out.
+// The submission waits for the build number this run archived (read from the archive), not for
+// whichever build of the version became valid first, and leaves export compliance to the user when
+// the app's Build & Ship settings say so.
+//
+// Errors: the start throws ToolError for a bad "app" and the store's errors; the body throws
+// ToolError, BuildError, the credentials' and file errors, App Store Connect errors of resolving the
+// app and JobCancelledError. A failed submission is no failure: it is reported in the result.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Build/MCPBuildConfigStore.hpp"
+#include "Client/ASCClientProtocol.hpp"
+#include "Foundation/ProcessRunner.hpp"
+#include "Jobs/JobRunner.hpp"
+#include "Jobs/JobStore.hpp"
+#include "Jobs/ProgressEmitter.hpp"
+#include "Protocol/JSONValue.hpp"
+#include "Registry/CredentialsResolver.hpp"
+#include "Registry/ToolRegistry.hpp"
+#include "Release/SubmissionSteps.hpp"
+
+namespace vantrel::mcp {
+
+// What the worker body uses besides its arguments; the defaults are the real ones.
+struct BuildAndShipServices {
+    std::function<RawASCCredentials()> loadKey = [] { return CredentialsResolver().loadRawASC(); };
+    const ProcessRunner* runner = &defaultProcessRunner();
+    std::optional<MCPBuildConfigStore> configs;  // absent: the default store
+    std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>();
+    PollPacing pacing;
+};
+
+class BuildAndShipTool {
+public:
+    using WorkerSpawner = std::function<void(const std::string& jobID, const JobStore& store)>;
+
+    static ToolDescriptor descriptor();
+    static ToolOutcome run(const JSONValue& arguments, const JobStore& store = JobStore::defaultStore(),
+                           const WorkerSpawner& spawn = defaultSpawner());
+    static ToolOutcome runWithProgress(const ASCClientProtocol& client, const JSONValue& arguments,
+                                       ProgressEmitter& progress, const JobStore& store,
+                                       const std::string& jobID, const BuildAndShipServices& services = {});
+    static JobKind jobKind();
+
+    // 42.34 → "42.3s", 59.96 → "60.0s", 125.9 → "2m 5s".
+    static std::string fmtSec(double seconds);
+    static WorkerSpawner defaultSpawner();
+};
+
+}  // namespace vantrel::mcp

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "Build/BuildError.hpp"
+#include "Build/MCPBuildConfigStore.hpp"
+#include "Foundation/Files.hpp"
+#include "Jobs/JobLauncher.hpp"
+#include "Jobs/JobRunner.hpp"
+#include "ServerTestSupport.hpp"
+#include "Tools/BuildAndShipTool.hpp"
+#include "support/FakeASCClient.hpp"
+#include "support/RecordingSleeper.hpp"
+#include "support/ScopedEnvironment.hpp"
+#include "support/TemporaryHome.hpp"
+
+namespace vantrel::mcp {
+namespace {
+
+namespace fs = std::filesystem;
+using vantrel::testing::FakeASCClient;
+using vantrel::testing::ScopedEnvironment;
+using Apps = std::vector<ASCResource<ASCAppAttributes>>;
+using Builds = std::vector<ASCResource<BuildAttributes>>;
+using Versions = std::vector<ASCResource<AppStoreVersionAttributes>>;
+
+const std::string kFakeXcrun = std::string(VANTREL_SERVER_TEST_DATA) + "/fake-xcrun";
+
+std::vector<std::string> lines(const fs::path& path) {
+    std::vector<std::string> out;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+ASCResource<BuildAttributes> build(std::string id, std::string number, std::string state) {
+    ASCResource<BuildAttributes> b;
+    b.id = std::move(id);
+    b.attributes.version = std::move(number);
+    b.attributes.processingState = std::move(state);
+    return b;
+}
+
+class BuildAndShipToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(dir_.path() / "src" / "Notes.xcodeproj");
+        fs::create_directories(dir_.path() / "run");
+        BuildConfig config;
+        config.projectPath = project().string();
+        config.scheme = "Notes";
+        config.configuration = "";
+        config.exportMethod = "";
+        configs_.upsert(config, "com.x.notes", TargetPlatform::iOS);
+        services_.configs = configs_;
+        services_.loadKey = [] {
+            return RawASCCredentials{"KEY123", "issuer-1", "-----BEGIN PRIVATE KEY-----"};
+        };
+        client_.setHandler<Apps>(
+            "getApps", [](const JSON&) { return Apps{testing::app("100", "Notes", "com.x.notes")}; });
+        store_.create(JobSpec{kJob, "vantrel_build_and_ship", "{}", "2026-01-01T00:00:00Z"});
+    }
+    fs::path project() const { return dir_.path() / "src" / "Notes.xcodeproj"; }
+    ToolOutcome work(const std::string& arguments) {
+        ProgressEmitter progress(store_, kJob);
+        return BuildAndShipTool::runWithProgress(client_, JSONValue::parse(arguments), progress, store_, kJob,
+                                                 services_);
+    }
+    std::vector<std::string> logMessages() const {
+        std::vector<std::string> out;
+        const auto status = store_.loadStatus(kJob);
+        for (const auto& entry : status->log)
+            out.push_back(entry.message);
+        return out;
+    }
+    std::size_t stagedFolders() const {
+        std::size_t n = 0;
+        for (const auto& entry : fs::directory_iterator(dir_.path() / "run"))
+            n += entry.path().filename().string().rfind("vantrel-mcp-altool-", 0) == 0;
+        return n;
+    }
+
+    static constexpr const char* kJob = "ship_abcdefghijkl";
+    vantrel::testing::TemporaryFolder dir_;
+    ScopedEnvironment xcrun_{"VANTREL_XCRUN", kFakeXcrun};
+    ScopedEnvironment runtime_{"XDG_RUNTIME_DIR", (dir_.path() / "run").string()};
+    ScopedEnvironment log_{"FAKE_XCRUN_LOG", (dir_.path() / "xcrun.log").string()};
+    ScopedEnvironment secret_{"VANTREL_ASC_KEY_PEM", "-----BEGIN PRIVATE KEY-----"};
+    MCPBuildConfigStore configs_{"test.service", dir_.path() / "support"};
+    JobStore store_{"test.service", dir_.path() / "jobs"};
+    FakeASCClient client_;
+    BuildAndShipServices services_;
+};
+
+TEST_F(BuildAndShipToolTest, ArchivesExportsAndUploadsWithAStagedKeyThatIsGoneAfterwards) {
+    const auto outcome = work(R"({"app":"Notes"})");
+    ASSERT_FALSE(outcome.isError()) << outcome.text;
+    const JSON result = JSON::parse(outcome.text);
+    EXPECT_EQ(result["plan"]["configuration"], "Release");
+    EXPECT_EQ(result["plan"]["exportMethod"], "app-store");
+    EXPECT_EQ(result["plan"]["platform"], "ios");
+    EXPECT_EQ(result["ipaURL"], (dir_.path() / "src" / "vantrel-ship" / "export-ios" / "App.ipa").string());
+    EXPECT_FALSE(result.contains("submit"));
+    EXPECT_NE(result["summary"].get<std::string>().find("Shipped Notes (iOS): archive "), std::string::npos);
+
+    const auto calls = lines(dir_.path() / "xcrun.log");
+    ASSERT_EQ(calls.size(), 3u);
+    for (const auto& call : calls)
+        EXPECT_NE(call.find("|clean|"), std::string::npos) << call;  // no secret reached a child
+    EXPECT_NE(calls[2].find("altool --upload-app"), std::string::npos);
+    EXPECT_EQ(stagedFolders(), 0u);
+    EXPECT_EQ(logMessages(),
+              (std::vector<std::string>{"Resolving app on ASC", "Archiving (xcodebuild)", logMessages()[2],
+                                        "Exporting .ipa", logMessages()[4],
+                                        "Uploading to App Store Connect (altool)", logMessages()[6]}));
+    EXPECT_EQ(logMessages()[2].rfind("Archive complete (", 0), 0u);
+}
+
+TEST_F(BuildAndShipToolTest, SubmitsTheBuildItUploadedAndReportsAFailedSubmissionInTheResult) {
+    client_.setHandler<Versions>("getEditableAppStoreVersions",
+                                 [](const JSON&) { return Versions{testing::version("v1", "IOS", "2.0")}; });
+    // The version's older build 41 is VALID at once; this run archived 42, which is waited for.
+    client_.enqueueAnswer<Builds>("getRecentBuilds", Builds{build("b41", "41", "VALID")});
+    client_.enqueueAnswer<Builds>("getRecentBuilds",
+                                  Builds{build("b42", "42", "VALID"), build("b41", "41", "VALID")});
+    auto clock = std::make_shared<testing::ManualClock>();
+    services_.pacing.clock = clock;
+    services_.pacing.sleeper = std::make_shared<vantrel::testing::RecordingSleeper>();
+    {
+        ScopedEnvironment number("FAKE_XCRUN_BUILD", "42");
+        const JSON result = JSON::parse(work(R"({"app":"Notes","submit":true,"poll_minutes":1})").text);
+        EXPECT_EQ(result["submit"]["buildId"], "b42");
+        EXPECT_NE(result["summary"].get<std::string>().find(" Submitted v2.0 for review — Apple will email"),
+                  std::string::npos);
+        EXPECT_EQ(logMessages().back(), "Submitted for review.");
+    }
+
+    client_.setHandler<Builds>("getRecentBuilds",
+                               [](const JSON&) { return Builds{build("b42", "42", "INVALID")}; });
+    const JSON failed = JSON::parse(work(R"({"app":"Notes","submit":true})").text);
+    EXPECT_EQ(failed["submit"]["submitted"], false);
+    EXPECT_EQ(failed["submit"]["error"],
+              "Invalid argument: Newest build for v2.0 on IOS entered terminal state INVALID. Fix the build "
+              "(signing, entitlements, export compliance) and re-upload before submitting.");
+    EXPECT_NE(failed["summary"].get<std::string>().find(" Submit-for-review FAILED: "), std::string::npos);
+}
+
+TEST_F(BuildAndShipToolTest, ACancelDuringTheArchiveEndsAtTheExportCheckpoint) {
+    const fs::path hold = dir_.path() / "hold";
+    ScopedEnvironment holding("FAKE_XCRUN_HOLD", hold.string());
+    std::thread canceller([&] {
+        while (!fs::exists(hold.string() + ".started"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        JobStore(store_).requestCancel(kJob);
+        files::writeFileAtomically(hold, "go");
+    });
+    EXPECT_THROW(work(R"({"app":"Notes"})"), JobCancelledError);
+    canceller.join();
+    const auto messages = logMessages();
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages[messages.size() - 2].rfind("Archive complete (", 0), 0u);
+    EXPECT_EQ(messages.back(), "Exporting .ipa");
+    EXPECT_EQ(lines(dir_.path() / "xcrun.log").size(), 1u);  // no export ran
+    EXPECT_EQ(stagedFolders(), 0u);
+}
+
+TEST_F(BuildAndShipToolTest, FailuresKeepNoKeyBehind) {
+    {
+        ScopedEnvironment failing("FAKE_XCRUN_FAIL", "upload");
+        EXPECT_THROW(work(R"({"app":"Notes"})"), BuildError);
+        EXPECT_EQ(stagedFolders(), 0u);
+    }
+    {
+        ScopedEnvironment missing("VANTREL_XCRUN", (dir_.path() / "no-xcrun").string());
+        try {
+            work(R"({"app":"Notes"})");
+            ADD_FAILURE() << "no preflight failure";
+        } catch (const BuildError& error) {
+            EXPECT_EQ(std::string(error.what()), "xcrun not found at " + (dir_.path() / "no-xcrun").string() +
+                                                     " — install Xcode command-line tools.");
+        }
+        EXPECT_EQ(stagedFolders(), 0u);
+    }
+    fs::remove_all(project());
+    EXPECT_EQ(testing::errorText([&] { work(R"({"app":"Notes"})"); }),
+              "Invalid argument: Project file at '" + project().string() +
+                  "' doesn't exist on disk. Re-pick it in Vantrel settings.");
+}
+
+TEST_F(BuildAndShipToolTest, TheStartRecordsAQueuedJobOrAFailedOneWhenNoWorkerStarts) {
+    std::string spawned;
+    const auto started = BuildAndShipTool::run(JSONValue::parse(R"({"app":"Notes","submit":true})"), store_,
+                                               [&](const std::string& id, const JobStore&) { spawned = id; });
+    const JSON answer = JSON::parse(started.text);
+    const std::string id = answer["jobId"];
+    EXPECT_EQ(id.size(), 17u);
+    EXPECT_EQ(id.rfind("ship_", 0), 0u);
+    EXPECT_EQ(spawned, id);
+    EXPECT_EQ(answer["pollHint"]["value"], id);
+    EXPECT_EQ(store_.loadSpec(id).argumentsJSON, R"({"app":"Notes","submit":true})");
+    EXPECT_EQ(store_.loadStatus(id)->state, JobState::queued);
+
+    const auto refused = BuildAndShipTool::run(JSONValue::parse(R"({"app":"Notes"})"), store_,
+                                               [](const std::string&, const JobStore&) {
+                                                   throw WorkerStartError("Could not start the worker: gone");
+                                               });
+    EXPECT_TRUE(refused.isError());
+    EXPECT_EQ(refused.text, "Could not start the worker: gone");
+    std::size_t failed = 0;
+    for (const auto& status : store_.list(50))
+        failed += status.state == JobState::failed && status.error == refused.text;
+    EXPECT_EQ(failed, 1u);
+
+    EXPECT_EQ(testing::errorText([&] { BuildAndShipTool::run(JSONValue::parse(R"({"app":""})"), store_); }),
+              "Invalid argument: missing required string 'app'");
+}
+
+TEST(BuildAndShipFormatTest, Durations) {
+    EXPECT_EQ(BuildAndShipTool::fmtSec(42.34), "42.3s");
+    EXPECT_EQ(BuildAndShipTool::fmtSec(59.96), "60.0s");
+    EXPECT_EQ(BuildAndShipTool::fmtSec(60), "1m 0s");
+    EXPECT_EQ(BuildAndShipTool::fmtSec(125.9), "2m 5s");
+    EXPECT_EQ(BuildAndShipTool::fmtSec(3600), "60m 0s");
+}
+
+}  // namespace
+}  // namespace vantrel::mcp
