@@ -6,6 +6,7 @@
 #include "Registry/CredentialsResolver.hpp"
 #include "Registry/ToolRegistry.hpp"
 #include "Tools/AppInfoTools.hpp"
+#include "Tools/BuildAndDistributeDirectTool.hpp"
 #include "Tools/BuildAndShipTool.hpp"
 #include "Tools/BulkPushMetadataTool.hpp"
 #include "Tools/BumpXcodeVersionTool.hpp"
@@ -111,6 +112,8 @@ std::vector<ToolEntry> builtTools() {
         clientTool<UpdateAppPrivacyTool>(),
         clientTool<CreateVersionTool>(),
         clientTool<BumpXcodeVersionTool>(),
+        {BuildAndDistributeDirectTool::descriptor(), ToolInputs::arguments,
+         [](const ToolCall& call) { return BuildAndDistributeDirectTool::run(call.arguments); }},
         // The start needs no App Store Connect access, but a job without credentials could never run.
         {BuildAndShipTool::descriptor(), ToolInputs::clientAndArguments,
          [](const ToolCall& call) { return BuildAndShipTool::run(call.arguments); }},

@@ -120,6 +120,7 @@ TEST_F(ToolRegistryTest, TheServerListsExactlyItsBuiltTools) {
                                                "vantrel_translate_field",
                                                "vantrel_expand_english",
                                                "vantrel_create_version",
+                                               "vantrel_build_and_distribute_direct",
                                                "vantrel_bump_xcode_version",
                                                "vantrel_build_and_ship",
                                                "vantrel_submit_for_review",
