@@ -11,7 +11,8 @@ namespace vantrel::testing {
 
 namespace {
 
-const char* const kNested[] = {"versions", "appInfos", "localizations"};
+const char* const kNested[] = {"versions",   "appInfos",      "localizations", "builds",
+                               "betaGroups", "phasedRelease", "items",         "attachedBuilds"};
 
 bool isNested(const std::string& key) {
     return std::find(std::begin(kNested), std::end(kNested), key) != std::end(kNested);
@@ -103,8 +104,10 @@ ScriptedAnswer duplicateLocale(const std::string& locale) {
 }  // namespace
 
 StandInMetadataWorld::StandInMetadataWorld(JSON world) : world_(std::move(world)) {
-    if (!world_.contains("apps"))
-        world_["apps"] = JSON::array();
+    for (const char* list : {"apps", "reviewSubmissions", "releaseRequests", "betaReviewSubmissions"}) {
+        if (!world_.contains(list))
+            world_[list] = JSON::array();
+    }
 }
 
 void StandInMetadataWorld::install(StandInASC& standIn) {
@@ -113,14 +116,21 @@ void StandInMetadataWorld::install(StandInASC& standIn) {
 
 std::optional<ScriptedAnswer> StandInMetadataWorld::answer(const RecordedRequest& request) {
     std::lock_guard guard(lock_);
-    if (request.method == "GET")
+    if (request.method == "GET") {
+        if (auto answer = releaseGet(request.path, request.query))
+            return answer;
         return get(request.path, request.query);
+    }
+    if (request.method == "DELETE")
+        return releaseWrite(request.method, request.path, JSON::object());
     JSON body;
     try {
         body = JSON::parse(request.body);
     } catch (const JSON::exception&) {
         return StandInASC::errorDocument(400, "PARAMETER_ERROR.INVALID", "The body is not JSON.");
     }
+    if (auto answer = releaseWrite(request.method, request.path, body))
+        return answer;
     if (request.method == "PATCH")
         return patch(request.path, body);
     if (request.method == "POST")
@@ -227,10 +237,232 @@ std::optional<ScriptedAnswer> StandInMetadataWorld::post(const std::string& path
     return dataDocument(201, resource(type, created));
 }
 
+namespace {
+
+ScriptedAnswer noContent() {
+    return ScriptedAnswer{204, {}, ""};
+}
+
+std::string relationshipId(const JSON& body, const char* name) {
+    return body.value("data", JSON::object())
+        .value("relationships", JSON::object())
+        .value(name, JSON::object())
+        .value("data", JSON::object())
+        .value("id", "");
+}
+
+ScriptedAnswer duplicate(const std::string& what) {
+    return StandInASC::errorDocument(409, "ENTITY_ERROR.RELATIONSHIP.INVALID.DUPLICATE",
+                                     what + " already exists.");
+}
+
+}  // namespace
+
+std::optional<ScriptedAnswer> StandInMetadataWorld::releaseGet(const std::string& path,
+                                                               const std::string& rawQuery) {
+    const auto parts = segments(path);
+    const auto query = queryItems(rawQuery);
+    if (parts.size() < 2 || parts[0] != "v1")
+        return std::nullopt;
+    const auto wanted = [&](const char* key, const JSON& item, const char* field) {
+        const auto found = query.find(key);
+        return found == query.end() || item.value(field, "") == found->second;
+    };
+    if (parts.size() == 2 && parts[1] == "builds") {
+        JSON* app = find(query.count("filter[app]") ? query.at("filter[app]") : "");
+        JSON builds = JSON::array();
+        for (const auto& build : app ? app->value("builds", JSON::array()) : JSON::array()) {
+            if (wanted("filter[preReleaseVersion.platform]", build, "platform") &&
+                wanted("filter[preReleaseVersion.version]", build, "marketingVersion"))
+                builds.push_back(build);
+        }
+        return listOf("builds", builds, limitOf(query));
+    }
+    if (parts.size() == 2 && parts[1] == "reviewSubmissions") {
+        JSON drafts = JSON::array();
+        for (const auto& submission : world_["reviewSubmissions"]) {
+            if (wanted("filter[app]", submission, "app") &&
+                wanted("filter[platform]", submission, "platform") &&
+                wanted("filter[state]", submission, "state"))
+                drafts.push_back(submission);
+        }
+        return listOf("reviewSubmissions", drafts, limitOf(query));
+    }
+    if (parts.size() != 4)
+        return std::nullopt;
+    JSON* owner = find(parts[2]);
+    if (owner == nullptr)
+        return std::nullopt;
+    if (parts[1] == "apps" && parts[3] == "betaGroups")
+        return listOf("betaGroups", owner->value("betaGroups", JSON::array()), limitOf(query));
+    if (parts[1] == "builds" && parts[3] == "betaBuildLocalizations")
+        return listOf("betaBuildLocalizations", owner->value("localizations", JSON::array()), limitOf(query));
+    if (parts[1] == "appStoreVersions" && parts[3] == "appStoreVersionPhasedRelease") {
+        if (!owner->contains("phasedRelease"))
+            return StandInASC::errorDocument(404, "NOT_FOUND", "No phased release.");
+        return dataDocument(200, resource("appStoreVersionPhasedReleases", (*owner)["phasedRelease"]));
+    }
+    return std::nullopt;
+}
+
+std::optional<ScriptedAnswer> StandInMetadataWorld::releaseWrite(const std::string& method,
+                                                                 const std::string& path, const JSON& body) {
+    const auto parts = segments(path);
+    if (parts.size() < 2 || parts[0] != "v1")
+        return std::nullopt;
+    const std::string& type = parts[1];
+    // A relationship list sends an array as its data.
+    const JSON data = body.contains("data") ? body["data"] : JSON::object();
+    const JSON attributes = data.is_object() ? data.value("attributes", JSON::object()) : JSON::object();
+    const auto merge = [&](JSON& target) {
+        for (const auto& [key, value] : attributes.items())
+            target[key] = value;
+    };
+    if (method == "POST" && parts.size() == 2) {
+        if (type == "appStoreVersions") {
+            JSON* app = find(relationshipId(body, "app"));
+            if (app == nullptr)
+                return std::nullopt;
+            JSON created = attributes;
+            created["id"] = newId("v-new-");
+            created["appStoreState"] = "PREPARE_FOR_SUBMISSION";
+            (*app)["versions"].push_back(created);
+            return dataDocument(201, resource(type, created));
+        }
+        if (type == "reviewSubmissions") {
+            JSON created = attributes;
+            created["id"] = newId("rs-new-");
+            created["app"] = relationshipId(body, "app");
+            created["state"] = "READY_FOR_REVIEW";
+            world_["reviewSubmissions"].push_back(created);
+            return dataDocument(201, resource(type, created));
+        }
+        if (type == "reviewSubmissionItems") {
+            JSON* submission = find(relationshipId(body, "reviewSubmission"));
+            if (submission == nullptr)
+                return std::nullopt;
+            const std::string version = relationshipId(body, "appStoreVersion");
+            for (const auto& item : submission->value("items", JSON::array())) {
+                if (item == version)
+                    return duplicate("The item");
+            }
+            (*submission)["items"].push_back(version);
+            return dataDocument(201,
+                                JSON{{"type", type}, {"id", newId("item-")}, {"attributes", JSON::object()}});
+        }
+        if (type == "appStoreVersionReleaseRequests") {
+            JSON* version = find(relationshipId(body, "appStoreVersion"));
+            if (version == nullptr)
+                return std::nullopt;
+            (*version)["appStoreState"] = "PROCESSING_FOR_APP_STORE";
+            world_["releaseRequests"].push_back(version->value("id", ""));
+            return dataDocument(201, JSON{{"type", type}, {"id", newId("rr-")}});
+        }
+        if (type == "appStoreVersionPhasedReleases") {
+            JSON* version = find(relationshipId(body, "appStoreVersion"));
+            if (version == nullptr)
+                return std::nullopt;
+            JSON created = attributes;
+            created["id"] = newId("pr-new-");
+            (*version)["phasedRelease"] = created;
+            return dataDocument(201, resource(type, created));
+        }
+        if (type == "betaBuildLocalizations") {
+            JSON* build = find(relationshipId(body, "build"));
+            if (build == nullptr)
+                return std::nullopt;
+            JSON created = attributes;
+            created["id"] = newId("bl-new-");
+            (*build)["localizations"].push_back(created);
+            return dataDocument(201, resource(type, created));
+        }
+        if (type == "betaAppReviewSubmissions") {
+            const std::string build = relationshipId(body, "build");
+            for (const auto& done : world_["betaReviewSubmissions"]) {
+                if (done == build)
+                    return duplicate("A beta review submission");
+            }
+            world_["betaReviewSubmissions"].push_back(build);
+            return dataDocument(201, JSON{{"type", type},
+                                          {"id", newId("brs-")},
+                                          {"attributes", {{"betaReviewState", "WAITING_FOR_REVIEW"}}}});
+        }
+        return std::nullopt;
+    }
+    if (parts.size() == 5 && parts[3] == "relationships") {
+        JSON* owner = find(parts[2]);
+        if (owner == nullptr)
+            return std::nullopt;
+        if (type == "appStoreVersions" && parts[4] == "build") {
+            (*owner)["build"] = body.value("data", JSON::object()).value("id", "");
+            return noContent();
+        }
+        if (type == "betaGroups" && parts[4] == "builds") {
+            for (const auto& ref : body.value("data", JSON::array())) {
+                const std::string build = ref.value("id", "");
+                for (const auto& attached : owner->value("attachedBuilds", JSON::array())) {
+                    if (attached == build)
+                        return duplicate("The build");
+                }
+                (*owner)["attachedBuilds"].push_back(build);
+            }
+            return noContent();
+        }
+        return std::nullopt;
+    }
+    if (parts.size() != 3)
+        return std::nullopt;
+    JSON* target = find(parts[2]);
+    if (method == "DELETE" && type == "appStoreVersionPhasedReleases") {
+        for (auto& app : world_["apps"]) {
+            if (!app.contains("versions"))
+                continue;
+            for (auto& version : app["versions"]) {
+                if (version.contains("phasedRelease") &&
+                    version["phasedRelease"].value("id", "") == parts[2]) {
+                    version.erase("phasedRelease");
+                    return noContent();
+                }
+            }
+        }
+        return StandInASC::errorDocument(404, "NOT_FOUND", "No phased release " + parts[2] + ".");
+    }
+    const bool ours = type == "builds" || type == "appStoreVersions" || type == "reviewSubmissions" ||
+                      type == "appStoreVersionPhasedReleases" || type == "betaBuildLocalizations";
+    if (method != "PATCH" || !ours)
+        return std::nullopt;
+    if (target == nullptr)
+        return StandInASC::errorDocument(404, "NOT_FOUND", "There is no resource with id " + parts[2] + ".");
+    merge(*target);
+    if (type == "reviewSubmissions" && target->value("submitted", false))
+        (*target)["state"] = "WAITING_FOR_REVIEW";
+    return dataDocument(200, resource(type, *target));
+}
+
 JSON* StandInMetadataWorld::find(const std::string& id) {
+    for (auto& submission : world_["reviewSubmissions"]) {
+        if (submission.value("id", "") == id)
+            return &submission;
+    }
     for (auto& app : world_["apps"]) {
         if (app.value("id", "") == id)
             return &app;
+        for (const char* list : {"builds", "betaGroups"}) {
+            if (JSON* found = child(app, list, id))
+                return found;
+        }
+        if (app.contains("builds")) {
+            for (auto& build : app["builds"]) {
+                if (JSON* found = child(build, "localizations", id))
+                    return found;
+            }
+        }
+        if (app.contains("versions")) {
+            for (auto& version : app["versions"]) {
+                if (version.contains("phasedRelease") && version["phasedRelease"].value("id", "") == id)
+                    return &version["phasedRelease"];
+            }
+        }
         for (const char* list : {"versions", "appInfos"}) {
             if (JSON* found = child(app, list, id))
                 return found;

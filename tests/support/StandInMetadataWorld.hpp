@@ -5,7 +5,13 @@
 // answer from the current state (the version listing honours the state, platform and limit filters),
 // writes change it: PATCH merges the given attributes, POST creates a localization (409 with a
 // duplicate-attribute error when its locale already exists), PATCH of an app info records its
-// category relationships. Everything else is left to the stand-in (404).
+// category relationships. The release side: an app's "builds" (listed newest first, filtered by their
+// "platform" and "marketingVersion"; PATCH merges) with their beta "localizations", its "betaGroups"
+// (attaching a build twice is a 409 duplicate), the world's "reviewSubmissions" (created as
+// READY_FOR_REVIEW, WAITING_FOR_REVIEW once submitted; an item added twice is a duplicate), release
+// requests (the version turns PROCESSING_FOR_APP_STORE and is noted in "releaseRequests"), a version's
+// "phasedRelease" (created, patched, deleted), created versions and Beta App Review submissions (a
+// second one for a build is a duplicate). Everything else is left to the stand-in (404).
 //
 // The world is given as one JSON document, resources flat, every member besides "id" and the nested
 // lists being an attribute:
@@ -50,6 +56,10 @@ private:
     std::optional<ScriptedAnswer> get(const std::string& path, const std::string& query);
     std::optional<ScriptedAnswer> patch(const std::string& path, const JSON& body);
     std::optional<ScriptedAnswer> post(const std::string& path, const JSON& body);
+    // Builds, review submissions, beta groups, release requests and phased releases.
+    std::optional<ScriptedAnswer> releaseGet(const std::string& path, const std::string& query);
+    std::optional<ScriptedAnswer> releaseWrite(const std::string& method, const std::string& path,
+                                               const JSON& body);
     JSON* find(const std::string& id);
     std::string newId(const std::string& prefix);
 
