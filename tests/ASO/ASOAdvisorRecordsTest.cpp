@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ASO/AdvisorError.hpp"
+
 namespace vantrel {
 namespace {
 
@@ -54,6 +56,42 @@ TEST(ASOAdvisorRecordsTest, RoundTripThroughJSONWithTheirKeys) {
     EXPECT_THROW(JSONReader(JSON{{"title", "t"}, {"subtitle", "s"}, {"keywordsField", 3}, {"rationale", ""}})
                      .as<MetadataRewrite>(),
                  JSONDecodeError);
+}
+
+TEST(ASOAdvisorRecordsTest, SuggestionsAndAuditsRoundTripWithRawSeverities) {
+    const KeywordSuggestion suggestion{"habit tracker", "fills a gap", 87};
+    const JSON suggestionJSON = suggestion;
+    EXPECT_EQ(suggestionJSON,
+              (JSON{{"term", "habit tracker"}, {"rationale", "fills a gap"}, {"relevance", 87}}));
+    EXPECT_EQ(JSONReader(suggestionJSON).as<KeywordSuggestion>(), suggestion);
+
+    const AuditReport report{"Fine.",
+                             140,
+                             {{AuditFinding::Severity::niceToHave, "Polish", "d", "a"},
+                              {AuditFinding::Severity::critical, "Title", "d2", "a2"}}};
+    const JSON reportJSON = report;
+    EXPECT_EQ(reportJSON["healthScore"], 140);
+    EXPECT_EQ(reportJSON["findings"][0]["severity"], "nice_to_have");
+    EXPECT_EQ(JSONReader(reportJSON).as<AuditReport>(), report);
+
+    // The record itself takes only the exact raw values; the audit reply is more lenient.
+    for (const char* severity : {"Critical", "nice-to-have", "high"}) {
+        JSON finding = reportJSON["findings"][0];
+        finding["severity"] = severity;
+        EXPECT_THROW(JSONReader(finding).as<AuditFinding>(), JSONDecodeError) << severity;
+    }
+    EXPECT_EQ(auditSeverityFromRawValue("important"), AuditFinding::Severity::important);
+    EXPECT_THROW(
+        JSONReader(JSON{{"term", "t"}, {"rationale", "r"}, {"relevance", 8.5}}).as<KeywordSuggestion>(),
+        JSONDecodeError);
+}
+
+TEST(AdvisorErrorTest, DescribesWhatWasWrongButNotTheRawReply) {
+    const auto malformed = AdvisorError::malformedJSON("raw text", "no JSON object found");
+    EXPECT_EQ(malformed.description(), "Claude's response wasn't valid JSON: no JSON object found");
+    EXPECT_STREQ(malformed.what(), "Claude's response wasn't valid JSON: no JSON object found");
+    EXPECT_EQ(malformed.raw(), "raw text");
+    EXPECT_EQ(AdvisorError::emptyResponse().description(), "Claude returned an empty response.");
 }
 
 }  // namespace
