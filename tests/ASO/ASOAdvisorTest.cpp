@@ -1,11 +1,13 @@
 #include "ASO/ASOAdvisor.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
 #include "AI/ClaudeError.hpp"
 #include "ASO/ASOAdvisorPrompts.hpp"
+#include "Foundation/Cancellation.hpp"
 #include "Foundation/Text.hpp"
 #include "support/FakeClaudeClient.hpp"
 
@@ -321,6 +323,23 @@ TEST_F(AdvisorTest, ClientErrorsPassUnchanged) {
     claude->fail(ClaudeError::network("offline"));
     EXPECT_THROW(advisor.localizeKeywords("a", emptyContext(), {"en-GB"}), ClaudeError);
     EXPECT_EQ(claude->requests().size(), 1u);
+}
+
+// A client that ends a send whose stop was requested, as the real one does between its steps.
+class StopHonouringClient final : public ClaudeClientProtocol {
+public:
+    ClaudeResponse send(const ClaudeRequest&, std::stop_token stop) const override {
+        throwIfCancelled(stop);
+        throw std::logic_error("the stop did not reach the client");
+    }
+};
+
+TEST(AdvisorStopTest, AStopRequestReachesTheClient) {
+    const ASOAdvisor advisor(std::make_shared<StopHonouringClient>(), "m", 1);
+    std::stop_source source;
+    source.request_stop();
+    EXPECT_THROW(advisor.suggestKeywords(emptyContext(), 1, source.get_token()), OperationCancelled);
+    EXPECT_THROW(advisor.auditASO(emptyContext(), {}, {}, source.get_token()), OperationCancelled);
 }
 
 }  // namespace
