@@ -1,7 +1,7 @@
 // Whole-process benchmarks of vantrel-mcp: time from start to the initialize reply, a tools/list round
 // trip, the throughput and peak memory over 100,000 ping lines, and a metadata pull of a 40-locale app
 // against the stand-in App Store Connect with the number of requests it costs. The server is the one
-// built beside this program (<build>/Server/vantrel-mcp), or the one named by VANTREL_MCP.
+// built beside this program (<build>/bin/vantrel-mcp), or the one named by VANTREL_MCP.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -24,7 +24,7 @@ namespace {
 std::string serverPath() {
     if (const char* path = std::getenv("VANTREL_MCP"))
         return path;
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "Server" /
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" /
             "vantrel-mcp")
         .string();
 }

@@ -1,0 +1,153 @@
+#include "Shell/StoreSetup.hpp"
+
+#include <system_error>
+
+#include <QDateTime>
+
+#include "Foundation/Files.hpp"
+#include "Foundation/Paths.hpp"
+#include "Stores/CoreSchema.hpp"
+#include "Stores/SQLite.hpp"
+
+namespace vantrel::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path withSuffix(const fs::path& file, const std::string& suffix) {
+    return fs::path(file.string() + suffix);
+}
+
+bool isPresent(const fs::path& path) {
+    std::error_code error;
+    const auto type = fs::symlink_status(path, error).type();
+    return !error && type != fs::file_type::not_found;
+}
+
+// A store that opens but says it was written by a newer version than this program.
+bool isNewerSchema(const fs::path& url) {
+    if (!fs::is_regular_file(url))
+        return false;
+    try {
+        SQLiteDatabase db(url);
+        auto version = db.prepare("PRAGMA user_version");
+        version.step();
+        return version.integer(0) > CoreSchema::userVersion;
+    } catch (const StoreError&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+fs::path StoreSetup::storeDirectory() {
+    return paths::appDataFolder();
+}
+fs::path StoreSetup::storeURL() {
+    return storeDirectory() / "vantrel.store";
+}
+fs::path StoreSetup::legacyStoreURL() {
+    return paths::applicationSupportFolder() / "default.store";
+}
+
+const std::vector<std::string>& StoreSetup::suffixes() {
+    static const std::vector<std::string> all{"", "-wal", "-shm"};
+    return all;
+}
+
+Logger StoreSetup::bootstrapLogger() {
+    return Logger(std::string(kLogSubsystem), "Bootstrap");
+}
+
+StoreSetup::Opener StoreSetup::defaultOpener() {
+    return [](const fs::path& url) { return std::make_shared<CoreStore>(url); };
+}
+
+fs::path StoreSetup::resolveStoreURL(const Logger& logger) {
+    try {
+        files::createFolders(storeDirectory(), 0700);
+    } catch (const std::exception& error) {
+        logger.error("Could not create store directory: " + std::string(error.what()) +
+                     " — using legacy default.store");
+        return legacyStoreURL();
+    }
+    const fs::path store = storeURL();
+    const fs::path legacy = legacyStoreURL();
+    if (isPresent(store))
+        return store;
+    if (!isPresent(legacy))
+        return store;
+    for (const auto& suffix : suffixes()) {
+        const fs::path source = withSuffix(legacy, suffix);
+        if (!isPresent(source))
+            continue;
+        std::error_code error;
+        // Never over an existing file: a leftover companion of the new store fails the copy.
+        fs::copy_file(source, withSuffix(store, suffix), fs::copy_options::none, error);
+        if (error) {
+            logger.error("Store migration failed on " + source.filename().string() + ": " + error.message() +
+                         " — using legacy default.store");
+            for (const auto& leftover : suffixes()) {
+                std::error_code ignored;
+                fs::remove(withSuffix(store, leftover), ignored);
+            }
+            return legacy;
+        }
+    }
+    logger.notice("Copied SQLite store from default.store to " + store.string());
+    return store;
+}
+
+std::optional<fs::path> StoreSetup::moveStoreAside(const fs::path& url, const Logger& logger) {
+    const std::string stamp =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
+    fs::path aside = withSuffix(url, ".unreadable-" + stamp);
+    for (int attempt = 2; isPresent(aside); ++attempt)
+        aside = withSuffix(url, ".unreadable-" + stamp + "-" + std::to_string(attempt));
+    std::optional<fs::path> moved;
+    for (const auto& suffix : suffixes()) {
+        const fs::path source = withSuffix(url, suffix);
+        if (!isPresent(source))
+            continue;
+        std::error_code error;
+        fs::rename(source, withSuffix(aside, suffix), error);
+        if (error) {
+            logger.error("Could not move " + source.string() + " aside: " + error.message());
+            continue;
+        }
+        if (suffix.empty())
+            moved = aside;
+    }
+    return moved;
+}
+
+std::string StoreSetup::keptAsideMessage(const fs::path& keptAside) {
+    return "Vantrel couldn't open its data store and started with an empty one. The old store was kept as " +
+           keptAside.string() + ".";
+}
+
+StoreSetup::Result StoreSetup::makeCoreStore(const Opener& open) {
+    const Logger logger = bootstrapLogger();
+    fs::path url = resolveStoreURL(logger);
+    try {
+        return {open(url), std::nullopt};
+    } catch (const std::exception& error) {
+        if (isNewerSchema(url))
+            throw StoreSetupError(error.what());
+        logger.error("CoreStore init failed: " + std::string(error.what()) + " — attempting fresh store.");
+    }
+    std::optional<fs::path> keptAside;
+    if (url == legacyStoreURL())
+        url = storeURL();  // the earlier release's files stay as they are
+    else
+        keptAside = moveStoreAside(url, logger);
+    try {
+        return {open(url), keptAside};
+    } catch (const std::exception& error) {
+        throw StoreSetupError("Failed to initialize CoreStore even after fresh store: " +
+                              std::string(error.what()));
+    }
+}
+
+}  // namespace vantrel::app

@@ -1,0 +1,25 @@
+// Vantrel/Shell/Views/QtFilePicker.hpp
+//
+// The file dialogs of the desktop, as children of a window (window-modal).
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "Shell/FilePicker.hpp"
+
+namespace vantrel::app {
+
+class QtFilePicker final : public FilePicker {
+public:
+    explicit QtFilePicker(QWidget* window) : window_(window) {}
+    std::optional<QString> chooseFile(const QString& title, const QString& nameFilter) override;
+    std::optional<QString> chooseFolder(const QString& title) override;
+
+private:
+    QPointer<QWidget> window_;
+};
+
+}  // namespace vantrel::app
