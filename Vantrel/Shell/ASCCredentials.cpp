@@ -1,0 +1,26 @@
+#include "Shell/ASCCredentials.hpp"
+
+namespace vantrel::app {
+
+namespace {
+
+bool hasText(const KeychainStore& store, const char* account) {
+    std::string value;
+    try {
+        value = store.getString(account).value_or("");
+    } catch (const std::exception&) {
+        return false;
+    }
+    const auto first = value.find_first_not_of(" \t");
+    return first != std::string::npos;
+}
+
+}  // namespace
+
+bool hasASCCredentials(const KeychainStore& store) {
+    using Key = KeychainStore::AccountKey;
+    return hasText(store, Key::ascKeyID) && hasText(store, Key::ascIssuerID) &&
+           hasText(store, Key::ascPrivateKeyPEM);
+}
+
+}  // namespace vantrel::app

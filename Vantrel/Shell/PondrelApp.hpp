@@ -1,0 +1,71 @@
+// Vantrel/Shell/PondrelApp.hpp
+//
+// The application's start-up and its long-lived services, created once and in a fixed order: the
+// workspace index, the usage signals' writer, the data store (StoreSetup; nothing opens a window
+// before it is open), then the registration of the bundled fonts as work on the task pool that nobody
+// waits for. Later services join the pausing and monitoring lists in their order.
+//
+// When the main window's content comes on screen: the "App.launched" signal, then every pausing
+// service starts, then every monitoring service. On a change of the application's state: inactive,
+// hidden or suspended stops the pausing services (the monitors keep running); active starts them,
+// starts the monitors and asks each monitor to check when due.
+//
+// The data store's change callback reaches EventBus::storeChanged on the GUI thread.
+//
+// Errors: the constructor throws StoreSetupError when no data store can be opened.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QObject>
+
+#include "Home/WorkspaceIndex.hpp"
+#include "Shell/LaunchService.hpp"
+#include "Shell/StoreSetup.hpp"
+#include "Shell/TaskPool.hpp"
+#include "Shell/UsageSignalWriter.hpp"
+
+namespace vantrel::app {
+
+class PondrelApp : public QObject {
+    Q_OBJECT
+public:
+    struct Setup {
+        TaskPool* pool = &WorkerPool::shared();
+        StoreSetup::Opener openStore = StoreSetup::defaultOpener();
+        std::shared_ptr<UsageSignalWriter> usageWriter;  // none: the default file
+        std::function<void()> registerFonts;             // run on the pool; none: nothing to register
+    };
+
+    explicit PondrelApp(Setup setup, QObject* parent = nullptr);
+    ~PondrelApp() override;
+
+    WorkspaceIndex& workspaceIndex() { return *workspaceIndex_; }
+    const std::shared_ptr<CoreStore>& store() const { return store_; }
+    // Where an unreadable store was kept; the window tells the user once it shows.
+    const std::optional<std::filesystem::path>& keptAsideStore() const { return keptAside_; }
+
+    void addPausingService(PausingService& service) { pausing_.push_back(&service); }
+    void addMonitoringService(MonitoringService& service) { monitoring_.push_back(&service); }
+
+    void mainContentAppeared();
+    void applicationStateChanged(Qt::ApplicationState state);
+
+private:
+    void startServices();
+
+    std::unique_ptr<WorkspaceIndex> workspaceIndex_;
+    std::shared_ptr<CoreStore> store_;
+    std::optional<std::filesystem::path> keptAside_;
+    int changeToken_ = 0;
+    std::vector<PausingService*> pausing_;
+    std::vector<MonitoringService*> monitoring_;
+};
+
+}  // namespace vantrel::app
