@@ -5,11 +5,16 @@
 #include <cstdlib>
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QMessageBox>
 
+#include "Home/AppIconCache.hpp"
+#include "Shell/ASCCredentials.hpp"
+#include "Shell/AppsQuery.hpp"
 #include "Shell/PondrelApp.hpp"
+#include "Shell/RootNavigator.hpp"
 #include "Shell/UsageSignals.hpp"
+#include "Shell/Views/MainWindow.hpp"
+#include "Shell/Views/MessageBoxAlerts.hpp"
 #include "Shell/Views/QtFontRegistrar.hpp"
 
 namespace {
@@ -41,14 +46,29 @@ int main(int argc, char** argv) {
         QMessageBox::critical(nullptr, QStringLiteral("Vantrel"), QString::fromStdString(error.what()));
         return EXIT_FAILURE;
     }
-    QObject::connect(&application, &QGuiApplication::applicationStateChanged, app.get(),
-                     [&app](Qt::ApplicationState state) { app->applicationStateChanged(state); });
 
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("main"));
-    window.resize(1400, 860);
+    AppsQuery apps(app->store());
+    RootNavigator navigator(
+        {&apps,
+         &app->workspaceIndex(),
+         &AppSettings::shared(),
+         &QtScheduler::shared(),
+         [] { return hasASCCredentials(vantrel::KeychainStore(vantrel::KeychainStore::defaultService)); },
+         {}});
+    MessageBoxAlerts alerts(nullptr);
+    MainWindow window(navigator, apps, app->workspaceIndex(), alerts, AppIconCache::shared());
+    alerts.setWindow(&window);
+    QObject::connect(&application, &QGuiApplication::applicationStateChanged, app.get(),
+                     [&](Qt::ApplicationState state) {
+                         app->applicationStateChanged(state);
+                         if (state == Qt::ApplicationActive)
+                             navigator.refreshCredentialState();
+                     });
+    QObject::connect(&window, &MainWindow::contentAppeared, app.get(), [&] { app->mainContentAppeared(); });
+    if (const auto& kept = app->keptAsideStore())
+        window.setStartupNotice(QStringLiteral("Vantrel"),
+                                QString::fromStdString(StoreSetup::keptAsideMessage(*kept)));
     window.show();
-    app->mainContentAppeared();
     const int status = QApplication::exec();
     UsageSignals::shutdown();
     return status;

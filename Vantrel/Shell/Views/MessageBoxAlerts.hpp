@@ -16,6 +16,7 @@ namespace vantrel::app {
 class MessageBoxAlerts final : public Alerts {
 public:
     explicit MessageBoxAlerts(QWidget* window) : window_(window) {}
+    void setWindow(QWidget* window) { window_ = window; }
     void notice(const QString& title, const QString& message) override;
     bool confirm(const QString& title, const QString& message, const QString& actionTitle,
                  Role role) override;

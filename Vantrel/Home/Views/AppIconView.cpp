@@ -1,0 +1,71 @@
+#include "Home/Views/AppIconView.hpp"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "Design/DesignTokens.hpp"
+#include "Design/Symbols.hpp"
+#include "Home/AppIconCache.hpp"
+
+namespace vantrel::app {
+
+AppIconView::AppIconView(const QString& urlString, double cornerRadius, AppIconCache& cache, QWidget* parent)
+    : QWidget(parent), urlString_(urlString), cornerRadius_(cornerRadius), cache_(cache) {
+    load();
+}
+
+void AppIconView::setURLString(const QString& urlString) {
+    if (urlString == urlString_)
+        return;
+    urlString_ = urlString;
+    load();
+}
+
+void AppIconView::load() {
+    image_ = QImage();
+    const quint64 request = ++request_;
+    cache_.request(urlString_, this, [this, request](const std::optional<QByteArray>& data) {
+        if (request != request_)
+            return;  // a newer address
+        image_ = data ? QImage::fromData(*data) : QImage();
+        update();
+    });
+    update();
+}
+
+void AppIconView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect());
+    QPainterPath clip;
+    clip.addRoundedRect(box, cornerRadius_, cornerRadius_);
+    painter.setClipPath(clip);
+    const auto& colors = paletteFor(*this);
+    if (!image_.isNull()) {
+        // Fill the box, keeping the aspect ratio; what lies beyond it is cut off.
+        const QSizeF scaled = QSizeF(image_.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+        const QRectF target(box.center().x() - scaled.width() / 2, box.center().y() - scaled.height() / 2,
+                            scaled.width(), scaled.height());
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, image_);
+    } else {
+        QLinearGradient gradient(box.topLeft(), box.bottomRight());
+        gradient.setColorAt(0, colors.ship.withOpacity(0.5).qcolor());
+        gradient.setColorAt(1, colors.ship.withOpacity(0.2).qcolor());
+        painter.fillRect(box, gradient);
+        const double side = std::min(18.0, std::min(box.width(), box.height()) * 0.7);
+        const QRectF symbol(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+        QColor white(Qt::white);
+        white.setAlphaF(0.85f);
+        paintSymbol(painter, symbol, "app.fill", white);
+    }
+    painter.setClipping(false);
+    QColor outline = colors.border.qcolor();
+    outline.setAlphaF(outline.alphaF() * 0.6f);
+    painter.setPen(QPen(outline, 0.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(box.adjusted(0.25, 0.25, -0.25, -0.25), cornerRadius_, cornerRadius_);
+}
+
+}  // namespace vantrel::app

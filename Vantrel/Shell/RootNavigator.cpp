@@ -1,0 +1,278 @@
+#include "Shell/RootNavigator.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include <QUuid>
+
+#include "Shell/EventBus.hpp"
+#include "Shell/NotificationNames.hpp"
+#include "Shell/UsageSignals.hpp"
+
+namespace vantrel::app {
+
+namespace {
+
+constexpr int quarterSecondMs = 250;
+constexpr int importCheckDelayMs = 1500;
+constexpr int tourDelayMs = 900;
+constexpr int tourSelectDelayMs = 300;
+const QString firstTourStep = QStringLiteral("tabs");
+
+// An app id from a notification's user info: a UUID value or its text; none for anything else.
+std::optional<std::string> appIDFrom(const QVariantMap& userInfo) {
+    const QVariant value = userInfo.value(QStringLiteral("appID"));
+    QUuid id;
+    if (value.typeId() == QMetaType::QUuid)
+        id = value.toUuid();
+    else if (value.typeId() == QMetaType::QString)
+        id = QUuid::fromString(value.toString());
+    if (id.isNull())
+        return std::nullopt;
+    return id.toString(QUuid::WithoutBraces).toStdString();
+}
+
+}  // namespace
+
+RootNavigator::RootNavigator(Dependencies dependencies, QObject* parent)
+    : QObject(parent), deps_(std::move(dependencies)) {
+    hasASCCreds_ = deps_.hasCredentials && deps_.hasCredentials();
+    hasCompletedActivation_ = deps_.settings->boolValue(SettingsKeys::hasCompletedActivation, false);
+    welcomeShown_ = welcomeSheetShown();
+    lastApps_ = deps_.apps->apps();
+    connect(deps_.apps, &AppsQuery::appsChanged, this, &RootNavigator::appsChanged);
+    connect(&EventBus::instance(), &EventBus::posted, this, &RootNavigator::notified);
+    connect(deps_.settings, &AppSettings::changed, this, &RootNavigator::settingChanged);
+}
+
+std::optional<std::string> RootNavigator::selectedAppID() const {
+    return selection_ ? selection_->selectedAppID() : std::nullopt;
+}
+
+void RootNavigator::setSelection(const std::optional<SidebarSelection>& selection) {
+    if (selection == selection_)
+        return;
+    selection_ = selection;
+    // A preferred context belongs to the app it was set for and is forgotten on any other choice.
+    const auto id = selectedAppID();
+    if (!(id && preferredContext_ && preferredContext_->first == *id))
+        preferredContext_.reset();
+    Q_EMIT selectionChanged();
+    Q_EMIT detailChanged();
+}
+
+std::optional<std::string> RootNavigator::preferredContextID() const {
+    const auto id = selectedAppID();
+    if (id && preferredContext_ && preferredContext_->first == *id)
+        return preferredContext_->second;
+    return std::nullopt;
+}
+
+RootNavigator::Detail RootNavigator::detail() const {
+    if (detailApp())
+        return Detail::appDetail;
+    return deps_.apps->apps().empty() ? Detail::emptyState : Detail::home;
+}
+
+std::optional<ManagedApp> RootNavigator::detailApp() const {
+    const auto id = selectedAppID();
+    return id ? deps_.apps->app(*id) : std::nullopt;
+}
+
+void RootNavigator::setShowingAddApp(bool showing) {
+    if (showing == showingAddApp_)
+        return;
+    showingAddApp_ = showing;
+    Q_EMIT showingAddAppChanged(showing);
+}
+
+bool RootNavigator::welcomeSheetShown() const {
+    return !deps_.settings->boolValue(SettingsKeys::hasCompletedActivation, false) &&
+           !deps_.settings->boolValue(SettingsKeys::hasSeenWelcomeCarousel, false);
+}
+
+void RootNavigator::appeared() {
+    deps_.index->rebuild(deps_.apps->apps());
+}
+
+void RootNavigator::select(const std::string& appID, bool preferHeadlineContext) {
+    preferredContext_.reset();
+    if (preferHeadlineContext) {
+        if (const auto app = deps_.apps->app(appID)) {
+            if (const auto headline = deps_.index->summary(*app).headline)
+                preferredContext_.emplace(appID, headline->id());
+        }
+    }
+    if (selection_ == SidebarSelection::app(appID)) {
+        Q_EMIT detailChanged();  // same app, perhaps another context
+        return;
+    }
+    setSelection(SidebarSelection::app(appID));
+}
+
+void RootNavigator::appCreated(const std::string& appID, bool pullOnCreate) {
+    deps_.apps->reload();
+    setSelection(SidebarSelection::app(appID));
+    UsageSignals::appAdded(pullOnCreate);
+    if (!pullOnCreate)
+        return;
+    const QString id = QString::fromStdString(appID);
+    deps_.scheduler->after(quarterSecondMs, this, [id] {
+        EventBus::instance().post(NotificationNames::metadataAutoPullRequested,
+                                  {{QStringLiteral("appID"), QVariant::fromValue(QUuid::fromString(id))}});
+    });
+}
+
+void RootNavigator::removeApp(const ManagedApp& app) {
+    const std::string id = app.id;
+    try {
+        deps_.apps->store().deleteApp(id);
+    } catch (const std::exception&) {
+        // Not reported; the selection is corrected all the same.
+    }
+    if (selectedAppID() == id)
+        setSelection(SidebarSelection::home());
+    deps_.apps->reload();
+}
+
+void RootNavigator::showSettings(const QString& tab) {
+    deps_.settings->setValue(SettingsKeys::pendingSettingsTab, tab);
+    if (tab == QLatin1String("asc"))
+        EventBus::instance().post(NotificationNames::openASCSettings);
+    Q_EMIT settingsRequested(tab);
+}
+
+void RootNavigator::refreshCredentialState() {
+    const bool has = deps_.hasCredentials && deps_.hasCredentials();
+    if (has == hasASCCreds_)
+        return;
+    hasASCCreds_ = has;
+    Q_EMIT credentialStateChanged(has);
+    Q_EMIT detailChanged();
+}
+
+void RootNavigator::appsChanged() {
+    const std::vector<ManagedApp> old = std::move(lastApps_);
+    lastApps_ = deps_.apps->apps();
+    deps_.index->rebuild(lastApps_);
+    std::set<std::string> ids;
+    for (const auto& app : lastApps_)
+        ids.insert(app.id);
+    sessions_.prune(ids);
+    const auto selected = selectedAppID();
+    if (selected && !ids.count(*selected))
+        setSelection(SidebarSelection::home());
+    Q_EMIT detailChanged();
+    if (old.empty() && !lastApps_.empty())
+        maybeStartCoachmarkTour();
+    if (lastApps_.size() > old.size()) {
+        if (importCheck_)
+            deps_.scheduler->cancel(*importCheck_);
+        importCheck_ = deps_.scheduler->after(importCheckDelayMs, this, [this] {
+            importCheck_.reset();
+            if (deps_.reviewCheck)
+                deps_.reviewCheck(QStringLiteral("apps-added"));
+        });
+    }
+}
+
+void RootNavigator::notified(const QString& name, const QVariantMap& userInfo) {
+    if (name == QLatin1String(NotificationNames::metadataContextsPersisted)) {
+        deps_.index->rebuild(deps_.apps->apps());
+    } else if (name == QLatin1String(NotificationNames::selectAppRequested)) {
+        const auto id = appIDFrom(userInfo);
+        if (id && deps_.apps->app(*id))
+            select(*id, true);
+    } else if (name == QLatin1String(NotificationNames::startCoachmarkTour)) {
+        if (selectedAppID())
+            setCoachmarkStep(firstTourStep);
+    }
+}
+
+void RootNavigator::settingChanged(const QString& key) {
+    if (key == QLatin1String(SettingsKeys::hasCompletedActivation) ||
+        key == QLatin1String(SettingsKeys::hasSeenWelcomeCarousel)) {
+        const bool shown = welcomeSheetShown();
+        if (shown != welcomeShown_) {
+            welcomeShown_ = shown;
+            Q_EMIT welcomeSheetChanged(shown);
+        }
+    }
+    if (key != QLatin1String(SettingsKeys::hasCompletedActivation))
+        return;
+    const bool completed = deps_.settings->boolValue(SettingsKeys::hasCompletedActivation, false);
+    if (completed == hasCompletedActivation_)
+        return;
+    hasCompletedActivation_ = completed;
+    if (!completed)
+        return;
+    UsageSignals::onboardingCompleted();
+    refreshCredentialState();
+    maybeStartCoachmarkTour();
+}
+
+bool RootNavigator::onboardingBehind() const {
+    return deps_.settings->boolValue(SettingsKeys::hasCompletedActivation, false) ||
+           deps_.settings->boolValue(SettingsKeys::hasSeenWelcomeCarousel, false);
+}
+
+bool RootNavigator::tourMayStart() const {
+    return onboardingBehind() && !deps_.settings->boolValue(SettingsKeys::hasSeenCoachmarks, false) &&
+           !deps_.apps->apps().empty() && coachmarkStep_.isEmpty();
+}
+
+void RootNavigator::maybeStartCoachmarkTour() {
+    if (!tourMayStart())
+        return;
+    deps_.scheduler->after(tourDelayMs, this, [this] {
+        if (!tourMayStart() || showingAddApp_)
+            return;
+        if (!selectedAppID()) {
+            setSelection(SidebarSelection::app(deps_.apps->apps().front().id));
+            deps_.scheduler->after(tourSelectDelayMs, this, [this] { setCoachmarkStep(firstTourStep); });
+            return;
+        }
+        setCoachmarkStep(firstTourStep);
+    });
+}
+
+void RootNavigator::setCoachmarkStep(const QString& step) {
+    if (step == coachmarkStep_)
+        return;
+    coachmarkStep_ = step;
+    Q_EMIT coachmarkStepChanged(step);
+}
+
+void RootNavigator::endCoachmarkTour() {
+    setCoachmarkStep({});
+    deps_.settings->setValue(SettingsKeys::hasSeenCoachmarks, true);
+}
+
+void RootNavigator::dismissWelcomeSheet() {
+    deps_.settings->setValue(SettingsKeys::hasCompletedActivation, true);
+}
+
+void RootNavigator::welcomeAddFirstApp() {
+    deps_.scheduler->after(quarterSecondMs, this, [this] { setShowingAddApp(true); });
+}
+
+void RootNavigator::showWelcomeTour() {
+    deps_.settings->setValue(SettingsKeys::hasCompletedActivation, false);
+}
+
+QString RootNavigator::emptyStateTitle(bool hasCredentials) {
+    return hasCredentials ? QStringLiteral("Import your apps")
+                          : QStringLiteral("Connect App Store Connect first");
+}
+
+QString RootNavigator::emptyStateExplanation(bool hasCredentials) {
+    return hasCredentials
+               ? QStringLiteral(
+                     "Pick the apps your App Store Connect key can see and Vantrel pulls their metadata "
+                     "— no bundle ids to type.")
+               : QStringLiteral(
+                     "Vantrel needs your App Store Connect API key to pull metadata, look up apps by "
+                     "bundle id, and ship builds. Add it in Settings — takes about a minute.");
+}
+
+}  // namespace vantrel::app

@@ -1,0 +1,133 @@
+// Vantrel/Shell/RootNavigator.hpp
+//
+// The navigation hub of the main window, without its widgets: the sidebar selection and the platform
+// context a selected app is to open on, the per-app sessions, the add-app and welcome sheets and the
+// onboarding flags, the start of the coach-mark tour, the workspace index kept in step with the
+// stored apps, the in-process requests to show an app, and the routing of settings requests.
+//
+// Timing goes through the Scheduler: the auto-pull request 0.25 s after an app was created with
+// pulling on creation, one "apps-added" review check 1.5 s after the app list last grew, the tour
+// 0.9 s after its conditions held (and 0.3 s more when it first selects an app).
+//
+// Errors: a failed removal is swallowed (the selection is still corrected); malformed requests are
+// ignored.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include "AppDetail/AppSessionStore.hpp"
+#include "Home/WorkspaceIndex.hpp"
+#include "Shell/AppSettings.hpp"
+#include "Shell/AppsQuery.hpp"
+#include "Shell/Scheduler.hpp"
+#include "Shell/SidebarSelection.hpp"
+
+namespace vantrel::app {
+
+namespace SettingsKeys {
+inline constexpr const char* hasCompletedActivation = "onboarding.hasCompletedActivation.v1";
+inline constexpr const char* hasSeenWelcomeCarousel = "onboarding.hasSeenWelcomeCarousel.v1";
+inline constexpr const char* hasSeenCoachmarks = "onboarding.hasSeenCoachmarks.v1";
+inline constexpr const char* pendingSettingsTab = "settings.pendingTab";
+}  // namespace SettingsKeys
+
+class RootNavigator : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool showingAddApp READ showingAddApp WRITE setShowingAddApp NOTIFY showingAddAppChanged)
+    Q_PROPERTY(bool hasASCCredentials READ hasASCCredentials NOTIFY credentialStateChanged)
+    Q_PROPERTY(bool welcomeSheetShown READ welcomeSheetShown NOTIFY welcomeSheetChanged)
+    Q_PROPERTY(QString coachmarkStep READ coachmarkStep NOTIFY coachmarkStepChanged)
+public:
+    enum class Detail { appDetail, emptyState, home };
+
+    struct Dependencies {
+        AppsQuery* apps = nullptr;
+        WorkspaceIndex* index = nullptr;
+        AppSettings* settings = nullptr;
+        Scheduler* scheduler = nullptr;
+        std::function<bool()> hasCredentials;
+        // The review-state monitor's check; none until the monitor is part of the application.
+        std::function<void(const QString& source)> reviewCheck;
+    };
+
+    explicit RootNavigator(Dependencies dependencies, QObject* parent = nullptr);
+
+    const std::optional<SidebarSelection>& selection() const { return selection_; }
+    void setSelection(const std::optional<SidebarSelection>& selection);
+    std::optional<std::string> selectedAppID() const;
+    // The context the selected app's detail opens on, when one was set for that app.
+    std::optional<std::string> preferredContextID() const;
+
+    Detail detail() const;
+    // The selected app, when the detail shows one.
+    std::optional<ManagedApp> detailApp() const;
+    std::shared_ptr<AppSession> session(const ManagedApp& app) { return sessions_.session(app); }
+    const AppSessionStore& sessions() const { return sessions_; }
+
+    bool showingAddApp() const { return showingAddApp_; }
+    void setShowingAddApp(bool showing);
+    bool hasASCCredentials() const { return hasASCCreds_; }
+    bool welcomeSheetShown() const;
+    QString coachmarkStep() const { return coachmarkStep_; }
+
+    // Once the window's content is on screen.
+    void appeared();
+    void select(const std::string& appID, bool preferHeadlineContext);
+    void appCreated(const std::string& appID, bool pullOnCreate);
+    void removeApp(const ManagedApp& app);
+    void showSettings(const QString& tab);
+    void refreshCredentialState();
+    void maybeStartCoachmarkTour();
+    // The welcome sheet: dismissing it (any way) completes onboarding; its first-app button opens the
+    // add-app sheet 0.25 s later; "Show welcome tour" brings it back.
+    void dismissWelcomeSheet();
+    void welcomeAddFirstApp();
+    void showWelcomeTour();
+    // The coach-mark host: the tour ended.
+    void endCoachmarkTour();
+
+    // The empty state's texts, by whether a key is stored.
+    static QString emptyStateTitle(bool hasCredentials);
+    static QString emptyStateExplanation(bool hasCredentials);
+
+signals:
+    void selectionChanged();
+    void showingAddAppChanged(bool showing);
+    void credentialStateChanged(bool hasCredentials);
+    void welcomeSheetChanged(bool shown);
+    void coachmarkStepChanged(const QString& step);
+    void detailChanged();
+    // Open the settings window (the pending tab is stored).
+    void settingsRequested(const QString& tab);
+
+private:
+    void appsChanged();
+    void notified(const QString& name, const QVariantMap& userInfo);
+    void settingChanged(const QString& key);
+    bool onboardingBehind() const;
+    bool tourMayStart() const;
+    void setCoachmarkStep(const QString& step);
+
+    Dependencies deps_;
+    std::optional<SidebarSelection> selection_ = SidebarSelection::home();
+    std::optional<std::pair<std::string, std::string>> preferredContext_;  // app id, context id
+    bool showingAddApp_ = false;
+    bool hasASCCreds_ = false;
+    bool hasCompletedActivation_ = false;
+    bool welcomeShown_ = false;
+    QString coachmarkStep_;
+    AppSessionStore sessions_;
+    std::vector<ManagedApp> lastApps_;
+    std::optional<Scheduler::Token> importCheck_;
+};
+
+}  // namespace vantrel::app

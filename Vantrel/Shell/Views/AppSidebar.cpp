@@ -1,0 +1,257 @@
+#include "Shell/Views/AppSidebar.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QShortcut>
+#include <QStandardPaths>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "Design/DesignTokens.hpp"
+#include "Design/Fonts.hpp"
+#include "Design/StatePill.hpp"
+#include "Design/Symbols.hpp"
+#include "Home/Views/AppIconView.hpp"
+#include "Shell/SidebarModel.hpp"
+
+namespace vantrel::app {
+
+namespace {
+
+constexpr int selectionRole = Qt::UserRole + 1;  // "home" or the app's id; none for headers
+const QString homeTag = QStringLiteral("home");
+
+QIcon symbolIcon(std::string_view name, const QColor& color) {
+    return QIcon(QPixmap::fromImage(renderSymbol(name, QSize(32, 32), color)));
+}
+
+QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    auto* result = new QLabel(text, parent);
+    result->setTextFormat(Qt::PlainText);
+    result->setFont(font);
+    QPalette palette = result->palette();
+    palette.setColor(QPalette::WindowText, color);
+    result->setPalette(palette);
+    return result;
+}
+
+// A name on one line, cut at its end when the row is too narrow.
+class ElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {20, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    }
+};
+
+}  // namespace
+
+AppSidebar::AppSidebar(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex& index, Alerts& alerts,
+                       AppIconCache& icons, QWidget* parent)
+    : QWidget(parent), navigator_(navigator), apps_(apps), index_(index), alerts_(alerts), icons_(icons) {
+    setObjectName(QStringLiteral("sidebar"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    list_ = new QListWidget(this);
+    list_->setObjectName(QStringLiteral("sidebarList"));
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(list_, 1);
+
+    auto* footer = new QWidget(this);
+    footer->setObjectName(QStringLiteral("sidebarFooter"));
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(16, 10, 16, 10);
+    auto* importButton = new QToolButton(footer);
+    importButton->setObjectName(QStringLiteral("importApps"));
+    importButton->setText(QStringLiteral("Import apps"));
+    importButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    importButton->setAutoRaise(true);
+    importButton->setFont(designFont(12, QFont::Medium));
+    importButton->setToolTip(SidebarModel::importTooltip());
+    importButton->setIcon(symbolIcon("plus", paletteFor(*this).textDim.qcolor()));
+    row->addWidget(importButton);
+    row->addStretch(1);
+    count_ = label({}, designFont(11), QColor(), footer);
+    count_->setObjectName(QStringLiteral("appCount"));
+    row->addWidget(count_);
+    layout->addWidget(footer);
+
+    addApp_ = new QAction(QStringLiteral("Import apps"), this);
+    connect(addApp_, &QAction::triggered, this, [this] { navigator_.setShowingAddApp(true); });
+    connect(importButton, &QToolButton::clicked, addApp_, &QAction::trigger);
+
+    auto* deleteKey =
+        new QShortcut(QKeySequence::Delete, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(deleteKey, &QShortcut::activated, this, &AppSidebar::deleteCommand);
+    auto* backspace = new QShortcut(QKeySequence(Qt::Key_Backspace), this, nullptr, nullptr,
+                                    Qt::WidgetWithChildrenShortcut);
+    connect(backspace, &QShortcut::activated, this, &AppSidebar::deleteCommand);
+
+    connect(list_, &QListWidget::itemSelectionChanged, this, &AppSidebar::chosen);
+    connect(list_, &QListWidget::customContextMenuRequested, this, &AppSidebar::contextMenu);
+    connect(&apps_, &AppsQuery::appsChanged, this, &AppSidebar::rebuild);
+    connect(&index_, &WorkspaceIndex::summariesChanged, this, &AppSidebar::rebuild);
+    connect(&navigator_, &RootNavigator::selectionChanged, this, &AppSidebar::showSelection);
+    rebuild();
+}
+
+QAction* AppSidebar::focusedAction(const QString& key) {
+    return key == QLatin1String(FocusedActionKeys::addAppAction) ? addApp_ : nullptr;
+}
+
+void AppSidebar::rebuild() {
+    updating_ = true;
+    list_->clear();
+    const auto& colors = paletteFor(*this);
+    const QColor text = colors.text.qcolor();
+    const QColor dim = colors.textDim.qcolor();
+    const QColor faint = colors.textFaint.qcolor();
+    QPalette footerPalette = count_->palette();
+    footerPalette.setColor(QPalette::WindowText, faint);
+    count_->setPalette(footerPalette);
+
+    auto* workspace =
+        new QListWidgetItem(symbolIcon("square.grid.2x2", text), QStringLiteral("Workspace"), list_);
+    workspace->setFont(designFont(13, QFont::DemiBold));
+    workspace->setData(selectionRole, homeTag);
+    workspace->setSizeHint(QSize(0, 30));
+
+    const auto& apps = apps_.apps();
+    auto addHeader = [&](const QString& title, std::optional<std::size_t> count) {
+        auto* item = new QListWidgetItem(list_);
+        item->setFlags(Qt::NoItemFlags);
+        auto* header = new QWidget;
+        auto* row = new QHBoxLayout(header);
+        row->setContentsMargins(10, 10, 10, 2);
+        row->addWidget(label(title, designFont(11, QFont::DemiBold), dim, header));
+        row->addStretch(1);
+        if (count)
+            row->addWidget(label(QString::number(*count),
+                                 designFont(10, QFont::Normal, FontDesign::monospaced), faint, header));
+        item->setSizeHint(header->sizeHint());
+        list_->setItemWidget(item, header);
+    };
+    if (apps.empty()) {
+        auto* item = new QListWidgetItem(list_);
+        item->setFlags(Qt::NoItemFlags);
+        auto* empty = label(QStringLiteral("No apps yet"), designFont(calloutPoints), dim, nullptr);
+        empty->setContentsMargins(10, 10, 10, 4);
+        item->setSizeHint(empty->sizeHint());
+        list_->setItemWidget(item, empty);
+    }
+    for (const auto& group : SidebarModel::groups(apps, index_)) {
+        addHeader(SidebarModel::sectionTitle(group.bucket), group.apps.size());
+        for (const auto& app : group.apps) {
+            const auto summary = index_.summary(app);
+            auto* item = new QListWidgetItem(list_);
+            item->setData(selectionRole, QString::fromStdString(app.id));
+            item->setToolTip(SidebarModel::rowTooltip(app, summary));
+            auto* rowWidget = new QWidget;
+            rowWidget->setObjectName(QStringLiteral("appRow"));
+            rowWidget->setToolTip(item->toolTip());
+            auto* row = new QHBoxLayout(rowWidget);
+            row->setContentsMargins(10, 1, 10, 1);
+            row->setSpacing(9);
+            auto* icon = new AppIconView(QString::fromStdString(app.iconURL), 6, icons_, rowWidget);
+            icon->setFixedSize(22, 22);
+            row->addWidget(icon);
+            auto* name = new ElidedLabel(QString::fromStdString(app.displayName), rowWidget);
+            name->setFont(designFont(13, QFont::Medium));
+            QPalette namePalette = name->palette();
+            namePalette.setColor(QPalette::WindowText, text);
+            name->setPalette(namePalette);
+            row->addWidget(name, 1);
+            row->addSpacing(6);
+            auto* trailing = new QHBoxLayout;
+            trailing->setSpacing(5);
+            const auto state = SidebarModel::toneState(summary);
+            auto* dot = new StateDot(state ? stateTone(*state) : StateTone::neutral, 7, rowWidget);
+            dot->setObjectName(QStringLiteral("stateDot"));
+            trailing->addWidget(dot);
+            if (const auto version = SidebarModel::versionText(summary)) {
+                // The system font's digits are of equal width already.
+                trailing->addWidget(label(*version, designFont(11), dim, rowWidget));
+            }
+            row->addLayout(trailing);
+            item->setSizeHint(QSize(0, 30));
+            list_->setItemWidget(item, rowWidget);
+        }
+    }
+    count_->setText(SidebarModel::appCountText(apps.size()));
+    updating_ = false;
+    showSelection();
+}
+
+void AppSidebar::showSelection() {
+    const auto& selection = navigator_.selection();
+    const QString tag = !selection ? QString()
+                        : selection->kind == SidebarSelection::Kind::home
+                            ? homeTag
+                            : QString::fromStdString(selection->appID);
+    updating_ = true;
+    list_->clearSelection();
+    for (int row = 0; row < list_->count(); ++row) {
+        QListWidgetItem* item = list_->item(row);
+        if (!tag.isEmpty() && item->data(selectionRole).toString() == tag) {
+            item->setSelected(true);
+            list_->setCurrentItem(item, QItemSelectionModel::NoUpdate);
+        }
+    }
+    updating_ = false;
+}
+
+void AppSidebar::chosen() {
+    if (updating_)
+        return;
+    const auto items = list_->selectedItems();
+    if (items.isEmpty())
+        return;
+    const QString tag = items.front()->data(selectionRole).toString();
+    if (tag == homeTag)
+        navigator_.setSelection(SidebarSelection::home());
+    else if (!tag.isEmpty())
+        navigator_.setSelection(SidebarSelection::app(tag.toStdString()));
+}
+
+void AppSidebar::requestRemoval(const ManagedApp& app) {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (alerts_.confirm(SidebarModel::removalTitle(app), SidebarModel::removalMessage(documents),
+                        QStringLiteral("Remove"), Alerts::Role::destructive))
+        navigator_.removeApp(app);
+}
+
+void AppSidebar::deleteCommand() {
+    if (const auto app = SidebarModel::deletionTarget(navigator_.selection(), apps_.apps()))
+        requestRemoval(*app);
+}
+
+void AppSidebar::contextMenu(const QPoint& position) {
+    QListWidgetItem* item = list_->itemAt(position);
+    if (!item)
+        return;
+    const QString tag = item->data(selectionRole).toString();
+    const auto app = tag.isEmpty() || tag == homeTag ? std::nullopt : apps_.app(tag.toStdString());
+    if (!app)
+        return;
+    QMenu menu(this);
+    QAction* remove =
+        menu.addAction(symbolIcon("trash", paletteFor(*this).danger.qcolor()), QStringLiteral("Remove App…"));
+    if (menu.exec(list_->viewport()->mapToGlobal(position)) == remove)
+        requestRemoval(*app);
+}
+
+}  // namespace vantrel::app

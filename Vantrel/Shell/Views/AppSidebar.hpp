@@ -1,0 +1,56 @@
+// Vantrel/Shell/Views/AppSidebar.hpp
+//
+// The left column of the main window: the "Workspace" row, the apps grouped by where they stand with
+// the App Store (SidebarModel), "No apps yet" without apps, and a footer with the import button and
+// the app count. Choosing a row sets the navigator's selection; the navigator's selection is shown.
+// "Remove App…" in a row's context menu, or Delete while the sidebar has focus, asks through the
+// alerts seam and removes the app on "Remove". It publishes the add-app action as a focused action.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <QAction>
+#include <QListWidget>
+#include <QWidget>
+
+#include "Shell/Alerts.hpp"
+#include "Shell/RootNavigator.hpp"
+#include "Shell/Views/FocusedActions.hpp"
+
+class QLabel;
+
+namespace vantrel::app {
+
+class AppIconCache;
+
+class AppSidebar : public QWidget, public FocusedActions {
+    Q_OBJECT
+public:
+    AppSidebar(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex& index, Alerts& alerts,
+               AppIconCache& icons, QWidget* parent = nullptr);
+
+    QAction* focusedAction(const QString& key) override;
+    QAction* addAppAction() { return addApp_; }
+    QListWidget* list() { return list_; }
+    // Asks whether to remove the app; removes it on "Remove".
+    void requestRemoval(const ManagedApp& app);
+
+private:
+    void rebuild();
+    void showSelection();
+    void chosen();
+    void deleteCommand();
+    void contextMenu(const QPoint& position);
+
+    RootNavigator& navigator_;
+    AppsQuery& apps_;
+    WorkspaceIndex& index_;
+    Alerts& alerts_;
+    AppIconCache& icons_;
+    QListWidget* list_;
+    QLabel* count_;
+    QAction* addApp_;
+    bool updating_ = false;
+};
+
+}  // namespace vantrel::app
