@@ -12,35 +12,17 @@
 #include "Shell/RootNavigator.hpp"
 #include "Shell/UsageSignals.hpp"
 #include "Stores/ContextsStore.hpp"
-#include "support/ManualScheduler.hpp"
-#include "support/ManualTaskPool.hpp"
-#include "support/TemporaryHome.hpp"
+#include "support/ShellWorld.hpp"
 
 namespace vantrel::app {
 namespace {
 
 namespace fs = std::filesystem;
-using vantrel::testing::ManualScheduler;
-using vantrel::testing::ManualTaskPool;
-using vantrel::testing::TemporaryHome;
 
-std::string uuid(int n) {
-    char text[40];
-    std::snprintf(text, sizeof text, "00000000-0000-4000-8000-%012d", n);
-    return text;
-}
+using vantrel::testing::testUUID;
 
-class RootNavigatorTest : public ::testing::Test {
+class RootNavigatorTest : public ::testing::Test, protected vantrel::testing::ShellWorld {
 protected:
-    TemporaryHome home;
-    QTemporaryDir folder;
-    ManualScheduler scheduler;
-    ManualTaskPool pool;
-    std::shared_ptr<CoreStore> store = std::make_shared<CoreStore>(home.home() / "vantrel.store");
-    AppSettings settings{folder.filePath("settings.ini")};
-    AppsQuery apps{store};
-    WorkspaceIndex index{pool};
-    bool credentials = false;
     std::vector<QString> reviewChecks;
     fs::path signalFile = home.home() / "signals.jsonl";
     std::unique_ptr<RootNavigator> navigator;
@@ -57,16 +39,6 @@ protected:
         navigator = std::make_unique<RootNavigator>(
             RootNavigator::Dependencies{&apps, &index, &settings, &scheduler, [this] { return credentials; },
                                         [this](const QString& source) { reviewChecks.push_back(source); }});
-    }
-    ManagedApp addApp(int n, const std::string& name) {
-        ManagedApp app;
-        app.id = uuid(n);
-        app.slug = "app-" + std::to_string(n);
-        app.displayName = name;
-        app.bundleId = "com.example." + std::to_string(n);
-        store->insert(app);
-        apps.reload();
-        return app;
     }
     void indexWithHeadline(const ManagedApp& app, const PlatformContext& context) {
         const fs::path documents =
@@ -147,7 +119,7 @@ TEST_F(RootNavigatorTest, FiveAdditionsLeadToOneReviewCheck1500msAfterTheLast) {
     scheduler.advance(1);
     EXPECT_EQ(reviewChecks, std::vector<QString>{"apps-added"});
 
-    navigator->removeApp(*apps.app(uuid(1)));
+    navigator->removeApp(*apps.app(testUUID(1)));
     scheduler.advance(5000);
     EXPECT_EQ(reviewChecks.size(), 1u) << "a removal started a check";
 }
@@ -203,7 +175,7 @@ TEST_F(RootNavigatorTest, MalformedSelectRequestsAreIgnored) {
     addApp(1, "Alpha");
     for (const QVariantMap& info :
          {QVariantMap{}, QVariantMap{{"appID", "not a uuid"}},
-          QVariantMap{{"appID", QVariant::fromValue(QUuid::fromString(QString::fromStdString(uuid(9))))}},
+          QVariantMap{{"appID", QVariant::fromValue(QUuid::fromString(QString::fromStdString(testUUID(9))))}},
           QVariantMap{{"appID", 42}}}) {
         EventBus::instance().post(NotificationNames::selectAppRequested, info);
         EXPECT_EQ(navigator->selection(), SidebarSelection::home());
@@ -217,7 +189,7 @@ TEST_F(RootNavigatorTest, TheFirstAppAfterOnboardingStartsTheTourOnTheFirstAppBy
     scheduler.advance(899);
     EXPECT_EQ(navigator->selection(), SidebarSelection::home());
     scheduler.advance(1);
-    EXPECT_EQ(navigator->selection(), SidebarSelection::app(uuid(1)));
+    EXPECT_EQ(navigator->selection(), SidebarSelection::app(testUUID(1)));
     EXPECT_TRUE(navigator->coachmarkStep().isEmpty());
     scheduler.advance(300);
     EXPECT_EQ(navigator->coachmarkStep(), "tabs");

@@ -21,9 +21,8 @@
 #include "Shell/Views/MainWindow.hpp"
 #include "Shell/Views/QtFontRegistrar.hpp"
 #include "support/CapturedLog.hpp"
-#include "support/ManualScheduler.hpp"
-#include "support/ManualTaskPool.hpp"
 #include "support/ScriptedHTTPClient.hpp"
+#include "support/ShellWorld.hpp"
 #include "support/TemporaryHome.hpp"
 
 namespace vantrel::app {
@@ -31,7 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using vantrel::testing::CapturedLog;
-using vantrel::testing::ManualScheduler;
 using vantrel::testing::ManualTaskPool;
 using vantrel::testing::ScriptedExchange;
 using vantrel::testing::ScriptedHTTPClient;
@@ -56,30 +54,11 @@ public:
     std::vector<std::pair<QString, QString>> notices;
 };
 
-class ShellViewsTest : public ::testing::Test {
+class ShellViewsTest : public ::testing::Test, protected vantrel::testing::ShellWorld {
 protected:
-    TemporaryHome home;
-    QTemporaryDir folder;
-    ManualScheduler scheduler;
-    ManualTaskPool pool;
-    std::shared_ptr<CoreStore> store = std::make_shared<CoreStore>(home.home() / "vantrel.store");
-    AppSettings settings{folder.filePath("settings.ini")};
-    AppsQuery apps{store};
-    WorkspaceIndex index{pool};
-    bool credentials = false;
     RootNavigator navigator{{&apps, &index, &settings, &scheduler, [this] { return credentials; }, {}}};
     AnsweringAlerts alerts;
     AppIconCache icons{std::make_shared<ScriptedHTTPClient>(), pool};
-
-    ManagedApp addApp(int n, const std::string& name) {
-        ManagedApp app;
-        app.id = "00000000-0000-4000-8000-00000000000" + std::to_string(n);
-        app.slug = "app" + std::to_string(n);
-        app.displayName = name;
-        store->insert(app);
-        apps.reload();
-        return app;
-    }
 };
 
 TEST_F(ShellViewsTest, DeleteAsksAndRemovesOnlyOnRemove) {

@@ -1,0 +1,56 @@
+// tests/support/ShellWorld.hpp
+//
+// What the main window's logic stands on, for tests: a temporary home with a real data store, the
+// settings in a temporary file, the live apps query, the workspace index over a manual task pool, a
+// manual scheduler and a credential answer the test sets. Header-only, for the application's tests.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include <QTemporaryDir>
+
+#include "Home/WorkspaceIndex.hpp"
+#include "Shell/AppSettings.hpp"
+#include "Shell/AppsQuery.hpp"
+#include "support/ManualScheduler.hpp"
+#include "support/ManualTaskPool.hpp"
+#include "support/TemporaryHome.hpp"
+
+namespace vantrel::testing {
+
+// "00000000-0000-4000-8000-<n in 12 digits>".
+inline std::string testUUID(int n) {
+    char text[40];
+    std::snprintf(text, sizeof text, "00000000-0000-4000-8000-%012d", n);
+    return text;
+}
+
+struct ShellWorld {
+    TemporaryHome home;
+    QTemporaryDir folder;
+    ManualScheduler scheduler;
+    ManualTaskPool pool;
+    std::shared_ptr<CoreStore> store = std::make_shared<CoreStore>(home.home() / "vantrel.store");
+    app::AppSettings settings{folder.filePath("settings.ini")};
+    app::AppsQuery apps{store};
+    app::WorkspaceIndex index{pool};
+    bool credentials = false;
+
+    // Stores app `n` (slug "app-<n>", bundle id "com.example.<n>") and re-reads the query.
+    ManagedApp addApp(int n, const std::string& name) {
+        ManagedApp app;
+        app.id = testUUID(n);
+        app.slug = "app-" + std::to_string(n);
+        app.displayName = name;
+        app.bundleId = "com.example." + std::to_string(n);
+        store->insert(app);
+        apps.reload();
+        return app;
+    }
+};
+
+}  // namespace vantrel::testing
