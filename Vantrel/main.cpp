@@ -7,6 +7,10 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "Appearance/AppearanceSettings.hpp"
+#include "Design/AppearanceController.hpp"
+#include "Design/DesignStyle.hpp"
+#include "Design/PortalColorScheme.hpp"
 #include "Home/AppIconCache.hpp"
 #include "Shell/ASCCredentials.hpp"
 #include "Shell/AppsQuery.hpp"
@@ -37,6 +41,9 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Pondrel"));
     QApplication::setApplicationName(QStringLiteral("Vantrel"));
+    QApplication::setStyle(new DesignStyle);
+    PortalColorScheme desktopScheme;
+    AppearanceController appearance(desktopScheme, AppearanceSettings::instance());
 
     std::unique_ptr<PondrelApp> app;
     try {

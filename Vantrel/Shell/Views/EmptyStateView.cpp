@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 
 #include "Design/ButtonStyles.hpp"
+#include "Design/DesignStyle.hpp"
 #include "Design/DesignTokens.hpp"
 #include "Design/Fonts.hpp"
-#include "Design/StyledButton.hpp"
 #include "Design/Symbols.hpp"
 #include "Shell/RootNavigator.hpp"
 
@@ -108,10 +108,11 @@ EmptyStateView::EmptyStateView(RootNavigator& navigator, QWidget* parent)
 
     auto* actions = new QVBoxLayout;
     actions->setSpacing(8);
-    importButton_ =
-        new StyledButton(QStringLiteral("Import your apps"), std::make_shared<ShipButtonStyle>(), this);
+    importButton_ = new QPushButton(QStringLiteral("Import your apps"), this);
     importButton_->setObjectName(QStringLiteral("importYourApps"));
-    importButton_->setControlSize(ControlSize::large);
+    importButton_->setIcon(symbolIcon(QStringLiteral("square.and.arrow.down.on.square")));
+    setButtonStyle(*importButton_, ButtonStyleKind::ship);
+    setControlSize(*importButton_, ControlSize::large);
     importButton_->setMinimumWidth(180);
     connect(importButton_, &QAbstractButton::clicked, this, [this] { navigator_.setShowingAddApp(true); });
     auto* importShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+N")), this, nullptr, nullptr,
@@ -120,10 +121,11 @@ EmptyStateView::EmptyStateView(RootNavigator& navigator, QWidget* parent)
         if (navigator_.hasASCCredentials())
             navigator_.setShowingAddApp(true);
     });
-    setUpButton_ = new StyledButton(QStringLiteral("Set up App Store Connect"),
-                                    std::make_shared<ShipButtonStyle>(), this);
+    setUpButton_ = new QPushButton(QStringLiteral("Set up App Store Connect"), this);
     setUpButton_->setObjectName(QStringLiteral("setUpAppStoreConnect"));
-    setUpButton_->setControlSize(ControlSize::large);
+    setUpButton_->setIcon(symbolIcon(QStringLiteral("key.fill")));
+    setButtonStyle(*setUpButton_, ButtonStyleKind::ship);
+    setControlSize(*setUpButton_, ControlSize::large);
     setUpButton_->setMinimumWidth(220);
     connect(setUpButton_, &QAbstractButton::clicked, this,
             [this] { navigator_.showSettings(QStringLiteral("asc")); });

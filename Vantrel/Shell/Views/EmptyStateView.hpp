@@ -16,7 +16,6 @@ class QPushButton;
 namespace vantrel::app {
 
 class RootNavigator;
-class StyledButton;
 
 class EmptyStateView : public QWidget {
     Q_OBJECT
@@ -33,8 +32,8 @@ private:
     RootNavigator& navigator_;
     QLabel* title_;
     QLabel* explanation_;
-    StyledButton* importButton_;
-    StyledButton* setUpButton_;
+    QPushButton* importButton_;
+    QPushButton* setUpButton_;
 };
 
 }  // namespace vantrel::app
