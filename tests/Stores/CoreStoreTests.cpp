@@ -382,11 +382,10 @@ TEST(CoreStoreThreads, AThreadsConnectionClosesWhenTheThreadEnds) {
         store = std::make_unique<CoreStore>(file);
         store->insert(makeApp(kApp1, "a"));
     }).join();
-    std::vector<std::thread> threads;
+    // One thread after another: two connections closing at the same moment may each see the other
+    // and both leave the write-ahead log, which says nothing about connections piling up.
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&] { EXPECT_EQ(store->apps().size(), 1u); });
-    for (auto& thread : threads)
-        thread.join();
+        std::thread([&] { EXPECT_EQ(store->apps().size(), 1u); }).join();
     EXPECT_FALSE(std::filesystem::exists(file.string() + "-wal"));
     EXPECT_EQ(store->apps().size(), 1u);  // a new thread simply opens its own again
 }
