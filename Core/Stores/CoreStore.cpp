@@ -314,9 +314,14 @@ void CoreStore::ensureTables(const ModelTable& table) {
             return;
     }
     auto& db = connection();
-    db.transaction([&] { createOrMigrate(db, table); });
-    std::lock_guard guard(mutex_);
-    ensured_.insert(table.model);
+    // Remembered only once committed: a caller's transaction that rolls back takes the table with it.
+    db.transaction([&] {
+        createOrMigrate(db, table);
+        db.afterCommit([this, model = table.model] {
+            std::lock_guard guard(mutex_);
+            ensured_.insert(model);
+        });
+    });
 }
 
 void CoreStore::insert(const ManagedWorkspace& workspace) {
