@@ -5,7 +5,8 @@
 // assignments, binds and reads all come from that one list, so a column can't shift between them.
 //
 // Errors: reads and binds throw StoreError as SQLiteStatement does; a column's own decoding may throw
-// StoreError (fetchFailed) for a damaged value.
+// StoreError (fetchFailed) for a damaged value, a UUID column's bind StoreError (invalidValue) for a
+// text that is not a UUID.
 //
 // Thread-safety: an immutable table once built; use it from any thread with that thread's statements.
 #pragma once
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "Foundation/Time.hpp"
+#include "Stores/CoreStore.hpp"
 #include "Stores/SQLite.hpp"
 
 namespace vantrel {
@@ -148,6 +150,40 @@ Column<Model> integer(std::string name, std::int64_t Model::*member) {
 }
 
 template <class Model>
+Column<Model> optionalInteger(std::string name, std::optional<std::int64_t> Model::*member) {
+    return {std::move(name),
+            [member](SQLiteStatement& s, int p, const Model& m) { s.bindInteger(p, m.*member); },
+            [member](const SQLiteStatement& r, int c, Model& m) { m.*member = r.optionalInteger(c); }};
+}
+
+template <class Model>
+Column<Model> optionalReal(std::string name, std::optional<double> Model::*member) {
+    return {std::move(name),
+            [member](SQLiteStatement& s, int p, const Model& m) { s.bindReal(p, m.*member); },
+            [member](const SQLiteStatement& r, int c, Model& m) { m.*member = r.optionalReal(c); }};
+}
+
+// UUIDs are stored in CoreStore's canonical lower-case form, so lookups by a differently cased id match.
+template <class Model>
+Column<Model> uuid(std::string name, std::string Model::*member) {
+    return {std::move(name),
+            [member](SQLiteStatement& s, int p, const Model& m) {
+                s.bind(p, std::string_view(CoreStore::canonicalUUID(m.*member)));
+            },
+            [member](const SQLiteStatement& r, int c, Model& m) { m.*member = r.text(c); }};
+}
+
+template <class Model>
+Column<Model> optionalUUID(std::string name, std::optional<std::string> Model::*member) {
+    return {std::move(name),
+            [member](SQLiteStatement& s, int p, const Model& m) {
+                const auto& id = m.*member;
+                s.bind(p, id ? std::optional(CoreStore::canonicalUUID(*id)) : std::nullopt);
+            },
+            [member](const SQLiteStatement& r, int c, Model& m) { m.*member = r.optionalText(c); }};
+}
+
+template <class Model>
 Column<Model> boolean(std::string name, bool Model::*member) {
     return {std::move(name), [member](SQLiteStatement& s, int p, const Model& m) { s.bind(p, m.*member); },
             [member](const SQLiteStatement& r, int c, Model& m) { m.*member = r.integer(c) != 0; }};
@@ -175,6 +211,19 @@ Column<Model> instant(std::string name, TimePoint Model::*member) {
         [member](const SQLiteStatement& r, int c, Model& m) {
             m.*member = timePointFromNanoseconds(r.integer(c));
         }};
+}
+
+template <class Model>
+Column<Model> optionalInstant(std::string name, std::optional<TimePoint> Model::*member) {
+    return {std::move(name),
+            [member](SQLiteStatement& s, int p, const Model& m) {
+                const auto& at = m.*member;
+                s.bindInteger(p, at ? std::optional(nanosecondsSinceEpoch(*at)) : std::nullopt);
+            },
+            [member](const SQLiteStatement& r, int c, Model& m) {
+                const auto stored = r.optionalInteger(c);
+                m.*member = stored ? std::optional(timePointFromNanoseconds(*stored)) : std::nullopt;
+            }};
 }
 
 }  // namespace columns

@@ -6,8 +6,8 @@
 // `themes` is the themes joined by ", ". A pulled review that is already cached changes only its
 // title, body and rating (upsertPulled); its timestamps, nickname, territory and classification stay.
 //
-// Identity: the row id the store gives (`persistentID`, 0 until stored); == follows identity only, so
-// a review not yet stored never equals a stored one with the same `id`.
+// Identity: the row key the store gives (`persistentID`, 0 until stored, never given to another row);
+// == follows identity only, so a review not yet stored never equals a stored one with the same `id`.
 //
 // Errors: the store functions throw StoreError.
 //

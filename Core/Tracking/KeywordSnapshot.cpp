@@ -1,27 +1,29 @@
 #include "Tracking/KeywordSnapshot.hpp"
 
 #include "Stores/CoreStore.hpp"
+#include "Stores/RowMapping.hpp"
 #include "Tracking/LatestCapture.hpp"
 #include "Tracking/TrackedKeyword.hpp"
-#include "Tracking/TrackingRows.hpp"
 
 namespace vantrel {
 
 namespace {
 
-const rows::RowTable<KeywordSnapshot>& snapshotRows() {
+const RowMapping<KeywordSnapshot>& snapshotRows() {
     using S = KeywordSnapshot;
-    static const rows::RowTable<S> table{
-        "KeywordSnapshot",
-        {rows::uuid("id", &S::id), rows::column("capturedAt", &S::capturedAt),
-         rows::column("prefixUsed", &S::prefixUsed), rows::column("autocompleteRank", &S::autocompleteRank),
-         rows::column("autocompleteTotal", &S::autocompleteTotal), rows::column("ourRank", &S::ourRank),
-         rows::column("totalSearchResults", &S::totalSearchResults),
-         rows::column("top10AuthorityMean", &S::top10AuthorityMean),
-         rows::column("top10AppIds", &S::top10AppIds), rows::uuid("keyword", &S::keyword)},
-        "keyword",
-        "TrackedKeyword"};
-    return table;
+    static const RowMapping<S> rows({
+        columns::uuid("id", &S::id),
+        columns::instant("capturedAt", &S::capturedAt),
+        columns::optionalText("prefixUsed", &S::prefixUsed),
+        columns::optionalInteger("autocompleteRank", &S::autocompleteRank),
+        columns::optionalInteger("autocompleteTotal", &S::autocompleteTotal),
+        columns::optionalInteger("ourRank", &S::ourRank),
+        columns::integer("totalSearchResults", &S::totalSearchResults),
+        columns::optionalReal("top10AuthorityMean", &S::top10AuthorityMean),
+        columns::text("top10AppIds", &S::top10AppIds),
+        columns::optionalUUID("keyword", &S::keyword),
+    });
+    return rows;
 }
 
 void ensure(CoreStore& store) {
@@ -36,25 +38,49 @@ std::optional<KeywordSnapshot> KeywordSnapshot::latest(const std::vector<Keyword
 }
 
 const ModelTable& KeywordSnapshot::table() {
-    static const ModelTable table = snapshotRows().schema();
+    static const ModelTable table{
+        "KeywordSnapshot",
+        {R"(CREATE TABLE IF NOT EXISTS "KeywordSnapshot" (
+    "persistentID" INTEGER PRIMARY KEY AUTOINCREMENT,
+    "id" TEXT NOT NULL UNIQUE,
+    "capturedAt" INTEGER NOT NULL,
+    "prefixUsed" TEXT,
+    "autocompleteRank" INTEGER,
+    "autocompleteTotal" INTEGER,
+    "ourRank" INTEGER,
+    "totalSearchResults" INTEGER NOT NULL,
+    "top10AuthorityMean" REAL,
+    "top10AppIds" TEXT NOT NULL,
+    "keyword" TEXT REFERENCES "TrackedKeyword"("id") ON DELETE CASCADE))",
+         R"(CREATE INDEX IF NOT EXISTS "KeywordSnapshot_keyword" ON "KeywordSnapshot"("keyword"))"},
+        "persistentID"};
     return table;
 }
 
 void KeywordSnapshot::insert(CoreStore& store, const KeywordSnapshot& snapshot) {
     ensure(store);
-    snapshotRows().insert(store.connection(), snapshot);
-    store.changes().emit("KeywordSnapshot");
+    const auto& rows = snapshotRows();
+    auto statement = store.connection().prepare(rows.insertInto("KeywordSnapshot"));
+    rows.bind(statement, snapshot);
+    statement.run();
+    store.announce("KeywordSnapshot");
 }
 
 std::vector<KeywordSnapshot> KeywordSnapshot::forKeyword(CoreStore& store, const std::string& keywordID) {
     ensure(store);
-    return snapshotRows().select(store.connection(), "keyword", CoreStore::canonicalUUID(keywordID));
+    auto query = store.connection().prepare(
+        snapshotRows().selectFrom("KeywordSnapshot", R"(WHERE "keyword" = ? ORDER BY "persistentID")"));
+    query.bind(1, std::string_view(CoreStore::canonicalUUID(keywordID)));
+    return snapshotRows().readAll(query);
 }
 
 void KeywordSnapshot::remove(CoreStore& store, const std::string& id) {
     ensure(store);
-    snapshotRows().remove(store.connection(), CoreStore::canonicalUUID(id));
-    store.changes().emit("KeywordSnapshot");
+    store.connection()
+        .prepare(R"(DELETE FROM "KeywordSnapshot" WHERE "id" = ?)")
+        .bind(1, std::string_view(CoreStore::canonicalUUID(id)))
+        .run();
+    store.announce("KeywordSnapshot");
 }
 
 }  // namespace vantrel

@@ -3,25 +3,26 @@
 #include "Foundation/Text.hpp"
 #include "Foundation/URL.hpp"
 #include "Stores/CoreStore.hpp"
+#include "Stores/RowMapping.hpp"
 #include "Tracking/ASOError.hpp"
 #include "Tracking/CompetitorSnapshot.hpp"
-#include "Tracking/TrackingRows.hpp"
 
 namespace vantrel {
 
 namespace {
 
-const rows::RowTable<TrackedCompetitor>& competitorRows() {
+const RowMapping<TrackedCompetitor>& competitorRows() {
     using C = TrackedCompetitor;
-    static const rows::RowTable<C> table{
-        "TrackedCompetitor",
-        {rows::uuid("id", &C::id), rows::column("appStoreId", &C::appStoreId),
-         rows::column("country", &C::country), rows::column("displayName", &C::displayName),
-         rows::column("notes", &C::notes), rows::column("createdAt", &C::createdAt),
-         rows::uuid("app", &C::app)},
-        "app",
-        "ManagedApp"};
-    return table;
+    static const RowMapping<C> rows({
+        columns::uuid("id", &C::id),
+        columns::text("appStoreId", &C::appStoreId),
+        columns::text("country", &C::country),
+        columns::text("displayName", &C::displayName),
+        columns::text("notes", &C::notes),
+        columns::instant("createdAt", &C::createdAt),
+        columns::optionalUUID("app", &C::app),
+    });
+    return rows;
 }
 
 }  // namespace
@@ -57,41 +58,71 @@ std::optional<std::string> TrackedCompetitor::appStoreURL(const std::string& web
     return base + "/" + url::encodeSegment(country) + "/app/id" + url::encodeSegment(appStoreId);
 }
 
+// "persistentID" only orders the rows: the model is known by its "id".
 const ModelTable& TrackedCompetitor::table() {
-    static const ModelTable table = competitorRows().schema();
+    static const ModelTable table{
+        "TrackedCompetitor",
+        {R"(CREATE TABLE IF NOT EXISTS "TrackedCompetitor" (
+    "persistentID" INTEGER PRIMARY KEY AUTOINCREMENT,
+    "id" TEXT NOT NULL UNIQUE,
+    "appStoreId" TEXT NOT NULL,
+    "country" TEXT NOT NULL,
+    "displayName" TEXT NOT NULL,
+    "notes" TEXT NOT NULL,
+    "createdAt" INTEGER NOT NULL,
+    "app" TEXT REFERENCES "ManagedApp"("id") ON DELETE CASCADE))",
+         R"(CREATE INDEX IF NOT EXISTS "TrackedCompetitor_app" ON "TrackedCompetitor"("app"))"},
+        "persistentID"};
     return table;
 }
 
 void TrackedCompetitor::insert(CoreStore& store, const TrackedCompetitor& competitor) {
     store.ensureTables(table());
-    competitorRows().insert(store.connection(), competitor);
-    store.changes().emit("TrackedCompetitor");
+    const auto& rows = competitorRows();
+    auto statement = store.connection().prepare(rows.insertInto("TrackedCompetitor"));
+    rows.bind(statement, competitor);
+    statement.run();
+    store.announce("TrackedCompetitor");
 }
 
 void TrackedCompetitor::save(CoreStore& store, const TrackedCompetitor& competitor) {
     store.ensureTables(table());
-    if (competitorRows().update(store.connection(), competitor) == 0)
+    const auto& rows = competitorRows();
+    auto statement =
+        store.connection().prepare(R"(UPDATE "TrackedCompetitor" SET )" + rows.assignments("id") +
+                                   R"( WHERE "id" = ?)" + std::to_string(rows.position("id")));
+    rows.bind(statement, competitor);
+    if (statement.run() == 0)
         throw StoreError(StoreError::Kind::saveFailed,
                          "The tracked competitor " + competitor.id + " is not in the data store.");
-    store.changes().emit("TrackedCompetitor");
+    store.announce("TrackedCompetitor");
 }
 
 std::optional<TrackedCompetitor> TrackedCompetitor::find(CoreStore& store, const std::string& id) {
     store.ensureTables(table());
-    auto found = competitorRows().select(store.connection(), "id", CoreStore::canonicalUUID(id));
-    return found.empty() ? std::nullopt : std::optional(std::move(found.front()));
+    auto query =
+        store.connection().prepare(competitorRows().selectFrom("TrackedCompetitor", R"(WHERE "id" = ?)"));
+    query.bind(1, std::string_view(CoreStore::canonicalUUID(id)));
+    return competitorRows().readOne(query);
 }
 
 std::vector<TrackedCompetitor> TrackedCompetitor::forApp(CoreStore& store, const std::string& appID) {
     store.ensureTables(table());
-    return competitorRows().select(store.connection(), "app", CoreStore::canonicalUUID(appID));
+    auto query = store.connection().prepare(
+        competitorRows().selectFrom("TrackedCompetitor", R"(WHERE "app" = ? ORDER BY "persistentID")"));
+    query.bind(1, std::string_view(CoreStore::canonicalUUID(appID)));
+    return competitorRows().readAll(query);
 }
 
 void TrackedCompetitor::remove(CoreStore& store, const std::string& id) {
     store.ensureTables(table());
     store.ensureTables(CompetitorSnapshot::table());
-    competitorRows().remove(store.connection(), CoreStore::canonicalUUID(id));
-    store.changes().emit("TrackedCompetitor");
+    store.connection()
+        .prepare(R"(DELETE FROM "TrackedCompetitor" WHERE "id" = ?)")
+        .bind(1, std::string_view(CoreStore::canonicalUUID(id)))
+        .run();
+    store.announce("TrackedCompetitor");
+    store.announce("CompetitorSnapshot");  // its snapshots go with it
 }
 
 }  // namespace vantrel

@@ -2,23 +2,25 @@
 
 #include "Foundation/Text.hpp"
 #include "Stores/CoreStore.hpp"
+#include "Stores/RowMapping.hpp"
 #include "Tracking/KeywordSnapshot.hpp"
-#include "Tracking/TrackingRows.hpp"
 
 namespace vantrel {
 
 namespace {
 
-const rows::RowTable<TrackedKeyword>& keywordRows() {
+const RowMapping<TrackedKeyword>& keywordRows() {
     using K = TrackedKeyword;
-    static const rows::RowTable<K> table{
-        "TrackedKeyword",
-        {rows::uuid("id", &K::id), rows::column("term", &K::term), rows::column("country", &K::country),
-         rows::column("notes", &K::notes), rows::column("createdAt", &K::createdAt),
-         rows::column("updatedAt", &K::updatedAt), rows::uuid("app", &K::app)},
-        "app",
-        "ManagedApp"};
-    return table;
+    static const RowMapping<K> rows({
+        columns::uuid("id", &K::id),
+        columns::text("term", &K::term),
+        columns::text("country", &K::country),
+        columns::text("notes", &K::notes),
+        columns::instant("createdAt", &K::createdAt),
+        columns::instant("updatedAt", &K::updatedAt),
+        columns::optionalUUID("app", &K::app),
+    });
+    return rows;
 }
 
 }  // namespace
@@ -42,41 +44,69 @@ std::optional<KeywordSnapshot> TrackedKeyword::latestSnapshot(CoreStore& store) 
     return KeywordSnapshot::latest(snapshots(store));
 }
 
+// "persistentID" only orders the rows: the model is known by its "id".
 const ModelTable& TrackedKeyword::table() {
-    static const ModelTable table = keywordRows().schema();
+    static const ModelTable table{
+        "TrackedKeyword",
+        {R"(CREATE TABLE IF NOT EXISTS "TrackedKeyword" (
+    "persistentID" INTEGER PRIMARY KEY AUTOINCREMENT,
+    "id" TEXT NOT NULL UNIQUE,
+    "term" TEXT NOT NULL,
+    "country" TEXT NOT NULL,
+    "notes" TEXT NOT NULL,
+    "createdAt" INTEGER NOT NULL,
+    "updatedAt" INTEGER NOT NULL,
+    "app" TEXT REFERENCES "ManagedApp"("id") ON DELETE CASCADE))",
+         R"(CREATE INDEX IF NOT EXISTS "TrackedKeyword_app" ON "TrackedKeyword"("app"))"},
+        "persistentID"};
     return table;
 }
 
 void TrackedKeyword::insert(CoreStore& store, const TrackedKeyword& keyword) {
     store.ensureTables(table());
-    keywordRows().insert(store.connection(), keyword);
-    store.changes().emit("TrackedKeyword");
+    const auto& rows = keywordRows();
+    auto statement = store.connection().prepare(rows.insertInto("TrackedKeyword"));
+    rows.bind(statement, keyword);
+    statement.run();
+    store.announce("TrackedKeyword");
 }
 
 void TrackedKeyword::save(CoreStore& store, const TrackedKeyword& keyword) {
     store.ensureTables(table());
-    if (keywordRows().update(store.connection(), keyword) == 0)
+    const auto& rows = keywordRows();
+    auto statement = store.connection().prepare(R"(UPDATE "TrackedKeyword" SET )" + rows.assignments("id") +
+                                                R"( WHERE "id" = ?)" + std::to_string(rows.position("id")));
+    rows.bind(statement, keyword);
+    if (statement.run() == 0)
         throw StoreError(StoreError::Kind::saveFailed,
                          "The tracked keyword " + keyword.id + " is not in the data store.");
-    store.changes().emit("TrackedKeyword");
+    store.announce("TrackedKeyword");
 }
 
 std::optional<TrackedKeyword> TrackedKeyword::find(CoreStore& store, const std::string& id) {
     store.ensureTables(table());
-    auto found = keywordRows().select(store.connection(), "id", CoreStore::canonicalUUID(id));
-    return found.empty() ? std::nullopt : std::optional(std::move(found.front()));
+    auto query = store.connection().prepare(keywordRows().selectFrom("TrackedKeyword", R"(WHERE "id" = ?)"));
+    query.bind(1, std::string_view(CoreStore::canonicalUUID(id)));
+    return keywordRows().readOne(query);
 }
 
 std::vector<TrackedKeyword> TrackedKeyword::forApp(CoreStore& store, const std::string& appID) {
     store.ensureTables(table());
-    return keywordRows().select(store.connection(), "app", CoreStore::canonicalUUID(appID));
+    auto query = store.connection().prepare(
+        keywordRows().selectFrom("TrackedKeyword", R"(WHERE "app" = ? ORDER BY "persistentID")"));
+    query.bind(1, std::string_view(CoreStore::canonicalUUID(appID)));
+    return keywordRows().readAll(query);
 }
 
 void TrackedKeyword::remove(CoreStore& store, const std::string& id) {
     store.ensureTables(table());
     store.ensureTables(KeywordSnapshot::table());
-    keywordRows().remove(store.connection(), CoreStore::canonicalUUID(id));
-    store.changes().emit("TrackedKeyword");
+    store.connection()
+        .prepare(R"(DELETE FROM "TrackedKeyword" WHERE "id" = ?)")
+        .bind(1, std::string_view(CoreStore::canonicalUUID(id)))
+        .run();
+    store.announce("TrackedKeyword");
+    store.announce("KeywordSnapshot");  // its snapshots go with it
 }
 
 }  // namespace vantrel

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "Foundation/Crypto.hpp"
 #include "Tracking/CachedReview.hpp"
 #include "Tracking/CompetitorSnapshot.hpp"
@@ -252,6 +254,51 @@ TEST_F(TrackingModelsTest, AReviewWithoutTextsOrDateAndIdentityByRow) {
     EXPECT_EQ(CachedReview::unclassified(store, kAppID).size(), 1u);
     CachedReview::saveClassification(store, classifiedWithoutThemes);
     EXPECT_TRUE(CachedReview::unclassified(store, kAppID).empty());
+}
+
+// SQLite gives the largest rowid + 1 to a new row, so without a declared AUTOINCREMENT key a review
+// cached after the last one was deleted took the deleted one's number and a stale copy equalled it.
+TEST_F(TrackingModelsTest, ARowKeyIsNeverGivenToAnotherRow) {
+    const auto kept = CachedReview::upsertPulled(store, review("kept", kAppID)).first;
+    const auto gone = CachedReview::upsertPulled(store, review("gone", kOtherAppID)).first;
+    store.deleteApp(kOtherAppID);  // takes the last review with it
+    const auto fresh = CachedReview::upsertPulled(store, review("fresh", kAppID)).first;
+    EXPECT_NE(fresh.persistentID, gone.persistentID);
+    EXPECT_FALSE(fresh == gone);
+
+    store.connection().exec("VACUUM");
+    EXPECT_EQ(CachedReview::find(store, "kept")->persistentID, kept.persistentID);
+    EXPECT_EQ(CachedReview::find(store, "fresh")->persistentID, fresh.persistentID);
+    EXPECT_EQ(CachedReview::forApp(store, kAppID), (std::vector<CachedReview>{kept, fresh}));
+}
+
+TEST_F(TrackingModelsTest, ChangesAreAnnouncedOnlyWhenTheCallersTransactionCommits) {
+    std::vector<std::string> announced;
+    const int token = store.changes().connect([&](const std::string& model) { announced.push_back(model); });
+    auto& db = store.connection();
+    const TrackedKeyword k(crypto::uuidV4(), "notes", "us", "", at(0), at(0), kAppID);
+
+    // The tables are first made inside the transaction that rolls back.
+    EXPECT_THROW(db.transaction([&] {
+        TrackedKeyword::insert(store, k);
+        KeywordSnapshot::insert(store, keywordSnapshot(k, at(1)));
+        CachedReview::upsertPulled(store, review("r1", kAppID));
+        throw std::runtime_error("cancelled");
+    }),
+                 std::runtime_error);
+    EXPECT_TRUE(announced.empty());
+    EXPECT_EQ(TrackedKeyword::find(store, k.id), std::nullopt);
+    EXPECT_EQ(CachedReview::find(store, "r1"), std::nullopt);
+
+    db.transaction([&] {
+        TrackedKeyword::insert(store, k);
+        EXPECT_TRUE(announced.empty());
+    });
+    EXPECT_EQ(announced, std::vector<std::string>{"TrackedKeyword"});
+
+    TrackedKeyword::remove(store, k.id);
+    EXPECT_EQ(announced, (std::vector<std::string>{"TrackedKeyword", "TrackedKeyword", "KeywordSnapshot"}));
+    store.changes().disconnect(token);
 }
 
 }  // namespace
