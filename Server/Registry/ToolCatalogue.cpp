@@ -10,17 +10,23 @@
 #include "Tools/BuildAndShipTool.hpp"
 #include "Tools/BulkPushMetadataTool.hpp"
 #include "Tools/BumpXcodeVersionTool.hpp"
+#include "Tools/DashboardTool.hpp"
 #include "Tools/DiffMetadataTool.hpp"
 #include "Tools/ExpandEnglishTool.hpp"
+#include "Tools/GetSalesReportTool.hpp"
 #include "Tools/JobTools.hpp"
+#include "Tools/ListingTools.hpp"
 #include "Tools/MetadataReadTools.hpp"
 #include "Tools/PushMetadataTool.hpp"
 #include "Tools/ReleaseControlTools.hpp"
 #include "Tools/RenderChartTool.hpp"
+#include "Tools/RespondToReviewTool.hpp"
+#include "Tools/ReviewStatusTool.hpp"
 #include "Tools/SnapshotTools.hpp"
 #include "Tools/TestFlightTools.hpp"
 #include "Tools/TranslateFieldTool.hpp"
 #include "Tools/UploadScreenshotsTool.hpp"
+#include "Tools/UsageStatusTool.hpp"
 #include "Tools/VersionTools.hpp"
 
 namespace vantrel::mcp {
@@ -124,6 +130,17 @@ std::vector<ToolEntry> builtTools() {
         clientTool<ReleaseNowTool>(),
         clientTool<SetReleaseStrategyTool>(),
         clientTool<PhasedReleaseControlTool>(),
+        clientTool<ListAppsTool>(),
+        clientTool<ListIAPsTool>(),
+        clientTool<ListAppEventsTool>(),
+        clientTool<ReviewStatusTool>(),
+        clientTool<RespondToReviewTool>(),
+        clientTool<GetSalesReportTool>(),
+        {DashboardTool::descriptor(), ToolInputs::clientAndArguments,
+         [](const ToolCall& call) { return DashboardTool::run(*call.client, call.arguments); }},
+        // Reads only the local ledger, yet like the chart it starts once the client is built.
+        {UsageStatusTool::descriptor(), ToolInputs::clientAndArguments,
+         [](const ToolCall&) { return UsageStatusTool::run(); }},
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "Client/ASCError.hpp"
 #include "Registry/CredentialsError.hpp"
@@ -115,35 +116,19 @@ TEST_F(ToolRegistryTest, TheServerListsExactlyItsBuiltTools) {
     std::vector<std::string> names;
     for (const auto& descriptor : registry.descriptors())
         names.push_back(descriptor.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"vantrel_validate_metadata",
-                                               "vantrel_pull_metadata",
-                                               "vantrel_translate_field",
-                                               "vantrel_expand_english",
-                                               "vantrel_create_version",
-                                               "vantrel_build_and_distribute_direct",
-                                               "vantrel_bump_xcode_version",
-                                               "vantrel_build_and_ship",
-                                               "vantrel_submit_for_review",
-                                               "vantrel_list_beta_groups",
-                                               "vantrel_submit_for_beta_review",
-                                               "vantrel_list_builds",
-                                               "vantrel_release_now",
-                                               "vantrel_set_release_strategy",
-                                               "vantrel_phased_release_control",
-                                               "vantrel_upload_screenshots",
-                                               "vantrel_snapshot_metadata",
-                                               "vantrel_list_metadata_snapshots",
-                                               "vantrel_diff_metadata",
-                                               "vantrel_bulk_push_metadata",
-                                               "vantrel_push_metadata",
-                                               "vantrel_update_app_categories",
-                                               "vantrel_update_app_privacy",
-                                               "vantrel_render_chart",
-                                               "vantrel_job_status",
-                                               "vantrel_list_jobs",
-                                               "vantrel_cancel_job"}));
-    EXPECT_EQ(registry.invoke("vantrel_list_apps", JSONValue::emptyObject()).text,
-              "Unknown tool: vantrel_list_apps");
+    // Every catalogue name but those still to be built, in catalogue order.
+    const std::set<std::string> unbuilt = {"vantrel_competitor_intel",     "vantrel_discover_keywords",
+                                           "vantrel_keyword_rank",         "vantrel_track_keyword",
+                                           "vantrel_untrack_keyword",      "vantrel_list_tracked_keywords",
+                                           "vantrel_refresh_tracked_ranks"};
+    std::vector<std::string> expected;
+    for (const auto& name : catalogueOrder()) {
+        if (!unbuilt.contains(name))
+            expected.push_back(name);
+    }
+    EXPECT_EQ(names, expected);
+    for (const auto& name : unbuilt)
+        EXPECT_EQ(registry.invoke(name, JSONValue::emptyObject()).text, "Unknown tool: " + name);
 }
 
 // Every word of every descriptor is compared, so a reworded description or a changed schema shows

@@ -1,0 +1,43 @@
+// Server/Tools/GetSalesReportTool.hpp
+//
+// "vantrel_get_sales_report": one Sales and Trends report of a vendor, unpacked and totalled: units,
+// proceeds per currency, subscription totals for the two subscription report types, and on request
+// every parsed row. The vendor number is the argument, else VANTREL_ASC_VENDOR_NUMBER; the date
+// defaults to yesterday in Pacific time for every frequency. Parameters are upper-cased and sent on
+// without a membership test.
+//
+// Errors: ToolError::badArgument without a vendor number, for a report App Store Connect has not
+// published (a 404 among its errors) and for sums leaving the 64-bit range; other App Store Connect
+// errors and unpacking failures pass through.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Client/ASCClientProtocol.hpp"
+#include "Foundation/JSON.hpp"
+#include "Foundation/Time.hpp"
+#include "Protocol/JSONValue.hpp"
+#include "Registry/ToolRegistry.hpp"
+#include "Revenue/SalesReportRow.hpp"
+
+namespace vantrel::mcp {
+
+class GetSalesReportTool {
+public:
+    static ToolDescriptor descriptor();
+    static ToolOutcome run(const ASCClientProtocol& client, const JSONValue& arguments);
+
+    // Yesterday's Pacific day as "yyyy-MM-dd", whatever the frequency.
+    static std::string defaultReportDate(TimePoint now = std::chrono::system_clock::now());
+    // The totals of "SUBSCRIPTION" and "SUBSCRIPTION_EVENT" reports (exact type match); absent otherwise.
+    static std::optional<JSON> subscriptionTotals(const std::string& reportType,
+                                                  const std::vector<SalesReportRow>& rows);
+};
+
+// The vendor number argument when present and non-empty, else VANTREL_ASC_VENDOR_NUMBER when set and
+// non-empty; absent otherwise. Neither is trimmed.
+std::optional<std::string> vendorNumberArgument(const JSONValue& arguments);
+
+}  // namespace vantrel::mcp

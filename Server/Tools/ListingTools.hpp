@@ -1,0 +1,39 @@
+// Server/Tools/ListingTools.hpp
+//
+// Three read-only listings of the configured key's App Store Connect records:
+// "vantrel_list_apps" (every app, one request of up to 200), "vantrel_list_iaps" (one app's in-app
+// purchases, limit 1 to 200, default 50) and "vantrel_list_in_app_events" (one app's in-app events,
+// limit 1 to 50, default 50). Each makes one list request after resolving the app and keeps nothing.
+//
+// Errors: the "app" argument's and the resolution's ToolError; App Store Connect errors pass through.
+#pragma once
+
+#include "Client/ASCClientProtocol.hpp"
+#include "Protocol/JSONValue.hpp"
+#include "Registry/ToolRegistry.hpp"
+
+namespace vantrel::mcp {
+
+class ListAppsTool {
+public:
+    static ToolDescriptor descriptor();
+    static ToolOutcome run(const ASCClientProtocol& client, const JSONValue& arguments);
+};
+
+class ListIAPsTool {
+public:
+    static ToolDescriptor descriptor();
+    static ToolOutcome run(const ASCClientProtocol& client, const JSONValue& arguments);
+};
+
+class ListAppEventsTool {
+public:
+    static ToolDescriptor descriptor();
+    static ToolOutcome run(const ASCClientProtocol& client, const JSONValue& arguments);
+};
+
+// An optional integer argument: `fallback` when absent, else clamped to [1, maximum].
+std::int64_t limitArgument(const JSONValue& arguments, const char* key, std::int64_t fallback,
+                           std::int64_t maximum);
+
+}  // namespace vantrel::mcp
