@@ -15,6 +15,7 @@
 #include "Tools/ExpandEnglishTool.hpp"
 #include "Tools/GetSalesReportTool.hpp"
 #include "Tools/JobTools.hpp"
+#include "Tools/KeywordTrackingTools.hpp"
 #include "Tools/ListingTools.hpp"
 #include "Tools/MetadataReadTools.hpp"
 #include "Tools/PushMetadataTool.hpp"
@@ -81,6 +82,14 @@ const std::vector<std::string>& catalogueOrder() {
 
 namespace {
 
+// The entry of a keyword tool, run with the tracking file, the public search and the client.
+template <class Tool>
+ToolEntry keywordTool() {
+    return {Tool::descriptor(), ToolInputs::clientAndArguments, [](const ToolCall& call) {
+                return Tool::run(KeywordToolContext::standard(), *call.client, call.arguments);
+            }};
+}
+
 // The entry of a tool run with the App Store Connect client and the call's arguments.
 template <class Tool>
 ToolEntry clientTool() {
@@ -131,6 +140,11 @@ std::vector<ToolEntry> builtTools() {
         clientTool<SetReleaseStrategyTool>(),
         clientTool<PhasedReleaseControlTool>(),
         clientTool<ListAppsTool>(),
+        keywordTool<KeywordRankTool>(),
+        keywordTool<TrackKeywordTool>(),
+        keywordTool<UntrackKeywordTool>(),
+        keywordTool<ListTrackedKeywordsTool>(),
+        keywordTool<RefreshTrackedRanksTool>(),
         clientTool<ListIAPsTool>(),
         clientTool<ListAppEventsTool>(),
         clientTool<ReviewStatusTool>(),

@@ -117,10 +117,7 @@ TEST_F(ToolRegistryTest, TheServerListsExactlyItsBuiltTools) {
     for (const auto& descriptor : registry.descriptors())
         names.push_back(descriptor.name);
     // Every catalogue name but those still to be built, in catalogue order.
-    const std::set<std::string> unbuilt = {"vantrel_competitor_intel",     "vantrel_discover_keywords",
-                                           "vantrel_keyword_rank",         "vantrel_track_keyword",
-                                           "vantrel_untrack_keyword",      "vantrel_list_tracked_keywords",
-                                           "vantrel_refresh_tracked_ranks"};
+    const std::set<std::string> unbuilt = {"vantrel_competitor_intel", "vantrel_discover_keywords"};
     std::vector<std::string> expected;
     for (const auto& name : catalogueOrder()) {
         if (!unbuilt.contains(name))
