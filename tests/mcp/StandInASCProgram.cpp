@@ -7,11 +7,15 @@
 //   {"edit": "<resource id>", "attributes": {...}}  a change made elsewhere → {"ok": true}
 //   {"requests": true}                               → {"requests": ["GET /v1/apps", ...]}
 //   {"document": true}                               → the world as it stands
+//   {"serve"|"enqueue": {"method", "path", "status", "document" | "gzip"}}
+//        a standing (or one-time) answer outside the metadata world; "gzip" is a text sent compressed
+//        → {"ok": true}
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
+#include "Foundation/Gzip.hpp"
 #include "Foundation/JSON.hpp"
 #include "support/StandInASC.hpp"
 #include "support/StandInMetadataWorld.hpp"
@@ -43,6 +47,26 @@ JSON run(const JSON& command, vantrel::testing::StandInASC& standIn,
     }
     if (command.contains("document"))
         return world.document();
+    for (const char* kind : {"serve", "enqueue"}) {
+        if (!command.contains(kind))
+            continue;
+        const JSON& route = command.at(kind);
+        vantrel::testing::ScriptedAnswer answer;
+        answer.status = route.value("status", 200);
+        if (route.contains("gzip")) {
+            answer.body = vantrel::gzipCompress(route.at("gzip").get<std::string>());
+            answer.contentType = "application/a-gzip";
+        } else {
+            answer.body = route.value("document", JSON::object()).dump();
+        }
+        const auto method = route.at("method").get<std::string>();
+        const auto path = route.at("path").get<std::string>();
+        if (std::string(kind) == "serve")
+            standIn.serve(method, path, answer);
+        else
+            standIn.enqueue(method, path, answer);
+        return JSON{{"ok", true}};
+    }
     return JSON{{"error", "unknown command"}};
 }
 

@@ -79,7 +79,7 @@ export function textOf(result) {
 }
 
 // The stand-in App Store Connect program serving `world` (see tests/mcp/StandInASCProgram.cpp). Its
-// env() points a server at it with the stand-in's own test key.
+// env() points a server at it with the stand-in's own test key, plus any variables given.
 export async function startStandIn(home, world) {
   const program = process.env.VANTREL_STAND_IN_ASC;
   if (!program) throw new Error('VANTREL_STAND_IN_ASC must name the built stand-in-asc');
@@ -94,13 +94,14 @@ export async function startStandIn(home, world) {
   };
   const ready = await nextLine();
   return {
-    env: () =>
+    env: (extra = {}) =>
       home.env({
         VANTREL_ASC_KEY_ID: ready.keyID,
         VANTREL_ASC_ISSUER_ID: ready.issuerID,
         VANTREL_ASC_KEY_PEM: ready.privateKeyPEM,
         VANTREL_ASC_BASE_URL: ready.baseURL,
         VANTREL_ALLOW_LOOPBACK_HTTP: '1',
+        ...extra,
       }),
     async command(request) {
       child.stdin.write(JSON.stringify(request) + '\n');
