@@ -57,38 +57,10 @@ test('requests the client could not match are refused with -32600 and an id it c
 
 test('tools/list returns the built tools in catalogue order with valid descriptors', async () => {
   const { tools } = await session.client.listTools();
-  assert.deepEqual(
-    tools.map((tool) => tool.name),
-    [
-      'vantrel_validate_metadata',
-      'vantrel_pull_metadata',
-      'vantrel_translate_field',
-      'vantrel_expand_english',
-      'vantrel_create_version',
-      'vantrel_build_and_distribute_direct',
-      'vantrel_bump_xcode_version',
-      'vantrel_build_and_ship',
-      'vantrel_submit_for_review',
-      'vantrel_list_beta_groups',
-      'vantrel_submit_for_beta_review',
-      'vantrel_list_builds',
-      'vantrel_release_now',
-      'vantrel_set_release_strategy',
-      'vantrel_phased_release_control',
-      'vantrel_upload_screenshots',
-      'vantrel_snapshot_metadata',
-      'vantrel_list_metadata_snapshots',
-      'vantrel_diff_metadata',
-      'vantrel_bulk_push_metadata',
-      'vantrel_push_metadata',
-      'vantrel_update_app_categories',
-      'vantrel_update_app_privacy',
-      'vantrel_render_chart',
-      'vantrel_job_status',
-      'vantrel_list_jobs',
-      'vantrel_cancel_job',
-    ],
-  );
+  // The unit tests hold the golden file to the catalogue order; here the names arrive in that order.
+  const goldenNames = JSON.parse(readFileSync(new URL('../Server/data/tools-list.json', import.meta.url), 'utf8'))
+    .tools.map((tool) => tool.name);
+  assert.deepEqual(tools.map((tool) => tool.name), goldenNames);
   for (const tool of tools) {
     assert.equal(tool.inputSchema.type, 'object');
     assert.ok(!tool.description.endsWith('\n'));
