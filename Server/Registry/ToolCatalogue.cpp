@@ -17,6 +17,7 @@
 #include "Tools/JobTools.hpp"
 #include "Tools/KeywordTrackingTools.hpp"
 #include "Tools/ListingTools.hpp"
+#include "Tools/MarketResearchTools.hpp"
 #include "Tools/MetadataReadTools.hpp"
 #include "Tools/PushMetadataTool.hpp"
 #include "Tools/ReleaseControlTools.hpp"
@@ -140,6 +141,11 @@ std::vector<ToolEntry> builtTools() {
         clientTool<SetReleaseStrategyTool>(),
         clientTool<PhasedReleaseControlTool>(),
         clientTool<ListAppsTool>(),
+        // The public store needs no App Store Connect credentials: these run without the client.
+        {CompetitorIntelTool::descriptor(), ToolInputs::arguments,
+         [](const ToolCall& call) { return CompetitorIntelTool::run(call.arguments); }},
+        {DiscoverKeywordsTool::descriptor(), ToolInputs::arguments,
+         [](const ToolCall& call) { return DiscoverKeywordsTool::run(call.arguments); }},
         keywordTool<KeywordRankTool>(),
         keywordTool<TrackKeywordTool>(),
         keywordTool<UntrackKeywordTool>(),

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <set>
 
 #include "Client/ASCError.hpp"
 #include "Registry/CredentialsError.hpp"
@@ -116,16 +115,7 @@ TEST_F(ToolRegistryTest, TheServerListsExactlyItsBuiltTools) {
     std::vector<std::string> names;
     for (const auto& descriptor : registry.descriptors())
         names.push_back(descriptor.name);
-    // Every catalogue name but those still to be built, in catalogue order.
-    const std::set<std::string> unbuilt = {"vantrel_competitor_intel", "vantrel_discover_keywords"};
-    std::vector<std::string> expected;
-    for (const auto& name : catalogueOrder()) {
-        if (!unbuilt.contains(name))
-            expected.push_back(name);
-    }
-    EXPECT_EQ(names, expected);
-    for (const auto& name : unbuilt)
-        EXPECT_EQ(registry.invoke(name, JSONValue::emptyObject()).text, "Unknown tool: " + name);
+    EXPECT_EQ(names, catalogueOrder());
 }
 
 // Every word of every descriptor is compared, so a reworded description or a changed schema shows

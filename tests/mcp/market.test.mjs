@@ -83,7 +83,7 @@ after(async () => {
 test('the market tools are listed in catalogue order', async () => {
   const { tools } = await session.client.listTools();
   const market = [
-    'vantrel_keyword_rank', 'vantrel_track_keyword', 'vantrel_untrack_keyword', 'vantrel_list_tracked_keywords',
+    'vantrel_competitor_intel', 'vantrel_discover_keywords', 'vantrel_keyword_rank', 'vantrel_track_keyword', 'vantrel_untrack_keyword', 'vantrel_list_tracked_keywords',
     'vantrel_refresh_tracked_ranks', 'vantrel_list_apps', 'vantrel_review_status', 'vantrel_respond_to_review',
     'vantrel_list_iaps', 'vantrel_dashboard', 'vantrel_usage_status', 'vantrel_get_sales_report',
     'vantrel_list_in_app_events',
@@ -174,4 +174,20 @@ test('usage status reads the ledger of this month', async () => {
   const usage = await call('vantrel_usage_status', {});
   assert.equal(usage.monthlyUsed, 0);
   assert.equal(usage.source, 'unlimited (v1.0)');
+});
+
+test('competitor intel and keyword discovery run without any credentials', async () => {
+  const bare = makeHome();
+  const alone = await connect(bare.env({ VANTREL_ITUNES_BASE_URL: 'http://127.0.0.1:9' }));
+  try {
+    const lookup = await alone.client.callTool({ name: 'vantrel_competitor_intel', arguments: { appId: '12345' } });
+    assert.equal(lookup.isError, true);
+    assert.match(textOf(lookup), /12345 \(country=us\)/);
+    const sweep = await alone.client.callTool({ name: 'vantrel_discover_keywords', arguments: { seeds: ['a'] } });
+    assert.equal(textOf(sweep), 'Invalid argument: Apple autocomplete sweep failed: Enter at least one prefix to sweep.');
+    assert.equal((await alone.client.callTool({ name: 'vantrel_list_apps', arguments: {} })).isError, true);
+  } finally {
+    await alone.close();
+    bare.remove();
+  }
 });
