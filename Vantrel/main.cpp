@@ -1,6 +1,6 @@
-// The program Vantrel: opens the data store, creates the long-lived services in their order and shows
-// the main window. A data store that cannot be opened ends the program with its text in a message box
-// and on standard error.
+// The program Vantrel: keeps Core's preferences in its settings, opens the data store, creates the long-lived
+// services in their order and shows the main window. A data store that cannot be opened ends the program with
+// its text in a message box and on standard error.
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,6 +13,7 @@
 #include "Design/PortalColorScheme.hpp"
 #include "Home/AppIconCache.hpp"
 #include "Shell/ASCCredentials.hpp"
+#include "Shell/AppPreferences.hpp"
 #include "Shell/AppsQuery.hpp"
 #include "Shell/PondrelApp.hpp"
 #include "Shell/RootNavigator.hpp"
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Pondrel"));
     QApplication::setApplicationName(QStringLiteral("Vantrel"));
+    // Before any service: the exchange-rate cache and the display currency are read once, on first use.
+    vantrel::setStandardPreferences(std::make_shared<AppPreferences>());
     QApplication::setStyle(new DesignStyle);
     PortalColorScheme desktopScheme;
     AppearanceController appearance(desktopScheme, AppearanceSettings::instance());
