@@ -1,0 +1,128 @@
+// Vantrel/Home/AddAppSheetModel.hpp
+//
+// What the user types for one new app, whether it may be created, the App Store ID lookup by bundle
+// ID, and the creation of the app record with its set-up (metadata folder, bookmark, own key).
+//
+// Lookup: runs on the task pool with the key of the form (own key on) or the application-wide key
+// (accounts "asc-key-id", "asc-issuer-id", "asc-private-key-pem"); only the latest lookup sets the
+// status or fills an empty App Store ID, so a slow old answer never overwrites a newer one.
+//
+// Creation: the duplicate test reads every stored app (a failed read is thrown, nothing is created);
+// a bundle ID equal to a stored one ignoring case and surrounding spaces and tabs throws
+// DuplicateAppError. A slug another stored app has gets "-2", "-3"…, so two apps never share a default
+// folder. With an own key, the key (and a non-blank vendor number) is saved under "app-<id>" before the
+// record; a failed key save is thrown and nothing is created; a failed record save removes the key
+// again. The folder, bookmark and write-back then run in the background: the folder and bookmark on the
+// pool, the write-back on the GUI thread, which re-reads the app by id (an app deleted meanwhile is
+// skipped and logged) and saves through the one store.
+//
+// Logs carry descriptions, paths and ids only, never key text.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include <QObject>
+
+#include "Client/ASCAuth.hpp"
+#include "Client/ASCClientProtocol.hpp"
+#include "Shell/TaskPool.hpp"
+#include "Stores/CoreStore.hpp"
+#include "Stores/KeychainStore.hpp"
+
+namespace vantrel::app {
+
+class AddAppSheetModel : public QObject {
+    Q_OBJECT
+public:
+    enum class LookupState { idle, looking, found, notFound, failed, unconfigured };
+    struct LookupStatus {
+        LookupState state = LookupState::idle;
+        std::string appStoreId;                  // found
+        std::optional<std::string> displayName;  // found, when the record has a name
+        std::string message;                     // failed
+        friend bool operator==(const LookupStatus&, const LookupStatus&) = default;
+    };
+
+    class DuplicateAppError : public std::runtime_error {
+    public:
+        DuplicateAppError(std::string existingID, std::string existingName, std::string bundleId);
+        std::string existingID;
+        std::string existingName;
+        std::string bundleId;
+    };
+
+    struct Fields {
+        std::string displayName;
+        std::string bundleId;
+        std::string appStoreId;
+        bool pullOnCreate = true;
+        bool useCustomCredentials = false;
+        std::string customKeyID;
+        std::string customIssuerID;
+        std::string customVendorNumber;
+        std::string customPrivateKeyPEM;
+        std::string customPrivateKeyFileName;  // shown, never saved
+        std::optional<std::filesystem::path> pickedFolderURL;
+        friend bool operator==(const Fields&, const Fields&) = default;
+    };
+
+    struct Credentials {
+        std::string keyID;
+        std::string issuerID;
+        std::string privateKeyPEM;
+    };
+
+    // Makes the client of one lookup from its key.
+    using ClientFactory = std::function<std::shared_ptr<const ASCClientProtocol>(ASCAuth)>;
+    // The real client: libcurl, the default base address, 3 retries, the default back-off.
+    static ClientFactory defaultClientFactory();
+
+    AddAppSheetModel(KeychainStore keychain, ClientFactory clients, TaskPool& pool = WorkerPool::shared(),
+                     QObject* parent = nullptr);
+
+    const Fields& fields() const { return fields_; }
+    // Changes the fields; signals fieldsChanged() only when they differ afterwards.
+    void edit(const std::function<void(Fields&)>& change);
+    const LookupStatus& lookupStatus() const { return status_; }
+
+    bool canCreate() const;
+    bool customCredentialsComplete() const;
+    // Documents/"Pondrel"/slug of the name ("untitled" when the slug is empty).
+    std::filesystem::path defaultFolderURL() const;
+
+    std::optional<Credentials> lookupCredentials() const;
+    // Blank bundle ID: nothing. Otherwise unconfigured, or looking then found / notFound / failed.
+    void lookUpAppStoreID();
+    // Reads a ".p8" file; an unreadable or non-UTF-8 file is logged and changes nothing.
+    void importPrivateKey(const std::filesystem::path& file);
+
+    // Throws DuplicateAppError, StoreError or the key store's error; see the header comment.
+    ManagedApp create(const std::shared_ptr<CoreStore>& store);
+
+    // Stores bookmark bytes in the app with the given id, read anew; a gone app is logged.
+    static void writeBackBookmark(CoreStore& store, const std::string& appID, const std::string& bookmark);
+
+signals:
+    void fieldsChanged();
+    void lookupStatusChanged();
+
+private:
+    void setStatus(LookupStatus status);
+    std::string uniqueSlug(const std::vector<ManagedApp>& apps) const;
+
+    KeychainStore keychain_;
+    ClientFactory clients_;
+    TaskPool& pool_;
+    Fields fields_;
+    LookupStatus status_;
+    std::uint64_t lookupGeneration_ = 0;
+};
+
+}  // namespace vantrel::app
