@@ -1,0 +1,152 @@
+// Vantrel/Home/HomeRules.cpp
+#include "Home/HomeRules.hpp"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "Records/ASCPlatform.hpp"
+
+namespace vantrel::app::home {
+
+namespace {
+
+bool oneOf(const std::string& state, std::initializer_list<const char*> states) {
+    return std::any_of(states.begin(), states.end(), [&](const char* s) { return state == s; });
+}
+
+bool isLive(const std::string& s) {
+    return oneOf(s, {"READY_FOR_SALE", "READY_FOR_DISTRIBUTION"});
+}
+
+bool isApproved(const std::string& s) {
+    return isLive(s) || oneOf(s, {"PROCESSING_FOR_APP_STORE", "ACCEPTED", "PENDING_DEVELOPER_RELEASE",
+                                  "PENDING_APPLE_RELEASE"});
+}
+
+bool isSubmitted(const std::string& s) {
+    return isApproved(s) ||
+           oneOf(s, {"WAITING_FOR_REVIEW", "IN_REVIEW", "READY_FOR_REVIEW", "WAITING_FOR_EXPORT_COMPLIANCE"});
+}
+
+bool isRejected(const std::string& s) {
+    return oneOf(s, {"REJECTED", "DEVELOPER_REJECTED", "METADATA_REJECTED", "INVALID_BINARY"});
+}
+
+std::string stateOf(const Headline& headline) {
+    return headline ? headline->appStoreState : std::string();
+}
+
+const std::string separator = " \u00B7 ";
+
+}  // namespace
+
+Buckets bucketsOf(const std::vector<ManagedApp>& apps, const WorkspaceIndex& index) {
+    Buckets buckets;
+    for (const auto& app : apps) {
+        switch (index.summary(app).bucket()) {
+            case WorkspaceIndex::Bucket::attention:
+                buckets.attention.push_back(app);
+                break;
+            case WorkspaceIndex::Bucket::inReview:
+                buckets.inReview.push_back(app);
+                break;
+            case WorkspaceIndex::Bucket::live:
+                buckets.live.push_back(app);
+                break;
+            case WorkspaceIndex::Bucket::notPulled:
+                buckets.notPulled.push_back(app);
+                break;
+        }
+    }
+    return buckets;
+}
+
+std::string appCountText(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " app" : " apps");
+}
+
+std::string stateLabel(const Headline& headline) {
+    if (!headline)
+        return "Not pulled";
+    if (auto friendly = headline->friendlyStateLabel())
+        return *friendly;
+    return headline->stateClass == AppStoreVersionStateClass::live ? "Live" : "Next";
+}
+
+std::optional<std::string> toneState(const Headline& headline) {
+    if (!headline || headline->appStoreState == "PREPARE_FOR_SUBMISSION")
+        return std::nullopt;
+    return headline->appStoreState;
+}
+
+std::string cardSubtitle(const Headline& headline) {
+    if (!headline)
+        return "not pulled";
+    return std::string(displayName(headline->platform)) + separator + "v" + headline->versionString;
+}
+
+std::string rowSubtitle(const Headline& headline, const std::string& bundleId) {
+    if (!headline)
+        return bundleId;
+    return std::string(displayName(headline->platform)) + separator + headline->versionString;
+}
+
+std::string stateExplanation(const Headline& headline) {
+    if (!headline)
+        return "Open the app and click Pull to fetch its App Store state.";
+    const std::string s = headline->appStoreState;
+    if (oneOf(s, {"REJECTED", "DEVELOPER_REJECTED", "INVALID_BINARY"}))
+        return "Apple rejected this version. Read the feedback in Resolution Center, fix, then resubmit.";
+    if (s == "METADATA_REJECTED")
+        return "Apple rejected the metadata. Fix the flagged field and push \u2014 the binary is not "
+               "re-reviewed.";
+    if (s == "PENDING_DEVELOPER_RELEASE")
+        return "Approved. It goes live the moment you press Release on App Store Connect.";
+    if (s == "PREPARE_FOR_SUBMISSION")
+        return "A new version is in progress. Finish metadata, attach a build, then submit.";
+    if (s == "WAITING_FOR_REVIEW")
+        return "Submitted and queued. Apple hasn't opened it yet \u2014 most submissions move within "
+               "24\u201348 h.";
+    if (s == "IN_REVIEW")
+        return "An App Review specialist has it open right now.";
+    if (s == "WAITING_FOR_EXPORT_COMPLIANCE")
+        return "Apple is waiting for the encryption questionnaire on the build.";
+    if (s == "PENDING_APPLE_RELEASE")
+        return "Approved and scheduled. Apple releases it at the time you set.";
+    if (oneOf(s, {"PROCESSING_FOR_APP_STORE", "ACCEPTED"}))
+        return "Approved. Apple is processing the build for the store.";
+    return stateLabel(headline) + " on App Store Connect.";
+}
+
+std::string nextActionTitle(const Headline& headline) {
+    if (!headline)
+        return "Pull";
+    const std::string s = headline->appStoreState;
+    if (oneOf(s, {"REJECTED", "DEVELOPER_REJECTED", "INVALID_BINARY"}))
+        return "See rejection";
+    if (s == "METADATA_REJECTED")
+        return "Fix metadata";
+    if (s == "PENDING_DEVELOPER_RELEASE")
+        return "Release";
+    if (s == "PREPARE_FOR_SUBMISSION")
+        return "Continue";
+    return "Open";
+}
+
+std::array<ProgressColor, 6> progressColors(const Headline& headline) {
+    using enum ProgressColor;
+    const std::string s = stateOf(headline);
+    const bool has = headline.has_value();
+    return {
+        s == "METADATA_REJECTED" ? danger : (has ? success : border),
+        has ? success : border,
+        isSubmitted(s) || isRejected(s) ? success : border,
+        isSubmitted(s) ? success : (isRejected(s) ? danger : border),
+        isRejected(s) && s != "METADATA_REJECTED"
+            ? danger
+            : (isApproved(s) ? success : (isSubmitted(s) ? warning : border)),
+        isLive(s) ? success : (s == "PENDING_DEVELOPER_RELEASE" ? warning : border),
+    };
+}
+
+}  // namespace vantrel::app::home
