@@ -8,6 +8,7 @@
 
 #include "Design/DesignTokens.hpp"
 #include "Design/Fonts.hpp"
+#include "Home/Views/WorkspaceHomeView.hpp"
 #include "Shell/Views/AppSidebar.hpp"
 #include "Shell/Views/EmptyStateView.hpp"
 
@@ -60,12 +61,8 @@ MainWindow::MainWindow(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex
     emptyState_ = new EmptyStateView(navigator, detail_);
     detail_->addWidget(emptyState_);
 
-    home_ = new QWidget(detail_);
-    home_->setObjectName(QStringLiteral("homePlaceholder"));
-    auto* homeLayout = new QVBoxLayout(home_);
-    homeLayout->addStretch(1);
-    homeLayout->addWidget(plainLabel(QStringLiteral("Workspace"), designFont(22, QFont::Bold), home_));
-    homeLayout->addStretch(1);
+    home_ = new WorkspaceHomeView(
+        apps, index, icons, [this](const ManagedApp& app) { navigator_.select(app.id, true); }, detail_);
     detail_->addWidget(home_);
 
     appPlaceholder_ = new QWidget(detail_);

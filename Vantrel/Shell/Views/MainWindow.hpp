@@ -3,7 +3,7 @@
 // The main window ("main", 1400 × 860, its content at least 1100 × 680): a split view of the sidebar
 // (220 to 300 points wide) and the detail column on the canvas colour, which shows what the navigator
 // decides: the selected app (a placeholder until the app detail screen exists), the empty state, or
-// the workspace home (a placeholder until the home page exists). The first time it shows it tells the
+// the workspace home page. The first time it shows it tells the
 // navigator and signals contentAppeared; a store that was kept aside at start-up is announced then.
 //
 // Thread-safety: GUI thread only.
@@ -25,6 +25,7 @@ namespace vantrel::app {
 class AppIconCache;
 class AppSidebar;
 class EmptyStateView;
+class WorkspaceHomeView;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -53,7 +54,7 @@ private:
     AppSidebar* sidebar_;
     QStackedWidget* detail_;
     EmptyStateView* emptyState_;
-    QWidget* home_;
+    WorkspaceHomeView* home_;
     QWidget* appPlaceholder_;
     QLabel* appTitle_;
     QLabel* appSubtitle_;

@@ -1,0 +1,291 @@
+#include "Home/Views/WorkspaceHomeView.hpp"
+
+#include <QDate>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include "Design/DesignStyle.hpp"
+#include "Design/DesignTokens.hpp"
+#include "Design/Fonts.hpp"
+#include "Design/StatePill.hpp"
+#include "Design/StateTone.hpp"
+#include "Home/HomeRules.hpp"
+#include "Home/Views/AppIconView.hpp"
+
+namespace vantrel::app {
+
+namespace {
+
+QLabel* textLabel(const QString& text, double points, QFont::Weight weight, DesignTokens::ColorRole role,
+                  QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(designFont(points, weight));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, (paletteFor(*parent).*role).qcolor());
+    label->setPalette(palette);
+    return label;
+}
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+StateTone toneOf(const home::Headline& headline) {
+    const auto state = home::toneState(headline);
+    return state ? stateTone(std::string_view(*state)) : StateTone::neutral;
+}
+
+// A panel with the card's rounded outline; clickable when given an action.
+class HomePanel : public QWidget {
+public:
+    HomePanel(std::function<void()> onClick, bool outlined, QWidget* parent)
+        : QWidget(parent), onClick_(std::move(onClick)), outlined_(outlined) {
+        if (onClick_)
+            setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!outlined_)
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const auto& palette = paletteFor(*this);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        painter.fillPath(path, palette.panel.qcolor());
+        painter.setPen(QPen(palette.border.qcolor(), 1));
+        painter.drawPath(path);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (onClick_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            onClick_();
+    }
+
+private:
+    std::function<void()> onClick_;
+    bool outlined_;
+};
+
+// The rows' separator: 1 point of border colour, inset 50 points on the leading side.
+class Separator : public QWidget {
+public:
+    explicit Separator(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(QRect(50, 0, width() - 50, 1), paletteFor(*this).border.qcolor());
+    }
+};
+
+class ProgressStrip : public QWidget {
+public:
+    ProgressStrip(std::array<home::ProgressColor, 6> colors, QWidget* parent)
+        : QWidget(parent), colors_(colors) {
+        setFixedHeight(4);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const auto& palette = paletteFor(*this);
+        const double segment = (width() - 5 * 3.0) / 6;
+        for (std::size_t i = 0; i < colors_.size(); ++i) {
+            const TokenColor* color = &palette.border;
+            switch (colors_[i]) {
+                case home::ProgressColor::border:
+                    break;
+                case home::ProgressColor::success:
+                    color = &palette.success;
+                    break;
+                case home::ProgressColor::warning:
+                    color = &palette.warning;
+                    break;
+                case home::ProgressColor::danger:
+                    color = &palette.danger;
+                    break;
+            }
+            QPainterPath path;
+            path.addRoundedRect(QRectF(i * (segment + 3), 0, segment, 4), 2, 2);
+            painter.fillPath(path, color->qcolor());
+        }
+    }
+
+private:
+    std::array<home::ProgressColor, 6> colors_;
+};
+
+QWidget* counter(StateTone tone, std::size_t count, const QString& label, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(new StateDot(tone, 7, box));
+    layout->addWidget(
+        textLabel(QString::number(count), 13, QFont::DemiBold, &DesignTokens::Palette::text, box));
+    layout->addWidget(textLabel(label, 13, QFont::Normal, &DesignTokens::Palette::textDim, box));
+    return box;
+}
+
+QWidget* sectionHeader(const QString& title, std::size_t count, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 4, 0, 0);
+    auto* name = textLabel(title.toUpper(), 11, QFont::DemiBold, &DesignTokens::Palette::textFaint, box);
+    QFont font = name->font();
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+    name->setFont(font);
+    layout->addWidget(name);
+    layout->addStretch(1);
+    layout->addWidget(
+        textLabel(QString::number(count), 11, QFont::Normal, &DesignTokens::Palette::textFaint, box));
+    return box;
+}
+
+}  // namespace
+
+WorkspaceHomeView::WorkspaceHomeView(AppsQuery& apps, WorkspaceIndex& index, AppIconCache& icons,
+                                     std::function<void(const ManagedApp&)> onOpen, QWidget* parent)
+    : QScrollArea(parent), apps_(apps), index_(index), icons_(icons), onOpen_(std::move(onOpen)) {
+    setObjectName(QStringLiteral("workspaceHome"));
+    setWindowTitle(QStringLiteral("Workspace"));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    connect(&apps_, &AppsQuery::appsChanged, this, &WorkspaceHomeView::rebuild);
+    connect(&index_, &WorkspaceIndex::summariesChanged, this, &WorkspaceHomeView::rebuild);
+    rebuild();
+}
+
+void WorkspaceHomeView::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    if (gridColumns(viewport()->width() - 44) != columns_)
+        rebuild();
+}
+
+void WorkspaceHomeView::rebuild() {
+    const auto& apps = apps_.apps();
+    const home::Buckets buckets = home::bucketsOf(apps, index_);
+    auto* page = new QWidget;
+    page->setAutoFillBackground(false);
+    auto* stack = new QVBoxLayout(page);
+    stack->setContentsMargins(22, 22, 22, 22);
+    stack->setSpacing(20);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(16);
+    header->addWidget(
+        textLabel(qs(home::appCountText(apps.size())), 22, QFont::Bold, &DesignTokens::Palette::text, page));
+    header->addWidget(
+        counter(StateTone::rejected, buckets.attention.size(), QStringLiteral("need attention"), page));
+    header->addWidget(
+        counter(StateTone::waiting, buckets.inReview.size(), QStringLiteral("with Apple"), page));
+    header->addWidget(counter(StateTone::live, buckets.live.size(), QStringLiteral("live"), page));
+    if (!buckets.notPulled.empty())
+        header->addWidget(
+            counter(StateTone::neutral, buckets.notPulled.size(), QStringLiteral("not pulled"), page));
+    header->addStretch(1);
+    header->addWidget(textLabel(QLocale().toString(QDate::currentDate(), QStringLiteral("dddd d MMMM")), 12,
+                                QFont::Normal, &DesignTokens::Palette::textFaint, page));
+    stack->addLayout(header);
+
+    columns_ = gridColumns(viewport()->width() - 44);
+    std::vector<ManagedApp> active = buckets.attention;
+    active.insert(active.end(), buckets.inReview.begin(), buckets.inReview.end());
+    if (!active.empty()) {
+        auto* grid = new QGridLayout;
+        grid->setSpacing(12);
+        for (std::size_t i = 0; i < active.size(); ++i) {
+            const ManagedApp app = active[i];
+            const auto headline = index_.summary(app).headline;
+            auto open = [this, app] { onOpen_(app); };
+            auto* card = new HomePanel(open, true, page);
+            card->setObjectName(QStringLiteral("appCard"));
+            auto* body = new QVBoxLayout(card);
+            body->setContentsMargins(14, 14, 14, 14);
+            body->setSpacing(10);
+            auto* top = new QHBoxLayout;
+            top->setSpacing(10);
+            auto* icon = new AppIconView(qs(app.iconURL), 9, icons_, card);
+            icon->setFixedSize(34, 34);
+            top->addWidget(icon);
+            auto* names = new QVBoxLayout;
+            names->setSpacing(1);
+            names->addWidget(
+                textLabel(qs(app.displayName), 14, QFont::Bold, &DesignTokens::Palette::text, card));
+            names->addWidget(textLabel(qs(home::cardSubtitle(headline)), 11, QFont::Normal,
+                                       &DesignTokens::Palette::textFaint, card));
+            top->addLayout(names);
+            top->addStretch(1);
+            top->addWidget(new StatePill(qs(home::stateLabel(headline)), toneOf(headline), card));
+            body->addLayout(top);
+            body->addWidget(new ProgressStrip(home::progressColors(headline), card));
+            auto* explanation = textLabel(qs(home::stateExplanation(headline)), 12.5, QFont::Normal,
+                                          &DesignTokens::Palette::textDim, card);
+            explanation->setWordWrap(true);
+            body->addWidget(explanation);
+            auto* footer = new QHBoxLayout;
+            auto* action = new QPushButton(qs(home::nextActionTitle(headline)), card);
+            const bool ship = toneOf(headline) == StateTone::rejected ||
+                              (headline && headline->appStoreState == "PENDING_DEVELOPER_RELEASE");
+            setButtonStyle(*action, ship ? ButtonStyleKind::ship : ButtonStyleKind::primaryGradient);
+            setControlSize(*action, ControlSize::small);
+            connect(action, &QPushButton::clicked, card, open);
+            footer->addWidget(action);
+            footer->addStretch(1);
+            body->addLayout(footer);
+            grid->addWidget(card, static_cast<int>(i) / columns_, static_cast<int>(i) % columns_);
+        }
+        for (int c = 0; c < columns_; ++c)
+            grid->setColumnStretch(c, 1);
+        stack->addLayout(grid);
+    }
+
+    auto section = [&](const QString& title, const std::vector<ManagedApp>& list) {
+        if (list.empty())
+            return;
+        stack->addWidget(sectionHeader(title, list.size(), page));
+        auto* panel = new HomePanel({}, true, page);
+        auto* rows = new QVBoxLayout(panel);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(0);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const ManagedApp app = list[i];
+            const auto headline = index_.summary(app).headline;
+            auto* row = new HomePanel([this, app] { onOpen_(app); }, false, panel);
+            row->setObjectName(QStringLiteral("appRow"));
+            auto* line = new QHBoxLayout(row);
+            line->setContentsMargins(14, 9, 14, 9);
+            line->setSpacing(12);
+            auto* icon = new AppIconView(qs(app.iconURL), 7, icons_, row);
+            icon->setFixedSize(26, 26);
+            line->addWidget(icon);
+            auto* name =
+                textLabel(qs(app.displayName), 13, QFont::DemiBold, &DesignTokens::Palette::text, row);
+            name->setFixedWidth(170);
+            line->addWidget(name);
+            line->addWidget(textLabel(qs(home::rowSubtitle(headline, app.bundleId)), 12.5, QFont::Normal,
+                                      &DesignTokens::Palette::textDim, row));
+            line->addStretch(1);
+            line->addWidget(new StatePill(qs(home::stateLabel(headline)), toneOf(headline), row));
+            rows->addWidget(row);
+            if (i + 1 < list.size())
+                rows->addWidget(new Separator(panel));
+        }
+        stack->addWidget(panel);
+    };
+    section(QStringLiteral("Live on the App Store"), buckets.live);
+    section(QStringLiteral("Not pulled yet"), buckets.notPulled);
+    stack->addStretch(1);
+    setWidget(page);
+}
+
+}  // namespace vantrel::app
