@@ -20,6 +20,7 @@
 #include "Shell/UsageSignals.hpp"
 #include "Shell/Views/MainWindow.hpp"
 #include "Shell/Views/MessageBoxAlerts.hpp"
+#include "Shell/Views/PondrelCommands.hpp"
 #include "Shell/Views/QtFontRegistrar.hpp"
 
 namespace {
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     MessageBoxAlerts alerts(nullptr);
     MainWindow window(navigator, apps, app->workspaceIndex(), alerts, AppIconCache::shared());
     alerts.setWindow(&window);
+    PondrelCommands commands(*window.menuBar(), AppSettings::shared(), {});
     QObject::connect(&application, &QGuiApplication::applicationStateChanged, app.get(),
                      [&](Qt::ApplicationState state) {
                          app->applicationStateChanged(state);

@@ -15,4 +15,13 @@ QAction* focusedAction(const QString& key, QWidget* start) {
     return nullptr;
 }
 
+FocusedActionsNotifier& FocusedActionsNotifier::instance() {
+    static FocusedActionsNotifier notifier;
+    return notifier;
+}
+
+void announceFocusedActionsChanged() {
+    Q_EMIT FocusedActionsNotifier::instance().changed();
+}
+
 }  // namespace vantrel::app
