@@ -8,6 +8,7 @@
 #include <QMessageBox>
 
 #include "Appearance/AppearanceSettings.hpp"
+#include "Client/CurlHTTPClient.hpp"
 #include "Design/AppearanceController.hpp"
 #include "Design/DesignStyle.hpp"
 #include "Design/PortalColorScheme.hpp"
@@ -15,13 +16,16 @@
 #include "Shell/ASCCredentials.hpp"
 #include "Shell/AppPreferences.hpp"
 #include "Shell/AppsQuery.hpp"
+#include "Shell/AutoUpdater.hpp"
 #include "Shell/PondrelApp.hpp"
 #include "Shell/RootNavigator.hpp"
 #include "Shell/UsageSignals.hpp"
+#include "Shell/Views/CriticalUpdateOverlay.hpp"
 #include "Shell/Views/MainWindow.hpp"
 #include "Shell/Views/MessageBoxAlerts.hpp"
 #include "Shell/Views/PondrelCommands.hpp"
 #include "Shell/Views/QtFontRegistrar.hpp"
+#include "Shell/Views/SystemDesktopServices.hpp"
 
 namespace {
 
@@ -69,14 +73,22 @@ int main(int argc, char** argv) {
     MessageBoxAlerts alerts(nullptr);
     MainWindow window(navigator, apps, app->workspaceIndex(), alerts, AppIconCache::shared());
     alerts.setWindow(&window);
-    PondrelCommands commands(*window.menuBar(), AppSettings::shared(), {});
+    AutoUpdater updater(
+        {&AppSettings::shared(), vantrel::CurlHTTPClient::shared(), &WorkerPool::shared(), {}});
+    SystemDesktopServices desktop;
+    CriticalUpdateOverlay updateNotice(updater, desktop, window);
+    PondrelCommands commands(*window.menuBar(), AppSettings::shared(),
+                             {{}, [&] { updater.checkForUpdates(); }, {}, {}});
     QObject::connect(&application, &QGuiApplication::applicationStateChanged, app.get(),
                      [&](Qt::ApplicationState state) {
                          app->applicationStateChanged(state);
                          if (state == Qt::ApplicationActive)
                              navigator.refreshCredentialState();
                      });
-    QObject::connect(&window, &MainWindow::contentAppeared, app.get(), [&] { app->mainContentAppeared(); });
+    QObject::connect(&window, &MainWindow::contentAppeared, app.get(), [&] {
+        app->mainContentAppeared();
+        updater.checkIfConfigured();
+    });
     if (const auto& kept = app->keptAsideStore())
         window.setStartupNotice(QStringLiteral("Vantrel"),
                                 QString::fromStdString(StoreSetup::keptAsideMessage(*kept)));

@@ -1,0 +1,169 @@
+#include "Shell/AutoUpdater.hpp"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QStringList>
+
+#include "Foundation/URLPolicy.hpp"
+#include "ProgramVersion.hpp"
+
+namespace vantrel::app {
+
+namespace {
+
+std::optional<QUrl> httpsAddress(const QJsonValue& value) {
+    const QUrl url(value.toString(), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+}  // namespace
+
+AutoUpdater::AutoUpdater(Deps deps, QObject* parent) : QObject(parent), deps_(std::move(deps)) {
+    if (deps_.programVersion.isEmpty())
+        deps_.programVersion = QString::fromLatin1(kProgramVersion);
+    if (feedURL().isEmpty())
+        logger_.notice("No update feed is set; automatic updates are disabled.");
+}
+
+QString AutoUpdater::feedURL() const {
+    const QString environment = qEnvironmentVariable("VANTREL_UPDATE_FEED_URL").trimmed();
+    if (!environment.isEmpty())
+        return environment;
+    return deps_.settings->stringValue(QString::fromLatin1(SettingsKeys::updateFeedURL))
+        .value_or(QString())
+        .trimmed();
+}
+
+void AutoUpdater::checkForUpdates() {
+    const QString feed = feedURL();
+    if (feed.isEmpty()) {
+        logger_.error("An update check was requested, but no update feed is set.");
+        return;
+    }
+    fetch(feed);
+}
+
+void AutoUpdater::checkIfConfigured() {
+    const QString feed = feedURL();
+    if (!feed.isEmpty())
+        fetch(feed);
+}
+
+void AutoUpdater::fetch(const QString& feed) {
+    const std::string url = feed.toStdString();
+    if (!isPermittedURL(url)) {
+        logger_.error("The update feed's address is not https; no check was made.");
+        return;
+    }
+    QPointer<AutoUpdater> self(this);
+    deps_.pool->run([self, url, http = deps_.http, logger = logger_] {
+        std::string body;
+        try {
+            HTTPRequest request;
+            request.url = url;
+            request.timeout = std::chrono::seconds(30);
+            request.maxResponseBytes = 1024 * 1024;
+            auto [data, response] = http->data(request);
+            if (response.statusCode != 200) {
+                logger.error("The update feed answered with status " + std::to_string(response.statusCode) +
+                             ".");
+                return;
+            }
+            body = std::move(data);
+        } catch (const std::exception& error) {
+            logger.error(std::string("The update check failed: ") + error.what());
+            return;
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, body = std::move(body)] {
+                if (self)
+                    self->apply(body);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void AutoUpdater::apply(const std::string& body) {
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(body));
+    if (!document.isObject()) {
+        logger_.error("The update feed's answer is not a JSON object.");
+        return;
+    }
+    const QJsonObject feed = document.object();
+    const QString minimum = feed.value(QStringLiteral("minimumVersion")).toString();
+    const QString latest = feed.value(QStringLiteral("latestVersion")).toString();
+    const auto comparison = compareVersions(deps_.programVersion, minimum);
+    if (!comparison || (!latest.isEmpty() && !compareVersions(latest, minimum))) {
+        logger_.error("The update feed holds a version that can't be read.");
+        return;
+    }
+    if (*comparison >= 0) {
+        logger_.info("This version meets the update feed's minimum.");
+        return;
+    }
+    setCriticalUpdateVersion(latest.isEmpty() ? minimum : latest);
+    setCriticalUpdateReleaseNotesURL(httpsAddress(feed.value(QStringLiteral("releaseNotesURL"))));
+    setDownloadURL(httpsAddress(feed.value(QStringLiteral("downloadURL"))));
+    setCriticalUpdatePending(true);
+}
+
+std::optional<int> AutoUpdater::compareVersions(const QString& left, const QString& right) {
+    const auto parts = [](const QString& text) -> std::optional<std::vector<qulonglong>> {
+        if (text.isEmpty())
+            return std::nullopt;
+        std::vector<qulonglong> numbers;
+        for (const QString& part : text.split(QLatin1Char('.'))) {
+            bool ok = false;
+            const qulonglong number = part.toULongLong(&ok);
+            if (!ok || part.isEmpty() || !part.front().isDigit())
+                return std::nullopt;
+            numbers.push_back(number);
+        }
+        return numbers;
+    };
+    auto a = parts(left);
+    auto b = parts(right);
+    if (!a || !b)
+        return std::nullopt;
+    const std::size_t length = std::max(a->size(), b->size());
+    a->resize(length, 0);
+    b->resize(length, 0);
+    if (*a == *b)
+        return 0;
+    return *a < *b ? -1 : 1;
+}
+
+void AutoUpdater::setCriticalUpdatePending(bool pending) {
+    if (pending == pending_)
+        return;
+    pending_ = pending;
+    Q_EMIT changed();
+}
+
+void AutoUpdater::setCriticalUpdateVersion(const std::optional<QString>& version) {
+    if (version == version_)
+        return;
+    version_ = version;
+    Q_EMIT changed();
+}
+
+void AutoUpdater::setCriticalUpdateReleaseNotesURL(const std::optional<QUrl>& url) {
+    if (url == releaseNotes_)
+        return;
+    releaseNotes_ = url;
+    Q_EMIT changed();
+}
+
+void AutoUpdater::setDownloadURL(const std::optional<QUrl>& url) {
+    if (url == download_)
+        return;
+    download_ = url;
+    Q_EMIT changed();
+}
+
+}  // namespace vantrel::app

@@ -1,0 +1,80 @@
+// Vantrel/Shell/AutoUpdater.hpp
+//
+// The update checker. Its feed is the setting "AutoUpdater.feedURL", overridden by the environment's
+// VANTREL_UPDATE_FEED_URL; both are empty by default, and without a feed a check only writes an error
+// line. With a feed, checkForUpdates() fetches a JSON object {"latestVersion", "minimumVersion",
+// "releaseNotesURL", "downloadURL"} on the pool through the HTTP seam; when the program's version is
+// below "minimumVersion" the required-update flag is set with "latestVersion" (or the minimum, without
+// a latest). The two addresses are kept only when they are https. Failures (transport, status, JSON,
+// a version that isn't dotted numbers) are logged and change nothing.
+//
+// Setting a property to its current value signals nothing.
+//
+// Thread-safety: GUI thread only; the fetch runs on the pool and its result is applied on the GUI thread.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include "Client/HTTPClient.hpp"
+#include "Foundation/Log.hpp"
+#include "Shell/AppSettings.hpp"
+#include "Shell/TaskPool.hpp"
+
+namespace vantrel::app {
+
+namespace SettingsKeys {
+inline constexpr const char* updateFeedURL = "AutoUpdater.feedURL";
+}
+
+class AutoUpdater : public QObject {
+    Q_OBJECT
+public:
+    struct Deps {
+        AppSettings* settings;
+        std::shared_ptr<const HTTPClient> http;
+        TaskPool* pool;
+        QString programVersion;  // empty: the build's version
+    };
+
+    explicit AutoUpdater(Deps deps, QObject* parent = nullptr);
+
+    bool hasCriticalUpdatePending() const { return pending_; }
+    const std::optional<QString>& criticalUpdateVersion() const { return version_; }
+    const std::optional<QUrl>& criticalUpdateReleaseNotesURL() const { return releaseNotes_; }
+    const std::optional<QUrl>& downloadURL() const { return download_; }
+
+    // The environment's address, else the setting's; empty when neither is set.
+    QString feedURL() const;
+    void checkForUpdates();
+    // The check after the main window first shows: nothing at all without a feed.
+    void checkIfConfigured();
+
+    void setCriticalUpdatePending(bool pending);
+    void setCriticalUpdateVersion(const std::optional<QString>& version);
+    void setCriticalUpdateReleaseNotesURL(const std::optional<QUrl>& url);
+    void setDownloadURL(const std::optional<QUrl>& url);
+
+    // -1, 0 or 1; none when either text isn't dotted non-negative numbers ("2", "2.1", "10.0.3").
+    static std::optional<int> compareVersions(const QString& left, const QString& right);
+
+signals:
+    void changed();
+
+private:
+    void fetch(const QString& feed);
+    void apply(const std::string& body);
+
+    Deps deps_;
+    Logger logger_{std::string(kLogSubsystem), "AutoUpdater"};
+    bool pending_ = false;
+    std::optional<QString> version_;
+    std::optional<QUrl> releaseNotes_;
+    std::optional<QUrl> download_;
+};
+
+}  // namespace vantrel::app

@@ -1,0 +1,165 @@
+#include "Shell/Views/CriticalUpdateOverlay.hpp"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "Design/DesignStyle.hpp"
+#include "Design/DesignTokens.hpp"
+#include "Design/Fonts.hpp"
+#include "Design/Symbols.hpp"
+
+namespace vantrel::app {
+
+namespace {
+
+// The card's rounded surface and its accent outline.
+class UpdateCard final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const auto& colors = paletteFor(*this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
+        painter.fillPath(path, colors.panel.qcolor());
+        painter.setPen(QPen(colors.ship.withOpacity(0.25).qcolor(), 1));
+        painter.drawPath(path);
+    }
+};
+
+QLabel* centredLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setFixedWidth(420);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+}  // namespace
+
+CriticalUpdateOverlay::CriticalUpdateOverlay(AutoUpdater& updater, DesktopServices& desktop, QWidget& window)
+    : QWidget(&window), updater_(updater), desktop_(desktop) {
+    const auto& colors = paletteFor(window);
+    card_ = new UpdateCard(this);
+    // A fixed width lets the wrapped texts take their height; the buttons carry effects of their own,
+    // which Qt cannot nest inside a shadow effect on the card, so the overlay paints the shadow.
+    card_->setFixedWidth(520);
+
+    auto* column = new QVBoxLayout(card_);
+    column->setContentsMargins(40, 40, 40, 40);
+    column->setSpacing(24);
+    auto* symbol = new QLabel(card_);
+    symbol->setPixmap(QPixmap::fromImage(
+        renderSymbol("exclamationmark.arrow.circlepath", QSize(56, 56), colors.ship.qcolor())));
+    symbol->setAlignment(Qt::AlignCenter);
+    column->addWidget(symbol);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(8);
+    texts->addWidget(centredLabel(QStringLiteral("Update required"), designFont(22, QFont::Bold),
+                                  colors.text.qcolor(), card_),
+                     0, Qt::AlignHCenter);
+    message_ = centredLabel({}, designFont(calloutPoints), colors.textDim.qcolor(), card_);
+    texts->addWidget(message_, 0, Qt::AlignHCenter);
+    texts->addSpacing(6);
+    texts->addWidget(
+        centredLabel(
+            QStringLiteral(
+                "This release fixes an issue we couldn't safely leave running on the previous build."),
+            designFont(10), colors.textFaint.qcolor(), card_),
+        0, Qt::AlignHCenter);
+    column->addLayout(texts);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    quit_ = new QPushButton(QStringLiteral("Quit"), card_);
+    quit_->setMinimumWidth(80);
+    install_ = new QPushButton(symbolIcon(QStringLiteral("arrow.down.app.fill")),
+                               QStringLiteral("Install && Restart"), card_);
+    install_->setMinimumWidth(160);
+    install_->setDefault(true);
+    install_->setAutoDefault(true);
+    setButtonStyle(*install_, ButtonStyleKind::ship);
+    setControlSize(*card_, ControlSize::large);
+    buttons->addStretch();
+    buttons->addWidget(quit_);
+    buttons->addWidget(install_);
+    buttons->addStretch();
+    column->addLayout(buttons);
+
+    link_ = centredLabel(QStringLiteral("<a href=\"notes\">What's in this update?</a>"), designFont(10),
+                         colors.textFaint.qcolor(), card_);
+    link_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    column->addWidget(link_, 0, Qt::AlignHCenter);
+
+    auto* centre = new QVBoxLayout(this);
+    centre->addStretch();
+    centre->addWidget(card_, 0, Qt::AlignHCenter);
+    centre->addStretch();
+
+    connect(quit_, &QPushButton::clicked, qApp, &QApplication::quit);
+    connect(install_, &QPushButton::clicked, this, [this] {
+        if (const auto& address = updater_.downloadURL())
+            desktop_.openURL(address->toString());
+    });
+    connect(link_, &QLabel::linkActivated, this, [this] {
+        if (const auto& address = updater_.criticalUpdateReleaseNotesURL())
+            desktop_.openURL(address->toString());
+    });
+    connect(&updater_, &AutoUpdater::changed, this, &CriticalUpdateOverlay::update);
+    window.installEventFilter(this);
+    setGeometry(window.rect());
+    hide();  // a child shows with its window unless hidden explicitly
+    update();
+}
+
+bool CriticalUpdateOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void CriticalUpdateOverlay::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 140));
+    // A soft shadow 12 points below the card: rings of falling opacity out to 30 points.
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QRectF card = QRectF(card_->geometry()).translated(0, 12);
+    for (int ring = 30; ring > 0; ring -= 3) {
+        painter.setBrush(QColor(0, 0, 0, 102 * (30 - ring) / 30 / 10));
+        painter.drawRoundedRect(card.adjusted(-ring, -ring, ring, ring), 20 + ring, 20 + ring);
+    }
+}
+
+void CriticalUpdateOverlay::update() {
+    const auto& version = updater_.criticalUpdateVersion();
+    message_->setText(
+        version ? QStringLiteral("Vantrel ") + *version +
+                      QStringLiteral(" is available and required to keep using the app.")
+                : QStringLiteral("A required update is available. Please install it to keep using Vantrel."));
+    link_->setVisible(updater_.criticalUpdateReleaseNotesURL().has_value());
+    const bool pending = updater_.hasCriticalUpdatePending();
+    if (pending == !isHidden())
+        return;
+    setVisible(pending);
+    if (pending) {
+        raise();
+        install_->setFocus();
+    }
+}
+
+}  // namespace vantrel::app

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "Client/CurlHTTPClient.hpp"
+#include "Shell/AutoUpdater.hpp"
+#include "support/CapturedLog.hpp"
+#include "support/LoopbackServer.hpp"
+#include "support/ManualTaskPool.hpp"
+#include "support/ScopedEnvironment.hpp"
+
+namespace vantrel::app {
+namespace {
+
+using vantrel::testing::CapturedLog;
+using vantrel::testing::LoopbackServer;
+using vantrel::testing::ManualTaskPool;
+using vantrel::testing::ScopedEnvironment;
+
+class AutoUpdaterTest : public ::testing::Test {
+protected:
+    AutoUpdater make(const QString& version = QStringLiteral("1.2.0")) {
+        return AutoUpdater({&settings, CurlHTTPClient::shared(), &pool, version});
+    }
+    void serve(const std::string& body) {
+        server.on("GET", "/feed.json", vantrel::testing::ScriptedAnswer{200, {}, body});
+    }
+    void check(AutoUpdater& updater) {
+        updater.checkForUpdates();
+        pool.runAll();
+        QCoreApplication::processEvents();
+    }
+
+    ScopedEnvironment loopback{"VANTREL_ALLOW_LOOPBACK_HTTP", "1"};
+    ScopedEnvironment noFeed{"VANTREL_UPDATE_FEED_URL", std::nullopt};
+    QTemporaryDir folder;
+    AppSettings settings{folder.filePath("settings.ini")};
+    ManualTaskPool pool;
+    LoopbackServer server;
+};
+
+TEST_F(AutoUpdaterTest, WithoutAFeedTheCheckOnlyLogs) {
+    CapturedLog log("AutoUpdater");
+    auto updater = make();
+    EXPECT_EQ(log.lines().size(), 1u);
+    QSignalSpy changes(&updater, &AutoUpdater::changed);
+    updater.checkIfConfigured();
+    EXPECT_EQ(log.lines().size(), 1u);
+    updater.checkForUpdates();
+    EXPECT_EQ(log.lines().size(), 2u);
+    EXPECT_FALSE(pool.runNext());
+    EXPECT_FALSE(updater.hasCriticalUpdatePending());
+    EXPECT_EQ(changes.count(), 0);
+}
+
+TEST_F(AutoUpdaterTest, AFeedDemandingANewerVersionSetsTheFlag) {
+    serve(R"({"latestVersion": "2.1", "minimumVersion": "1.3",
+              "releaseNotesURL": "https://example.com/notes", "downloadURL": "http://example.com/get"})");
+    settings.setValue(QString::fromLatin1(SettingsKeys::updateFeedURL),
+                      QString::fromStdString(server.baseURL() + "/feed.json"));
+    auto updater = make();
+    check(updater);
+    EXPECT_TRUE(updater.hasCriticalUpdatePending());
+    EXPECT_EQ(updater.criticalUpdateVersion(), QStringLiteral("2.1"));
+    EXPECT_EQ(updater.criticalUpdateReleaseNotesURL(), QUrl(QStringLiteral("https://example.com/notes")));
+    EXPECT_EQ(updater.downloadURL(), std::nullopt);  // not https
+    ASSERT_EQ(server.requests().size(), 1u);
+
+    // The same answer again changes nothing.
+    QSignalSpy changes(&updater, &AutoUpdater::changed);
+    check(updater);
+    EXPECT_EQ(changes.count(), 0);
+}
+
+TEST_F(AutoUpdaterTest, TheEnvironmentWinsOverTheSetting) {
+    settings.setValue(QString::fromLatin1(SettingsKeys::updateFeedURL),
+                      QStringLiteral("https://example.invalid/f"));
+    ScopedEnvironment feed{"VANTREL_UPDATE_FEED_URL", server.baseURL() + "/feed.json"};
+    serve(R"({"latestVersion": "1.4", "minimumVersion": "1.2.1"})");
+    auto updater = make();
+    EXPECT_EQ(updater.feedURL().toStdString(), server.baseURL() + "/feed.json");
+    check(updater);
+    EXPECT_TRUE(updater.hasCriticalUpdatePending());
+    EXPECT_EQ(updater.criticalUpdateReleaseNotesURL(), std::nullopt);
+}
+
+TEST_F(AutoUpdaterTest, AnswersThatDemandNothingOrCannotBeReadLeaveTheFlag) {
+    ScopedEnvironment feed{"VANTREL_UPDATE_FEED_URL", server.baseURL() + "/feed.json"};
+    const char* const bodies[] = {
+        R"({"latestVersion": "1.5", "minimumVersion": "1.2"})",    // met exactly
+        R"({"latestVersion": "1.5", "minimumVersion": "1.1.9"})",  // below us
+        R"({"latestVersion": "1.5", "minimumVersion": "two"})",    // bad version
+        R"({"latestVersion": "1.x", "minimumVersion": "9"})",      // bad latest
+        R"({"latestVersion": "1.5"})",                             // no minimum
+        R"([1, 2])",                                               // not an object
+        "not json",
+    };
+    for (const char* body : bodies) {
+        serve(body);
+        auto updater = make();
+        check(updater);
+        EXPECT_FALSE(updater.hasCriticalUpdatePending()) << body;
+    }
+    server.on("GET", "/feed.json", vantrel::testing::ScriptedAnswer{500, {}, "{}"});
+    auto updater = make();
+    check(updater);
+    EXPECT_FALSE(updater.hasCriticalUpdatePending());
+}
+
+TEST_F(AutoUpdaterTest, APlainHTTPFeedIsNotFetched) {
+    ScopedEnvironment feed{"VANTREL_UPDATE_FEED_URL", "http://example.com/feed.json"};
+    auto updater = make();
+    updater.checkForUpdates();
+    EXPECT_FALSE(pool.runNext());
+}
+
+TEST(AutoUpdaterVersionsTest, ComparesDottedNumbers) {
+    struct Case {
+        const char* left;
+        const char* right;
+        std::optional<int> expected;
+    } cases[] = {
+        {"1.2", "1.2.0", 0},         {"1.2", "1.10", -1},
+        {"10.0", "9.9.9", 1},        {"2", "1.99", 1},
+        {"", "1", std::nullopt},     {"1..2", "1", std::nullopt},
+        {"1.-2", "1", std::nullopt}, {"1.2b", "1", std::nullopt},
+        {" 1", "1", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AutoUpdater::compareVersions(QString::fromLatin1(c.left), QString::fromLatin1(c.right)),
+                  c.expected)
+            << c.left << " vs " << c.right;
+}
+
+}  // namespace
+}  // namespace vantrel::app
