@@ -26,6 +26,7 @@
 #include "Shell/Views/PondrelCommands.hpp"
 #include "Shell/Views/QtFontRegistrar.hpp"
 #include "Shell/Views/SystemDesktopServices.hpp"
+#include "Shell/Views/TrayIcon.hpp"
 
 namespace {
 
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
         {&AppSettings::shared(), vantrel::CurlHTTPClient::shared(), &WorkerPool::shared(), {}});
     SystemDesktopServices desktop;
     CriticalUpdateOverlay updateNotice(updater, desktop, window);
+    TrayIcon tray(apps, app->workspaceIndex(), AppSettings::shared(), window);
     PondrelCommands commands(*window.menuBar(), AppSettings::shared(),
                              {{}, [&] { updater.checkForUpdates(); }, {}, {}});
     QObject::connect(&application, &QGuiApplication::applicationStateChanged, app.get(),

@@ -1,0 +1,115 @@
+#include "Shell/Views/TrayIcon.hpp"
+
+#include <QApplication>
+#include <QPainter>
+#include <QSystemTrayIcon>
+#include <QUuid>
+
+#include "Design/Fonts.hpp"
+#include "Design/Symbols.hpp"
+#include "Shell/EventBus.hpp"
+#include "Shell/NotificationNames.hpp"
+
+namespace vantrel::app {
+
+namespace {
+constexpr const char* menuBarEnabledKey = "MenuBar.enabled";
+}
+
+TrayIcon::TrayIcon(AppsQuery& apps, WorkspaceIndex& index, AppSettings& settings, QWidget& mainWindow,
+                   QObject* parent)
+    : QObject(parent),
+      apps_(apps),
+      index_(index),
+      settings_(settings),
+      mainWindow_(&mainWindow),
+      tray_(new QSystemTrayIcon(this)) {
+    tray_->setContextMenu(&menu_);
+    connect(&menu_, &QMenu::aboutToShow, this, &TrayIcon::rebuild);
+    connect(&index_, &WorkspaceIndex::attentionCountChanged, this, &TrayIcon::updateIcon);
+    connect(&settings_, &AppSettings::changed, this, [this](const QString& key) {
+        if (key == QLatin1String(menuBarEnabledKey))
+            showOrHide();
+    });
+    updateIcon();
+    rebuild();
+    showOrHide();
+}
+
+bool TrayIcon::isShown() const {
+    return tray_->isVisible();
+}
+
+QString TrayIcon::toolTip() const {
+    return tray_->toolTip();
+}
+
+void TrayIcon::showOrHide() {
+    const bool show = settings_.boolValue(QString::fromLatin1(menuBarEnabledKey), true) &&
+                      QSystemTrayIcon::isSystemTrayAvailable();
+    tray_->setVisible(show);
+    QApplication::setQuitOnLastWindowClosed(!show);
+}
+
+void TrayIcon::updateIcon() {
+    const auto label = TrayMenu::label(index_.attentionCount());
+    QImage image = renderSymbol(label.symbol.toStdString(), QSize(64, 64), QColor(Qt::white));
+    if (!label.count.isEmpty()) {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF badge(24, 24, 40, 40);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xE5, 0x48, 0x4D));
+        painter.drawEllipse(badge);
+        painter.setPen(Qt::white);
+        painter.setFont(designFont(label.count.size() > 2 ? 14 : 20, QFont::Bold));
+        painter.drawText(badge, Qt::AlignCenter, label.count);
+    }
+    tray_->setIcon(QIcon(QPixmap::fromImage(image)));
+    tray_->setToolTip(label.count.isEmpty() ? QStringLiteral("Vantrel")
+                                            : QStringLiteral("Vantrel — ") + label.count);
+}
+
+void TrayIcon::rebuild() {
+    menu_.clear();
+    using Kind = TrayMenu::Entry::Kind;
+    for (const auto& entry : TrayMenu::entries(apps_.apps(), index_, {})) {
+        switch (entry.kind) {
+            case Kind::section:
+                menu_.addSection(entry.title);
+                break;
+            case Kind::separator:
+                menu_.addSeparator();
+                break;
+            case Kind::quit:
+                connect(menu_.addAction(entry.title), &QAction::triggered, qApp, &QApplication::quit);
+                break;
+            case Kind::open:
+                connect(menu_.addAction(entry.title), &QAction::triggered, this, &TrayIcon::openMainWindow);
+                break;
+            case Kind::app: {
+                const QUuid id = QUuid::fromString(QString::fromStdString(entry.appID));
+                connect(menu_.addAction(entry.title), &QAction::triggered, this, [this, id] {
+                    openMainWindow();
+                    EventBus::instance().post(QString::fromLatin1(NotificationNames::selectAppRequested),
+                                              {{QStringLiteral("appID"), id}});
+                });
+                break;
+            }
+            case Kind::inert:
+            case Kind::check:
+                menu_.addAction(entry.title)->setEnabled(entry.enabled);
+                break;
+        }
+    }
+}
+
+void TrayIcon::openMainWindow() {
+    if (!mainWindow_)
+        return;
+    mainWindow_->showNormal();
+    mainWindow_->raise();
+    mainWindow_->activateWindow();
+}
+
+}  // namespace vantrel::app

@@ -1,0 +1,48 @@
+// Vantrel/Shell/Views/TrayIcon.hpp
+//
+// The tray item (QSystemTrayIcon), shown while "MenuBar.enabled" (default on) holds and the desktop
+// has a tray. Its icon is the package symbol with the attention count painted on it, the count also
+// its tooltip; its menu is TrayMenu's entries, rebuilt each time it opens. "Open Vantrel" brings up
+// the main window; an app line does so too and then asks for that app over the EventBus. While the
+// item shows, closing the main window keeps the program running.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+
+#include "Shell/AppSettings.hpp"
+#include "Shell/AppsQuery.hpp"
+#include "Shell/Views/TrayMenu.hpp"
+
+class QSystemTrayIcon;
+
+namespace vantrel::app {
+
+class TrayIcon : public QObject {
+    Q_OBJECT
+public:
+    TrayIcon(AppsQuery& apps, WorkspaceIndex& index, AppSettings& settings, QWidget& mainWindow,
+             QObject* parent = nullptr);
+
+    bool isShown() const;
+    QMenu& menu() { return menu_; }
+    QString toolTip() const;
+    void rebuild();
+
+private:
+    void showOrHide();
+    void updateIcon();
+    void openMainWindow();
+
+    AppsQuery& apps_;
+    WorkspaceIndex& index_;
+    AppSettings& settings_;
+    QPointer<QWidget> mainWindow_;
+    QSystemTrayIcon* tray_;
+    QMenu menu_;
+};
+
+}  // namespace vantrel::app

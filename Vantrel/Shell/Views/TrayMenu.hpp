@@ -1,0 +1,50 @@
+// Vantrel/Shell/Views/TrayMenu.hpp
+//
+// What the tray item shows, apart from its widgets: the entries of its menu top to bottom, each app's
+// one-line status (a coloured mark by the state's tone, the name, the version and the state label),
+// and the label (the symbol, with the attention count when there is one).
+//
+// The review check is an optional surface: without one, the check item is disabled and no "Last
+// checked " item shows.
+//
+// Thread-safety: pure functions.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "Home/WorkspaceIndex.hpp"
+#include "Stores/ManagedModels.hpp"
+
+namespace vantrel::app::TrayMenu {
+
+struct Entry {
+    enum class Kind { section, app, inert, separator, check, open, quit };
+    Kind kind;
+    QString title;
+    std::string appID;  // app entries
+    bool enabled = true;
+    friend bool operator==(const Entry&, const Entry&) = default;
+};
+
+struct CheckState {
+    bool available = false;
+    bool checking = false;
+    std::optional<QString> lastChecked;  // already formatted relative to now ("5 minutes ago")
+};
+
+struct Label {
+    QString symbol;  // "shippingbox" or "shippingbox.fill"
+    QString count;   // empty below 1
+};
+
+// `apps` in display-name order.
+std::vector<Entry> entries(const std::vector<ManagedApp>& apps, const WorkspaceIndex& index,
+                           const CheckState& check);
+QString appLine(const ManagedApp& app, const WorkspaceIndex::Summary& summary);
+Label label(int attentionCount);
+
+}  // namespace vantrel::app::TrayMenu

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QSystemTrayIcon>
+
+#include "Shell/Views/TrayIcon.hpp"
+#include "Shell/Views/TrayMenu.hpp"
+#include "support/ShellWorld.hpp"
+
+namespace vantrel::app {
+namespace {
+
+using Kind = TrayMenu::Entry::Kind;
+
+std::vector<std::pair<Kind, QString>> shape(const std::vector<TrayMenu::Entry>& entries) {
+    std::vector<std::pair<Kind, QString>> result;
+    for (const auto& entry : entries)
+        result.emplace_back(entry.kind, entry.title);
+    return result;
+}
+
+TEST(TrayMenuTest, AppLinesShowMarkNameVersionAndState) {
+    ManagedApp app;
+    app.displayName = "Quill";
+    const auto headline = [](const char* state, const char* version, AppStoreVersionStateClass stateClass) {
+        WorkspaceIndex::Summary summary;
+        summary.headline = PlatformContext{ASCPlatform::iOS, stateClass, version, state, "v1"};
+        return summary;
+    };
+    using SC = AppStoreVersionStateClass;
+    const std::pair<WorkspaceIndex::Summary, QString> cases[] = {
+        {{}, "\u26AA\uFE0F Quill  Not pulled"},
+        {headline("WAITING_FOR_REVIEW", "2.1", SC::editable),
+         "\U0001F7E0 Quill  v2.1 \u00B7 Waiting for Review"},
+        {headline("PENDING_DEVELOPER_RELEASE", "3.0", SC::editable),
+         "\U0001F7E0 Quill  v3.0 \u00B7 Pending Release"},
+        {headline("READY_FOR_SALE", "", SC::live), "\U0001F7E2 Quill  Live"},
+        {headline("REJECTED", "1.4", SC::editable), "\U0001F534 Quill  v1.4 \u00B7 Rejected"},
+        {headline("IN_REVIEW", "1.5", SC::editable), "\U0001F535 Quill  v1.5 \u00B7 In Review"},
+        {headline("PREPARE_FOR_SUBMISSION", "1.6", SC::editable),
+         "\u26AA\uFE0F Quill  v1.6 \u00B7 Next"},
+        {headline("SOMETHING_NEW", "", SC::live), "\u26AA\uFE0F Quill  Live"},
+        {headline("SOMETHING_NEW", "", SC::editable), "\u26AA\uFE0F Quill  Next"},
+    };
+    for (const auto& [summary, expected] : cases)
+        EXPECT_EQ(TrayMenu::appLine(app, summary), expected);
+}
+
+TEST(TrayMenuTest, LabelCarriesTheAttentionCount) {
+    EXPECT_EQ(TrayMenu::label(0).symbol, "shippingbox");
+    EXPECT_TRUE(TrayMenu::label(0).count.isEmpty());
+    EXPECT_EQ(TrayMenu::label(3).symbol, "shippingbox.fill");
+    EXPECT_EQ(TrayMenu::label(3).count, "3");
+}
+
+class TrayMenuEntriesTest : public ::testing::Test, protected vantrel::testing::ShellWorld {};
+
+TEST_F(TrayMenuEntriesTest, EntriesWithAndWithoutAppsAndTheCheckItem) {
+    const auto none = TrayMenu::entries({}, index, {});
+    const std::vector<std::pair<Kind, QString>> empty = {
+        {Kind::inert, "No apps yet"}, {Kind::open, "Open Vantrel"},
+        {Kind::separator, ""},        {Kind::check, "Check review status now"},
+        {Kind::separator, ""},        {Kind::open, "Open Vantrel"},
+        {Kind::quit, "Quit Vantrel"}};
+    EXPECT_EQ(shape(none), empty);
+    EXPECT_FALSE(none[3].enabled);  // no review check to run
+    EXPECT_FALSE(none[0].enabled);
+
+    addApp(2, "Beta");
+    addApp(1, "Alpha");
+    const auto listed = TrayMenu::entries(apps.apps(), index, {true, false, QStringLiteral("5 minutes ago")});
+    const std::vector<std::pair<Kind, QString>> two = {{Kind::section, "Not pulled yet"},
+                                                       {Kind::app, "\u26AA\uFE0F Alpha  Not pulled"},
+                                                       {Kind::app, "\u26AA\uFE0F Beta  Not pulled"},
+                                                       {Kind::separator, ""},
+                                                       {Kind::check, "Check review status now"},
+                                                       {Kind::inert, "Last checked 5 minutes ago"},
+                                                       {Kind::separator, ""},
+                                                       {Kind::open, "Open Vantrel"},
+                                                       {Kind::quit, "Quit Vantrel"}};
+    EXPECT_EQ(shape(listed), two);
+    EXPECT_EQ(listed[1].appID, vantrel::testing::testUUID(1));
+    EXPECT_TRUE(listed[4].enabled);
+
+    const auto checking = TrayMenu::entries(apps.apps(), index, {true, true, std::nullopt});
+    EXPECT_EQ(checking[4].title, "Checking App Store Connect…");
+    EXPECT_FALSE(checking[4].enabled);
+    EXPECT_EQ(checking[5].kind, Kind::separator);
+}
+
+TEST_F(TrayMenuEntriesTest, TheMenuIsRebuiltWhenItOpens) {
+    QWidget window;
+    TrayIcon tray(apps, index, settings, window);
+    EXPECT_EQ(tray.toolTip(), "Vantrel");
+    addApp(1, "Alpha");
+    tray.rebuild();
+    QStringList titles;
+    for (QAction* action : tray.menu().actions())
+        titles << action->text();
+    EXPECT_TRUE(titles.contains(QStringLiteral("\u26AA\uFE0F Alpha  Not pulled")))
+        << titles.join(", ").toStdString();
+    EXPECT_EQ(tray.isShown(), QSystemTrayIcon::isSystemTrayAvailable());
+    EXPECT_EQ(QApplication::quitOnLastWindowClosed(), !tray.isShown());
+}
+
+}  // namespace
+}  // namespace vantrel::app
