@@ -17,7 +17,6 @@ constexpr int quarterSecondMs = 250;
 constexpr int importCheckDelayMs = 1500;
 constexpr int tourDelayMs = 900;
 constexpr int tourSelectDelayMs = 300;
-const QString firstTourStep = QStringLiteral("tabs");
 
 // An app id from a notification's user info: a UUID value or its text; none for anything else.
 std::optional<std::string> appIDFrom(const QVariantMap& userInfo) {
@@ -185,7 +184,7 @@ void RootNavigator::notified(const QString& name, const QVariantMap& userInfo) {
             select(*id, true);
     } else if (name == QLatin1String(NotificationNames::startCoachmarkTour)) {
         if (selectedAppID())
-            setCoachmarkStep(firstTourStep);
+            coachmarks_.setActiveStep(CoachmarkStep::tabs);
     }
 }
 
@@ -218,7 +217,7 @@ bool RootNavigator::onboardingBehind() const {
 
 bool RootNavigator::tourMayStart() const {
     return onboardingBehind() && !deps_.settings->boolValue(SettingsKeys::hasSeenCoachmarks, false) &&
-           !deps_.apps->apps().empty() && coachmarkStep_.isEmpty();
+           !deps_.apps->apps().empty() && !coachmarks_.activeStep();
 }
 
 void RootNavigator::maybeStartCoachmarkTour() {
@@ -229,23 +228,12 @@ void RootNavigator::maybeStartCoachmarkTour() {
             return;
         if (!selectedAppID()) {
             setSelection(SidebarSelection::app(deps_.apps->apps().front().id));
-            deps_.scheduler->after(tourSelectDelayMs, this, [this] { setCoachmarkStep(firstTourStep); });
+            deps_.scheduler->after(tourSelectDelayMs, this,
+                                   [this] { coachmarks_.setActiveStep(CoachmarkStep::tabs); });
             return;
         }
-        setCoachmarkStep(firstTourStep);
+        coachmarks_.setActiveStep(CoachmarkStep::tabs);
     });
-}
-
-void RootNavigator::setCoachmarkStep(const QString& step) {
-    if (step == coachmarkStep_)
-        return;
-    coachmarkStep_ = step;
-    Q_EMIT coachmarkStepChanged(step);
-}
-
-void RootNavigator::endCoachmarkTour() {
-    setCoachmarkStep({});
-    deps_.settings->setValue(SettingsKeys::hasSeenCoachmarks, true);
 }
 
 void RootNavigator::dismissWelcomeSheet() {

@@ -2,7 +2,7 @@
 //
 // The navigation hub of the main window, without its widgets: the sidebar selection and the platform
 // context a selected app is to open on, the per-app sessions, the add-app and welcome sheets and the
-// onboarding flags, the start of the coach-mark tour, the workspace index kept in step with the
+// onboarding flags, the coach-mark tour's controller and its start, the workspace index kept in step with the
 // stored apps, the in-process requests to show an app, and the routing of settings requests.
 //
 // Timing goes through the Scheduler: the auto-pull request 0.25 s after an app was created with
@@ -25,6 +25,7 @@
 #include <QVariantMap>
 
 #include "AppDetail/AppSessionStore.hpp"
+#include "Coachmarks/CoachmarkController.hpp"
 #include "Home/WorkspaceIndex.hpp"
 #include "Shell/AppSettings.hpp"
 #include "Shell/AppsQuery.hpp"
@@ -45,7 +46,6 @@ class RootNavigator : public QObject {
     Q_PROPERTY(bool showingAddApp READ showingAddApp WRITE setShowingAddApp NOTIFY showingAddAppChanged)
     Q_PROPERTY(bool hasASCCredentials READ hasASCCredentials NOTIFY credentialStateChanged)
     Q_PROPERTY(bool welcomeSheetShown READ welcomeSheetShown NOTIFY welcomeSheetChanged)
-    Q_PROPERTY(QString coachmarkStep READ coachmarkStep NOTIFY coachmarkStepChanged)
 public:
     enum class Detail { appDetail, emptyState, home };
 
@@ -77,7 +77,10 @@ public:
     void setShowingAddApp(bool showing);
     bool hasASCCredentials() const { return hasASCCreds_; }
     bool welcomeSheetShown() const;
-    QString coachmarkStep() const { return coachmarkStep_; }
+    // The window's one tour; its host ends it and remembers it as seen.
+    CoachmarkController& coachmarks() { return coachmarks_; }
+    AppSettings& settings() const { return *deps_.settings; }
+    Scheduler& scheduler() const { return *deps_.scheduler; }
 
     // Once the window's content is on screen.
     void appeared();
@@ -92,8 +95,6 @@ public:
     void dismissWelcomeSheet();
     void welcomeAddFirstApp();
     void showWelcomeTour();
-    // The coach-mark host: the tour ended.
-    void endCoachmarkTour();
 
     // The empty state's texts, by whether a key is stored.
     static QString emptyStateTitle(bool hasCredentials);
@@ -104,7 +105,6 @@ signals:
     void showingAddAppChanged(bool showing);
     void credentialStateChanged(bool hasCredentials);
     void welcomeSheetChanged(bool shown);
-    void coachmarkStepChanged(const QString& step);
     void detailChanged();
     // Open the settings window (the pending tab is stored).
     void settingsRequested(const QString& tab);
@@ -115,7 +115,6 @@ private:
     void settingChanged(const QString& key);
     bool onboardingBehind() const;
     bool tourMayStart() const;
-    void setCoachmarkStep(const QString& step);
 
     Dependencies deps_;
     std::optional<SidebarSelection> selection_ = SidebarSelection::home();
@@ -124,7 +123,7 @@ private:
     bool hasASCCreds_ = false;
     bool hasCompletedActivation_ = false;
     bool welcomeShown_ = false;
-    QString coachmarkStep_;
+    CoachmarkController coachmarks_;
     AppSessionStore sessions_;
     std::vector<ManagedApp> lastApps_;
     std::optional<Scheduler::Token> importCheck_;

@@ -76,7 +76,7 @@ TEST_F(RootNavigatorTest, FirstLaunchShowsTheSetUpEmptyStateUnderTheWelcomeSheet
     navigator->dismissWelcomeSheet();
     EXPECT_EQ(signalNames(), std::vector<std::string>{"Onboarding.completed"});
     scheduler.advance(5000);
-    EXPECT_TRUE(navigator->coachmarkStep().isEmpty()) << "a tour without apps";
+    EXPECT_FALSE(navigator->coachmarks().activeStep()) << "a tour without apps";
 
     navigator->showWelcomeTour();
     EXPECT_TRUE(navigator->welcomeSheetShown());
@@ -190,12 +190,9 @@ TEST_F(RootNavigatorTest, TheFirstAppAfterOnboardingStartsTheTourOnTheFirstAppBy
     EXPECT_EQ(navigator->selection(), SidebarSelection::home());
     scheduler.advance(1);
     EXPECT_EQ(navigator->selection(), SidebarSelection::app(testUUID(1)));
-    EXPECT_TRUE(navigator->coachmarkStep().isEmpty());
+    EXPECT_FALSE(navigator->coachmarks().activeStep());
     scheduler.advance(300);
-    EXPECT_EQ(navigator->coachmarkStep(), "tabs");
-
-    navigator->endCoachmarkTour();
-    EXPECT_EQ(settings.boolValue(SettingsKeys::hasSeenCoachmarks), true);
+    EXPECT_EQ(navigator->coachmarks().activeStep(), CoachmarkStep::tabs);
 }
 
 TEST_F(RootNavigatorTest, NoTourWhileTheAddAppSheetIsOpenAtTheMark) {
@@ -203,21 +200,21 @@ TEST_F(RootNavigatorTest, NoTourWhileTheAddAppSheetIsOpenAtTheMark) {
     navigator->setShowingAddApp(true);
     addApp(1, "Aurora");
     scheduler.advance(5000);
-    EXPECT_TRUE(navigator->coachmarkStep().isEmpty());
+    EXPECT_FALSE(navigator->coachmarks().activeStep());
     navigator->setShowingAddApp(false);
     addApp(2, "Borealis");  // growing, but not from empty: no new attempt
     scheduler.advance(5000);
-    EXPECT_TRUE(navigator->coachmarkStep().isEmpty());
+    EXPECT_FALSE(navigator->coachmarks().activeStep());
 }
 
 TEST_F(RootNavigatorTest, TheTourRequestStartsItOnlyWhileAnAppIsShown) {
     const auto a = addApp(1, "Alpha");
     settings.setValue(SettingsKeys::hasSeenCoachmarks, true);
     EventBus::instance().post(NotificationNames::startCoachmarkTour);
-    EXPECT_TRUE(navigator->coachmarkStep().isEmpty());
+    EXPECT_FALSE(navigator->coachmarks().activeStep());
     navigator->setSelection(SidebarSelection::app(a.id));
     EventBus::instance().post(NotificationNames::startCoachmarkTour);
-    EXPECT_EQ(navigator->coachmarkStep(), "tabs");
+    EXPECT_EQ(navigator->coachmarks().activeStep(), CoachmarkStep::tabs);
 }
 
 TEST_F(RootNavigatorTest, SettingsRequestsStoreThePendingTabAndAnnounceTheKeyTab) {

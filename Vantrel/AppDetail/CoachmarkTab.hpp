@@ -1,0 +1,19 @@
+// Vantrel/AppDetail/CoachmarkTab.hpp
+//
+// The tab of the app detail that holds a coach-mark step's target, which the detail switches to when
+// the tour moves (only when it differs from the tab shown). `tabs`, `ship` and no step hold none: the
+// tab stays as it is.
+//
+// Thread-safety: a pure function.
+#pragma once
+
+#include <optional>
+
+#include "AppDetail/AppSessionStore.hpp"
+#include "Coachmarks/CoachmarkStep.hpp"
+
+namespace vantrel::app {
+
+std::optional<AppSession::TabKind> coachmarkTab(std::optional<CoachmarkStep> step);
+
+}  // namespace vantrel::app
