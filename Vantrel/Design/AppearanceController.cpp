@@ -25,7 +25,7 @@ void AppearanceController::apply(bool force) {
     }
     scheme_ = scheme;
     QApplication::setPalette(schemePalette(scheme));
-    emit schemeChanged(scheme);
+    Q_EMIT schemeChanged(scheme);
 }
 
 }  // namespace vantrel::app

@@ -140,14 +140,14 @@ void ChipInput::add() {
     }
     if (changed) {
         rebuildChips();
-        emit itemsChanged(items_);
+        Q_EMIT itemsChanged(items_);
     }
 }
 
 void ChipInput::remove(const QString& item) {
     if (chipInputRemove(items_, item)) {
         rebuildChips();
-        emit itemsChanged(items_);
+        Q_EMIT itemsChanged(items_);
     }
 }
 

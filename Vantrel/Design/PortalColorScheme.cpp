@@ -92,7 +92,7 @@ void PortalColorScheme::set(std::optional<ColorScheme> scheme) {
         return;
     }
     current_ = scheme;
-    emit changed();
+    Q_EMIT changed();
 }
 
 }  // namespace vantrel::app

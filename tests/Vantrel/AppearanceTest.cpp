@@ -115,7 +115,7 @@ public:
     std::optional<ColorScheme> current() const override { return scheme; }
     void set(std::optional<ColorScheme> value) {
         scheme = value;
-        emit changed();
+        Q_EMIT changed();
     }
     std::optional<ColorScheme> scheme;
 };

@@ -18,13 +18,18 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "Design/AppearanceMenu.hpp"
+#include "Design/ButtonStyles.hpp"
 #include "Design/ChipInput.hpp"
+#include "Design/CoachmarkAnchors.hpp"
+#include "Design/CoachmarkHost.hpp"
 #include "Design/DesignStyle.hpp"
 #include "Design/FlowLayout.hpp"
 #include "Design/Fonts.hpp"
@@ -247,9 +252,52 @@ std::unique_ptr<QWidget> flowGallery() {
     return holder;
 }
 
+// A stand-in for the per-app screen under the tour at `step`: its tab bar and its ship button are
+// tagged, so the card points down at the one and up at the other.
+std::unique_ptr<QWidget> coachmarkSample(CoachmarkStep step) {
+    auto holder = std::make_unique<QWidget>();
+    auto* folder = new QTemporaryDir;
+    auto* settings = new AppSettings(folder->filePath("settings.ini"), holder.get());
+    QObject::connect(settings, &QObject::destroyed, [folder] { delete folder; });
+    auto* controller = new CoachmarkController(holder.get());
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(20, 16, 20, 16);
+    auto* header = new QHBoxLayout;
+    auto* tabs = new QTabBar;
+    for (const char* name : {"Metadata", "Screenshots", "ASO", "History", "Settings"})
+        tabs->addTab(name);
+    header->addWidget(tabs);
+    header->addStretch(1);
+    auto* ship = new QPushButton("Ship");
+    setButtonStyle(*ship, ButtonStyleKind::ship);
+    header->addWidget(ship);
+    layout->addLayout(header);
+    auto* table = new QTableWidget(8, 3);
+    table->setHorizontalHeaderLabels({"Locale", "Title", "Subtitle"});
+    table->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(table, 1);
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    auto* done = new QPushButton("Push");
+    footer->addWidget(done);
+    layout->addLayout(footer);
+    coachmarkAnchor(tabs, CoachmarkStep::tabs);
+    coachmarkAnchor(step == CoachmarkStep::ship ? done : ship, CoachmarkStep::ship);
+    auto* host = new CoachmarkHost(content, *controller, *settings, QStringLiteral("seen"),
+                                   QtScheduler::shared(), holder.get());
+    auto* outer = new QVBoxLayout(holder.get());
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(host);
+    controller->setActiveStep(step);
+    return holder;
+}
+
 std::vector<GalleryView> galleryViews() {
     return {
         {"buttons", buttonGallery, {}},
+        {"coachmark-below", [] { return coachmarkSample(CoachmarkStep::tabs); }, {720, 480}},
+        {"coachmark-above", [] { return coachmarkSample(CoachmarkStep::ship); }, {720, 480}},
         {"flow-layout", flowGallery, {220, 0}},
         {"chip-input",
          [] {

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "Design/CoachmarkHost.hpp"
 #include "Home/AppIconCache.hpp"
 #include "Home/Views/AppIconView.hpp"
 #include "Shell/BundledFonts.hpp"
@@ -86,6 +87,20 @@ TEST_F(ShellViewsTest, DeleteAsksAndRemovesOnlyOnRemove) {
     EXPECT_FALSE(store->app(alpha.id));
     EXPECT_EQ(navigator.selection(), SidebarSelection::home());
     EXPECT_EQ(window.currentDetail(), window.emptyState());
+}
+
+TEST_F(ShellViewsTest, TheTourRunsOverTheWholeWindowAndIsRememberedAsSeen) {
+    const auto alpha = addApp(1, "Alpha");
+    MainWindow window(navigator, apps, index, alerts, icons);
+    window.show();
+    ASSERT_EQ(window.centralWidget(), window.coachmarkHost());
+    EXPECT_EQ(&window.coachmarkHost()->controller(), &navigator.coachmarks());
+    navigator.setSelection(SidebarSelection::app(alpha.id));
+    EventBus::instance().post(NotificationNames::startCoachmarkTour);
+    EXPECT_EQ(navigator.coachmarks().activeStep(), CoachmarkStep::tabs);
+    scheduler.advance(9 * 500);  // the placeholder tags nothing: every step is passed over
+    EXPECT_FALSE(navigator.coachmarks().activeStep());
+    EXPECT_EQ(settings.boolValue(SettingsKeys::hasSeenCoachmarks), true);
 }
 
 TEST_F(ShellViewsTest, ChoosingARowSelectsTheAppAndTheSidebarPublishesAddApp) {

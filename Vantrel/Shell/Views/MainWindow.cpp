@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "Design/CoachmarkHost.hpp"
 #include "Design/DesignTokens.hpp"
 #include "Design/Fonts.hpp"
 #include "Home/Views/WorkspaceHomeView.hpp"
@@ -80,7 +81,11 @@ MainWindow::MainWindow(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex
     splitter_->setStretchFactor(1, 1);
     splitter_->setSizes({240, 1160});
 
-    setCentralWidget(content);
+    // The tour draws over the whole content.
+    coachmarks_ =
+        new CoachmarkHost(content, navigator_.coachmarks(), navigator_.settings(),
+                          QString::fromLatin1(SettingsKeys::hasSeenCoachmarks), navigator_.scheduler(), this);
+    setCentralWidget(coachmarks_);
     connect(&navigator_, &RootNavigator::detailChanged, this, &MainWindow::showDetail);
     showDetail();
 }

@@ -3,8 +3,9 @@
 // The main window ("main", 1400 × 860, its content at least 1100 × 680): a split view of the sidebar
 // (220 to 300 points wide) and the detail column on the canvas colour, which shows what the navigator
 // decides: the selected app (a placeholder until the app detail screen exists), the empty state, or
-// the workspace home page. The first time it shows it tells the
-// navigator and signals contentAppeared; a store that was kept aside at start-up is announced then.
+// the workspace home page; the navigator's coach-mark tour is drawn over all of it. The first time it
+// shows it tells the navigator and signals contentAppeared; a store that was kept aside at start-up is
+// announced then.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -24,6 +25,7 @@ namespace vantrel::app {
 
 class AppIconCache;
 class AppSidebar;
+class CoachmarkHost;
 class EmptyStateView;
 class WorkspaceHomeView;
 
@@ -35,6 +37,7 @@ public:
 
     AppSidebar* sidebar() { return sidebar_; }
     EmptyStateView* emptyState() { return emptyState_; }
+    CoachmarkHost* coachmarkHost() { return coachmarks_; }
     QWidget* currentDetail() const;
     // Shown once the window is up.
     void setStartupNotice(const QString& title, const QString& message);
@@ -50,6 +53,7 @@ private:
 
     RootNavigator& navigator_;
     Alerts& alerts_;
+    CoachmarkHost* coachmarks_;
     QSplitter* splitter_;
     AppSidebar* sidebar_;
     QStackedWidget* detail_;
