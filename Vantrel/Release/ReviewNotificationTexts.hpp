@@ -1,0 +1,24 @@
+// Vantrel/Release/ReviewNotificationTexts.hpp
+//
+// How a review-state change is worded and keyed. The transition key ("<APP UUID IN UPPER CASE>|IOS|
+// 1.1|IN_REVIEW"; the old state is not part of it) names a transition once across runs. The title is
+// "<app> <version> · <phrase>"; the phrase and the body go by the new state exactly, any state
+// without an entry reading as its words in lower case. The four rejection states are urgent.
+//
+// Thread-safety: pure functions.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "Release/ReviewTransitions.hpp"
+
+namespace vantrel::app::ReviewNotificationTexts {
+
+std::string transitionKey(const ReviewTransitions::Change& change);
+std::string statePhrase(std::string_view state);
+std::string title(const ReviewTransitions::Change& change);
+std::string body(const ReviewTransitions::Change& change);
+bool isRejection(std::string_view state);
+
+}  // namespace vantrel::app::ReviewNotificationTexts
