@@ -13,6 +13,7 @@
 #include "Design/DesignStyle.hpp"
 #include "Design/PortalColorScheme.hpp"
 #include "Home/AppIconCache.hpp"
+#include "Release/ReviewStateMonitor.hpp"
 #include "Shell/ASCCredentials.hpp"
 #include "Shell/AppPreferences.hpp"
 #include "Shell/AppsQuery.hpp"
@@ -21,6 +22,7 @@
 #include "Shell/RootNavigator.hpp"
 #include "Shell/UsageSignals.hpp"
 #include "Shell/Views/CriticalUpdateOverlay.hpp"
+#include "Shell/Views/FreedesktopNotifications.hpp"
 #include "Shell/Views/MainWindow.hpp"
 #include "Shell/Views/MessageBoxAlerts.hpp"
 #include "Shell/Views/PondrelCommands.hpp"
@@ -64,13 +66,14 @@ int main(int argc, char** argv) {
     }
 
     AppsQuery apps(app->store());
+    ReviewStateMonitoring* reviewChecks = nullptr;  // the monitor, once it exists
     RootNavigator navigator(
-        {&apps,
-         &app->workspaceIndex(),
-         &AppSettings::shared(),
-         &QtScheduler::shared(),
+        {&apps, &app->workspaceIndex(), &AppSettings::shared(), &QtScheduler::shared(),
          [] { return hasASCCredentials(vantrel::KeychainStore(vantrel::KeychainStore::defaultService)); },
-         {}});
+         [&reviewChecks](const QString& source) {
+             if (reviewChecks)
+                 reviewChecks->check(source);
+         }});
     MessageBoxAlerts alerts(nullptr);
     MainWindow window(navigator, apps, app->workspaceIndex(), alerts, AppIconCache::shared());
     alerts.setWindow(&window);
@@ -78,7 +81,21 @@ int main(int argc, char** argv) {
         {&AppSettings::shared(), vantrel::CurlHTTPClient::shared(), &WorkerPool::shared(), {}});
     SystemDesktopServices desktop;
     CriticalUpdateOverlay updateNotice(updater, desktop, window);
-    TrayIcon tray(apps, app->workspaceIndex(), AppSettings::shared(), window);
+    // The program's one notification sender; the review-state monitor is the last long-lived service.
+    FreedesktopNotifications notifications;
+    ReviewStateMonitor reviewMonitor({app->store(),
+                                      &AppSettings::shared(),
+                                      &QtScheduler::shared(),
+                                      &notifications,
+                                      {},
+                                      vantrel::CurlHTTPClient::shared(),
+                                      {},
+                                      &WorkerPool::shared(),
+                                      nullptr,
+                                      [&window] { TrayIcon::bringForward(window); }});
+    app->addMonitoringService(reviewMonitor);
+    reviewChecks = &reviewMonitor;
+    TrayIcon tray(apps, app->workspaceIndex(), AppSettings::shared(), window, &reviewMonitor);
     PondrelCommands commands(*window.menuBar(), AppSettings::shared(),
                              {{}, [&] { updater.checkForUpdates(); }, {}, {}});
     QObject::connect(&application, &QGuiApplication::applicationStateChanged, app.get(),

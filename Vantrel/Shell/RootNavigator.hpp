@@ -55,7 +55,7 @@ public:
         AppSettings* settings = nullptr;
         Scheduler* scheduler = nullptr;
         std::function<bool()> hasCredentials;
-        // The review-state monitor's check; none until the monitor is part of the application.
+        // The review-state monitor's check ("apps-added").
         std::function<void(const QString& source)> reviewCheck;
     };
 

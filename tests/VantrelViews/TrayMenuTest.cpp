@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QSystemTrayIcon>
+#include <QTimeZone>
 
 #include "Shell/Views/TrayIcon.hpp"
 #include "Shell/Views/TrayMenu.hpp"
+#include "support/FakeReviewStateMonitor.hpp"
 #include "support/ShellWorld.hpp"
 
 namespace vantrel::app {
@@ -37,8 +39,7 @@ TEST(TrayMenuTest, AppLinesShowMarkNameVersionAndState) {
         {headline("READY_FOR_SALE", "", SC::live), "\U0001F7E2 Quill  Live"},
         {headline("REJECTED", "1.4", SC::editable), "\U0001F534 Quill  v1.4 \u00B7 Rejected"},
         {headline("IN_REVIEW", "1.5", SC::editable), "\U0001F535 Quill  v1.5 \u00B7 In Review"},
-        {headline("PREPARE_FOR_SUBMISSION", "1.6", SC::editable),
-         "\u26AA\uFE0F Quill  v1.6 \u00B7 Next"},
+        {headline("PREPARE_FOR_SUBMISSION", "1.6", SC::editable), "\u26AA\uFE0F Quill  v1.6 \u00B7 Next"},
         {headline("SOMETHING_NEW", "", SC::live), "\u26AA\uFE0F Quill  Live"},
         {headline("SOMETHING_NEW", "", SC::editable), "\u26AA\uFE0F Quill  Next"},
     };
@@ -102,6 +103,56 @@ TEST_F(TrayMenuEntriesTest, TheMenuIsRebuiltWhenItOpens) {
     EXPECT_EQ(tray.isShown(), QSystemTrayIcon::isSystemTrayAvailable());
     EXPECT_EQ(QApplication::quitOnLastWindowClosed(), !tray.isShown());
 }
+
+TEST_F(TrayMenuEntriesTest, TheCheckItemAsksTheMonitorAndFollowsIt) {
+    QWidget window;
+    vantrel::testing::FakeReviewStateMonitor monitor;
+    TrayIcon tray(apps, index, settings, window, &monitor);
+    const auto action = [&](const QString& prefix) -> QAction* {
+        for (QAction* item : tray.menu().actions())
+            if (item->text().startsWith(prefix))
+                return item;
+        return nullptr;
+    };
+    QAction* check = action("Check review status now");
+    ASSERT_TRUE(check);
+    EXPECT_TRUE(check->isEnabled());
+    EXPECT_FALSE(action("Last checked"));
+
+    check->trigger();
+    EXPECT_EQ(monitor.requestedSources, std::vector<QString>{"menu"});
+    QCoreApplication::processEvents();  // the menu follows the running check
+    ASSERT_TRUE(action("Checking App Store Connect…"));
+    EXPECT_FALSE(action("Checking App Store Connect…")->isEnabled());
+
+    monitor.finish(QDateTime::currentDateTimeUtc().addSecs(-300));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(action("Last checked"));
+    EXPECT_EQ(action("Last checked")->text(), "Last checked 5 minutes ago");
+    EXPECT_TRUE(action("Check review status now")->isEnabled());
+}
+
+struct RelativeCase {
+    qint64 secondsAgo;
+    QString text;
+};
+
+class TrayRelativeTimeTest : public ::testing::TestWithParam<RelativeCase> {};
+
+TEST_P(TrayRelativeTimeTest, WordsAPastMoment) {
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000, QTimeZone::utc());
+    EXPECT_EQ(TrayMenu::relativeTime(now.addSecs(-GetParam().secondsAgo), now), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, TrayRelativeTimeTest,
+    ::testing::Values(RelativeCase{-30, "now"}, RelativeCase{0, "now"}, RelativeCase{1, "1 second ago"},
+                      RelativeCase{59, "59 seconds ago"}, RelativeCase{60, "1 minute ago"},
+                      RelativeCase{300, "5 minutes ago"}, RelativeCase{7200, "2 hours ago"},
+                      RelativeCase{86'400, "yesterday"}, RelativeCase{3 * 86'400, "3 days ago"},
+                      RelativeCase{8 * 86'400, "last week"}, RelativeCase{15 * 86'400, "2 weeks ago"},
+                      RelativeCase{40 * 86'400, "last month"}, RelativeCase{100 * 86'400, "3 months ago"},
+                      RelativeCase{800 * 86'400, "2 years ago"}));
 
 }  // namespace
 }  // namespace vantrel::app

@@ -17,12 +17,13 @@ constexpr const char* menuBarEnabledKey = "MenuBar.enabled";
 }
 
 TrayIcon::TrayIcon(AppsQuery& apps, WorkspaceIndex& index, AppSettings& settings, QWidget& mainWindow,
-                   QObject* parent)
+                   ReviewStateMonitoring* monitor, QObject* parent)
     : QObject(parent),
       apps_(apps),
       index_(index),
       settings_(settings),
       mainWindow_(&mainWindow),
+      monitor_(monitor),
       tray_(new QSystemTrayIcon(this)) {
     tray_->setContextMenu(&menu_);
     connect(&menu_, &QMenu::aboutToShow, this, &TrayIcon::rebuild);
@@ -31,6 +32,13 @@ TrayIcon::TrayIcon(AppsQuery& apps, WorkspaceIndex& index, AppSettings& settings
         if (key == QLatin1String(menuBarEnabledKey))
             showOrHide();
     });
+    if (monitor_) {
+        // An open menu follows the check as it runs; queued, as the check item itself may have started it.
+        connect(monitor_, &ReviewStateMonitoring::isCheckingChanged, this, &TrayIcon::rebuild,
+                Qt::QueuedConnection);
+        connect(monitor_, &ReviewStateMonitoring::lastCheckAtChanged, this, &TrayIcon::rebuild,
+                Qt::QueuedConnection);
+    }
     updateIcon();
     rebuild();
     showOrHide();
@@ -73,7 +81,14 @@ void TrayIcon::updateIcon() {
 void TrayIcon::rebuild() {
     menu_.clear();
     using Kind = TrayMenu::Entry::Kind;
-    for (const auto& entry : TrayMenu::entries(apps_.apps(), index_, {})) {
+    TrayMenu::CheckState check;
+    if (monitor_) {
+        check.available = true;
+        check.checking = monitor_->isChecking();
+        if (const auto at = monitor_->lastCheckAt())
+            check.lastChecked = TrayMenu::relativeTime(*at, QDateTime::currentDateTimeUtc());
+    }
+    for (const auto& entry : TrayMenu::entries(apps_.apps(), index_, check)) {
         switch (entry.kind) {
             case Kind::section:
                 menu_.addSection(entry.title);
@@ -96,20 +111,31 @@ void TrayIcon::rebuild() {
                 });
                 break;
             }
+            case Kind::check: {
+                QAction* action = menu_.addAction(entry.title);
+                action->setEnabled(entry.enabled);
+                connect(action, &QAction::triggered, this, [this] {
+                    if (monitor_)
+                        monitor_->check(QStringLiteral("menu"));
+                });
+                break;
+            }
             case Kind::inert:
-            case Kind::check:
                 menu_.addAction(entry.title)->setEnabled(entry.enabled);
                 break;
         }
     }
 }
 
+void TrayIcon::bringForward(QWidget& window) {
+    window.showNormal();
+    window.raise();
+    window.activateWindow();
+}
+
 void TrayIcon::openMainWindow() {
-    if (!mainWindow_)
-        return;
-    mainWindow_->showNormal();
-    mainWindow_->raise();
-    mainWindow_->activateWindow();
+    if (mainWindow_)
+        bringForward(*mainWindow_);
 }
 
 }  // namespace vantrel::app

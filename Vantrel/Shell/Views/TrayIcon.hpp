@@ -3,8 +3,10 @@
 // The tray item (QSystemTrayIcon), shown while "MenuBar.enabled" (default on) holds and the desktop
 // has a tray. Its icon is the package symbol with the attention count painted on it, the count also
 // its tooltip; its menu is TrayMenu's entries, rebuilt each time it opens. "Open Vantrel" brings up
-// the main window; an app line does so too and then asks for that app over the EventBus. While the
-// item shows, closing the main window keeps the program running.
+// the main window; an app line does so too and then asks for that app over the EventBus. The check
+// item asks the review-state monitor for a check (source "menu") and follows its state, with "Last
+// checked" after a check; without a monitor it stays disabled. While the item shows, closing the
+// main window keeps the program running.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -13,6 +15,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include "Release/ReviewStateMonitoring.hpp"
 #include "Shell/AppSettings.hpp"
 #include "Shell/AppsQuery.hpp"
 #include "Shell/Views/TrayMenu.hpp"
@@ -25,7 +28,11 @@ class TrayIcon : public QObject {
     Q_OBJECT
 public:
     TrayIcon(AppsQuery& apps, WorkspaceIndex& index, AppSettings& settings, QWidget& mainWindow,
-             QObject* parent = nullptr);
+             ReviewStateMonitoring* monitor = nullptr, QObject* parent = nullptr);
+
+    // The shell's "Open Vantrel": shows, raises and activates the window (a Wayland compositor may
+    // refuse the focus).
+    static void bringForward(QWidget& window);
 
     bool isShown() const;
     QMenu& menu() { return menu_; }
@@ -41,6 +48,7 @@ private:
     WorkspaceIndex& index_;
     AppSettings& settings_;
     QPointer<QWidget> mainWindow_;
+    QPointer<ReviewStateMonitoring> monitor_;
     QSystemTrayIcon* tray_;
     QMenu menu_;
 };

@@ -71,4 +71,29 @@ Label label(int attentionCount) {
     return {QStringLiteral("shippingbox.fill"), QString::number(attentionCount)};
 }
 
+QString relativeTime(const QDateTime& at, const QDateTime& now) {
+    const qint64 seconds = at.secsTo(now);
+    const auto ago = [](qint64 count, const char* unit, const char* last) {
+        if (count == 1 && last)
+            return QString::fromLatin1(last);
+        return QStringLiteral("%1 %2%3 ago").arg(count).arg(QLatin1String(unit)).arg(count == 1 ? "" : "s");
+    };
+    if (seconds < 1)
+        return QStringLiteral("now");
+    if (seconds < 60)
+        return ago(seconds, "second", nullptr);
+    if (seconds < 3600)
+        return ago(seconds / 60, "minute", nullptr);
+    if (seconds < 86'400)
+        return ago(seconds / 3600, "hour", nullptr);
+    const qint64 days = seconds / 86'400;
+    if (days < 7)
+        return ago(days, "day", "yesterday");
+    if (days < 30)
+        return ago(days / 7, "week", "last week");
+    if (days < 365)
+        return ago(days / 30, "month", "last month");
+    return ago(days / 365, "year", "last year");
+}
+
 }  // namespace vantrel::app::TrayMenu

@@ -4,8 +4,9 @@
 // one-line status (a coloured mark by the state's tone, the name, the version and the state label),
 // and the label (the symbol, with the attention count when there is one).
 //
-// The review check is an optional surface: without one, the check item is disabled and no "Last
-// checked " item shows.
+// The review check is an optional surface: without a monitor, the check item is disabled and no
+// "Last checked " item shows. relativeTime words a past moment the way that item shows it ("now",
+// "5 minutes ago", "yesterday", "last week", "3 months ago"); a moment ahead of now reads as "now".
 //
 // Thread-safety: pure functions.
 #pragma once
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <QDateTime>
 #include <QString>
 
 #include "Home/WorkspaceIndex.hpp"
@@ -46,5 +48,6 @@ std::vector<Entry> entries(const std::vector<ManagedApp>& apps, const WorkspaceI
                            const CheckState& check);
 QString appLine(const ManagedApp& app, const WorkspaceIndex::Summary& summary);
 Label label(int attentionCount);
+QString relativeTime(const QDateTime& at, const QDateTime& now);
 
 }  // namespace vantrel::app::TrayMenu
