@@ -5,9 +5,15 @@
 //                                       nothing shows within a minute
 //   app-screens seed                    fills the data store of the current HOME with a few apps and
 //                                       their saved platform contexts
+//   app-screens differ <a.png> <b.png> <width>
+//                                       succeeds when the two screens differ left of <width>
+//   app-screens link <keyID> <issuerID> <key.pem>
+//                                       gives the seeded Quill Journal (waiting for review) its App
+//                                       Store ID 1000000002 and stores the key as the global one
 #include <signal.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,9 +26,11 @@
 #include <QScreen>
 #include <QThread>
 
+#include "Foundation/Files.hpp"
 #include "Foundation/Paths.hpp"
 #include "Stores/ContextsStore.hpp"
 #include "Stores/CoreStore.hpp"
+#include "Stores/KeychainStore.hpp"
 
 namespace {
 
@@ -111,13 +119,48 @@ int seed() {
     return EXIT_SUCCESS;
 }
 
+int differ(const QString& first, const QString& second, int width) {
+    const QImage a(first);
+    const QImage b(second);
+    if (a.isNull() || b.isNull()) {
+        std::fprintf(stderr, "app-screens: cannot read the screens\n");
+        return EXIT_FAILURE;
+    }
+    const QRect left(0, 0, width, std::min(a.height(), b.height()));
+    return a.copy(left) == b.copy(left) ? EXIT_FAILURE : EXIT_SUCCESS;
+}
+
+int link(const std::string& keyID, const std::string& issuerID, const std::filesystem::path& pem) {
+    CoreStore store(paths::appDataFolder() / "vantrel.store");
+    auto app = store.app("1b7e0c2a-5d3f-4c1e-9a8b-000000000002");
+    if (!app) {
+        std::fprintf(stderr, "app-screens: seed first\n");
+        return EXIT_FAILURE;
+    }
+    app->appStoreId = "1000000002";
+    store.save(*app);
+    const KeychainStore keychain;
+    keychain.setString(keyID, KeychainStore::AccountKey::ascKeyID);
+    keychain.setString(issuerID, KeychainStore::AccountKey::ascIssuerID);
+    keychain.setString(files::readFileIfExists(pem).value_or(""),
+                       KeychainStore::AccountKey::ascPrivateKeyPEM);
+    return EXIT_SUCCESS;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == "seed")
         return seed();
+    if (argc == 5 && std::string(argv[1]) == "differ")
+        return differ(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
+    if (argc == 5 && std::string(argv[1]) == "link")
+        return link(argv[2], argv[3], argv[4]);
     if (argc != 4 || std::string(argv[1]) != "grab") {
-        std::fprintf(stderr, "usage: app-screens grab <pid> <file.png> | app-screens seed\n");
+        std::fprintf(
+            stderr,
+            "usage: app-screens grab <pid> <file.png> | seed | differ <a.png> <b.png> <width> | link <keyID> "
+            "<issuerID> <key.pem>\n");
         return 2;
     }
     QGuiApplication application(argc, argv);
