@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
          [&reviewChecks](const QString& source) {
              if (reviewChecks)
                  reviewChecks->check(source);
-         }});
+         },
+         {}});
     MessageBoxAlerts alerts(nullptr);
     MainWindow window(navigator, apps, app->workspaceIndex(), alerts, AppIconCache::shared());
     alerts.setWindow(&window);

@@ -2,34 +2,57 @@
 //
 // The per-app sessions of the main window: one AppSession per app, created the first time the app's
 // detail view is shown and kept while the app stays in the data store, so switching apps loses
-// nothing a session holds. prune() drops the sessions of apps that left.
+// nothing a session holds (the metadata controller with its running work, the tab last shown).
+//
+// prune() drops the sessions of apps that left. A dropped session asks its controller to stop and is
+// kept aside until that controller says its work ended, so no work outlives its controller's
+// bookkeeping; it is released from the event loop then, never from inside the controller's call.
 //
 // Thread-safety: GUI thread only.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 
+#include "AppDetail/MetadataControllerInterface.hpp"
+#include "AppDetail/TabKind.hpp"
 #include "Stores/ManagedModels.hpp"
 
 namespace vantrel::app {
 
 struct AppSession {
-    enum class TabKind { metadata, screenshots, aso, revenue, history, settings };
+    using TabKind = app::TabKind;
     std::string appID;
+    // None while the program has no metadata controller to make.
+    std::shared_ptr<MetadataControllerInterface> metadata;
     TabKind selectedTab = TabKind::metadata;
 };
 
 class AppSessionStore {
 public:
+    using MetadataFactory = std::function<std::shared_ptr<MetadataControllerInterface>(const ManagedApp&)>;
+
+    explicit AppSessionStore(MetadataFactory makeMetadata = {});
+    ~AppSessionStore();
+    AppSessionStore(const AppSessionStore&) = delete;
+    AppSessionStore& operator=(const AppSessionStore&) = delete;
+
+    // The app's session; the first call for an app builds it, later calls return the same one.
     std::shared_ptr<AppSession> session(const ManagedApp& app);
     void prune(const std::set<std::string>& keeping);
     const std::map<std::string, std::shared_ptr<AppSession>>& sessions() const { return sessions_; }
+    // Dropped sessions whose controller's work has not ended yet.
+    std::size_t stoppingCount() const { return stopping_->size(); }
 
 private:
+    using Stopping = std::map<const AppSession*, std::shared_ptr<AppSession>>;
+
+    MetadataFactory makeMetadata_;
     std::map<std::string, std::shared_ptr<AppSession>> sessions_;
+    std::shared_ptr<Stopping> stopping_ = std::make_shared<Stopping>();
 };
 
 }  // namespace vantrel::app

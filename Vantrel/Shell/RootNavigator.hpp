@@ -57,6 +57,8 @@ public:
         std::function<bool()> hasCredentials;
         // The review-state monitor's check ("apps-added").
         std::function<void(const QString& source)> reviewCheck;
+        // Makes an app's metadata controller for its session; none until the program has one.
+        AppSessionStore::MetadataFactory makeMetadataController;
     };
 
     explicit RootNavigator(Dependencies dependencies, QObject* parent = nullptr);

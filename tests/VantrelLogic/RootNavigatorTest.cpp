@@ -38,7 +38,8 @@ protected:
     void makeNavigator() {
         navigator = std::make_unique<RootNavigator>(
             RootNavigator::Dependencies{&apps, &index, &settings, &scheduler, [this] { return credentials; },
-                                        [this](const QString& source) { reviewChecks.push_back(source); }});
+                                        [this](const QString& source) { reviewChecks.push_back(source); },
+                                        {}});
     }
     void indexWithHeadline(const ManagedApp& app, const PlatformContext& context) {
         const fs::path documents =

@@ -21,6 +21,7 @@
 #include "Shell/Views/FocusedActions.hpp"
 #include "Shell/Views/MainWindow.hpp"
 #include "Shell/Views/QtFontRegistrar.hpp"
+#include "support/AnsweringAlerts.hpp"
 #include "support/CapturedLog.hpp"
 #include "support/ScriptedHTTPClient.hpp"
 #include "support/ShellWorld.hpp"
@@ -36,28 +37,11 @@ using vantrel::testing::ScriptedExchange;
 using vantrel::testing::ScriptedHTTPClient;
 using vantrel::testing::TemporaryHome;
 
-class AnsweringAlerts final : public Alerts {
-public:
-    void notice(const QString& title, const QString& message) override {
-        notices.emplace_back(title, message);
-    }
-    bool confirm(const QString& title, const QString& message, const QString& actionTitle,
-                 Role role) override {
-        questions.push_back({title, message, actionTitle, role});
-        return answer;
-    }
-    struct Question {
-        QString title, message, action;
-        Role role;
-    };
-    bool answer = false;
-    std::vector<Question> questions;
-    std::vector<std::pair<QString, QString>> notices;
-};
+using vantrel::testing::AnsweringAlerts;
 
 class ShellViewsTest : public ::testing::Test, protected vantrel::testing::ShellWorld {
 protected:
-    RootNavigator navigator{{&apps, &index, &settings, &scheduler, [this] { return credentials; }, {}}};
+    RootNavigator navigator{{&apps, &index, &settings, &scheduler, [this] { return credentials; }, {}, {}}};
     AnsweringAlerts alerts;
     AppIconCache icons{std::make_shared<ScriptedHTTPClient>(), pool};
 };

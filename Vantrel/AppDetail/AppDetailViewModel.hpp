@@ -1,0 +1,199 @@
+// Vantrel/AppDetail/AppDetailViewModel.hpp
+//
+// What the screen of one app does, without its widgets: one per shown app, gone with its view. It
+// keeps the app's id and re-reads the record whenever the stored apps change, takes the metadata
+// controller and the tab from the app's session (writing every tab change back), runs the start-up
+// sequence when the screen appears, answers the review monitor's "contexts persisted" and the
+// request to pull this app, and holds every guard, label, tooltip and action of the header, the
+// toolbar and the menu commands. Requests to the Metadata tab (push, submit, add locale, expand
+// English) and to the screen's sheets (build, bump, TestFlight) are signals. Steps that follow a
+// closing sheet run 0.35 s later through the Scheduler, with this object as their context.
+//
+// Without a metadata controller every guarded control is off and the start-up does nothing.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include "AppDetail/AppSessionStore.hpp"
+#include "AppDetail/BuildControllerInterface.hpp"
+#include "AppDetail/MetadataControllerInterface.hpp"
+#include "AppDetail/TabKind.hpp"
+#include "AppDetail/TestFlightControllerInterface.hpp"
+#include "Shell/Alerts.hpp"
+#include "Shell/AppsQuery.hpp"
+#include "Shell/Scheduler.hpp"
+
+namespace vantrel::app {
+
+class AppDetailViewModel : public QObject {
+    Q_OBJECT
+public:
+    enum class PostBuildAction { openAppStoreSubmit, openTestFlight };
+
+    struct HintFingerprint {
+        std::optional<std::string> contextId;
+        std::optional<std::string> appStoreState;
+        long long pendingCount = 0;
+        std::optional<bool> buildReady;
+        friend bool operator==(const HintFingerprint&, const HintFingerprint&) = default;
+    };
+
+    struct Pill {
+        QString text;
+        std::string appStoreState;
+    };
+
+    // How the menu commands' shortcuts read on this desktop, for the tooltips that name them.
+    struct ShortcutTexts {
+        QString pull;
+        QString push;
+        QString revealFolder;
+    };
+
+    struct Dependencies {
+        std::string appID;
+        std::optional<std::string> preferredContextID;
+        std::shared_ptr<AppSession> session;
+        AppsQuery* apps = nullptr;
+        Scheduler* scheduler = nullptr;
+        Alerts* alerts = nullptr;
+        // None until the app's session holds these controllers.
+        BuildControllerInterface* build = nullptr;
+        TestFlightControllerInterface* testFlight = nullptr;
+        ShortcutTexts shortcuts;
+    };
+
+    static constexpr int sheetHandOffDelayMs = 350;
+
+    explicit AppDetailViewModel(Dependencies dependencies, QObject* parent = nullptr);
+
+    MetadataControllerInterface* controller() const { return controller_; }
+
+    // The record as last read; the screen of an app that left the store keeps its last values.
+    const ManagedApp& app() const { return app_; }
+    QString appName() const;
+    QString bundleId() const;
+    QString appStoreId() const;
+    QString iconURL() const;
+
+    // Coming on screen: reload and hint, the preferred context, then the start-up sequence.
+    void appeared();
+
+    TabKind selectedTab() const { return selectedTab_; }
+    void setSelectedTab(TabKind tab);
+    // The tour moved to `step` (a step name, empty when it ended).
+    void followTourStep(const QString& step);
+
+    // Header.
+    std::optional<Pill> pill() const;
+    bool showsContextSwitcher() const;
+    QStringList contextNames() const;
+    int currentContextIndex() const;  // the selection, else 0; -1 without contexts
+    void chooseContext(int index);
+    // Only while a context is selected.
+    std::optional<QString> contextSymbol() const;
+    bool contextSymbolIsAccent() const;
+
+    // The menu commands.
+    void pullAction();
+    void translateMissingAction();
+    void translateAllAction();
+    void pushAction();
+    void revealFolderAction();
+    void refreshSnapshotAction();
+
+    // Primary group.
+    bool pullEnabled() const;
+    QString pullToolTip() const;
+    void pressPull();
+    bool pushEnabled() const;
+    QString pushToolTip() const;
+    void pressPush();
+    static QString betaToolTip();
+    void pressBeta();
+    std::optional<PlatformContext> editableContext() const;
+    bool releaseEnabled() const;
+    QString releaseLabel() const;
+    QString releaseHelpText() const;
+    void pressRelease();
+    bool bumpEnabled() const;
+    void pressBump();
+
+    // Metadata group.
+    std::optional<QString> lastPullChipText() const;
+    bool translateMissingEnabled() const;
+    bool retranslateAllEnabled() const;
+    bool expandEnglishEnabled() const;
+    bool addLocaleEnabled() const;
+    void pressTranslateMissing();
+    void pressRetranslateAll();
+    void pressExpandEnglish();
+    void pressAddLocale();
+    bool submitEnabled() const;
+    QString submitToolTip() const;
+    void pressSubmit();
+    bool revealShown() const;
+    QString revealToolTip() const;
+    void pressReveal();
+
+    // The Metadata tab's status line; empty while idle.
+    QString metadataStatusLine() const;
+
+    // Sheets and what follows a build.
+    PostBuildAction pendingPostBuildAction() const { return pendingPostBuildAction_; }
+    void openBuildSheet();
+    void openTestFlightSheet();
+    void routePostBuild(PostBuildAction action);
+    void openTestFlightAfterBuild(bool isMac, std::optional<std::string> buildId);
+    // Callbacks of the sheets, each carried out 0.35 s later.
+    void buildSheetRequestedSubmit();
+    void buildSheetRequestedTestFlight();
+    void testFlightSheetRequestedNewBuild();
+    void metadataTabRequestedBuildSheet();
+
+    HintFingerprint hintFingerprint() const;
+    void refreshSidebarHint();
+
+signals:
+    // Anything the header, the toolbar or the status line show may read differently.
+    void changed();
+    void selectedTabChanged(vantrel::app::TabKind tab);
+    void pushRequested();
+    void submitRequested();
+    void addLocaleRequested();
+    void expandEnglishRequested();
+    void buildSheetRequested();
+    void bumpSheetRequested();
+    void testFlightSheetRequested();
+    // The sidebar's next-step hint is to be computed anew.
+    void sidebarHintRefreshed();
+
+private:
+    void reloadApp();
+    void controllerChanged();
+    void notified(const QString& name, const QVariantMap& userInfo);
+    bool busy() const;
+    // Asks first when the pull would replace unpushed local edits.
+    void pullAfterAsking();
+    ASCPlatform currentPlatform() const;
+    void later(std::function<void()> step);
+
+    Dependencies deps_;
+    MetadataControllerInterface* controller_ = nullptr;
+    ManagedApp app_;
+    TabKind selectedTab_ = TabKind::metadata;
+    PostBuildAction pendingPostBuildAction_ = PostBuildAction::openAppStoreSubmit;
+    std::optional<HintFingerprint> lastFingerprint_;
+};
+
+}  // namespace vantrel::app

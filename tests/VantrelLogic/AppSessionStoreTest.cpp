@@ -1,0 +1,75 @@
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "AppDetail/AppSessionStore.hpp"
+#include "support/FakeMetadataController.hpp"
+
+namespace vantrel::app {
+namespace {
+
+using testing::FakeMetadataController;
+
+ManagedApp appNamed(const std::string& id) {
+    ManagedApp app;
+    app.id = id;
+    app.displayName = id;
+    return app;
+}
+
+struct StoreWorld {
+    int built = 0;
+    std::weak_ptr<FakeMetadataController> last;
+    AppSessionStore store{[this](const ManagedApp&) {
+        ++built;
+        auto controller = std::make_shared<FakeMetadataController>();
+        last = controller;
+        return controller;
+    }};
+};
+
+TEST(AppSessionStoreTest, AnAppKeepsOneSessionWithOneControllerAndItsTab) {
+    StoreWorld world;
+    const auto first = world.store.session(appNamed("a"));
+    EXPECT_EQ(first->selectedTab, TabKind::metadata);
+    first->selectedTab = TabKind::aso;
+    world.store.session(appNamed("b"));
+    const auto again = world.store.session(appNamed("a"));
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(again->selectedTab, TabKind::aso);
+    EXPECT_EQ(world.built, 2) << "the second call for an app built another controller";
+}
+
+TEST(AppSessionStoreTest, APrunedSessionStopsItsControllerAndIsReleasedOnceItsWorkEnded) {
+    StoreWorld world;
+    world.store.session(appNamed("kept"));
+    world.store.session(appNamed("gone"));
+    const std::weak_ptr<FakeMetadataController> gone = world.last;
+
+    world.store.prune({"kept"});
+    EXPECT_EQ(world.store.sessions().count("gone"), 0u);
+    ASSERT_FALSE(gone.expired()) << "the controller went before its work ended";
+    EXPECT_TRUE(gone.lock()->called("stop"));
+    EXPECT_EQ(world.store.stoppingCount(), 1u);
+
+    auto ended = std::move(gone.lock()->ended);
+    ended();
+    EXPECT_FALSE(gone.expired()) << "released inside the controller's own call";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(gone.expired());
+    EXPECT_EQ(world.store.stoppingCount(), 0u);
+    EXPECT_EQ(world.store.sessions().count("kept"), 1u);
+}
+
+TEST(AppSessionStoreTest, WithoutAControllerFactoryASessionHoldsNoController) {
+    AppSessionStore store;
+    EXPECT_EQ(store.session(appNamed("a"))->metadata, nullptr);
+    store.prune({});
+    EXPECT_TRUE(store.sessions().empty());
+    EXPECT_EQ(store.stoppingCount(), 0u);
+}
+
+}  // namespace
+}  // namespace vantrel::app
