@@ -87,7 +87,7 @@ TEST_F(ShellViewsTest, TheTourRunsOverTheWholeWindowAndIsRememberedAsSeen) {
     EXPECT_EQ(settings.boolValue(SettingsKeys::hasSeenCoachmarks), true);
 }
 
-TEST_F(ShellViewsTest, ChoosingARowSelectsTheAppAndTheSidebarPublishesAddApp) {
+TEST_F(ShellViewsTest, ChoosingARowShowsTheAppsScreenAndTheSidebarPublishesAddApp) {
     const auto alpha = addApp(1, "Alpha");
     MainWindow window(navigator, apps, index, alerts, icons);
     window.show();
@@ -97,7 +97,10 @@ TEST_F(ShellViewsTest, ChoosingARowSelectsTheAppAndTheSidebarPublishesAddApp) {
             list->setCurrentRow(row);
     }
     EXPECT_EQ(navigator.selection(), SidebarSelection::app(alpha.id));
-    EXPECT_EQ(window.currentDetail()->objectName(), "appDetailPlaceholder");
+    EXPECT_EQ(window.currentDetail()->objectName(), "appDetail");
+    EXPECT_EQ(window.windowTitle(), "Alpha");
+    EXPECT_NE(focusedAction(FocusedActionKeys::pullAction, list), nullptr)
+        << "the menu commands do not reach the app screen from the sidebar";
 
     QAction* addApp = focusedAction(FocusedActionKeys::addAppAction, list);
     ASSERT_NE(addApp, nullptr);

@@ -9,11 +9,14 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "Design/DesignStyle.hpp"
+
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);  // discovery runs outside CTest's environment too
     ::testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+    QApplication::setStyle(new vantrel::app::DesignStyle);
     QTemporaryDir settingsFolder;
     if (!settingsFolder.isValid())
         return EXIT_FAILURE;

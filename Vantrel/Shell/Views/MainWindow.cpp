@@ -1,11 +1,11 @@
 #include "Shell/Views/MainWindow.hpp"
 
-#include <QLabel>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "AppDetail/Views/AppDetailView.hpp"
 #include "Design/CoachmarkHost.hpp"
 #include "Design/DesignTokens.hpp"
 #include "Design/Fonts.hpp"
@@ -15,21 +15,9 @@
 
 namespace vantrel::app {
 
-namespace {
-
-QLabel* plainLabel(const QString& text, const QFont& font, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignHCenter);
-    return label;
-}
-
-}  // namespace
-
 MainWindow::MainWindow(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex& index, Alerts& alerts,
                        AppIconCache& icons, QWidget* parent)
-    : QMainWindow(parent), navigator_(navigator), alerts_(alerts) {
+    : QMainWindow(parent), navigator_(navigator), alerts_(alerts), apps_(apps), icons_(icons) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Vantrel"));
     resize(1400, 860);
@@ -66,16 +54,6 @@ MainWindow::MainWindow(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex
         apps, index, icons, [this](const ManagedApp& app) { navigator_.select(app.id, true); }, detail_);
     detail_->addWidget(home_);
 
-    appPlaceholder_ = new QWidget(detail_);
-    appPlaceholder_->setObjectName(QStringLiteral("appDetailPlaceholder"));
-    auto* appLayout = new QVBoxLayout(appPlaceholder_);
-    appLayout->addStretch(1);
-    appTitle_ = plainLabel({}, designFont(22, QFont::Bold), appPlaceholder_);
-    appSubtitle_ = plainLabel({}, designFont(calloutPoints), appPlaceholder_);
-    appLayout->addWidget(appTitle_);
-    appLayout->addWidget(appSubtitle_);
-    appLayout->addStretch(1);
-    detail_->addWidget(appPlaceholder_);
     splitter_->addWidget(detail_);
     splitter_->setStretchFactor(0, 0);
     splitter_->setStretchFactor(1, 1);
@@ -102,11 +80,26 @@ void MainWindow::showDetail() {
     switch (navigator_.detail()) {
         case RootNavigator::Detail::appDetail: {
             const auto app = navigator_.detailApp();
-            navigator_.session(*app);
-            appTitle_->setText(QString::fromStdString(app->displayName));
-            appSubtitle_->setText(QString::fromStdString(app->bundleId));
-            detail_->setCurrentWidget(appPlaceholder_);
-            break;
+            if (!appDetail_ || appDetail_->model().app().id != app->id) {
+                // Another app gets a fresh screen; its session keeps what outlives the screen.
+                dropAppDetail();
+                AppDetailViewModel::Dependencies dependencies;
+                dependencies.appID = app->id;
+                dependencies.preferredContextID = navigator_.preferredContextID();
+                dependencies.session = navigator_.session(*app);
+                dependencies.apps = &apps_;
+                dependencies.scheduler = &navigator_.scheduler();
+                dependencies.alerts = &alerts_;
+                dependencies.shortcuts = AppDetailView::shortcutTexts();
+                appDetail_ = new AppDetailView(std::move(dependencies), icons_, detail_);
+                connect(&appDetail_->model(), &AppDetailViewModel::changed, this,
+                        [this] { setWindowTitle(appDetail_->model().appName()); });
+                detail_->addWidget(appDetail_);
+                announceFocusedActionsChanged();
+            }
+            setWindowTitle(appDetail_->model().appName());
+            detail_->setCurrentWidget(appDetail_);
+            return;
         }
         case RootNavigator::Detail::emptyState:
             detail_->setCurrentWidget(emptyState_);
@@ -115,6 +108,21 @@ void MainWindow::showDetail() {
             detail_->setCurrentWidget(home_);
             break;
     }
+    dropAppDetail();
+    setWindowTitle(QStringLiteral("Vantrel"));
+}
+
+void MainWindow::dropAppDetail() {
+    if (!appDetail_)
+        return;
+    detail_->removeWidget(appDetail_);
+    appDetail_->deleteLater();
+    appDetail_ = nullptr;
+    announceFocusedActionsChanged();
+}
+
+QAction* MainWindow::focusedAction(const QString& key) {
+    return appDetail_ ? appDetail_->focusedAction(key) : nullptr;
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

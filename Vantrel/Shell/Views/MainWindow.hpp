@@ -2,10 +2,11 @@
 //
 // The main window ("main", 1400 × 860, its content at least 1100 × 680): a split view of the sidebar
 // (220 to 300 points wide) and the detail column on the canvas colour, which shows what the navigator
-// decides: the selected app (a placeholder until the app detail screen exists), the empty state, or
-// the workspace home page; the navigator's coach-mark tour is drawn over all of it. The first time it
-// shows it tells the navigator and signals contentAppeared; a store that was kept aside at start-up is
-// announced then.
+// decides: the selected app's screen, the empty state, or the workspace home page; the navigator's
+// coach-mark tour is drawn over all of it. Each app shown gets a fresh screen over its session; while
+// an app is shown the window is titled with its name. The menu commands reach the app screen from
+// anywhere in the window. The first time it shows it tells the navigator and signals contentAppeared;
+// a store that was kept aside at start-up is announced then.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -16,6 +17,7 @@
 
 #include "Shell/Alerts.hpp"
 #include "Shell/RootNavigator.hpp"
+#include "Shell/Views/FocusedActions.hpp"
 
 class QLabel;
 class QSplitter;
@@ -23,13 +25,14 @@ class QStackedWidget;
 
 namespace vantrel::app {
 
+class AppDetailView;
 class AppIconCache;
 class AppSidebar;
 class CoachmarkHost;
 class EmptyStateView;
 class WorkspaceHomeView;
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public FocusedActions {
     Q_OBJECT
 public:
     MainWindow(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex& index, Alerts& alerts,
@@ -39,6 +42,9 @@ public:
     EmptyStateView* emptyState() { return emptyState_; }
     CoachmarkHost* coachmarkHost() { return coachmarks_; }
     QWidget* currentDetail() const;
+    // The shown app's screen, or none.
+    AppDetailView* appDetail() const { return appDetail_; }
+    QAction* focusedAction(const QString& key) override;
     // Shown once the window is up.
     void setStartupNotice(const QString& title, const QString& message);
 
@@ -50,6 +56,7 @@ protected:
 
 private:
     void showDetail();
+    void dropAppDetail();
 
     RootNavigator& navigator_;
     Alerts& alerts_;
@@ -59,9 +66,9 @@ private:
     QStackedWidget* detail_;
     EmptyStateView* emptyState_;
     WorkspaceHomeView* home_;
-    QWidget* appPlaceholder_;
-    QLabel* appTitle_;
-    QLabel* appSubtitle_;
+    AppsQuery& apps_;
+    AppIconCache& icons_;
+    AppDetailView* appDetail_ = nullptr;
     bool appeared_ = false;
     std::optional<std::pair<QString, QString>> startupNotice_;
 };

@@ -7,6 +7,7 @@
 #include "Shell/EventBus.hpp"
 #include "Shell/NotificationNames.hpp"
 #include "Shell/RootNavigator.hpp"
+#include "Shell/Views/CommandShortcuts.hpp"
 #include "Shell/Views/FocusedActions.hpp"
 
 namespace vantrel::app {
@@ -49,7 +50,7 @@ PondrelCommands::PondrelCommands(QMenuBar& bar, AppSettings& settings, Hooks hoo
         addFocused(view, QString::fromUtf8(tabs[i].first), QKeySequence(Qt::CTRL | (Qt::Key_1 + i)),
                    tabs[i].second);
 
-    addFocused(app, QStringLiteral("Pull"), QKeySequence(Qt::CTRL | Qt::Key_R), Keys::pullAction);
+    addFocused(app, QStringLiteral("Pull"), CommandShortcuts::pull(), Keys::pullAction);
     addFocused(app, QStringLiteral("Refresh Snapshot"), QKeySequence(Qt::ALT | Qt::CTRL | Qt::Key_R),
                Keys::refreshSnapshotAction);
     app->addSeparator();
@@ -58,11 +59,10 @@ PondrelCommands::PondrelCommands(QMenuBar& bar, AppSettings& settings, Hooks hoo
     addFocused(app, QStringLiteral("Translate All"), QKeySequence(Qt::ALT | Qt::CTRL | Qt::Key_T),
                Keys::translateAllAction);
     app->addSeparator();
-    addFocused(app, QStringLiteral("Push…"), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_P),
-               Keys::pushAction);
+    addFocused(app, QStringLiteral("Push…"), CommandShortcuts::push(), Keys::pushAction);
     app->addSeparator();
     addFocused(app, QStringLiteral("Reveal Metadata Folder in File Manager"),
-               QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F), Keys::revealFolderAction);
+               CommandShortcuts::revealFolder(), Keys::revealFolderAction);
     const auto tour = [] {
         EventBus::instance().post(QString::fromLatin1(NotificationNames::startCoachmarkTour));
     };

@@ -1,0 +1,208 @@
+#include "AppDetail/Views/AppDetailView.hpp"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGraphicsDropShadowEffect>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "AppDetail/Views/AppDetailTabBar.hpp"
+#include "AppDetail/Views/AppIdentityRow.hpp"
+#include "Design/DesignTokens.hpp"
+#include "Design/Fonts.hpp"
+#include "Design/TokenLabel.hpp"
+#include "Shell/Views/CommandShortcuts.hpp"
+
+namespace vantrel::app {
+
+namespace {
+
+constexpr double cardRadius = 12;
+
+// The card every tab but Metadata sits on: the panel colour, a hairline border and the card shadow.
+class TabCard final : public QWidget {
+public:
+    explicit TabCard(QWidget* parent) : QWidget(parent) {
+        shadow_ = new QGraphicsDropShadowEffect(this);
+        setGraphicsEffect(shadow_);
+        applyShadow();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange)
+            applyShadow();
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const auto& colors = paletteFor(*this);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cardRadius, cardRadius);
+        painter.fillPath(path, colors.panel.qcolor());
+        painter.setPen(QPen(colors.border.qcolor(), 1));
+        painter.drawPath(path);
+    }
+
+private:
+    void applyShadow() {
+        const auto& spec = paletteFor(*this).cardShadow;
+        shadow_->setColor(spec.color.qcolor());
+        shadow_->setBlurRadius(spec.radius);
+        shadow_->setOffset(0, spec.y);
+    }
+    QGraphicsDropShadowEffect* shadow_;
+};
+
+QWidget* placeholderPage(TabKind tab, QLabel** status, QWidget* parent) {
+    auto* page = new QWidget(parent);
+    auto* layout = new QVBoxLayout(page);
+    layout->addStretch(1);
+    auto* name =
+        new TokenLabel(title(tab), designFont(15, QFont::DemiBold), &DesignTokens::Palette::textDim, page);
+    name->setAlignment(Qt::AlignCenter);
+    layout->addWidget(name);
+    if (status) {
+        *status = new TokenLabel(QString(), designFont(12), &DesignTokens::Palette::textFaint, page);
+        (*status)->setObjectName(QStringLiteral("metadataStatus"));
+        (*status)->setTextFormat(Qt::PlainText);
+        (*status)->setAlignment(Qt::AlignCenter);
+        (*status)->setWordWrap(true);
+        layout->addWidget(*status);
+    }
+    layout->addStretch(1);
+    return page;
+}
+
+}  // namespace
+
+AppDetailViewModel::ShortcutTexts AppDetailView::shortcutTexts() {
+    return {CommandShortcuts::pull().toString(QKeySequence::NativeText),
+            CommandShortcuts::push().toString(QKeySequence::NativeText),
+            CommandShortcuts::revealFolder().toString(QKeySequence::NativeText)};
+}
+
+AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppIconCache& icons,
+                             QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("appDetail"));
+    if (dependencies.shortcuts.pull.isEmpty())
+        dependencies.shortcuts = shortcutTexts();
+    model_ = new AppDetailViewModel(std::move(dependencies), this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 14, 20, 14);
+    layout->setSpacing(12);
+    identity_ = new AppIdentityRow(*model_, icons, this);
+    layout->addWidget(identity_);
+    tabBar_ = new AppDetailTabBar(*model_, this);
+    layout->addWidget(tabBar_);
+
+    pages_ = new QStackedWidget(this);
+    pages_->setObjectName(QStringLiteral("tabPages"));
+    for (const TabKind tab : allTabKinds) {
+        if (tab == TabKind::metadata) {
+            pages_->addWidget(placeholderPage(tab, &metadataStatus_, pages_));
+            continue;
+        }
+        auto* card = new TabCard(pages_);
+        card->setObjectName(QStringLiteral("card-") +
+                            QString::fromLatin1(rawValue(tab).data(), rawValue(tab).size()));
+        auto* cardLayout = new QVBoxLayout(card);
+        cardLayout->setContentsMargins(0, 0, 0, 0);
+        cardLayout->addWidget(placeholderPage(tab, nullptr, card));
+        pages_->addWidget(card);
+    }
+    layout->addWidget(pages_, 1);
+
+    connect(model_, &AppDetailViewModel::changed, this, &AppDetailView::refresh);
+    connect(model_, &AppDetailViewModel::selectedTabChanged, this, &AppDetailView::showTab);
+    connect(model_, &AppDetailViewModel::buildSheetRequested, this,
+            [this] { openPlaceholderSheet(QStringLiteral("Build & Upload")); });
+    connect(model_, &AppDetailViewModel::bumpSheetRequested, this,
+            [this] { openPlaceholderSheet(QStringLiteral("Bump Version")); });
+    connect(model_, &AppDetailViewModel::testFlightSheetRequested, this,
+            [this] { openPlaceholderSheet(QStringLiteral("Submit to TestFlight")); });
+
+    namespace Keys = FocusedActionKeys;
+    publish(Keys::pullAction, [this] { model_->pullAction(); });
+    publish(Keys::translateMissingAction, [this] { model_->translateMissingAction(); });
+    publish(Keys::translateAllAction, [this] { model_->translateAllAction(); });
+    publish(Keys::pushAction, [this] { model_->pushAction(); });
+    publish(Keys::revealFolderAction, [this] { model_->revealFolderAction(); });
+    publish(Keys::refreshSnapshotAction, [this] { model_->refreshSnapshotAction(); });
+    const std::pair<const char*, TabKind> tabs[] = {{Keys::selectMetadataTabAction, TabKind::metadata},
+                                                    {Keys::selectScreenshotsTabAction, TabKind::screenshots},
+                                                    {Keys::selectASOTabAction, TabKind::aso},
+                                                    {Keys::selectRevenueTabAction, TabKind::revenue},
+                                                    {Keys::selectHistoryTabAction, TabKind::history},
+                                                    {Keys::selectSettingsTabAction, TabKind::settings}};
+    for (const auto& [key, tab] : tabs)
+        publish(key, [this, tab = tab] { model_->setSelectedTab(tab); });
+
+    showTab(model_->selectedTab());
+    refresh();
+}
+
+QAction* AppDetailView::publish(const char* key, std::function<void()> run) {
+    auto* action = new QAction(this);
+    connect(action, &QAction::triggered, this, std::move(run));
+    actions_[QString::fromLatin1(key)] = action;
+    return action;
+}
+
+QAction* AppDetailView::focusedAction(const QString& key) {
+    const auto found = actions_.find(key);
+    return found == actions_.end() ? nullptr : found->second;
+}
+
+QWidget* AppDetailView::page(TabKind tab) const {
+    for (std::size_t i = 0; i < allTabKinds.size(); ++i)
+        if (allTabKinds[i] == tab)
+            return pages_->widget(static_cast<int>(i));
+    return nullptr;
+}
+
+void AppDetailView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (appeared_)
+        return;
+    appeared_ = true;
+    model_->appeared();
+}
+
+void AppDetailView::refresh() {
+    identity_->refresh();
+    tabBar_->refresh();
+    const QString status = model_->metadataStatusLine();
+    metadataStatus_->setText(status);
+    metadataStatus_->setVisible(!status.isEmpty());
+}
+
+void AppDetailView::showTab(TabKind tab) {
+    pages_->setCurrentWidget(page(tab));
+    tabBar_->refresh();
+}
+
+void AppDetailView::openPlaceholderSheet(const QString& title) {
+    auto* sheet = new QDialog(this);
+    sheet->setObjectName(QStringLiteral("placeholderSheet"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(14);
+    auto* label = new TokenLabel(title, designFont(15, QFont::DemiBold), &DesignTokens::Palette::text, sheet);
+    layout->addWidget(label);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, sheet);
+    connect(buttons, &QDialogButtonBox::rejected, sheet, &QDialog::reject);
+    layout->addWidget(buttons);
+    sheet->open();
+}
+
+}  // namespace vantrel::app

@@ -1,0 +1,71 @@
+// Vantrel/AppDetail/Views/AppDetailView.hpp
+//
+// The screen of one app in the detail column: the header (identity row with the action group, then
+// the tab bar) over the selected tab's page. All six pages live in a stack built with the screen, so
+// the Metadata page hears its requests from any tab; the Metadata page sits directly on the canvas,
+// every other page on a card. The tabs' own views come later: each page names its tab, and the
+// Metadata page also shows the controller's status line. The build, version-bump and TestFlight
+// sheets are placeholder dialogs naming the sheet until those sheets exist.
+//
+// It publishes the twelve menu-command actions for the window in focus and forwards the tour's step.
+// Everything it shows and does comes from its AppDetailViewModel, which it owns and which goes with it.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <map>
+
+#include <QWidget>
+
+#include "AppDetail/AppDetailViewModel.hpp"
+#include "Shell/Views/FocusedActions.hpp"
+
+class QAction;
+class QLabel;
+class QStackedWidget;
+
+namespace vantrel::app {
+
+class AppDetailTabBar;
+class AppIconCache;
+class AppIdentityRow;
+
+class AppDetailView : public QWidget, public FocusedActions {
+    Q_OBJECT
+public:
+    AppDetailView(AppDetailViewModel::Dependencies dependencies, AppIconCache& icons,
+                  QWidget* parent = nullptr);
+
+    AppDetailViewModel& model() { return *model_; }
+    AppIdentityRow* identityRow() const { return identity_; }
+    AppDetailTabBar* tabBar() const { return tabBar_; }
+    QStackedWidget* pages() const { return pages_; }
+    // The page of a tab (the card for the tabs shown on one).
+    QWidget* page(TabKind tab) const;
+    QLabel* metadataStatus() const { return metadataStatus_; }
+
+    QAction* focusedAction(const QString& key) override;
+    void followTourStep(const QString& step) { model_->followTourStep(step); }
+
+    // How the menu commands' shortcuts read here, for the tooltips that name them.
+    static AppDetailViewModel::ShortcutTexts shortcutTexts();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void refresh();
+    void showTab(TabKind tab);
+    void openPlaceholderSheet(const QString& title);
+    QAction* publish(const char* key, std::function<void()> run);
+
+    AppDetailViewModel* model_;
+    AppIdentityRow* identity_;
+    AppDetailTabBar* tabBar_;
+    QStackedWidget* pages_;
+    QLabel* metadataStatus_;
+    std::map<QString, QAction*> actions_;
+    bool appeared_ = false;
+};
+
+}  // namespace vantrel::app

@@ -1,0 +1,89 @@
+#include "AppDetail/Views/AppIdentityRow.hpp"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "AppDetail/AppDetailViewModel.hpp"
+#include "AppDetail/Views/AppPrimaryActions.hpp"
+#include "AppDetail/Views/ContextSwitcher.hpp"
+#include "AppDetail/Views/CopyLabelButton.hpp"
+#include "Design/Fonts.hpp"
+#include "Design/StatePill.hpp"
+#include "Design/StateTone.hpp"
+#include "Design/TokenLabel.hpp"
+#include "Home/Views/AppIconView.hpp"
+
+namespace vantrel::app {
+
+namespace {
+
+const char* bundleIdHelp = "Bundle ID — click to copy";
+const char* appStoreIdHelp = "App Store ID — click to copy";
+
+}  // namespace
+
+AppIdentityRow::AppIdentityRow(AppDetailViewModel& model, AppIconCache& icons, QWidget* parent)
+    : QWidget(parent), model_(model) {
+    setObjectName(QStringLiteral("identityRow"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 0, 2, 0);
+    layout->setSpacing(12);
+
+    icon_ = new AppIconView(model_.iconURL(), 10, icons, this);
+    icon_->setFixedSize(40, 40);
+    layout->addWidget(icon_);
+
+    auto* column = new QWidget(this);
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(3);
+    name_ =
+        new TokenLabel(model_.appName(), designFont(17, QFont::Bold), &DesignTokens::Palette::text, column);
+    name_->setObjectName(QStringLiteral("appName"));
+    name_->setElideMode(Qt::ElideRight);
+    name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    columnLayout->addWidget(name_);
+    auto* badges = new QWidget(column);
+    badges_ = new QHBoxLayout(badges);
+    badges_->setContentsMargins(0, 0, 0, 0);
+    badges_->setSpacing(10);
+    bundleId_ = new CopyLabelButton(model_.bundleId(), QString::fromUtf8(bundleIdHelp), badges);
+    bundleId_->setObjectName(QStringLiteral("bundleId"));
+    badges_->addWidget(bundleId_);
+    appStoreId_ = new CopyLabelButton(model_.appStoreId(), QString::fromUtf8(appStoreIdHelp), badges);
+    appStoreId_->setObjectName(QStringLiteral("appStoreId"));
+    badges_->addWidget(appStoreId_);
+    pill_ = new StatePill(QString(), StateTone::neutral, badges);
+    badges_->addWidget(pill_);
+    badges_->addStretch(1);
+    columnLayout->addWidget(badges);
+    // The name gives way first; the identifiers and the actions keep their width.
+    layout->addWidget(column, 1);
+
+    layout->addSpacing(12);
+    switcher_ = new ContextSwitcher(model_, this);
+    layout->addWidget(switcher_);
+    actions_ = new AppPrimaryActions(model_, this);
+    layout->addWidget(actions_);
+    refresh();
+}
+
+void AppIdentityRow::refresh() {
+    icon_->setURLString(model_.iconURL());
+    name_->setText(model_.appName());
+    bundleId_->setText(model_.bundleId());
+    appStoreId_->setText(model_.appStoreId());
+    appStoreId_->setVisible(!model_.appStoreId().isEmpty());
+
+    const auto pill = model_.pill();
+    pill_->setVisible(pill.has_value());
+    if (pill) {
+        pill_->setText(pill->text);
+        pill_->setTone(stateTone(pill->appStoreState));
+    }
+    switcher_->setVisible(model_.showsContextSwitcher());
+    switcher_->refresh();
+    actions_->refresh();
+}
+
+}  // namespace vantrel::app
