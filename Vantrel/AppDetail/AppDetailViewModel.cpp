@@ -1,5 +1,7 @@
 #include "AppDetail/AppDetailViewModel.hpp"
 
+#include <QUuid>
+
 #include "AppDetail/AppDetailRules.hpp"
 #include "Shell/EventBus.hpp"
 #include "Shell/NotificationNames.hpp"
@@ -12,17 +14,28 @@ QString text(const std::string& value) {
     return QString::fromStdString(value);
 }
 
-std::optional<TabKind> tourTab(const QString& step) {
+std::optional<TabKind> tourTab(std::optional<CoachmarkStep> step) {
     // Steps that explain a tab name it by the tab's raw value; the rest leave the tab alone.
-    static const QMap<QString, QString> tabs{
-        {"metadataPull", "metadata"}, {"metadataTranslate", "metadata"},
-        {"metadataPush", "metadata"}, {"screenshotsGenerate", "screenshots"},
-        {"asoKeywords", "aso"},       {"history", "history"},
-        {"settings", "settings"}};
-    const auto found = tabs.constFind(step);
-    if (found == tabs.constEnd())
+    if (!step)
         return std::nullopt;
-    return tabKindFromRawValue(found->toStdString());
+    switch (*step) {
+        case CoachmarkStep::metadataPull:
+        case CoachmarkStep::metadataTranslate:
+        case CoachmarkStep::metadataPush:
+            return tabKindFromRawValue("metadata");
+        case CoachmarkStep::screenshotsGenerate:
+            return tabKindFromRawValue("screenshots");
+        case CoachmarkStep::asoKeywords:
+            return tabKindFromRawValue("aso");
+        case CoachmarkStep::history:
+            return tabKindFromRawValue("history");
+        case CoachmarkStep::settings:
+            return tabKindFromRawValue("settings");
+        case CoachmarkStep::tabs:
+        case CoachmarkStep::ship:
+            return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -105,13 +118,14 @@ void AppDetailViewModel::controllerChanged() {
 void AppDetailViewModel::notified(const QString& name, const QVariantMap& userInfo) {
     if (!controller_)
         return;
+    const QUuid mine = QUuid::fromString(text(app_.id));
     if (name == QLatin1String(NotificationNames::metadataContextsPersisted)) {
         const QVariant source = userInfo.value(QStringLiteral("source"));
         const QVariant changedIDs = userInfo.value(QStringLiteral("changedAppIDs"));
         if (source.typeId() != QMetaType::QString || source.toString() != QLatin1String("monitor"))
             return;
-        if (changedIDs.typeId() != QMetaType::QStringList ||
-            !changedIDs.toStringList().contains(text(app_.id)))
+        if (changedIDs.typeId() != QMetaType::QVariantList ||
+            !changedIDs.toList().contains(QVariant::fromValue(mine)))
             return;
         if (!busy())
             controller_->loadPersistedContexts();
@@ -120,7 +134,7 @@ void AppDetailViewModel::notified(const QString& name, const QVariantMap& userIn
     }
     if (name == QLatin1String(NotificationNames::metadataAutoPullRequested)) {
         const QVariant appID = userInfo.value(QStringLiteral("appID"));
-        if (appID.typeId() != QMetaType::QString || appID.toString() != text(app_.id))
+        if (appID.typeId() != QMetaType::QUuid || appID.toUuid() != mine)
             return;
         auto& pulled = controller_->autoPulledAppIDs();
         if (pulled.count(app_.id) || !controller_->canPull())
@@ -139,7 +153,7 @@ void AppDetailViewModel::setSelectedTab(TabKind tab) {
     Q_EMIT selectedTabChanged(tab);
 }
 
-void AppDetailViewModel::followTourStep(const QString& step) {
+void AppDetailViewModel::followTourStep(std::optional<CoachmarkStep> step) {
     if (const auto tab = tourTab(step))
         setSelectedTab(*tab);
 }

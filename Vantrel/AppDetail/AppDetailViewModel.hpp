@@ -29,6 +29,7 @@
 #include "AppDetail/MetadataControllerInterface.hpp"
 #include "AppDetail/TabKind.hpp"
 #include "AppDetail/TestFlightControllerInterface.hpp"
+#include "Coachmarks/CoachmarkStep.hpp"
 #include "Shell/Alerts.hpp"
 #include "Shell/AppsQuery.hpp"
 #include "Shell/Scheduler.hpp"
@@ -91,8 +92,8 @@ public:
 
     TabKind selectedTab() const { return selectedTab_; }
     void setSelectedTab(TabKind tab);
-    // The tour moved to `step` (a step name, empty when it ended).
-    void followTourStep(const QString& step);
+    // The tour moved to `step` (none when it ended): a step that explains a tab shows that tab.
+    void followTourStep(std::optional<CoachmarkStep> step);
 
     // Header.
     std::optional<Pill> pill() const;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QUuid>
 
 #include "AppDetail/AppDetailViewModel.hpp"
 #include "Shell/EventBus.hpp"
@@ -23,6 +24,7 @@ using vantrel::testing::FakeBuildController;
 using vantrel::testing::FakeMetadataController;
 using vantrel::testing::FakeTestFlightController;
 using Calls = std::vector<std::string>;
+using vantrel::testing::testUUID;
 using PostBuildAction = AppDetailViewModel::PostBuildAction;
 
 PlatformContext context(ASCPlatform platform, AppStoreVersionStateClass stateClass, const std::string& state,
@@ -131,22 +133,24 @@ struct PersistedCase {
     Calls expected;
 };
 
-
 TEST_F(AppDetailViewModelTest, ContextsPersistedByTheMonitorReloadThisAppOnly) {
-    const QString mine = QString::fromStdString(app.id);
+    const QString mineText = QString::fromStdString(app.id);
+    const QVariant mine = QVariant::fromValue(QUuid::fromString(mineText));
+    const QVariant other = QVariant::fromValue(QUuid::fromString(QString::fromStdString(testUUID(9))));
     const std::vector<PersistedCase> cases{
         {"monitor, this app",
-         {{"source", "monitor"}, {"changedAppIDs", QStringList{"x", mine}}},
+         {{"source", "monitor"}, {"changedAppIDs", QVariantList{other, mine}}},
          false,
          {"loadPersistedContexts", "refreshEditableBuildStatus"}},
         {"monitor, this app, translating",
-         {{"source", "monitor"}, {"changedAppIDs", QStringList{mine}}},
+         {{"source", "monitor"}, {"changedAppIDs", QVariantList{mine}}},
          true,
          {"refreshEditableBuildStatus"}},
-        {"monitor, other apps", {{"source", "monitor"}, {"changedAppIDs", QStringList{"x"}}}, false, {}},
-        {"another source", {{"source", "apps-added"}, {"changedAppIDs", QStringList{mine}}}, false, {}},
-        {"no source", {{"changedAppIDs", QStringList{mine}}}, false, {}},
-        {"ids of another type", {{"source", "monitor"}, {"changedAppIDs", mine}}, false, {}},
+        {"monitor, other apps", {{"source", "monitor"}, {"changedAppIDs", QVariantList{other}}}, false, {}},
+        {"another source", {{"source", "apps-added"}, {"changedAppIDs", QVariantList{mine}}}, false, {}},
+        {"no source", {{"changedAppIDs", QVariantList{mine}}}, false, {}},
+        {"one id, not a list", {{"source", "monitor"}, {"changedAppIDs", mine}}, false, {}},
+        {"ids as texts", {{"source", "monitor"}, {"changedAppIDs", QStringList{mineText}}}, false, {}},
         {"no user info", {}, false, {}},
     };
     for (const auto& c : cases) {
@@ -159,14 +163,17 @@ TEST_F(AppDetailViewModelTest, ContextsPersistedByTheMonitorReloadThisAppOnly) {
 }
 
 TEST_F(AppDetailViewModelTest, APullRequestForThisAppPullsOnceAndARefusedOneIsNotRecorded) {
-    const QVariantMap mine{{"appID", QString::fromStdString(app.id)}};
+    const QVariantMap mine{{"appID", QVariant::fromValue(QUuid::fromString(QString::fromStdString(app.id)))}};
     controller->pullAllowed = false;
     post(NotificationNames::metadataAutoPullRequested, mine);
     EXPECT_FALSE(controller->called("pull"));
     EXPECT_TRUE(controller->autoPulled.empty());
 
     controller->pullAllowed = true;
-    post(NotificationNames::metadataAutoPullRequested, {{"appID", "another"}});
+    post(NotificationNames::metadataAutoPullRequested,
+         {{"appID", QString::fromStdString(app.id)}});  // not a UUID
+    post(NotificationNames::metadataAutoPullRequested,
+         {{"appID", QVariant::fromValue(QUuid::fromString(QString::fromStdString(testUUID(9))))}});
     EXPECT_FALSE(controller->called("pull"));
     post(NotificationNames::metadataAutoPullRequested, mine);
     post(NotificationNames::metadataAutoPullRequested, mine);
@@ -244,20 +251,22 @@ TEST_F(AppDetailViewModelTest, PullAsksBeforeReplacingUnpushedEditsAndWaitsWhile
 }
 
 TEST_F(AppDetailViewModelTest, TheTourShowsTheTabItsStepExplains) {
-    const std::vector<std::pair<QString, TabKind>> steps{
-        {"asoKeywords", TabKind::aso},
-        {"tabs", TabKind::aso},
-        {"metadataTranslate", TabKind::metadata},
-        {"screenshotsGenerate", TabKind::screenshots},
-        {"ship", TabKind::screenshots},
-        {"", TabKind::screenshots},
-        {"history", TabKind::history},
-        {"settings", TabKind::settings},
-        {"metadataPush", TabKind::metadata},
+    using Step = CoachmarkStep;
+    const std::vector<std::pair<std::optional<Step>, TabKind>> steps{
+        {Step::asoKeywords, TabKind::aso},
+        {Step::tabs, TabKind::aso},
+        {Step::metadataTranslate, TabKind::metadata},
+        {Step::screenshotsGenerate, TabKind::screenshots},
+        {Step::ship, TabKind::screenshots},
+        {std::nullopt, TabKind::screenshots},
+        {Step::history, TabKind::history},
+        {Step::settings, TabKind::settings},
+        {Step::metadataPush, TabKind::metadata},
+        {Step::metadataPull, TabKind::metadata},
     };
     for (const auto& [step, tab] : steps) {
         model->followTourStep(step);
-        EXPECT_EQ(model->selectedTab(), tab) << step.toStdString();
+        EXPECT_EQ(model->selectedTab(), tab) << (step ? coachmarkRawValue(*step) : -1);
     }
 }
 

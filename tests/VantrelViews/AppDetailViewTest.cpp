@@ -20,6 +20,7 @@
 #include "AppDetail/Views/CopyLabelButton.hpp"
 #include "AppDetail/Views/MetadataToolbar.hpp"
 #include "Design/AppearanceMenu.hpp"
+#include "Design/CoachmarkAnchors.hpp"
 #include "Design/DesignTokens.hpp"
 #include "Design/StatePill.hpp"
 #include "Design/TokenLabel.hpp"
@@ -180,6 +181,21 @@ TEST_F(AppDetailViewTest, MetadataSitsOnTheCanvasAndEveryOtherTabOnACardOfThePan
                 << rawValue(tab);
         }
     }
+}
+
+TEST_F(AppDetailViewTest, TheTourFindsTheTabRowTranslateAndRelease) {
+    auto view = makeView();
+    settle(*view, 1300);
+    const auto& anchors = CoachmarkAnchors::shared();
+    EXPECT_EQ(anchors.target(CoachmarkStep::tabs, *view), view->tabBar()->tabs());
+    EXPECT_EQ(anchors.target(CoachmarkStep::ship, *view), view->identityRow()->actions()->release());
+    EXPECT_EQ(anchors.target(CoachmarkStep::metadataTranslate, *view),
+              view->tabBar()->wideToolbar()->translate());
+    settle(*view, 700);
+    EXPECT_EQ(anchors.target(CoachmarkStep::metadataTranslate, *view),
+              view->tabBar()->compactToolbar()->translate());
+    view->model().setSelectedTab(TabKind::aso);
+    EXPECT_EQ(anchors.target(CoachmarkStep::metadataTranslate, *view), nullptr);
 }
 
 TEST_F(AppDetailViewTest, TheStatusLineShowsThePull) {

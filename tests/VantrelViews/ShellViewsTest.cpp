@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "AppDetail/Views/AppDetailView.hpp"
 #include "Design/CoachmarkHost.hpp"
 #include "Home/AppIconCache.hpp"
 #include "Home/Views/AppIconView.hpp"
@@ -73,17 +74,29 @@ TEST_F(ShellViewsTest, DeleteAsksAndRemovesOnlyOnRemove) {
     EXPECT_EQ(window.currentDetail(), window.emptyState());
 }
 
-TEST_F(ShellViewsTest, TheTourRunsOverTheWholeWindowAndIsRememberedAsSeen) {
+TEST_F(ShellViewsTest, TheTourRunsOverTheAppsScreenShowingTheTabsItExplainsAndIsRememberedAsSeen) {
     const auto alpha = addApp(1, "Alpha");
     MainWindow window(navigator, apps, index, alerts, icons);
     window.show();
     ASSERT_EQ(window.centralWidget(), window.coachmarkHost());
     EXPECT_EQ(&window.coachmarkHost()->controller(), &navigator.coachmarks());
     navigator.setSelection(SidebarSelection::app(alpha.id));
+    ASSERT_NE(window.appDetail(), nullptr);
+    CoachmarkController& tour = navigator.coachmarks();
     EventBus::instance().post(NotificationNames::startCoachmarkTour);
-    EXPECT_EQ(navigator.coachmarks().activeStep(), CoachmarkStep::tabs);
-    scheduler.advance(9 * 500);  // the placeholder tags nothing: every step is passed over
-    EXPECT_FALSE(navigator.coachmarks().activeStep());
+    EXPECT_EQ(tour.activeStep(), CoachmarkStep::tabs);
+    scheduler.advance(500);
+    EXPECT_EQ(tour.activeStep(), CoachmarkStep::tabs) << "the tab row was not found";
+
+    window.appDetail()->model().setSelectedTab(TabKind::revenue);
+    tour.advance();  // the pull button of the Metadata tab is not built yet: passed over
+    scheduler.advance(500);
+    EXPECT_EQ(tour.activeStep(), CoachmarkStep::metadataTranslate);
+    EXPECT_EQ(window.appDetail()->model().selectedTab(), TabKind::metadata);
+    tour.setActiveStep(CoachmarkStep::asoKeywords);
+    EXPECT_EQ(window.appDetail()->model().selectedTab(), TabKind::aso);
+
+    tour.dismiss();
     EXPECT_EQ(settings.boolValue(SettingsKeys::hasSeenCoachmarks), true);
 }
 

@@ -10,6 +10,7 @@
 #include "AppDetail/AppDetailViewModel.hpp"
 #include "AppDetail/Views/MetadataToolbar.hpp"
 #include "Design/AppearanceMenu.hpp"
+#include "Design/CoachmarkAnchors.hpp"
 #include "Design/DesignTokens.hpp"
 #include "Design/Fonts.hpp"
 
@@ -76,6 +77,7 @@ AppDetailTabBar::AppDetailTabBar(AppDetailViewModel& model, QWidget* parent)
         layout->addWidget(button);
         buttons_.push_back(button);
     }
+    coachmarkAnchor(tabs_, CoachmarkStep::tabs);
     wide_ = new MetadataToolbar(model_, MetadataToolbar::Variant::wide, this);
     compact_ = new MetadataToolbar(model_, MetadataToolbar::Variant::compact, this);
     appearance_ = new AppearanceMenu(this);

@@ -45,7 +45,7 @@ public:
     QLabel* metadataStatus() const { return metadataStatus_; }
 
     QAction* focusedAction(const QString& key) override;
-    void followTourStep(const QString& step) { model_->followTourStep(step); }
+    void followTourStep(std::optional<CoachmarkStep> step) { model_->followTourStep(step); }
 
     // How the menu commands' shortcuts read here, for the tooltips that name them.
     static AppDetailViewModel::ShortcutTexts shortcutTexts();

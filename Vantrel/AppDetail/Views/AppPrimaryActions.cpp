@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "AppDetail/AppDetailViewModel.hpp"
+#include "Design/CoachmarkAnchors.hpp"
 #include "Design/DesignStyle.hpp"
 #include "Design/Symbols.hpp"
 
@@ -35,6 +36,7 @@ AppPrimaryActions::AppPrimaryActions(AppDetailViewModel& model, QWidget* parent)
     beta_->setToolTip(AppDetailViewModel::betaToolTip());
     release_ = labelledButton(QStringLiteral("Release"), "apple.logo", ButtonStyleKind::ship, this);
     release_->setObjectName(QStringLiteral("release"));
+    coachmarkAnchor(release_, CoachmarkStep::ship);
 
     more_ = new QPushButton(symbolIcon(QStringLiteral("plus.circle")), QString(), this);
     setButtonStyle(*more_, ButtonStyleKind::ghost);

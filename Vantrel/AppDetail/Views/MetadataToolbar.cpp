@@ -9,6 +9,7 @@
 
 #include "AppDetail/AppDetailViewModel.hpp"
 #include "Design/AppearanceMenu.hpp"
+#include "Design/CoachmarkAnchors.hpp"
 #include "Design/DesignStyle.hpp"
 #include "Design/DesignTokens.hpp"
 #include "Design/Fonts.hpp"
@@ -98,6 +99,7 @@ MetadataToolbar::MetadataToolbar(AppDetailViewModel& model, Variant variant, QWi
         connect(translate_, &QPushButton::clicked, this,
                 [this, menu] { menu->popup(translate_->mapToGlobal(QPoint(0, translate_->height()))); });
     }
+    coachmarkAnchor(translate_, CoachmarkStep::metadataTranslate);
     layout->addWidget(translate_);
 
     submit_ = fixedButton("paperplane", wide ? QStringLiteral("Submit") : QString(), this);

@@ -65,6 +65,10 @@ MainWindow::MainWindow(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex
                           QString::fromLatin1(SettingsKeys::hasSeenCoachmarks), navigator_.scheduler(), this);
     setCentralWidget(coachmarks_);
     connect(&navigator_, &RootNavigator::detailChanged, this, &MainWindow::showDetail);
+    connect(&navigator_.coachmarks(), &CoachmarkController::activeStepChanged, this, [this] {
+        if (appDetail_)
+            appDetail_->followTourStep(navigator_.coachmarks().activeStep());
+    });
     showDetail();
 }
 
@@ -95,6 +99,7 @@ void MainWindow::showDetail() {
                 connect(&appDetail_->model(), &AppDetailViewModel::changed, this,
                         [this] { setWindowTitle(appDetail_->model().appName()); });
                 detail_->addWidget(appDetail_);
+                appDetail_->followTourStep(navigator_.coachmarks().activeStep());
                 announceFocusedActionsChanged();
             }
             setWindowTitle(appDetail_->model().appName());
