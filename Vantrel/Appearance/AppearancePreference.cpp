@@ -14,9 +14,36 @@ QString rawValue(AppearancePreference preference) {
     return QStringLiteral("system");
 }
 
+QString displayName(AppearancePreference preference) {
+    switch (preference) {
+        case AppearancePreference::light:
+            return QStringLiteral("Light");
+        case AppearancePreference::dark:
+            return QStringLiteral("Dark");
+        case AppearancePreference::system:
+            break;
+    }
+    return QStringLiteral("System");
+}
+
+QString systemImage(AppearancePreference preference) {
+    switch (preference) {
+        case AppearancePreference::light:
+            return QStringLiteral("sun.max.fill");
+        case AppearancePreference::dark:
+            return QStringLiteral("moon.fill");
+        case AppearancePreference::system:
+            break;
+    }
+    return QStringLiteral("circle.lefthalf.filled");
+}
+
+AppearancePreference selectedAppearance(const QString& raw) {
+    return appearancePreferenceFrom(raw).value_or(AppearancePreference::system);
+}
+
 std::optional<AppearancePreference> appearancePreferenceFrom(const QString& raw) {
-    for (const auto preference :
-         {AppearancePreference::system, AppearancePreference::light, AppearancePreference::dark}) {
+    for (const auto preference : allAppearancePreferences) {
         if (raw == rawValue(preference)) {
             return preference;
         }
@@ -26,7 +53,7 @@ std::optional<AppearancePreference> appearancePreferenceFrom(const QString& raw)
 
 ColorScheme resolvedColorScheme(const QString& raw, std::optional<ColorScheme> desktopScheme,
                                 ColorScheme paletteScheme) {
-    switch (appearancePreferenceFrom(raw).value_or(AppearancePreference::system)) {
+    switch (selectedAppearance(raw)) {
         case AppearancePreference::light:
             return ColorScheme::light;
         case AppearancePreference::dark:

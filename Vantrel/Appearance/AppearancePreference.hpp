@@ -20,9 +20,16 @@ enum class AppearancePreference { system, light, dark };
 
 inline constexpr const char* appearancePreferenceKey = "appearancePreference";
 
+inline constexpr AppearancePreference allAppearancePreferences[] = {
+    AppearancePreference::system, AppearancePreference::light, AppearancePreference::dark};
+
 QString rawValue(AppearancePreference preference);
+QString displayName(AppearancePreference preference);  // "System", "Light", "Dark"
+QString systemImage(AppearancePreference preference);
 // Exact raw values only.
 std::optional<AppearancePreference> appearancePreferenceFrom(const QString& rawValue);
+// What the settings pane shows selected for a stored raw value: the preference it names, else system.
+AppearancePreference selectedAppearance(const QString& rawValue);
 // `desktopScheme` is what the desktop states (none: no preference, or no answer); `paletteScheme` the
 // scheme of the palette it gave.
 ColorScheme resolvedColorScheme(const QString& rawValue, std::optional<ColorScheme> desktopScheme,

@@ -1,0 +1,85 @@
+// Vantrel/Settings/AIIntegrationController.hpp
+//
+// The AI-assistant connections pane without its widgets: registers the server program (vantrel-mcp
+// beside this program) with the assistants found on this computer, renews or removes that
+// registration, and hands the chosen workspace to the server through the hand-off file. It keeps no
+// file or setting of its own; the assistants' files change only through MCPClientInstaller.
+//
+// The workspaces are the data store's, oldest first, re-read when the store changes (the selection is
+// then left as it is). A selection that changes writes the hand-off for it; none, or a workspace that
+// is gone, clears it. lastError is set by a failed connect, disconnect or hand-off save and cleared
+// by a successful connect or disconnect; a save failure during a connect stays shown.
+//
+// Thread-safety: GUI thread only; the file reads and writes are small and finish before a call returns.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+
+#include "Stores/CoreStore.hpp"
+#include "Stores/MCPClientInstaller.hpp"
+#include "Stores/MCPHandoff.hpp"
+
+namespace vantrel::app {
+
+class AIIntegrationController : public QObject {
+    Q_OBJECT
+public:
+    struct ClientUIState {
+        enum class Kind { checking, notInstalled, disconnected, connected, stale };
+        Kind kind = Kind::checking;
+        std::string registeredPath;  // stale only; never shown
+        friend bool operator==(const ClientUIState&, const ClientUIState&) = default;
+    };
+
+    struct Dependencies {
+        std::shared_ptr<CoreStore> store;
+        MCPHandoffStore handoff;
+        std::string serverExecutablePath;
+    };
+    // The program folder's "vantrel-mcp".
+    static std::string defaultServerExecutablePath();
+
+    AIIntegrationController(Dependencies dependencies, QObject* parent = nullptr);
+
+    const std::vector<ManagedWorkspace>& workspaces() const { return workspaces_; }
+    const std::optional<std::string>& selectedWorkspaceID() const { return selected_; }
+    void setSelectedWorkspaceID(const std::optional<std::string>& id);
+    ClientUIState state(MCPClient client) const;
+    const std::optional<QString>& lastError() const { return lastError_; }
+    bool binaryExists() const { return binaryExists_; }
+    const std::string& serverExecutablePath() const { return deps_.serverExecutablePath; }
+
+    // Each time the pane is shown.
+    void refresh();
+    ClientUIState clientState(MCPClient client) const;
+    void connectClient(MCPClient client);
+    void disconnectClient(MCPClient client);
+    void persistActiveWorkspace();
+
+signals:
+    void changed();
+
+private:
+    void reloadWorkspaces();
+    void setLastError(std::optional<QString> error);
+
+    Dependencies deps_;
+    std::vector<ManagedWorkspace> workspaces_;
+    std::optional<std::string> selected_;
+    std::map<MCPClient, ClientUIState> states_;
+    std::optional<QString> lastError_;
+    bool binaryExists_ = false;
+};
+
+// The texts of the pane.
+QString noWorkspacesText();
+QString missingBinaryText(const std::string& path);
+
+}  // namespace vantrel::app

@@ -1,0 +1,427 @@
+#include "Settings/ASCSettingsViewModel.hpp"
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "Client/ASCAuth.hpp"
+#include "Client/ASCClient.hpp"
+#include "Client/ASCTokenProvider.hpp"
+#include "Client/CurlHTTPClient.hpp"
+#include "Foundation/Cancellation.hpp"
+#include "Foundation/Text.hpp"
+#include "Shell/EventBus.hpp"
+#include "Shell/NotificationNames.hpp"
+#include "Shell/UsageSignals.hpp"
+
+namespace vantrel::app {
+
+namespace {
+
+using Key = KeychainStore::AccountKey;
+
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
+
+QString trimmed(const QString& text) {
+    return QString::fromStdString(text::trimmedWhiteSpace(utf8(text)));
+}
+
+QString trimmedOfSpaces(const QString& text) {
+    return QString::fromStdString(text::trimmedHorizontal(utf8(text)));
+}
+
+std::size_t characters(const QString& text) {
+    return text::graphemeCount(utf8(text));
+}
+
+// Letters and numbers; the marks that join them into one character count with them.
+bool isLetterOrNumberText(const QString& text) {
+    for (const char32_t code : text.toUcs4()) {
+        if (QChar::isLetterOrNumber(code))
+            continue;
+        const auto category = QChar::category(code);
+        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+            category == QChar::Mark_Enclosing)
+            continue;
+        return false;
+    }
+    return true;
+}
+
+std::string readStored(const KeychainStore& store, const char* account) {
+    try {
+        return store.getString(account).value_or("");
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+// What a check writes, copied when it starts.
+struct Entries {
+    std::string keyID;
+    std::string issuerID;
+    std::string privateKeyPEM;
+    std::string vendorNumber;
+    bool removeVendorNumber = false;
+};
+
+// Writes the key, private key first; on a failure puts back what was written before it and throws.
+void persistEntries(const KeychainStore& store, const Entries& entries) {
+    struct Undo {
+        const char* account;
+        std::optional<std::string> previous;
+    };
+    std::vector<Undo> written;
+    auto previous = [&](const char* account) -> std::optional<std::string> {
+        try {
+            return store.getString(account);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
+    auto write = [&](const char* account, const std::string& value, bool remove) {
+        Undo undo{account, previous(account)};
+        if (remove) {
+            store.deleteAccount(account);
+        } else {
+            store.setString(value, account);
+        }
+        written.push_back(std::move(undo));
+    };
+    try {
+        write(Key::ascPrivateKeyPEM, entries.privateKeyPEM, false);
+        write(Key::ascKeyID, entries.keyID, false);
+        write(Key::ascIssuerID, entries.issuerID, false);
+        write(Key::ascVendorNumber, entries.vendorNumber, entries.removeVendorNumber);
+    } catch (...) {
+        for (auto it = written.rbegin(); it != written.rend(); ++it) {
+            try {
+                if (it->previous && !it->previous->empty()) {
+                    store.setString(*it->previous, it->account);
+                } else {
+                    store.deleteAccount(it->account);
+                }
+            } catch (const std::exception&) {
+                // The store refuses writes altogether; nothing more can be put back.
+            }
+        }
+        throw;
+    }
+}
+
+// A failure of the check with the stage it happened at.
+struct CheckFailure : std::exception {
+    std::exception_ptr error;
+    bool whileWriting = false;
+};
+
+}  // namespace
+
+struct ASCSettingsViewModel::Check {
+    std::optional<std::string> sampleBundleId;
+};
+
+ASCSettingsViewModel::Dependencies ASCSettingsViewModel::defaults() {
+    return {KeychainStore(KeychainStore::defaultService), &AppSettings::shared(),
+            [] { return std::static_pointer_cast<const HTTPClient>(CurlHTTPClient::shared()); },
+            ASCClient::defaultBaseURL(), &WorkerPool::shared()};
+}
+
+ASCSettingsViewModel::ASCSettingsViewModel(Dependencies dependencies, QObject* parent)
+    : QObject(parent), deps_(std::move(dependencies)) {
+    if (!deps_.pool)
+        deps_.pool = &WorkerPool::shared();
+    operation_ = std::make_unique<BackgroundOperation>(this, *deps_.pool);
+    load();
+}
+
+ASCSettingsViewModel::~ASCSettingsViewModel() = default;
+
+void ASCSettingsViewModel::setKeyID(const QString& value) {
+    if (value == keyID_)
+        return;
+    keyID_ = value;
+    Q_EMIT keyIDChanged();
+}
+
+void ASCSettingsViewModel::setIssuerID(const QString& value) {
+    if (value == issuerID_)
+        return;
+    issuerID_ = value;
+    Q_EMIT issuerIDChanged();
+}
+
+void ASCSettingsViewModel::setVendorNumber(const QString& value) {
+    if (value == vendorNumber_)
+        return;
+    vendorNumber_ = value;
+    Q_EMIT vendorNumberChanged();
+}
+
+void ASCSettingsViewModel::setStatus(ValidationStatus status) {
+    status_ = std::move(status);
+    Q_EMIT statusChanged();
+}
+
+void ASCSettingsViewModel::setPrivateKey(std::string pem) {
+    privateKeyPEM_ = std::move(pem);
+    const bool has = !privateKeyPEM_.empty();
+    if (has != hasPrivateKey_) {
+        hasPrivateKey_ = has;
+        Q_EMIT hasPrivateKeyChanged();
+    }
+}
+
+void ASCSettingsViewModel::setFileName(const QString& name) {
+    if (name == privateKeyFileName_)
+        return;
+    privateKeyFileName_ = name;
+    Q_EMIT privateKeyFileNameChanged();
+}
+
+void ASCSettingsViewModel::setFlag(bool& field, bool value) {
+    if (field == value)
+        return;
+    field = value;
+    Q_EMIT stateChanged();
+}
+
+bool ASCSettingsViewModel::canValidate() const {
+    if (status_.kind == ValidationStatus::Kind::validating)
+        return false;
+    return !trimmed(keyID_).isEmpty() && !trimmed(issuerID_).isEmpty() && hasPrivateKey_;
+}
+
+bool ASCSettingsViewModel::hasUnsavedChanges() const {
+    return trimmed(keyID_) != savedKeyID_ || trimmed(issuerID_) != savedIssuerID_ ||
+           privateKeyPEM_ != savedPrivateKeyPEM_;
+}
+
+std::optional<QString> ASCSettingsViewModel::keyIDHintFor(const QString& keyID) {
+    const QString t = trimmed(keyID);
+    if (t.isEmpty())
+        return std::nullopt;
+    if (t.contains(u'-') && characters(t) > 20)
+        return QStringLiteral(
+            "That looks like the Issuer ID. The Key ID is the 10-character code in the key's row.");
+    if (characters(t) != 10 || !isLetterOrNumberText(t))
+        return QStringLiteral("Key IDs are 10 letters and digits, like 2X9AB7C4DE.");
+    return std::nullopt;
+}
+
+std::optional<QString> ASCSettingsViewModel::issuerIDHintFor(const QString& issuerID) {
+    static const QRegularExpression uuid(
+        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    const QString t = trimmed(issuerID);
+    if (t.isEmpty() || uuid.match(t).hasMatch())
+        return std::nullopt;
+    if (characters(t) == 10)
+        return QStringLiteral(
+            "That looks like the Key ID. The Issuer ID is the long one above the table of keys.");
+    return QStringLiteral("Issuer IDs look like 57246542-96fe-1a63-e053-0824d011072a.");
+}
+
+std::optional<QString> ASCSettingsViewModel::keyIDFromFileName(const QString& fileName) {
+    static const QString prefix = QStringLiteral("AuthKey_");
+    if (!fileName.startsWith(prefix))
+        return std::nullopt;
+    QString id;
+    for (const char32_t code : fileName.mid(prefix.size()).toUcs4()) {
+        if (!QChar::isLetterOrNumber(code))
+            break;
+        id += QString::fromUcs4(&code, 1);
+    }
+    if (characters(id) != 10)
+        return std::nullopt;
+    return id;
+}
+
+void ASCSettingsViewModel::load() {
+    const auto& store = deps_.keychain;
+    setKeyID(QString::fromStdString(readStored(store, Key::ascKeyID)));
+    setIssuerID(QString::fromStdString(readStored(store, Key::ascIssuerID)));
+    setVendorNumber(QString::fromStdString(readStored(store, Key::ascVendorNumber)));
+    setPrivateKey(readStored(store, Key::ascPrivateKeyPEM));
+    setFileName(deps_.userDefaults
+                    ? deps_.userDefaults->stringValue(QString::fromLatin1(fileNameKey)).value_or(QString())
+                    : QString());
+    savedKeyID_ = keyID_;
+    savedIssuerID_ = issuerID_;
+    savedPrivateKeyPEM_ = privateKeyPEM_;
+    keyIDCameFromFileName_ = false;
+    Q_EMIT stateChanged();
+}
+
+void ASCSettingsViewModel::importPrivateKey(const QString& path) {
+    std::string text;
+    QString failure;
+    {
+        std::ifstream file(path.toStdString(), std::ios::binary);
+        if (file)
+            text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        if (!file.is_open() || file.bad())
+            failure = QStringLiteral("the file could not be read");
+    }
+    if (failure.isEmpty() && !text::isValidUTF8(text))
+        failure = QStringLiteral("the file is not UTF-8 text");
+    if (failure.isEmpty()) {
+        try {
+            const QString id = keyID_.isEmpty() ? QStringLiteral("validate") : keyID_;
+            const QString issuer = issuerID_.isEmpty() ? QStringLiteral("validate") : issuerID_;
+            ASCAuth(utf8(id), utf8(issuer), text);
+        } catch (const std::exception& error) {
+            failure = QString::fromStdString(error.what());
+        }
+    }
+    if (!failure.isEmpty()) {
+        logger_.error("Failed to load .p8: " + utf8(failure));
+        setStatus(ValidationStatus::invalid(QStringLiteral("Could not read .p8 file: ") + failure));
+        return;
+    }
+    const QString name = QFileInfo(path).fileName();
+    setPrivateKey(std::move(text));
+    setFileName(name);
+    setStatus(ValidationStatus::idle());
+    if (const auto id = keyIDFromFileName(name); id && *id != trimmed(keyID_)) {
+        setKeyID(*id);
+        setFlag(keyIDCameFromFileName_, true);
+    }
+}
+
+void ASCSettingsViewModel::validateAndSave() {
+    if (!canValidate()) {
+        setStatus(ValidationStatus::invalid(QString::fromLatin1(fillInMessage)));
+        return;
+    }
+    setStatus(ValidationStatus::validating());
+    setKeyID(trimmed(keyID_));
+    setIssuerID(trimmed(issuerID_));
+
+    Entries entries{utf8(keyID_), utf8(issuerID_), privateKeyPEM_, utf8(trimmedOfSpaces(vendorNumber_)),
+                    false};
+    // A key of another team: the old team's vendor number would read the wrong sales reports.
+    const bool teamChange =
+        !savedIssuerID_.isEmpty() && savedIssuerID_ != issuerID_ && !entries.vendorNumber.empty();
+    if (teamChange) {
+        entries.vendorNumber.clear();
+        entries.removeVendorNumber = true;
+    }
+    const bool changed = hasUnsavedChanges();
+    const QString verifiedKeyID = keyID_;
+    const QString verifiedIssuerID = issuerID_;
+    const std::string verifiedPEM = privateKeyPEM_;
+    const QString fileName = privateKeyFileName_;
+    auto http = deps_.httpFactory ? deps_.httpFactory() : nullptr;
+
+    auto work = [entries, http, baseURL = deps_.baseURL, store = deps_.keychain](
+                    std::stop_token stop, const ProgressFunction&) -> Check {
+        Check check;
+        try {
+            ASCAuth auth(entries.keyID, entries.issuerID, entries.privateKeyPEM);
+            ASCClient client(baseURL, http, std::make_shared<ASCTokenProvider>(std::move(auth)), 3,
+                             ASCClient::defaultBackoff, ASCClient::defaultSleep);
+            const auto apps = client.getApps(std::nullopt, 1, stop);
+            if (!apps.empty())
+                check.sampleBundleId = apps.front().attributes.bundleId;
+        } catch (...) {
+            CheckFailure failure;
+            failure.error = std::current_exception();
+            throw failure;
+        }
+        // Closed while the request ran: nothing is stored.
+        throwIfCancelled(stop);
+        try {
+            persistEntries(store, entries);
+        } catch (...) {
+            CheckFailure failure;
+            failure.error = std::current_exception();
+            failure.whileWriting = true;
+            throw failure;
+        }
+        return check;
+    };
+    auto onResult = [this, teamChange, changed, verifiedKeyID, verifiedIssuerID, verifiedPEM,
+                     fileName](Check check) {
+        if (deps_.userDefaults)
+            deps_.userDefaults->setValue(QString::fromLatin1(fileNameKey), fileName);
+        if (teamChange) {
+            setVendorNumber({});
+            setFlag(vendorClearedForNewTeam_, true);
+        }
+        if (changed)
+            EventBus::instance().post(QString::fromLatin1(NotificationNames::credentialsChanged));
+        savedKeyID_ = verifiedKeyID;
+        savedIssuerID_ = verifiedIssuerID;
+        savedPrivateKeyPEM_ = verifiedPEM;
+        Q_EMIT stateChanged();
+        setStatus(ValidationStatus::valid(
+            check.sampleBundleId ? std::optional<QString>(QString::fromStdString(*check.sampleBundleId))
+                                 : std::nullopt));
+        UsageSignals::ascConnected();
+    };
+    auto onError = [this, teamChange](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const CheckFailure& failure) {
+            if (failure.whileWriting && teamChange) {
+                setVendorNumber({});
+                setFlag(vendorClearedForNewTeam_, true);
+            }
+            checkFailed(BackgroundOperation::describe(failure.error));
+        } catch (...) {
+            checkFailed(BackgroundOperation::describe(std::current_exception()));
+        }
+    };
+    operation_->start<Check>(std::move(work), std::move(onResult), std::move(onError));
+}
+
+void ASCSettingsViewModel::checkFailed(const QString& description) {
+    logger_.error("Validation failed: " + utf8(description));
+    QString message = description;
+    if (hasSavedKey() && hasUnsavedChanges())
+        message += QStringLiteral(" Nothing was changed — Vantrel is still using key ") + savedKeyID_ + u'.';
+    setStatus(ValidationStatus::invalid(message));
+}
+
+void ASCSettingsViewModel::cancelValidation() {
+    if (!operation_->isRunning())
+        return;
+    // Destroying the runner stops the request and drops its result.
+    operation_ = std::make_unique<BackgroundOperation>(this, *deps_.pool);
+    setStatus(ValidationStatus::idle());
+}
+
+void ASCSettingsViewModel::saveVendorNumber() {
+    const std::string value = utf8(trimmedOfSpaces(vendorNumber_));
+    if (value == readStored(deps_.keychain, Key::ascVendorNumber))
+        return;
+    try {
+        // An empty field removes the number: the store keeps a non-empty value over an empty write.
+        if (value.empty()) {
+            deps_.keychain.deleteAccount(Key::ascVendorNumber);
+        } else {
+            deps_.keychain.setString(value, Key::ascVendorNumber);
+        }
+    } catch (const std::exception&) {
+        // Not reported: the number is tried again on the next edit.
+    }
+    if (!value.empty())
+        setFlag(vendorClearedForNewTeam_, false);
+    EventBus::instance().post(QString::fromLatin1(NotificationNames::credentialsChanged));
+}
+
+void ASCSettingsViewModel::clearForNewKey() {
+    setKeyID({});
+    setIssuerID({});
+    setPrivateKey({});
+    setFileName({});
+    setFlag(keyIDCameFromFileName_, false);
+    setStatus(ValidationStatus::idle());
+}
+
+}  // namespace vantrel::app

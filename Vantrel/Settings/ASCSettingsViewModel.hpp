@@ -1,0 +1,149 @@
+// Vantrel/Settings/ASCSettingsViewModel.hpp
+//
+// The form behind the global App Store Connect API key: Key ID, Issuer ID, private key (".p8" text)
+// and the team's vendor number while the user edits them, hints about IDs of the wrong shape, the
+// reading of a picked or dropped key file, and the check of a key against App Store Connect before
+// anything is written. Only a key App Store Connect accepted reaches the credential store, under the
+// global accounts; the file name goes to the settings under "asc.privateKey.fileName".
+//
+// validateAndSave() copies the fields when it starts and sends its one request ("v1/apps", limit 1)
+// on a worker; it then writes exactly those copies, private key first. When a later entry cannot be
+// written, the entries already written are put back, so the store never holds parts of two keys.
+// Editing the fields during the check changes nothing that is stored. Destroying the model or calling
+// cancelValidation() mid-check stops the request and stores nothing.
+//
+// Every outcome is reported through status; no operation throws. The private key is a secret: it is
+// never logged or put into a message.
+//
+// Thread-safety: GUI thread only; the request and the writes run on the task pool.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QObject>
+#include <QString>
+
+#include "Client/HTTPClient.hpp"
+#include "Foundation/Log.hpp"
+#include "Shell/AppSettings.hpp"
+#include "Shell/BackgroundOperation.hpp"
+#include "Stores/KeychainStore.hpp"
+
+namespace vantrel::app {
+
+class ASCSettingsViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString keyID READ keyID WRITE setKeyID NOTIFY keyIDChanged)
+    Q_PROPERTY(QString issuerID READ issuerID WRITE setIssuerID NOTIFY issuerIDChanged)
+    Q_PROPERTY(QString vendorNumber READ vendorNumber WRITE setVendorNumber NOTIFY vendorNumberChanged)
+    Q_PROPERTY(QString privateKeyFileName READ privateKeyFileName NOTIFY privateKeyFileNameChanged)
+    Q_PROPERTY(bool hasPrivateKey READ hasPrivateKey NOTIFY hasPrivateKeyChanged)
+
+public:
+    struct ValidationStatus {
+        enum class Kind { idle, validating, valid, invalid };
+        Kind kind = Kind::idle;
+        std::optional<QString> sampleBundleId;  // valid only
+        QString message;                        // invalid only
+
+        static ValidationStatus idle() { return {}; }
+        static ValidationStatus validating() { return {Kind::validating, std::nullopt, {}}; }
+        static ValidationStatus valid(std::optional<QString> sample) {
+            return {Kind::valid, std::move(sample), {}};
+        }
+        static ValidationStatus invalid(QString message) {
+            return {Kind::invalid, std::nullopt, std::move(message)};
+        }
+        friend bool operator==(const ValidationStatus&, const ValidationStatus&) = default;
+    };
+
+    using HTTPFactory = std::function<std::shared_ptr<const HTTPClient>()>;
+
+    struct Dependencies {
+        KeychainStore keychain;
+        AppSettings* userDefaults = nullptr;
+        HTTPFactory httpFactory;
+        std::string baseURL;  // App Store Connect's API address
+        TaskPool* pool = nullptr;
+    };
+    // The global credential store, the application's settings, libcurl and ASCClient::defaultBaseURL().
+    static Dependencies defaults();
+
+    static constexpr const char* fileNameKey = "asc.privateKey.fileName";
+    static constexpr const char* fillInMessage = "Fill in Key ID, Issuer ID, and select your .p8 file.";
+
+    explicit ASCSettingsViewModel(Dependencies dependencies, QObject* parent = nullptr);
+    ~ASCSettingsViewModel() override;
+
+    const QString& keyID() const { return keyID_; }
+    void setKeyID(const QString& value);
+    const QString& issuerID() const { return issuerID_; }
+    void setIssuerID(const QString& value);
+    const QString& vendorNumber() const { return vendorNumber_; }
+    void setVendorNumber(const QString& value);
+    const QString& privateKeyFileName() const { return privateKeyFileName_; }
+    bool hasPrivateKey() const { return hasPrivateKey_; }
+    const ValidationStatus& status() const { return status_; }
+    // Always notifies.
+    void setStatus(ValidationStatus status);
+    const QString& savedKeyID() const { return savedKeyID_; }
+    const QString& savedIssuerID() const { return savedIssuerID_; }
+    bool vendorClearedForNewTeam() const { return vendorClearedForNewTeam_; }
+    bool keyIDCameFromFileName() const { return keyIDCameFromFileName_; }
+
+    bool hasSavedKey() const { return !savedKeyID_.isEmpty() && !savedIssuerID_.isEmpty(); }
+    bool canValidate() const;
+    bool hasUnsavedChanges() const;
+    std::optional<QString> keyIDHint() const { return keyIDHintFor(keyID_); }
+    std::optional<QString> issuerIDHint() const { return issuerIDHintFor(issuerID_); }
+
+    void load();
+    void importPrivateKey(const QString& path);
+    void validateAndSave();
+    // Stops a running check; nothing is stored and the status goes back to idle.
+    void cancelValidation();
+    void saveVendorNumber();
+    void clearForNewKey();
+
+    static std::optional<QString> keyIDHintFor(const QString& keyID);
+    static std::optional<QString> issuerIDHintFor(const QString& issuerID);
+    static std::optional<QString> keyIDFromFileName(const QString& fileName);
+
+signals:
+    void keyIDChanged();
+    void issuerIDChanged();
+    void vendorNumberChanged();
+    void privateKeyFileNameChanged();
+    void hasPrivateKeyChanged();
+    void statusChanged();
+    // Any other field: saved copies, the two flags.
+    void stateChanged();
+
+private:
+    struct Check;
+    void setPrivateKey(std::string pem);
+    void setFileName(const QString& name);
+    void setFlag(bool& field, bool value);
+    void checkFailed(const QString& description);
+
+    Dependencies deps_;
+    QString keyID_;
+    QString issuerID_;
+    QString vendorNumber_;
+    QString privateKeyFileName_;
+    bool hasPrivateKey_ = false;
+    ValidationStatus status_;
+    std::string privateKeyPEM_;
+    QString savedKeyID_;
+    QString savedIssuerID_;
+    bool vendorClearedForNewTeam_ = false;
+    bool keyIDCameFromFileName_ = false;
+    std::string savedPrivateKeyPEM_;
+    Logger logger_{std::string(kLogSubsystem), "ASCSettings"};
+    std::unique_ptr<BackgroundOperation> operation_;
+};
+
+}  // namespace vantrel::app
