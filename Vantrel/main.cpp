@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 
 #include "Appearance/AppearanceSettings.hpp"
 #include "Client/CurlHTTPClient.hpp"
@@ -13,7 +15,9 @@
 #include "Design/DesignStyle.hpp"
 #include "Design/PortalColorScheme.hpp"
 #include "Home/AppIconCache.hpp"
+#include "Onboarding/Views/WelcomeSheet.hpp"
 #include "Release/ReviewStateMonitor.hpp"
+#include "Settings/Views/SettingsWindow.hpp"
 #include "Shell/ASCCredentials.hpp"
 #include "Shell/AppPreferences.hpp"
 #include "Shell/AppsQuery.hpp"
@@ -26,6 +30,7 @@
 #include "Shell/Views/MainWindow.hpp"
 #include "Shell/Views/MessageBoxAlerts.hpp"
 #include "Shell/Views/PondrelCommands.hpp"
+#include "Shell/Views/QtFilePicker.hpp"
 #include "Shell/Views/QtFontRegistrar.hpp"
 #include "Shell/Views/SystemDesktopServices.hpp"
 #include "Shell/Views/TrayIcon.hpp"
@@ -68,7 +73,10 @@ int main(int argc, char** argv) {
     AppsQuery apps(app->store());
     ReviewStateMonitoring* reviewChecks = nullptr;  // the monitor, once it exists
     RootNavigator navigator(
-        {&apps, &app->workspaceIndex(), &AppSettings::shared(), &QtScheduler::shared(),
+        {&apps,
+         &app->workspaceIndex(),
+         &AppSettings::shared(),
+         &QtScheduler::shared(),
          [] { return hasASCCredentials(vantrel::KeychainStore(vantrel::KeychainStore::defaultService)); },
          [&reviewChecks](const QString& source) {
              if (reviewChecks)
@@ -81,6 +89,8 @@ int main(int argc, char** argv) {
     AutoUpdater updater(
         {&AppSettings::shared(), vantrel::CurlHTTPClient::shared(), &WorkerPool::shared(), {}});
     SystemDesktopServices desktop;
+    QtFilePicker mainFiles(&window);
+
     CriticalUpdateOverlay updateNotice(updater, desktop, window);
     // The program's one notification sender; the review-state monitor is the last long-lived service.
     FreedesktopNotifications notifications;
@@ -97,8 +107,37 @@ int main(int argc, char** argv) {
     app->addMonitoringService(reviewMonitor);
     reviewChecks = &reviewMonitor;
     TrayIcon tray(apps, app->workspaceIndex(), AppSettings::shared(), window, &reviewMonitor);
+    SettingsWindow settings(
+        {&AppSettings::shared(),
+         ASCSettingsViewModel::defaults(),
+         nullptr,
+         &desktop,
+         {app->store(), vantrel::MCPHandoffStore(), AIIntegrationController::defaultServerExecutablePath()},
+         &reviewMonitor,
+         &AppearanceSettings::instance()});
+    QObject::connect(&navigator, &RootNavigator::settingsRequested, &settings, [&] { settings.present(); });
+
+    // The first-run sheet, while onboarding is behind; closing it any way completes onboarding.
+    QPointer<WelcomeSheet> welcome;
+    auto presentWelcome = [&] {
+        if (welcome || !navigator.welcomeSheetShown())
+            return;
+        welcome = new WelcomeSheet(
+            ASCSettingsViewModel::defaults(), mainFiles, desktop, [&] { navigator.welcomeAddFirstApp(); },
+            &window);
+        welcome->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(welcome, &QDialog::finished, &navigator, [&] {
+            navigator.dismissWelcomeSheet();
+            navigator.refreshCredentialState();
+        });
+        welcome->open();
+    };
+    QObject::connect(&navigator, &RootNavigator::welcomeSheetChanged, &window, [&](bool shown) {
+        if (shown)
+            QTimer::singleShot(0, &window, presentWelcome);
+    });
     PondrelCommands commands(*window.menuBar(), AppSettings::shared(),
-                             {{}, [&] { updater.checkForUpdates(); }, {}, {}});
+                             {[&] { settings.present(); }, [&] { updater.checkForUpdates(); }, {}, {}});
     QObject::connect(&application, &QGuiApplication::applicationStateChanged, app.get(),
                      [&](Qt::ApplicationState state) {
                          app->applicationStateChanged(state);
@@ -108,6 +147,7 @@ int main(int argc, char** argv) {
     QObject::connect(&window, &MainWindow::contentAppeared, app.get(), [&] {
         app->mainContentAppeared();
         updater.checkIfConfigured();
+        QTimer::singleShot(0, &window, presentWelcome);
     });
     if (const auto& kept = app->keptAsideStore())
         window.setStartupNotice(QStringLiteral("Vantrel"),

@@ -4,9 +4,16 @@
 
 namespace vantrel::app {
 
-std::optional<QString> QtFilePicker::chooseFile(const QString& title, const QString& nameFilter) {
-    const QString file = QFileDialog::getOpenFileName(window_, title, {}, nameFilter);
-    return file.isEmpty() ? std::nullopt : std::optional<QString>(file);
+std::optional<QString> QtFilePicker::chooseFile(const QString& title, const QString& nameFilter,
+                                                const QString& acceptLabel) {
+    QFileDialog dialog(window_, title, {}, nameFilter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (!acceptLabel.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, acceptLabel);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().front();
 }
 
 std::optional<QString> QtFilePicker::chooseFolder(const QString& title) {

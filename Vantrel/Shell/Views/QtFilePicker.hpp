@@ -15,7 +15,8 @@ namespace vantrel::app {
 class QtFilePicker final : public FilePicker {
 public:
     explicit QtFilePicker(QWidget* window) : window_(window) {}
-    std::optional<QString> chooseFile(const QString& title, const QString& nameFilter) override;
+    std::optional<QString> chooseFile(const QString& title, const QString& nameFilter,
+                                      const QString& acceptLabel = {}) override;
     std::optional<QString> chooseFolder(const QString& title) override;
 
 private:

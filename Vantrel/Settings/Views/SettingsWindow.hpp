@@ -1,0 +1,75 @@
+// Vantrel/Settings/Views/SettingsWindow.hpp
+//
+// The settings window: one top-level window (its content at least 600 × 480) with a tab per pane, in
+// the order App Store Connect, AI Integration, Notifications, Appearance. It is made once and opens
+// on App Store Connect. Each time it comes on screen it applies and removes the pending tab left
+// under "settings.pendingTab" (a value that names no tab stays and changes nothing); while it exists,
+// "Pondrel.openASCSettings" switches it to App Store Connect at once. Closing it stops a key check
+// that is still running, which then stores nothing.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <memory>
+
+#include <QWidget>
+
+#include "Appearance/AppearanceSettings.hpp"
+#include "Release/ReviewStateMonitoring.hpp"
+#include "Settings/AIIntegrationController.hpp"
+#include "Settings/ASCSettingsViewModel.hpp"
+#include "Settings/SettingsTab.hpp"
+#include "Shell/AppSettings.hpp"
+#include "Shell/DesktopServices.hpp"
+#include "Shell/FilePicker.hpp"
+
+class QTabWidget;
+
+namespace vantrel::app {
+
+class ASCSettingsView;
+class AIIntegrationSettingsView;
+class NotificationsSettingsView;
+class AppearanceSettingsView;
+
+class SettingsWindow : public QWidget {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        AppSettings* settings = nullptr;
+        ASCSettingsViewModel::Dependencies ascModel;
+        FilePicker* files = nullptr;  // none: the desktop's file dialog over this window
+        DesktopServices* desktop = nullptr;
+        AIIntegrationController::Dependencies ai;
+        ReviewStateMonitoring* monitor = nullptr;
+        AppearanceSettings* appearance = nullptr;
+    };
+
+    explicit SettingsWindow(Dependencies dependencies, QWidget* parent = nullptr);
+
+    SettingsTabID selectedTab() const;
+    void setSelectedTab(SettingsTabID tab);
+    // Shows the window, or raises it when it is up.
+    void present();
+
+    ASCSettingsView* ascPane() const { return asc_; }
+    AIIntegrationSettingsView* aiPane() const { return ai_; }
+    NotificationsSettingsView* notificationsPane() const { return notifications_; }
+    AppearanceSettingsView* appearancePane() const { return appearance_; }
+    QTabWidget* tabs() const { return tabs_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    AppSettings& settings_;
+    std::unique_ptr<FilePicker> ownFiles_;
+    QTabWidget* tabs_;
+    ASCSettingsView* asc_;
+    AIIntegrationSettingsView* ai_;
+    NotificationsSettingsView* notifications_;
+    AppearanceSettingsView* appearance_;
+};
+
+}  // namespace vantrel::app
