@@ -447,11 +447,7 @@ void WelcomeSheet::refresh() {
 }
 
 void WelcomeSheet::chooseFile() {
-    const auto file =
-        files_.chooseFile(QStringLiteral("Pick the .p8 file App Store Connect generated for this API key."),
-                          QStringLiteral("Keys (*.p8 *.P8)"), QStringLiteral("Use Key"));
-    if (file)
-        model_->importPrivateKey(*file);
+    chooseKeyFile(files_, *model_);
 }
 
 void WelcomeSheet::done(int result) {

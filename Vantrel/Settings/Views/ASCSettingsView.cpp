@@ -395,11 +395,7 @@ void ASCSettingsView::refresh() {
 }
 
 void ASCSettingsView::chooseFile() {
-    const auto file =
-        files_.chooseFile(QStringLiteral("Pick the .p8 file App Store Connect generated for this API key."),
-                          QStringLiteral("Keys (*.p8 *.P8)"), QStringLiteral("Use Key"));
-    if (file)
-        model_->importPrivateKey(*file);
+    chooseKeyFile(files_, *model_);
 }
 
 void ASCSettingsView::dropFiles(const QList<QUrl>& urls) {

@@ -45,6 +45,14 @@ QWidget* symbolTextRow(const QString& symbol, DesignTokens::ColorRole symbolRole
     return row;
 }
 
+void chooseKeyFile(FilePicker& files, ASCSettingsViewModel& model) {
+    const auto file =
+        files.chooseFile(QStringLiteral("Pick the .p8 file App Store Connect generated for this API key."),
+                         QStringLiteral("Keys (*.p8 *.P8)"), QStringLiteral("Use Key"));
+    if (file)
+        model.importPrivateKey(*file);
+}
+
 SettingsSection::SettingsSection(const QString& header, const QString& footer, QWidget* parent)
     : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);

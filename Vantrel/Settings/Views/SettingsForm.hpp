@@ -16,7 +16,9 @@
 #include "Design/DesignStyle.hpp"
 #include "Design/DesignTokens.hpp"
 #include "Design/TokenLabel.hpp"
+#include "Settings/ASCSettingsViewModel.hpp"
 #include "Settings/KeyFileDrop.hpp"
+#include "Shell/FilePicker.hpp"
 
 class QVBoxLayout;
 
@@ -30,6 +32,9 @@ QPushButton* formButton(const QString& text, const QString& symbol, std::optiona
 // A row of a symbol and a wrapping text, top-aligned.
 QWidget* symbolTextRow(const QString& symbol, DesignTokens::ColorRole symbolRole, TokenLabel* text,
                        QWidget* parent);
+
+// Asks for a ".p8" file ("Use Key") and hands a chosen one to the form model.
+void chooseKeyFile(FilePicker& files, ASCSettingsViewModel& model);
 
 class SettingsSection : public QWidget {
     Q_OBJECT
