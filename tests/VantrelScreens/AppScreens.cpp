@@ -4,7 +4,8 @@
 //                                       then saves it; fails when the process <pid> ends first or
 //                                       nothing shows within a minute
 //   app-screens seed                    fills the data store of the current HOME with a few apps and
-//                                       their saved platform contexts
+//                                       their saved platform contexts, and marks onboarding and
+//                                       the coach-mark tour as done
 //   app-screens differ <a.png> <b.png> <width>
 //                                       succeeds when the two screens differ left of <width>
 //   app-screens link <keyID> <issuerID> <key.pem>
@@ -24,6 +25,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QSettings>
 #include <QThread>
 
 #include "Foundation/Files.hpp"
@@ -116,6 +118,10 @@ int seed() {
             ContextsStore(documents / seed.slug).save({context}, context.id());
         }
     }
+    // The welcome sheet and the tour have been seen, so the screens show the apps alone.
+    QSettings settings(QStringLiteral("Pondrel"), QStringLiteral("Vantrel"));
+    settings.setValue(QStringLiteral("onboarding.hasCompletedActivation.v1"), true);
+    settings.setValue(QStringLiteral("onboarding.hasSeenCoachmarks.v1"), true);
     return EXIT_SUCCESS;
 }
 
