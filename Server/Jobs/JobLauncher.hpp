@@ -2,8 +2,8 @@
 //
 // How a tool starts a background job: a fresh job id, the call's arguments as compact JSON, and a
 // detached worker process. The worker is this same program run with "--run-job" and the id, started
-// without a shell (fork, setsid, fork, exec) so that it outlives the server: its own session, hang-up
-// ignored, standard input and output on /dev/null, standard error appended to the job's worker log.
+// through Core's detached launcher so that it outlives the server: its own session, hang-up ignored,
+// standard input and output on /dev/null, standard error appended to the job's worker log.
 // A worker that cannot be started is reported to the launcher as an error, never left "queued" in
 // silence.
 //
