@@ -31,6 +31,15 @@ std::filesystem::path applicationSupportFolder() {
     return homeFolder() / ".local" / "share";
 }
 
+std::filesystem::path cacheFolder() {
+    if (const char* cacheHome = std::getenv("XDG_CACHE_HOME"); cacheHome != nullptr) {
+        std::filesystem::path folder(cacheHome);
+        if (folder.is_absolute())
+            return folder;
+    }
+    return homeFolder() / ".cache";
+}
+
 std::filesystem::path appDataFolder() {
     return applicationSupportFolder() / "Pondrel";
 }

@@ -1,7 +1,7 @@
 // Core/Foundation/Paths.hpp
 //
 // The per-user folders every component uses. Read from the environment on each call, so tests can
-// point HOME and XDG_DATA_HOME at a temporary folder.
+// point HOME, XDG_DATA_HOME and XDG_CACHE_HOME at a temporary folder.
 #pragma once
 
 #include <filesystem>
@@ -17,5 +17,7 @@ std::filesystem::path appDataFolder();
 // applicationSupportFolder()/"Pondrel"/"com.quenlow.pondrel": the files both programs share
 // (credentials, hand-off, usage ledger, build configurations, jobs, snapshots).
 std::filesystem::path sharedSupportFolder();
+// $XDG_CACHE_HOME when set and absolute, else ~/.cache.
+std::filesystem::path cacheFolder();
 
 }  // namespace vantrel::paths

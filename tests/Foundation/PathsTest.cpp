@@ -1,9 +1,12 @@
 #include "Foundation/Paths.hpp"
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "support/ScopedEnvironment.hpp"
 #include "support/TemporaryHome.hpp"
 
 namespace vantrel::paths {
@@ -25,6 +28,23 @@ TEST(PathsTest, FollowTheEnvironmentOnEveryCall) {
     }
     ::unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(applicationSupportFolder(), home.home() / ".local" / "share");
+}
+
+TEST(PathsTest, TheCacheFolderFollowsXDGCacheHome) {
+    testing::TemporaryHome home;
+    const struct {
+        std::optional<std::string> cacheHome;
+        std::filesystem::path expected;
+    } cases[] = {
+        {"/srv/cache", "/srv/cache"},
+        {"relative/cache", home.home() / ".cache"},  // ignored, as the base directory rules say
+        {"", home.home() / ".cache"},
+        {std::nullopt, home.home() / ".cache"},
+    };
+    for (const auto& row : cases) {
+        testing::ScopedEnvironment cacheHome("XDG_CACHE_HOME", row.cacheHome);
+        EXPECT_EQ(cacheFolder(), row.expected) << row.cacheHome.value_or("(unset)");
+    }
 }
 
 TEST(PathsTest, HomeFallsBackToThePasswordDatabase) {
