@@ -14,6 +14,7 @@
 #include "Design/AppearanceController.hpp"
 #include "Design/DesignStyle.hpp"
 #include "Design/PortalColorScheme.hpp"
+#include "Foundation/DetachedLauncher.hpp"
 #include "Home/AppIconCache.hpp"
 #include "Onboarding/Views/WelcomeSheet.hpp"
 #include "Release/ReviewStateMonitor.hpp"
@@ -24,6 +25,7 @@
 #include "Shell/AutoUpdater.hpp"
 #include "Shell/PondrelApp.hpp"
 #include "Shell/RootNavigator.hpp"
+#include "Shell/Uninstaller.hpp"
 #include "Shell/UsageSignals.hpp"
 #include "Shell/Views/CriticalUpdateOverlay.hpp"
 #include "Shell/Views/FreedesktopNotifications.hpp"
@@ -136,8 +138,14 @@ int main(int argc, char** argv) {
         if (shown)
             QTimer::singleShot(0, &window, presentWelcome);
     });
+    Uninstaller uninstaller({&alerts, &QtScheduler::shared(), &vantrel::defaultDetachedLauncher(),
+                             AppSettings::shared().fileName().toStdString(),
+                             QApplication::applicationDirPath().toStdString(), [] { QApplication::quit(); }});
     PondrelCommands commands(*window.menuBar(), AppSettings::shared(),
-                             {[&] { settings.present(); }, [&] { updater.checkForUpdates(); }, {}, {}});
+                             {[&] { settings.present(); },
+                              [&] { updater.checkForUpdates(); },
+                              [&] { uninstaller.confirmAndRun(); },
+                              {}});
     QObject::connect(&application, &QGuiApplication::applicationStateChanged, app.get(),
                      [&](Qt::ApplicationState state) {
                          app->applicationStateChanged(state);

@@ -38,6 +38,9 @@ public:
     std::optional<QStringList> stringListValue(const QString& key) const;
     std::optional<QDateTime> dateValue(const QString& key) const;
 
+    // The file the settings are kept in.
+    QString fileName() const { return settings_->fileName(); }
+
     void setValue(const QString& key, const QVariant& value);
     void remove(const QString& key);
 
