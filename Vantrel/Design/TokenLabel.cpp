@@ -10,7 +10,10 @@
 namespace vantrel::app {
 
 TokenLabel::TokenLabel(const QString& text, const QFont& font, DesignTokens::ColorRole role, QWidget* parent)
-    : QLabel(text, parent), role_(role) {
+    : QLabel(parent), role_(role) {
+    // Labels often show outside text (replies, file contents, errors): never read it as markup.
+    setTextFormat(Qt::PlainText);
+    setText(text);
     setFont(font);
     applyColor();
 }

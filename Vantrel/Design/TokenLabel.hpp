@@ -2,7 +2,8 @@
 //
 // A label whose text colour is a palette field of the design tokens, taken anew whenever the label's
 // colour scheme changes. With an elide mode it keeps to one line and drops characters where the mode
-// says when it is narrower than its text; it then asks for no minimum width.
+// says when it is narrower than its text; it then asks for no minimum width. Its text is plain text, never
+// markup: labels show texts from outside.
 //
 // Thread-safety: main thread only.
 #pragma once

@@ -329,5 +329,15 @@ TEST(AccessibleNamesTest, PillsDotsAndSymbolButtonsAreNamed) {
     EXPECT_EQ(labelled.accessibleName(), "");  // its text names it
 }
 
+// An error body that is HTML must show as the text it is, not as markup.
+TEST(TokenLabelTest, ShowsOutsideTextAsPlainText) {
+    const QString html = QStringLiteral("<html><b>Bad Gateway</b></html>");
+    TokenLabel label(html, QFont(), &DesignTokens::Palette::text);
+    EXPECT_EQ(label.textFormat(), Qt::PlainText);
+    SheetNotice notice(SheetNotice::Kind::danger, html);
+    EXPECT_EQ(notice.label()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(notice.label()->text(), html);
+}
+
 }  // namespace
 }  // namespace vantrel::app
