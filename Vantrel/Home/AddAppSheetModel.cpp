@@ -6,14 +6,13 @@
 
 #include "Client/ASCClient.hpp"
 #include "Client/ASCCredentialsLoader.hpp"
-#include "Client/ASCTokenProvider.hpp"
-#include "Client/CurlHTTPClient.hpp"
 #include "Foundation/Crypto.hpp"
 #include "Foundation/Files.hpp"
 #include "Foundation/Log.hpp"
 #include "Foundation/Text.hpp"
 #include "Metadata/MetadataFolder.hpp"
 #include "Screenshots/Slug.hpp"
+#include "Shell/ASCClientFactory.hpp"
 #include "Shell/BackgroundOperation.hpp"
 #include "Stores/BookmarkResolver.hpp"
 
@@ -74,12 +73,7 @@ AddAppSheetModel::DuplicateAppError::DuplicateAppError(std::string id, std::stri
       bundleId(std::move(bundle)) {}
 
 AddAppSheetModel::ClientFactory AddAppSheetModel::defaultClientFactory() {
-    return [](ASCAuth auth) -> std::shared_ptr<const ASCClientProtocol> {
-        auto tokens = std::make_shared<ASCTokenProvider>(std::move(auth));
-        return std::make_shared<ASCClient>(ASCClient::defaultBaseURL(), std::make_shared<CurlHTTPClient>(),
-                                           std::move(tokens), 3, ASCClient::defaultBackoff,
-                                           ASCClient::defaultSleep);
-    };
+    return defaultASCClientFactory();
 }
 
 AddAppSheetModel::AddAppSheetModel(KeychainStore keychain, ClientFactory clients, TaskPool& pool,

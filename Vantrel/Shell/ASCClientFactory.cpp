@@ -1,0 +1,18 @@
+#include "Shell/ASCClientFactory.hpp"
+
+#include "Client/ASCClient.hpp"
+#include "Client/ASCTokenProvider.hpp"
+#include "Client/CurlHTTPClient.hpp"
+
+namespace vantrel::app {
+
+ASCClientFactory defaultASCClientFactory() {
+    return [](ASCAuth auth) -> std::shared_ptr<const ASCClientProtocol> {
+        auto tokens = std::make_shared<ASCTokenProvider>(std::move(auth));
+        return std::make_shared<ASCClient>(ASCClient::defaultBaseURL(), std::make_shared<CurlHTTPClient>(),
+                                           std::move(tokens), 3, ASCClient::defaultBackoff,
+                                           ASCClient::defaultSleep);
+    };
+}
+
+}  // namespace vantrel::app

@@ -1,0 +1,22 @@
+// Vantrel/Shell/ASCClientFactory.hpp
+//
+// Makes the App Store Connect client of one operation from its key. Operations take a factory so tests
+// can hand them a client over a stand-in; the real one is libcurl to the default base address
+// (VANTREL_ASC_BASE_URL over it), a fresh token cache, 3 retries and the client's default back-off.
+//
+// Thread-safety: the factory and the clients it makes may be used on any thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "Client/ASCAuth.hpp"
+#include "Client/ASCClientProtocol.hpp"
+
+namespace vantrel::app {
+
+using ASCClientFactory = std::function<std::shared_ptr<const ASCClientProtocol>(ASCAuth)>;
+
+ASCClientFactory defaultASCClientFactory();
+
+}  // namespace vantrel::app
