@@ -5,8 +5,6 @@
 #include "AI/ClaudeError.hpp"
 #include "Client/ASCClient.hpp"
 #include "Client/ASCError.hpp"
-#include "Client/ASCTokenProvider.hpp"
-#include "Client/CurlHTTPClient.hpp"
 #include "LogicSupport.hpp"
 #include "MetadataSheets/EnglishExpansionModel.hpp"
 #include "support/FakeClaudeClient.hpp"
@@ -61,9 +59,7 @@ protected:
         services.keychain =
             KeychainStore(KeychainStore::defaultService, home_.dataHome() / "Pondrel", secrets_);
         services.clients = [this](ASCAuth auth) -> std::shared_ptr<const ASCClientProtocol> {
-            return std::make_shared<ASCClient>(standIn_.baseURL(), std::make_shared<CurlHTTPClient>(),
-                                               std::make_shared<ASCTokenProvider>(std::move(auth)), 0,
-                                               ASCClient::defaultBackoff, [](double, std::stop_token) {});
+            return std::make_shared<ASCClient>(standIn_.makeClient(std::move(auth), 0));
         };
         return services;
     }

@@ -11,8 +11,6 @@
 #include <QStyle>
 
 #include "Client/ASCClient.hpp"
-#include "Client/ASCTokenProvider.hpp"
-#include "Client/CurlHTTPClient.hpp"
 #include "Design/DesignStyle.hpp"
 #include "MetadataSheets/Views/AddLocaleSheet.hpp"
 #include "MetadataSheets/Views/DiffView.hpp"
@@ -145,9 +143,7 @@ TEST_F(MetadataSheetsGalleryTest, RendersTheEnglishExpansionInEveryStep) {
     services.loadContext = [](std::stop_token) { return AppContext{}; };
     services.keychain = KeychainStore(KeychainStore::defaultService, home.dataHome() / "Pondrel", secrets);
     services.clients = [&standIn](ASCAuth auth) -> std::shared_ptr<const ASCClientProtocol> {
-        return std::make_shared<ASCClient>(standIn.baseURL(), std::make_shared<CurlHTTPClient>(),
-                                           std::make_shared<ASCTokenProvider>(std::move(auth)), 0,
-                                           ASCClient::defaultBackoff, [](double, std::stop_token) {});
+        return std::make_shared<ASCClient>(standIn.makeClient(std::move(auth), 0));
     };
     services.pool = &pool;
     ManagedApp app;

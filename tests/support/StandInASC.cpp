@@ -88,7 +88,11 @@ ScriptedAnswer StandInASC::answer(const RecordedRequest& request) {
 }
 
 ASCClient StandInASC::makeClient(std::int64_t maxRetries) const {
-    auto tokens = std::make_shared<ASCTokenProvider>(ASCAuth(keyID, issuerID, privateKeyPEM()));
+    return makeClient(ASCAuth(keyID, issuerID, privateKeyPEM()), maxRetries);
+}
+
+ASCClient StandInASC::makeClient(ASCAuth auth, std::int64_t maxRetries) const {
+    auto tokens = std::make_shared<ASCTokenProvider>(std::move(auth));
     auto sleeps = state_->sleeps;
     auto* lock = &state_->lock;
     return ASCClient(

@@ -46,6 +46,8 @@ public:
 
     // A client of this server with the real transport and token code; its waits are recorded, not slept.
     ASCClient makeClient(std::int64_t maxRetries = 3) const;
+    // The same with another key (a key the server does not know gets 401s).
+    ASCClient makeClient(ASCAuth auth, std::int64_t maxRetries = 3) const;
     std::vector<double> sleeps() const;
 
     // Answers for one method and path: standing (the latest wins) or queued (used once each, first).

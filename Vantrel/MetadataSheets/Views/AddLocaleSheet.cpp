@@ -68,13 +68,7 @@ AddLocaleSheet::AddLocaleSheet(std::vector<std::string> availableLocales,
     setButtonStyle(*addButton_, ButtonStyleKind::solid);
     addButton_->setMinimumWidth(96);
     addButton_->setDefault(true);
-    auto* actions = new QWidget(this);
-    auto* actionsLayout = new QHBoxLayout(actions);
-    actionsLayout->setContentsMargins(0, 0, 0, 0);
-    actionsLayout->setSpacing(8);
-    actionsLayout->addWidget(cancelButton_);
-    actionsLayout->addWidget(addButton_);
-    layout->addWidget(new SheetFooter(nullptr, actions, this));
+    layout->addWidget(new SheetFooter(nullptr, buttonRow({cancelButton_, addButton_}, this), this));
 
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
     connect(addButton_, &QPushButton::clicked, this, [this] {

@@ -132,13 +132,7 @@ DiffView::DiffView(PushReviewController& controller, Alerts* alerts, QWidget* pa
     pushButton_->setIcon(symbolIcon(QStringLiteral("arrow.up.to.line")));
     pushButton_->setToolTip(QString::fromUtf8(diffPushTooltip));
     pushButton_->setDefault(true);
-    auto* actions = new QWidget(this);
-    auto* actionsLayout = new QHBoxLayout(actions);
-    actionsLayout->setContentsMargins(0, 0, 0, 0);
-    actionsLayout->setSpacing(8);
-    actionsLayout->addWidget(cancelButton_);
-    actionsLayout->addWidget(pushButton_);
-    layout->addWidget(new SheetFooter(selectionButton_, actions, this));
+    layout->addWidget(new SheetFooter(selectionButton_, buttonRow({cancelButton_, pushButton_}, this), this));
 
     connect(selectionButton_, &QPushButton::clicked, this, [this] { model_.toggleAll(); });
     connect(cancelButton_, &QPushButton::clicked, this, &DiffView::reject);

@@ -65,6 +65,16 @@ void TintedBox::paintEvent(QPaintEvent*) {
     }
 }
 
+QWidget* buttonRow(std::initializer_list<QWidget*> buttons, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    for (QWidget* button : buttons)
+        layout->addWidget(button);
+    return row;
+}
+
 QWidget* makeUnavailablePlaceholder(const QString& systemImage, const QString& title,
                                     const std::optional<QString>& description, QWidget* parent) {
     auto* holder = new QWidget(parent);

@@ -7,6 +7,7 @@
 // Thread-safety: main thread only.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 
 #include <QPlainTextEdit>
@@ -55,6 +56,9 @@ private:
     std::optional<DesignTokens::ColorRole> outline_;
     QVBoxLayout* layout_;
 };
+
+// The buttons side by side, 8 apart, for a sheet footer's actions.
+QWidget* buttonRow(std::initializer_list<QWidget*> buttons, QWidget* parent);
 
 // Title and symbol centred in the space it gets, with an optional description under them.
 QWidget* makeUnavailablePlaceholder(const QString& systemImage, const QString& title,
