@@ -254,7 +254,12 @@ void EnglishExpansionSheet::build() {
     failure_->setWordWrap(true);
     failure_->setAlignment(Qt::AlignHCenter);
     failure_->setMaximumWidth(480);
-    failedLayout->addWidget(failure_, 0, Qt::AlignHCenter);
+    // Centred between stretches, so the wrapped text gets the height of all its lines.
+    auto* failureRow = new QHBoxLayout;
+    failureRow->addStretch(1);
+    failureRow->addWidget(failure_, 4);
+    failureRow->addStretch(1);
+    failedLayout->addLayout(failureRow);
     auto* failedBack = new QPushButton(QStringLiteral("Back"), failed);
     failedBack->setAutoDefault(false);
     connect(failedBack, &QPushButton::clicked, this, [this] { model_.back(); });
