@@ -121,6 +121,26 @@ TEST_F(MetadataSheetsGalleryTest, RendersTheGlossaryEditor) {
     GlossaryEditor filledEditor(filled);
     filled.loadIfNeeded();
     save("glossary-rows", filledEditor, QSize(640, 0));
+
+    // A save that fails (the app went away meanwhile) keeps the rows and shows why.
+    vantrel::testing::TemporaryHome home;
+    auto store = std::make_shared<CoreStore>(home.home() / "store.sqlite");
+    ManagedApp app;
+    app.id = "3f0c7c1e-0000-4000-8000-000000000001";
+    app.slug = "notes";
+    app.displayName = "Notes";
+    app.bundleId = "com.example.notes";
+    app.glossary = {{"de-DE", {{"invoice", "Rechnung"}}}};
+    store->insert(app);
+    GlossaryEditorModel stored;
+    GlossaryBinding binding(store, app.id, stored);
+    GlossaryEditor storedEditor(stored, &binding);
+    stored.loadIfNeeded();
+    store->deleteApp(app.id);
+    stored.setDraftSource("tax");
+    stored.setDraftTarget("Steuer");
+    stored.add();
+    save("glossary-save-failed", storedEditor, QSize(640, 0));
 }
 
 TEST_F(MetadataSheetsGalleryTest, RendersTheEnglishExpansionInEveryStep) {
