@@ -1,0 +1,39 @@
+// Core/Foundation/LocaleFormat.hpp
+//
+// Texts for people in one locale, by ICU: money in a currency, a fraction as a percentage, a point in
+// time relative to another ("5 minutes ago", "yesterday"), and a collator order of names. The locale
+// is ICU's name ("en_US", "de_DE"); empty means ICU's default locale, which follows the process
+// environment. A currency code ICU does not know still gives a text (the code as its symbol).
+//
+// Thread-safety: immutable value; every call makes its own ICU objects.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Foundation/Time.hpp"
+
+namespace vantrel {
+
+class LocaleFormat {
+public:
+    explicit LocaleFormat(std::string locale = {}) : locale_(std::move(locale)) {}
+
+    const std::string& locale() const { return locale_; }
+
+    // The amount in the currency with exactly `fractionDigits` digits after the separator.
+    std::string currency(double amount, const std::string& code, int fractionDigits) const;
+    // 0.123 with 0 digits: "12%" in en_US.
+    std::string percent(double fraction, int fractionDigits) const;
+    // `time` against `now` in the largest whole unit that fits (seconds up to years), in words, with
+    // the locale's names for neighbouring days where it has them.
+    std::string relative(TimePoint time, TimePoint now) const;
+    // Negative, 0 or positive: `a` sorts before, with or after `b`, ignoring case but not accents.
+    int compareIgnoringCase(std::string_view a, std::string_view b) const;
+
+private:
+    std::string locale_;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,49 @@
+#include "Foundation/LocaleFormat.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace vantrel {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(LocaleFormatTest, MoneyAndPercentFollowTheLocale) {
+    const LocaleFormat us("en_US");
+    EXPECT_EQ(us.currency(1000, "USD", 0), "$1,000");
+    EXPECT_EQ(us.currency(999.99, "USD", 2), "$999.99");
+    EXPECT_EQ(us.currency(-5, "EUR", 2), "-\u20AC5.00");
+    EXPECT_EQ(us.percent(0.123, 0), "12%");
+    EXPECT_EQ(us.percent(0, 0), "0%");
+    const LocaleFormat german("de_DE");
+    EXPECT_EQ(german.currency(1234.5, "EUR", 2), "1.234,50\u00A0\u20AC");
+    // A code ICU cannot take still shows the amount and the code.
+    EXPECT_NE(us.currency(3, "??", 2).find("3.00"), std::string::npos);
+}
+
+TEST(LocaleFormatTest, RelativeTimesUseTheLargestWholeUnit) {
+    const LocaleFormat us("en_US");
+    const TimePoint now = std::chrono::system_clock::now();
+    EXPECT_EQ(us.relative(now - 5min - 10s, now), "5 minutes ago");
+    EXPECT_EQ(us.relative(now - 2h, now), "2 hours ago");
+    EXPECT_EQ(us.relative(now - 26h, now), "yesterday");
+    EXPECT_EQ(us.relative(now - 3 * 24h, now), "3 days ago");
+    EXPECT_EQ(us.relative(now + 1min, now), "in 1 minute");
+}
+
+TEST(LocaleFormatTest, CollatorOrderIgnoresCaseAndKeepsAccents) {
+    const LocaleFormat us("en_US");
+    std::vector<std::string> names = {"beta", "Alpha", "", "alpha", "\u00C9cole", "ecole"};
+    std::stable_sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+        return us.compareIgnoringCase(a, b) < 0;
+    });
+    EXPECT_EQ(names, (std::vector<std::string>{"", "Alpha", "alpha", "beta", "ecole", "\u00C9cole"}));
+    EXPECT_EQ(us.compareIgnoringCase("QUILL", "quill"), 0);
+}
+
+}  // namespace
+}  // namespace vantrel
