@@ -16,6 +16,8 @@
 #include "Design/PortalColorScheme.hpp"
 #include "Foundation/DetachedLauncher.hpp"
 #include "Home/AppIconCache.hpp"
+#include "Home/FXRatesModel.hpp"
+#include "Home/NoWorkspaceRevenue.hpp"
 #include "Onboarding/Views/WelcomeSheet.hpp"
 #include "Release/ReviewStateMonitor.hpp"
 #include "Settings/Views/SettingsWindow.hpp"
@@ -86,7 +88,11 @@ int main(int argc, char** argv) {
          },
          {}});
     MessageBoxAlerts alerts(nullptr);
-    MainWindow window(navigator, apps, app->workspaceIndex(), alerts, AppIconCache::shared());
+    // Sales reports are not loaded yet: the home page shows no proceeds until they are.
+    NoWorkspaceRevenue revenue;
+    FXRatesModel rates(vantrel::FXRateStore::shared());
+    MainWindow window(navigator, apps, app->workspaceIndex(), alerts, AppIconCache::shared(),
+                      {revenue, rates, AppSettings::shared()});
     alerts.setWindow(&window);
     AutoUpdater updater(
         {&AppSettings::shared(), vantrel::CurlHTTPClient::shared(), &WorkerPool::shared(), {}});

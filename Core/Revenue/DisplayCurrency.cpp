@@ -15,7 +15,12 @@ std::string current(const Preferences& preferences, const FXRates* rates) {
 
 std::string current(const Preferences& preferences, const FXRates* rates,
                     const std::optional<std::string>& localeCurrency) {
-    if (auto stored = preferences.string(storageKey); stored && !stored->empty())
+    return current(preferences.string(storageKey), rates, localeCurrency);
+}
+
+std::string current(const std::optional<std::string>& stored, const FXRates* rates,
+                    const std::optional<std::string>& localeCurrency) {
+    if (stored && !stored->empty())
         return *stored;
     if (!localeCurrency)
         return "EUR";

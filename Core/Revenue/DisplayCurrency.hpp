@@ -23,6 +23,9 @@ std::string current(const Preferences& preferences, const FXRates* rates);
 // The same with the locale's currency given (absent: the locale has none).
 std::string current(const Preferences& preferences, const FXRates* rates,
                     const std::optional<std::string>& localeCurrency);
+// The same from the stored choice itself (absent or empty: no choice).
+std::string current(const std::optional<std::string>& stored, const FXRates* rates,
+                    const std::optional<std::string>& localeCurrency);
 // Stores the code unchanged and unchecked.
 void set(const std::string& code, Preferences& preferences);
 

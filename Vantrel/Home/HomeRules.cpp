@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "Foundation/Text.hpp"
 #include "Records/ASCPlatform.hpp"
 
 namespace vantrel::app::home {
@@ -147,6 +148,49 @@ std::array<ProgressColor, 6> progressColors(const Headline& headline) {
             : (isApproved(s) ? success : (isSubmitted(s) ? warning : border)),
         isLive(s) ? success : (s == "PENDING_DEVELOPER_RELEASE" ? warning : border),
     };
+}
+
+std::string moneyText(double amount, const std::optional<std::string>& code, const LocaleFormat& format) {
+    if (!code)
+        return "0";
+    return format.currency(amount, *code, amount >= 1000 ? 0 : 2);
+}
+
+std::optional<std::string> weekFigures(const std::string& appID,
+                                       const std::optional<WorkspaceRevenueSummary>& summary,
+                                       const std::optional<FXRates>& rates,
+                                       const std::string& displayCurrency, const LocaleFormat& format) {
+    if (!summary)
+        return std::nullopt;
+    const std::string key = text::uppercased(appID);
+    std::vector<std::string> parts;
+    const auto converted = rates ? summary->converted(displayCurrency, *rates) : std::nullopt;
+    if (converted) {
+        if (const auto found = converted->proceedsByApp.find(key);
+            found != converted->proceedsByApp.end() && found->second > 0)
+            parts.push_back(moneyText(found->second, converted->currency, format));
+    } else if (const auto found = summary->proceedsByApp.find(key);
+               found != summary->proceedsByApp.end() && found->second > 0) {
+        parts.push_back(moneyText(found->second, summary->currency, format));
+    }
+    if (const auto found = summary->downloadsByApp.find(key);
+        found != summary->downloadsByApp.end() && found->second >= 1)
+        parts.push_back(std::to_string(found->second) + " dl");
+    if (parts.empty())
+        return std::nullopt;
+    return text::joined(parts, separator) + " / 7d";
+}
+
+std::vector<Point> sparklinePoints(const std::vector<double>& values, double width, double height) {
+    double top = values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+    if (top < 0.0001)
+        top = 0.0001;
+    const double step = values.size() >= 2 ? width / static_cast<double>(values.size() - 1) : 0;
+    std::vector<Point> points;
+    points.reserve(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        points.push_back({static_cast<double>(i) * step, height - 2 - (height - 4) * (values[i] / top)});
+    return points;
 }
 
 }  // namespace vantrel::app::home

@@ -2,7 +2,8 @@
 //
 // The home page's rules as pure functions: the bucket lists and the header's texts, and per app's
 // headline context the pill's label, the card's and row's subtitles, the one-sentence explanation, the
-// next action's title and the six colours of the progress strip. State texts compare exactly.
+// next action's title and the six colours of the progress strip. State texts compare exactly. Also the
+// money text, an app's seven-day figures and the sparkline's points.
 //
 // Thread-safety: free functions without shared state.
 #pragma once
@@ -12,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/LocaleFormat.hpp"
 #include "Home/WorkspaceIndex.hpp"
+#include "Revenue/FXRates.hpp"
+#include "Revenue/WorkspaceRevenueSummary.hpp"
 #include "Stores/ManagedModels.hpp"
 #include "Stores/PlatformContext.hpp"
 
@@ -41,5 +45,25 @@ std::string nextActionTitle(const Headline& headline);
 
 enum class ProgressColor { border, success, warning, danger };
 std::array<ProgressColor, 6> progressColors(const Headline& headline);
+
+// The amount in the currency with 0 fraction digits from 1000 up and 2 below; "0" without a code.
+std::string moneyText(double amount, const std::optional<std::string>& code, const LocaleFormat& format);
+
+// Proceeds and first-time downloads of the last seven days ("$12.00 · 3 dl / 7d"); absent when the
+// app has neither. The summary's per-app maps are keyed by the app's id in upper case. With a
+// conversion into the display currency only its amount counts; without one, the summary's own.
+std::optional<std::string> weekFigures(const std::string& appID,
+                                       const std::optional<WorkspaceRevenueSummary>& summary,
+                                       const std::optional<FXRates>& rates,
+                                       const std::string& displayCurrency, const LocaleFormat& format);
+
+// The sparkline's points in a w × h box: the largest value (at least 0.0001) 2 points below the top,
+// 0 two points above the bottom, evenly spread from x = 0 to x = w (one value sits at x = 0).
+struct Point {
+    double x = 0;
+    double y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+std::vector<Point> sparklinePoints(const std::vector<double>& values, double width, double height);
 
 }  // namespace vantrel::app::home

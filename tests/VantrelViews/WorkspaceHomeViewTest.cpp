@@ -7,7 +7,9 @@
 
 #include "Design/StatePill.hpp"
 #include "Home/AppIconCache.hpp"
+#include "Home/Views/ProceedsCardView.hpp"
 #include "Home/Views/WorkspaceHomeView.hpp"
+#include "Revenue/DisplayCurrency.hpp"
 #include "Stores/ContextsStore.hpp"
 #include "support/ScriptedHTTPClient.hpp"
 #include "support/ShellWorld.hpp"
@@ -37,6 +39,7 @@ protected:
         pool.runAll();
         QCoreApplication::processEvents();
     }
+    WorkspaceHomeView::Sources sources() { return {apps, index, icons, revenue, rates, settings}; }
     static QStringList texts(const QWidget& view) {
         QStringList result;
         for (const auto* label : view.findChildren<QLabel*>())
@@ -52,8 +55,8 @@ TEST_F(WorkspaceHomeViewTest, ShowsCountersCardsAndRowsByBucketAndOpensOnATap) {
     seed(4, "Fresh", std::nullopt);
     seed(5, "Orbit", "PENDING_DEVELOPER_RELEASE");
     settle();
-    WorkspaceHomeView view(apps, index, icons,
-                           [this](const ManagedApp& app) { opened.push_back(app.displayName); });
+    WorkspaceHomeView view(sources(),
+                           {[this](const ManagedApp& app) { opened.push_back(app.displayName); }, {}, {}});
     view.resize(1160, 760);
     view.show();
     QCoreApplication::processEvents();
@@ -85,11 +88,91 @@ TEST_F(WorkspaceHomeViewTest, ShowsCountersCardsAndRowsByBucketAndOpensOnATap) {
 TEST_F(WorkspaceHomeViewTest, OneAppReadsSingularAndEmptyBucketsLeaveNoGrid) {
     seed(1, "Lumen", "READY_FOR_SALE");
     settle();
-    WorkspaceHomeView view(apps, index, icons, [](const ManagedApp&) {});
+    WorkspaceHomeView view(sources(), {[](const ManagedApp&) {}, {}, {}});
     const QStringList shown = texts(view);
     EXPECT_TRUE(shown.contains(QStringLiteral("1 app")));
     EXPECT_FALSE(shown.contains(QStringLiteral("not pulled")));
     EXPECT_TRUE(view.findChildren<QWidget*>(QStringLiteral("appCard")).isEmpty());
+}
+
+WorkspaceRevenueSummary weekOf(const std::string& appID) {
+    WorkspaceRevenueSummary summary;
+    summary.currency = "USD";
+    summary.proceeds = 42;
+    summary.previousProceeds = 40;
+    summary.daily = {1, 5, 3, 8, 2, 12, 11};
+    summary.downloads = 9;
+    summary.proceedsByCurrency = {{"USD", 42}};
+    summary.dailyByCurrency = {{"USD", summary.daily}};
+    summary.proceedsByApp = {{appID, 42}};
+    summary.proceedsByAppByCurrency = {{appID, {{"USD", 42}}}};
+    summary.downloadsByApp = {{appID, 9}};
+    summary.publishedDays = 7;
+    summary.latestDayPublished = true;
+    summary.windowDays = 7;
+    return summary;
+}
+
+TEST_F(WorkspaceHomeViewTest, TheToolBarImportsAndShowingThePageRefreshesRevenue) {
+    seed(1, "Lumen", "READY_FOR_SALE");
+    settle();
+    int imports = 0;
+    WorkspaceHomeView view(sources(), {[](const ManagedApp&) {}, [&] { ++imports; }, {}});
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("Workspace"));
+    auto* import = view.findChild<QAction*>(QStringLiteral("importApps"));
+    ASSERT_TRUE(import);
+    EXPECT_EQ(import->text(), QStringLiteral("Import apps"));
+    EXPECT_EQ(import->toolTip(), QStringLiteral("Import from App Store Connect or add manually (Ctrl+N)"));
+    import->trigger();
+    EXPECT_EQ(imports, 1);
+    EXPECT_TRUE(revenue.refreshes.empty());
+    view.show();
+    view.hide();
+    view.show();
+    EXPECT_EQ(revenue.refreshes, (std::vector<std::size_t>{1, 1}));
+    // No revenue yet: no card, no figures.
+    EXPECT_FALSE(view.findChild<ProceedsCardView*>());
+    EXPECT_FALSE(view.findChild<QLabel*>(QStringLiteral("weekFigures")));
+}
+
+TEST_F(WorkspaceHomeViewTest, RevenueShowsTheCardAndEveryAppsWeek) {
+    seed(1, "Quill", "IN_REVIEW");
+    seed(2, "Lumen", "READY_FOR_SALE");
+    settle();
+    settings.setValue(QString::fromLatin1(DisplayCurrency::storageKey), QStringLiteral("USD"));
+    int settingsOpened = 0;
+    WorkspaceHomeView view(sources(), {[](const ManagedApp&) {}, {}, [&] { ++settingsOpened; }});
+    view.resize(1160, 760);
+    view.show();
+
+    revenue.set(std::nullopt, std::nullopt, {RevenueStatus::Kind::noVendor, ""});
+    QPushButton* openSettings = nullptr;
+    for (auto* button : view.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Open Settings"))
+            openSettings = button;
+    ASSERT_TRUE(openSettings);
+    openSettings->click();
+    EXPECT_EQ(settingsOpened, 1);
+
+    WorkspaceRevenueSummary week = weekOf("00000000-0000-4000-8000-000000000001");
+    week.proceedsByApp["00000000-0000-4000-8000-000000000002"] = 5;
+    week.downloadsByApp["00000000-0000-4000-8000-000000000002"] = 1;
+    revenue.set(week, std::nullopt, {});
+    ASSERT_TRUE(view.findChild<ProceedsCardView*>());
+    EXPECT_TRUE(view.findChild<QWidget*>(QStringLiteral("proceedsChart")));
+    const auto figures = view.findChildren<QLabel*>(QStringLiteral("weekFigures"));
+    ASSERT_EQ(figures.size(), 2);  // the card's, then the row's
+    EXPECT_TRUE(figures[0]->text().endsWith(QStringLiteral(" \u00B7 9 dl / 7d")));
+    EXPECT_TRUE(figures[1]->text().endsWith(QStringLiteral(" \u00B7 1 dl / 7d")));
+    EXPECT_TRUE(texts(view).filter(QStringLiteral("checked ")).size() == 1);
+
+    auto* reload = view.findChild<QPushButton*>(QStringLiteral("proceedsReload"));
+    ASSERT_TRUE(reload);
+    reload->click();
+    EXPECT_EQ(revenue.reloads, (std::vector<std::size_t>{2}));
+    revenue.set(week, std::nullopt, {RevenueStatus::Kind::loading, ""});
+    EXPECT_FALSE(view.findChild<QPushButton*>(QStringLiteral("proceedsReload"))->isEnabled());
+    view.grab().save(QStringLiteral("workspace-home-revenue.png"));
 }
 
 }  // namespace

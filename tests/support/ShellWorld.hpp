@@ -2,7 +2,9 @@
 //
 // What the main window's logic stands on, for tests: a temporary home with a real data store, the
 // settings in a temporary file, the live apps query, the workspace index over a manual task pool, a
-// manual scheduler and a credential answer the test sets. Header-only, for the application's tests.
+// manual scheduler, a credential answer the test sets, a workspace revenue the test sets and
+// exchange rates with no service behind them (a refresh sends nothing). Header-only, for the application's
+// tests.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -13,11 +15,15 @@
 
 #include <QTemporaryDir>
 
+#include "Home/FXRatesModel.hpp"
 #include "Home/WorkspaceIndex.hpp"
 #include "Shell/AppSettings.hpp"
 #include "Shell/AppsQuery.hpp"
+#include "support/FakeWorkspaceRevenue.hpp"
+#include "support/ManualClock.hpp"
 #include "support/ManualScheduler.hpp"
 #include "support/ManualTaskPool.hpp"
+#include "support/ScriptedHTTPClient.hpp"
 #include "support/TemporaryHome.hpp"
 
 namespace vantrel::testing {
@@ -39,6 +45,10 @@ struct ShellWorld {
     app::AppsQuery apps{store};
     app::WorkspaceIndex index{pool};
     bool credentials = false;
+    FakeWorkspaceRevenue revenue;
+    std::shared_ptr<FXRateStore> fxStore =
+        FXRateStore::make(nullptr, std::make_shared<ScriptedHTTPClient>(), std::make_shared<ManualClock>());
+    app::FXRatesModel rates{fxStore};
 
     // Stores app `n` (slug "app-<n>", bundle id "com.example.<n>") and re-reads the query.
     ManagedApp addApp(int n, const std::string& name) {

@@ -9,6 +9,8 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include "Design/DesignStyle.hpp"
@@ -16,8 +18,16 @@
 #include "Design/Fonts.hpp"
 #include "Design/StatePill.hpp"
 #include "Design/StateTone.hpp"
+#include "Design/Symbols.hpp"
+#include "Home/FXRatesModel.hpp"
 #include "Home/HomeRules.hpp"
+#include "Home/ProceedsCard.hpp"
 #include "Home/Views/AppIconView.hpp"
+#include "Home/Views/HomePanel.hpp"
+#include "Home/Views/ProceedsCardView.hpp"
+#include "Home/WorkspaceRevenue.hpp"
+#include "Revenue/DisplayCurrency.hpp"
+#include "Shell/AppSettings.hpp"
 
 namespace vantrel::app {
 
@@ -42,38 +52,6 @@ StateTone toneOf(const home::Headline& headline) {
     const auto state = home::toneState(headline);
     return state ? stateTone(std::string_view(*state)) : StateTone::neutral;
 }
-
-// A panel with the card's rounded outline; clickable when given an action.
-class HomePanel : public QWidget {
-public:
-    HomePanel(std::function<void()> onClick, bool outlined, QWidget* parent)
-        : QWidget(parent), onClick_(std::move(onClick)), outlined_(outlined) {
-        if (onClick_)
-            setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!outlined_)
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const auto& palette = paletteFor(*this);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        painter.fillPath(path, palette.panel.qcolor());
-        painter.setPen(QPen(palette.border.qcolor(), 1));
-        painter.drawPath(path);
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (onClick_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            onClick_();
-    }
-
-private:
-    std::function<void()> onClick_;
-    bool outlined_;
-};
 
 // The rows' separator: 1 point of border colour, inset 50 points on the leading side.
 class Separator : public QWidget {
@@ -153,27 +131,88 @@ QWidget* sectionHeader(const QString& title, std::size_t count, QWidget* parent)
 
 }  // namespace
 
-WorkspaceHomeView::WorkspaceHomeView(AppsQuery& apps, WorkspaceIndex& index, AppIconCache& icons,
-                                     std::function<void(const ManagedApp&)> onOpen, QWidget* parent)
-    : QScrollArea(parent), apps_(apps), index_(index), icons_(icons), onOpen_(std::move(onOpen)) {
+WorkspaceHomeView::WorkspaceHomeView(Sources sources, Actions actions, QWidget* parent)
+    : QWidget(parent), sources_(sources), actions_(std::move(actions)) {
     setObjectName(QStringLiteral("workspaceHome"));
     setWindowTitle(QStringLiteral("Workspace"));
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    connect(&apps_, &AppsQuery::appsChanged, this, &WorkspaceHomeView::rebuild);
-    connect(&index_, &WorkspaceIndex::summariesChanged, this, &WorkspaceHomeView::rebuild);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    toolbar_ = new QToolBar(this);
+    toolbar_->setObjectName(QStringLiteral("homeToolbar"));
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto* spacer = new QWidget(toolbar_);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolbar_->addWidget(spacer);
+    auto* import = toolbar_->addAction(symbolIcon(QStringLiteral("square.and.arrow.down.on.square")),
+                                       QStringLiteral("Import apps"));
+    import->setObjectName(QStringLiteral("importApps"));
+    import->setToolTip(QStringLiteral("Import from App Store Connect or add manually (Ctrl+N)"));
+    connect(import, &QAction::triggered, this, [this] {
+        if (actions_.onImport)
+            actions_.onImport();
+    });
+    layout->addWidget(toolbar_);
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(scroll_, 1);
+
+    connect(&sources_.apps, &AppsQuery::appsChanged, this, &WorkspaceHomeView::rebuild);
+    connect(&sources_.index, &WorkspaceIndex::summariesChanged, this, &WorkspaceHomeView::rebuild);
+    connect(&sources_.revenue, &WorkspaceRevenue::changed, this, &WorkspaceHomeView::rebuild);
+    connect(&sources_.rates, &FXRatesModel::ratesChanged, this, &WorkspaceHomeView::rebuild);
+    connect(&sources_.settings, &AppSettings::changed, this, [this](const QString& key) {
+        if (key == QLatin1String(DisplayCurrency::storageKey))
+            rebuild();
+    });
     rebuild();
 }
 
+std::string WorkspaceHomeView::displayCurrency() const {
+    const auto stored = sources_.settings.stringValue(QString::fromLatin1(DisplayCurrency::storageKey));
+    const auto rates = sources_.rates.rates();
+    return DisplayCurrency::current(stored ? std::optional(stored->toStdString()) : std::nullopt,
+                                    rates ? &*rates : nullptr, DisplayCurrency::localeCurrencyCode());
+}
+
 void WorkspaceHomeView::resizeEvent(QResizeEvent* event) {
-    QScrollArea::resizeEvent(event);
-    if (gridColumns(viewport()->width() - 44) != columns_)
+    QWidget::resizeEvent(event);
+    if (gridColumns(scroll_->viewport()->width() - 44) != columns_)
+        rebuild();
+}
+
+void WorkspaceHomeView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    sources_.revenue.refreshIfStale(sources_.apps.apps());
+    sources_.rates.refreshIfStale();
+}
+
+void WorkspaceHomeView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The labels take their colours when they are made.
+    if (event->type() == QEvent::PaletteChange)
         rebuild();
 }
 
 void WorkspaceHomeView::rebuild() {
-    const auto& apps = apps_.apps();
-    const home::Buckets buckets = home::bucketsOf(apps, index_);
+    const auto& apps = sources_.apps.apps();
+    const home::Buckets buckets = home::bucketsOf(apps, sources_.index);
+    const LocaleFormat format;
+    const auto now = std::chrono::system_clock::now();
+    const auto& summary = sources_.revenue.summary();
+    const auto rates = sources_.rates.rates();
+    const std::string currency = displayCurrency();
+    const auto weekFigures = [&](const ManagedApp& app, QWidget* parent) -> QWidget* {
+        const auto text = home::weekFigures(app.id, summary, rates, currency, format);
+        if (!text)
+            return nullptr;
+        auto* label = textLabel(qs(*text), 11.5, QFont::Normal, &DesignTokens::Palette::textDim, parent);
+        label->setObjectName(QStringLiteral("weekFigures"));
+        label->setToolTip(QStringLiteral("Proceeds and first-time downloads, last 7 days"));
+        return label;
+    };
     auto* page = new QWidget;
     page->setAutoFillBackground(false);
     auto* stack = new QVBoxLayout(page);
@@ -197,7 +236,31 @@ void WorkspaceHomeView::rebuild() {
                                 QFont::Normal, &DesignTokens::Palette::textFaint, page));
     stack->addLayout(header);
 
-    columns_ = gridColumns(viewport()->width() - 44);
+    home::ProceedsInputs inputs;
+    inputs.summary = summary;
+    inputs.fetchedAt = sources_.revenue.fetchedAt();
+    inputs.status = sources_.revenue.status();
+    inputs.rates = rates;
+    inputs.displayCurrency = currency;
+    inputs.localeCurrency = DisplayCurrency::localeCurrencyCode();
+    inputs.now = now;
+    const home::ProceedsCard card = home::proceedsCard(inputs);
+    if (card.shown != home::ProceedsCard::Shown::nothing) {
+        stack->addWidget(new ProceedsCardView(card,
+                                              {[this] { sources_.revenue.reload(sources_.apps.apps()); },
+                                               [this] {
+                                                   if (actions_.onOpenASCSettings)
+                                                       actions_.onOpenASCSettings();
+                                               },
+                                               [this](const std::string& code) {
+                                                   sources_.settings.setValue(
+                                                       QString::fromLatin1(DisplayCurrency::storageKey),
+                                                       QString::fromStdString(code));
+                                               }},
+                                              page));
+    }
+
+    columns_ = gridColumns(scroll_->viewport()->width() - 44);
     std::vector<ManagedApp> active = buckets.attention;
     active.insert(active.end(), buckets.inReview.begin(), buckets.inReview.end());
     if (!active.empty()) {
@@ -205,8 +268,8 @@ void WorkspaceHomeView::rebuild() {
         grid->setSpacing(12);
         for (std::size_t i = 0; i < active.size(); ++i) {
             const ManagedApp app = active[i];
-            const auto headline = index_.summary(app).headline;
-            auto open = [this, app] { onOpen_(app); };
+            const auto headline = sources_.index.summary(app).headline;
+            auto open = [this, app] { actions_.onOpen(app); };
             auto* card = new HomePanel(open, true, page);
             card->setObjectName(QStringLiteral("appCard"));
             auto* body = new QVBoxLayout(card);
@@ -214,7 +277,7 @@ void WorkspaceHomeView::rebuild() {
             body->setSpacing(10);
             auto* top = new QHBoxLayout;
             top->setSpacing(10);
-            auto* icon = new AppIconView(qs(app.iconURL), 9, icons_, card);
+            auto* icon = new AppIconView(qs(app.iconURL), 9, sources_.icons, card);
             icon->setFixedSize(34, 34);
             top->addWidget(icon);
             auto* names = new QVBoxLayout;
@@ -239,8 +302,11 @@ void WorkspaceHomeView::rebuild() {
             setButtonStyle(*action, ship ? ButtonStyleKind::ship : ButtonStyleKind::primaryGradient);
             setControlSize(*action, ControlSize::small);
             connect(action, &QPushButton::clicked, card, open);
+            footer->setSpacing(8);
             footer->addWidget(action);
             footer->addStretch(1);
+            if (auto* figures = weekFigures(app, card))
+                footer->addWidget(figures);
             body->addLayout(footer);
             grid->addWidget(card, static_cast<int>(i) / columns_, static_cast<int>(i) % columns_);
         }
@@ -259,13 +325,14 @@ void WorkspaceHomeView::rebuild() {
         rows->setSpacing(0);
         for (std::size_t i = 0; i < list.size(); ++i) {
             const ManagedApp app = list[i];
-            const auto headline = index_.summary(app).headline;
-            auto* row = new HomePanel([this, app] { onOpen_(app); }, false, panel);
+            const auto appSummary = sources_.index.summary(app);
+            const auto& headline = appSummary.headline;
+            auto* row = new HomePanel([this, app] { actions_.onOpen(app); }, false, panel);
             row->setObjectName(QStringLiteral("appRow"));
             auto* line = new QHBoxLayout(row);
             line->setContentsMargins(14, 9, 14, 9);
             line->setSpacing(12);
-            auto* icon = new AppIconView(qs(app.iconURL), 7, icons_, row);
+            auto* icon = new AppIconView(qs(app.iconURL), 7, sources_.icons, row);
             icon->setFixedSize(26, 26);
             line->addWidget(icon);
             auto* name =
@@ -275,6 +342,11 @@ void WorkspaceHomeView::rebuild() {
             line->addWidget(textLabel(qs(home::rowSubtitle(headline, app.bundleId)), 12.5, QFont::Normal,
                                       &DesignTokens::Palette::textDim, row));
             line->addStretch(1);
+            if (auto* figures = weekFigures(app, row))
+                line->addWidget(figures);
+            if (appSummary.lastUpdated)
+                line->addWidget(textLabel(qs("checked " + format.relative(*appSummary.lastUpdated, now)),
+                                          11.5, QFont::Normal, &DesignTokens::Palette::textFaint, row));
             line->addWidget(new StatePill(qs(home::stateLabel(headline)), toneOf(headline), row));
             rows->addWidget(row);
             if (i + 1 < list.size())
@@ -285,7 +357,7 @@ void WorkspaceHomeView::rebuild() {
     section(QStringLiteral("Live on the App Store"), buckets.live);
     section(QStringLiteral("Not pulled yet"), buckets.notPulled);
     stack->addStretch(1);
-    setWidget(page);
+    scroll_->setWidget(page);
 }
 
 }  // namespace vantrel::app

@@ -1,45 +1,69 @@
 // Vantrel/Home/Views/WorkspaceHomeView.hpp
 //
-// The workspace home page: a header with the number of apps and one counter per bucket, a grid of
-// cards for the apps that need the user or are with Apple (attention first; max(1, ⌊(w+12)/292⌋)
-// columns), then the "Live on the App Store" and "Not pulled yet" lists of rows. Every card, card
-// button and row opens its app. It redraws from the live apps query and the index's summaries.
+// The workspace home page: a tool bar with "Import apps", then, scrolling, a header with the number of
+// apps and one counter per bucket, the proceeds card, a grid of cards for the apps that need the user
+// or are with Apple (attention first; max(1, ⌊(w+12)/292⌋) columns), then the "Live on the App Store"
+// and "Not pulled yet" lists of rows. Cards and rows carry the app's seven-day figures; rows say when
+// the app was last checked. Every card, card button and row opens its app. Each time the page is
+// shown it asks the revenue and the exchange rates to refresh when stale. It redraws from the live
+// apps query, the index's summaries, the revenue, the rates, the stored display currency
+// ("Revenue.displayCurrency") and the colour scheme.
 //
 // Thread-safety: GUI thread only.
 #pragma once
 
 #include <functional>
 
-#include <QScrollArea>
+#include <QWidget>
 
 #include "Home/WorkspaceIndex.hpp"
 #include "Shell/AppsQuery.hpp"
 
-class QGridLayout;
-class QVBoxLayout;
+class QScrollArea;
+class QToolBar;
 
 namespace vantrel::app {
 
 class AppIconCache;
+class AppSettings;
+class FXRatesModel;
+class WorkspaceRevenue;
 
-class WorkspaceHomeView : public QScrollArea {
+class WorkspaceHomeView : public QWidget {
     Q_OBJECT
 public:
-    WorkspaceHomeView(AppsQuery& apps, WorkspaceIndex& index, AppIconCache& icons,
-                      std::function<void(const ManagedApp&)> onOpen, QWidget* parent = nullptr);
+    struct Sources {
+        AppsQuery& apps;
+        WorkspaceIndex& index;
+        AppIconCache& icons;
+        WorkspaceRevenue& revenue;
+        FXRatesModel& rates;
+        AppSettings& settings;
+    };
+    struct Actions {
+        std::function<void(const ManagedApp&)> onOpen;
+        std::function<void()> onImport;
+        std::function<void()> onOpenASCSettings;
+    };
+
+    WorkspaceHomeView(Sources sources, Actions actions, QWidget* parent = nullptr);
 
     static int gridColumns(int width) { return std::max(1, (width + 12) / 292); }
+    // The display currency: the stored choice, else the locale's when the rates can show it, else EUR.
+    std::string displayCurrency() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void rebuild();
 
-    AppsQuery& apps_;
-    WorkspaceIndex& index_;
-    AppIconCache& icons_;
-    std::function<void(const ManagedApp&)> onOpen_;
+    Sources sources_;
+    Actions actions_;
+    QToolBar* toolbar_;
+    QScrollArea* scroll_;
     int columns_ = 0;
 };
 

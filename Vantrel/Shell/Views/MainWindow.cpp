@@ -16,7 +16,7 @@
 namespace vantrel::app {
 
 MainWindow::MainWindow(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex& index, Alerts& alerts,
-                       AppIconCache& icons, QWidget* parent)
+                       AppIconCache& icons, HomeSources home, QWidget* parent)
     : QMainWindow(parent), navigator_(navigator), alerts_(alerts), apps_(apps), icons_(icons) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Vantrel"));
@@ -50,8 +50,11 @@ MainWindow::MainWindow(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex
     emptyState_ = new EmptyStateView(navigator, detail_);
     detail_->addWidget(emptyState_);
 
-    home_ = new WorkspaceHomeView(
-        apps, index, icons, [this](const ManagedApp& app) { navigator_.select(app.id, true); }, detail_);
+    home_ = new WorkspaceHomeView({apps, index, icons, home.revenue, home.rates, home.settings},
+                                  {[this](const ManagedApp& app) { navigator_.select(app.id, true); },
+                                   [this] { navigator_.setShowingAddApp(true); },
+                                   [this] { navigator_.showSettings(QStringLiteral("asc")); }},
+                                  detail_);
     detail_->addWidget(home_);
 
     splitter_->addWidget(detail_);
@@ -114,7 +117,8 @@ void MainWindow::showDetail() {
             break;
     }
     dropAppDetail();
-    setWindowTitle(QStringLiteral("Vantrel"));
+    const QString title = detail_->currentWidget()->windowTitle();
+    setWindowTitle(title.isEmpty() ? QStringLiteral("Vantrel") : title);
 }
 
 void MainWindow::dropAppDetail() {

@@ -4,7 +4,8 @@
 // (220 to 300 points wide) and the detail column on the canvas colour, which shows what the navigator
 // decides: the selected app's screen, the empty state, or the workspace home page; the navigator's
 // coach-mark tour is drawn over all of it. Each app shown gets a fresh screen over its session; while
-// an app is shown the window is titled with its name. The menu commands reach the app screen from
+// an app is shown the window is titled with its name, on the home page
+// "Workspace". The menu commands reach the app screen from
 // anywhere in the window. The first time it shows it tells the navigator and signals contentAppeared;
 // a store that was kept aside at start-up is announced then.
 //
@@ -27,6 +28,9 @@ namespace vantrel::app {
 
 class AppDetailView;
 class AppIconCache;
+class AppSettings;
+class FXRatesModel;
+class WorkspaceRevenue;
 class AppSidebar;
 class CoachmarkHost;
 class EmptyStateView;
@@ -35,8 +39,15 @@ class WorkspaceHomeView;
 class MainWindow : public QMainWindow, public FocusedActions {
     Q_OBJECT
 public:
+    // What the home page reads beyond the apps and the index.
+    struct HomeSources {
+        WorkspaceRevenue& revenue;
+        FXRatesModel& rates;
+        AppSettings& settings;
+    };
+
     MainWindow(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex& index, Alerts& alerts,
-               AppIconCache& icons, QWidget* parent = nullptr);
+               AppIconCache& icons, HomeSources home, QWidget* parent = nullptr);
 
     AppSidebar* sidebar() { return sidebar_; }
     EmptyStateView* emptyState() { return emptyState_; }

@@ -1,0 +1,1 @@
+#include "Home/NoWorkspaceRevenue.hpp"

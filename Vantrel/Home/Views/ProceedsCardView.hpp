@@ -1,0 +1,35 @@
+// Vantrel/Home/Views/ProceedsCardView.hpp
+//
+// The home page's proceeds card, drawn from the texts and flags of home::proceedsCard: the card on a
+// panel (heading, total, change, currency menu, sparkline, downloads, footnote, reload), or one of the
+// rows shown in its place (empty, loading, vendor prompt, failure). Nothing to show leaves it hidden.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "Home/ProceedsCard.hpp"
+#include "Home/Views/HomePanel.hpp"
+
+namespace vantrel::app {
+
+class ProceedsCardView : public HomePanel {
+    Q_OBJECT
+public:
+    struct Actions {
+        std::function<void()> reload;
+        std::function<void()> openSettings;
+        std::function<void(const std::string& code)> chooseCurrency;
+    };
+
+    ProceedsCardView(const home::ProceedsCard& card, Actions actions, QWidget* parent = nullptr);
+
+private:
+    QWidget* reloadButton(bool busy);
+
+    Actions actions_;
+};
+
+}  // namespace vantrel::app

@@ -1,0 +1,37 @@
+#include "Home/Views/Sparkline.hpp"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "Home/HomeRules.hpp"
+
+namespace vantrel::app {
+
+Sparkline::Sparkline(std::vector<double> values, QColor color, QWidget* parent)
+    : QWidget(parent), values_(std::move(values)), color_(color) {}
+
+void Sparkline::paintEvent(QPaintEvent*) {
+    const auto points = home::sparklinePoints(values_, width(), height());
+    if (points.empty())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath area(QPointF(points.front().x, height()));
+    QPainterPath line(QPointF(points.front().x, points.front().y));
+    for (const auto& point : points) {
+        area.lineTo(point.x, point.y);
+        line.lineTo(point.x, point.y);
+    }
+    area.lineTo(points.back().x, height());
+    area.closeSubpath();
+    QColor fill = color_;
+    fill.setAlphaF(0.14);
+    painter.fillPath(area, fill);
+    painter.setPen(QPen(color_, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPath(line);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color_);
+    painter.drawEllipse(QPointF(points.back().x, points.back().y), 2.5, 2.5);
+}
+
+}  // namespace vantrel::app

@@ -1,0 +1,7 @@
+#include "Home/WorkspaceRevenue.hpp"
+
+namespace vantrel::app {
+
+WorkspaceRevenue::~WorkspaceRevenue() = default;
+
+}  // namespace vantrel::app

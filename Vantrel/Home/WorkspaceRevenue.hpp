@@ -1,0 +1,49 @@
+// Vantrel/Home/WorkspaceRevenue.hpp
+//
+// What the home page reads of the workspace's proceeds: the last summary of the daily sales reports
+// (per-app maps keyed by the app's id in upper case), when it was fetched, and the status of the
+// latest load. `changed` is signalled after any of the three changed. refreshIfStale and reload start
+// their own work and return at once; a reload while one runs, or without apps, changes nothing.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QObject>
+
+#include "Foundation/Time.hpp"
+#include "Revenue/WorkspaceRevenueSummary.hpp"
+#include "Stores/ManagedModels.hpp"
+
+namespace vantrel::app {
+
+struct RevenueStatus {
+    enum class Kind { idle, loading, noVendor, failed };
+    Kind kind = Kind::idle;
+    std::string message;  // failed
+    friend bool operator==(const RevenueStatus&, const RevenueStatus&) = default;
+};
+
+class WorkspaceRevenue : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~WorkspaceRevenue() override;
+
+    virtual const std::optional<WorkspaceRevenueSummary>& summary() const = 0;
+    virtual std::optional<TimePoint> fetchedAt() const = 0;
+    virtual RevenueStatus status() const = 0;
+
+    // Reloads when never fetched, when the fetch is six hours old or more, or after a load that
+    // ended for want of a vendor number.
+    virtual void refreshIfStale(const std::vector<ManagedApp>& apps) = 0;
+    virtual void reload(const std::vector<ManagedApp>& apps) = 0;
+
+signals:
+    void changed();
+};
+
+}  // namespace vantrel::app
