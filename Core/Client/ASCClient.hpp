@@ -66,6 +66,7 @@ public:
     std::vector<ASCResource<ASCAppAttributes>> getApps(const OptionalText& filterBundleId,
                                                        std::optional<std::int64_t> limit,
                                                        std::stop_token stop = {}) const override;
+    std::vector<ASCResource<ASCAppAttributes>> getAllApps(std::stop_token stop = {}) const override;
     std::optional<ASCResource<AppStoreVersionAttributes>> getEditableAppStoreVersion(
         const std::string& appId, ASCPlatform platform, std::stop_token stop = {}) const override;
     std::vector<ASCResource<AppStoreVersionAttributes>> getEditableAppStoreVersions(

@@ -7,7 +7,8 @@
 // attempts or during a wait; a substitute may throw anything.
 //
 // getCustomerReviewsWithResponses has a default (the reviews of getCustomerReviews with no
-// responses); getEditableAppStoreVersion(appId) is not overridable and always asks for iOS.
+// responses), and so has getAllApps (one getApps of 200); getEditableAppStoreVersion(appId) is not
+// overridable and always asks for iOS.
 //
 // Thread-safety: implementations may be called from any thread, several calls at once.
 #pragma once
@@ -45,6 +46,10 @@ public:
     virtual std::vector<ASCResource<ASCAppAttributes>> getApps(const OptionalText& filterBundleId,
                                                                std::optional<std::int64_t> limit,
                                                                std::stop_token stop = {}) const = 0;
+    // Every app the key can see, page after page of 200.
+    virtual std::vector<ASCResource<ASCAppAttributes>> getAllApps(std::stop_token stop = {}) const {
+        return getApps(std::nullopt, 200, stop);
+    }
     virtual std::optional<ASCResource<AppStoreVersionAttributes>> getEditableAppStoreVersion(
         const std::string& appId, ASCPlatform platform, std::stop_token stop = {}) const = 0;
     virtual std::vector<ASCResource<AppStoreVersionAttributes>> getEditableAppStoreVersions(

@@ -39,6 +39,30 @@ TEST_F(StandInTest, ReadsAppsWithAVerifiedTokenAndDropsPaging) {
     EXPECT_EQ(headerValue(requests[0].headers, "Accept"), "application/json");
 }
 
+TEST_F(StandInTest, AllAppsFollowsTheNextPagesUnderTheBaseAddressOnly) {
+    server_.serveTeam(250);
+    const auto apps = client_.getAllApps();
+    ASSERT_EQ(apps.size(), 250u);
+    EXPECT_EQ(apps.front().id, "700001");
+    EXPECT_EQ(apps.back().attributes.bundleId, "com.team.app250");
+    const auto requests = server_.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].query, "limit=200");
+    EXPECT_EQ(requests[1].query, "cursor=200&limit=200");
+
+    // A next page elsewhere would carry the token away: refused, nothing more is asked.
+    server_.serveDocument(
+        "GET", "/v1/apps",
+        {{"data", JSON::array()}, {"links", {{"next", "https://elsewhere.example/v1/apps"}}}});
+    try {
+        client_.getAllApps();
+        FAIL() << "a foreign next page was followed";
+    } catch (const ASCError& error) {
+        EXPECT_EQ(error.kind(), ASCError::Kind::networkFailure);
+    }
+    EXPECT_EQ(server_.requests().size(), 3u);
+}
+
 TEST_F(StandInTest, IdsReachTheServerAsOneSegment) {
     server_.serveFixture("GET", "/v1/apps/a%2F..%2Fb/appStoreVersions", "appStoreVersions.json");
     const auto versions = client_.getRecentAppStoreVersions("a/../b");

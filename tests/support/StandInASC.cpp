@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
@@ -117,6 +118,29 @@ void StandInASC::serve(const std::string& method, const std::string& path, Scrip
 void StandInASC::setFallback(Fallback fallback) {
     std::lock_guard guard(state_->lock);
     state_->fallback = std::move(fallback);
+}
+
+void StandInASC::serveTeam(int count) {
+    const std::string base = baseURL();
+    setFallback([count, base](const RecordedRequest& request) -> std::optional<ScriptedAnswer> {
+        if (request.method != "GET" || request.path != "/v1/apps")
+            return std::nullopt;
+        int start = 0;
+        if (const auto at = request.query.find("cursor="); at != std::string::npos)
+            start = std::stoi(request.query.substr(at + 7));
+        JSON data = JSON::array();
+        for (int i = start; i < std::min(count, start + 200); ++i) {
+            const std::string n = std::to_string(i + 1);
+            data.push_back({{"type", "apps"},
+                            {"id", std::to_string(700000 + i + 1)},
+                            {"attributes", {{"name", "Team app " + n}, {"bundleId", "com.team.app" + n}}}});
+        }
+        JSON document = {{"data", data}, {"links", {{"self", base + "/v1/apps"}}}};
+        if (start + 200 < count)
+            document["links"]["next"] =
+                base + "/v1/apps?cursor=" + std::to_string(start + 200) + "&limit=200";
+        return jsonAnswer(200, document);
+    });
 }
 
 void StandInASC::serveDocument(const std::string& method, const std::string& path, const JSON& document,

@@ -61,6 +61,11 @@ public:
     using Fallback = std::function<std::optional<ScriptedAnswer>(const RecordedRequest&)>;
     void setFallback(Fallback fallback);
 
+    // A team of `count` apps in pages of 200 on GET /v1/apps (through the fallback), each page linking
+    // the next with "cursor=<n>": app i (from 1) has id "<700000 + i>", name "Team app <i>" and bundle id
+    // "com.team.app<i>".
+    void serveTeam(int count);
+
     // Ready-made failures.
     static ScriptedAnswer errorDocument(int status, const std::string& code, const std::string& detail);
     static ScriptedAnswer rateLimited(std::optional<std::string> retryAfter);
