@@ -6,6 +6,7 @@
 
 #include "Client/ASCClient.hpp"
 #include "Client/ASCCredentialsLoader.hpp"
+#include "Foundation/Cancellation.hpp"
 #include "Foundation/Crypto.hpp"
 #include "Foundation/Files.hpp"
 #include "Foundation/Log.hpp"
@@ -78,7 +79,13 @@ AddAppSheetModel::ClientFactory AddAppSheetModel::defaultClientFactory() {
 
 AddAppSheetModel::AddAppSheetModel(KeychainStore keychain, ClientFactory clients, TaskPool& pool,
                                    QObject* parent)
-    : QObject(parent), keychain_(std::move(keychain)), clients_(std::move(clients)), pool_(pool) {}
+    : QObject(parent),
+      keychain_(std::move(keychain)),
+      clients_(std::move(clients)),
+      pool_(pool),
+      operation_(this, pool) {}
+
+AddAppSheetModel::~AddAppSheetModel() = default;
 
 void AddAppSheetModel::edit(const std::function<void(Fields&)>& change) {
     Fields next = fields_;
@@ -204,9 +211,9 @@ std::string AddAppSheetModel::uniqueSlug(const std::vector<ManagedApp>& apps) co
     return slug;
 }
 
-ManagedApp AddAppSheetModel::create(const std::shared_ptr<CoreStore>& store) {
+ManagedApp AddAppSheetModel::prepare(CoreStore& store) const {
     const std::string bundle = trimmedHorizontal(fields_.bundleId);
-    const std::vector<ManagedApp> existing = store->apps();  // a failed read is thrown: nothing is created
+    const std::vector<ManagedApp> existing = store.apps();  // a failed read is thrown: nothing is created
     const std::string folded = lowercased(bundle);
     for (const auto& app : existing) {
         if (lowercased(trimmedHorizontal(app.bundleId)) == folded)
@@ -222,60 +229,136 @@ ManagedApp AddAppSheetModel::create(const std::shared_ptr<CoreStore>& store) {
     app.sourceLocale = "en-US";
     app.createdAt = std::chrono::system_clock::now();
     app.updatedAt = std::chrono::system_clock::now();
+    return app;
+}
 
-    // The own key goes first: an app must never exist with a key the user thinks was saved but was not.
-    const std::string nameSpace = "app-" + app.id;
-    const bool ownKey = fields_.useCustomCredentials;
-    const ASCCredentialsLoader loader(keychain_);
-    if (ownKey) {
-        try {
-            loader.saveAuth(trimmedHorizontal(fields_.customKeyID), trimmedHorizontal(fields_.customIssuerID),
-                            fields_.customPrivateKeyPEM, nameSpace);
-            const std::string vendor = trimmedHorizontal(fields_.customVendorNumber);
-            if (!vendor.empty())
-                loader.saveVendorNumber(vendor, nameSpace);
-        } catch (...) {
-            try {
-                loader.clearOverride(nameSpace);
-            } catch (const std::exception&) {
-            }
-            throw;
-        }
-    }
+void AddAppSheetModel::OwnKey::save(const KeychainStore& keychain, const std::string& appID) const {
+    const std::string nameSpace = "app-" + appID;
+    const ASCCredentialsLoader loader(keychain);
     try {
-        store->insertWithFirstLocale(app);
+        loader.saveAuth(keyID, issuerID, privateKeyPEM, nameSpace);
+        if (!vendorNumber.empty())
+            loader.saveVendorNumber(vendorNumber, nameSpace);
     } catch (...) {
-        if (ownKey) {
-            try {
-                loader.clearOverride(nameSpace);
-            } catch (const std::exception&) {
-            }
-        }
+        remove(keychain, appID);
         throw;
     }
+}
 
-    const fs::path folder = fields_.pickedFolderURL.value_or(folderForSlug(app.slug));
+void AddAppSheetModel::OwnKey::remove(const KeychainStore& keychain, const std::string& appID) {
+    try {
+        ASCCredentialsLoader(keychain).clearOverride("app-" + appID);
+    } catch (const std::exception&) {
+    }
+}
+
+std::optional<AddAppSheetModel::OwnKey> AddAppSheetModel::ownKey() const {
+    if (!fields_.useCustomCredentials)
+        return std::nullopt;
+    return OwnKey{trimmedHorizontal(fields_.customKeyID), trimmedHorizontal(fields_.customIssuerID),
+                  fields_.customPrivateKeyPEM, trimmedHorizontal(fields_.customVendorNumber)};
+}
+
+void AddAppSheetModel::insertRecord(CoreStore& store, const KeychainStore& keychain, const ManagedApp& app,
+                                    bool withOwnKey) {
+    try {
+        store.insertWithFirstLocale(app);
+    } catch (...) {
+        if (withOwnKey)
+            OwnKey::remove(keychain, app.id);
+        throw;
+    }
+}
+
+std::filesystem::path AddAppSheetModel::folderFor(const ManagedApp& app) const {
+    return fields_.pickedFolderURL.value_or(folderForSlug(app.slug));
+}
+
+std::string AddAppSheetModel::setUpFolder(const fs::path& folder) {
+    try {
+        MetadataFolder(folder).ensureExists({"en-US"});
+    } catch (const std::exception& error) {
+        backgroundLogger().error("Folder ensureExists failed: " + describe(error));
+    }
+    try {
+        return BookmarkResolver::makeBookmark(folder);
+    } catch (const std::exception&) {
+        return std::string();
+    }
+}
+
+ManagedApp AddAppSheetModel::create(const std::shared_ptr<CoreStore>& store) {
+    const ManagedApp app = prepare(*store);
+    // The own key goes first: an app must never exist with a key the user thinks was saved but was not.
+    const auto key = ownKey();
+    if (key)
+        key->save(keychain_, app.id);
+    insertRecord(*store, keychain_, app, key.has_value());
+
+    const fs::path folder = folderFor(app);
     const std::string appID = app.id;
     BackgroundOperation::detached<std::string>(
-        QCoreApplication::instance(),
-        [folder] {
-            try {
-                MetadataFolder(folder).ensureExists({"en-US"});
-            } catch (const std::exception& error) {
-                backgroundLogger().error("Folder ensureExists failed: " + describe(error));
-            }
-            try {
-                return BookmarkResolver::makeBookmark(folder);
-            } catch (const std::exception&) {
-                return std::string();
-            }
-        },
+        QCoreApplication::instance(), [folder] { return setUpFolder(folder); },
         [store, appID](std::string bookmark) {
             if (!bookmark.empty())
                 writeBackBookmark(*store, appID, bookmark);
         },
         {}, pool_);
     return app;
+}
+
+void AddAppSheetModel::startCreate(const std::shared_ptr<CoreStore>& store) {
+    if (creating_)
+        return;
+    const ManagedApp app = prepare(*store);
+    const auto key = ownKey();
+    const fs::path folder = folderFor(app);
+    setCreating(true, key ? "Saving the API key\u2026" : "Creating the metadata folder\u2026");
+    const auto fail = [this](std::exception_ptr error) {
+        setCreating(false, {});
+        Q_EMIT createFailed(BackgroundOperation::describe(error));
+    };
+    const auto setUp = [this, store, app, folder, fail] {
+        setCreating(true, "Creating the metadata folder\u2026");
+        operation_.start<std::string>(
+            [folder](std::stop_token stop, const ProgressFunction&) {
+                // Stopped before it began: the app keeps the default place and no bookmark.
+                return stop.stop_requested() ? std::string() : setUpFolder(folder);
+            },
+            [this, store, app](std::string bookmark) {
+                if (!bookmark.empty())
+                    writeBackBookmark(*store, app.id, bookmark);
+                setCreating(false, {});
+                Q_EMIT created(app);
+            },
+            fail);
+    };
+    if (!key) {
+        insertRecord(*store, keychain_, app, false);
+        setUp();
+        return;
+    }
+    // The key save may wait on the desktop's secret service; the record follows it on the same worker.
+    operation_.start<bool>(
+        [store, keychain = keychain_, key = *key, app](std::stop_token stop, const ProgressFunction&) {
+            throwIfCancelled(stop);
+            key.save(keychain, app.id);
+            if (stop.stop_requested()) {
+                OwnKey::remove(keychain, app.id);
+                throw OperationCancelled();
+            }
+            insertRecord(*store, keychain, app, true);
+            return true;
+        },
+        [setUp](bool) { setUp(); }, fail);
+}
+
+void AddAppSheetModel::setCreating(bool creating, const std::string& step) {
+    const bool changed = creating != creating_ || step != creationStep_;
+    creating_ = creating;
+    creationStep_ = step;
+    if (changed)
+        Q_EMIT creatingChanged();
 }
 
 void AddAppSheetModel::writeBackBookmark(CoreStore& store, const std::string& appID,

@@ -16,6 +16,13 @@
 // pool, the write-back on the GUI thread, which re-reads the app by id (an app deleted meanwhile is
 // skipped and logged) and saves through the one store.
 //
+// startCreate does the same for the sheet, with the slow steps on workers: the duplicate test and the
+// record's id and slug at once (their errors thrown), then the own key and the record saved on a
+// worker, the folder and bookmark set up on a worker; `isCreating` and
+// `creationStep` tell the step meanwhile, and it ends with created(app) or createFailed(text). The
+// model's end (its sheet closed) stops it and waits: stopped before the record is stored, nothing is
+// created and a saved key is removed again; stopped after, the folder set-up is skipped.
+//
 // Logs carry descriptions, paths and ids only, never key text.
 //
 // Thread-safety: GUI thread only.
@@ -32,6 +39,7 @@
 
 #include "Client/ASCAuth.hpp"
 #include "Client/ASCClientProtocol.hpp"
+#include "Shell/BackgroundOperation.hpp"
 #include "Shell/TaskPool.hpp"
 #include "Stores/CoreStore.hpp"
 #include "Stores/KeychainStore.hpp"
@@ -86,6 +94,7 @@ public:
 
     AddAppSheetModel(KeychainStore keychain, ClientFactory clients, TaskPool& pool = WorkerPool::shared(),
                      QObject* parent = nullptr);
+    ~AddAppSheetModel() override;
 
     const Fields& fields() const { return fields_; }
     // Changes the fields; signals fieldsChanged() only when they differ afterwards.
@@ -105,6 +114,10 @@ public:
 
     // Throws DuplicateAppError, StoreError or the key store's error; see the header comment.
     ManagedApp create(const std::shared_ptr<CoreStore>& store);
+    // Throws what create throws before anything is stored; the rest is signalled. Ignored while creating.
+    void startCreate(const std::shared_ptr<CoreStore>& store);
+    bool isCreating() const { return creating_; }
+    const std::string& creationStep() const { return creationStep_; }
 
     // Stores bookmark bytes in the app with the given id, read anew; a gone app is logged.
     static void writeBackBookmark(CoreStore& store, const std::string& appID, const std::string& bookmark);
@@ -112,10 +125,33 @@ public:
 signals:
     void fieldsChanged();
     void lookupStatusChanged();
+    void creatingChanged();
+    void created(const ManagedApp& app);
+    void createFailed(const QString& message);
 
 private:
+    struct OwnKey {
+        std::string keyID;
+        std::string issuerID;
+        std::string privateKeyPEM;
+        std::string vendorNumber;
+        // Saves under "app-<id>"; a failure removes what was saved and is thrown.
+        void save(const KeychainStore& keychain, const std::string& appID) const;
+        static void remove(const KeychainStore& keychain, const std::string& appID);
+    };
+
     void setStatus(LookupStatus status);
+    void setCreating(bool creating, const std::string& step);
     std::string uniqueSlug(const std::vector<ManagedApp>& apps) const;
+    // The duplicate test, then the record to store.
+    ManagedApp prepare(CoreStore& store) const;
+    std::optional<OwnKey> ownKey() const;
+    // Stores the record; a failure removes the own key again and is thrown. Any thread.
+    static void insertRecord(CoreStore& store, const KeychainStore& keychain, const ManagedApp& app,
+                             bool withOwnKey);
+    std::filesystem::path folderFor(const ManagedApp& app) const;
+    // Creates the folder's layout and returns its bookmark (empty when none could be made).
+    static std::string setUpFolder(const std::filesystem::path& folder);
 
     KeychainStore keychain_;
     ClientFactory clients_;
@@ -123,6 +159,9 @@ private:
     Fields fields_;
     LookupStatus status_;
     std::uint64_t lookupGeneration_ = 0;
+    bool creating_ = false;
+    std::string creationStep_;
+    BackgroundOperation operation_;  // last: stopped and waited for first
 };
 
 }  // namespace vantrel::app

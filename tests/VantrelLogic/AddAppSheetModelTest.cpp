@@ -336,5 +336,64 @@ TEST_F(AddAppSheetModelTest, TheBookmarkOfADeletedAppIsSkipped) {
               "Bookmark write skipped — app " + app.id + " gone (user deleted before background finished).");
 }
 
+TEST_F(AddAppSheetModelTest, CreatingWithAnOwnKeyShowsEachStepAndEndsWithTheApp) {
+    auto model = makeModel();
+    model->edit([&](auto& f) {
+        f.displayName = "Lumen";
+        f.bundleId = "com.x.lumen";
+        f.useCustomCredentials = true;
+        f.customKeyID = "K";
+        f.customIssuerID = "I";
+        f.customPrivateKeyPEM = "PEM";
+    });
+    std::vector<std::string> steps;
+    std::vector<std::string> created;
+    QObject::connect(model.get(), &AddAppSheetModel::creatingChanged,
+                     [&] { steps.push_back(model->isCreating() ? model->creationStep() : "done"); });
+    QObject::connect(model.get(), &AddAppSheetModel::created,
+                     [&](const ManagedApp& app) { created.push_back(app.id); });
+    model->startCreate(store_);
+    EXPECT_TRUE(model->isCreating());
+    EXPECT_TRUE(store_->apps().empty());  // the key is saved first, on a worker
+    model->startCreate(store_);           // ignored while creating
+    EXPECT_EQ(pool_.queued(), 1u);
+    deliver();  // the key and the record
+    EXPECT_EQ(store_->apps().size(), 1u);
+    deliver();  // the folder
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(steps, (std::vector<std::string>{"Saving the API key\u2026",
+                                               "Creating the metadata folder\u2026", "done"}));
+    const auto app = store_->app(created[0]);
+    ASSERT_TRUE(app);
+    EXPECT_FALSE(app->metadataFolderBookmark.empty());
+    EXPECT_EQ(keychain_.getString(KeychainStore::accountName(Key::ascKeyID, "app-" + app->id)), "K");
+}
+
+TEST_F(AddAppSheetModelTest, AFailedKeySaveWhileCreatingIsReportedAndCreatesNothing) {
+    auto model = makeModel();
+    model->edit([&](auto& f) {
+        f.displayName = "Lumen";
+        f.bundleId = "com.x.lumen";
+        f.useCustomCredentials = true;
+        f.customKeyID = "K";
+        f.customIssuerID = "I";
+        f.customPrivateKeyPEM = "PEM";
+    });
+    secrets_->setAvailable(false);
+    QString failure;
+    QObject::connect(model.get(), &AddAppSheetModel::createFailed,
+                     [&](const QString& text) { failure = text; });
+    model->startCreate(store_);
+    deliver();
+    EXPECT_FALSE(failure.isEmpty());
+    EXPECT_FALSE(model->isCreating());
+    EXPECT_TRUE(store_->apps().empty());
+    EXPECT_TRUE(secrets_->items().empty());
+
+    stored("Lumen", "COM.X.LUMEN ", "lumen");
+    EXPECT_THROW(model->startCreate(store_), AddAppSheetModel::DuplicateAppError);
+    EXPECT_FALSE(model->isCreating());
+}
+
 }  // namespace
 }  // namespace vantrel::app
