@@ -48,4 +48,14 @@ std::filesystem::path sharedSupportFolder() {
     return appDataFolder() / "com.quenlow.pondrel";
 }
 
+std::string abbreviatingHome(const std::filesystem::path& path) {
+    const std::filesystem::path home = homeFolder().lexically_normal();
+    const std::filesystem::path relative = path.lexically_normal().lexically_relative(home);
+    if (home == "/" || !path.is_absolute() || relative.empty() || *relative.begin() == "..")
+        return path.string();
+    if (relative == ".")
+        return "~";
+    return "~/" + relative.string();
+}
+
 }  // namespace vantrel::paths

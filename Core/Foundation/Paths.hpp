@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace vantrel::paths {
 
@@ -19,5 +20,9 @@ std::filesystem::path appDataFolder();
 std::filesystem::path sharedSupportFolder();
 // $XDG_CACHE_HOME when set and absolute, else ~/.cache.
 std::filesystem::path cacheFolder();
+
+// The path for people: "~" in place of the home folder when the path lies in it (whole components
+// only: "/home/ann2" is not in "/home/ann"), else the path unchanged.
+std::string abbreviatingHome(const std::filesystem::path& path);
 
 }  // namespace vantrel::paths

@@ -47,6 +47,16 @@ TEST(PathsTest, TheCacheFolderFollowsXDGCacheHome) {
     }
 }
 
+TEST(PathsTest, TheHomeFolderReadsAsATilde) {
+    testing::TemporaryHome home;
+    const auto text = home.home().string();
+    EXPECT_EQ(abbreviatingHome(home.home() / "Documents" / "Pondrel" / "lumen"), "~/Documents/Pondrel/lumen");
+    EXPECT_EQ(abbreviatingHome(home.home()), "~");
+    EXPECT_EQ(abbreviatingHome(text + "2/x"), text + "2/x");
+    EXPECT_EQ(abbreviatingHome("/srv/data"), "/srv/data");
+    EXPECT_EQ(abbreviatingHome(home.home() / ".." / "other"), (home.home() / ".." / "other").string());
+}
+
 TEST(PathsTest, HomeFallsBackToThePasswordDatabase) {
     testing::TemporaryHome home;
     ::unsetenv("HOME");
