@@ -1,0 +1,92 @@
+// Vantrel/Home/ImportAppsModel.hpp
+//
+// The import list of the add-app sheet: asks App Store Connect, with the application-wide key, for
+// every app of the key's team (all pages), sorts them by name (the locale's collator ignoring case, a
+// missing name as "", ties in the order served), marks those whose bundle ID the workspace already
+// has (trimmed of spaces and tabs, lower-cased) as already added, ticks all the others, and creates
+// one app per ticked row through the add-app form model.
+//
+// load() runs on a worker and stops when the model goes; its failure reads as the client's error
+// text ("App Store Connect refused the request." when it has none), else the error's own.
+// importSelected() creates the ticked apps in list order. The first created goes to the presenter;
+// when every one was created the sheet closes. Failures are logged ("Import failed for <bundle>:
+// <error>"), named in the error text "Couldn't import a, b." and stay ticked (the created ones are
+// unticked), so the run can be repeated; the sheet then stays open.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QObject>
+
+#include "Client/ASCClientProtocol.hpp"
+#include "Home/AddAppSheetModel.hpp"
+#include "Shell/AppsQuery.hpp"
+#include "Shell/BackgroundOperation.hpp"
+
+namespace vantrel::app {
+
+class ImportAppsModel : public QObject {
+    Q_OBJECT
+public:
+    enum class LoadState { idle, loading, loaded, failed };
+    using Record = ASCResource<ASCAppAttributes>;
+    // The application-wide client; throws when no usable key is stored. Runs on a worker.
+    using ClientLoader = std::function<std::shared_ptr<const ASCClientProtocol>()>;
+    using FormFactory = std::function<std::unique_ptr<AddAppSheetModel>()>;
+
+    struct Outcome {
+        std::optional<std::string> firstCreated;
+        bool close = false;
+    };
+
+    ImportAppsModel(ClientLoader clients, FormFactory forms, AppsQuery& existing,
+                    std::shared_ptr<CoreStore> store, TaskPool& pool = WorkerPool::shared(),
+                    QObject* parent = nullptr);
+
+    LoadState loadState() const { return loadState_; }
+    const std::string& failure() const { return failure_; }
+    const std::vector<Record>& apps() const { return apps_; }
+    const std::set<std::string>& selected() const { return selected_; }
+    const std::optional<std::string>& importError() const { return importError_; }
+    bool isImporting() const { return importing_; }
+
+    bool isSelectable(const Record& record) const;
+    std::size_t selectableCount() const;
+    void setTicked(const std::string& id, bool ticked);
+    // Ticks every selectable app, or none when all of them are ticked already.
+    void toggleAll();
+    bool showsToggleAll() const;
+    std::string toggleAllTitle() const;  // "Select all" / "Deselect all"
+    std::string importTitle() const;     // "Import app" / "Import 3 apps"
+    bool canImport() const { return !selected_.empty() && !importing_; }
+
+    void load();
+    Outcome importSelected();
+
+signals:
+    void changed();
+
+private:
+    std::set<std::string> existingBundleIDs() const;
+
+    ClientLoader clients_;
+    FormFactory forms_;
+    AppsQuery& existing_;
+    std::shared_ptr<CoreStore> store_;
+    LoadState loadState_ = LoadState::idle;
+    std::string failure_;
+    std::vector<Record> apps_;
+    std::set<std::string> selected_;
+    std::optional<std::string> importError_;
+    bool importing_ = false;
+    BackgroundOperation operation_;
+};
+
+}  // namespace vantrel::app
