@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "Appearance/AppearanceSettings.hpp"
+#include "Client/ASCCredentialsLoader.hpp"
 #include "Client/CurlHTTPClient.hpp"
 #include "Design/AppearanceController.hpp"
 #include "Design/DesignStyle.hpp"
@@ -18,6 +19,7 @@
 #include "Home/AppIconCache.hpp"
 #include "Home/FXRatesModel.hpp"
 #include "Home/NoWorkspaceRevenue.hpp"
+#include "Home/Views/AddAppSheet.hpp"
 #include "Onboarding/Views/WelcomeSheet.hpp"
 #include "Release/ReviewStateMonitor.hpp"
 #include "Settings/Views/SettingsWindow.hpp"
@@ -91,8 +93,23 @@ int main(int argc, char** argv) {
     // Sales reports are not loaded yet: the home page shows no proceeds until they are.
     NoWorkspaceRevenue revenue;
     FXRatesModel rates(vantrel::FXRateStore::shared());
+    const vantrel::KeychainStore keychain(vantrel::KeychainStore::defaultService);
+    QtFilePicker picker(nullptr);
+    auto addAppSheet = [&](QWidget* parent) -> QDialog* {
+        picker = QtFilePicker(parent);
+        return new AddAppSheet(
+            {app->store(), apps, keychain, AddAppSheetModel::defaultClientFactory(),
+             [keychain] {
+                 return std::make_shared<vantrel::ASCClient>(
+                     vantrel::ASCCredentialsLoader(keychain).loadClient(
+                         std::nullopt, vantrel::CurlHTTPClient::shared(),
+                         vantrel::ASCClient::defaultBaseURL()));
+             },
+             WorkerPool::shared(), picker, hasASCCredentials(keychain)},
+            [&](const std::string& id, bool pull) { navigator.appCreated(id, pull); }, parent);
+    };
     MainWindow window(navigator, apps, app->workspaceIndex(), alerts, AppIconCache::shared(),
-                      {revenue, rates, AppSettings::shared()});
+                      {revenue, rates, AppSettings::shared(), addAppSheet});
     alerts.setWindow(&window);
     AutoUpdater updater(
         {&AppSettings::shared(), vantrel::CurlHTTPClient::shared(), &WorkerPool::shared(), {}});

@@ -1,8 +1,8 @@
 // Vantrel/Shell/FilePicker.hpp
 //
 // The seam of the file dialogs: choose one existing file (with name filters such as "Keys (*.p8)") or
-// one folder. None when the user cancels. The accept label, when given, names the confirm button.
-// QtFilePicker (Shell/Views) is the real one.
+// one folder (starting in `startDirectory` when it is given). None when the user cancels. The accept
+// label, when given, names the confirm button. QtFilePicker (Shell/Views) is the real one.
 //
 // Thread-safety: GUI thread only; the calls wait for the user.
 #pragma once
@@ -18,7 +18,7 @@ public:
     virtual ~FilePicker() = default;
     virtual std::optional<QString> chooseFile(const QString& title, const QString& nameFilter,
                                               const QString& acceptLabel = {}) = 0;
-    virtual std::optional<QString> chooseFolder(const QString& title) = 0;
+    virtual std::optional<QString> chooseFolder(const QString& title, const QString& startDirectory) = 0;
 };
 
 }  // namespace vantrel::app

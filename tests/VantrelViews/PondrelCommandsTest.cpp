@@ -94,7 +94,7 @@ TEST_F(PondrelCommandsTest, OnTheHomePageOnlyNewAppAndTheOnboardingItemsAreOn) {
     RootNavigator navigator{{&apps, &index, &settings, &scheduler, [] { return true; }, {}, {}}};
     MessageBoxAlerts alerts(nullptr);
     AppIconCache icons{std::make_shared<vantrel::testing::ScriptedHTTPClient>(), pool};
-    MainWindow window(navigator, apps, index, alerts, icons, {revenue, rates, settings});
+    MainWindow window(navigator, apps, index, alerts, icons, {revenue, rates, settings, {}});
     PondrelCommands commands(*window.menuBar(), settings, hooks());
     showAndFocus(window, *window.sidebar()->list());
 

@@ -49,7 +49,7 @@ protected:
 
 TEST_F(ShellViewsTest, DeleteAsksAndRemovesOnlyOnRemove) {
     const auto alpha = addApp(1, "Alpha");
-    MainWindow window(navigator, apps, index, alerts, icons, {revenue, rates, settings});
+    MainWindow window(navigator, apps, index, alerts, icons, {revenue, rates, settings, {}});
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -102,7 +102,7 @@ TEST_F(ShellViewsTest, TheTourRunsOverTheAppsScreenShowingTheTabsItExplainsAndIs
 
 TEST_F(ShellViewsTest, ChoosingARowShowsTheAppsScreenAndTheSidebarPublishesAddApp) {
     const auto alpha = addApp(1, "Alpha");
-    MainWindow window(navigator, apps, index, alerts, icons, {revenue, rates, settings});
+    MainWindow window(navigator, apps, index, alerts, icons, {revenue, rates, settings, {}});
     window.show();
     QListWidget* list = window.sidebar()->list();
     for (int row = 0; row < list->count(); ++row) {
@@ -140,7 +140,7 @@ TEST_F(ShellViewsTest, TheEmptyStateFollowsTheCredentials) {
 }
 
 TEST_F(ShellViewsTest, AStoreKeptAsideIsAnnouncedOnceTheWindowShows) {
-    MainWindow window(navigator, apps, index, alerts, icons, {revenue, rates, settings});
+    MainWindow window(navigator, apps, index, alerts, icons, {revenue, rates, settings, {}});
     QSignalSpy appeared(&window, &MainWindow::contentAppeared);
     window.setStartupNotice("Vantrel", "The old store was kept.");
     window.show();

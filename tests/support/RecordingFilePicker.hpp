@@ -19,6 +19,7 @@ public:
         QString title;
         QString nameFilter;
         QString acceptLabel;
+        QString startDirectory;
     };
 
     std::optional<QString> chooseFile(const QString& title, const QString& nameFilter,
@@ -26,8 +27,8 @@ public:
         requests.push_back({title, nameFilter, acceptLabel});
         return answer;
     }
-    std::optional<QString> chooseFolder(const QString& title) override {
-        requests.push_back({title, {}, {}});
+    std::optional<QString> chooseFolder(const QString& title, const QString& startDirectory) override {
+        requests.push_back({title, {}, {}, startDirectory});
         return answer;
     }
 

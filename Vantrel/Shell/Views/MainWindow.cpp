@@ -1,5 +1,6 @@
 #include "Shell/Views/MainWindow.hpp"
 
+#include <QDialog>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
@@ -17,7 +18,12 @@ namespace vantrel::app {
 
 MainWindow::MainWindow(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex& index, Alerts& alerts,
                        AppIconCache& icons, HomeSources home, QWidget* parent)
-    : QMainWindow(parent), navigator_(navigator), alerts_(alerts), apps_(apps), icons_(icons) {
+    : QMainWindow(parent),
+      navigator_(navigator),
+      alerts_(alerts),
+      apps_(apps),
+      icons_(icons),
+      makeAddAppSheet_(std::move(home.addAppSheet)) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Vantrel"));
     resize(1400, 860);
@@ -72,7 +78,23 @@ MainWindow::MainWindow(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex
         if (appDetail_)
             appDetail_->followTourStep(navigator_.coachmarks().activeStep());
     });
+    connect(&navigator_, &RootNavigator::showingAddAppChanged, this, &MainWindow::showAddAppSheet);
     showDetail();
+}
+
+void MainWindow::showAddAppSheet(bool showing) {
+    if (!showing) {
+        if (addAppSheet_)
+            addAppSheet_->close();
+        return;
+    }
+    if (addAppSheet_ || !makeAddAppSheet_)
+        return;
+    addAppSheet_ = makeAddAppSheet_(this);
+    // A closed sheet goes at once, and with it whatever it still had running.
+    addAppSheet_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(addAppSheet_, &QDialog::finished, this, [this] { navigator_.setShowingAddApp(false); });
+    addAppSheet_->open();
 }
 
 QWidget* MainWindow::currentDetail() const {

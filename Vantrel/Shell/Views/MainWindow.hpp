@@ -2,24 +2,27 @@
 //
 // The main window ("main", 1400 × 860, its content at least 1100 × 680): a split view of the sidebar
 // (220 to 300 points wide) and the detail column on the canvas colour, which shows what the navigator
-// decides: the selected app's screen, the empty state, or the workspace home page; the navigator's
-// coach-mark tour is drawn over all of it. Each app shown gets a fresh screen over its session; while
-// an app is shown the window is titled with its name, on the home page
-// "Workspace". The menu commands reach the app screen from
-// anywhere in the window. The first time it shows it tells the navigator and signals contentAppeared;
-// a store that was kept aside at start-up is announced then.
+// decides: the selected app's screen, the empty state, or the workspace home page, and the add-app sheet
+// while the navigator asks for it; the navigator's coach-mark tour is drawn over all of it. Each app shown
+// gets a fresh screen over its session; while an app is shown the window is titled with its name, on the home
+// page "Workspace". The menu commands reach the app screen from anywhere in the window. The first time it
+// shows it tells the navigator and signals contentAppeared; a store that was kept aside at start-up is
+// announced then.
 //
 // Thread-safety: GUI thread only.
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include "Shell/Alerts.hpp"
 #include "Shell/RootNavigator.hpp"
 #include "Shell/Views/FocusedActions.hpp"
 
+class QDialog;
 class QLabel;
 class QSplitter;
 class QStackedWidget;
@@ -44,6 +47,8 @@ public:
         WorkspaceRevenue& revenue;
         FXRatesModel& rates;
         AppSettings& settings;
+        // Makes the add-app sheet shown while the navigator asks for it; none shows nothing.
+        std::function<QDialog*(QWidget* parent)> addAppSheet;
     };
 
     MainWindow(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex& index, Alerts& alerts,
@@ -68,6 +73,7 @@ protected:
 private:
     void showDetail();
     void dropAppDetail();
+    void showAddAppSheet(bool showing);
 
     RootNavigator& navigator_;
     Alerts& alerts_;
@@ -80,6 +86,8 @@ private:
     AppsQuery& apps_;
     AppIconCache& icons_;
     AppDetailView* appDetail_ = nullptr;
+    std::function<QDialog*(QWidget*)> makeAddAppSheet_;
+    QPointer<QDialog> addAppSheet_;
     bool appeared_ = false;
     std::optional<std::pair<QString, QString>> startupNotice_;
 };

@@ -16,8 +16,8 @@ std::optional<QString> QtFilePicker::chooseFile(const QString& title, const QStr
     return dialog.selectedFiles().front();
 }
 
-std::optional<QString> QtFilePicker::chooseFolder(const QString& title) {
-    const QString folder = QFileDialog::getExistingDirectory(window_, title);
+std::optional<QString> QtFilePicker::chooseFolder(const QString& title, const QString& startDirectory) {
+    const QString folder = QFileDialog::getExistingDirectory(window_, title, startDirectory);
     return folder.isEmpty() ? std::nullopt : std::optional<QString>(folder);
 }
 
