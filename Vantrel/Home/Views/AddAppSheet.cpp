@@ -183,10 +183,9 @@ QWidget* AddAppSheet::makeForm() {
     statusRow->addWidget(lookupBusy_);
     lookupIcon_ = new SymbolView({}, 14, &DesignTokens::Palette::textDim, status);
     statusRow->addWidget(lookupIcon_);
-    lookupText_ = new QLabel(status);
+    lookupText_ = new TokenLabel({}, designFont(calloutPoints), &DesignTokens::Palette::textDim, status);
     lookupText_->setObjectName(QStringLiteral("lookupText"));
     lookupText_->setTextFormat(Qt::PlainText);
-    lookupText_->setFont(designFont(calloutPoints));
     lookupText_->setWordWrap(true);
     statusRow->addWidget(lookupText_, 1);
     identityRows->addRow(status);
@@ -412,10 +411,7 @@ void AddAppSheet::showLookup() {
     }
     lookupText_->setText(text);
     lookupText_->setMaximumHeight(lookupText_->fontMetrics().lineSpacing() * 3);
-    QPalette colors = lookupText_->palette();
-    colors.setColor(QPalette::WindowText,
-                    (secondary ? paletteFor(*this).textDim : paletteFor(*this).text).qcolor());
-    lookupText_->setPalette(colors);
+    lookupText_->setColorRole(secondary ? &DesignTokens::Palette::textDim : &DesignTokens::Palette::text);
 }
 
 void AddAppSheet::showState() {

@@ -37,6 +37,7 @@ namespace vantrel::app {
 
 class ActivityIndicator;
 class SymbolView;
+class TokenLabel;
 class ImportAppsView;
 
 class AddAppSheet : public QDialog {
@@ -93,7 +94,7 @@ private:
     QPushButton* lookUp_;
     SymbolView* lookupIcon_;
     ActivityIndicator* lookupBusy_;
-    QLabel* lookupText_;
+    TokenLabel* lookupText_;
     QCheckBox* ownKey_;
     QWidget* ownKeyRows_;
     QLineEdit* keyID_;

@@ -49,14 +49,12 @@ QWidget* centred(QWidget* parent, QVBoxLayout*& layout) {
 }
 
 // "Already added" on a capsule of the secondary background.
-class Badge : public QLabel {
+class Badge : public TokenLabel {
 public:
-    explicit Badge(QWidget* parent) : QLabel(QStringLiteral("Already added"), parent) {
-        setFont(designFont(11));
+    explicit Badge(QWidget* parent)
+        : TokenLabel(QStringLiteral("Already added"), designFont(11), &DesignTokens::Palette::textDim,
+                     parent) {
         setContentsMargins(8, 3, 8, 3);
-        QPalette colors = palette();
-        colors.setColor(QPalette::WindowText, paletteFor(*parent).textDim.qcolor());
-        setPalette(colors);
     }
 
 protected:
@@ -67,7 +65,7 @@ protected:
         capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
         painter.fillPath(capsule, paletteFor(*this).chip.qcolor());
         painter.end();
-        QLabel::paintEvent(event);
+        TokenLabel::paintEvent(event);
     }
 };
 

@@ -147,7 +147,7 @@ ProceedsCardView::ProceedsCardView(const home::ProceedsCard& card, Actions actio
     row->addLayout(head);
 
     if (card.showsChart) {
-        auto* chart = new Sparkline(card.chart, paletteFor(*this).success.qcolor(), this);
+        auto* chart = new Sparkline(card.chart, &DesignTokens::Palette::success, this);
         chart->setObjectName(QStringLiteral("proceedsChart"));
         chart->setFixedSize(120, 30);
         chart->setToolTip(QStringLiteral("Proceeds per day, oldest to newest"));

@@ -19,6 +19,7 @@
 #include "Design/StatePill.hpp"
 #include "Design/StateTone.hpp"
 #include "Design/Symbols.hpp"
+#include "Design/TokenLabel.hpp"
 #include "Home/FXRatesModel.hpp"
 #include "Home/HomeRules.hpp"
 #include "Home/ProceedsCard.hpp"
@@ -33,14 +34,11 @@ namespace vantrel::app {
 
 namespace {
 
+// Token labels take their colour anew whenever the scheme changes.
 QLabel* textLabel(const QString& text, double points, QFont::Weight weight, DesignTokens::ColorRole role,
                   QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new TokenLabel(text, designFont(points, weight), role, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(designFont(points, weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, (paletteFor(*parent).*role).qcolor());
-    label->setPalette(palette);
     return label;
 }
 
@@ -187,13 +185,6 @@ void WorkspaceHomeView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     sources_.revenue.refreshIfStale(sources_.apps.apps());
     sources_.rates.refreshIfStale();
-}
-
-void WorkspaceHomeView::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    // The labels take their colours when they are made.
-    if (event->type() == QEvent::PaletteChange)
-        rebuild();
 }
 
 void WorkspaceHomeView::rebuild() {
