@@ -85,7 +85,10 @@ AddAppSheetModel::AddAppSheetModel(KeychainStore keychain, ClientFactory clients
       pool_(pool),
       operation_(this, pool) {}
 
-AddAppSheetModel::~AddAppSheetModel() = default;
+AddAppSheetModel::~AddAppSheetModel() {
+    // Lookups still asking App Store Connect end with the sheet; their answers are dropped anyway.
+    lookupStop_.request_stop();
+}
 
 void AddAppSheetModel::edit(const std::function<void(Fields&)>& change) {
     Fields next = fields_;
@@ -160,7 +163,7 @@ void AddAppSheetModel::lookUpAppStoreID() {
     }
     using Apps = std::vector<ASCResource<ASCAppAttributes>>;
     BackgroundOperation::detached<Apps>(
-        this, [client, bundle] { return client->getApps(bundle, 1); },
+        this, [client, bundle, stop = lookupStop_.get_token()] { return client->getApps(bundle, 1, stop); },
         [this, generation](Apps apps) {
             if (generation != lookupGeneration_)
                 return;

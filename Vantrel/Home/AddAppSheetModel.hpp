@@ -5,7 +5,8 @@
 //
 // Lookup: runs on the task pool with the key of the form (own key on) or the application-wide key
 // (accounts "asc-key-id", "asc-issuer-id", "asc-private-key-pem"); only the latest lookup sets the
-// status or fills an empty App Store ID, so a slow old answer never overwrites a newer one.
+// status or fills an empty App Store ID, so a slow old answer never overwrites a newer one. The
+// model's end stops the lookups still running.
 //
 // Creation: the duplicate test reads every stored app (a failed read is thrown, nothing is created);
 // a bundle ID equal to a stored one ignoring case and surrounding spaces and tabs throws
@@ -33,6 +34,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 
 #include <QObject>
@@ -159,6 +161,7 @@ private:
     Fields fields_;
     LookupStatus status_;
     std::uint64_t lookupGeneration_ = 0;
+    std::stop_source lookupStop_;
     bool creating_ = false;
     std::string creationStep_;
     BackgroundOperation operation_;  // last: stopped and waited for first

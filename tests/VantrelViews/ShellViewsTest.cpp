@@ -1,6 +1,7 @@
 #include <fstream>
 
 #include <QBuffer>
+#include <QDialog>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,26 @@ TEST_F(ShellViewsTest, AStoreKeptAsideIsAnnouncedOnceTheWindowShows) {
     EXPECT_EQ(appeared.count(), 1);
     ASSERT_EQ(alerts.notices.size(), 1u);
     EXPECT_EQ(alerts.notices[0].second, "The old store was kept.");
+}
+
+TEST_F(ShellViewsTest, TheHomePageTitlesTheWindowAndTheNavigatorPresentsTheAddAppSheet) {
+    const auto alpha = addApp(1, "Alpha");
+    int made = 0;
+    MainWindow window(navigator, apps, index, alerts, icons, {revenue, rates, settings, [&](QWidget* parent) {
+                                                                  ++made;
+                                                                  return new QDialog(parent);
+                                                              }});
+    window.show();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Workspace"));
+    navigator.setShowingAddApp(true);
+    navigator.setShowingAddApp(true);
+    EXPECT_EQ(made, 1);
+    auto* sheet = window.findChild<QDialog*>();
+    ASSERT_TRUE(sheet && sheet->isVisible());
+    sheet->reject();
+    EXPECT_FALSE(navigator.showingAddApp());
+    navigator.select(alpha.id, false);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Vantrel"));
 }
 
 TEST_F(ShellViewsTest, AnIconShowsItsImageOrThePlaceholder) {
