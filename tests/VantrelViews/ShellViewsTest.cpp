@@ -77,7 +77,7 @@ TEST_F(ShellViewsTest, DeleteAsksAndRemovesOnlyOnRemove) {
 
 TEST_F(ShellViewsTest, TheTourRunsOverTheAppsScreenShowingTheTabsItExplainsAndIsRememberedAsSeen) {
     const auto alpha = addApp(1, "Alpha");
-    MainWindow window(navigator, apps, index, alerts, icons);
+    MainWindow window(navigator, apps, index, alerts, icons, {revenue, rates, settings, {}});
     window.show();
     ASSERT_EQ(window.centralWidget(), window.coachmarkHost());
     EXPECT_EQ(&window.coachmarkHost()->controller(), &navigator.coachmarks());
@@ -171,7 +171,7 @@ TEST_F(ShellViewsTest, TheHomePageTitlesTheWindowAndTheNavigatorPresentsTheAddAp
     sheet->reject();
     EXPECT_FALSE(navigator.showingAddApp());
     navigator.select(alpha.id, false);
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Vantrel"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Alpha"));
 }
 
 TEST_F(ShellViewsTest, AnIconShowsItsImageOrThePlaceholder) {
