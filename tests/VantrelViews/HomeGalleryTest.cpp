@@ -20,7 +20,7 @@
 #include "Support.hpp"
 #include "support/FakeASCClient.hpp"
 #include "support/InMemorySecretBackend.hpp"
-#include "support/ScriptedFilePicker.hpp"
+#include "support/RecordingFilePicker.hpp"
 #include "support/ScriptedHTTPClient.hpp"
 #include "support/ShellWorld.hpp"
 
@@ -37,7 +37,7 @@ protected:
         std::make_shared<vantrel::testing::InMemorySecretBackend>();
     std::shared_ptr<vantrel::testing::FakeASCClient> client =
         std::make_shared<vantrel::testing::FakeASCClient>();
-    vantrel::testing::ScriptedFilePicker picker;
+    vantrel::testing::RecordingFilePicker picker;
 
     void seed(int n, const std::string& name, std::optional<std::string> state) {
         const ManagedApp app = addApp(n, name);
