@@ -24,7 +24,7 @@ public:
 
     std::optional<QString> chooseFile(const QString& title, const QString& nameFilter,
                                       const QString& acceptLabel = {}) override {
-        requests.push_back({title, nameFilter, acceptLabel});
+        requests.push_back({title, nameFilter, acceptLabel, {}});
         return answer;
     }
     std::optional<QString> chooseFolder(const QString& title, const QString& startDirectory) override {
