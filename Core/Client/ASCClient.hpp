@@ -219,10 +219,9 @@ public:
 
     using ASCClientProtocol::getEditableAppStoreVersion;
 
-    // The review contact details of a version; absent when there are none or App Store Connect
-    // answers not-found. Not part of ASCClientProtocol.
+    // Absent also when App Store Connect answers not-found.
     std::optional<ASCResource<AppStoreReviewDetailAttributes>> getAppStoreReviewDetail(
-        const std::string& versionId, std::stop_token stop = {}) const;
+        const std::string& versionId, std::stop_token stop = {}) const override;
 
 private:
     friend struct ASCClientTesting;

@@ -110,6 +110,9 @@ public:
         const std::string& reviewSubmissionId, const std::string& appStoreVersionId,
         std::stop_token stop = {}) const = 0;
     virtual void submitReviewSubmission(const std::string& id, std::stop_token stop = {}) const = 0;
+    // The review contact details of a version; absent when there are none.
+    virtual std::optional<ASCResource<AppStoreReviewDetailAttributes>> getAppStoreReviewDetail(
+        const std::string& versionId, std::stop_token stop = {}) const = 0;
 
     // Builds.
     virtual std::vector<ASCResource<BuildAttributes>> getRecentBuilds(const std::string& appId,

@@ -234,6 +234,12 @@ void FakeASCClient::submitReviewSubmission(const std::string& id, std::stop_toke
     perform("submitReviewSubmission", {{"id", argument(id)}});
 }
 
+std::optional<ASCResource<AppStoreReviewDetailAttributes>> FakeASCClient::getAppStoreReviewDetail(
+    const std::string& versionId, std::stop_token) const {
+    return answer<std::optional<ASCResource<AppStoreReviewDetailAttributes>>>(
+        "getAppStoreReviewDetail", {{"versionId", argument(versionId)}});
+}
+
 std::vector<ASCResource<BuildAttributes>> FakeASCClient::getRecentBuilds(const std::string& appId,
                                                                          const OptionalText& platform,
                                                                          const OptionalText& marketingVersion,

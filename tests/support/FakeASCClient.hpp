@@ -130,6 +130,8 @@ public:
         const std::string& reviewSubmissionId, const std::string& appStoreVersionId,
         std::stop_token stop = {}) const override;
     void submitReviewSubmission(const std::string& id, std::stop_token stop = {}) const override;
+    std::optional<ASCResource<AppStoreReviewDetailAttributes>> getAppStoreReviewDetail(
+        const std::string& versionId, std::stop_token stop = {}) const override;
 
     // Builds.
     std::vector<ASCResource<BuildAttributes>> getRecentBuilds(const std::string& appId,
