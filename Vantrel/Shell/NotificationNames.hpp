@@ -14,6 +14,8 @@ inline constexpr const char* metadataAutoPullRequested = "Pondrel.metadataAutoPu
 inline constexpr const char* selectAppRequested = "Vantrel.selectAppRequested";
 // User info "source" and "changedAppIDs"; answered by a rebuild of the workspace index.
 inline constexpr const char* metadataContextsPersisted = "Vantrel.metadataContextsPersisted";
+// User info "appStoreId", "versionId" and "platform": a build was attached to an App Store version.
+inline constexpr const char* buildAttachedToAppStoreVersion = "Pondrel.buildAttachedToAppStoreVersion";
 inline constexpr const char* credentialsChanged = "com.quenlow.pondrel.ascCredentialsChanged";
 
 }  // namespace vantrel::app::NotificationNames

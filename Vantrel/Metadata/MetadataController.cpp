@@ -1,0 +1,753 @@
+#include "Metadata/MetadataController.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include "AI/AnthropicCredentialsLoader.hpp"
+#include "AI/ClaudeError.hpp"
+#include "Client/ASCCredentialsLoader.hpp"
+#include "Client/ASCError.hpp"
+#include "Client/CurlHTTPClient.hpp"
+#include "Foundation/Text.hpp"
+#include "Home/WorkspaceIndex.hpp"
+#include "Metadata/AppleLocales.hpp"
+#include "Metadata/MetadataAvailability.hpp"
+#include "Metadata/PlatformContexts.hpp"
+#include "Screenshots/ScreenshotsStore.hpp"
+#include "Shell/DesktopServices.hpp"
+#include "Shell/EventBus.hpp"
+#include "Shell/NotificationNames.hpp"
+#include "Shell/UsageSignals.hpp"
+#include "Stores/AppIconLoader.hpp"
+#include "Stores/BookmarkResolver.hpp"
+#include "Stores/ContextsStore.hpp"
+
+namespace vantrel::app {
+
+using text::lowercased;
+using text::trimmedHorizontal;
+using text::trimmedWhiteSpace;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct InitialLoad {
+    MetadataController::ResolvedFolder folder;
+    std::optional<MetadataSnapshot> snapshot;
+    std::vector<PendingChange> pending;
+    std::vector<PlatformContext> contexts;
+    std::optional<std::string> selectedContextId;
+};
+
+const std::vector<FieldType>& allFields() {
+    static const std::vector<FieldType> fields(kAllFieldTypes.begin(), kAllFieldTypes.end());
+    return fields;
+}
+
+std::string plural(long count, const std::string& word) {
+    return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+}  // namespace
+
+// MARK: - Services
+
+MetadataController::Services MetadataController::defaultServices(std::shared_ptr<CoreStore> store,
+                                                                 DesktopServices* desktop) {
+    Services services;
+    services.store = std::move(store);
+    services.ascClients = [](const std::string& nameSpace) -> std::shared_ptr<const ASCClientProtocol> {
+        const ASCCredentialsLoader loader{KeychainStore(KeychainStore::defaultService)};
+        return std::make_shared<const ASCClient>(
+            loader.loadClient(nameSpace, CurlHTTPClient::shared(), ASCClient::defaultBaseURL()));
+    };
+    services.aiClients = [](const std::string& nameSpace) -> std::shared_ptr<const ClaudeClientProtocol> {
+        const AnthropicCredentialsLoader loader(
+            std::make_shared<const KeychainStore>(KeychainStore::defaultService));
+        return loader.loadClient(nameSpace, CurlHTTPClient::shared());
+    };
+    services.iconLookup = [](const std::string& appStoreId,
+                             std::stop_token stop) -> std::optional<std::string> {
+        const AppIconLoader loader(CurlHTTPClient::shared());
+        if (auto result = loader.fetchIcon(appStoreId, AppIconLoader::defaultCountries(), stop))
+            return result->artworkURL;
+        return std::nullopt;
+    };
+    services.usage = [](const std::string& name, const std::string& parameter, const std::string& value) {
+        if (parameter.empty())
+            UsageSignals::send(name);
+        else
+            UsageSignals::send(name, parameter, value);
+    };
+    services.sleeper = std::make_shared<RealSleeper>();
+    services.desktop = desktop;
+    services.autoPulledAppIDs = sharedAutoPulledAppIDs();
+    return services;
+}
+
+std::shared_ptr<std::set<std::string>> MetadataController::sharedAutoPulledAppIDs() {
+    static const auto ids = std::make_shared<std::set<std::string>>();
+    return ids;
+}
+
+// MARK: - Life
+
+MetadataController::MetadataController(ManagedApp app, Services services, QObject* parent)
+    : MetadataControllerInterface(parent),
+      app_(std::move(app)),
+      services_(std::move(services)),
+      logger_(std::string(kLogSubsystem), "MetadataController"),
+      operation_(std::make_unique<BackgroundOperation>(
+          this, services_.pool ? *services_.pool : WorkerPool::shared())),
+      loader_(std::make_unique<BackgroundOperation>(this,
+                                                    services_.pool ? *services_.pool : WorkerPool::shared())),
+      buildStatusRunner_(std::make_unique<BackgroundOperation>(
+          this, services_.pool ? *services_.pool : WorkerPool::shared())),
+      iconRunner_(std::make_unique<BackgroundOperation>(
+          this, services_.pool ? *services_.pool : WorkerPool::shared())),
+      observedAppStoreId_(app_.appStoreId) {
+    if (!services_.autoPulledAppIDs)
+        services_.autoPulledAppIDs = sharedAutoPulledAppIDs();
+    if (!services_.limiter)
+        services_.limiter = &AutoPullLimiter::shared();
+    connect(&EventBus::instance(), &EventBus::posted, this,
+            [this](const QString& name, const QVariantMap& userInfo) {
+                if (name != QLatin1String(NotificationNames::buildAttachedToAppStoreVersion))
+                    return;
+                const QVariant value = userInfo.value(QStringLiteral("appStoreId"));
+                if (value.typeId() != QMetaType::QString || observedAppStoreId_.empty() ||
+                    value.toString().toStdString() != observedAppStoreId_)
+                    return;
+                refreshBuildStatus();
+            });
+    connect(&EventBus::instance(), &EventBus::storeChanged, this, [this](const QString& model) {
+        if (model == QLatin1String("ManagedApp"))
+            reloadApp();
+    });
+    startInitialLoad();
+}
+
+MetadataController::~MetadataController() {
+    stopped_ = true;
+    for (auto* runner : {&operation_, &loader_, &buildStatusRunner_, &iconRunner_})
+        (*runner)->requestStop();
+    // Destroying each runner waits for its work.
+    operation_.reset();
+    loader_.reset();
+    buildStatusRunner_.reset();
+    iconRunner_.reset();
+}
+
+void MetadataController::stop(std::function<void()> ended) {
+    stopped_ = true;
+    for (auto* runner : {&operation_, &loader_, &buildStatusRunner_, &iconRunner_})
+        (*runner)->requestStop();
+    if (ended)
+        stopWaiters_.push_back(std::move(ended));
+    // Checked from the event loop, so `ended` never runs inside a member of this object.
+    QTimer::singleShot(0, this, [this] { checkStopped(); });
+}
+
+void MetadataController::checkStopped() {
+    const bool running = operation_->isRunning() || loader_->isRunning() || buildStatusRunner_->isRunning() ||
+                         iconRunner_->isRunning();
+    if (running) {
+        QTimer::singleShot(5, this, [this] { checkStopped(); });
+        return;
+    }
+    auto waiters = std::move(stopWaiters_);
+    stopWaiters_.clear();
+    for (auto& waiter : waiters)
+        QTimer::singleShot(0, QCoreApplication::instance(), waiter);
+}
+
+app::OperationStatus MetadataController::status() const {
+    switch (status_.kind) {
+        case OperationStatus::Kind::idle:
+            return app::OperationStatus::idle();
+        case OperationStatus::Kind::completed:
+            return app::OperationStatus::completed(QString::fromStdString(status_.message));
+        case OperationStatus::Kind::failed:
+            return app::OperationStatus::failed(QString::fromStdString(status_.message));
+        default:
+            break;
+    }
+    std::optional<double> fraction;
+    if (status_.total > 0)
+        fraction = static_cast<double>(status_.completed) / status_.total;
+    return app::OperationStatus::busy(fraction, QString::fromStdString(status_.message));
+}
+
+std::string MetadataController::nameSpace() const {
+    return "app-" + lowercased(app_.id);
+}
+
+void MetadataController::setStatus(OperationStatus status) {
+    assign(status_, std::move(status), &MetadataController::statusChanged);
+}
+
+void MetadataController::setScreenshotsStatus(OperationStatus status) {
+    assign(screenshotsStatus_, std::move(status), &MetadataController::screenshotsStatusChanged);
+}
+
+void MetadataController::setSelectedContext(std::optional<PlatformContext> context) {
+    assign(selectedContext_, std::move(context), &MetadataController::selectedContextChanged);
+}
+
+void MetadataController::setAvailableContexts(std::vector<PlatformContext> contexts) {
+    assign(availableContexts_, std::move(contexts), &MetadataController::availableContextsChanged);
+}
+
+void MetadataController::setBuildStatus(std::optional<bool> ready, std::optional<bool> compliance,
+                                        std::optional<ReviewInfoReadiness> review) {
+    assign(editableBuildIsReady_, ready, &MetadataController::editableBuildIsReadyChanged);
+    assign(editableBuildComplianceAnswered_, compliance,
+           &MetadataController::editableBuildComplianceAnsweredChanged);
+    assign(reviewInfo_, std::move(review), &MetadataController::reviewInfoChanged);
+}
+
+const std::vector<FieldType>& MetadataController::translatableFields() {
+    return allFields();
+}
+
+// MARK: - The app row
+
+void MetadataController::reloadApp() {
+    if (!services_.store)
+        return;
+    try {
+        if (auto fresh = services_.store->app(app_.id)) {
+            const bool changed = fresh->appStoreId != app_.appStoreId || fresh->bundleId != app_.bundleId ||
+                                 fresh->iconURL != app_.iconURL || fresh->sourceLocale != app_.sourceLocale ||
+                                 fresh->slug != app_.slug || fresh->displayName != app_.displayName ||
+                                 fresh->metadataFolderBookmark != app_.metadataFolderBookmark ||
+                                 fresh->brandVoice != app_.brandVoice ||
+                                 fresh->protectedTerms != app_.protectedTerms ||
+                                 fresh->glossary != app_.glossary;
+            app_ = std::move(*fresh);
+            if (changed) {
+                Q_EMIT appChanged();
+                Q_EMIT this->changed();
+            }
+        }
+    } catch (const std::exception& error) {
+        logger_.error(std::string("Could not read the app: ") + error.what());
+    }
+}
+
+void MetadataController::updateApp(const std::function<void(ManagedApp&)>& change) {
+    ManagedApp updated = app_;
+    try {
+        if (services_.store) {
+            if (auto fresh = services_.store->app(app_.id))
+                updated = std::move(*fresh);
+        }
+        change(updated);
+        if (services_.store)
+            services_.store->save(updated);
+    } catch (const std::exception& error) {
+        // The in-memory value stays; the next write tries again.
+        change(updated);
+        logger_.error(std::string("Could not save the app: ") + error.what());
+    }
+    app_ = std::move(updated);
+    Q_EMIT appChanged();
+    Q_EMIT changed();
+}
+
+// MARK: - Initial load and folder
+
+MetadataController::ResolvedFolder MetadataController::resolveFolder(const std::string& bookmark,
+                                                                     const std::string& slug) {
+    if (!bookmark.empty()) {
+        // An unmounted drive must not re-home an app: no folder, the bookmark stays stored.
+        try {
+            const auto resolved = BookmarkResolver::resolveURL(bookmark);
+            return {resolved.url, resolved.isStale, {}};
+        } catch (const std::exception& error) {
+            return {std::nullopt, false, error.what()};
+        }
+    }
+    if (auto url = WorkspaceIndex::metadataFolderURL(slug, ""))
+        return {std::move(url), true, {}};
+    return {};
+}
+
+void MetadataController::startInitialLoad() {
+    const std::string bookmark = app_.metadataFolderBookmark;
+    const std::string slug = app_.slug;
+    loader_->start<InitialLoad>(
+        [bookmark, slug](std::stop_token, const ProgressFunction&) {
+            InitialLoad load;
+            load.folder = resolveFolder(bookmark, slug);
+            if (!load.folder.url)
+                return load;
+            const MetadataFolder root(*load.folder.url);
+            load.snapshot = MetadataSnapshot::read(root, std::nullopt, 120);
+            load.pending = MetadataDiff::pendingChanges(root, std::nullopt, allFields());
+            if (auto stored = ContextsStore(root.rootURL()).load()) {
+                load.contexts = std::move(stored->contexts);
+                load.selectedContextId = std::move(stored->selectedContextId);
+            }
+            return load;
+        },
+        [this](InitialLoad load) {
+            assign(resolvedFolderURL_, load.folder.url, &MetadataController::resolvedFolderURLChanged);
+            assign(bookmarkIsStale_, load.folder.isStale, &MetadataController::bookmarkIsStaleChanged);
+            assign(folderProblem_, load.folder.problem, &MetadataController::folderProblemChanged);
+            if (!resolvedFolderURL_) {
+                preferredContextIDOnLoad_.reset();
+                finishInitialLoad();
+                return;
+            }
+            if (load.snapshot)
+                assign(snapshot_, std::move(*load.snapshot), &MetadataController::snapshotChanged);
+            assign(pending_, std::move(load.pending), &MetadataController::pendingChanged);
+            setAvailableContexts(load.contexts);
+            auto withId = [&](const std::optional<std::string>& id) -> std::optional<PlatformContext> {
+                if (!id)
+                    return std::nullopt;
+                for (const auto& context : availableContexts_)
+                    if (context.id() == *id)
+                        return context;
+                return std::nullopt;
+            };
+            std::optional<PlatformContext> chosen = withId(preferredContextIDOnLoad_);
+            const bool fromPreferred = chosen.has_value();
+            if (!chosen)
+                chosen = withId(load.selectedContextId);
+            if (!chosen && !availableContexts_.empty())
+                chosen = availableContexts_.front();
+            preferredContextIDOnLoad_.reset();
+            setSelectedContext(chosen);
+            if (selectedContext_) {
+                reloadFromDisk();
+                reloadScreenshotsCatalog();
+            }
+            if (fromPreferred && load.selectedContextId != chosen->id())
+                persistContexts();
+            if (!trimmedWhiteSpace(app_.appStoreId).empty() || trimmedWhiteSpace(app_.bundleId).empty()) {
+                finishInitialLoad();
+                return;
+            }
+            const ManagedApp app = app_;
+            const auto clients = services_.ascClients;
+            const std::string ns = nameSpace();
+            const Logger logger = logger_;
+            loader_->start<std::optional<std::string>>(
+                [app, clients, ns, logger](std::stop_token stop, const ProgressFunction&) {
+                    return lookUpAppStoreId(app, clients, ns, logger, stop);
+                },
+                [this](std::optional<std::string> found) {
+                    adoptAppStoreId(found);
+                    finishInitialLoad();
+                },
+                [this](std::exception_ptr) { finishInitialLoad(); });
+        },
+        [this](std::exception_ptr error) {
+            logger_.error("Initial load failed: " + BackgroundOperation::describe(error).toStdString());
+            finishInitialLoad();
+        });
+}
+
+void MetadataController::finishInitialLoad() {
+    initialLoadFinished_ = true;
+    auto waiters = std::move(initialLoadWaiters_);
+    initialLoadWaiters_.clear();
+    for (auto& waiter : waiters)
+        waiter();
+}
+
+void MetadataController::whenInitialLoadEnded(QObject* context, std::function<void()> call) {
+    if (!call)
+        return;
+    if (initialLoadFinished_) {
+        call();
+        return;
+    }
+    const QPointer<QObject> guard(context);
+    const bool guarded = context != nullptr;
+    initialLoadWaiters_.push_back([guard, guarded, call = std::move(call)] {
+        if (!guarded || guard)
+            call();
+    });
+}
+
+std::optional<std::string> MetadataController::lookUpAppStoreId(const ManagedApp& app,
+                                                                const ASCClientFactory& clients,
+                                                                const std::string& nameSpace,
+                                                                const Logger& logger, std::stop_token stop) {
+    const std::string stored = trimmedWhiteSpace(app.appStoreId);
+    if (!stored.empty())
+        return stored;
+    const std::string bundleId = trimmedWhiteSpace(app.bundleId);
+    if (bundleId.empty() || !clients)
+        return std::nullopt;
+    try {
+        const auto client = clients(nameSpace);
+        const auto apps = client->getApps(bundleId, 1, stop);
+        if (!apps.empty() && !apps.front().id.empty()) {
+            logger.notice("Self-healed appStoreId for " + app.bundleId + " → " + apps.front().id);
+            return apps.front().id;
+        }
+        logger.notice("ensureAppStoreId: no ASC app matches bundleId " + bundleId);
+    } catch (...) {
+        logger.error("ensureAppStoreId lookup failed: " + errorText(std::current_exception(), ""));
+    }
+    return std::nullopt;
+}
+
+void MetadataController::adoptAppStoreId(const std::optional<std::string>& id) {
+    if (!id || !trimmedWhiteSpace(app_.appStoreId).empty() || id->empty())
+        return;
+    updateApp([&](ManagedApp& app) {
+        if (trimmedWhiteSpace(app.appStoreId).empty())
+            app.appStoreId = *id;
+    });
+}
+
+void MetadataController::adoptIconURL(const std::optional<std::string>& url) {
+    if (!url || url->empty() || *url == app_.iconURL)
+        return;
+    updateApp([&](ManagedApp& app) { app.iconURL = *url; });
+}
+
+std::optional<MetadataFolder> MetadataController::metadataFolder() const {
+    if (!resolvedFolderURL_)
+        return std::nullopt;
+    const MetadataFolder root(*resolvedFolderURL_);
+    if (selectedContext_)
+        return root.scoped(*selectedContext_);
+    return root;
+}
+
+void MetadataController::reloadFromDisk() {
+    const auto folder = metadataFolder();
+    if (!folder) {
+        assign(snapshot_, MetadataSnapshot({}, {}), &MetadataController::snapshotChanged);
+        assign(pending_, std::vector<PendingChange>{}, &MetadataController::pendingChanged);
+        return;
+    }
+    assign(snapshot_, MetadataSnapshot::read(*folder, std::nullopt, 120),
+           &MetadataController::snapshotChanged);
+    assign(pending_, MetadataDiff::pendingChanges(*folder, std::nullopt, allFields()),
+           &MetadataController::pendingChanged);
+}
+
+void MetadataController::reloadScreenshotsCatalog() {
+    std::optional<ScreenshotsCatalog> catalog;
+    if (resolvedFolderURL_ && selectedContext_)
+        catalog = ScreenshotsStore(MetadataFolder(*resolvedFolderURL_), *selectedContext_).loadCatalog();
+    assign(screenshotsCatalog_, std::move(catalog), &MetadataController::screenshotsCatalogChanged);
+}
+
+void MetadataController::persistContexts() {
+    if (!resolvedFolderURL_)
+        return;
+    try {
+        ContextsStore(*resolvedFolderURL_)
+            .save(availableContexts_,
+                  selectedContext_ ? std::optional(selectedContext_->id()) : std::nullopt);
+    } catch (const std::exception&) {
+        // The selection stands in memory; the next write tries again.
+    }
+}
+
+void MetadataController::loadPersistedContexts() {
+    if (!resolvedFolderURL_)
+        return;
+    auto stored = ContextsStore(*resolvedFolderURL_).load();
+    if (!stored)
+        return;
+    std::optional<PlatformContext> chosen;
+    for (const auto& context : stored->contexts) {
+        if (stored->selectedContextId && context.id() == *stored->selectedContextId) {
+            chosen = context;
+            break;
+        }
+    }
+    if (!chosen && !stored->contexts.empty())
+        chosen = stored->contexts.front();
+    setAvailableContexts(std::move(stored->contexts));
+    setSelectedContext(chosen);
+    if (selectedContext_) {
+        reloadFromDisk();
+        reloadScreenshotsCatalog();
+    }
+}
+
+bool MetadataController::prepareMetadataFolder() {
+    if (!resolvedFolderURL_)
+        return false;
+    try {
+        files::createFolders(*resolvedFolderURL_);
+    } catch (const std::exception& error) {
+        logger_.error("Could not create metadata folder " + resolvedFolderURL_->string() + ": " +
+                      error.what());
+        return false;
+    }
+    if (!bookmarkIsStale_)
+        return true;
+    std::string bookmark;
+    try {
+        bookmark = BookmarkResolver::makeBookmark(*resolvedFolderURL_);
+    } catch (const std::exception&) {
+        return true;  // the flag stays, so the next call tries again
+    }
+    updateApp([&](ManagedApp& app) { app.metadataFolderBookmark = bookmark; });
+    assign(bookmarkIsStale_, false, &MetadataController::bookmarkIsStaleChanged);
+    logger_.notice("Wrote fresh bookmark for " + app_.slug + " → " + resolvedFolderURL_->string());
+    return true;
+}
+
+void MetadataController::selectContext(const PlatformContext& context) {
+    if (selectedContext_ && selectedContext_->id() == context.id())
+        return;
+    setSelectedContext(context);
+    reloadFromDisk();
+    reloadScreenshotsCatalog();
+    persistContexts();
+    setBuildStatus(std::nullopt, std::nullopt, std::nullopt);
+    refreshBuildStatus();
+}
+
+void MetadataController::selectContext(const std::string& id) {
+    for (const auto& context : availableContexts_) {
+        if (context.id() == id) {
+            const PlatformContext chosen = context;
+            selectContext(chosen);
+            return;
+        }
+    }
+    preferredContextIDOnLoad_ = id;
+}
+
+void MetadataController::revealMetadataFolder() {
+    if (resolvedFolderURL_ && services_.desktop)
+        services_.desktop->showInFileManager(QString::fromStdString(resolvedFolderURL_->string()));
+}
+
+std::vector<PlatformContext> MetadataController::makeContexts(
+    const std::vector<ASCResource<AppStoreVersionAttributes>>& versions) {
+    return app::makeContexts(versions);
+}
+
+void MetadataController::adoptContexts(std::vector<PlatformContext> contexts) {
+    std::optional<PlatformContext> chosen;
+    if (selectedContext_) {
+        // The fresh value: a kept stale one would push to the old version.
+        for (const auto& context : contexts)
+            if (context.id() == selectedContext_->id())
+                chosen = context;
+    }
+    if (!chosen && !contexts.empty())
+        chosen = contexts.front();
+    setAvailableContexts(std::move(contexts));
+    setSelectedContext(chosen);
+    persistContexts();
+}
+
+// MARK: - Locales
+
+std::string MetadataController::sourceLocale() const {
+    const std::string trimmed = trimmedHorizontal(app_.sourceLocale);
+    return trimmed.empty() ? std::string(AppleLocales::defaultSource) : trimmed;
+}
+
+std::vector<std::string> MetadataController::targetLocales() const {
+    const auto folder = metadataFolder();
+    if (!folder)
+        return {};
+    std::vector<std::string> codes = folder->existingLocaleCodes();
+    const std::string source = sourceLocale();
+    std::erase(codes, source);
+    return codes;
+}
+
+bool MetadataController::hasTranslationTargets() const {
+    return !isBusy() && resolvedFolderURL_ && !targetLocales().empty();
+}
+
+bool MetadataController::sourceLocaleIsReady() const {
+    const std::string source = sourceLocale();
+    for (const FieldType field :
+         {FieldType::description, FieldType::promotionalText, FieldType::releaseNotes, FieldType::keywords}) {
+        const auto status = snapshot_.cell(source, field).status;
+        if (status == MetadataSnapshot::CellStatus::ok || status == MetadataSnapshot::CellStatus::overLimit)
+            return true;
+    }
+    return false;
+}
+
+std::vector<std::string> MetadataController::addableLocales() const {
+    std::vector<std::string> codes;
+    const auto& held = snapshot_.locales();
+    for (const auto code : AppleLocales::all)
+        if (std::find(held.begin(), held.end(), code) == held.end())
+            codes.emplace_back(code);
+    return codes;
+}
+
+void MetadataController::addLocale(const std::string& code) {
+    if (isBusy())
+        return;
+    const auto folder = metadataFolder();
+    if (!folder) {
+        setStatus(OperationStatus::failedWith("Metadata folder unavailable."));
+        return;
+    }
+    const std::string trimmed = trimmedWhiteSpace(code);
+    if (trimmed.empty())
+        return;
+    try {
+        folder->ensureLocale(trimmed);
+    } catch (const std::exception& error) {
+        logger_.error(std::string("Add locale failed: ") + error.what());
+        setStatus(
+            OperationStatus::failedWith(std::string("Could not create locale folder: ") + error.what()));
+        return;
+    }
+    reloadFromDisk();
+    setStatus(OperationStatus::completedWith("Added " + trimmed + ". Run Translate Missing to fill it in."));
+}
+
+// MARK: - Availability
+
+MetadataFacts MetadataController::facts() const {
+    MetadataFacts facts;
+    facts.busy = isBusy();
+    facts.hasFolder = resolvedFolderURL_.has_value();
+    facts.folderProblem = folderProblem_;
+    facts.appStoreId = app_.appStoreId;
+    facts.bundleId = app_.bundleId;
+    facts.selected = selectedContext_;
+    facts.contexts = availableContexts_;
+    facts.pendingCount = pending_.size();
+    facts.buildReady = editableBuildIsReady_;
+    facts.snapshot = &snapshot_;
+    facts.sourceLocale = sourceLocale();
+    return facts;
+}
+
+namespace {
+std::optional<QString> qt(const std::optional<std::string>& text) {
+    if (!text)
+        return std::nullopt;
+    return QString::fromStdString(*text);
+}
+}  // namespace
+
+bool MetadataController::canPull() const {
+    return MetadataAvailability::canPull(facts());
+}
+std::optional<QString> MetadataController::pullDisabledReason() const {
+    return qt(MetadataAvailability::pullDisabledReason(facts()));
+}
+bool MetadataController::canPush() const {
+    return MetadataAvailability::canPush(facts());
+}
+std::optional<QString> MetadataController::pushDisabledReason() const {
+    return qt(MetadataAvailability::pushDisabledReason(facts()));
+}
+bool MetadataController::canSubmitForReview() const {
+    return MetadataAvailability::canSubmitForReview(facts());
+}
+std::optional<QString> MetadataController::submitDisabledReason() const {
+    return qt(MetadataAvailability::submitDisabledReason(facts()));
+}
+bool MetadataController::canExpandEnglish() const {
+    return MetadataAvailability::canExpandEnglish(facts());
+}
+bool MetadataController::canTranslate() const {
+    return MetadataAvailability::canTranslate(facts());
+}
+bool MetadataController::canBumpVersion() const {
+    return MetadataAvailability::canBumpVersion(facts());
+}
+std::optional<QString> MetadataController::bumpDisabledReason() const {
+    return qt(MetadataAvailability::bumpDisabledReason(facts()));
+}
+std::optional<PlatformContext> MetadataController::liveContext() const {
+    return MetadataAvailability::liveContext(facts());
+}
+std::string MetadataController::suggestedNextVersion() const {
+    return MetadataAvailability::suggestedNextVersion(liveContext());
+}
+bool MetadataController::canPushScreenshots() const {
+    return MetadataAvailability::canPushScreenshots(facts());
+}
+std::optional<QString> MetadataController::screenshotsPushDisabledReason() const {
+    return qt(MetadataAvailability::screenshotsPushDisabledReason(facts()));
+}
+
+// MARK: - Texts
+
+std::string MetadataController::shortLabel(FieldType field) {
+    switch (field) {
+        case FieldType::name:
+            return "name";
+        case FieldType::subtitle:
+            return "subtitle";
+        case FieldType::description:
+            return "desc";
+        case FieldType::promotionalText:
+            return "promo";
+        case FieldType::releaseNotes:
+            return "what's new";
+        case FieldType::keywords:
+            return "keywords";
+    }
+    return {};
+}
+
+std::string MetadataController::pullSummaryMessage(int contexts, std::size_t locales, int fields,
+                                                   std::size_t warnings) {
+    std::string message = "Pulled " + plural(contexts, "context") + " · " +
+                          plural(static_cast<long>(locales), "locale") + " · " + plural(fields, "field");
+    if (warnings > 0)
+        message += " · " + plural(static_cast<long>(warnings), "warning");
+    return message;
+}
+
+std::string MetadataController::pushProgressMessage(const PushOutcome& outcome) {
+    return outcome.change.locale() + " · " + shortLabel(outcome.change.field()) +
+           (outcome.success ? "" : " ✗");
+}
+
+std::string MetadataController::pushResultMessage(const std::vector<PushOutcome>& outcomes) {
+    const auto successes = std::count_if(outcomes.begin(), outcomes.end(),
+                                         [](const PushOutcome& outcome) { return outcome.success; });
+    const auto total = static_cast<long>(outcomes.size());
+    if (successes == total)
+        return "Pushed " + plural(successes, "field") + " to App Store Connect.";
+    const auto firstFailure = std::find_if(outcomes.begin(), outcomes.end(),
+                                           [](const PushOutcome& outcome) { return !outcome.success; });
+    return "Pushed " + std::to_string(successes) + " · " + std::to_string(total - successes) +
+           " failed.\nFirst error: " + firstFailure->errorMessage.value_or("");
+}
+
+std::string MetadataController::errorText(std::exception_ptr error, const std::string& fallback) {
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const ASCError& ascError) {
+        const std::string description = ascError.description();
+        return description.empty() ? fallback : description;
+    } catch (const std::exception& other) {
+        return other.what();
+    } catch (...) {
+    }
+    return "Unknown error";
+}
+
+std::string MetadataController::automaticPullSkippedMessage(std::size_t pendingEdits) {
+    return "Automatic pull skipped: " + std::to_string(pendingEdits) +
+           " unpushed local edit(s). Push them, or Pull to replace them.";
+}
+
+}  // namespace vantrel::app

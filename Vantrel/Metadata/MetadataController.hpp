@@ -1,0 +1,350 @@
+// Vantrel/Metadata/MetadataController.hpp
+//
+// The per-app controller behind everything done with an app's store metadata: it resolves the app's
+// metadata folder, knows the app's platform contexts and the selected one, holds the snapshot and the
+// pending edits of the selected context's folder, and runs the metadata operations (pull, translation,
+// push, version bump, review submission) one at a time, reporting through `status`; screenshot work
+// reports through `screenshotsStatus`.
+//
+// Operations: each one claims the controller on the GUI thread (the busy test and the first status in
+// one step) and is refused while `status` is busy (screenshot ones also while `screenshotsStatus` is),
+// changing nothing and returning false. Core's blocking calls run on a worker through the shell's
+// BackgroundOperation with a stop token; progress and results come back queued and are dropped once the
+// controller is gone. What a caller awaits takes a completion callback, called on the GUI thread when
+// the operation ended (also when it was refused). reloadFromDisk and the context selection are
+// synchronous. stop() (a pruned session) and the destructor request stop and wait for the work.
+//
+// The app: a copy of its row, re-read when the data store announces a change of apps. A write (the
+// healed App Store ID, a fresh bookmark, the icon address) re-reads the row by id, sets its one field
+// and saves on the GUI thread, so another writer's field survives.
+//
+// Errors: none reach callers; they end in `failed` with the user's text and are logged.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+
+#include "AI/ClaudeClientProtocol.hpp"
+#include "AI/TranslationPipeline.hpp"
+#include "AppDetail/AutoPullLimiter.hpp"
+#include "AppDetail/MetadataControllerInterface.hpp"
+#include "Client/ASCClientProtocol.hpp"
+#include "Foundation/Log.hpp"
+#include "Foundation/Time.hpp"
+#include "Metadata/MetadataAvailability.hpp"
+#include "Metadata/MetadataFolder.hpp"
+#include "Metadata/MetadataSnapshot.hpp"
+#include "Metadata/MetadataStore.hpp"
+#include "Metadata/PendingChange.hpp"
+#include "Records/ReviewRecords.hpp"
+#include "Screenshots/ScreenshotsCatalog.hpp"
+#include "Shell/BackgroundOperation.hpp"
+#include "Shell/TaskPool.hpp"
+#include "Stores/CoreStore.hpp"
+#include "Stores/PlatformContext.hpp"
+
+namespace vantrel::app {
+
+class DesktopServices;
+
+class MetadataController : public MetadataControllerInterface {
+    Q_OBJECT
+public:
+    struct OperationStatus {
+        enum class Kind { idle, pulling, translating, pushing, completed, failed };
+        Kind kind = Kind::idle;
+        int completed = 0;  // pulling: contexts done; translating, pushing: items done
+        int total = 0;      // pulling: contexts in all (0 until known)
+        std::string message;
+
+        static OperationStatus idle() { return {}; }
+        static OperationStatus pulling(std::string message, int done = 0, int total = 0) {
+            return {Kind::pulling, done, total, std::move(message)};
+        }
+        static OperationStatus translating(int done, int total, std::string message) {
+            return {Kind::translating, done, total, std::move(message)};
+        }
+        static OperationStatus pushing(int done, int total, std::string message) {
+            return {Kind::pushing, done, total, std::move(message)};
+        }
+        static OperationStatus completedWith(std::string message) {
+            return {Kind::completed, 0, 0, std::move(message)};
+        }
+        static OperationStatus failedWith(std::string message) {
+            return {Kind::failed, 0, 0, std::move(message)};
+        }
+
+        bool isBusy() const {
+            return kind == Kind::pulling || kind == Kind::translating || kind == Kind::pushing;
+        }
+        friend bool operator==(const OperationStatus&, const OperationStatus&) = default;
+    };
+
+    struct BumpVersionOutcome {
+        bool success = false;
+        std::optional<std::string> versionId;
+        std::string versionString;
+        std::string message;
+        friend bool operator==(const BumpVersionOutcome&, const BumpVersionOutcome&) = default;
+    };
+
+    // Makes a fresh client for one operation from the credential namespace ("app-<id>"); may throw
+    // (missing or unreadable key).
+    using ASCClientFactory =
+        std::function<std::shared_ptr<const ASCClientProtocol>(const std::string& nameSpace)>;
+    using AIClientFactory =
+        std::function<std::shared_ptr<const ClaudeClientProtocol>(const std::string& nameSpace)>;
+    // The artwork address of the app's icon in the public store, or none; may throw.
+    using IconLookup =
+        std::function<std::optional<std::string>(const std::string& appStoreId, std::stop_token)>;
+    // A usage signal: its name and, when not empty, one parameter and its value.
+    using UsageSink =
+        std::function<void(const std::string& name, const std::string& parameter, const std::string& value)>;
+    // Writes the new marketing version into the app's project; returns the one-line note for the user.
+    using VersionSync = std::function<std::string(const ManagedApp& app, const std::string& version)>;
+
+    struct Services {
+        std::shared_ptr<CoreStore> store;
+        ASCClientFactory ascClients;
+        AIClientFactory aiClients;
+        IconLookup iconLookup;
+        UsageSink usage;
+        std::shared_ptr<const Sleeper> sleeper;
+        DesktopServices* desktop = nullptr;  // reveal; nothing when none
+        VersionSync versionSync;
+        // Apps whose automatic pull was started in this process.
+        std::shared_ptr<std::set<std::string>> autoPulledAppIDs;
+        TaskPool* pool = nullptr;            // the shared worker pool when none
+        AutoPullLimiter* limiter = nullptr;  // the shared limiter when none
+    };
+    // The application's services over the given data store and credential store.
+    static Services defaultServices(std::shared_ptr<CoreStore> store, DesktopServices* desktop);
+    // The process-wide once-per-launch set.
+    static std::shared_ptr<std::set<std::string>> sharedAutoPulledAppIDs();
+
+    // Starts the initial load at once.
+    MetadataController(ManagedApp app, Services services, QObject* parent = nullptr);
+    ~MetadataController() override;
+
+    // Requests stop of every running operation; later operations are refused. `ended` runs from the
+    // event loop once no work runs. The destructor requests stop and waits.
+    void stop(std::function<void()> ended) override;
+
+    // State.
+    const ManagedApp& app() const { return app_; }
+    const MetadataSnapshot& snapshot() const override { return snapshot_; }
+    const std::vector<PendingChange>& pending() const override { return pending_; }
+    // The metadata operation's own status; status() is the same in the shell's terms.
+    const OperationStatus& operationStatus() const { return status_; }
+    app::OperationStatus status() const override;
+    const OperationStatus& screenshotsStatus() const { return screenshotsStatus_; }
+    const std::optional<PullSummary>& lastSummary() const override { return lastSummary_; }
+    const std::optional<ScreenshotsCatalog>& screenshotsCatalog() const { return screenshotsCatalog_; }
+    const std::optional<std::filesystem::path>& resolvedFolderURL() const override {
+        return resolvedFolderURL_;
+    }
+    // Why the folder could not be found (the bookmark resolver's text); empty otherwise.
+    const std::string& folderProblem() const { return folderProblem_; }
+    bool bookmarkIsStale() const { return bookmarkIsStale_; }
+    const std::optional<PlatformContext>& selectedContext() const override { return selectedContext_; }
+    const std::vector<PlatformContext>& availableContexts() const override { return availableContexts_; }
+    const std::optional<std::string>& preferredContextIDOnLoad() const { return preferredContextIDOnLoad_; }
+    std::optional<bool> editableBuildIsReady() const override { return editableBuildIsReady_; }
+    std::optional<bool> editableBuildComplianceAnswered() const { return editableBuildComplianceAnswered_; }
+    const std::optional<ReviewInfoReadiness>& reviewInfo() const { return reviewInfo_; }
+    bool isBusy() const { return status_.isBusy(); }
+    bool initialLoadFinished() const { return initialLoadFinished_; }
+    void whenInitialLoadEnded(QObject* context, std::function<void()> call) override;
+    std::set<std::string>& autoPulledAppIDs() override { return *services_.autoPulledAppIDs; }
+
+    static const std::vector<FieldType>& translatableFields();
+
+    // Folder and contexts.
+    std::optional<MetadataFolder> metadataFolder() const;
+    void reloadFromDisk() override;
+    void reloadScreenshotsCatalog();
+    void persistContexts();
+    void loadPersistedContexts() override;
+    // Creates the folder and renews a stale bookmark; false without a folder or when creation fails.
+    bool prepareMetadataFolder();
+    void selectContext(const PlatformContext& context) override;
+    void selectContext(const std::string& id) override;
+    void revealMetadataFolder() override;
+    static std::vector<PlatformContext> makeContexts(
+        const std::vector<ASCResource<AppStoreVersionAttributes>>& versions);
+
+    struct ResolvedFolder {
+        std::optional<std::filesystem::path> url;
+        bool isStale = false;
+        std::string problem;
+    };
+    static ResolvedFolder resolveFolder(const std::string& bookmark, const std::string& slug);
+
+    // Locales.
+    std::string sourceLocale() const override;
+    std::vector<std::string> targetLocales() const;
+    bool hasTranslationTargets() const override;
+    bool sourceLocaleIsReady() const override;
+    std::vector<std::string> addableLocales() const;
+    void addLocale(const std::string& code);
+
+    // Availability (MetadataAvailability over the current facts).
+    MetadataFacts facts() const;
+    bool canPull() const override;
+    std::optional<QString> pullDisabledReason() const override;
+    bool canPush() const override;
+    std::optional<QString> pushDisabledReason() const override;
+    bool canSubmitForReview() const override;
+    std::optional<QString> submitDisabledReason() const override;
+    bool canExpandEnglish() const override;
+    bool canTranslate() const override;
+    bool canBumpVersion() const override;
+    std::optional<QString> bumpDisabledReason() const;
+    std::optional<PlatformContext> liveContext() const;
+    std::string suggestedNextVersion() const;
+    bool canPushScreenshots() const;
+    std::optional<QString> screenshotsPushDisabledReason() const;
+
+    // Operations. Each returns false when refused (busy, or stopped), `done` then called at once.
+    void pull() override { pull(std::function<void()>{}); }
+    bool pull(std::function<void()> done);
+    bool push(const std::vector<PendingChange>& changes,
+              std::function<void(std::vector<PushOutcome>)> done = {});
+    void translate(bool retranslateAll) override { translate(retranslateAll, std::function<void()>{}); }
+    bool translate(bool retranslateAll, std::function<void()> done);
+    // One field of one locale; `done` gets the outcome or the error. Does not change `status`.
+    bool translateItem(
+        const TranslationPipeline::Item& item,
+        std::function<void(std::optional<TranslationPipeline::Outcome>, std::exception_ptr)> done);
+    void refreshEditableBuildStatus(QObject* context, std::function<void()> done) override;
+    void ensureIconIfMissing(QObject* context, std::function<void()> done) override;
+    void autoPullOncePerLaunch() override;
+    // One history row per outcome, all with one run id and timestamp, under the given context.
+    void recordPushHistory(const std::vector<PushOutcome>& outcomes,
+                           const std::optional<PlatformContext>& context);
+
+    // Texts.
+    static std::string shortLabel(FieldType field);
+    static std::string pullSummaryMessage(int contexts, std::size_t locales, int fields,
+                                          std::size_t warnings);
+    static std::string pushResultMessage(const std::vector<PushOutcome>& outcomes);
+    static std::string pushProgressMessage(const PushOutcome& outcome);
+    // The user's text of an error: an ASCError's description (`fallback` when empty), else what().
+    static std::string errorText(std::exception_ptr error, const std::string& fallback);
+    static std::string automaticPullSkippedMessage(std::size_t pendingEdits);
+
+signals:
+    void appChanged();
+    void snapshotChanged();
+    void pendingChanged();
+    void statusChanged();
+    void screenshotsStatusChanged();
+    void lastSummaryChanged();
+    void screenshotsCatalogChanged();
+    void resolvedFolderURLChanged();
+    void folderProblemChanged();
+    void bookmarkIsStaleChanged();
+    void selectedContextChanged();
+    void availableContextsChanged();
+    void editableBuildIsReadyChanged();
+    void editableBuildComplianceAnsweredChanged();
+    void reviewInfoChanged();
+
+private:
+    struct PullResult;
+    struct BuildStatus;
+
+    template <class T>
+    void assign(T& field, T value, void (MetadataController::*changed)());
+    void setStatus(OperationStatus status);
+    void setScreenshotsStatus(OperationStatus status);
+    void setSelectedContext(std::optional<PlatformContext> context);
+    void setAvailableContexts(std::vector<PlatformContext> contexts);
+    void refreshBuildStatus(std::function<void()> done = {});
+    void setBuildStatus(std::optional<bool> ready, std::optional<bool> compliance,
+                        std::optional<ReviewInfoReadiness> review);
+
+    std::string nameSpace() const;
+    static std::optional<std::string> lookUpAppStoreId(const ManagedApp& app, const ASCClientFactory& clients,
+                                                       const std::string& nameSpace, const Logger& logger,
+                                                       std::stop_token stop);
+    static std::optional<std::string> lookUpIcon(const IconLookup& lookup, const std::string& appStoreId,
+                                                 const Logger& logger, std::stop_token stop);
+    static BuildStatus fetchBuildStatus(const ASCClientProtocol& client, const std::string& appStoreId,
+                                        const PlatformContext& context, std::stop_token stop);
+    void adoptAppStoreId(const std::optional<std::string>& id);
+    void adoptIconURL(const std::optional<std::string>& url);
+    // Pending edits over every context's folder (the root's when there are no contexts).
+    std::size_t pendingEditsInAllContexts() const;
+    void startInitialLoad();
+    void checkStopped();
+    void finishInitialLoad();
+    // Re-reads the app row, sets one field and saves; the copy follows the store.
+    void updateApp(const std::function<void(ManagedApp&)>& change);
+    void reloadApp();
+    // Applies the contexts a listing found: the selection keeps its id (taking the fresh value) or
+    // becomes the first context; then the contexts file is written.
+    void adoptContexts(std::vector<PlatformContext> contexts);
+    void applyPullResult(PullResult result);
+    bool startPull(bool automatic, std::function<void()> done);
+    void runAutomaticPull();
+
+    ManagedApp app_;
+    Services services_;
+    Logger logger_;
+    // Destroying a runner requests stop and waits; stop() drops them.
+    std::unique_ptr<BackgroundOperation> operation_;
+    std::unique_ptr<BackgroundOperation> loader_;
+    std::unique_ptr<BackgroundOperation> buildStatusRunner_;
+    std::unique_ptr<BackgroundOperation> iconRunner_;
+    std::vector<std::function<void()>> iconWaiters_;
+    bool stopped_ = false;
+    std::vector<std::function<void()>> stopWaiters_;
+
+    MetadataSnapshot snapshot_{{}, {}};
+    std::vector<PendingChange> pending_;
+    OperationStatus status_;
+    OperationStatus screenshotsStatus_;
+    std::optional<PullSummary> lastSummary_;
+    std::optional<ScreenshotsCatalog> screenshotsCatalog_;
+    std::optional<std::filesystem::path> resolvedFolderURL_;
+    std::string folderProblem_;
+    bool bookmarkIsStale_ = false;
+    std::optional<PlatformContext> selectedContext_;
+    std::optional<std::string> preferredContextIDOnLoad_;
+    std::vector<PlatformContext> availableContexts_;
+    std::optional<bool> editableBuildIsReady_;
+    std::optional<bool> editableBuildComplianceAnswered_;
+    std::optional<ReviewInfoReadiness> reviewInfo_;
+    // The App Store ID the build-attached observer compares against, taken at creation.
+    std::string observedAppStoreId_;
+
+    bool initialLoadFinished_ = false;
+    std::vector<std::function<void()>> initialLoadWaiters_;
+    std::uint64_t buildStatusGeneration_ = 0;
+    std::vector<std::function<void()>> buildStatusWaiters_;
+    bool buildStatusRerun_ = false;
+};
+
+template <class T>
+void MetadataController::assign(T& field, T value, void (MetadataController::*changed)()) {
+    if (field == value)
+        return;
+    field = std::move(value);
+    Q_EMIT(this->*changed)();
+    Q_EMIT this->changed();
+}
+
+}  // namespace vantrel::app

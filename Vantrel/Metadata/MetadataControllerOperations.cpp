@@ -1,0 +1,676 @@
+// The metadata controller's operations that reach App Store Connect or the AI service: pull, push,
+// translation, the editable build status, the icon and the automatic pull.
+#include <map>
+#include <set>
+
+#include "AI/ClaudeError.hpp"
+#include "AI/KestrioConfig.hpp"
+#include "AI/PromptBuilder.hpp"
+#include "AI/TranslationCache.hpp"
+#include "AI/TranslationCost.hpp"
+#include "Foundation/Text.hpp"
+#include "Metadata/MetadataController.hpp"
+#include "Metadata/PushHistoryEntry.hpp"
+#include "Records/BuildRecords.hpp"
+
+namespace vantrel::app {
+
+using text::lowercased;
+using text::trimmedHorizontal;
+using text::trimmedWhiteSpace;
+
+struct MetadataController::BuildStatus {
+    std::optional<bool> ready;
+    std::optional<bool> compliance;
+    std::optional<ReviewInfoReadiness> review;
+};
+
+struct MetadataController::PullResult {
+    std::optional<std::string> appStoreId;
+    bool noVersions = false;
+    std::map<std::string, PullSummary> summaries;  // by context id
+    int contexts = 0;
+    std::set<std::string> locales;
+    int fields = 0;
+    std::size_t warnings = 0;
+    std::optional<std::string> iconURL;
+    std::optional<PlatformContext> statusContext;
+    std::optional<BuildStatus> buildStatus;
+    std::optional<std::string> error;
+};
+
+namespace {
+
+std::string claudeErrorText(std::exception_ptr error, const std::string& fallback) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ClaudeError& claude) {
+        const std::string description = claude.description();
+        return description.empty() ? fallback : description;
+    } catch (...) {
+        return MetadataController::errorText(std::current_exception(), fallback);
+    }
+}
+
+TranslationPipeline makePipeline(std::shared_ptr<const ClaudeClientProtocol> client,
+                                 const std::shared_ptr<CoreStore>& store, const MetadataFolder& folder) {
+    return TranslationPipeline(std::move(client), std::make_shared<const TranslationCache>(store), folder,
+                               std::string(KestrioConfig::defaultModel), PromptBuilder(), 1024);
+}
+
+TranslationPipeline::BrandContext brandOf(const ManagedApp& app) {
+    TranslationPipeline::BrandContext brand;
+    brand.brandVoice = app.brandVoice;
+    brand.protectedTerms = app.protectedTerms;
+    brand.glossary = app.glossary;
+    return brand;
+}
+
+}  // namespace
+
+// MARK: - Build status and icon
+
+MetadataController::BuildStatus MetadataController::fetchBuildStatus(const ASCClientProtocol& client,
+                                                                     const std::string& appStoreId,
+                                                                     const PlatformContext& context,
+                                                                     std::stop_token stop) {
+    const auto builds = client.getRecentBuilds(appStoreId, std::string(rawValue(context.platform)),
+                                               context.versionString, 10, stop);
+    BuildStatus status;
+    const BuildAttributes* newestValid = nullptr;
+    for (const auto& build : builds) {
+        if (build.attributes.processingState == "VALID") {
+            newestValid = &build.attributes;
+            break;
+        }
+    }
+    status.ready = newestValid != nullptr;
+    if (newestValid)
+        status.compliance = newestValid->usesNonExemptEncryption.has_value();
+    if (context.isEditable()) {
+        const auto detail = client.getAppStoreReviewDetail(context.versionId, stop);
+        status.review = ReviewInfoReadiness(detail ? std::optional(detail->attributes) : std::nullopt);
+    }
+    return status;
+}
+
+void MetadataController::refreshEditableBuildStatus(QObject* context, std::function<void()> done) {
+    const QPointer<QObject> guard(context);
+    const bool guarded = context != nullptr;
+    refreshBuildStatus([guard, guarded, done = std::move(done)] {
+        if (done && (!guarded || guard))
+            done();
+    });
+}
+
+void MetadataController::refreshBuildStatus(std::function<void()> done) {
+    if (done)
+        buildStatusWaiters_.push_back(std::move(done));
+    const std::uint64_t generation = ++buildStatusGeneration_;
+    const auto finish = [this] {
+        auto waiters = std::move(buildStatusWaiters_);
+        buildStatusWaiters_.clear();
+        for (auto& waiter : waiters)
+            waiter();
+    };
+    const std::string appStoreId = trimmedWhiteSpace(app_.appStoreId);
+    if (stopped_ || !selectedContext_ || appStoreId.empty()) {
+        assign(editableBuildIsReady_, std::optional<bool>{},
+               &MetadataController::editableBuildIsReadyChanged);
+        if (!buildStatusRunner_ || !buildStatusRunner_->isRunning())
+            finish();
+        return;
+    }
+    if (buildStatusRunner_->isRunning()) {
+        // The running refresh is superseded: its answer is dropped and this one runs after it.
+        buildStatusRunner_->requestStop();
+        buildStatusRerun_ = true;
+        return;
+    }
+    const PlatformContext context = *selectedContext_;
+    const auto clients = services_.ascClients;
+    const std::string ns = nameSpace();
+    const auto settle = [this, generation, finish] {
+        if (buildStatusRerun_) {
+            buildStatusRerun_ = false;
+            refreshBuildStatus();
+            return;
+        }
+        if (generation == buildStatusGeneration_ || !buildStatusRunner_->isRunning())
+            finish();
+    };
+    buildStatusRunner_->start<BuildStatus>(
+        [clients, ns, appStoreId, context](std::stop_token stop, const ProgressFunction&) {
+            return fetchBuildStatus(*clients(ns), appStoreId, context, stop);
+        },
+        [this, generation, settle](BuildStatus status) {
+            if (generation == buildStatusGeneration_)
+                setBuildStatus(status.ready, status.compliance, std::move(status.review));
+            settle();
+        },
+        [this, generation, settle](std::exception_ptr error) {
+            if (generation == buildStatusGeneration_) {
+                logger_.notice("refreshEditableBuildStatus failed: " + errorText(error, ""));
+                setBuildStatus(std::nullopt, std::nullopt, std::nullopt);
+            }
+            settle();
+        });
+}
+
+std::optional<std::string> MetadataController::lookUpIcon(const IconLookup& lookup,
+                                                          const std::string& appStoreId, const Logger& logger,
+                                                          std::stop_token stop) {
+    if (!lookup)
+        return std::nullopt;
+    try {
+        return lookup(appStoreId, stop);
+    } catch (...) {
+        logger.notice("Icon fetch failed: " + errorText(std::current_exception(), ""));
+        return std::nullopt;
+    }
+}
+
+void MetadataController::ensureIconIfMissing(QObject* context, std::function<void()> done) {
+    const QPointer<QObject> guard(context);
+    const bool guarded = context != nullptr;
+    auto call = [guard, guarded, done = std::move(done)] {
+        if (done && (!guarded || guard))
+            done();
+    };
+    if (!app_.iconURL.empty() || stopped_) {
+        call();
+        return;
+    }
+    iconWaiters_.push_back(std::move(call));
+    if (iconRunner_->isRunning())
+        return;
+    const ManagedApp app = app_;
+    const auto clients = services_.ascClients;
+    const auto icons = services_.iconLookup;
+    const std::string ns = nameSpace();
+    const Logger logger = logger_;
+    struct Found {
+        std::optional<std::string> appStoreId;
+        std::optional<std::string> iconURL;
+    };
+    const auto finish = [this] {
+        auto waiters = std::move(iconWaiters_);
+        iconWaiters_.clear();
+        for (auto& waiter : waiters)
+            waiter();
+    };
+    iconRunner_->start<Found>(
+        [app, clients, icons, ns, logger](std::stop_token stop, const ProgressFunction&) {
+            Found found;
+            found.appStoreId = lookUpAppStoreId(app, clients, ns, logger, stop);
+            if (found.appStoreId)
+                found.iconURL = lookUpIcon(icons, *found.appStoreId, logger, stop);
+            return found;
+        },
+        [this, finish](Found found) {
+            adoptAppStoreId(found.appStoreId);
+            adoptIconURL(found.iconURL);
+            finish();
+        },
+        [finish](std::exception_ptr) { finish(); });
+}
+
+// MARK: - Pull
+
+std::size_t MetadataController::pendingEditsInAllContexts() const {
+    if (!resolvedFolderURL_)
+        return 0;
+    const MetadataFolder root(*resolvedFolderURL_);
+    if (availableContexts_.empty())
+        return MetadataDiff::pendingChanges(root, std::nullopt, translatableFields()).size();
+    std::size_t count = 0;
+    for (const auto& context : availableContexts_)
+        count +=
+            MetadataDiff::pendingChanges(root.scoped(context), std::nullopt, translatableFields()).size();
+    return count;
+}
+
+bool MetadataController::pull(std::function<void()> done) {
+    return startPull(false, std::move(done));
+}
+
+bool MetadataController::startPull(bool automatic, std::function<void()> done) {
+    const auto finish = [&done] {
+        if (done)
+            done();
+    };
+    if (stopped_ || isBusy() || operation_->isRunning()) {
+        finish();
+        return false;
+    }
+    prepareMetadataFolder();
+    if (!resolvedFolderURL_) {
+        setStatus(OperationStatus::failedWith("Metadata folder unavailable."));
+        finish();
+        return true;
+    }
+    if (automatic) {
+        // An automatic pull never replaces what the user has not pushed yet.
+        if (const auto edits = pendingEditsInAllContexts(); edits > 0) {
+            setStatus(OperationStatus::completedWith(automaticPullSkippedMessage(edits)));
+            finish();
+            return true;
+        }
+    }
+    // Busy before the App Store ID lookup, so no second pull can start meanwhile.
+    setStatus(OperationStatus::pulling("Discovering versions on App Store Connect…"));
+
+    const ManagedApp app = app_;
+    const auto clients = services_.ascClients;
+    const auto icons = services_.iconLookup;
+    const std::string ns = nameSpace();
+    const Logger logger = logger_;
+    const MetadataFolder root(*resolvedFolderURL_);
+    const std::optional<std::string> selectedId =
+        selectedContext_ ? std::optional(selectedContext_->id()) : std::nullopt;
+    const QPointer<MetadataController> self(this);
+    const QPointer<QObject> receiver(this);
+
+    operation_->start<PullResult>(
+        [=](std::stop_token stop, const ProgressFunction&) {
+            PullResult result;
+            try {
+                result.appStoreId = lookUpAppStoreId(app, clients, ns, logger, stop);
+                if (!result.appStoreId) {
+                    result.error = "App Store ID is empty.";
+                    return result;
+                }
+                const auto client = clients(ns);
+                const auto contexts =
+                    makeContexts(client->getRecentAppStoreVersions(*result.appStoreId, stop));
+                if (contexts.empty()) {
+                    result.noVersions = true;
+                    return result;
+                }
+                BackgroundOperation::deliverTo(receiver, [self, contexts] {
+                    if (self)
+                        self->adoptContexts(contexts);
+                });
+                result.contexts = static_cast<int>(contexts.size());
+                for (std::size_t index = 0; index < contexts.size(); ++index) {
+                    const auto& context = contexts[index];
+                    const auto message = context.shortBadge() + " · v" + context.versionString + "…";
+                    const int done = static_cast<int>(index), total = static_cast<int>(contexts.size());
+                    BackgroundOperation::deliverTo(receiver, [self, message, done, total] {
+                        if (self)
+                            self->setStatus(OperationStatus::pulling(message, done, total));
+                    });
+                    const MetadataStore store(root.scoped(context));
+                    auto summary = store.pull(*client, *result.appStoreId, context, stop);
+                    result.locales.insert(summary.locales.begin(), summary.locales.end());
+                    result.fields += summary.writtenFields;
+                    result.warnings += summary.warnings.size();
+                    result.summaries.emplace(context.id(), std::move(summary));
+                }
+                result.iconURL = lookUpIcon(icons, *result.appStoreId, logger, stop);
+                // The build status of the context the selection lands on.
+                PlatformContext target = contexts.front();
+                for (const auto& context : contexts)
+                    if (selectedId && context.id() == *selectedId)
+                        target = context;
+                result.statusContext = target;
+                try {
+                    result.buildStatus = fetchBuildStatus(*client, *result.appStoreId, target, stop);
+                } catch (...) {
+                    logger.notice("refreshEditableBuildStatus failed: " +
+                                  errorText(std::current_exception(), ""));
+                    result.buildStatus = BuildStatus{};
+                }
+            } catch (...) {
+                result.error = errorText(std::current_exception(), "Pull failed");
+                logger.error("Pull failed: " + *result.error);
+            }
+            return result;
+        },
+        [this, done](PullResult result) {
+            applyPullResult(std::move(result));
+            if (done)
+                done();
+        },
+        [this, done](std::exception_ptr error) {
+            setStatus(OperationStatus::failedWith(errorText(error, "Pull failed")));
+            reloadFromDisk();
+            if (done)
+                done();
+        });
+    return true;
+}
+
+void MetadataController::applyPullResult(PullResult result) {
+    adoptAppStoreId(result.appStoreId);
+    if (result.error) {
+        // What the contexts pulled before the failure wrote shows at once.
+        reloadFromDisk();
+        setStatus(OperationStatus::failedWith(*result.error));
+        return;
+    }
+    if (result.noVersions) {
+        setAvailableContexts({});
+        setSelectedContext(std::nullopt);
+        reloadFromDisk();
+        setStatus(OperationStatus::completedWith("No versions found on App Store Connect."));
+        return;
+    }
+    if (selectedContext_) {
+        if (const auto found = result.summaries.find(selectedContext_->id()); found != result.summaries.end())
+            assign(lastSummary_, std::optional(found->second), &MetadataController::lastSummaryChanged);
+    }
+    reloadFromDisk();
+    adoptIconURL(result.iconURL);
+    if (result.buildStatus && selectedContext_ && result.statusContext == selectedContext_) {
+        ++buildStatusGeneration_;  // an older refresh still on its way is superseded
+        setBuildStatus(result.buildStatus->ready, result.buildStatus->compliance, result.buildStatus->review);
+    } else {
+        refreshBuildStatus();
+    }
+    setStatus(OperationStatus::completedWith(
+        pullSummaryMessage(result.contexts, result.locales.size(), result.fields, result.warnings)));
+    if (services_.usage)
+        services_.usage("Metadata.pulled", "", "");
+}
+
+// MARK: - Automatic pull
+
+void MetadataController::autoPullOncePerLaunch() {
+    auto& pulled = *services_.autoPulledAppIDs;
+    if (pulled.count(app_.id) || stopped_)
+        return;
+    pulled.insert(app_.id);
+    whenInitialLoadEnded(this, [this] { runAutomaticPull(); });
+}
+
+void MetadataController::runAutomaticPull() {
+    services_.limiter->acquire(this, [this](AutoPullLimiter::Slot granted) {
+        auto slot = std::make_shared<AutoPullLimiter::Slot>(std::move(granted));
+        const QPointer<MetadataController> self(this);
+        const auto afterPull = [self, slot] {
+            slot->release();
+            if (!self)
+                return;
+            if (self->status_.kind == OperationStatus::Kind::failed)
+                self->services_.autoPulledAppIDs->erase(self->app_.id);
+            self->refreshBuildStatus();
+        };
+        if (canPull())
+            startPull(true, afterPull);
+        else
+            afterPull();
+    });
+}
+
+// MARK: - Push
+
+bool MetadataController::push(const std::vector<PendingChange>& changes,
+                              std::function<void(std::vector<PushOutcome>)> done) {
+    const auto finish = [&done](std::vector<PushOutcome> outcomes = {}) {
+        if (done)
+            done(std::move(outcomes));
+    };
+    if (stopped_ || isBusy() || operation_->isRunning()) {
+        finish();
+        return false;
+    }
+    prepareMetadataFolder();
+    const auto folder = metadataFolder();
+    if (!folder) {
+        setStatus(OperationStatus::failedWith("Metadata folder unavailable."));
+        finish();
+        return true;
+    }
+    const std::string appStoreId = trimmedWhiteSpace(app_.appStoreId);
+    if (appStoreId.empty()) {
+        setStatus(OperationStatus::failedWith("App Store ID is empty."));
+        finish();
+        return true;
+    }
+    if (changes.empty()) {
+        setStatus(OperationStatus::completedWith("Nothing selected to push."));
+        finish();
+        return true;
+    }
+    const int total = static_cast<int>(changes.size());
+    setStatus(OperationStatus::pushing(0, total, "Resolving ASC IDs…"));
+    if (!selectedContext_) {
+        setStatus(OperationStatus::failedWith("No context selected — click Pull first."));
+        finish();
+        return true;
+    }
+    // The push keeps the context it started with, for its requests and its history rows.
+    const PlatformContext context = *selectedContext_;
+    if (!context.isEditable()) {
+        auto reason = context.lockReason();
+        if (!reason)
+            reason = context.shortBadge() + " is read-only.";
+        setStatus(OperationStatus::failedWith(*reason));
+        finish();
+        return true;
+    }
+    const auto clients = services_.ascClients;
+    const std::string ns = nameSpace();
+    const std::string source = sourceLocale();
+    const QPointer<MetadataController> self(this);
+    const QPointer<QObject> receiver(this);
+    operation_->start<std::vector<PushOutcome>>(
+        [=](std::stop_token stop, const ProgressFunction&) {
+            const auto client = clients(ns);
+            const MetadataStore store(*folder);
+            return store.push(
+                *client, appStoreId, changes, context, source,
+                [self, receiver](std::size_t completed, std::size_t all, const PushOutcome& outcome) {
+                    const auto message = pushProgressMessage(outcome);
+                    const int doneCount = static_cast<int>(completed), totalCount = static_cast<int>(all);
+                    BackgroundOperation::deliverTo(receiver, [self, message, doneCount, totalCount] {
+                        if (self)
+                            self->setStatus(OperationStatus::pushing(doneCount, totalCount, message));
+                    });
+                },
+                stop);
+        },
+        [this, context, done](std::vector<PushOutcome> outcomes) {
+            recordPushHistory(outcomes, context);
+            reloadFromDisk();
+            const auto message = pushResultMessage(outcomes);
+            const bool allPushed = std::all_of(outcomes.begin(), outcomes.end(),
+                                               [](const PushOutcome& outcome) { return outcome.success; });
+            setStatus(allPushed ? OperationStatus::completedWith(message)
+                                : OperationStatus::failedWith(message));
+            if (!outcomes.empty() && services_.usage)
+                services_.usage("Push.completed", "fields", std::to_string(outcomes.size()));
+            if (done)
+                done(std::move(outcomes));
+        },
+        [this, done](std::exception_ptr error) {
+            const auto message = errorText(error, "Push failed.");
+            logger_.error("Push failed: " + message);
+            setStatus(OperationStatus::failedWith(message));
+            if (done)
+                done({});
+        });
+    return true;
+}
+
+void MetadataController::recordPushHistory(const std::vector<PushOutcome>& outcomes,
+                                           const std::optional<PlatformContext>& context) {
+    if (!services_.store)
+        return;
+    static const SystemClock clock;
+    recordPushRun(*services_.store, outcomes, context, app_.id, clock);
+}
+
+// MARK: - Translation
+
+bool MetadataController::translate(bool retranslateAll, std::function<void()> done) {
+    const auto finish = [&done] {
+        if (done)
+            done();
+    };
+    if (stopped_ || isBusy() || operation_->isRunning()) {
+        finish();
+        return false;
+    }
+    const auto folder = metadataFolder();
+    if (!folder) {
+        setStatus(OperationStatus::failedWith("Metadata folder unavailable."));
+        finish();
+        return true;
+    }
+    const auto targets = targetLocales();
+    if (targets.empty()) {
+        setStatus(OperationStatus::failedWith("No target locales found. Pull first or add a locale folder."));
+        finish();
+        return true;
+    }
+    setStatus(OperationStatus::translating(0, 0, "Starting…"));
+
+    struct Run {
+        std::optional<std::string> failure;  // the client could not be loaded
+        bool nothing = false;
+        int items = 0;
+        int cached = 0;
+        int overLimit = 0;
+        int skipped = 0;
+        double cost = 0;
+        std::vector<std::string> errors;
+    };
+    const auto aiClients = services_.aiClients;
+    const auto store = services_.store;
+    const std::string ns = nameSpace();
+    const std::string source = sourceLocale();
+    const auto brand = brandOf(app_);
+    const QPointer<MetadataController> self(this);
+    const QPointer<QObject> receiver(this);
+    operation_->start<Run>(
+        [=](std::stop_token stop, const ProgressFunction&) {
+            Run run;
+            std::shared_ptr<const ClaudeClientProtocol> client;
+            try {
+                client = aiClients(ns);
+            } catch (...) {
+                run.failure =
+                    claudeErrorText(std::current_exception(), "Kestrio is not available right now.");
+                return run;
+            }
+            const auto pipeline = makePipeline(client, store, *folder);
+            std::vector<TranslationPipeline::Item> work;
+            for (const auto& target : targets) {
+                for (const FieldType field : translatableFields()) {
+                    const auto entry = folder->inspect(target, field);
+                    if (entry.kind == MetadataFolder::Entry::unreadable) {
+                        // Never overwrite a file that could not be read.
+                        run.errors.push_back(target + "/" + shortLabel(field) + ": " + entry.problem);
+                        ++run.items;
+                        continue;
+                    }
+                    if (!retranslateAll && !trimmedWhiteSpace(entry.text).empty())
+                        continue;
+                    work.push_back({source, target, field});
+                }
+            }
+            if (work.empty() && run.errors.empty()) {
+                run.nothing = true;
+                return run;
+            }
+            const int total = static_cast<int>(work.size());
+            const auto report = [&](int completed, std::string message) {
+                BackgroundOperation::deliverTo(receiver, [self, completed, total, message] {
+                    if (self)
+                        self->setStatus(OperationStatus::translating(completed, total, message));
+                });
+            };
+            report(0, "Starting…");
+            for (int index = 0; index < total; ++index) {
+                if (stop.stop_requested())
+                    break;
+                const auto& item = work[static_cast<std::size_t>(index)];
+                report(index, item.targetLocale + " · " + shortLabel(item.field));
+                ++run.items;
+                try {
+                    const auto outcome = pipeline.translate(item, brand, stop);
+                    run.cached += outcome.fromCache ? 1 : 0;
+                    run.overLimit += outcome.isOverLimit ? 1 : 0;
+                    run.skipped += outcome.skipped ? 1 : 0;
+                    run.cost += outcome.costUSD;
+                } catch (...) {
+                    run.errors.push_back(item.targetLocale + "/" + shortLabel(item.field) + ": " +
+                                         claudeErrorText(std::current_exception(), ""));
+                }
+            }
+            return run;
+        },
+        [this, done](Run run) {
+            if (run.failure) {
+                setStatus(OperationStatus::failedWith(*run.failure));
+            } else if (run.nothing) {
+                setStatus(OperationStatus::completedWith("Nothing to translate."));
+            } else {
+                reloadFromDisk();
+                const int errors = static_cast<int>(run.errors.size());
+                std::string message = "Translated " + std::to_string(run.items - errors - run.skipped);
+                if (run.cached > 0)
+                    message += " · " + std::to_string(run.cached) + " cached";
+                if (run.overLimit > 0)
+                    message += " · " + std::to_string(run.overLimit) + " over limit";
+                if (errors > 0)
+                    message += " · " + std::to_string(errors) + " error" + (errors == 1 ? "" : "s");
+                message += " · " + TranslationCost::formatUSD(run.cost);
+                if (errors > 0) {
+                    message += "\nFirst error: " + run.errors.front();
+                    setStatus(OperationStatus::failedWith(message));
+                } else {
+                    setStatus(OperationStatus::completedWith(message));
+                }
+            }
+            if (done)
+                done();
+        },
+        [this, done](std::exception_ptr error) {
+            setStatus(OperationStatus::failedWith(claudeErrorText(error, "Translation failed")));
+            if (done)
+                done();
+        });
+    return true;
+}
+
+bool MetadataController::translateItem(
+    const TranslationPipeline::Item& item,
+    std::function<void(std::optional<TranslationPipeline::Outcome>, std::exception_ptr)> done) {
+    const auto folder = metadataFolder();
+    if (!folder) {
+        if (done)
+            done(std::nullopt, std::make_exception_ptr(ClaudeError::network("Metadata folder unavailable.")));
+        return true;
+    }
+    if (stopped_ || isBusy() || operation_->isRunning()) {
+        if (done)
+            done(std::nullopt, std::make_exception_ptr(std::runtime_error(anotherOperationIsRunning)));
+        return false;
+    }
+    const auto aiClients = services_.aiClients;
+    const auto store = services_.store;
+    const std::string ns = nameSpace();
+    const auto brand = brandOf(app_);
+    operation_->start<TranslationPipeline::Outcome>(
+        [=](std::stop_token stop, const ProgressFunction&) {
+            const auto entry = folder->inspect(item.targetLocale, item.field);
+            if (entry.kind == MetadataFolder::Entry::unreadable)
+                throw std::runtime_error(entry.problem);
+            return makePipeline(aiClients(ns), store, *folder).translate(item, brand, stop);
+        },
+        [this, done](TranslationPipeline::Outcome outcome) {
+            reloadFromDisk();
+            if (done)
+                done(std::move(outcome), nullptr);
+        },
+        [done](std::exception_ptr error) {
+            if (done)
+                done(std::nullopt, error);
+        });
+    return true;
+}
+
+}  // namespace vantrel::app
