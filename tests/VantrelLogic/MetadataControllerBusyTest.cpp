@@ -1,3 +1,4 @@
+#include "AppDetail/AutoPullLimiter.hpp"
 #include "Metadata/PushHistoryEntry.hpp"
 #include "MetadataControllerSupport.hpp"
 #include "Shell/EventBus.hpp"
@@ -135,6 +136,29 @@ TEST_F(MetadataBusyTest, AFailedAutomaticPullMayRunAgain) {
     controller->autoPullOncePerLaunch();
     ASSERT_TRUE(processUntil([&] { return fake->callCount("getRecentAppStoreVersions") == 2; }));
     ASSERT_TRUE(processUntil([&] { return !controller->isBusy(); }));
+}
+
+TEST_F(MetadataBusyTest, AnAutomaticPullWaitsForALimiterSlotAndAManualOneDoesNot) {
+    AutoPullLimiter limiter(1);
+    std::optional<AutoPullLimiter::Slot> held;
+    QObject owner;
+    limiter.acquire(&owner, [&](AutoPullLimiter::Slot slot) { held.emplace(std::move(slot)); });
+    ASSERT_TRUE(held && held->held());
+    auto services = this->services();
+    services.limiter = &limiter;
+    const ManagedApp app = makeApp();
+    MetadataController controller(app, services);
+    ASSERT_TRUE(processUntil([&] { return controller.initialLoadFinished(); }));
+
+    controller.autoPullOncePerLaunch();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(limiter.waiting(), 1);
+    EXPECT_EQ(controller.operationStatus(), Status::idle());
+
+    held->release();
+    ASSERT_TRUE(processUntil([&] { return controller.operationStatus().kind == Kind::completed; }));
+    EXPECT_EQ(limiter.running(), 0);
+    EXPECT_TRUE(controller.operationStatus().message.starts_with("Pulled 3 contexts"));
 }
 
 TEST_F(MetadataBusyTest, APushKeepsTheContextItStartedWithWhenTheSelectionChanges) {
