@@ -42,6 +42,7 @@
 #include "AppDetail/MetadataControllerInterface.hpp"
 #include "Client/ASCClientProtocol.hpp"
 #include "Foundation/Log.hpp"
+#include "Foundation/ProcessRunner.hpp"
 #include "Foundation/Time.hpp"
 #include "Metadata/MetadataAvailability.hpp"
 #include "Metadata/MetadataFolder.hpp"
@@ -100,6 +101,16 @@ public:
         friend bool operator==(const BumpVersionOutcome&, const BumpVersionOutcome&) = default;
     };
 
+    struct SubmitForReviewOutcome {
+        bool success = false;
+        std::optional<std::string> reviewSubmissionId;
+        std::optional<std::string> stateAfter;
+        std::string message;
+        bool reusedExistingDraft = false;
+        std::string selfHealReport;
+        friend bool operator==(const SubmitForReviewOutcome&, const SubmitForReviewOutcome&) = default;
+    };
+
     // Makes a fresh client for one operation from the credential namespace ("app-<id>"); may throw
     // (missing or unreadable key).
     using ASCClientFactory =
@@ -112,8 +123,8 @@ public:
     // A usage signal: its name and, when not empty, one parameter and its value.
     using UsageSink =
         std::function<void(const std::string& name, const std::string& parameter, const std::string& value)>;
-    // Writes the new marketing version into the app's project; returns the one-line note for the user.
-    using VersionSync = std::function<std::string(const ManagedApp& app, const std::string& version)>;
+    // The project of the app's stored build configuration, when one is picked.
+    using ProjectLocator = std::function<std::optional<std::filesystem::path>(const ManagedApp& app)>;
 
     struct Services {
         std::shared_ptr<CoreStore> store;
@@ -122,8 +133,9 @@ public:
         IconLookup iconLookup;
         UsageSink usage;
         std::shared_ptr<const Sleeper> sleeper;
-        DesktopServices* desktop = nullptr;  // reveal; nothing when none
-        VersionSync versionSync;
+        DesktopServices* desktop = nullptr;            // reveal; nothing when none
+        ProjectLocator projectFor;                     // none: no project is known
+        const ProcessRunner* processRunner = nullptr;  // the default runner when none
         // Apps whose automatic pull was started in this process.
         std::shared_ptr<std::set<std::string>> autoPulledAppIDs;
         TaskPool* pool = nullptr;            // the shared worker pool when none
@@ -231,6 +243,24 @@ public:
     void refreshEditableBuildStatus(QObject* context, std::function<void()> done) override;
     void ensureIconIfMissing(QObject* context, std::function<void()> done) override;
     void autoPullOncePerLaunch() override;
+    bool bumpVersion(const std::string& requested, std::function<void(BumpVersionOutcome)> done);
+    bool submitForReview(std::function<void(SubmitForReviewOutcome)> done);
+
+    // The project sync after a bump: the note for the user, never a failure.
+    static std::string syncXcodeMarketingVersion(const std::optional<std::filesystem::path>& project,
+                                                 const std::string& version, const ProcessRunner& runner,
+                                                 std::stop_token stop = {});
+    // The submission's pre-flight: picks and attaches a build, declares compliance, polls until it shows
+    // and fills missing support and marketing URLs; returns the report, never throws.
+    static std::string preflightSelfHeal(const ASCClientProtocol& client, const PlatformContext& context,
+                                         const std::string& appStoreId, const std::string& sourceLocale,
+                                         const Sleeper& sleeper, const Logger& logger,
+                                         const std::function<void(const std::string&)>& progress,
+                                         std::stop_token stop = {});
+    static void checkLocaleURLs(const ASCClientProtocol& client, const std::string& versionId,
+                                const std::string& sourceLocale, std::vector<std::string>& report,
+                                const Logger& logger, std::stop_token stop = {});
+    static bool hasNonBlankText(const std::optional<std::string>& text);
     // One history row per outcome, all with one run id and timestamp, under the given context.
     void recordPushHistory(const std::vector<PushOutcome>& outcomes,
                            const std::optional<PlatformContext>& context);
@@ -298,7 +328,9 @@ private:
     // becomes the first context; then the contexts file is written.
     void adoptContexts(std::vector<PlatformContext> contexts);
     void applyPullResult(PullResult result);
-    bool startPull(bool automatic, std::function<void()> done);
+    enum class PullKind { manual, automatic, afterBump };
+    // afterBump continues the bump's busy run.
+    bool startPull(PullKind kind, std::function<void()> done);
     void runAutomaticPull();
 
     ManagedApp app_;

@@ -231,15 +231,15 @@ std::size_t MetadataController::pendingEditsInAllContexts() const {
 }
 
 bool MetadataController::pull(std::function<void()> done) {
-    return startPull(false, std::move(done));
+    return startPull(PullKind::manual, std::move(done));
 }
 
-bool MetadataController::startPull(bool automatic, std::function<void()> done) {
+bool MetadataController::startPull(PullKind kind, std::function<void()> done) {
     const auto finish = [&done] {
         if (done)
             done();
     };
-    if (stopped_ || isBusy() || operation_->isRunning()) {
+    if (stopped_ || (isBusy() && kind != PullKind::afterBump) || operation_->isRunning()) {
         finish();
         return false;
     }
@@ -249,7 +249,7 @@ bool MetadataController::startPull(bool automatic, std::function<void()> done) {
         finish();
         return true;
     }
-    if (automatic) {
+    if (kind == PullKind::automatic) {
         // An automatic pull never replaces what the user has not pushed yet.
         if (const auto edits = pendingEditsInAllContexts(); edits > 0) {
             setStatus(OperationStatus::completedWith(automaticPullSkippedMessage(edits)));
@@ -397,7 +397,7 @@ void MetadataController::runAutomaticPull() {
             self->refreshBuildStatus();
         };
         if (canPull())
-            startPull(true, afterPull);
+            startPull(PullKind::automatic, afterPull);
         else
             afterPull();
     });
