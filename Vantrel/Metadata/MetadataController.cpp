@@ -110,6 +110,8 @@ MetadataController::MetadataController(ManagedApp app, Services services, QObjec
           this, services_.pool ? *services_.pool : WorkerPool::shared())),
       iconRunner_(std::make_unique<BackgroundOperation>(
           this, services_.pool ? *services_.pool : WorkerPool::shared())),
+      screenshotRunner_(std::make_unique<BackgroundOperation>(
+          this, services_.pool ? *services_.pool : WorkerPool::shared())),
       observedAppStoreId_(app_.appStoreId) {
     if (!services_.autoPulledAppIDs)
         services_.autoPulledAppIDs = sharedAutoPulledAppIDs();
@@ -134,18 +136,19 @@ MetadataController::MetadataController(ManagedApp app, Services services, QObjec
 
 MetadataController::~MetadataController() {
     stopped_ = true;
-    for (auto* runner : {&operation_, &loader_, &buildStatusRunner_, &iconRunner_})
+    for (auto* runner : {&operation_, &loader_, &buildStatusRunner_, &iconRunner_, &screenshotRunner_})
         (*runner)->requestStop();
     // Destroying each runner waits for its work.
     operation_.reset();
     loader_.reset();
     buildStatusRunner_.reset();
     iconRunner_.reset();
+    screenshotRunner_.reset();
 }
 
 void MetadataController::stop(std::function<void()> ended) {
     stopped_ = true;
-    for (auto* runner : {&operation_, &loader_, &buildStatusRunner_, &iconRunner_})
+    for (auto* runner : {&operation_, &loader_, &buildStatusRunner_, &iconRunner_, &screenshotRunner_})
         (*runner)->requestStop();
     if (ended)
         stopWaiters_.push_back(std::move(ended));
@@ -155,7 +158,7 @@ void MetadataController::stop(std::function<void()> ended) {
 
 void MetadataController::checkStopped() {
     const bool running = operation_->isRunning() || loader_->isRunning() || buildStatusRunner_->isRunning() ||
-                         iconRunner_->isRunning();
+                         iconRunner_->isRunning() || screenshotRunner_->isRunning();
     if (running) {
         QTimer::singleShot(5, this, [this] { checkStopped(); });
         return;

@@ -50,6 +50,8 @@
 #include "Metadata/MetadataStore.hpp"
 #include "Metadata/PendingChange.hpp"
 #include "Records/ReviewRecords.hpp"
+#include "Screenshots/ScreenshotPusher.hpp"
+#include "Screenshots/ScreenshotSetEdit.hpp"
 #include "Screenshots/ScreenshotsCatalog.hpp"
 #include "Shell/BackgroundOperation.hpp"
 #include "Shell/TaskPool.hpp"
@@ -261,6 +263,20 @@ public:
                                 const std::string& sourceLocale, std::vector<std::string>& report,
                                 const Logger& logger, std::stop_token stop = {});
     static bool hasNonBlankText(const std::optional<std::string>& text);
+
+    // Screenshots, reported through screenshotsStatus.
+    bool pullScreenshots(std::function<void()> done);
+    // `done` gets the summary of a push that reached App Store Connect.
+    bool pushScreenshots(const std::vector<ScreenshotSetEdit>& edits,
+                         std::function<void(std::optional<ScreenshotPushSummary>)> done);
+    void clearScreenshotsStatus();
+    // Moves the uploaded files inside `screenshotsFolder` to the Trash, then removes the folders they
+    // leave empty there; anything outside that folder is left alone. Never fails.
+    static void removeUploadedLocalFiles(const std::vector<std::filesystem::path>& files,
+                                         const std::filesystem::path& screenshotsFolder);
+    static std::string screenshotsPullMessage(std::int64_t screenshots, int contexts, std::size_t locales,
+                                              std::int64_t sets, std::size_t warnings);
+    static std::string screenshotsPushMessage(const ScreenshotPushSummary& summary);
     // One history row per outcome, all with one run id and timestamp, under the given context.
     void recordPushHistory(const std::vector<PushOutcome>& outcomes,
                            const std::optional<PlatformContext>& context);
@@ -327,6 +343,7 @@ private:
     // Applies the contexts a listing found: the selection keeps its id (taking the fresh value) or
     // becomes the first context; then the contexts file is written.
     void adoptContexts(std::vector<PlatformContext> contexts);
+    void adoptScreenshotContexts(std::vector<PlatformContext> contexts);
     void applyPullResult(PullResult result);
     enum class PullKind { manual, automatic, afterBump };
     // afterBump continues the bump's busy run.
@@ -341,6 +358,7 @@ private:
     std::unique_ptr<BackgroundOperation> loader_;
     std::unique_ptr<BackgroundOperation> buildStatusRunner_;
     std::unique_ptr<BackgroundOperation> iconRunner_;
+    std::unique_ptr<BackgroundOperation> screenshotRunner_;
     std::vector<std::function<void()>> iconWaiters_;
     bool stopped_ = false;
     std::vector<std::function<void()>> stopWaiters_;

@@ -65,7 +65,8 @@ TEST_F(VersionBumpTest, CreatesTheVersionRefreshesAndSelectsIt) {
     EXPECT_EQ(
         outcome->message,
         "Created iOS v2.2.0 (id " + outcome->versionId->substr(0, 8) +
-            "). You're now editing this version — run Build & Upload + Submit when ready.\nℹ️ Tip: pick "
+            "). You're now editing this version — run Build & Upload + Submit when ready.\nℹ️ Tip: "
+            "pick "
             "the "
             "Xcode project in Ship → Pick…, and the next bump will also update MARKETING_VERSION for you.");
     EXPECT_EQ(controller->operationStatus(), Status::completedWith(outcome->message));

@@ -1,0 +1,312 @@
+// The metadata controller's screenshot operations: pull every context's catalog, apply set edits to
+// the selected context's version, and put uploaded local files in the Trash.
+#include <map>
+#include <set>
+
+#include "Foundation/Text.hpp"
+#include "Metadata/MetadataController.hpp"
+#include "Screenshots/ScreenshotPusher.hpp"
+#include "Screenshots/ScreenshotsStore.hpp"
+#include "Shell/Trash.hpp"
+
+namespace vantrel::app {
+
+using text::trimmedWhiteSpace;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string counted(std::int64_t count, const std::string& word) {
+    return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+// Whether `path` lies strictly inside `folder`, by their absolute, normalised forms.
+bool isInside(const fs::path& path, const fs::path& folder) {
+    std::error_code error;
+    const auto item = fs::weakly_canonical(path, error).lexically_normal();
+    const auto base = fs::weakly_canonical(folder, error).lexically_normal();
+    const auto relative = item.lexically_relative(base);
+    return !relative.empty() && *relative.begin() != ".." && relative != ".";
+}
+
+}  // namespace
+
+std::string MetadataController::screenshotsPullMessage(std::int64_t screenshots, int contexts,
+                                                       std::size_t locales, std::int64_t sets,
+                                                       std::size_t warnings) {
+    std::string message =
+        "Pulled " + std::to_string(screenshots) + " screenshots · " + counted(contexts, "context") + " · " +
+        counted(static_cast<std::int64_t>(locales), "locale") + " · " + counted(sets, "set");
+    if (warnings > 0)
+        message += " · " + counted(static_cast<std::int64_t>(warnings), "warning");
+    return message;
+}
+
+std::string MetadataController::screenshotsPushMessage(const ScreenshotPushSummary& summary) {
+    std::vector<std::string> parts;
+    if (summary.uploaded > 0)
+        parts.push_back("Uploaded " + std::to_string(summary.uploaded));
+    if (summary.deleted > 0)
+        parts.push_back("deleted " + std::to_string(summary.deleted));
+    if (summary.setsCreated > 0)
+        parts.push_back("created " + counted(summary.setsCreated, "set"));
+    std::string message = parts.empty() ? "Nothing changed." : text::joined(parts, " · ");
+    if (!summary.warnings.empty())
+        message += " · " + counted(static_cast<std::int64_t>(summary.warnings.size()), "warning");
+    if (!summary.failures.empty())
+        message += " · " + std::to_string(summary.failures.size()) +
+                   " failed.\nFirst error: " + summary.failures.front();
+    return message;
+}
+
+void MetadataController::clearScreenshotsStatus() {
+    setScreenshotsStatus(OperationStatus::idle());
+}
+
+void MetadataController::removeUploadedLocalFiles(const std::vector<fs::path>& files,
+                                                  const fs::path& screenshotsFolder) {
+    std::set<fs::path> folders;
+    for (const auto& file : files) {
+        // Only the app's own screenshot files; anything else a summary names stays where it is.
+        if (!isInside(file, screenshotsFolder))
+            continue;
+        moveToTrash(file);
+        folders.insert(file.parent_path());
+    }
+    for (const auto& folder : folders) {
+        std::error_code error;
+        if (!isInside(folder, screenshotsFolder) || !fs::is_empty(folder, error) || error)
+            continue;
+        fs::remove(folder, error);
+    }
+}
+
+bool MetadataController::pullScreenshots(std::function<void()> done) {
+    const auto finish = [&done] {
+        if (done)
+            done();
+    };
+    if (stopped_ || isBusy() || screenshotsStatus_.isBusy() || screenshotRunner_->isRunning()) {
+        finish();
+        return false;
+    }
+    prepareMetadataFolder();
+    if (!resolvedFolderURL_) {
+        setScreenshotsStatus(OperationStatus::failedWith("Metadata folder unavailable."));
+        finish();
+        return true;
+    }
+    setScreenshotsStatus(OperationStatus::pulling("Discovering versions…"));
+
+    struct Pulled {
+        std::optional<std::string> appStoreId;
+        bool noVersions = false;
+        std::map<std::string, ScreenshotsCatalog> catalogs;
+        int contexts = 0;
+        std::int64_t screenshots = 0;
+        std::int64_t sets = 0;
+        std::set<std::string> locales;
+        std::size_t warnings = 0;
+        std::optional<std::string> error;
+    };
+    const ManagedApp app = app_;
+    const auto clients = services_.ascClients;
+    const std::string ns = nameSpace();
+    const Logger logger = logger_;
+    const fs::path root = *resolvedFolderURL_;
+    const QPointer<MetadataController> self(this);
+    const QPointer<QObject> receiver(this);
+    screenshotRunner_->start<Pulled>(
+        [=](std::stop_token stop, const ProgressFunction&) {
+            Pulled pulled;
+            try {
+                pulled.appStoreId = lookUpAppStoreId(app, clients, ns, logger, stop);
+                if (!pulled.appStoreId) {
+                    pulled.error = "App Store ID is empty.";
+                    return pulled;
+                }
+                const auto client = clients(ns);
+                const auto contexts =
+                    makeContexts(client->getRecentAppStoreVersions(*pulled.appStoreId, stop));
+                if (contexts.empty()) {
+                    pulled.noVersions = true;
+                    return pulled;
+                }
+                BackgroundOperation::deliverTo(receiver, [self, contexts] {
+                    if (self)
+                        self->adoptScreenshotContexts(contexts);
+                });
+                pulled.contexts = static_cast<int>(contexts.size());
+                for (const auto& context : contexts) {
+                    const std::string badge = context.shortBadge();
+                    const ScreenshotsStore store(MetadataFolder(root), context);
+                    auto result = store.pull(
+                        *client, *pulled.appStoreId, 400,
+                        [self, receiver, badge](const std::string& text) {
+                            const std::string message = badge + " · " + text;
+                            BackgroundOperation::deliverTo(receiver, [self, message] {
+                                if (self)
+                                    self->setScreenshotsStatus(OperationStatus::pulling(message));
+                            });
+                        },
+                        stop);
+                    pulled.screenshots += result.summary.totalScreenshots;
+                    pulled.sets += result.summary.totalSets;
+                    pulled.warnings += result.summary.warnings.size();
+                    pulled.locales.insert(result.summary.locales.begin(), result.summary.locales.end());
+                    pulled.catalogs.emplace(context.id(), std::move(result.catalog));
+                }
+            } catch (...) {
+                pulled.error = errorText(std::current_exception(), "Screenshot pull failed.");
+                logger.error("Screenshot pull failed: " + *pulled.error);
+            }
+            return pulled;
+        },
+        [this, done](Pulled pulled) {
+            adoptAppStoreId(pulled.appStoreId);
+            if (pulled.error) {
+                setScreenshotsStatus(OperationStatus::failedWith(*pulled.error));
+            } else if (pulled.noVersions) {
+                setAvailableContexts({});
+                setSelectedContext(std::nullopt);
+                setScreenshotsStatus(
+                    OperationStatus::completedWith("No versions found on App Store Connect."));
+            } else {
+                const auto kept =
+                    selectedContext_ ? pulled.catalogs.find(selectedContext_->id()) : pulled.catalogs.end();
+                if (kept != pulled.catalogs.end())
+                    assign(screenshotsCatalog_, std::optional(kept->second),
+                           &MetadataController::screenshotsCatalogChanged);
+                else
+                    reloadScreenshotsCatalog();
+                setScreenshotsStatus(OperationStatus::completedWith(
+                    screenshotsPullMessage(pulled.screenshots, pulled.contexts, pulled.locales.size(),
+                                           pulled.sets, pulled.warnings)));
+            }
+            if (done)
+                done();
+        },
+        [this, done](std::exception_ptr error) {
+            setScreenshotsStatus(OperationStatus::failedWith(errorText(error, "Screenshot pull failed.")));
+            if (done)
+                done();
+        });
+    return true;
+}
+
+void MetadataController::adoptScreenshotContexts(std::vector<PlatformContext> contexts) {
+    std::optional<PlatformContext> kept;
+    if (selectedContext_)
+        for (const auto& context : contexts)
+            if (context.id() == selectedContext_->id())
+                kept = context;
+    setAvailableContexts(contexts);
+    if (kept) {
+        setSelectedContext(kept);
+        persistContexts();
+    } else {
+        // A selection that changes reloads what depends on it.
+        selectContext(contexts.front());
+    }
+}
+
+bool MetadataController::pushScreenshots(const std::vector<ScreenshotSetEdit>& edits,
+                                         std::function<void(std::optional<ScreenshotPushSummary>)> done) {
+    const auto finish = [&done] {
+        if (done)
+            done(std::nullopt);
+    };
+    if (stopped_ || isBusy() || screenshotsStatus_.isBusy() || screenshotRunner_->isRunning()) {
+        finish();
+        return false;
+    }
+    const std::string appStoreId = trimmedWhiteSpace(app_.appStoreId);
+    if (appStoreId.empty()) {
+        setScreenshotsStatus(OperationStatus::failedWith("App Store ID is empty."));
+        finish();
+        return true;
+    }
+    if (!selectedContext_) {
+        setScreenshotsStatus(OperationStatus::failedWith("No context selected — click Pull first."));
+        finish();
+        return true;
+    }
+    const PlatformContext context = *selectedContext_;
+    std::vector<ScreenshotSetEdit> kept;
+    std::size_t work = 0;
+    for (const auto& edit : edits) {
+        if (edit.hasWork() || !edit.finalOrder.empty()) {
+            kept.push_back(edit);
+            work += edit.ascIdsToDelete.size() + edit.localsToUpload.size();
+        }
+    }
+    if (kept.empty()) {
+        setScreenshotsStatus(OperationStatus::completedWith("No changes to push."));
+        finish();
+        return true;
+    }
+    setScreenshotsStatus(
+        OperationStatus::pushing(0, static_cast<int>(std::max<std::size_t>(work, 1)), "Preparing…"));
+
+    struct Pushed {
+        ScreenshotPushSummary summary;
+        std::optional<ScreenshotsCatalog> catalog;
+    };
+    const auto clients = services_.ascClients;
+    const std::string ns = nameSpace();
+    const std::optional<fs::path> root = resolvedFolderURL_;
+    const QPointer<MetadataController> self(this);
+    const QPointer<QObject> receiver(this);
+    screenshotRunner_->start<Pushed>(
+        [=](std::stop_token stop, const ProgressFunction&) {
+            const auto client = clients(ns);
+            Pushed pushed;
+            pushed.summary = ScreenshotPusher(context, appStoreId)
+                                 .applyEdits(
+                                     kept, *client,
+                                     [self, receiver](const ScreenshotPusher::PushProgress& progress) {
+                                         const auto status = OperationStatus::pushing(
+                                             static_cast<int>(progress.completed),
+                                             static_cast<int>(progress.total), progress.stage);
+                                         BackgroundOperation::deliverTo(receiver, [self, status] {
+                                             if (self)
+                                                 self->setScreenshotsStatus(status);
+                                         });
+                                     },
+                                     stop);
+            if (root) {
+                try {
+                    pushed.catalog = ScreenshotsStore(MetadataFolder(*root), context)
+                                         .pull(*client, appStoreId, 400, {}, stop)
+                                         .catalog;
+                } catch (...) {
+                    // The catalog stays as it was; the push itself went through.
+                }
+            }
+            return pushed;
+        },
+        [this, context, done](Pushed pushed) {
+            if (resolvedFolderURL_)
+                removeUploadedLocalFiles(pushed.summary.successfullyUploadedLocalURLs,
+                                         *resolvedFolderURL_ / "screenshots");
+            if (pushed.catalog && selectedContext_ && selectedContext_->id() == context.id())
+                assign(screenshotsCatalog_, std::move(pushed.catalog),
+                       &MetadataController::screenshotsCatalogChanged);
+            const auto message = screenshotsPushMessage(pushed.summary);
+            setScreenshotsStatus(pushed.summary.failures.empty() ? OperationStatus::completedWith(message)
+                                                                 : OperationStatus::failedWith(message));
+            if (done)
+                done(std::move(pushed.summary));
+        },
+        [this, done](std::exception_ptr error) {
+            const auto message = errorText(error, "Push failed.");
+            logger_.error("Screenshot apply-edits failed: " + message);
+            setScreenshotsStatus(OperationStatus::failedWith(message));
+            if (done)
+                done(std::nullopt);
+        });
+    return true;
+}
+
+}  // namespace vantrel::app
