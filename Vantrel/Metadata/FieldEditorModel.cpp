@@ -1,0 +1,123 @@
+#include "Metadata/FieldEditorModel.hpp"
+
+#include "AI/ClaudeError.hpp"
+#include "Foundation/Text.hpp"
+
+namespace vantrel::app {
+
+FieldEditorModel::FieldEditorModel(TranslationPipeline::Item item, MetadataController* controller,
+                                   QObject* parent)
+    : QObject(parent), item_(std::move(item)), controller_(controller) {
+    if (controller_)
+        connect(controller_, &MetadataController::statusChanged, this,
+                &FieldEditorModel::availabilityChanged);
+    load();
+}
+
+void FieldEditorModel::load() {
+    const auto folder = controller_ ? controller_->metadataFolder() : std::nullopt;
+    if (!folder)
+        return;
+    const auto source = folder->inspect(item_.sourceLocale, item_.field);
+    sourceText_ = source.kind == MetadataFolder::Entry::readable ? source.text : std::string();
+    const auto target = folder->inspect(item_.targetLocale, item_.field);
+    if (target.kind == MetadataFolder::Entry::unreadable) {
+        // Shown as empty, a failed read would let Save wipe the file.
+        targetUnreadable_ = true;
+        status_ = Status::error("Could not read: " + target.problem);
+    } else {
+        targetText_ = initialTargetText_ = target.text;
+    }
+    remoteText_ = folder->readShadow(item_.targetLocale, item_.field);
+}
+
+void FieldEditorModel::setStatus(Status status) {
+    if (status_ == status)
+        return;
+    status_ = std::move(status);
+    Q_EMIT statusChanged();
+}
+
+void FieldEditorModel::setTargetText(std::string text) {
+    if (targetText_ == text)
+        return;
+    targetText_ = std::move(text);
+    Q_EMIT targetTextChanged();
+}
+
+std::size_t FieldEditorModel::characterCount() const {
+    return text::graphemeCount(targetText_);
+}
+
+std::size_t FieldEditorModel::limit() const {
+    return maxLength(item_.field);
+}
+
+bool FieldEditorModel::controllerBusy() const {
+    return !controller_ || controller_->isBusy();
+}
+
+bool FieldEditorModel::canRetranslate() const {
+    return status_.kind != Status::Kind::translating && item_.sourceLocale != item_.targetLocale &&
+           !text::trimmedWhiteSpace(sourceText_).empty() && !controllerBusy();
+}
+
+bool FieldEditorModel::canSave() const {
+    return isDirty() && status_.kind != Status::Kind::translating && !targetUnreadable_ && !controllerBusy();
+}
+
+bool FieldEditorModel::save() {
+    if (targetUnreadable_ || status_.kind == Status::Kind::translating || controllerBusy())
+        return false;
+    const auto folder = controller_->metadataFolder();
+    if (!folder) {
+        setStatus(Status::error("Could not save: Metadata folder unavailable."));
+        return false;
+    }
+    try {
+        folder->write(targetText_, item_.targetLocale, item_.field);
+    } catch (const std::exception& error) {
+        setStatus(Status::error(std::string("Could not save: ") + error.what()));
+        return false;
+    }
+    if (initialTargetText_ != targetText_) {
+        initialTargetText_ = targetText_;
+        Q_EMIT initialTargetTextChanged();
+    }
+    controller_->reloadFromDisk();
+    return true;
+}
+
+void FieldEditorModel::retranslate() {
+    if (!controller_)
+        return;
+    setStatus(Status::translating());
+    const QPointer<FieldEditorModel> self(this);
+    const bool started = controller_->translateItem(
+        item_, [self](std::optional<TranslationPipeline::Outcome> outcome, std::exception_ptr error) {
+            if (!self)
+                return;
+            if (outcome) {
+                self->setTargetText(outcome->translation);
+                if (self->initialTargetText_ != outcome->translation) {
+                    self->initialTargetText_ = outcome->translation;
+                    Q_EMIT self->initialTargetTextChanged();
+                }
+                self->setStatus(Status::idle());
+                return;
+            }
+            try {
+                std::rethrow_exception(error);
+            } catch (const ClaudeError& claude) {
+                const auto description = claude.description();
+                self->setStatus(Status::error(description.empty() ? "Translation failed" : description));
+            } catch (const std::exception& other) {
+                self->setStatus(Status::error(other.what()));
+            } catch (...) {
+                self->setStatus(Status::error("Translation failed"));
+            }
+        });
+    (void)started;
+}
+
+}  // namespace vantrel::app
