@@ -111,8 +111,7 @@ MetadataController::MetadataController(ManagedApp app, Services services, QObjec
       iconRunner_(std::make_unique<BackgroundOperation>(
           this, services_.pool ? *services_.pool : WorkerPool::shared())),
       screenshotRunner_(std::make_unique<BackgroundOperation>(
-          this, services_.pool ? *services_.pool : WorkerPool::shared())),
-      observedAppStoreId_(app_.appStoreId) {
+          this, services_.pool ? *services_.pool : WorkerPool::shared())) {
     if (!services_.autoPulledAppIDs)
         services_.autoPulledAppIDs = sharedAutoPulledAppIDs();
     if (!services_.limiter)
@@ -122,8 +121,10 @@ MetadataController::MetadataController(ManagedApp app, Services services, QObjec
                 if (name != QLatin1String(NotificationNames::buildAttachedToAppStoreVersion))
                     return;
                 const QVariant value = userInfo.value(QStringLiteral("appStoreId"));
-                if (value.typeId() != QMetaType::QString || observedAppStoreId_.empty() ||
-                    value.toString().toStdString() != observedAppStoreId_)
+                // The current App Store ID: one healed after start-up still matches.
+                const std::string current = trimmedWhiteSpace(app_.appStoreId);
+                if (value.typeId() != QMetaType::QString || current.empty() ||
+                    value.toString().toStdString() != current)
                     return;
                 refreshBuildStatus();
             });

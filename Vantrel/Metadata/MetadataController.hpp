@@ -378,8 +378,6 @@ private:
     std::optional<bool> editableBuildIsReady_;
     std::optional<bool> editableBuildComplianceAnswered_;
     std::optional<ReviewInfoReadiness> reviewInfo_;
-    // The App Store ID the build-attached observer compares against, taken at creation.
-    std::string observedAppStoreId_;
 
     bool initialLoadFinished_ = false;
     std::vector<std::function<void()>> initialLoadWaiters_;

@@ -310,6 +310,29 @@ TEST_F(BuildStatusTest, TheBuildAttachedNoticeOfThisAppRefreshes) {
     EventBus::instance().post(NotificationNames::buildAttachedToAppStoreVersion, {{"appStoreId", "100"}});
     settle(*controller);
     EXPECT_GE(fake->callCount("getRecentBuilds"), before + 2);
+
+    auto app = *store->app(controller->app().id);  // an ID set after start-up is the one compared
+    app.appStoreId = "200";
+    store->save(app);
+    EventBus::instance().storeChangedFromAnyThread("ManagedApp");
+    ASSERT_TRUE(processUntil([&] { return controller->app().appStoreId == "200"; }));
+    const auto afterChange = fake->callCount("getRecentBuilds");
+    EventBus::instance().post(NotificationNames::buildAttachedToAppStoreVersion, {{"appStoreId", "200"}});
+    settle(*controller);
+    EXPECT_GE(fake->callCount("getRecentBuilds"), afterChange + 2);
+}
+
+TEST_F(BuildStatusTest, AStoppedControllerEndsItsWorkAndStartsNoMore) {
+    auto controller = selecting(next);
+    bool ended = false;
+    controller->stop([&] { ended = true; });
+    EXPECT_FALSE(ended);  // never from inside stop()
+    ASSERT_TRUE(processUntil([&] { return ended; }));
+    const auto calls = fake->calls().size();
+    EXPECT_FALSE(controller->pull(std::function<void()>{}));
+    settle(*controller);
+    EXPECT_EQ(fake->calls().size(), calls);
+    EXPECT_EQ(controller->operationStatus(), Status::idle());
 }
 
 TEST_F(BuildStatusTest, IconIsFetchedOnlyWhenMissing) {
