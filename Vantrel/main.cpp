@@ -20,6 +20,7 @@
 #include "Home/FXRatesModel.hpp"
 #include "Home/NoWorkspaceRevenue.hpp"
 #include "Home/Views/AddAppSheet.hpp"
+#include "Metadata/MetadataController.hpp"
 #include "Onboarding/Views/WelcomeSheet.hpp"
 #include "Release/ReviewStateMonitor.hpp"
 #include "Settings/Views/SettingsWindow.hpp"
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
     }
 
     AppsQuery apps(app->store());
+    SystemDesktopServices desktop;
     ReviewStateMonitoring* reviewChecks = nullptr;  // the monitor, once it exists
     RootNavigator navigator(
         {&apps,
@@ -88,7 +90,10 @@ int main(int argc, char** argv) {
              if (reviewChecks)
                  reviewChecks->check(source);
          },
-         {}});
+         [&app, &desktop](const vantrel::ManagedApp& managed) {
+             return std::make_shared<MetadataController>(
+                 managed, MetadataController::defaultServices(app->store(), &desktop));
+         }});
     MessageBoxAlerts alerts(nullptr);
     // Sales reports are not loaded yet: the home page shows no proceeds until they are.
     NoWorkspaceRevenue revenue;
@@ -113,7 +118,6 @@ int main(int argc, char** argv) {
     alerts.setWindow(&window);
     AutoUpdater updater(
         {&AppSettings::shared(), vantrel::CurlHTTPClient::shared(), &WorkerPool::shared(), {}});
-    SystemDesktopServices desktop;
     QtFilePicker mainFiles(&window);
 
     CriticalUpdateOverlay updateNotice(updater, desktop, window);
