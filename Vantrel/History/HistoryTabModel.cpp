@@ -1,0 +1,201 @@
+#include "History/HistoryTabModel.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include "Foundation/DateText.hpp"
+#include "Foundation/Log.hpp"
+#include "Shell/EventBus.hpp"
+
+namespace vantrel::app {
+
+namespace {
+
+// Spaces and tabs only: a line break in the field is searched for.
+QString trimmedHorizontal(const QString& text) {
+    qsizetype start = 0, end = text.size();
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (start < end && blank(text[start]))
+        ++start;
+    while (end > start && blank(text[end - 1]))
+        --end;
+    return text.mid(start, end - start);
+}
+
+std::optional<PushSession::Outcome> keptOutcome(HistoryTabModel::StatusFilter filter) {
+    switch (filter) {
+        case HistoryTabModel::StatusFilter::all:
+            return std::nullopt;
+        case HistoryTabModel::StatusFilter::succeeded:
+            return PushSession::Outcome::succeeded;
+        case HistoryTabModel::StatusFilter::failed:
+            return PushSession::Outcome::failed;
+        case HistoryTabModel::StatusFilter::mixed:
+            return PushSession::Outcome::mixed;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+const std::vector<HistoryTabModel::StatusFilter>& HistoryTabModel::allStatusFilters() {
+    static const std::vector<StatusFilter> all{StatusFilter::all, StatusFilter::succeeded,
+                                               StatusFilter::failed, StatusFilter::mixed};
+    return all;
+}
+
+QString HistoryTabModel::rawValue(StatusFilter filter) {
+    switch (filter) {
+        case StatusFilter::all:
+            return QStringLiteral("all");
+        case StatusFilter::succeeded:
+            return QStringLiteral("succeeded");
+        case StatusFilter::failed:
+            return QStringLiteral("failed");
+        case StatusFilter::mixed:
+            return QStringLiteral("mixed");
+    }
+    return {};
+}
+
+QString HistoryTabModel::label(StatusFilter filter) {
+    switch (filter) {
+        case StatusFilter::all:
+            return QStringLiteral("All");
+        case StatusFilter::succeeded:
+            return QStringLiteral("Succeeded");
+        case StatusFilter::failed:
+            return QStringLiteral("Failed");
+        case StatusFilter::mixed:
+            return QStringLiteral("Mixed");
+    }
+    return {};
+}
+
+QString HistoryTabModel::outcomeSymbol(PushSession::Outcome outcome) {
+    switch (outcome) {
+        case PushSession::Outcome::succeeded:
+            return QStringLiteral("checkmark.circle.fill");
+        case PushSession::Outcome::failed:
+            return QStringLiteral("exclamationmark.triangle.fill");
+        case PushSession::Outcome::mixed:
+            return QStringLiteral("exclamationmark.circle.fill");
+    }
+    return {};
+}
+
+HistoryTabModel::RowTexts HistoryTabModel::rowTexts(const PushSession& session, TimePoint now) {
+    RowTexts texts;
+    const TimePoint latest = session.latestTimestamp();
+    texts.outcomeSymbol = outcomeSymbol(session.outcome());
+    texts.relativeDate = QString::fromStdString(dates::relativeNamed(latest, now));
+    if (const auto version = session.versionString())
+        texts.versionPill = QStringLiteral("v") + QString::fromStdString(*version);
+    texts.localeSummary = QString::fromStdString(session.localeSummary());
+    texts.fieldSummary = QString::fromStdString(session.fieldSummary());
+    texts.dateLine = QString::fromStdString(dates::mediumDateShortTime(latest));
+    if (const auto label = session.platformStateLabel())
+        texts.dateLine += QStringLiteral(" · ") + QString::fromStdString(*label);
+    return texts;
+}
+
+HistoryTabModel::HistoryTabModel(std::shared_ptr<CoreStore> store, std::string appID, QObject* parent)
+    : QObject(parent), store_(std::move(store)), appID_(std::move(appID)) {
+    connect(&EventBus::instance(), &EventBus::storeChanged, this, [this](const QString& model) {
+        if (model == QLatin1String("PushHistoryEntry"))
+            reload();
+    });
+}
+
+void HistoryTabModel::reload() {
+    if (!store_)
+        return;
+    try {
+        setHistory(PushHistoryEntry::forApp(*store_, appID_));
+    } catch (const std::exception& error) {
+        Logger(std::string(kLogSubsystem), "History")
+            .error("Could not read the push history: " + std::string(error.what()));
+    }
+}
+
+void HistoryTabModel::setHistory(std::vector<PushHistoryEntry> rows) {
+    rows_ = std::move(rows);
+    sessions_ = PushSession::sessions(rows_);
+    Q_EMIT historyChanged();
+}
+
+std::vector<PushSession> HistoryTabModel::filteredSessions() const {
+    const auto outcome = keptOutcome(statusFilter_);
+    const std::string locale = localeFilter_ ? localeFilter_->toStdString() : std::string();
+    const std::string query = trimmedHorizontal(searchText_).toStdString();
+    std::vector<PushSession> kept;
+    for (const auto& session : sessions_) {
+        if (outcome && session.outcome() != *outcome)
+            continue;
+        if (localeFilter_ && !session.locales().contains(locale))
+            continue;
+        if (!query.empty() && !session.matches(query))
+            continue;
+        kept.push_back(session);
+    }
+    return kept;
+}
+
+QStringList HistoryTabModel::availableLocales() const {
+    std::set<std::string> codes;
+    for (const auto& row : rows_)
+        codes.insert(row.locale);
+    QStringList locales;
+    if (codes.erase("en-US"))
+        locales << QStringLiteral("en-US");
+    for (const auto& code : codes)
+        locales << QString::fromStdString(code);
+    return locales;
+}
+
+std::optional<PushSession> HistoryTabModel::selectedSession() const {
+    if (!selectedSessionId_)
+        return std::nullopt;
+    for (auto& session : filteredSessions())
+        if (session.id == *selectedSessionId_)
+            return session;
+    return std::nullopt;
+}
+
+QString HistoryTabModel::countLine() const {
+    const std::size_t total = sessions_.size();
+    return QStringLiteral("%1 of %2 session%3")
+        .arg(filteredSessions().size())
+        .arg(total)
+        .arg(total == 1 ? QString() : QStringLiteral("s"));
+}
+
+void HistoryTabModel::selectSession(const std::string& id) {
+    if (selectedSessionId_ == id)
+        return;
+    selectedSessionId_ = id;
+    Q_EMIT selectionChanged();
+}
+
+void HistoryTabModel::setSearchText(const QString& text) {
+    if (text == searchText_)
+        return;
+    searchText_ = text;
+    Q_EMIT filterChanged();
+}
+
+void HistoryTabModel::setStatusFilter(StatusFilter filter) {
+    if (filter == statusFilter_)
+        return;
+    statusFilter_ = filter;
+    Q_EMIT filterChanged();
+}
+
+void HistoryTabModel::setLocaleFilter(std::optional<QString> locale) {
+    if (locale == localeFilter_)
+        return;
+    localeFilter_ = std::move(locale);
+    Q_EMIT filterChanged();
+}
+
+}  // namespace vantrel::app

@@ -1,0 +1,89 @@
+// Vantrel/History/HistoryTabModel.hpp
+//
+// The History tab of one app: its push sessions, newest first, narrowed by an outcome filter, a locale
+// filter and a text search, and the selected session. It reads the app's push-history rows on the GUI
+// thread when reload() is called (the tab does so when shown) and on every store change of
+// "PushHistoryEntry", and derives the sessions anew each time; nothing in the rows is changed.
+//
+// The selection is never cleared: a session hidden by a filter is simply not selected until it shows
+// again. A locale filter whose code left the history stays in force and matches nothing.
+//
+// Errors: a failed read keeps the last rows and is logged.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "History/PushSession.hpp"
+#include "Stores/CoreStore.hpp"
+
+namespace vantrel::app {
+
+class HistoryTabModel : public QObject {
+    Q_OBJECT
+public:
+    enum class StatusFilter { all, succeeded, failed, mixed };
+    static const std::vector<StatusFilter>& allStatusFilters();
+    static QString rawValue(StatusFilter filter);  // "all"
+    static QString label(StatusFilter filter);     // "All"
+
+    // What one list row shows.
+    struct RowTexts {
+        QString outcomeSymbol;               // symbol name of the outcome
+        QString relativeDate;                // "3 hours ago"
+        std::optional<QString> versionPill;  // "v1.4"; absent shows the dash with its tooltip
+        QString localeSummary;
+        QString fieldSummary;
+        QString dateLine;  // "Dec 17, 2026, 9:15 AM · iOS · Live"
+    };
+    static RowTexts rowTexts(const PushSession& session, TimePoint now);
+    static QString outcomeSymbol(PushSession::Outcome outcome);
+
+    HistoryTabModel(std::shared_ptr<CoreStore> store, std::string appID, QObject* parent = nullptr);
+
+    void reload();
+    // Replaces the rows as read from the store; reload() and tests use it.
+    void setHistory(std::vector<PushHistoryEntry> rows);
+
+    bool hasHistory() const { return !rows_.empty(); }
+    const std::vector<PushSession>& sessions() const { return sessions_; }
+    std::vector<PushSession> filteredSessions() const;
+    QStringList availableLocales() const;  // en-US first, the rest ascending
+    std::optional<PushSession> selectedSession() const;
+    QString countLine() const;  // "3 of 12 sessions"
+
+    const std::optional<std::string>& selectedSessionId() const { return selectedSessionId_; }
+    void selectSession(const std::string& id);
+    const QString& searchText() const { return searchText_; }
+    void setSearchText(const QString& text);
+    bool showsClearButton() const { return !searchText_.isEmpty(); }
+    StatusFilter statusFilter() const { return statusFilter_; }
+    void setStatusFilter(StatusFilter filter);
+    const std::optional<QString>& localeFilter() const { return localeFilter_; }
+    void setLocaleFilter(std::optional<QString> locale);
+
+signals:
+    void historyChanged();  // new rows: sessions, counts, locales and list
+    void filterChanged();   // the filtered list and the count line
+    void selectionChanged();
+
+private:
+    std::shared_ptr<CoreStore> store_;
+    std::string appID_;
+    std::vector<PushHistoryEntry> rows_;
+    std::vector<PushSession> sessions_;
+    std::optional<std::string> selectedSessionId_;
+    QString searchText_;
+    StatusFilter statusFilter_ = StatusFilter::all;
+    std::optional<QString> localeFilter_;
+};
+
+}  // namespace vantrel::app

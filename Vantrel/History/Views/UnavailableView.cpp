@@ -1,0 +1,39 @@
+#include "History/Views/UnavailableView.hpp"
+
+#include <QVBoxLayout>
+
+#include "Design/DesignTokens.hpp"
+#include "Design/Fonts.hpp"
+#include "Design/TokenLabel.hpp"
+
+namespace vantrel::app {
+
+UnavailableView::UnavailableView(const QString& symbol, const QString& title, const QString& description,
+                                 QWidget* parent)
+    : QWidget(parent),
+      title_(new TokenLabel(title, designFont(17, QFont::DemiBold), &DesignTokens::Palette::text, this)),
+      description_(
+          new TokenLabel(description, designFont(calloutPoints), &DesignTokens::Palette::textDim, this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(10);
+    layout->addStretch(1);
+    layout->addWidget(new SymbolView(symbol, 40, &DesignTokens::Palette::textFaint, this), 0,
+                      Qt::AlignHCenter);
+    title_->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(title_, 0, Qt::AlignHCenter);
+    description_->setAlignment(Qt::AlignHCenter);
+    description_->setWordWrap(true);
+    // A fixed measure: a centred wrapping label would otherwise keep its first line's width and height.
+    description_->setFixedWidth(420);
+    layout->addWidget(description_, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+}
+
+QString UnavailableView::title() const {
+    return title_->text();
+}
+QString UnavailableView::description() const {
+    return description_->text();
+}
+
+}  // namespace vantrel::app
