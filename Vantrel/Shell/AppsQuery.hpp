@@ -28,6 +28,7 @@ public:
     const std::vector<ManagedApp>& apps() const { return apps_; }
     std::optional<ManagedApp> app(const std::string& id) const;
     CoreStore& store() { return *store_; }
+    std::shared_ptr<CoreStore> sharedStore() const { return store_; }
     void reload();
 
 signals:

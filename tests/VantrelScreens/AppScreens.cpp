@@ -3,9 +3,9 @@
 //   app-screens grab <pid> <file.png>   waits until the X screen shows something and stops changing,
 //                                       then saves it; fails when the process <pid> ends first or
 //                                       nothing shows within a minute
-//   app-screens seed                    fills the data store of the current HOME with a few apps and
-//                                       their saved platform contexts, and marks onboarding and
-//                                       the coach-mark tour as done
+//   app-screens seed                    fills the data store of the current HOME with a few apps,
+//                                       their saved platform contexts and two pushes of Quill
+//                                       Journal, and marks onboarding and the coach-mark tour as done
 //   app-screens differ <a.png> <b.png> <width>
 //                                       succeeds when the two screens differ left of <width>
 //   app-screens link <keyID> <issuerID> <key.pem>
@@ -30,6 +30,7 @@
 
 #include "Foundation/Files.hpp"
 #include "Foundation/Paths.hpp"
+#include "Metadata/PushHistoryEntry.hpp"
 #include "Stores/ContextsStore.hpp"
 #include "Stores/CoreStore.hpp"
 #include "Stores/KeychainStore.hpp"
@@ -122,6 +123,29 @@ int seed() {
     QSettings settings(QStringLiteral("Pondrel"), QStringLiteral("Vantrel"));
     settings.setValue(QStringLiteral("onboarding.hasCompletedActivation.v1"), true);
     settings.setValue(QStringLiteral("onboarding.hasSeenCoachmarks.v1"), true);
+    // Two pushes of Quill Journal for its History tab: one run with a refused field, one older.
+    const std::string quill = "1b7e0c2a-5d3f-4c1e-9a8b-000000000002";
+    const TimePoint now = std::chrono::system_clock::now();
+    const auto row = [&](std::chrono::minutes ago, const char* locale, FieldType field, const char* before,
+                         const char* after, bool success, std::optional<std::string> error, const char* run) {
+        return PushHistoryEntry(now - ago, locale, field, before, after, success, std::move(error),
+                                std::string(run), std::string("2.1"), std::string("IOS"),
+                                std::string("editable"), quill);
+    };
+    const char* recent = "5c1d2e3f-0000-4000-8000-000000000001";
+    const char* older = "5c1d2e3f-0000-4000-8000-000000000002";
+    PushHistoryEntry::insert(
+        store, {row(std::chrono::minutes(95), "en-US", FieldType::description,
+                    "A journal for every day.\nPrivate by design.",
+                    "A journal for every day.\nPrivate by design, synced everywhere.\nNo ads.", true,
+                    std::nullopt, recent),
+                row(std::chrono::minutes(95), "en-US", FieldType::keywords, "journal,diary",
+                    "journal,diary,notes,mood", true, std::nullopt, recent),
+                row(std::chrono::minutes(95), "de-DE", FieldType::subtitle, "Dein Tagebuch",
+                    "Dein privates Tagebuch für jeden Tag", false,
+                    std::string("The subtitle can't be longer than 30 characters."), recent),
+                row(std::chrono::hours(30), "en-US", FieldType::name, "Quill", "Quill Journal", true,
+                    std::nullopt, older)});
     return EXIT_SUCCESS;
 }
 

@@ -15,6 +15,8 @@
 #include "Design/DesignTokens.hpp"
 #include "Design/Fonts.hpp"
 #include "Design/TokenLabel.hpp"
+#include "History/Views/HistoryTab.hpp"
+#include "Shell/AppsQuery.hpp"
 #include "Shell/Views/CommandShortcuts.hpp"
 
 namespace vantrel::app {
@@ -93,6 +95,8 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
     setObjectName(QStringLiteral("appDetail"));
     if (dependencies.shortcuts.pull.isEmpty())
         dependencies.shortcuts = shortcutTexts();
+    const std::string appID = dependencies.appID;
+    std::shared_ptr<CoreStore> store = dependencies.apps ? dependencies.apps->sharedStore() : nullptr;
     model_ = new AppDetailViewModel(std::move(dependencies), this);
 
     auto* layout = new QVBoxLayout(this);
@@ -115,7 +119,12 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
                             QString::fromLatin1(rawValue(tab).data(), rawValue(tab).size()));
         auto* cardLayout = new QVBoxLayout(card);
         cardLayout->setContentsMargins(0, 0, 0, 0);
-        cardLayout->addWidget(placeholderPage(tab, nullptr, card));
+        if (tab == TabKind::history)  // inside the hairline border
+            cardLayout->setContentsMargins(1, 1, 1, 1);
+        if (tab == TabKind::history)
+            cardLayout->addWidget(new HistoryTab(store, appID, card));
+        else
+            cardLayout->addWidget(placeholderPage(tab, nullptr, card));
         pages_->addWidget(card);
     }
     layout->addWidget(pages_, 1);

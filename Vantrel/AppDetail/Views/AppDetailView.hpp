@@ -3,8 +3,9 @@
 // The screen of one app in the detail column: the header (identity row with the action group, then
 // the tab bar) over the selected tab's page. All six pages live in a stack built with the screen, so
 // the Metadata page hears its requests from any tab; the Metadata page sits directly on the canvas,
-// every other page on a card. The tabs' own views come later: each page names its tab, and the
-// Metadata page also shows the controller's status line. The build, version-bump and TestFlight
+// every other page on a card. The History page is the app's push history; the other tabs' own views
+// come later: each of those pages names its tab, and the Metadata page also shows the controller's
+// status line. The build, version-bump and TestFlight
 // sheets are placeholder dialogs naming the sheet until those sheets exist.
 //
 // It publishes the twelve menu-command actions for the window in focus and forwards the tour's step.
