@@ -204,6 +204,21 @@ std::string uppercased(std::string_view text) {
     return toUTF8(unicode.toUpper(icu::Locale::getRoot()));
 }
 
+std::string caseFolded(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    auto folded = nfcNormalizer().normalize(toUnicode(text), status);
+    check(status, "NFC");
+    folded.foldCase(U_FOLD_CASE_DEFAULT);
+    // Folding may decompose (U+01F0 folds to j and a combining caron), so compose once more.
+    auto composed = nfcNormalizer().normalize(folded, status);
+    check(status, "NFC");
+    return toUTF8(composed);
+}
+
+bool containsCaseInsensitive(std::string_view text, std::string_view needle) {
+    return caseFolded(text).find(caseFolded(needle)) != std::string::npos;
+}
+
 std::string capitalized(std::string_view text) {
     // Words are the runs between white space; each word's first code point takes its title case
     // (full mapping) and the rest of the word its lower case.

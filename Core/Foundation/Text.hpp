@@ -55,6 +55,11 @@ std::string uppercased(std::string_view text);
 // In every word (a run between White_Space) the first character in title case and the rest in lower
 // case, with full case mapping: "in review" gives "In Review", "3d" stays "3d".
 std::string capitalized(std::string_view text);
+// Full case folding of the NFC form, composed again ("Straße" and "STRASSE" fold alike).
+std::string caseFolded(std::string_view text);
+// True when the folded `needle` occurs in the folded `text` (an empty needle always occurs):
+// case-insensitive, canonically equivalent forms match, diacritics and widths stay distinct.
+bool containsCaseInsensitive(std::string_view text, std::string_view needle);
 
 // The parts in order with `separator` between them; empty for no parts.
 std::string joined(const std::vector<std::string>& parts, std::string_view separator);

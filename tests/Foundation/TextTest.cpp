@@ -122,6 +122,31 @@ INSTANTIATE_TEST_SUITE_P(
                       CaseCase{"ΟΔΟΣ ΟΣΟ", "\u03BF\u03B4\u03BF\u03C2 \u03BF\u03C3\u03BF", "ΟΔΟΣ ΟΣΟ",
                                "\u039F\u03B4\u03BF\u03C2 \u039F\u03C3\u03BF"}));
 
+struct ContainsCase {
+    std::string text;
+    std::string needle;
+    bool contains;
+};
+
+class CaseInsensitiveContainsTest : public ::testing::TestWithParam<ContainsCase> {};
+
+TEST_P(CaseInsensitiveContainsTest, FoldsCaseOfCanonicalFormsOnly) {
+    EXPECT_EQ(containsCaseInsensitive(GetParam().text, GetParam().needle), GetParam().contains);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CaseInsensitiveContainsTest,
+    ::testing::Values(ContainsCase{"Best photography app", "Photo", true},
+                      ContainsCase{"PHOTO editor", "photo", true},
+                      // full folding: ß against SS, and the final sigma against the medial one
+                      ContainsCase{"STRASSE", "straße", true}, ContainsCase{"ΟΔΟΣ", "οδοσ", true},
+                      // canonically equivalent: a decomposed é against the composed one
+                      ContainsCase{"Cafe\u0301 finder", "CAFÉ", true},
+                      // diacritics and widths are not folded; word boundaries play no part
+                      ContainsCase{"cafe", "café", false}, ContainsCase{"ＰＨＯＴＯ", "photo", false},
+                      ContainsCase{"unphotogenic", "PHOTO", true}, ContainsCase{"anything", "", true},
+                      ContainsCase{"", "a", false}));
+
 TEST(UTF8Test, ValidatesStrictly) {
     const std::vector<std::pair<std::string, std::size_t>> invalid = {
         {"a\x80", 1},             // lone continuation byte
