@@ -19,6 +19,12 @@ public:
     // True when the user chose the action.
     virtual bool confirm(const QString& title, const QString& message, const QString& actionTitle,
                          Role role) = 0;
+    // The same question with its own title for the cancel button ("Keep Editing").
+    virtual bool ask(const QString& title, const QString& message, const QString& actionTitle,
+                     const QString& cancelTitle, Role role) {
+        (void)cancelTitle;
+        return confirm(title, message, actionTitle, role);
+    }
 };
 
 }  // namespace vantrel::app

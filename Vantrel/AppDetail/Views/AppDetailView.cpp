@@ -1,7 +1,6 @@
 #include "AppDetail/Views/AppDetailView.hpp"
 
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QGraphicsDropShadowEffect>
 #include <QKeySequence>
 #include <QLabel>
@@ -14,6 +13,7 @@
 #include "AppDetail/Views/AppIdentityRow.hpp"
 #include "Design/DesignTokens.hpp"
 #include "Design/Fonts.hpp"
+#include "Design/PlaceholderSheet.hpp"
 #include "Design/TokenLabel.hpp"
 #include "History/Views/HistoryTab.hpp"
 #include "Shell/AppsQuery.hpp"
@@ -199,19 +199,7 @@ void AppDetailView::showTab(TabKind tab) {
 }
 
 void AppDetailView::openPlaceholderSheet(const QString& title) {
-    auto* sheet = new QDialog(this);
-    sheet->setObjectName(QStringLiteral("placeholderSheet"));
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowTitle(title);
-    auto* layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->setSpacing(14);
-    auto* label = new TokenLabel(title, designFont(15, QFont::DemiBold), &DesignTokens::Palette::text, sheet);
-    layout->addWidget(label);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, sheet);
-    connect(buttons, &QDialogButtonBox::rejected, sheet, &QDialog::reject);
-    layout->addWidget(buttons);
-    sheet->open();
+    makePlaceholderSheet(title, this)->open();
 }
 
 }  // namespace vantrel::app

@@ -24,9 +24,14 @@ void MessageBoxAlerts::notice(const QString& title, const QString& message) {
 
 bool MessageBoxAlerts::confirm(const QString& title, const QString& message, const QString& actionTitle,
                                Role role) {
+    return ask(title, message, actionTitle, QStringLiteral("Cancel"), role);
+}
+
+bool MessageBoxAlerts::ask(const QString& title, const QString& message, const QString& actionTitle,
+                           const QString& cancelTitle, Role role) {
     QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::NoButton, window_);
     prepare(box, title, message);
-    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton* cancel = box.addButton(cancelTitle, QMessageBox::RejectRole);
     QPushButton* action = box.addButton(
         actionTitle, role == Role::destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
     box.setDefaultButton(role == Role::destructive ? cancel : action);

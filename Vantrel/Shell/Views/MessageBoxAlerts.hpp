@@ -20,6 +20,8 @@ public:
     void notice(const QString& title, const QString& message) override;
     bool confirm(const QString& title, const QString& message, const QString& actionTitle,
                  Role role) override;
+    bool ask(const QString& title, const QString& message, const QString& actionTitle,
+             const QString& cancelTitle, Role role) override;
 
 private:
     QPointer<QWidget> window_;

@@ -1,0 +1,43 @@
+// Vantrel/Metadata/FieldEditorTexts.cpp
+#include "Metadata/FieldEditorTexts.hpp"
+
+namespace vantrel::app::FieldEditorTexts {
+
+QString fieldLabel(FieldType field) {
+    switch (field) {
+        case FieldType::name:
+            return QStringLiteral("Name");
+        case FieldType::subtitle:
+            return QStringLiteral("Subtitle");
+        case FieldType::description:
+            return QStringLiteral("Description");
+        case FieldType::promotionalText:
+            return QStringLiteral("Promotional text");
+        case FieldType::releaseNotes:
+            return QStringLiteral("What's new");
+        case FieldType::keywords:
+            return QStringLiteral("Keywords");
+    }
+    return {};
+}
+
+QString title(FieldType field, const QString& flag, const std::string& targetLocale) {
+    return fieldLabel(field) + QStringLiteral(" · ") + flag + QLatin1Char(' ') +
+           QString::fromStdString(targetLocale);
+}
+
+QString contextLine(const QString& appName, const std::string& sourceLocale, const std::string& targetLocale,
+                    FieldType field) {
+    const QString middle = sourceLocale == targetLocale
+                               ? QStringLiteral(" · source locale · limit ")
+                               : QStringLiteral(" · translated from ") +
+                                     QString::fromStdString(sourceLocale) + QStringLiteral(" · limit ");
+    return appName + middle + QString::number(maxLength(field)) + QStringLiteral(" characters");
+}
+
+QSize minimumSize(FieldType field) {
+    const bool isLong = field == FieldType::description || field == FieldType::releaseNotes;
+    return isLong ? QSize(880, 540) : QSize(640, 360);
+}
+
+}  // namespace vantrel::app::FieldEditorTexts

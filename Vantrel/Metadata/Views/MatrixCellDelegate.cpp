@@ -1,0 +1,305 @@
+// Vantrel/Metadata/Views/MatrixCellDelegate.cpp
+#include "Metadata/Views/MatrixCellDelegate.hpp"
+
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <QToolTip>
+
+#include "Design/DesignTokens.hpp"
+#include "Design/Fonts.hpp"
+#include "Design/LocaleFlag.hpp"
+#include "Design/Symbols.hpp"
+#include "Metadata/CellPresentation.hpp"
+#include "Metadata/MatrixGeometry.hpp"
+#include "Metadata/MetadataMatrixModel.hpp"
+
+namespace vantrel::app {
+
+namespace {
+
+using namespace CellPresentation;
+
+QColor roleColor(const DesignTokens::Palette& palette, Role role, double opacity = 1) {
+    TokenColor color;
+    switch (role) {
+        case Role::none:
+            return Qt::transparent;
+        case Role::chip:
+            color = palette.chip;
+            break;
+        case Role::border:
+            color = palette.border;
+            break;
+        case Role::textDim:
+            color = palette.textDim;
+            break;
+        case Role::textFaint:
+            color = palette.textFaint;
+            break;
+        case Role::warning:
+            color = palette.warning;
+            break;
+        case Role::warningSoft:
+            color = palette.warningSoft;
+            break;
+        case Role::danger:
+            color = palette.danger;
+            break;
+        case Role::dangerSoft:
+            color = palette.dangerSoft;
+            break;
+        case Role::info:
+            color = palette.info;
+            break;
+        case Role::infoSoft:
+            color = palette.infoSoft;
+            break;
+    }
+    return color.withOpacity(opacity).qcolor();
+}
+
+const MetadataMatrixModel* matrixModel(const QModelIndex& index) {
+    return qobject_cast<const MetadataMatrixModel*>(index.model());
+}
+
+struct Fonts {
+    QFont flag = designFont(11);
+    QFont code = designFont(10.5, QFont::DemiBold, FontDesign::monospaced);
+    QFont badge = designFont(9, QFont::Bold);
+    QFont callout = designFont(calloutPoints);
+    QFont counter = designFont(10.5, QFont::Normal, FontDesign::monospaced);
+    QFont counterBold = designFont(10.5, QFont::DemiBold, FontDesign::monospaced);
+    QFont caption = designFont(10);
+    Fonts() {
+        badge.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+        QFont italic = callout;
+        italic.setItalic(true);
+        calloutItalic = italic;
+        calloutMedium = callout;
+        calloutMedium.setWeight(QFont::Medium);
+    }
+    QFont calloutItalic;
+    QFont calloutMedium;
+};
+
+const Fonts& fonts() {
+    static const Fonts shared;
+    return shared;
+}
+
+// A badge's box at `topLeft` (or ending at `topRight` when right-aligned).
+QRectF badgeBox(const QString& text, const QFont& font, double padX, double padY) {
+    const QFontMetricsF metrics(font);
+    return {0, 0, metrics.horizontalAdvance(text) + 2 * padX, metrics.height() + 2 * padY};
+}
+
+void paintBadge(QPainter& painter, const QRectF& box, const QString& text, const QFont& font,
+                const QColor& fill, const QColor& ink) {
+    QPainterPath shape;
+    shape.addRoundedRect(box, 3, 3);
+    painter.fillPath(shape, fill);
+    painter.setFont(font);
+    painter.setPen(ink);
+    painter.drawText(box, Qt::AlignCenter, text);
+}
+
+// Up to `lines` lines of `text` wrapped at `width`, the last one elided when more would follow.
+void paintWrapped(QPainter& painter, const QRectF& box, const QString& text, const QFont& font, int lines) {
+    const QFontMetricsF metrics(font);
+    QString flat = text;
+    flat.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(flat, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double y = box.top();
+    for (int drawn = 0; drawn < lines; ++drawn) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(box.width());
+        if (y + metrics.height() > box.bottom() + 0.5)
+            break;
+        const bool last = drawn == lines - 1;
+        const int end = line.textStart() + line.textLength();
+        if (last && end < flat.size()) {
+            const QString rest = flat.mid(line.textStart()).replace(QChar::LineSeparator, QLatin1Char(' '));
+            painter.drawText(QPointF(box.left(), y + metrics.ascent()),
+                             metrics.elidedText(rest, Qt::ElideRight, box.width()));
+        } else {
+            painter.drawText(QPointF(box.left(), y + metrics.ascent()),
+                             flat.mid(line.textStart(), line.textLength()).trimmed());
+        }
+        y += metrics.height();
+    }
+    layout.endLayout();
+}
+
+}  // namespace
+
+MatrixCellDelegate::MatrixCellDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+QRect MatrixCellDelegate::cardRect(const QRect& section) {
+    return section.adjusted(0, 0, 0, -static_cast<int>(MatrixGeometry::rowSpacing));
+}
+
+QRect MatrixCellDelegate::editedBadgeRect(const QRect& card) {
+    const QRectF box = badgeBox(QStringLiteral("EDITED"), fonts().badge, 5, 2);
+    return QRectF(card.right() + 1 - 10 - box.width(), card.top() + 10, box.width(), box.height())
+        .toAlignedRect();
+}
+
+QSize MatrixCellDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
+    const int height = MatrixGeometry::rowHeight(MetadataMatrixModel::fieldAt(index.row()));
+    return {static_cast<int>(MatrixGeometry::minCellWidth),
+            height + static_cast<int>(MatrixGeometry::rowSpacing)};
+}
+
+void MatrixCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+    const auto* model = matrixModel(index);
+    if (!model)
+        return;
+    const auto& state = model->cellState(index);
+    const auto& cell = state.cell;
+    const QWidget* widget = option.widget;
+    const auto& palette = widget ? paletteFor(*widget) : DesignTokens::light();
+    const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
+    const QRect card = cardRect(option.rect);
+    const int height = MatrixGeometry::rowHeight(MetadataMatrixModel::fieldAt(index.row()));
+    const auto& f = fonts();
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setClipRect(card);
+
+    const Tone tone = background(cell, state.pending.has_value(), state.isSource, hovered);
+    if (tone.role != Role::none)
+        painter->fillRect(card, roleColor(palette, tone.role, tone.opacity));
+    if (index.column() > 0)
+        painter->fillRect(QRectF(card.left(), card.top() + 12, 1, card.height() - 24),
+                          palette.border.qcolor());
+
+    const QRectF content = QRectF(card).adjusted(14, 12, -14, -12);
+    double y = content.top();
+
+    // header: flag, code, SOURCE
+    const QString locale = QString::fromStdString(model->localeAt(index.column()));
+    const QFontMetricsF flagMetrics(f.flag);
+    const QFontMetricsF codeMetrics(f.code);
+    const double headerHeight = std::max(flagMetrics.height(), codeMetrics.height());
+    double x = content.left();
+    painter->setFont(f.flag);
+    painter->setPen(palette.text.qcolor());
+    const QString flag = localeFlagEmoji(locale);
+    painter->drawText(QRectF(x, y, flagMetrics.horizontalAdvance(flag) + 2, headerHeight), Qt::AlignVCenter,
+                      flag);
+    x += flagMetrics.horizontalAdvance(flag) + 5;
+    painter->setFont(f.code);
+    painter->setPen(palette.textDim.qcolor());
+    painter->drawText(QRectF(x, y, codeMetrics.horizontalAdvance(locale) + 1, headerHeight), Qt::AlignVCenter,
+                      locale);
+    x += codeMetrics.horizontalAdvance(locale) + 5;
+    if (state.isSource) {
+        QRectF box = badgeBox(QStringLiteral("SOURCE"), f.badge, 4, 1);
+        box.moveTo(x, y + (headerHeight - box.height()) / 2);
+        paintBadge(*painter, box, QStringLiteral("SOURCE"), f.badge, palette.infoSoft.qcolor(),
+                   palette.info.qcolor());
+    }
+    y += headerHeight + 6;
+
+    // status line or preview
+    const StatusLine line = statusLine(cell, state.isSource);
+    const Footer foot = footer(cell);
+    const QFontMetricsF footMetrics(f.counter);
+    const double footerHeight = foot == Footer::none ? 0 : footMetrics.height() + 6;
+    QFont lineFont = f.callout;
+    QColor lineColor = palette.text.qcolor();
+    switch (line.style) {
+        case LineStyle::italicTertiary:
+            lineFont = f.calloutItalic;
+            lineColor = palette.textFaint.qcolor();
+            break;
+        case LineStyle::warningMedium:
+            lineFont = f.calloutMedium;
+            lineColor = palette.warning.qcolor();
+            break;
+        case LineStyle::danger:
+            lineColor = palette.danger.qcolor();
+            break;
+        case LineStyle::primary:
+            break;
+    }
+    painter->setFont(lineFont);
+    painter->setPen(lineColor);
+    const int lines = line.style == LineStyle::primary ? previewLines(height) : 2;
+    paintWrapped(*painter, QRectF(content.left(), y, content.width(), content.bottom() - footerHeight - y),
+                 line.text, lineFont, lines);
+
+    // footer
+    const double footY = content.bottom() - footMetrics.height();
+    if (foot == Footer::dash) {
+        painter->setFont(f.counter);
+        painter->setPen(palette.textFaint.qcolor());
+        painter->drawText(QPointF(content.left(), footY + footMetrics.ascent()), QStringLiteral("—"));
+    } else if (foot == Footer::counter) {
+        const Counter count = counter(cell);
+        const QFont& countFont = count.semibold ? f.counterBold : f.counter;
+        const QFontMetricsF countMetrics(countFont);
+        const double countWidth = countMetrics.horizontalAdvance(count.text);
+        double countX = content.left();
+        if (const auto shown = bar(cell)) {
+            const double barWidth = std::max(0.0, content.width() - countWidth - 6);
+            const QRectF track(content.left(), footY + (footMetrics.height() - 3) / 2, barWidth, 3);
+            QPainterPath trackShape;
+            trackShape.addRoundedRect(track, 1.5, 1.5);
+            painter->fillPath(trackShape, palette.border.qcolor());
+            QPainterPath fillShape;
+            fillShape.addRoundedRect(QRectF(track.left(), track.top(), barWidth * shown->ratio, 3), 1.5, 1.5);
+            painter->fillPath(fillShape, roleColor(palette, shown->fill));
+            countX = content.left() + barWidth + 6;
+        }
+        painter->setFont(countFont);
+        painter->setPen(roleColor(palette, count.color));
+        painter->drawText(QPointF(countX, footY + countMetrics.ascent()), count.text);
+    }
+
+    // corner: EDITED and the pencil
+    double cornerRight = card.right() + 1 - 10;
+    if (state.pending) {
+        const QRect box = editedBadgeRect(card);
+        paintBadge(*painter, box, QStringLiteral("EDITED"), f.badge, palette.info.qcolor(), Qt::white);
+        cornerRight = box.left() - 6;
+    }
+    if (showsEditHint(cell, hovered)) {
+        const QRectF pencil(cornerRight - 12, card.top() + 10, 12, 12);
+        paintSymbol(*painter, pencil, "pencil", palette.textDim.qcolor());
+    }
+    painter->restore();
+}
+
+bool MatrixCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                   const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() != QEvent::ToolTip || !index.isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const bool pending = index.data(MetadataMatrixModel::HasPendingChangeRole).toBool();
+    const QRect card = cardRect(option.rect);
+    QString text;
+    if (pending && editedBadgeRect(card).contains(event->pos()))
+        text = index.data(MetadataMatrixModel::PendingHelpTextRole).toString();
+    else if (card.contains(event->pos()))
+        text = index.data(Qt::ToolTipRole).toString();
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+        return false;
+    }
+    QToolTip::showText(event->globalPos(), text, view);
+    return true;
+}
+
+}  // namespace vantrel::app

@@ -1,0 +1,213 @@
+// The Metadata tab's widgets offscreen: the status banner, the grid over its model (width, clicks,
+// Enter, tooltips, scroll kept across pulls) and the matrix's three faces.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHelpEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include "Design/DesignTokens.hpp"
+#include "Design/Spinner.hpp"
+#include "Design/SymbolButton.hpp"
+#include "Design/TokenLabel.hpp"
+#include "Metadata/MetadataMatrixModel.hpp"
+#include "Metadata/Views/MatrixCellDelegate.hpp"
+#include "Metadata/Views/MatrixEmptyState.hpp"
+#include "Metadata/Views/MatrixLoadingPlaceholder.hpp"
+#include "Metadata/Views/MetadataMatrix.hpp"
+#include "Metadata/Views/MetadataMatrixView.hpp"
+#include "Metadata/Views/MetadataStatusBanner.hpp"
+
+namespace vantrel::app {
+namespace {
+
+using Status = MetadataSnapshot::CellStatus;
+
+MetadataSnapshot filled(const std::vector<std::string>& locales) {
+    std::map<std::string, std::map<FieldType, MetadataSnapshot::Cell>> cells;
+    for (const auto& locale : locales) {
+        for (FieldType field : kAllFieldTypes)
+            cells[locale][field] = {Status::ok, 12, maxLength(field), "Text of " + locale, {}};
+    }
+    return MetadataSnapshot(locales, std::move(cells));
+}
+
+TEST(MetadataStatusBannerTest, IdleTakesNoHeight) {
+    QWidget column;
+    auto* layout = new QVBoxLayout(&column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    auto* banner = new MetadataStatusBanner(&column);
+    auto* below = new QWidget(&column);
+    below->setMinimumHeight(50);
+    layout->addWidget(banner);
+    layout->addWidget(below, 1);
+    column.resize(600, 300);
+    column.show();
+    EXPECT_TRUE(banner->isHidden());
+    EXPECT_EQ(below->y(), 0);
+    StatusBannerContent busy;
+    busy.fraction = 0;
+    busy.text = StatusBannerContent::progressText(0, 0, QStringLiteral("Translating"));
+    busy.elideMiddle = true;
+    banner->setContent(busy);
+    QApplication::processEvents();
+    EXPECT_GT(below->y(), 0);
+    EXPECT_EQ(banner->progressBar()->value(), 0);
+    EXPECT_EQ(banner->progressLabel()->text(), "0/0 · Translating");
+}
+
+TEST(MetadataStatusBannerTest, ALongProgressTextElidesInItsMiddle) {
+    MetadataStatusBanner banner;
+    StatusBannerContent busy;
+    busy.leading = StatusBannerContent::Leading::symbol;
+    busy.symbol = QStringLiteral("arrow.up.to.line");
+    busy.fraction = 1;
+    busy.text =
+        StatusBannerContent::progressText(5, 5, QString(200, QLatin1Char('x')) + QStringLiteral("END"));
+    busy.elideMiddle = true;
+    banner.setContent(busy);
+    banner.resize(500, 40);
+    banner.show();
+    QApplication::processEvents();
+    EXPECT_EQ(banner.progressBar()->value(), banner.progressBar()->maximum());
+    EXPECT_LE(banner.progressBar()->width(), 220);
+    const QString shown = banner.progressLabel()->displayedText();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("5/5 · ")));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("END")));
+    EXPECT_TRUE(shown.contains(QChar(0x2026)));
+    EXPECT_TRUE(banner.copyButton()->isHidden());
+}
+
+TEST(MetadataStatusBannerTest, TheFailureIsSelectableAndCopiedWhole) {
+    MetadataStatusBanner banner;
+    StatusBannerContent failed;
+    failed.leading = StatusBannerContent::Leading::symbol;
+    failed.symbol = QStringLiteral("exclamationmark.triangle.fill");
+    failed.text = QStringLiteral("Pushed 1 · 1 failed.\nFirst error: ENTITY_ERROR");
+    failed.selectable = true;
+    failed.copyButton = true;
+    failed.tint = StatusBannerContent::Tint::danger;
+    banner.setContent(failed);
+    banner.show();
+    QApplication::clipboard()->setText(QStringLiteral("something else"));
+    QTest::mouseClick(banner.copyButton(), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), failed.text);
+    EXPECT_TRUE(banner.messageLabel()->wordWrap());
+    EXPECT_TRUE(banner.messageLabel()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    EXPECT_EQ(banner.copyButton()->toolTip(), "Copy error to clipboard");
+}
+
+class MatrixGridTest : public ::testing::Test {
+protected:
+    MetadataMatrixModel model;
+    MetadataMatrixView view;
+    void SetUp() override {
+        view.setPalette(schemePalette(ColorScheme::light));
+        view.setMatrixModel(&model);
+        view.resize(1000, 860);
+    }
+};
+
+TEST_F(MatrixGridTest, ColumnsShareTheWidthAndClicksNameTheirCell) {
+    model.setState(filled({"en-US"}), {}, "en-US");
+    view.show();
+    QApplication::processEvents();
+    EXPECT_EQ(view.columnWidth(0), 320);
+    EXPECT_EQ(view.verticalHeader()->width(), 200);
+    EXPECT_EQ(view.rowHeight(2), 192);  // 180 and the gap
+    model.setState(filled({"en-US", "de-DE", "fr-FR", "ja", "ko", "it", "es-ES", "pt-BR"}), {}, "en-US");
+    QApplication::processEvents();
+    EXPECT_EQ(view.columnWidth(7), 200);
+
+    QSignalSpy activated(&view, &MetadataMatrixView::cellActivated);
+    const QRect cell = view.visualRect(model.index(5, 1));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_EQ(activated.size(), 1);
+    EXPECT_EQ(activated.at(0).at(0).value<std::string>(), "de-DE");
+    EXPECT_EQ(activated.at(0).at(1).value<FieldType>(), FieldType::keywords);
+    view.setCurrentIndex(model.index(0, 0));
+    QTest::keyClick(&view, Qt::Key_Return);
+    ASSERT_EQ(activated.size(), 2);
+    EXPECT_EQ(activated.at(1).at(1).value<FieldType>(), FieldType::name);
+}
+
+TEST_F(MatrixGridTest, TheEditedBadgeHasItsOwnTooltip) {
+    const std::vector<PendingChange> pending{
+        PendingChange("de-DE", FieldType::name, "Fotos", "Bilder", false)};
+    model.setState(filled({"en-US", "de-DE"}), pending, "en-US");
+    view.show();
+    QApplication::processEvents();
+    const QRect cell = view.visualRect(model.index(0, 1));
+    const QRect badge = MatrixCellDelegate::editedBadgeRect(MatrixCellDelegate::cardRect(cell));
+    auto tooltipAt = [&](QPoint at) {
+        QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view.viewport(), &help);
+        return QToolTip::text();
+    };
+    EXPECT_EQ(tooltipAt(badge.center()), "Edited locally (Δ +1 chars). Push to update ASC.");
+    EXPECT_EQ(tooltipAt(cell.bottomLeft() + QPoint(20, -30)),
+              "Edited locally (Δ +1 chars). Push to update ASC.\n\nText of de-DE");
+    QToolTip::hideText();
+}
+
+TEST_F(MatrixGridTest, APullKeepsTheScrollPosition) {
+    model.setState(filled({"en-US", "de-DE", "fr-FR", "ja", "ko", "it", "es-ES", "pt-BR"}), {}, "en-US");
+    view.show();
+    QApplication::processEvents();
+    view.horizontalScrollBar()->setValue(300);
+    view.verticalScrollBar()->setValue(40);
+    auto next = filled({"en-US", "de-DE", "fr-FR", "ja", "ko", "it", "es-ES", "pt-BR", "zh-Hans"});
+    model.setState(next, {}, "en-US");
+    QApplication::processEvents();
+    EXPECT_EQ(view.horizontalScrollBar()->value(), 300);
+    EXPECT_EQ(view.verticalScrollBar()->value(), 40);
+}
+
+TEST(MetadataMatrixFacesTest, FacesFollowTheSnapshotAndThePull) {
+    MetadataMatrixModel model;
+    MetadataMatrix matrix(&model);
+    matrix.resize(1000, 700);
+    matrix.show();
+    matrix.refresh(false, QString(), std::nullopt);
+    EXPECT_EQ(matrix.currentWidget(), matrix.emptyState());
+    EXPECT_EQ(matrix.emptyState()->description(),
+              "Pull your current App Store Connect metadata to populate the grid.");
+    EXPECT_TRUE(matrix.emptyState()->pullButton()->isEnabled());
+    QSignalSpy pulls(&matrix, &MetadataMatrix::pullRequested);
+    QTest::mouseClick(matrix.emptyState()->pullButton(), Qt::LeftButton);
+    EXPECT_EQ(pulls.size(), 1);
+    matrix.refresh(false, QString(), QStringLiteral("Metadata folder bookmark could not be resolved."));
+    EXPECT_EQ(matrix.emptyState()->description(), "Metadata folder bookmark could not be resolved.");
+    EXPECT_TRUE(matrix.emptyState()->pullButton()->isEnabled());
+
+    matrix.refresh(true, QString(), std::nullopt);
+    EXPECT_EQ(matrix.currentWidget(), matrix.loading());
+    EXPECT_EQ(matrix.loading()->lineText(), "Fetching your metadata…");
+    EXPECT_TRUE(matrix.loading()->isShimmering());
+    matrix.refresh(true, QStringLiteral("Pulling iOS 2.1…"), std::nullopt);
+    EXPECT_EQ(matrix.loading()->lineText(), "Pulling iOS 2.1…");
+
+    model.setState(filled({"en-US"}), {}, "en-US");
+    matrix.refresh(true, QStringLiteral("Pulling"), std::nullopt);
+    EXPECT_EQ(matrix.currentWidget(), matrix.grid());
+    EXPECT_FALSE(matrix.loading()->isShimmering());  // stopped while hidden
+}
+
+TEST(MatrixSkeletonTest, TallRowsCarryTheExtraBars) {
+    EXPECT_EQ(MatrixSkeleton::rowBars(104, false).size(), 3U + 3U * 3U);
+    const auto tall = MatrixSkeleton::rowBars(180, true);
+    ASSERT_EQ(tall.size(), 3U + 3U * 5U);
+    EXPECT_EQ(tall[2], QRectF(18, 180 - 12 - 9, 56, 9));  // the limit bar sits at the bottom
+    EXPECT_EQ(tall[6].width(), 160);
+}
+
+}  // namespace
+}  // namespace vantrel::app
