@@ -101,6 +101,7 @@ MetadataMatrixView::MetadataMatrixView(QWidget* parent) : QTableView(parent) {
     setShowGrid(false);
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
