@@ -5,7 +5,9 @@
 //                                       nothing shows within a minute
 //   app-screens seed                    fills the data store of the current HOME with a few apps,
 //                                       their saved platform contexts and two pushes of Quill
-//                                       Journal, and marks onboarding and the coach-mark tour as done
+//                                       Journal, and marks onboarding and the coach-mark tour as
+//                                       done; Quill Journal's editable version holds the texts of
+//                                       all 40 store locales
 //   app-screens differ <a.png> <b.png> <width>
 //                                       succeeds when the two screens differ left of <width>
 //   app-screens link <keyID> <issuerID> <key.pem>
@@ -30,6 +32,8 @@
 
 #include "Foundation/Files.hpp"
 #include "Foundation/Paths.hpp"
+#include "Metadata/AppleLocales.hpp"
+#include "Metadata/MetadataFolder.hpp"
 #include "Metadata/PushHistoryEntry.hpp"
 #include "Stores/ContextsStore.hpp"
 #include "Stores/CoreStore.hpp"
@@ -85,6 +89,33 @@ int grab(pid_t pid, const QString& file) {
     return EXIT_FAILURE;
 }
 
+// Every locale pulled, with a few cells that need attention: an edit not pushed yet, a keyword list
+// over its limit and a locale whose promotional text is still missing.
+void seedFortyLocales(const MetadataFolder& folder) {
+    for (const auto code : AppleLocales::all) {
+        const std::string locale(code);
+        const std::pair<FieldType, std::string> texts[] = {
+            {FieldType::name, "Quill Journal"},
+            {FieldType::subtitle, "Daily notes, calm and private"},
+            {FieldType::description,
+             "Write a line a day. Quill Journal keeps your entries, moods and photos in one "
+             "quiet place (" +
+                 locale + ")."},
+            {FieldType::promotionalText, locale == "ja" ? "" : "New: weekly reflections."},
+            {FieldType::releaseNotes, "Fixes and improvements."},
+            {FieldType::keywords, "journal,diary,notes,mood,writing"},
+        };
+        for (const auto& [field, text] : texts) {
+            folder.write(text, locale, field, files::Flush::none);
+            folder.writeShadow(text, locale, field, files::Flush::none);
+        }
+    }
+    folder.write("Quill Journal: Diary", "de-DE", FieldType::name, files::Flush::none);
+    folder.write(std::string(104, 'k'), "fr-FR", FieldType::keywords, files::Flush::none);
+    std::vector<std::string> locales(AppleLocales::all.begin(), AppleLocales::all.end());
+    folder.flush(locales);
+}
+
 int seed() {
     CoreStore store(paths::appDataFolder() / "vantrel.store");
     struct Seed {
@@ -117,6 +148,8 @@ int seed() {
         if (seed.state) {
             PlatformContext context{seed.platform, seed.stateClass, seed.version, seed.state, "version-1"};
             ContextsStore(documents / seed.slug).save({context}, context.id());
+            if (std::string(seed.slug) == "quill-journal")
+                seedFortyLocales(MetadataFolder(documents / seed.slug).scoped(context));
         }
     }
     // The welcome sheet and the tour have been seen, so the screens show the apps alone.
