@@ -33,13 +33,14 @@ QApplication& application() {
     static char name[] = "bench";
     static char* argv[] = {name, nullptr};
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: torn down after Qt's own statics at exit, it would crash.
+    static auto* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // Eight context folders of 40 locales, every field filled, the texts differing per context.
 struct EightContexts {
-    vantrel::testing::TemporaryHome home;
+    vantrel::testing::TemporaryFolder home;
     std::vector<MetadataFolder> folders;
     EightContexts() {
         for (int context = 0; context < 8; ++context) {
