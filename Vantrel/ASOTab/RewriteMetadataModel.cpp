@@ -4,6 +4,7 @@
 #include "ASO/ASOAdvisor.hpp"
 #include "ASO/ASOContextLoader.hpp"
 #include "ASO/AdvisorError.hpp"
+#include "ASO/AdvisorFailureText.hpp"
 #include "Client/ASCCredentialsLoader.hpp"
 #include "Client/CurlHTTPClient.hpp"
 #include "Foundation/Log.hpp"
@@ -18,20 +19,6 @@ namespace {
 constexpr double aiCacheLifetime = 86400;
 constexpr std::int64_t rewriteTokens = 4000;
 constexpr std::int64_t variantCount = 3;
-
-QString failureText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const AdvisorError& advisor) {
-        const std::string text = advisor.description();
-        return text.empty() ? QStringLiteral("advisor failure") : QString::fromStdString(text);
-    } catch (const ClaudeError& claude) {
-        const std::string text = claude.description();
-        return text.empty() ? QStringLiteral("Claude failure") : QString::fromStdString(text);
-    } catch (...) {
-        return BackgroundOperation::describe(std::current_exception());
-    }
-}
 
 // What an apply came to on the worker: why no key could be loaded, or the applier's two outcomes.
 struct ApplyRun {
@@ -155,7 +142,7 @@ void RewriteMetadataModel::generateVariants() {
             setStep(Step::pickVariant);
         },
         [this](std::exception_ptr error) {
-            failureMessage_ = failureText(error);
+            failureMessage_ = advisorFailureText(error);
             setStep(Step::failed);
         },
         *services_.pool);

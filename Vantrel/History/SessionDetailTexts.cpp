@@ -4,28 +4,13 @@
 
 #include "Foundation/DateText.hpp"
 #include "History/HistoryTabModel.hpp"
+#include "Metadata/FieldLabel.hpp"
 
 namespace vantrel::app {
 
 QString SessionDetailTexts::fieldLabel(const std::string& fieldType) {
     const auto field = fieldTypeFromRawValue(fieldType);
-    if (!field)
-        return QString::fromStdString(fieldType);
-    switch (*field) {
-        case FieldType::name:
-            return QStringLiteral("Name");
-        case FieldType::subtitle:
-            return QStringLiteral("Subtitle");
-        case FieldType::description:
-            return QStringLiteral("Description");
-        case FieldType::promotionalText:
-            return QStringLiteral("Promotional text");
-        case FieldType::releaseNotes:
-            return QStringLiteral("What's new");
-        case FieldType::keywords:
-            return QStringLiteral("Keywords");
-    }
-    return QString::fromStdString(fieldType);
+    return field ? app::fieldLabel(*field) : QString::fromStdString(fieldType);
 }
 
 SessionDetailTexts SessionDetailTexts::make(const PushSession& session) {

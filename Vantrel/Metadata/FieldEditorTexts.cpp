@@ -3,24 +3,6 @@
 
 namespace vantrel::app::FieldEditorTexts {
 
-QString fieldLabel(FieldType field) {
-    switch (field) {
-        case FieldType::name:
-            return QStringLiteral("Name");
-        case FieldType::subtitle:
-            return QStringLiteral("Subtitle");
-        case FieldType::description:
-            return QStringLiteral("Description");
-        case FieldType::promotionalText:
-            return QStringLiteral("Promotional text");
-        case FieldType::releaseNotes:
-            return QStringLiteral("What's new");
-        case FieldType::keywords:
-            return QStringLiteral("Keywords");
-    }
-    return {};
-}
-
 QString title(FieldType field, const QString& flag, const std::string& targetLocale) {
     return fieldLabel(field) + QStringLiteral(" · ") + flag + QLatin1Char(' ') +
            QString::fromStdString(targetLocale);

@@ -13,11 +13,12 @@
 #include <QSize>
 #include <QString>
 
+#include "Metadata/FieldLabel.hpp"
 #include "Metadata/FieldType.hpp"
 
 namespace vantrel::app::FieldEditorTexts {
 
-QString fieldLabel(FieldType field);
+using app::fieldLabel;
 QString title(FieldType field, const QString& flag, const std::string& targetLocale);
 QString contextLine(const QString& appName, const std::string& sourceLocale, const std::string& targetLocale,
                     FieldType field);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Metadata/FieldLabel.hpp"
+
 namespace vantrel::app {
 
 namespace {
@@ -143,21 +145,7 @@ void DiffViewModel::statusChanged() {
 }
 
 QString DiffViewModel::fieldLabel(FieldType field) {
-    switch (field) {
-        case FieldType::name:
-            return QStringLiteral("Name");
-        case FieldType::subtitle:
-            return QStringLiteral("Subtitle");
-        case FieldType::description:
-            return QStringLiteral("Description");
-        case FieldType::promotionalText:
-            return QStringLiteral("Promotional text");
-        case FieldType::releaseNotes:
-            return QStringLiteral("What's new");
-        case FieldType::keywords:
-            return QStringLiteral("Keywords");
-    }
-    return {};
+    return app::fieldLabel(field);
 }
 
 DiffViewModel::KindBadge DiffViewModel::kindBadge(ChangeKind kind) {

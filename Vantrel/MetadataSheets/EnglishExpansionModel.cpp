@@ -5,6 +5,7 @@
 #include "AI/ClaudeError.hpp"
 #include "ASO/ASOAdvisor.hpp"
 #include "ASO/ASOContextLoader.hpp"
+#include "ASO/AdvisorFailureText.hpp"
 #include "Client/ASCCredentialsLoader.hpp"
 #include "Client/CurlHTTPClient.hpp"
 #include "Foundation/Text.hpp"
@@ -25,20 +26,6 @@ bool isEnglishLocale(const std::string& locale) {
 
 std::vector<std::string> englishLocales() {
     return {EnglishLocaleExpansion::allLocales.begin(), EnglishLocaleExpansion::allLocales.end()};
-}
-
-QString generationFailure(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const AdvisorError& advisor) {
-        const std::string text = advisor.description();
-        return text.empty() ? QStringLiteral("advisor failure") : QString::fromStdString(text);
-    } catch (const ClaudeError& claude) {
-        const std::string text = claude.description();
-        return text.empty() ? QStringLiteral("Claude failure") : QString::fromStdString(text);
-    } catch (...) {
-        return BackgroundOperation::describe(std::current_exception());
-    }
 }
 
 // What an apply came to on the worker: the reason no key could be loaded, or one outcome per locale.
@@ -105,7 +92,7 @@ void EnglishExpansionModel::generate() {
         },
         [this, base](LocalizedKeywords result) { generated(std::move(result), base); },
         [this](std::exception_ptr error) {
-            failureMessage_ = generationFailure(error);
+            failureMessage_ = advisorFailureText(error);
             setStep(Step::failed);
         },
         *services_.pool);
