@@ -5,7 +5,6 @@
 #include "ASO/ASOContextLoader.hpp"
 #include "ASO/AdvisorError.hpp"
 #include "ASO/AdvisorFailureText.hpp"
-#include "Client/ASCCredentialsLoader.hpp"
 #include "Client/CurlHTTPClient.hpp"
 #include "Foundation/Log.hpp"
 #include "Foundation/Text.hpp"
@@ -49,7 +48,7 @@ RewriteMetadataModel::Services RewriteMetadataModel::Services::standard(const Ma
         return targets;
     };
     services.keychain = KeychainStore(KeychainStore::defaultService);
-    services.clients = AddAppSheetModel::defaultClientFactory();
+    services.clients = defaultASCClientFactory();
     return services;
 }
 
@@ -204,8 +203,7 @@ void RewriteMetadataModel::applyPickedVariant() {
             ApplyRun run;
             std::shared_ptr<const ASCClientProtocol> client;
             try {
-                const auto raw = ASCCredentialsLoader(keychain).loadRaw(nameSpace);
-                client = clients(ASCAuth(raw.keyID, raw.issuerID, raw.privateKeyPEM));
+                client = clientForStoredKey(clients, keychain, nameSpace);
             } catch (const std::exception& error) {
                 run.keyProblem = error.what();
                 return run;

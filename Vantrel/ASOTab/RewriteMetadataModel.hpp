@@ -33,8 +33,8 @@
 #include "AI/AnthropicCredentialsLoader.hpp"
 #include "ASO/ASOAdvisorRecords.hpp"
 #include "ASO/ASOClaudeStack.hpp"
-#include "Home/AddAppSheetModel.hpp"
 #include "Metadata/ASOMetadataApplier.hpp"
+#include "Shell/ASCClientFactory.hpp"
 #include "Shell/TaskPool.hpp"
 #include "Stores/CoreStore.hpp"
 #include "Stores/KeychainStore.hpp"
@@ -76,7 +76,7 @@ public:
         // The app's tracked keywords in store order, each with its latest snapshot.
         std::function<std::vector<Target>()> loadTargets;
         KeychainStore keychain;
-        AddAppSheetModel::ClientFactory clients;
+        ASCClientFactory clients;
         TaskPool* pool = &WorkerPool::shared();
 
         // The real services: the AI stack in its default folder with a day's cache, the context loader

@@ -6,7 +6,6 @@
 #include "ASO/ASOAdvisor.hpp"
 #include "ASO/ASOContextLoader.hpp"
 #include "ASO/AdvisorFailureText.hpp"
-#include "Client/ASCCredentialsLoader.hpp"
 #include "Client/CurlHTTPClient.hpp"
 #include "Foundation/Text.hpp"
 #include "Metadata/EnglishLocaleExpansion.hpp"
@@ -204,8 +203,7 @@ void EnglishExpansionModel::applyToASC() {
             ApplyRun run;
             std::shared_ptr<const ASCClientProtocol> client;
             try {
-                const auto raw = ASCCredentialsLoader(keychain).loadRaw(nameSpace);
-                client = clients(ASCAuth(raw.keyID, raw.issuerID, raw.privateKeyPEM));
+                client = clientForStoredKey(clients, keychain, nameSpace);
             } catch (const std::exception& error) {
                 run.keyProblem = error.what();
                 return run;

@@ -1,6 +1,7 @@
 #include "Shell/ASCClientFactory.hpp"
 
 #include "Client/ASCClient.hpp"
+#include "Client/ASCCredentialsLoader.hpp"
 #include "Client/ASCTokenProvider.hpp"
 #include "Client/CurlHTTPClient.hpp"
 
@@ -13,6 +14,13 @@ ASCClientFactory defaultASCClientFactory() {
                                            std::move(tokens), 3, ASCClient::defaultBackoff,
                                            ASCClient::defaultSleep);
     };
+}
+
+std::shared_ptr<const ASCClientProtocol> clientForStoredKey(const ASCClientFactory& clients,
+                                                            const KeychainStore& keychain,
+                                                            const std::string& nameSpace) {
+    const auto raw = ASCCredentialsLoader(keychain).loadRaw(nameSpace);
+    return clients(ASCAuth(raw.keyID, raw.issuerID, raw.privateKeyPEM));
 }
 
 }  // namespace vantrel::app

@@ -9,14 +9,22 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "Client/ASCAuth.hpp"
 #include "Client/ASCClientProtocol.hpp"
+#include "Stores/KeychainStore.hpp"
 
 namespace vantrel::app {
 
 using ASCClientFactory = std::function<std::shared_ptr<const ASCClientProtocol>(ASCAuth)>;
 
 ASCClientFactory defaultASCClientFactory();
+
+// The client of one operation under the key stored in `nameSpace` (an app's own, else the global one).
+// Throws the credentials loader's error when no key can be loaded, or the factory's.
+std::shared_ptr<const ASCClientProtocol> clientForStoredKey(const ASCClientFactory& clients,
+                                                            const KeychainStore& keychain,
+                                                            const std::string& nameSpace);
 
 }  // namespace vantrel::app
