@@ -15,4 +15,49 @@ double StatusBannerContent::progressFraction(int completed, int total) {
     return std::clamp(static_cast<double>(completed) / static_cast<double>(total), 0.0, 1.0);
 }
 
+std::optional<StatusBannerContent> StatusBannerContent::from(
+    const MetadataController::OperationStatus& status) {
+    using Kind = MetadataController::OperationStatus::Kind;
+    StatusBannerContent content;
+    const QString message = QString::fromStdString(status.message);
+    switch (status.kind) {
+        case Kind::idle:
+            return std::nullopt;
+        case Kind::pulling:
+            content.elideMiddle = true;
+            if (status.total > 0) {
+                content.fraction = progressFraction(status.completed, status.total);
+                content.text = progressText(status.completed, status.total, message);
+            } else {
+                content.text = message;
+            }
+            return content;
+        case Kind::translating:
+        case Kind::pushing:
+            content.leading = Leading::symbol;
+            content.symbol = status.kind == Kind::translating ? QStringLiteral("globe")
+                                                              : QStringLiteral("arrow.up.to.line");
+            content.fraction = progressFraction(status.completed, status.total);
+            content.text = progressText(status.completed, status.total, message);
+            content.secondaryText = true;
+            content.elideMiddle = true;
+            return content;
+        case Kind::completed:
+            content.leading = Leading::symbol;
+            content.symbol = QStringLiteral("checkmark.circle.fill");
+            content.text = message;
+            content.tint = Tint::success;
+            return content;
+        case Kind::failed:
+            content.leading = Leading::symbol;
+            content.symbol = QStringLiteral("exclamationmark.triangle.fill");
+            content.text = message;
+            content.tint = Tint::danger;
+            content.selectable = true;
+            content.copyButton = true;
+            return content;
+    }
+    return std::nullopt;
+}
+
 }  // namespace vantrel::app

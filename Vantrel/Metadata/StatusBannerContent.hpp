@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include "Metadata/MetadataController.hpp"
+
 namespace vantrel::app {
 
 struct StatusBannerContent {
@@ -29,6 +31,8 @@ struct StatusBannerContent {
     Tint tint = Tint::info;
     friend bool operator==(const StatusBannerContent&, const StatusBannerContent&) = default;
 
+    // What the banner shows for the controller's status; none while idle.
+    static std::optional<StatusBannerContent> from(const MetadataController::OperationStatus& status);
     // "3/12 · message"
     static QString progressText(int completed, int total, const QString& message);
     // 0 when total is 0, else completed / total within 0...1.

@@ -16,6 +16,9 @@
 #include "Design/PlaceholderSheet.hpp"
 #include "Design/TokenLabel.hpp"
 #include "History/Views/HistoryTab.hpp"
+#include "Metadata/MetadataController.hpp"
+#include "Metadata/Views/MetadataSheetFactory.hpp"
+#include "Metadata/Views/MetadataTab.hpp"
 #include "Shell/AppsQuery.hpp"
 #include "Shell/Views/CommandShortcuts.hpp"
 
@@ -97,6 +100,10 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
         dependencies.shortcuts = shortcutTexts();
     const std::string appID = dependencies.appID;
     std::shared_ptr<CoreStore> store = dependencies.apps ? dependencies.apps->sharedStore() : nullptr;
+    // The Metadata tab works on the real controller (its editor and sheets use the folder).
+    auto* metadata = dependencies.session ? qobject_cast<MetadataController*>(dependencies.session->metadata.get())
+                                          : nullptr;
+    Alerts* alerts = dependencies.alerts;
     model_ = new AppDetailViewModel(std::move(dependencies), this);
 
     auto* layout = new QVBoxLayout(this);
@@ -110,6 +117,12 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
     pages_ = new QStackedWidget(this);
     pages_->setObjectName(QStringLiteral("tabPages"));
     for (const TabKind tab : allTabKinds) {
+        if (tab == TabKind::metadata && metadata && alerts) {
+            metadataSheets_ = std::make_unique<StandardMetadataSheets>(*alerts, store);
+            metadataTab_ = new MetadataTab(*metadata, *metadataSheets_, pages_);
+            pages_->addWidget(metadataTab_);
+            continue;
+        }
         if (tab == TabKind::metadata) {
             pages_->addWidget(placeholderPage(tab, &metadataStatus_, pages_));
             continue;
@@ -129,6 +142,15 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
     }
     layout->addWidget(pages_, 1);
 
+    if (metadataTab_) {
+        connect(model_, &AppDetailViewModel::pushRequested, metadataTab_, &MetadataTab::requestPush);
+        connect(model_, &AppDetailViewModel::submitRequested, metadataTab_, &MetadataTab::requestSubmit);
+        connect(model_, &AppDetailViewModel::addLocaleRequested, metadataTab_, &MetadataTab::requestAddLocale);
+        connect(model_, &AppDetailViewModel::expandEnglishRequested, metadataTab_,
+                &MetadataTab::requestExpandEnglish);
+        connect(metadataTab_, &MetadataTab::buildSheetRequested, model_,
+                &AppDetailViewModel::metadataTabRequestedBuildSheet);
+    }
     connect(model_, &AppDetailViewModel::changed, this, &AppDetailView::refresh);
     connect(model_, &AppDetailViewModel::selectedTabChanged, this, &AppDetailView::showTab);
     connect(model_, &AppDetailViewModel::buildSheetRequested, this,
@@ -170,6 +192,8 @@ QAction* AppDetailView::focusedAction(const QString& key) {
     return found == actions_.end() ? nullptr : found->second;
 }
 
+AppDetailView::~AppDetailView() = default;
+
 QWidget* AppDetailView::page(TabKind tab) const {
     for (std::size_t i = 0; i < allTabKinds.size(); ++i)
         if (allTabKinds[i] == tab)
@@ -188,6 +212,8 @@ void AppDetailView::showEvent(QShowEvent* event) {
 void AppDetailView::refresh() {
     identity_->refresh();
     tabBar_->refresh();
+    if (!metadataStatus_)  // the Metadata tab shows the status in its banner
+        return;
     const QString status = model_->metadataStatusLine();
     metadataStatus_->setText(status);
     metadataStatus_->setVisible(!status.isEmpty());

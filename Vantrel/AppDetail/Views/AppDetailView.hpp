@@ -3,9 +3,10 @@
 // The screen of one app in the detail column: the header (identity row with the action group, then
 // the tab bar) over the selected tab's page. All six pages live in a stack built with the screen, so
 // the Metadata page hears its requests from any tab; the Metadata page sits directly on the canvas,
-// every other page on a card. The History page is the app's push history; the other tabs' own views
-// come later: each of those pages names its tab, and the Metadata page also shows the controller's
-// status line. The build, version-bump and TestFlight
+// every other page on a card. The Metadata page is the Metadata tab when the session holds a metadata
+// controller (else it names the tab with the controller's status line); the History page is the app's
+// push history; the other tabs' own views come later: each of those pages names its tab. The build,
+// version-bump and TestFlight
 // sheets are placeholder dialogs naming the sheet until those sheets exist.
 //
 // It publishes the twelve menu-command actions for the window in focus and forwards the tour's step.
@@ -15,6 +16,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 
 #include <QWidget>
 
@@ -30,12 +32,15 @@ namespace vantrel::app {
 class AppDetailTabBar;
 class AppIconCache;
 class AppIdentityRow;
+class MetadataSheetFactory;
+class MetadataTab;
 
 class AppDetailView : public QWidget, public FocusedActions {
     Q_OBJECT
 public:
     AppDetailView(AppDetailViewModel::Dependencies dependencies, AppIconCache& icons,
                   QWidget* parent = nullptr);
+    ~AppDetailView() override;
 
     AppDetailViewModel& model() { return *model_; }
     AppIdentityRow* identityRow() const { return identity_; }
@@ -43,7 +48,10 @@ public:
     QStackedWidget* pages() const { return pages_; }
     // The page of a tab (the card for the tabs shown on one).
     QWidget* page(TabKind tab) const;
+    // The Metadata page's status line, shown only while there is no Metadata tab.
     QLabel* metadataStatus() const { return metadataStatus_; }
+    // The Metadata page when the app's session holds a metadata controller; else none.
+    MetadataTab* metadataTab() const { return metadataTab_; }
 
     QAction* focusedAction(const QString& key) override;
     void followTourStep(std::optional<CoachmarkStep> step) { model_->followTourStep(step); }
@@ -64,7 +72,9 @@ private:
     AppIdentityRow* identity_;
     AppDetailTabBar* tabBar_;
     QStackedWidget* pages_;
-    QLabel* metadataStatus_;
+    QLabel* metadataStatus_ = nullptr;
+    std::unique_ptr<MetadataSheetFactory> metadataSheets_;
+    MetadataTab* metadataTab_ = nullptr;
     std::map<QString, QAction*> actions_;
     bool appeared_ = false;
 };

@@ -1,0 +1,32 @@
+// Vantrel/Metadata/MetadataPushReview.hpp
+//
+// The pending-changes review's view of an app's metadata controller: its pending changes, status,
+// selected context and app name, each change signal passed on, and the push. The controller must
+// outlive it.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include "Metadata/MetadataController.hpp"
+#include "MetadataSheets/PushReviewController.hpp"
+
+namespace vantrel::app {
+
+class MetadataPushReview final : public PushReviewController {
+    Q_OBJECT
+public:
+    explicit MetadataPushReview(MetadataController& controller, QObject* parent = nullptr);
+
+    std::vector<PendingChange> pending() const override;
+    MetadataStatus status() const override;
+    std::optional<PlatformContext> selectedContext() const override;
+    QString appDisplayName() const override;
+    void push(const std::vector<PendingChange>& changes) override;
+
+    static MetadataStatus statusOf(const MetadataController::OperationStatus& status);
+
+private:
+    MetadataController& controller_;
+};
+
+}  // namespace vantrel::app

@@ -1,0 +1,50 @@
+// Vantrel/Metadata/Views/MetadataSheetFactory.cpp
+#include "Metadata/Views/MetadataSheetFactory.hpp"
+
+#include "Design/PlaceholderSheet.hpp"
+#include "Metadata/FieldEditorModel.hpp"
+#include "Metadata/MetadataController.hpp"
+#include "Metadata/MetadataPushReview.hpp"
+#include "Metadata/Views/FieldEditorSheet.hpp"
+#include "MetadataSheets/Views/AddLocaleSheet.hpp"
+#include "MetadataSheets/Views/DiffView.hpp"
+#include "MetadataSheets/Views/EnglishExpansionSheet.hpp"
+#include "Tracking/TrackedKeyword.hpp"
+
+namespace vantrel::app {
+
+StandardMetadataSheets::StandardMetadataSheets(Alerts& alerts, std::shared_ptr<CoreStore> store)
+    : alerts_(alerts), store_(std::move(store)) {}
+
+QDialog* StandardMetadataSheets::fieldEditor(const TranslationPipeline::Item& item,
+                                             MetadataController& controller, QWidget* parent) {
+    const ManagedApp& app = controller.app();
+    auto keywords = store_ ? TrackedKeyword::forApp(*store_, app.id) : std::vector<TrackedKeyword>{};
+    return new FieldEditorSheet(new FieldEditorModel(item, &controller),
+                                QString::fromStdString(app.displayName), std::move(keywords), alerts_,
+                                parent);
+}
+
+QDialog* StandardMetadataSheets::pendingChangesReview(MetadataController& controller, QWidget* parent) {
+    // the review reads the controller through the adapter, which lives as long as the sheet
+    auto* review = new MetadataPushReview(controller);
+    auto* sheet = new DiffView(*review, &alerts_, parent);
+    review->setParent(sheet);
+    return sheet;
+}
+
+QDialog* StandardMetadataSheets::addLocale(MetadataController& controller, QWidget* parent) {
+    return new AddLocaleSheet(
+        controller.addableLocales(), [&controller](const std::string& code) { controller.addLocale(code); },
+        parent);
+}
+
+QDialog* StandardMetadataSheets::englishExpansion(MetadataController& controller, QWidget* parent) {
+    return new EnglishExpansionSheet(controller.app(), std::nullopt, store_, parent);
+}
+
+QDialog* StandardMetadataSheets::submission(MetadataController&, std::function<void()>, QWidget* parent) {
+    return makePlaceholderSheet(QStringLiteral("Submit for Review"), parent);
+}
+
+}  // namespace vantrel::app

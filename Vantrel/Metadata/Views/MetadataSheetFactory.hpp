@@ -1,0 +1,60 @@
+// Vantrel/Metadata/Views/MetadataSheetFactory.hpp
+//
+// Where the Metadata tab gets its sheets: the field editor for one cell, and the pending-changes
+// review, add-locale, English-expansion and submission sheets the host asks for. Each call makes a
+// fresh dialog parented to `parent`; the tab opens it and deletes it when it closes.
+// StandardMetadataSheets makes the real sheets over the controller and, for the submission sheet not
+// built yet, a dialog that names it. Tests give the tab a fake.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "AI/TranslationPipeline.hpp"
+
+class QDialog;
+class QWidget;
+
+namespace vantrel {
+class CoreStore;
+}
+
+namespace vantrel::app {
+
+class Alerts;
+class MetadataController;
+
+class MetadataSheetFactory {
+public:
+    virtual ~MetadataSheetFactory() = default;
+    virtual QDialog* fieldEditor(const TranslationPipeline::Item& item, MetadataController& controller,
+                                 QWidget* parent) = 0;
+    virtual QDialog* pendingChangesReview(MetadataController& controller, QWidget* parent) = 0;
+    virtual QDialog* addLocale(MetadataController& controller, QWidget* parent) = 0;
+    virtual QDialog* englishExpansion(MetadataController& controller, QWidget* parent) = 0;
+    // `requestBuildSheet` goes to the sheet unchanged; it may be empty.
+    virtual QDialog* submission(MetadataController& controller, std::function<void()> requestBuildSheet,
+                                QWidget* parent) = 0;
+};
+
+class StandardMetadataSheets final : public MetadataSheetFactory {
+public:
+    // `store` holds the apps' tracked keywords and the English-expansion sheet's data.
+    StandardMetadataSheets(Alerts& alerts, std::shared_ptr<CoreStore> store);
+
+    QDialog* fieldEditor(const TranslationPipeline::Item& item, MetadataController& controller,
+                         QWidget* parent) override;
+    QDialog* pendingChangesReview(MetadataController& controller, QWidget* parent) override;
+    QDialog* addLocale(MetadataController& controller, QWidget* parent) override;
+    QDialog* englishExpansion(MetadataController& controller, QWidget* parent) override;
+    QDialog* submission(MetadataController& controller, std::function<void()> requestBuildSheet,
+                        QWidget* parent) override;
+
+private:
+    Alerts& alerts_;
+    std::shared_ptr<CoreStore> store_;
+};
+
+}  // namespace vantrel::app

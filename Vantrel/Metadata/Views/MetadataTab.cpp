@@ -1,0 +1,127 @@
+// Vantrel/Metadata/Views/MetadataTab.cpp
+#include "Metadata/Views/MetadataTab.hpp"
+
+#include <QDialog>
+#include <QVBoxLayout>
+
+#include "Metadata/MetadataController.hpp"
+#include "Metadata/MetadataMatrixModel.hpp"
+#include "Metadata/StatusBannerContent.hpp"
+#include "Metadata/Views/MetadataMatrix.hpp"
+#include "Metadata/Views/MetadataSheetFactory.hpp"
+#include "Metadata/Views/MetadataStatusBanner.hpp"
+
+namespace vantrel::app {
+
+MetadataTab::MetadataTab(MetadataController& controller, MetadataSheetFactory& sheets, QWidget* parent)
+    : QWidget(parent),
+      controller_(controller),
+      sheets_(sheets),
+      model_(new MetadataMatrixModel(this)),
+      banner_(new MetadataStatusBanner(this)),
+      matrix_(new MetadataMatrix(model_, this)) {
+    setObjectName(QStringLiteral("metadataTab"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(12);
+    layout->addWidget(banner_);
+    layout->addWidget(matrix_, 1);
+
+    connect(&controller_, &MetadataController::snapshotChanged, this, &MetadataTab::followState);
+    connect(&controller_, &MetadataController::pendingChanged, this, &MetadataTab::followState);
+    connect(&controller_, &MetadataController::appChanged, this, &MetadataTab::followState);
+    connect(&controller_, &MetadataController::statusChanged, this, &MetadataTab::followStatus);
+    // the empty state's reason follows the folder and the app's identity too
+    connect(&controller_, &MetadataController::resolvedFolderURLChanged, this, &MetadataTab::followStatus);
+    connect(&controller_, &MetadataController::appChanged, this, &MetadataTab::followStatus);
+    connect(matrix_, &MetadataMatrix::cellActivated, this, &MetadataTab::openEditor);
+    connect(matrix_, &MetadataMatrix::pullRequested, this, &MetadataTab::pull);
+    followState();
+    followStatus();
+}
+
+MetadataTab::~MetadataTab() {
+    waiting_.clear();
+    delete open_.data();
+}
+
+void MetadataTab::followState() {
+    model_->setState(controller_.snapshot(), controller_.pending(), controller_.sourceLocale());
+    followStatus();
+}
+
+void MetadataTab::followStatus() {
+    const auto& status = controller_.operationStatus();
+    banner_->setContent(StatusBannerContent::from(status));
+    const bool pulling = status.kind == MetadataController::OperationStatus::Kind::pulling;
+    matrix_->refresh(pulling, QString::fromStdString(status.message), controller_.pullDisabledReason());
+}
+
+TranslationPipeline::Item MetadataTab::editingItem(const std::string& locale, FieldType field) const {
+    TranslationPipeline::Item item;
+    item.sourceLocale = controller_.sourceLocale();
+    item.targetLocale = locale;
+    item.field = field;
+    return item;
+}
+
+void MetadataTab::openEditor(const std::string& locale, FieldType field) {
+    const auto item = editingItem(locale, field);
+    present([this, item] { return sheets_.fieldEditor(item, controller_, window()); });
+}
+
+void MetadataTab::requestPush() {
+    present([this] { return sheets_.pendingChangesReview(controller_, window()); });
+}
+
+void MetadataTab::requestSubmit() {
+    const QPointer<MetadataTab> self(this);
+    present([this, self] {
+        return sheets_.submission(
+            controller_,
+            [self] {
+                if (self)
+                    Q_EMIT self->buildSheetRequested();
+            },
+            window());
+    });
+}
+
+void MetadataTab::requestAddLocale() {
+    present([this] { return sheets_.addLocale(controller_, window()); });
+}
+
+void MetadataTab::requestExpandEnglish() {
+    present([this] { return sheets_.englishExpansion(controller_, window()); });
+}
+
+void MetadataTab::pull() {
+    controller_.pull(std::function<void()>{});
+}
+
+void MetadataTab::present(std::function<QDialog*()> make) {
+    waiting_.push_back(std::move(make));
+    if (!open_)
+        showNext();
+}
+
+void MetadataTab::showNext() {
+    while (!open_ && !waiting_.empty()) {
+        auto make = std::move(waiting_.front());
+        waiting_.pop_front();
+        QDialog* sheet = make();
+        if (!sheet)
+            continue;
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->setWindowModality(Qt::WindowModal);
+        open_ = sheet;
+        connect(sheet, &QDialog::finished, this, [this, sheet] {
+            if (open_ == sheet)
+                open_ = nullptr;
+            QMetaObject::invokeMethod(this, &MetadataTab::showNext, Qt::QueuedConnection);
+        });
+        sheet->open();
+    }
+}
+
+}  // namespace vantrel::app

@@ -1,0 +1,80 @@
+// Vantrel/Metadata/Views/MetadataTab.hpp
+//
+// The Metadata page of an app's screen: the status banner over the locale-by-field matrix, both following the
+// app's metadata controller through its signals (nothing polls). A click on a cell opens the field editor for
+// that locale and field, translated from the app's source locale; the matrix's Pull goes to the controller,
+// which refuses it while busy. The host's requests (review the pending changes, submit, add a locale, expand
+// English) are slots that open their sheets.
+//
+// Sheets are window-modal dialogs on the tab's window, one at a time: a request made while one is open waits
+// and opens when it closes. Closing a sheet runs nothing; what it changed reaches the tab through the
+// controller.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "AI/TranslationPipeline.hpp"
+#include "Metadata/FieldType.hpp"
+
+class QDialog;
+
+namespace vantrel::app {
+
+class MetadataController;
+class MetadataMatrix;
+class MetadataMatrixModel;
+class MetadataSheetFactory;
+class MetadataStatusBanner;
+
+class MetadataTab : public QWidget {
+    Q_OBJECT
+public:
+    MetadataTab(MetadataController& controller, MetadataSheetFactory& sheets, QWidget* parent = nullptr);
+    // Closes a sheet still open: it works on the controller, which may go before the sheet would.
+    ~MetadataTab() override;
+
+    MetadataStatusBanner* banner() const { return banner_; }
+    MetadataMatrix* matrix() const { return matrix_; }
+    MetadataMatrixModel* matrixModel() const { return model_; }
+    // The sheet on screen, if any, and how many wait behind it.
+    QDialog* openSheet() const { return open_; }
+    std::size_t waitingSheets() const { return waiting_.size(); }
+
+    // The item a click on this cell edits.
+    TranslationPipeline::Item editingItem(const std::string& locale, FieldType field) const;
+
+public slots:
+    void openEditor(const std::string& locale, FieldType field);
+    void requestPush();
+    void requestSubmit();
+    void requestAddLocale();
+    void requestExpandEnglish();
+    void pull();
+
+signals:
+    // The submission sheet asks for the build sheet.
+    void buildSheetRequested();
+
+private:
+    void followState();
+    void followStatus();
+    void present(std::function<QDialog*()> make);
+    void showNext();
+
+    MetadataController& controller_;
+    MetadataSheetFactory& sheets_;
+    MetadataMatrixModel* model_;
+    MetadataStatusBanner* banner_;
+    MetadataMatrix* matrix_;
+    QPointer<QDialog> open_;
+    std::deque<std::function<QDialog*()>> waiting_;
+};
+
+}  // namespace vantrel::app
