@@ -168,7 +168,9 @@ void MatrixCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const auto& cell = state.cell;
     const QWidget* widget = option.widget;
     const auto& palette = widget ? paletteFor(*widget) : DesignTokens::light();
-    const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
+    // the keyboard's current cell looks hovered, so Enter has a visible target
+    const bool hovered =
+        option.state.testFlag(QStyle::State_MouseOver) || option.state.testFlag(QStyle::State_HasFocus);
     const QRect card = cardRect(option.rect);
     const int height = MatrixGeometry::rowHeight(MetadataMatrixModel::fieldAt(index.row()));
     const auto& f = fonts();

@@ -1,0 +1,95 @@
+# Shared by the screen scripts (sourced): the stages that give a script a virtual X server and a D-Bus
+# session of its own with an unlocked keyring, the stand-in App Store Connect, and the keyboard and
+# mouse steps on the program's window. Needs $root (the checkout) set by the caller.
+
+# Re-runs "$@" (the calling script and its arguments) inside a virtual X server, then inside its own
+# D-Bus session with a keyring, in a fresh home; returns only in that innermost run, with $home set and
+# the XDG folders under it.
+enter_x_and_bus() {
+  case "${VANTREL_SCREENS_STAGE:-}" in
+    "")
+      exec env VANTREL_SCREENS_STAGE=x xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" "$@" ;;
+    x)
+      local fresh status=0
+      fresh=$(mktemp -d)
+      mkdir -p "$fresh/runtime" && chmod 700 "$fresh/runtime"
+      VANTREL_SCREENS_STAGE=bus VANTREL_SCREENS_HOME="$fresh" XDG_RUNTIME_DIR="$fresh/runtime" \
+        dbus-run-session -- "$root/scripts/with-keyring" "$@" || status=$?
+      rm -rf "$fresh"
+      exit "$status" ;;
+  esac
+  home=$VANTREL_SCREENS_HOME
+  export HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config" \
+    XDG_CACHE_HOME="$home/.cache" QT_QPA_PLATFORM=xcb
+  unset WAYLAND_DISPLAY
+  relax_string_checks
+}
+
+# The X keyboard library hands strndup a counted string that has no terminator, which ASan's strict
+# string checks report although strndup reads no further than the count.
+relax_string_checks() {
+  if [ -n "${ASAN_OPTIONS:-}" ]; then
+    export ASAN_OPTIONS="${ASAN_OPTIONS//strict_string_checks=1/strict_string_checks=0}"
+  fi
+}
+
+# Starts the stand-in App Store Connect over the world file $2 (program $1); it runs while its standard
+# input (descriptor 3 here) stays open. Sets $base and writes the throw-away key to $home/key.pem; the
+# stand-in's pid goes to $standin_pid.
+start_standin() {
+  mkfifo "$home/standin.in"
+  "$1" "$2" <"$home/standin.in" >"$home/standin.out" 2>"$home/standin.err" &
+  standin_pid=$!
+  exec 3>"$home/standin.in"
+  for _ in $(seq 50); do
+    [ -s "$home/standin.out" ] && break
+    sleep 0.1
+  done
+  base=$(standin_field baseURL) || { echo "the stand-in did not start:" >&2; cat "$home/standin.err" >&2; return 1; }
+  standin_field privateKeyPEM >"$home/key.pem"
+}
+
+# A field of the stand-in's first line.
+standin_field() {
+  python3 -c "import json,sys; print(json.loads(open(sys.argv[1]).readline())[sys.argv[2]])" \
+    "$home/standin.out" "$1"
+}
+
+# Sends one command line to the stand-in and prints its reply line.
+standin_ask() {
+  local before
+  before=$(wc -l <"$home/standin.out")
+  printf '%s\n' "$1" >&3
+  for _ in $(seq 50); do
+    [ "$(wc -l <"$home/standin.out")" -gt "$before" ] && break
+    sleep 0.1
+  done
+  sed -n "$((before + 1))p" "$home/standin.out"
+}
+
+# Succeeds when the log $1 holds a sanitizer report.
+sanitizer_reported() {
+  grep -q "ERROR: AddressSanitizer\|runtime error:\|ERROR: LeakSanitizer" "$1"
+}
+
+# Opens the seeded "Quill Journal" by its sidebar row and checks that its screen is up: the window
+# takes the app's name.
+open_app() {
+  local window title=
+  window=$(xdotool search --sync --onlyvisible --pid "$1" --class Vantrel | head -n1)
+  xdotool mousemove --window "$window" 80 141 click 1
+  for _ in $(seq 50); do
+    title=$(xdotool getwindowname "$window")
+    [ "$title" = "Quill Journal" ] && { sleep 0.5; return 0; }
+    sleep 0.1
+  done
+  echo "the app did not open; the window is titled \"$title\"" >&2
+  return 1
+}
+
+# Gives the keyboard to the visible window whose title matches $1 and presses the keys $2.
+press() {
+  local window
+  window=$(xdotool search --sync --onlyvisible --name "$1" | head -n1)
+  xdotool windowfocus --sync "$window" && xdotool key --clearmodifiers "$2"
+}
