@@ -316,6 +316,8 @@ TEST_F(MetadataTabTest, EachRequestOpensItsSheetAndALaterOneWaits) {
     QSignalSpy builds(tab, &MetadataTab::buildSheetRequested);
     tab->requestPush();
     tab->requestSubmit();
+    tab->requestPush();    // open already
+    tab->requestSubmit();  // waiting already
     EXPECT_EQ(sheets.made, (std::vector<std::string>{"review"}));
     EXPECT_EQ(tab->waitingSheets(), 1U);
     ASSERT_NE(tab->openSheet(), nullptr);
@@ -333,6 +335,10 @@ TEST_F(MetadataTabTest, EachRequestOpensItsSheetAndALaterOneWaits) {
     tab->requestExpandEnglish();
     ASSERT_TRUE(processUntil([&] { return sheets.made.size() == 4; }));
     EXPECT_EQ(sheets.made, (std::vector<std::string>{"review", "submit", "addLocale", "english"}));
+    tab->openSheet()->reject();
+    tab->requestPush();  // once closed, a sheet opens again
+    ASSERT_TRUE(processUntil([&] { return sheets.made.size() == 5; }));
+    EXPECT_EQ(sheets.made.back(), "review");
     tab->openSheet()->reject();
 }
 

@@ -1,6 +1,8 @@
 // Vantrel/Metadata/Views/MetadataTab.cpp
 #include "Metadata/Views/MetadataTab.hpp"
 
+#include <algorithm>
+
 #include <QDialog>
 #include <QVBoxLayout>
 
@@ -31,13 +33,11 @@ MetadataTab::MetadataTab(MetadataController& controller, MetadataSheetFactory& s
     connect(&controller_, &MetadataController::pendingChanged, this, &MetadataTab::followState);
     connect(&controller_, &MetadataController::appChanged, this, &MetadataTab::followState);
     connect(&controller_, &MetadataController::statusChanged, this, &MetadataTab::followStatus);
-    // the empty state's reason follows the folder and the app's identity too
+    // the empty state's reason follows the folder too
     connect(&controller_, &MetadataController::resolvedFolderURLChanged, this, &MetadataTab::followStatus);
-    connect(&controller_, &MetadataController::appChanged, this, &MetadataTab::followStatus);
     connect(matrix_, &MetadataMatrix::cellActivated, this, &MetadataTab::openEditor);
     connect(matrix_, &MetadataMatrix::pullRequested, this, &MetadataTab::pull);
     followState();
-    followStatus();
 }
 
 MetadataTab::~MetadataTab() {
@@ -67,16 +67,17 @@ TranslationPipeline::Item MetadataTab::editingItem(const std::string& locale, Fi
 
 void MetadataTab::openEditor(const std::string& locale, FieldType field) {
     const auto item = editingItem(locale, field);
-    present([this, item] { return sheets_.fieldEditor(item, controller_, window()); });
+    present("editor " + locale + "/" + std::string(rawValue(field)),
+            [this, item] { return sheets_.fieldEditor(item, controller_, window()); });
 }
 
 void MetadataTab::requestPush() {
-    present([this] { return sheets_.pendingChangesReview(controller_, window()); });
+    present("review", [this] { return sheets_.pendingChangesReview(controller_, window()); });
 }
 
 void MetadataTab::requestSubmit() {
     const QPointer<MetadataTab> self(this);
-    present([this, self] {
+    present("submission", [this, self] {
         return sheets_.submission(
             controller_,
             [self] {
@@ -88,26 +89,31 @@ void MetadataTab::requestSubmit() {
 }
 
 void MetadataTab::requestAddLocale() {
-    present([this] { return sheets_.addLocale(controller_, window()); });
+    present("addLocale", [this] { return sheets_.addLocale(controller_, window()); });
 }
 
 void MetadataTab::requestExpandEnglish() {
-    present([this] { return sheets_.englishExpansion(controller_, window()); });
+    present("englishExpansion", [this] { return sheets_.englishExpansion(controller_, window()); });
 }
 
 void MetadataTab::pull() {
     controller_.pull(std::function<void()>{});
 }
 
-void MetadataTab::present(std::function<QDialog*()> make) {
-    waiting_.push_back(std::move(make));
+void MetadataTab::present(const std::string& kind, std::function<QDialog*()> make) {
+    // a sheet already open or waiting is not asked for twice
+    if ((open_ && openKind_ == kind) ||
+        std::any_of(waiting_.begin(), waiting_.end(),
+                    [&](const auto& waiting) { return waiting.first == kind; }))
+        return;
+    waiting_.emplace_back(kind, std::move(make));
     if (!open_)
         showNext();
 }
 
 void MetadataTab::showNext() {
     while (!open_ && !waiting_.empty()) {
-        auto make = std::move(waiting_.front());
+        auto [kind, make] = std::move(waiting_.front());
         waiting_.pop_front();
         QDialog* sheet = make();
         if (!sheet)
@@ -115,6 +121,7 @@ void MetadataTab::showNext() {
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->setWindowModality(Qt::WindowModal);
         open_ = sheet;
+        openKind_ = kind;
         connect(sheet, &QDialog::finished, this, [this, sheet] {
             if (open_ == sheet)
                 open_ = nullptr;

@@ -7,8 +7,8 @@
 // English) are slots that open their sheets.
 //
 // Sheets are window-modal dialogs on the tab's window, one at a time: a request made while one is open waits
-// and opens when it closes. Closing a sheet runs nothing; what it changed reaches the tab through the
-// controller.
+// and opens when it closes; a request for a sheet already open or waiting changes nothing. Closing a sheet
+// runs nothing; what it changed reaches the tab through the controller.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -16,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include <QPointer>
 #include <QWidget>
@@ -65,7 +66,7 @@ signals:
 private:
     void followState();
     void followStatus();
-    void present(std::function<QDialog*()> make);
+    void present(const std::string& kind, std::function<QDialog*()> make);
     void showNext();
 
     MetadataController& controller_;
@@ -74,7 +75,8 @@ private:
     MetadataStatusBanner* banner_;
     MetadataMatrix* matrix_;
     QPointer<QDialog> open_;
-    std::deque<std::function<QDialog*()>> waiting_;
+    std::string openKind_;
+    std::deque<std::pair<std::string, std::function<QDialog*()>>> waiting_;
 };
 
 }  // namespace vantrel::app
