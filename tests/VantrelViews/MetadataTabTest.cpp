@@ -253,6 +253,11 @@ TEST_F(FieldEditorSheetTest, Gallery) {
                        "offline search, a calm dark theme and widgets for every screen of "
                        "your phone, tablet and watch. Try it free for a month."));
     save("over-limit", *over, {680, 380});
+    const auto file = folder().fileURL("en-US", FieldType::promotionalText);
+    fs::remove(file);
+    fs::create_directories(file / "blocked");
+    over->pressSave();
+    save("save-failed", *over, {680, 380});
     QApplication::setStyle(previousStyle);
 }
 

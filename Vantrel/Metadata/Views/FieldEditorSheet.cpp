@@ -1,8 +1,8 @@
 // Vantrel/Metadata/Views/FieldEditorSheet.cpp
 #include "Metadata/Views/FieldEditorSheet.hpp"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -107,11 +107,14 @@ FieldEditorSheet::FieldEditorSheet(FieldEditorModel* model, const QString& appNa
     progressRow->addWidget(new TokenLabel(QStringLiteral("Re-translating…"), designFont(calloutPoints),
                                           &DesignTokens::Palette::textDim, progress_));
     statusRow->addWidget(progress_);
-    error_ = new QLabel(status);
+    errorSymbol_ = new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 12,
+                                  &DesignTokens::Palette::danger, status);
+    statusRow->addWidget(errorSymbol_);
+    error_ = new TokenLabel(QString(), designFont(calloutPoints), &DesignTokens::Palette::danger, status);
     error_->setObjectName(QStringLiteral("fieldEditorError"));
     error_->setWordWrap(true);
-    error_->setFont(designFont(calloutPoints));
     error_->setMaximumWidth(320);
+    error_->setMaximumHeight(2 * QFontMetrics(error_->font()).lineSpacing());  // two lines at most
     error_->setTextFormat(Qt::PlainText);
     statusRow->addWidget(error_);
     header_ = new SheetHeader(
@@ -262,7 +265,9 @@ void FieldEditorSheet::refresh() {
     const auto& status = model_->status();
     const bool translating = status.kind == FieldEditorModel::Status::Kind::translating;
     progress_->setVisible(translating);
-    error_->setVisible(status.kind == FieldEditorModel::Status::Kind::error);
+    const bool failed = status.kind == FieldEditorModel::Status::Kind::error;
+    errorSymbol_->setVisible(failed);
+    error_->setVisible(failed);
     error_->setText(QString::fromStdString(status.message));
     if (translating)
         spinner_->show();
@@ -308,9 +313,6 @@ void FieldEditorSheet::applyEditorLook() {
     editor_->setStyleSheet(textLook(palette, overLimitShown_));
     if (source_)
         source_->setStyleSheet(textLook(palette, false));
-    QPalette errorPalette = error_->palette();
-    errorPalette.setColor(QPalette::WindowText, palette.danger.qcolor());
-    error_->setPalette(errorPalette);
 }
 
 void FieldEditorSheet::changeEvent(QEvent* event) {

@@ -19,7 +19,6 @@
 
 #include "Tracking/TrackedKeyword.hpp"
 
-class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -51,7 +50,7 @@ public:
     QWidget* coverageSection() const { return coverage_; }
     TokenLabel* coverageSummary() const { return coverageSummary_; }
     QWidget* chipsHolder() const { return chips_; }
-    QLabel* errorLabel() const { return error_; }
+    TokenLabel* errorLabel() const { return error_; }
     QWidget* progressRow() const { return progress_; }
     QPushButton* retranslateButton() const { return retranslate_; }
     QPushButton* resetButton() const { return reset_; }
@@ -84,7 +83,8 @@ private:
     SheetHeader* header_;
     QWidget* progress_;
     Spinner* spinner_;
-    QLabel* error_;
+    SymbolView* errorSymbol_;
+    TokenLabel* error_;
     QPlainTextEdit* source_ = nullptr;
     QPlainTextEdit* editor_;
     SymbolView* counterSymbol_;

@@ -1,10 +1,14 @@
 // Vantrel/Metadata/Views/MatrixCellDelegate.cpp
 #include "Metadata/Views/MatrixCellDelegate.hpp"
 
+#include <cmath>
+
 #include <QAbstractItemView>
+#include <QHash>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QTextLayout>
 #include <QToolTip>
 
@@ -88,6 +92,28 @@ struct Fonts {
 const Fonts& fonts() {
     static const Fonts shared;
     return shared;
+}
+
+// The flag drawn once per flag, ink and pixel ratio: colour emoji glyphs are PNG images that the font
+// engine decodes again for every measure and draw, which would dominate a repaint of the grid.
+const QPixmap& flagImage(const QString& flag, double height, const QColor& ink, qreal ratio) {
+    static QHash<QString, QPixmap> cache;
+    const QString key = flag + QLatin1Char(' ') + ink.name(QColor::HexArgb) + QLatin1Char(' ') +
+                        QString::number(ratio) + QLatin1Char(' ') + QString::number(height);
+    auto found = cache.find(key);
+    if (found != cache.end())
+        return *found;
+    const QFont& font = fonts().flag;
+    const double width = QFontMetricsF(font).horizontalAdvance(flag) + 2;
+    QPixmap image(static_cast<int>(std::ceil(width * ratio)), static_cast<int>(std::ceil(height * ratio)));
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(ink);
+    painter.drawText(QRectF(0, 0, width, height), Qt::AlignVCenter, flag);
+    painter.end();
+    return *cache.insert(key, image);
 }
 
 // A badge's box at `topLeft` (or ending at `topRight` when right-aligned).
@@ -195,12 +221,10 @@ void MatrixCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QFontMetricsF codeMetrics(f.code);
     const double headerHeight = std::max(flagMetrics.height(), codeMetrics.height());
     double x = content.left();
-    painter->setFont(f.flag);
-    painter->setPen(palette.text.qcolor());
-    const QString flag = localeFlagEmoji(locale);
-    painter->drawText(QRectF(x, y, flagMetrics.horizontalAdvance(flag) + 2, headerHeight), Qt::AlignVCenter,
-                      flag);
-    x += flagMetrics.horizontalAdvance(flag) + 5;
+    const QPixmap& flag = flagImage(localeFlagEmoji(locale), headerHeight, palette.text.qcolor(),
+                                    painter->device()->devicePixelRatioF());
+    painter->drawPixmap(QPointF(x, y), flag);
+    x += flag.deviceIndependentSize().width() + 3;
     painter->setFont(f.code);
     painter->setPen(palette.textDim.qcolor());
     painter->drawText(QRectF(x, y, codeMetrics.horizontalAdvance(locale) + 1, headerHeight), Qt::AlignVCenter,

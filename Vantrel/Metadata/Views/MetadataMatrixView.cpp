@@ -23,19 +23,20 @@ constexpr double cardRadius = 12;
 
 }  // namespace
 
-// A soft shadow under a card: rings widening round the card moved down by the shadow's offset, each
-// fainter than the one inside it.
+// A soft shadow under a card: one-pixel rings round the card moved down by the shadow's offset, each
+// fainter than the one inside it (stroked, not cut out of each other, so a repaint stays cheap).
 void paintCardShadow(QPainter& painter, const QRectF& card, const DesignTokens::ShadowSpec& shadow) {
     const int steps = std::clamp(static_cast<int>(std::ceil(shadow.radius / 2)), 1, 4);
     const QRectF moved = card.translated(0, shadow.y);
-    QPainterPath inner;
-    inner.addRoundedRect(moved, cardRadius, cardRadius);
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
     for (int i = 1; i <= steps; ++i) {
-        QPainterPath outer;
-        outer.addRoundedRect(moved.adjusted(-i, -i, i, i), cardRadius + i, cardRadius + i);
-        painter.fillPath(outer.subtracted(inner), shadow.color.withOpacity(0.6 / i).qcolor());
-        inner = outer;
+        painter.setPen(QPen(shadow.color.withOpacity(0.6 / i).qcolor(), 1));
+        const double grow = i - 0.5;  // the pen's middle: the ring between i - 1 and i outside the card
+        painter.drawRoundedRect(moved.adjusted(-grow, -grow, grow, grow), cardRadius + grow,
+                                cardRadius + grow);
     }
+    painter.restore();
 }
 
 MatrixLabelHeader::MatrixLabelHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {
@@ -43,6 +44,9 @@ MatrixLabelHeader::MatrixLabelHeader(QWidget* parent) : QHeaderView(Qt::Vertical
     setFixedWidth(static_cast<int>(MatrixGeometry::leftColumnWidth));
     setSectionsClickable(false);
     setHighlightSections(false);
+    // the gaps between the row cards show the canvas behind, as under the cells
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
 }
 
 QSize MatrixLabelHeader::sizeHint() const {
@@ -169,7 +173,9 @@ void MetadataMatrixView::paintEvent(QPaintEvent* event) {
         painter.setRenderHint(QPainter::Antialiasing);
         const auto& palette = paletteFor(*this);
         const int last = model_->columnCount() - 1;
-        const double right = columnViewportPosition(last) + columnWidth(last);
+        // past the viewport's edge nothing shows: the card ends just beyond it, its corners unseen
+        const double right = std::min(static_cast<double>(columnViewportPosition(last) + columnWidth(last)),
+                                      viewport()->width() + 2 * cardRadius);
         for (int row = 0; row < model_->rowCount(); ++row) {
             const QRect section(0, rowViewportPosition(row), 1, rowHeight(row));
             if (!section.intersects(QRect(0, event->rect().top(), 1, event->rect().height())))
