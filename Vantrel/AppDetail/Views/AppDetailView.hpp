@@ -6,8 +6,7 @@
 // every other page on a card. The Metadata page is the Metadata tab when the session holds a metadata
 // controller (else it names the tab with the controller's status line); the History page is the app's
 // push history; the other tabs' own views come later: each of those pages names its tab. The build,
-// version-bump and TestFlight
-// sheets are placeholder dialogs naming the sheet until those sheets exist.
+// version-bump and TestFlight sheets are placeholder dialogs naming the sheet until those sheets exist.
 //
 // It publishes the twelve menu-command actions for the window in focus and forwards the tour's step.
 // Everything it shows and does comes from its AppDetailViewModel, which it owns and which goes with it.
