@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Metadata/CellPresentation.hpp"
+#include "Metadata/FieldLabel.hpp"
 
 namespace vantrel::app::MatrixGeometry {
 
@@ -17,21 +18,8 @@ int rowHeight(FieldType field) {
 }
 
 QString rowTitle(FieldType field) {
-    switch (field) {
-        case FieldType::name:
-            return QStringLiteral("Name");
-        case FieldType::subtitle:
-            return QStringLiteral("Subtitle");
-        case FieldType::description:
-            return QStringLiteral("Description");
-        case FieldType::promotionalText:
-            return QStringLiteral("Promo text");
-        case FieldType::releaseNotes:
-            return QStringLiteral("What's new");
-        case FieldType::keywords:
-            return QStringLiteral("Keywords");
-    }
-    return {};
+    // the grid's label column is narrow: the one long label is shortened
+    return field == FieldType::promotionalText ? QStringLiteral("Promo text") : fieldLabel(field);
 }
 
 QString kindLine(FieldType field) {
