@@ -3,8 +3,14 @@
 #include <cstdlib>
 #include <ostream>
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
+#include <QDir>
 #include <QLayout>
+#include <QStyle>
+
+#include "Design/DesignStyle.hpp"
 
 namespace vantrel::app::testing {
 
@@ -25,6 +31,32 @@ QImage render(QWidget& widget, ColorScheme scheme, QSize size) {
     }
     QApplication::processEvents();
     return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+QString renderFolder() {
+    return qEnvironmentVariable("VANTREL_RENDER_DIR",
+                                QDir::temp().filePath(QStringLiteral("vantrel-design-renders")));
+}
+
+void saveSchemeRenders(QWidget& widget, const QString& name, QSize size) {
+    const QString folder = renderFolder();
+    ASSERT_TRUE(QDir().mkpath(folder)) << folder.toStdString();
+    for (const auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const QImage image = render(widget, scheme, size);
+        ASSERT_FALSE(image.isNull());
+        const QString file =
+            QDir(folder).filePath(name + (scheme == ColorScheme::dark ? QStringLiteral("-dark.png")
+                                                                      : QStringLiteral("-light.png")));
+        EXPECT_TRUE(image.save(file)) << file.toStdString();
+    }
+}
+
+ScopedDesignStyle::ScopedDesignStyle() : previous_(QApplication::style()->name()) {
+    QApplication::setStyle(new DesignStyle);
+}
+
+ScopedDesignStyle::~ScopedDesignStyle() {
+    QApplication::setStyle(previous_);
 }
 
 QColor composite(const QColor& over, const QColor& under) {

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QString>
 #include <QWidget>
 
 #include "Design/DesignTokens.hpp"
@@ -15,6 +16,25 @@ namespace vantrel::app::testing {
 // Installs the scheme's palette, lays the widget out at its size hint (or `size`; a height of 0 takes
 // the height for the width) and grabs it at device pixel ratio 1.
 QImage render(QWidget& widget, ColorScheme scheme, QSize size = {});
+
+// Where gallery renders go: VANTREL_RENDER_DIR (set under CTest), else a folder in the temporary directory.
+QString renderFolder();
+
+// Renders the widget in both schemes, as render() does, to <renderFolder>/<name>-light.png and
+// <name>-dark.png.
+void saveSchemeRenders(QWidget& widget, const QString& name, QSize size = {});
+
+// The application's own style while the guard lives; the previous style comes back after.
+class ScopedDesignStyle {
+public:
+    ScopedDesignStyle();
+    ~ScopedDesignStyle();
+    ScopedDesignStyle(const ScopedDesignStyle&) = delete;
+    ScopedDesignStyle& operator=(const ScopedDesignStyle&) = delete;
+
+private:
+    QString previous_;
+};
 
 // `over` drawn on an opaque `under` (what a translucent fill looks like on screen).
 QColor composite(const QColor& over, const QColor& under);

@@ -11,6 +11,7 @@
 #include "support/FakeClaudeClient.hpp"
 #include "support/InMemorySecretBackend.hpp"
 #include "support/ManualTaskPool.hpp"
+#include "support/RewriteReplies.hpp"
 #include "support/ScopedEnvironment.hpp"
 #include "support/StandInASC.hpp"
 #include "support/StandInMetadataWorld.hpp"
@@ -22,6 +23,7 @@ namespace {
 using vantrel::testing::FakeClaudeClient;
 using vantrel::testing::InMemorySecretBackend;
 using vantrel::testing::ManualTaskPool;
+using vantrel::testing::rewriteVariantsReply;
 using vantrel::testing::ScopedEnvironment;
 using vantrel::testing::StandInASC;
 using vantrel::testing::StandInMetadataWorld;
@@ -29,16 +31,6 @@ using Model = RewriteMetadataModel;
 using Step = Model::Step;
 using ApplyKind = Model::ApplyState::Kind;
 using Outcome = ASOMetadataApplier::Outcome;
-
-std::string variantsReply(const std::vector<MetadataRewrite>& variants) {
-    JSON list = JSON::array();
-    for (const auto& v : variants)
-        list.push_back({{"title", v.title},
-                        {"subtitle", v.subtitle},
-                        {"keywords_field", v.keywordsField},
-                        {"rationale", v.rationale}});
-    return JSON{{"variants", list}}.dump();
-}
 
 const std::vector<MetadataRewrite> threeVariants{
     {"Notes: Quick Memo", "Write it down fast", "memo,pad,jot", "Leads with memo."},
@@ -174,7 +166,7 @@ TEST_F(RewriteModelTest, GenerationSendsTheTickedTermsAndANewOneClearsThePick) {
     EXPECT_EQ(
         model.caption(),
         QStringLiteral("Pick the keywords you want to rank for — Kestrio will pack them into 30/30/100."));
-    generate(model, {"k3", "k1"}, variantsReply(threeVariants));
+    generate(model, {"k3", "k1"}, rewriteVariantsReply(threeVariants));
     ASSERT_EQ(model.step(), Step::pickVariant);
     EXPECT_EQ(model.caption(), QStringLiteral("Three variants generated. Pick one to copy fields out."));
     EXPECT_EQ(model.variants(), threeVariants);
@@ -197,7 +189,7 @@ TEST_F(RewriteModelTest, GenerationSendsTheTickedTermsAndANewOneClearsThePick) {
     EXPECT_EQ(model.step(), Step::pickTargets);
     EXPECT_EQ(model.selectedTargets().size(), 2u);
     EXPECT_EQ(model.pickedVariantIndex(), 0u);  // Back keeps the pick
-    generate(model, {}, variantsReply({threeVariants[2]}));
+    generate(model, {}, rewriteVariantsReply({threeVariants[2]}));
     EXPECT_EQ(model.variants().size(), 1u);  // as many as came back
     EXPECT_FALSE(model.pickedVariantIndex());
     EXPECT_EQ(model.pickedText(), "");
@@ -226,7 +218,7 @@ class RewriteFailureTest : public RewriteModelTest, public ::testing::WithParamI
 
 TEST_P(RewriteFailureTest, GenerationFailsWithItsText) {
     Model model(app_, "us", services());
-    generate(model, {"k1"}, variantsReply(threeVariants));
+    generate(model, {"k1"}, rewriteVariantsReply(threeVariants));
     model.selectVariant(2);
     model.backToTargets();
     GetParam().script(*claude_);
@@ -311,7 +303,7 @@ protected:
     }
 
     void pickFirst(Model& model) {
-        generate(model, {"k1"}, variantsReply(threeVariants));
+        generate(model, {"k1"}, rewriteVariantsReply(threeVariants));
         model.selectVariant(0);
     }
 
@@ -353,7 +345,7 @@ TEST_F(RewriteApplyTest, ASheetClosedMidApplyStillLandsItsWrites) {
     pool_ = std::make_unique<ManualTaskPool>();
     auto model = std::make_unique<Model>(app_, "us", services());
     model->toggleTarget("k1", true);
-    claude_->reply(variantsReply(threeVariants));
+    claude_->reply(rewriteVariantsReply(threeVariants));
     model->generateVariants();
     ASSERT_TRUE(testing::processUntil([&] {
         pool_->runAll();
@@ -394,7 +386,8 @@ TEST_F(RewriteApplyTest, WithoutAKeyNothingIsSent) {
 
 TEST_F(RewriteApplyTest, TheApplyNeedsAnAppStoreIDAndAPickWithinTheLimits) {
     Model model(app_, "us", services());
-    generate(model, {"k1"}, variantsReply({threeVariants[0], {std::string(31, 't'), "s", "k", "long"}}));
+    generate(model, {"k1"},
+             rewriteVariantsReply({threeVariants[0], {std::string(31, 't'), "s", "k", "long"}}));
     EXPECT_EQ(
         model.applyTooltip(),
         QStringLiteral("Push the picked variant's title + subtitle to AppInfo and keywords to the editable "
@@ -407,7 +400,7 @@ TEST_F(RewriteApplyTest, TheApplyNeedsAnAppStoreIDAndAPickWithinTheLimits) {
 
     app_.appStoreId.clear();
     Model without(app_, "us", services());
-    generate(without, {"k1"}, variantsReply(threeVariants));
+    generate(without, {"k1"}, rewriteVariantsReply(threeVariants));
     without.selectVariant(0);
     EXPECT_FALSE(without.canApply());
     EXPECT_EQ(without.applyTooltip(),

@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -16,7 +15,6 @@
 #include <QTextBlock>
 
 #include "Design/CoachmarkAnchors.hpp"
-#include "Design/DesignStyle.hpp"
 #include "Design/TokenLabel.hpp"
 #include "History/Views/HistorySessionDetail.hpp"
 #include "History/Views/HistoryTab.hpp"
@@ -63,29 +61,15 @@ std::vector<PushHistoryEntry> seededHistory() {
 
 class HistoryTabViewTest : public ::testing::Test {
 protected:
-    HistoryTabViewTest() : previousStyle_(QApplication::style()->name()) {
-        QApplication::setStyle(new DesignStyle);
-        folder_ = qEnvironmentVariable("VANTREL_RENDER_DIR", QDir::temp().filePath("vantrel-design-renders"));
-        QDir().mkpath(folder_);
-    }
-    ~HistoryTabViewTest() override { QApplication::setStyle(previousStyle_); }
-
     void save(const char* name, QWidget& widget, QSize size) {
-        for (const auto scheme : {ColorScheme::light, ColorScheme::dark}) {
-            const QImage image = testing::render(widget, scheme, size);
-            const QString file = QDir(folder_).filePath(
-                QStringLiteral("history-%1-%2.png")
-                    .arg(QString::fromLatin1(name), scheme == ColorScheme::dark ? "dark" : "light"));
-            EXPECT_TRUE(image.save(file)) << file.toStdString();
-        }
+        testing::saveSchemeRenders(widget, QStringLiteral("history-") + QString::fromLatin1(name), size);
     }
 
     static HistoryTab::Now fixedNow() {
         return [] { return now; };
     }
 
-    QString previousStyle_;
-    QString folder_;
+    testing::ScopedDesignStyle style_;
 };
 
 TEST_F(HistoryTabViewTest, WithoutPushesOnlyThePlaceholderShows) {

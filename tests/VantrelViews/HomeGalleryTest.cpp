@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -64,17 +63,7 @@ protected:
             [](const std::string&, bool) {});
     }
     static void save(QWidget& widget, const char* name, QSize size) {
-        const QString folder =
-            qEnvironmentVariable("VANTREL_RENDER_DIR", QStringLiteral(VANTREL_DEFAULT_RENDER_DIR));
-        ASSERT_TRUE(QDir().mkpath(folder));
-        for (const auto scheme : {ColorScheme::light, ColorScheme::dark}) {
-            const QImage image = testing::render(widget, scheme, size);
-            ASSERT_FALSE(image.isNull());
-            const QString file = QDir(folder).filePath(
-                QStringLiteral("%1-%2.png")
-                    .arg(QString::fromLatin1(name), scheme == ColorScheme::dark ? "dark" : "light"));
-            EXPECT_TRUE(image.save(file)) << file.toStdString();
-        }
+        testing::saveSchemeRenders(widget, QString::fromLatin1(name), size);
     }
 };
 

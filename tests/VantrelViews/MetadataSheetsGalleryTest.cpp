@@ -6,12 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QStyle>
 
 #include "Client/ASCClient.hpp"
-#include "Design/DesignStyle.hpp"
 #include "MetadataSheets/Views/AddLocaleSheet.hpp"
 #include "MetadataSheets/Views/DiffView.hpp"
 #include "MetadataSheets/Views/EnglishExpansionSheet.hpp"
@@ -38,21 +36,8 @@ using vantrel::testing::StandInMetadataWorld;
 
 class MetadataSheetsGalleryTest : public ::testing::Test {
 protected:
-    MetadataSheetsGalleryTest() : previousStyle_(QApplication::style()->name()) {
-        QApplication::setStyle(new DesignStyle);
-        folder_ = qEnvironmentVariable("VANTREL_RENDER_DIR", QDir::temp().filePath("vantrel-design-renders"));
-        QDir().mkpath(folder_);
-    }
-    ~MetadataSheetsGalleryTest() override { QApplication::setStyle(previousStyle_); }
-
     void save(const char* name, QWidget& widget, QSize size) {
-        for (const auto scheme : {ColorScheme::light, ColorScheme::dark}) {
-            const QImage image = testing::render(widget, scheme, size);
-            const QString file = QDir(folder_).filePath(
-                QStringLiteral("%1-%2.png")
-                    .arg(QString::fromLatin1(name), scheme == ColorScheme::dark ? "dark" : "light"));
-            EXPECT_TRUE(image.save(file)) << file.toStdString();
-        }
+        testing::saveSchemeRenders(widget, QString::fromLatin1(name), size);
     }
 
     static void settle(ManualTaskPool& pool, const std::function<bool()>& done) {
@@ -62,8 +47,7 @@ protected:
         }
     }
 
-    QString previousStyle_;
-    QString folder_;
+    testing::ScopedDesignStyle style_;
 };
 
 std::vector<PendingChange> sampleChanges() {

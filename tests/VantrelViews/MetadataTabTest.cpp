@@ -5,13 +5,11 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
-#include "Design/DesignStyle.hpp"
 #include "Design/LocaleFlag.hpp"
 #include "Design/SheetHeader.hpp"
 #include "Design/TokenLabel.hpp"
@@ -215,18 +213,9 @@ TEST_F(FieldEditorSheetTest, KeywordCoverageFollowsEachKeystroke) {
 
 // Renders the editor to field-editor-<state>-<scheme>.png beside the design gallery, with the design style.
 TEST_F(FieldEditorSheetTest, Gallery) {
-    const QString previousStyle = QApplication::style()->name();
-    QApplication::setStyle(new DesignStyle);
-    const QString renders =
-        qEnvironmentVariable("VANTREL_RENDER_DIR", QDir::temp().filePath("vantrel-design-renders"));
-    QDir().mkpath(renders);
-    auto save = [&](const char* name, QWidget& widget, QSize size) {
-        for (const auto scheme : {ColorScheme::light, ColorScheme::dark}) {
-            const QString file = QDir(renders).filePath(
-                QStringLiteral("field-editor-%1-%2.png")
-                    .arg(QString::fromLatin1(name), scheme == ColorScheme::dark ? "dark" : "light"));
-            EXPECT_TRUE(testing::render(widget, scheme, size).save(file)) << file.toStdString();
-        }
+    const testing::ScopedDesignStyle style;
+    auto save = [](const char* name, QWidget& widget, QSize size) {
+        testing::saveSchemeRenders(widget, QStringLiteral("field-editor-") + QString::fromLatin1(name), size);
     };
     auto metadata = controller();
     const std::string english =
@@ -258,7 +247,6 @@ TEST_F(FieldEditorSheetTest, Gallery) {
     fs::create_directories(file / "blocked");
     over->pressSave();
     save("save-failed", *over, {680, 380});
-    QApplication::setStyle(previousStyle);
 }
 
 // Records which sheet each call made; each is an empty dialog.

@@ -7,18 +7,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDir>
 #include <QPushButton>
 #include <QStyle>
 
 #include "ASOTab/Views/RewriteMetadataSheet.hpp"
 #include "Client/ASCClient.hpp"
-#include "Design/DesignStyle.hpp"
 #include "Design/TokenLabel.hpp"
 #include "Support.hpp"
 #include "support/FakeClaudeClient.hpp"
 #include "support/InMemorySecretBackend.hpp"
 #include "support/ManualTaskPool.hpp"
+#include "support/RewriteReplies.hpp"
 #include "support/StandInASC.hpp"
 #include "support/TemporaryHome.hpp"
 
@@ -28,17 +27,8 @@ namespace {
 using vantrel::testing::FakeClaudeClient;
 using vantrel::testing::InMemorySecretBackend;
 using vantrel::testing::ManualTaskPool;
+using vantrel::testing::rewriteVariantsReply;
 using Model = RewriteMetadataModel;
-
-std::string reply(const std::vector<MetadataRewrite>& variants) {
-    JSON list = JSON::array();
-    for (const auto& v : variants)
-        list.push_back({{"title", v.title},
-                        {"subtitle", v.subtitle},
-                        {"keywords_field", v.keywordsField},
-                        {"rationale", v.rationale}});
-    return JSON{{"variants", list}}.dump();
-}
 
 const std::vector<MetadataRewrite> variants{
     {"Notes: Quick Memo Pad", "Write it down in seconds", "memo,pad,jot,journal,todo,list,diary",
@@ -49,15 +39,11 @@ const std::vector<MetadataRewrite> variants{
 
 class RewriteSheetTest : public ::testing::Test {
 protected:
-    RewriteSheetTest() : previousStyle_(QApplication::style()->name()) {
-        QApplication::setStyle(new DesignStyle);
-        folder_ = qEnvironmentVariable("VANTREL_RENDER_DIR", QDir::temp().filePath("vantrel-design-renders"));
-        QDir().mkpath(folder_);
+    RewriteSheetTest() {
         app_.id = "3f0c7c1e-0000-4000-8000-00000000000a";
         app_.displayName = "Notes";
         app_.appStoreId = "100";
     }
-    ~RewriteSheetTest() override { QApplication::setStyle(previousStyle_); }
 
     Model::Services services(std::vector<Model::Target> targets) {
         Model::Services services;
@@ -89,13 +75,8 @@ protected:
     }
 
     void save(const char* name, QWidget& widget) {
-        for (const auto scheme : {ColorScheme::light, ColorScheme::dark}) {
-            const QImage image = testing::render(widget, scheme, QSize(760, 620));
-            const QString file = QDir(folder_).filePath(
-                QStringLiteral("rewrite-%1-%2.png")
-                    .arg(QString::fromLatin1(name), scheme == ColorScheme::dark ? "dark" : "light"));
-            EXPECT_TRUE(image.save(file)) << file.toStdString();
-        }
+        testing::saveSchemeRenders(widget, QStringLiteral("rewrite-") + QString::fromLatin1(name),
+                                   QSize(760, 620));
     }
 
     void settle(const std::function<bool()>& done) {
@@ -105,8 +86,7 @@ protected:
         }
     }
 
-    QString previousStyle_;
-    QString folder_;
+    testing::ScopedDesignStyle style_;
     vantrel::testing::TemporaryHome home_;
     std::shared_ptr<InMemorySecretBackend> secrets_ = std::make_shared<InMemorySecretBackend>();
     std::shared_ptr<FakeClaudeClient> claude_ = std::make_shared<FakeClaudeClient>();
@@ -131,7 +111,7 @@ TEST_F(RewriteSheetTest, RendersEveryScreenAndFollowsTheModel) {
     EXPECT_TRUE(sheet.generateButton()->isDefault());
     save("targets-ticked", sheet);
 
-    claude_->reply(reply(variants));
+    claude_->reply(rewriteVariantsReply(variants));
     sheet.generateButton()->click();
     EXPECT_EQ(sheet.caption()->text(), QStringLiteral("Asking Kestrio — this usually takes 5–15s."));
     EXPECT_TRUE(sheet.generateButton()->isHidden());
@@ -180,7 +160,7 @@ TEST_F(RewriteSheetTest, WithoutAnAppStoreIDTheApplyTellsWhy) {
     app_.appStoreId.clear();
     RewriteMetadataSheet sheet(app_, "us", services(targets()));
     sheet.targetBoxes()[1]->setChecked(true);
-    claude_->reply(reply(variants));
+    claude_->reply(rewriteVariantsReply(variants));
     sheet.generateButton()->click();
     settle([&] { return sheet.model().step() == Model::Step::pickVariant; });
     sheet.pickButtons()[2]->click();
