@@ -1,12 +1,12 @@
-#include "ServerEntry.hpp"
+#include "Server/ServerEntry.hpp"
 
 #include <algorithm>
 #include <csignal>
 
-#include "Jobs/JobRunner.hpp"
-#include "Protocol/MCPServer.hpp"
-#include "Registry/ToolRegistry.hpp"
-#include "ServerLog.hpp"
+#include "Server/Jobs/JobRunner.hpp"
+#include "Server/Protocol/MCPServer.hpp"
+#include "Server/Registry/ToolRegistry.hpp"
+#include "Server/ServerLog.hpp"
 
 namespace vantrel::mcp {
 

@@ -1,11 +1,11 @@
-#include "ServerLog.hpp"
+#include "Server/ServerLog.hpp"
 
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <string>
 
-#include "Foundation/Log.hpp"
+#include "Core/Foundation/Log.hpp"
 
 namespace vantrel::mcp {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ServerEntry.hpp"
+#include "Server/ServerEntry.hpp"
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv, argv + argc);

@@ -9,38 +9,38 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "Appearance/AppearanceSettings.hpp"
-#include "Client/ASCCredentialsLoader.hpp"
-#include "Client/CurlHTTPClient.hpp"
-#include "Design/AppearanceController.hpp"
-#include "Design/DesignStyle.hpp"
-#include "Design/PortalColorScheme.hpp"
-#include "Foundation/DetachedLauncher.hpp"
-#include "Home/AppIconCache.hpp"
-#include "Home/FXRatesModel.hpp"
-#include "Home/NoWorkspaceRevenue.hpp"
-#include "Home/Views/AddAppSheet.hpp"
-#include "Metadata/MetadataController.hpp"
-#include "Onboarding/Views/WelcomeSheet.hpp"
-#include "Release/ReviewStateMonitor.hpp"
-#include "Settings/Views/SettingsWindow.hpp"
-#include "Shell/ASCCredentials.hpp"
-#include "Shell/AppPreferences.hpp"
-#include "Shell/AppsQuery.hpp"
-#include "Shell/AutoUpdater.hpp"
-#include "Shell/PondrelApp.hpp"
-#include "Shell/RootNavigator.hpp"
-#include "Shell/Uninstaller.hpp"
-#include "Shell/UsageSignals.hpp"
-#include "Shell/Views/CriticalUpdateOverlay.hpp"
-#include "Shell/Views/FreedesktopNotifications.hpp"
-#include "Shell/Views/MainWindow.hpp"
-#include "Shell/Views/MessageBoxAlerts.hpp"
-#include "Shell/Views/PondrelCommands.hpp"
-#include "Shell/Views/QtFilePicker.hpp"
-#include "Shell/Views/QtFontRegistrar.hpp"
-#include "Shell/Views/SystemDesktopServices.hpp"
-#include "Shell/Views/TrayIcon.hpp"
+#include "Core/Client/ASCCredentialsLoader.hpp"
+#include "Core/Client/CurlHTTPClient.hpp"
+#include "Core/Foundation/DetachedLauncher.hpp"
+#include "Vantrel/Appearance/AppearanceSettings.hpp"
+#include "Vantrel/Design/AppearanceController.hpp"
+#include "Vantrel/Design/DesignStyle.hpp"
+#include "Vantrel/Design/PortalColorScheme.hpp"
+#include "Vantrel/Home/AppIconCache.hpp"
+#include "Vantrel/Home/FXRatesModel.hpp"
+#include "Vantrel/Home/NoWorkspaceRevenue.hpp"
+#include "Vantrel/Home/Views/AddAppSheet.hpp"
+#include "Vantrel/Metadata/MetadataController.hpp"
+#include "Vantrel/Onboarding/Views/WelcomeSheet.hpp"
+#include "Vantrel/Release/ReviewStateMonitor.hpp"
+#include "Vantrel/Settings/Views/SettingsWindow.hpp"
+#include "Vantrel/Shell/ASCCredentials.hpp"
+#include "Vantrel/Shell/AppPreferences.hpp"
+#include "Vantrel/Shell/AppsQuery.hpp"
+#include "Vantrel/Shell/AutoUpdater.hpp"
+#include "Vantrel/Shell/PondrelApp.hpp"
+#include "Vantrel/Shell/RootNavigator.hpp"
+#include "Vantrel/Shell/Uninstaller.hpp"
+#include "Vantrel/Shell/UsageSignals.hpp"
+#include "Vantrel/Shell/Views/CriticalUpdateOverlay.hpp"
+#include "Vantrel/Shell/Views/FreedesktopNotifications.hpp"
+#include "Vantrel/Shell/Views/MainWindow.hpp"
+#include "Vantrel/Shell/Views/MessageBoxAlerts.hpp"
+#include "Vantrel/Shell/Views/PondrelCommands.hpp"
+#include "Vantrel/Shell/Views/QtFilePicker.hpp"
+#include "Vantrel/Shell/Views/QtFontRegistrar.hpp"
+#include "Vantrel/Shell/Views/SystemDesktopServices.hpp"
+#include "Vantrel/Shell/Views/TrayIcon.hpp"
 
 namespace {
 
@@ -81,10 +81,7 @@ int main(int argc, char** argv) {
     SystemDesktopServices desktop;
     ReviewStateMonitoring* reviewChecks = nullptr;  // the monitor, once it exists
     RootNavigator navigator(
-        {&apps,
-         &app->workspaceIndex(),
-         &AppSettings::shared(),
-         &QtScheduler::shared(),
+        {&apps, &app->workspaceIndex(), &AppSettings::shared(), &QtScheduler::shared(),
          [] { return hasASCCredentials(vantrel::KeychainStore(vantrel::KeychainStore::defaultService)); },
          [&reviewChecks](const QString& source) {
              if (reviewChecks)

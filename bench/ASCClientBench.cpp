@@ -2,12 +2,12 @@
 // beyond the returned string), minting a fresh token, and decoding a page of 200 localizations.
 #include <benchmark/benchmark.h>
 
-#include "Client/ASCAuth.hpp"
-#include "Client/ASCTokenProvider.hpp"
-#include "Foundation/JSON.hpp"
-#include "Records/AppRecords.hpp"
-#include "Records/JSONAPIDocuments.hpp"
-#include "support/TestKeys.hpp"
+#include "Core/Client/ASCAuth.hpp"
+#include "Core/Client/ASCTokenProvider.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Core/Records/AppRecords.hpp"
+#include "Core/Records/JSONAPIDocuments.hpp"
+#include "tests/support/TestKeys.hpp"
 
 namespace {
 

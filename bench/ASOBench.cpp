@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "ASO/ASOExporter.hpp"
-#include "ASO/ASOHealthScore.hpp"
-#include "Foundation/Crypto.hpp"
-#include "Foundation/Numbers.hpp"
-#include "Foundation/Time.hpp"
-#include "Stores/CoreStore.hpp"
-#include "Tracking/KeywordSnapshot.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/ASO/ASOExporter.hpp"
+#include "Core/ASO/ASOHealthScore.hpp"
+#include "Core/Foundation/Crypto.hpp"
+#include "Core/Foundation/Numbers.hpp"
+#include "Core/Foundation/Time.hpp"
+#include "Core/Stores/CoreStore.hpp"
+#include "Core/Tracking/KeywordSnapshot.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <string>
 
-#include "Chart/SVGChartRenderer.hpp"
+#include "Server/Chart/SVGChartRenderer.hpp"
 
 namespace {
 

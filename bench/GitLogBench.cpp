@@ -5,10 +5,10 @@
 #include <chrono>
 #include <string>
 
-#include "Build/GitRepoReader.hpp"
-#include "RawPipe.hpp"
-#include "support/GitFixture.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Build/GitRepoReader.hpp"
+#include "bench/RawPipe.hpp"
+#include "tests/support/GitFixture.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <string>
 
-#include "Foundation/JSON.hpp"
+#include "Core/Foundation/JSON.hpp"
 
 namespace {
 

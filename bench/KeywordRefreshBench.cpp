@@ -10,14 +10,14 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "Client/CurlHTTPClient.hpp"
-#include "Foundation/Crypto.hpp"
-#include "Foundation/JSON.hpp"
-#include "Stores/CoreStore.hpp"
-#include "Tracking/KeywordTrackerService.hpp"
-#include "Tracking/RankVelocityDetector.hpp"
-#include "support/LoopbackServer.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Client/CurlHTTPClient.hpp"
+#include "Core/Foundation/Crypto.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Core/Stores/CoreStore.hpp"
+#include "Core/Tracking/KeywordTrackerService.hpp"
+#include "Core/Tracking/RankVelocityDetector.hpp"
+#include "tests/support/LoopbackServer.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

@@ -11,8 +11,8 @@
 #include <chrono>
 #include <string>
 
-#include "Foundation/Text.hpp"
-#include "History/LineDiff.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Vantrel/History/LineDiff.hpp"
 
 namespace vantrel::app {
 namespace {

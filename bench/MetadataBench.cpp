@@ -15,11 +15,11 @@
 #include <fstream>
 #include <string>
 
-#include "Metadata/AppleLocales.hpp"
-#include "Metadata/MetadataStore.hpp"
-#include "Metadata/PendingChange.hpp"
-#include "support/StandInASC.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Metadata/AppleLocales.hpp"
+#include "Core/Metadata/MetadataStore.hpp"
+#include "Core/Metadata/PendingChange.hpp"
+#include "tests/support/StandInASC.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

@@ -16,12 +16,12 @@
 #include <QGridLayout>
 #include <QLabel>
 
-#include "Design/DesignTokens.hpp"
-#include "Metadata/AppleLocales.hpp"
-#include "Metadata/MetadataMatrixModel.hpp"
-#include "Metadata/PendingChange.hpp"
-#include "Metadata/Views/MetadataMatrixView.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Metadata/AppleLocales.hpp"
+#include "Core/Metadata/PendingChange.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Metadata/MetadataMatrixModel.hpp"
+#include "Vantrel/Metadata/Views/MetadataMatrixView.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::app {
 namespace {

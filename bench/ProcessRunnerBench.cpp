@@ -5,8 +5,8 @@
 #include <chrono>
 #include <string>
 
-#include "Foundation/ProcessRunner.hpp"
-#include "RawPipe.hpp"
+#include "Core/Foundation/ProcessRunner.hpp"
+#include "bench/RawPipe.hpp"
 
 namespace vantrel {
 namespace {

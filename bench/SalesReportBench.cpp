@@ -16,12 +16,12 @@
 #include <string_view>
 #include <vector>
 
-#include "Foundation/Gzip.hpp"
-#include "Revenue/PacificDays.hpp"
-#include "Revenue/SalesReportParser.hpp"
-#include "Revenue/SalesReportService.hpp"
-#include "Revenue/WorkspaceRevenueSummary.hpp"
-#include "support/StandInASC.hpp"
+#include "Core/Foundation/Gzip.hpp"
+#include "Core/Revenue/PacificDays.hpp"
+#include "Core/Revenue/SalesReportParser.hpp"
+#include "Core/Revenue/SalesReportService.hpp"
+#include "Core/Revenue/WorkspaceRevenueSummary.hpp"
+#include "tests/support/StandInASC.hpp"
 
 namespace {
 

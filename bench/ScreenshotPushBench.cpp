@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "Screenshots/ScreenshotPusher.hpp"
-#include "support/StandInASC.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Screenshots/ScreenshotPusher.hpp"
+#include "tests/support/StandInASC.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "Client/CurlHTTPClient.hpp"
-#include "Tracking/AutocompleteSweep.hpp"
-#include "support/LoopbackServer.hpp"
+#include "Core/Client/CurlHTTPClient.hpp"
+#include "Core/Tracking/AutocompleteSweep.hpp"
+#include "tests/support/LoopbackServer.hpp"
 
 namespace vantrel {
 namespace {

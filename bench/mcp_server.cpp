@@ -16,8 +16,8 @@
 #include <string>
 #include <thread>
 
-#include "support/StandInASC.hpp"
-#include "support/StandInMetadataWorld.hpp"
+#include "tests/support/StandInASC.hpp"
+#include "tests/support/StandInMetadataWorld.hpp"
 
 namespace {
 

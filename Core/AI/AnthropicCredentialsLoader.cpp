@@ -1,6 +1,6 @@
-#include "AI/AnthropicCredentialsLoader.hpp"
+#include "Core/AI/AnthropicCredentialsLoader.hpp"
 
-#include "AI/KestrioConfig.hpp"
+#include "Core/AI/KestrioConfig.hpp"
 
 namespace vantrel {
 

@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "AI/ClaudeClient.hpp"
-#include "Stores/KeychainStore.hpp"
+#include "Core/AI/ClaudeClient.hpp"
+#include "Core/Stores/KeychainStore.hpp"
 
 namespace vantrel {
 

@@ -1,7 +1,7 @@
-#include "AI/CachedClaudeClient.hpp"
+#include "Core/AI/CachedClaudeClient.hpp"
 
-#include "Foundation/Crypto.hpp"
-#include "Foundation/Numbers.hpp"
+#include "Core/Foundation/Crypto.hpp"
+#include "Core/Foundation/Numbers.hpp"
 
 namespace vantrel {
 

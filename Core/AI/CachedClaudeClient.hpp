@@ -17,9 +17,9 @@
 #include <memory>
 #include <string>
 
-#include "AI/ClaudeClientProtocol.hpp"
-#include "AI/ClaudeCostRecorder.hpp"
-#include "AI/ClaudeResponseCache.hpp"
+#include "Core/AI/ClaudeClientProtocol.hpp"
+#include "Core/AI/ClaudeCostRecorder.hpp"
+#include "Core/AI/ClaudeResponseCache.hpp"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "AI/CachedTranslation.hpp"
+#include "Core/AI/CachedTranslation.hpp"
 
 namespace vantrel {
 

@@ -13,9 +13,9 @@
 #include <optional>
 #include <string>
 
-#include "Foundation/Time.hpp"
-#include "Metadata/FieldType.hpp"
-#include "Stores/CoreSchema.hpp"
+#include "Core/Foundation/Time.hpp"
+#include "Core/Metadata/FieldType.hpp"
+#include "Core/Stores/CoreSchema.hpp"
 
 namespace vantrel {
 

@@ -1,8 +1,8 @@
-#include "AI/ClaudeClient.hpp"
+#include "Core/AI/ClaudeClient.hpp"
 
-#include "AI/KestrioConfig.hpp"
-#include "Client/ASCClient.hpp"
-#include "Client/CurlHTTPClient.hpp"
+#include "Core/AI/KestrioConfig.hpp"
+#include "Core/Client/ASCClient.hpp"
+#include "Core/Client/CurlHTTPClient.hpp"
 
 namespace vantrel {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "AI/ClaudeClientProtocol.hpp"
-#include "AI/KestrioClient.hpp"
+#include "Core/AI/ClaudeClientProtocol.hpp"
+#include "Core/AI/KestrioClient.hpp"
 
 namespace vantrel {
 

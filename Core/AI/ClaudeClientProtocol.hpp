@@ -10,7 +10,7 @@
 
 #include <stop_token>
 
-#include "AI/ClaudeModels.hpp"
+#include "Core/AI/ClaudeModels.hpp"
 
 namespace vantrel {
 

@@ -1,13 +1,13 @@
-#include "AI/ClaudeCostRecorder.hpp"
+#include "Core/AI/ClaudeCostRecorder.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "AI/ClaudePricing.hpp"
-#include "AI/ClaudeResponseCache.hpp"
-#include "Foundation/Files.hpp"
-#include "Foundation/JSON.hpp"
-#include "Foundation/Text.hpp"
+#include "Core/AI/ClaudePricing.hpp"
+#include "Core/AI/ClaudeResponseCache.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
 

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "AI/ClaudeModels.hpp"
-#include "Foundation/Time.hpp"
+#include "Core/AI/ClaudeModels.hpp"
+#include "Core/Foundation/Time.hpp"
 
 namespace vantrel {
 

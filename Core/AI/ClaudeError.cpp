@@ -1,4 +1,4 @@
-#include "AI/ClaudeError.hpp"
+#include "Core/AI/ClaudeError.hpp"
 
 #include <cmath>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "AI/ClaudeModels.hpp"
+#include "Core/AI/ClaudeModels.hpp"
 
 namespace vantrel {
 

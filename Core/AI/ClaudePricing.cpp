@@ -1,6 +1,6 @@
-#include "AI/ClaudePricing.hpp"
+#include "Core/AI/ClaudePricing.hpp"
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel::ClaudePricing {
 

@@ -1,10 +1,10 @@
-#include "AI/ClaudeResponseCache.hpp"
+#include "Core/AI/ClaudeResponseCache.hpp"
 
 #include <chrono>
 #include <system_error>
 
-#include "Foundation/Files.hpp"
-#include "Foundation/JSON.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/JSON.hpp"
 
 namespace vantrel {
 

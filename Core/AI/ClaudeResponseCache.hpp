@@ -20,8 +20,8 @@
 #include <string>
 #include <string_view>
 
-#include "AI/ClaudeModels.hpp"
-#include "Foundation/Time.hpp"
+#include "Core/AI/ClaudeModels.hpp"
+#include "Core/Foundation/Time.hpp"
 
 namespace vantrel {
 

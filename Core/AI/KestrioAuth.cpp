@@ -1,9 +1,9 @@
-#include "AI/KestrioAuth.hpp"
+#include "Core/AI/KestrioAuth.hpp"
 
 #include <chrono>
 #include <cstdint>
 
-#include "Foundation/Crypto.hpp"
+#include "Core/Foundation/Crypto.hpp"
 
 namespace vantrel::KestrioAuth {
 

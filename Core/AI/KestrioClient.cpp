@@ -1,19 +1,19 @@
-#include "AI/KestrioClient.hpp"
+#include "Core/AI/KestrioClient.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 
-#include "AI/ClaudeError.hpp"
-#include "AI/KestrioAuth.hpp"
-#include "AI/KestrioConfig.hpp"
-#include "Client/ASCClient.hpp"
-#include "Client/ASCError.hpp"
-#include "Foundation/Cancellation.hpp"
-#include "Foundation/JSON.hpp"
-#include "Foundation/Numbers.hpp"
-#include "Foundation/Text.hpp"
-#include "Foundation/URLPolicy.hpp"
+#include "Core/AI/ClaudeError.hpp"
+#include "Core/AI/KestrioAuth.hpp"
+#include "Core/AI/KestrioConfig.hpp"
+#include "Core/Client/ASCClient.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/Cancellation.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Core/Foundation/Numbers.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Foundation/URLPolicy.hpp"
 
 namespace vantrel {
 

@@ -25,10 +25,10 @@
 #include <string>
 #include <string_view>
 
-#include "AI/ClaudeClientProtocol.hpp"
-#include "Client/HTTPClient.hpp"
-#include "Foundation/Log.hpp"
-#include "Foundation/Time.hpp"
+#include "Core/AI/ClaudeClientProtocol.hpp"
+#include "Core/Client/HTTPClient.hpp"
+#include "Core/Foundation/Log.hpp"
+#include "Core/Foundation/Time.hpp"
 
 namespace vantrel {
 

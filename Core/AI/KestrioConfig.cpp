@@ -1,4 +1,4 @@
-#include "AI/KestrioConfig.hpp"
+#include "Core/AI/KestrioConfig.hpp"
 
 #include <cstdlib>
 

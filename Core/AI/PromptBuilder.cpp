@@ -1,10 +1,10 @@
-#include "AI/PromptBuilder.hpp"
+#include "Core/AI/PromptBuilder.hpp"
 
 #include <algorithm>
 
-#include "Foundation/Numbers.hpp"
-#include "Foundation/Text.hpp"
-#include "Metadata/FieldRules.hpp"
+#include "Core/Foundation/Numbers.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Metadata/FieldRules.hpp"
 
 namespace vantrel {
 

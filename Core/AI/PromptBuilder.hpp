@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Metadata/FieldType.hpp"
+#include "Core/Metadata/FieldType.hpp"
 
 namespace vantrel {
 

@@ -1,9 +1,9 @@
-#include "AI/ReviewReplyDrafter.hpp"
+#include "Core/AI/ReviewReplyDrafter.hpp"
 
 #include <array>
 #include <utility>
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "AI/ClaudeClientProtocol.hpp"
+#include "Core/AI/ClaudeClientProtocol.hpp"
 
 namespace vantrel {
 

@@ -1,12 +1,12 @@
-#include "AI/TokenLedger.hpp"
+#include "Core/AI/TokenLedger.hpp"
 
 #include <ctime>
 #include <optional>
 
-#include "Foundation/FileLock.hpp"
-#include "Foundation/Files.hpp"
-#include "Foundation/JSON.hpp"
-#include "Foundation/Paths.hpp"
+#include "Core/Foundation/FileLock.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Core/Foundation/Paths.hpp"
 
 namespace vantrel {
 

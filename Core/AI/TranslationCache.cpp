@@ -1,11 +1,11 @@
-#include "AI/TranslationCache.hpp"
+#include "Core/AI/TranslationCache.hpp"
 
 #include <algorithm>
 #include <chrono>
 
-#include "Foundation/Crypto.hpp"
-#include "Foundation/Text.hpp"
-#include "Foundation/Time.hpp"
+#include "Core/Foundation/Crypto.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Foundation/Time.hpp"
 
 namespace vantrel {
 

@@ -22,10 +22,10 @@
 #include <string_view>
 #include <vector>
 
-#include "AI/CachedTranslation.hpp"
-#include "Foundation/Time.hpp"
-#include "Metadata/FieldType.hpp"
-#include "Stores/CoreStore.hpp"
+#include "Core/AI/CachedTranslation.hpp"
+#include "Core/Foundation/Time.hpp"
+#include "Core/Metadata/FieldType.hpp"
+#include "Core/Stores/CoreStore.hpp"
 
 namespace vantrel {
 

@@ -1,6 +1,6 @@
-#include "AI/TranslationCost.hpp"
+#include "Core/AI/TranslationCost.hpp"
 
-#include "Foundation/Numbers.hpp"
+#include "Core/Foundation/Numbers.hpp"
 
 namespace vantrel::TranslationCost {
 

@@ -1,11 +1,11 @@
-#include "AI/TranslationPipeline.hpp"
+#include "Core/AI/TranslationPipeline.hpp"
 
 #include <array>
 
-#include "AI/ClaudeError.hpp"
-#include "AI/TranslationCost.hpp"
-#include "Foundation/Files.hpp"
-#include "Foundation/Text.hpp"
+#include "Core/AI/ClaudeError.hpp"
+#include "Core/AI/TranslationCost.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
 

@@ -24,12 +24,12 @@
 #include <string>
 #include <vector>
 
-#include "AI/ClaudeClientProtocol.hpp"
-#include "AI/PromptBuilder.hpp"
-#include "AI/TranslationCache.hpp"
-#include "Foundation/Log.hpp"
-#include "Metadata/FieldType.hpp"
-#include "Metadata/MetadataFolder.hpp"
+#include "Core/AI/ClaudeClientProtocol.hpp"
+#include "Core/AI/PromptBuilder.hpp"
+#include "Core/AI/TranslationCache.hpp"
+#include "Core/Foundation/Log.hpp"
+#include "Core/Metadata/FieldType.hpp"
+#include "Core/Metadata/MetadataFolder.hpp"
 
 namespace vantrel {
 

@@ -1,11 +1,11 @@
-#include "ASO/ASOAdvisor.hpp"
+#include "Core/ASO/ASOAdvisor.hpp"
 
 #include <utility>
 
-#include "ASO/ASOAdvisorPrompts.hpp"
-#include "ASO/ASOAdvisorReplies.hpp"
-#include "Foundation/JSON.hpp"
-#include "Foundation/Text.hpp"
+#include "Core/ASO/ASOAdvisorPrompts.hpp"
+#include "Core/ASO/ASOAdvisorReplies.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
 namespace {

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "AI/ClaudeClientProtocol.hpp"
-#include "ASO/ASOAdvisorRecords.hpp"
-#include "ASO/AdvisorError.hpp"
+#include "Core/AI/ClaudeClientProtocol.hpp"
+#include "Core/ASO/ASOAdvisorRecords.hpp"
+#include "Core/ASO/AdvisorError.hpp"
 
 namespace vantrel {
 

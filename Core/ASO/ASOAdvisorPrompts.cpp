@@ -1,9 +1,9 @@
-#include "ASO/ASOAdvisorPrompts.hpp"
+#include "Core/ASO/ASOAdvisorPrompts.hpp"
 
 #include <cstdint>
 #include <utility>
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel::advisorPrompts {
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ASO/ASOAdvisorRecords.hpp"
+#include "Core/ASO/ASOAdvisorRecords.hpp"
 
 namespace vantrel::advisorPrompts {
 

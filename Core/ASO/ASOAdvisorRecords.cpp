@@ -1,6 +1,6 @@
-#include "ASO/ASOAdvisorRecords.hpp"
+#include "Core/ASO/ASOAdvisorRecords.hpp"
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "ASO/ASOAdvisorReplies.hpp"
+#include "Core/ASO/ASOAdvisorReplies.hpp"
 
 namespace vantrel::advisorReplies {
 namespace {

@@ -1,10 +1,10 @@
-#include "ASO/ASOClaudeStack.hpp"
+#include "Core/ASO/ASOClaudeStack.hpp"
 
-#include "AI/CachedClaudeClient.hpp"
-#include "AI/ClaudeClient.hpp"
-#include "AI/KestrioConfig.hpp"
-#include "Client/CurlHTTPClient.hpp"
-#include "Foundation/Paths.hpp"
+#include "Core/AI/CachedClaudeClient.hpp"
+#include "Core/AI/ClaudeClient.hpp"
+#include "Core/AI/KestrioConfig.hpp"
+#include "Core/Client/CurlHTTPClient.hpp"
+#include "Core/Foundation/Paths.hpp"
 
 namespace vantrel::ASOClaudeStack {
 

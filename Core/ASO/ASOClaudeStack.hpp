@@ -16,10 +16,10 @@
 #include <optional>
 #include <string>
 
-#include "AI/AnthropicCredentialsLoader.hpp"
-#include "AI/ClaudeClientProtocol.hpp"
-#include "AI/ClaudeCostRecorder.hpp"
-#include "AI/ClaudeResponseCache.hpp"
+#include "Core/AI/AnthropicCredentialsLoader.hpp"
+#include "Core/AI/ClaudeClientProtocol.hpp"
+#include "Core/AI/ClaudeCostRecorder.hpp"
+#include "Core/AI/ClaudeResponseCache.hpp"
 
 namespace vantrel::ASOClaudeStack {
 

@@ -1,9 +1,9 @@
-#include "ASO/ASOContextBuilder.hpp"
+#include "Core/ASO/ASOContextBuilder.hpp"
 
 #include <array>
 #include <system_error>
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
 namespace {

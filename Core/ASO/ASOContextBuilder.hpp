@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "ASO/ASOAdvisorRecords.hpp"
-#include "Metadata/MetadataFolder.hpp"
-#include "Tracking/AppStoreRecords.hpp"
+#include "Core/ASO/ASOAdvisorRecords.hpp"
+#include "Core/Metadata/MetadataFolder.hpp"
+#include "Core/Tracking/AppStoreRecords.hpp"
 
 namespace vantrel {
 

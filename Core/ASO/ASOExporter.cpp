@@ -1,15 +1,15 @@
-#include "ASO/ASOExporter.hpp"
+#include "Core/ASO/ASOExporter.hpp"
 
 #include <algorithm>
 #include <optional>
 #include <string>
 #include <system_error>
 
-#include "Foundation/Files.hpp"
-#include "Foundation/Numbers.hpp"
-#include "Foundation/Text.hpp"
-#include "Foundation/Time.hpp"
-#include "Tracking/KeywordSnapshot.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/Numbers.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Foundation/Time.hpp"
+#include "Core/Tracking/KeywordSnapshot.hpp"
 
 namespace vantrel {
 namespace {

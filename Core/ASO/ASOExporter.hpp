@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ASO/ASOScoringEngine.hpp"
-#include "Tracking/TrackedKeyword.hpp"
+#include "Core/ASO/ASOScoringEngine.hpp"
+#include "Core/Tracking/TrackedKeyword.hpp"
 
 namespace vantrel {
 

@@ -1,10 +1,10 @@
-#include "ASO/ASOHealthScore.hpp"
+#include "Core/ASO/ASOHealthScore.hpp"
 
 #include <chrono>
 #include <cmath>
 #include <utility>
 
-#include "Tracking/KeywordSnapshot.hpp"
+#include "Core/Tracking/KeywordSnapshot.hpp"
 
 namespace vantrel {
 

@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "ASO/ASOScoringEngine.hpp"
-#include "Foundation/Time.hpp"
-#include "Tracking/TrackedKeyword.hpp"
+#include "Core/ASO/ASOScoringEngine.hpp"
+#include "Core/Foundation/Time.hpp"
+#include "Core/Tracking/TrackedKeyword.hpp"
 
 namespace vantrel {
 

@@ -1,11 +1,11 @@
-#include "ASO/ASOScoringEngine.hpp"
+#include "Core/ASO/ASOScoringEngine.hpp"
 
 #include <cstddef>
 #include <cstdint>
 
 #include <unicode/utf8.h>
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
 namespace {

@@ -15,7 +15,7 @@
 
 #include <string_view>
 
-#include "Tracking/KeywordSnapshot.hpp"
+#include "Core/Tracking/KeywordSnapshot.hpp"
 
 namespace vantrel {
 

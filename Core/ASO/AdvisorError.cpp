@@ -1,4 +1,4 @@
-#include "ASO/AdvisorError.hpp"
+#include "Core/ASO/AdvisorError.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "ASO/AppStoreHTMLScraper.hpp"
+#include "Core/ASO/AppStoreHTMLScraper.hpp"
 
 #include <cctype>
 #include <cmath>
@@ -9,11 +9,11 @@
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
-#include "Foundation/JSON.hpp"
-#include "Foundation/Numbers.hpp"
-#include "Foundation/Text.hpp"
-#include "Foundation/URL.hpp"
-#include "Tracking/ASOError.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Core/Foundation/Numbers.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Foundation/URL.hpp"
+#include "Core/Tracking/ASOError.hpp"
 
 namespace vantrel {
 

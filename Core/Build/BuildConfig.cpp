@@ -1,6 +1,6 @@
-#include "Build/BuildConfig.hpp"
+#include "Core/Build/BuildConfig.hpp"
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
 

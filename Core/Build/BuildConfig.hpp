@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "Build/TargetPlatform.hpp"
-#include "Foundation/JSON.hpp"
+#include "Core/Build/TargetPlatform.hpp"
+#include "Core/Foundation/JSON.hpp"
 
 namespace vantrel {
 

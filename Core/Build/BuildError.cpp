@@ -1,6 +1,6 @@
-#include "Build/BuildError.hpp"
+#include "Core/Build/BuildError.hpp"
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
 

@@ -11,7 +11,7 @@
 #include <exception>
 #include <string>
 
-#include "Build/BuildStage.hpp"
+#include "Core/Build/BuildStage.hpp"
 
 namespace vantrel {
 

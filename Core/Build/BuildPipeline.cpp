@@ -1,13 +1,13 @@
-#include "Build/BuildPipeline.hpp"
+#include "Core/Build/BuildPipeline.hpp"
 
 #include <system_error>
 
-#include "Build/BuildError.hpp"
-#include "Build/ToolPaths.hpp"
-#include "Foundation/Files.hpp"
-#include "Foundation/JSON.hpp"
-#include "Foundation/PropertyList.hpp"
-#include "Foundation/Text.hpp"
+#include "Core/Build/BuildError.hpp"
+#include "Core/Build/ToolPaths.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Core/Foundation/PropertyList.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
 namespace {

@@ -22,9 +22,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Build/BuildPlan.hpp"
-#include "Build/BuildStage.hpp"
-#include "Foundation/ProcessRunner.hpp"
+#include "Core/Build/BuildPlan.hpp"
+#include "Core/Build/BuildStage.hpp"
+#include "Core/Foundation/ProcessRunner.hpp"
 
 namespace vantrel {
 

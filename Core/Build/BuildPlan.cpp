@@ -1,4 +1,4 @@
-#include "Build/BuildPlan.hpp"
+#include "Core/Build/BuildPlan.hpp"
 
 namespace vantrel {
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "Build/TargetPlatform.hpp"
+#include "Core/Build/TargetPlatform.hpp"
 
 namespace vantrel {
 

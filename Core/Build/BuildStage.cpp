@@ -1,4 +1,4 @@
-#include "Build/BuildStage.hpp"
+#include "Core/Build/BuildStage.hpp"
 
 namespace vantrel {
 

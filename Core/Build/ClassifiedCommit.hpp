@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "Build/CommitKind.hpp"
-#include "Build/GitCommit.hpp"
+#include "Core/Build/CommitKind.hpp"
+#include "Core/Build/GitCommit.hpp"
 
 namespace vantrel {
 

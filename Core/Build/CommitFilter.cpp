@@ -1,4 +1,4 @@
-#include "Build/CommitFilter.hpp"
+#include "Core/Build/CommitFilter.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "Build/ClassifiedCommit.hpp"
+#include "Core/Build/ClassifiedCommit.hpp"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "Build/CommitKind.hpp"
+#include "Core/Build/CommitKind.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,6 +1,6 @@
-#include "Build/GitCommit.hpp"
+#include "Core/Build/GitCommit.hpp"
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
 

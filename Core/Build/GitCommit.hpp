@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "Foundation/Time.hpp"
+#include "Core/Foundation/Time.hpp"
 
 namespace vantrel {
 

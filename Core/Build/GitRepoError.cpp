@@ -1,6 +1,6 @@
-#include "Build/GitRepoError.hpp"
+#include "Core/Build/GitRepoError.hpp"
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
 

@@ -1,11 +1,11 @@
-#include "Build/GitRepoReader.hpp"
+#include "Core/Build/GitRepoReader.hpp"
 
 #include <charconv>
 
-#include "Build/GitRepoError.hpp"
-#include "Build/SemverNormaliser.hpp"
-#include "Build/ToolPaths.hpp"
-#include "Foundation/Text.hpp"
+#include "Core/Build/GitRepoError.hpp"
+#include "Core/Build/SemverNormaliser.hpp"
+#include "Core/Build/ToolPaths.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
 namespace {

@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Build/GitCommit.hpp"
-#include "Foundation/ProcessRunner.hpp"
+#include "Core/Build/GitCommit.hpp"
+#include "Core/Foundation/ProcessRunner.hpp"
 
 namespace vantrel {
 

@@ -1,10 +1,10 @@
-#include "Build/MCPBuildConfigStore.hpp"
+#include "Core/Build/MCPBuildConfigStore.hpp"
 
 #include <chrono>
 
-#include "Foundation/Files.hpp"
-#include "Foundation/Paths.hpp"
-#include "Foundation/Time.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/Paths.hpp"
+#include "Core/Foundation/Time.hpp"
 
 namespace vantrel {
 namespace {

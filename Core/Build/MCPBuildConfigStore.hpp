@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "Build/BuildConfig.hpp"
+#include "Core/Build/BuildConfig.hpp"
 
 namespace vantrel {
 

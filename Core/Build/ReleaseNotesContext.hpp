@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Build/ClassifiedCommit.hpp"
+#include "Core/Build/ClassifiedCommit.hpp"
 
 namespace vantrel {
 

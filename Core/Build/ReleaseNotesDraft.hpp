@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
 

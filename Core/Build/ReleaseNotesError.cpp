@@ -1,6 +1,6 @@
-#include "Build/ReleaseNotesError.hpp"
+#include "Core/Build/ReleaseNotesError.hpp"
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
 

@@ -1,12 +1,12 @@
-#include "Build/ReleaseNotesGenerator.hpp"
+#include "Core/Build/ReleaseNotesGenerator.hpp"
 
 #include <algorithm>
 #include <vector>
 
-#include "AI/ClaudeError.hpp"
-#include "Build/ReleaseNotesError.hpp"
-#include "Foundation/JSON.hpp"
-#include "Foundation/Text.hpp"
+#include "Core/AI/ClaudeError.hpp"
+#include "Core/Build/ReleaseNotesError.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
 namespace {

@@ -17,10 +17,10 @@
 #include <stop_token>
 #include <string>
 
-#include "AI/ClaudeClientProtocol.hpp"
-#include "Build/ReleaseNotesContext.hpp"
-#include "Build/ReleaseNotesDraft.hpp"
-#include "Foundation/Log.hpp"
+#include "Core/AI/ClaudeClientProtocol.hpp"
+#include "Core/Build/ReleaseNotesContext.hpp"
+#include "Core/Build/ReleaseNotesDraft.hpp"
+#include "Core/Foundation/Log.hpp"
 
 namespace vantrel {
 

@@ -1,10 +1,10 @@
-#include "Build/SemverNormaliser.hpp"
+#include "Core/Build/SemverNormaliser.hpp"
 
 #include <charconv>
 #include <string>
 #include <vector>
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "Build/TargetPlatform.hpp"
+#include "Core/Build/TargetPlatform.hpp"
 
 namespace vantrel {
 namespace {

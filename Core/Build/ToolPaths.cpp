@@ -1,4 +1,4 @@
-#include "Build/ToolPaths.hpp"
+#include "Core/Build/ToolPaths.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>

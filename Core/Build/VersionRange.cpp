@@ -1,4 +1,4 @@
-#include "Build/VersionRange.hpp"
+#include "Core/Build/VersionRange.hpp"
 
 namespace vantrel {
 

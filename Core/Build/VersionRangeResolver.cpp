@@ -1,6 +1,6 @@
-#include "Build/VersionRangeResolver.hpp"
+#include "Core/Build/VersionRangeResolver.hpp"
 
-#include "Build/GitRepoError.hpp"
+#include "Core/Build/GitRepoError.hpp"
 
 namespace vantrel {
 

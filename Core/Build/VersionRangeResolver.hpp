@@ -11,8 +11,8 @@
 #include <stop_token>
 #include <string>
 
-#include "Build/GitRepoReader.hpp"
-#include "Build/VersionRange.hpp"
+#include "Core/Build/GitRepoReader.hpp"
+#include "Core/Build/VersionRange.hpp"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "Build/XcodeVersionBumper.hpp"
+#include "Core/Build/XcodeVersionBumper.hpp"
 
 #include <sys/stat.h>
 
@@ -10,10 +10,10 @@
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
-#include "Build/ToolPaths.hpp"
-#include "Build/XcodeVersionError.hpp"
-#include "Foundation/Files.hpp"
-#include "Foundation/Text.hpp"
+#include "Core/Build/ToolPaths.hpp"
+#include "Core/Build/XcodeVersionError.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
 namespace {

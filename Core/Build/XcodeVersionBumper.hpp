@@ -24,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-#include "Foundation/ProcessRunner.hpp"
+#include "Core/Foundation/ProcessRunner.hpp"
 
 namespace vantrel {
 

@@ -1,6 +1,6 @@
-#include "Build/XcodeVersionError.hpp"
+#include "Core/Build/XcodeVersionError.hpp"
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "Client/ASCAuth.hpp"
+#include "Core/Client/ASCAuth.hpp"
 
 #include <openssl/bio.h>
 #include <openssl/bn.h>
@@ -10,10 +10,10 @@
 
 #include <cstring>
 
-#include "Client/ASCError.hpp"
-#include "Foundation/Crypto.hpp"
-#include "Foundation/JSON.hpp"
-#include "Foundation/Text.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/Crypto.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
 

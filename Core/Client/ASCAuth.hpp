@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "Foundation/Time.hpp"
+#include "Core/Foundation/Time.hpp"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "Client/ASCClient.hpp"
+#include "Core/Client/ASCClient.hpp"
 
 #include <locale.h>
 #include <algorithm>
@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <random>
 
-#include "Foundation/Cancellation.hpp"
-#include "Foundation/Text.hpp"
-#include "Foundation/Time.hpp"
+#include "Core/Foundation/Cancellation.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Foundation/Time.hpp"
 
 namespace vantrel {
 

@@ -27,16 +27,16 @@
 #include <string>
 #include <string_view>
 
-#include "Client/ASCClientProtocol.hpp"
-#include "Client/ASCError.hpp"
-#include "Client/ASCTokenProvider.hpp"
-#include "Client/HTTPClient.hpp"
-#include "Foundation/JSON.hpp"
-#include "Foundation/Log.hpp"
-#include "Foundation/URL.hpp"
-#include "Foundation/URLPolicy.hpp"
-#include "Records/CreateBodies.hpp"
-#include "Records/PatchBodies.hpp"
+#include "Core/Client/ASCClientProtocol.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Client/ASCTokenProvider.hpp"
+#include "Core/Client/HTTPClient.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Core/Foundation/Log.hpp"
+#include "Core/Foundation/URL.hpp"
+#include "Core/Foundation/URLPolicy.hpp"
+#include "Core/Records/CreateBodies.hpp"
+#include "Core/Records/PatchBodies.hpp"
 
 namespace vantrel {
 

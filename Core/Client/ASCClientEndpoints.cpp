@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "Client/ASCClient.hpp"
+#include "Core/Client/ASCClient.hpp"
 
 namespace vantrel {
 

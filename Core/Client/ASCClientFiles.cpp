@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <cstring>
 
-#include "Client/ASCClient.hpp"
-#include "Foundation/Cancellation.hpp"
-#include "Foundation/Files.hpp"
-#include "Foundation/Text.hpp"
-#include "Foundation/URLPolicy.hpp"
-#include "Revenue/SalesReportVersion.hpp"
+#include "Core/Client/ASCClient.hpp"
+#include "Core/Foundation/Cancellation.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Foundation/URLPolicy.hpp"
+#include "Core/Revenue/SalesReportVersion.hpp"
 
 namespace vantrel {
 

@@ -21,13 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "Records/ASCPlatform.hpp"
-#include "Records/AnalyticsRecords.hpp"
-#include "Records/AppRecords.hpp"
-#include "Records/BuildRecords.hpp"
-#include "Records/JSONAPIDocuments.hpp"
-#include "Records/ReviewRecords.hpp"
-#include "Records/ScreenshotRecords.hpp"
+#include "Core/Records/ASCPlatform.hpp"
+#include "Core/Records/AnalyticsRecords.hpp"
+#include "Core/Records/AppRecords.hpp"
+#include "Core/Records/BuildRecords.hpp"
+#include "Core/Records/JSONAPIDocuments.hpp"
+#include "Core/Records/ReviewRecords.hpp"
+#include "Core/Records/ScreenshotRecords.hpp"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "Client/ASCCredentialsLoader.hpp"
+#include "Core/Client/ASCCredentialsLoader.hpp"
 
 namespace vantrel {
 

@@ -20,10 +20,10 @@
 #include <optional>
 #include <string>
 
-#include "Client/ASCAuth.hpp"
-#include "Client/ASCClient.hpp"
-#include "Client/HTTPClient.hpp"
-#include "Stores/KeychainStore.hpp"
+#include "Core/Client/ASCAuth.hpp"
+#include "Core/Client/ASCClient.hpp"
+#include "Core/Client/HTTPClient.hpp"
+#include "Core/Stores/KeychainStore.hpp"
 
 namespace vantrel {
 

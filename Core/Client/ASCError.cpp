@@ -1,9 +1,9 @@
-#include "Client/ASCError.hpp"
+#include "Core/Client/ASCError.hpp"
 
 #include <cmath>
 #include <cstdint>
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
 

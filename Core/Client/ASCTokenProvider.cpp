@@ -1,4 +1,4 @@
-#include "Client/ASCTokenProvider.hpp"
+#include "Core/Client/ASCTokenProvider.hpp"
 
 namespace vantrel {
 

@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "Client/ASCAuth.hpp"
+#include "Core/Client/ASCAuth.hpp"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "Client/CurlHTTPClient.hpp"
+#include "Core/Client/CurlHTTPClient.hpp"
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Client/ASCError.hpp"
+#include "Core/Client/ASCError.hpp"
 
 namespace vantrel {
 

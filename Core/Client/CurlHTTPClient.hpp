@@ -22,8 +22,8 @@
 
 #include <memory>
 
-#include "Client/HTTPClient.hpp"
-#include "Foundation/URLPolicy.hpp"
+#include "Core/Client/HTTPClient.hpp"
+#include "Core/Foundation/URLPolicy.hpp"
 
 namespace vantrel {
 

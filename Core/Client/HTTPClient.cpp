@@ -1,4 +1,4 @@
-#include "Client/HTTPClient.hpp"
+#include "Core/Client/HTTPClient.hpp"
 
 #include <algorithm>
 

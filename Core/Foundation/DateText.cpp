@@ -1,4 +1,4 @@
-#include "Foundation/DateText.hpp"
+#include "Core/Foundation/DateText.hpp"
 
 #include <cmath>
 #include <memory>

@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "Foundation/Time.hpp"
+#include "Core/Foundation/Time.hpp"
 
 namespace vantrel::dates {
 

@@ -1,4 +1,4 @@
-#include "Foundation/DetachedLauncher.hpp"
+#include "Core/Foundation/DetachedLauncher.hpp"
 
 #include <fcntl.h>
 #include <sys/syscall.h>

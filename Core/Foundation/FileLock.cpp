@@ -1,4 +1,4 @@
-#include "Foundation/FileLock.hpp"
+#include "Core/Foundation/FileLock.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "Foundation/Files.hpp"
+#include "Core/Foundation/Files.hpp"
 
 namespace vantrel::files {
 

@@ -1,4 +1,4 @@
-#include "Foundation/Files.hpp"
+#include "Core/Foundation/Files.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <limits>
 #include <utility>
 
-#include "Foundation/Crypto.hpp"
+#include "Core/Foundation/Crypto.hpp"
 
 namespace vantrel::files {
 

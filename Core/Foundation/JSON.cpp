@@ -1,10 +1,10 @@
-#include "Foundation/JSON.hpp"
+#include "Core/Foundation/JSON.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "Foundation/Log.hpp"
+#include "Core/Foundation/Log.hpp"
 
 #include <atomic>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "Foundation/Numbers.hpp"
+#include "Core/Foundation/Numbers.hpp"
 
 #include <array>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "Foundation/Paths.hpp"
+#include "Core/Foundation/Paths.hpp"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "Foundation/Preferences.hpp"
+#include "Core/Foundation/Preferences.hpp"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "Foundation/ProcessRunner.hpp"
+#include "Core/Foundation/ProcessRunner.hpp"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,6 +1,6 @@
-#include "Foundation/PropertyList.hpp"
+#include "Core/Foundation/PropertyList.hpp"
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel::plist {
 namespace {

@@ -1,4 +1,4 @@
-#include "Foundation/URL.hpp"
+#include "Core/Foundation/URL.hpp"
 
 namespace vantrel::url {
 

@@ -1,4 +1,4 @@
-#include "Metadata/ASOMetadataApplier.hpp"
+#include "Core/Metadata/ASOMetadataApplier.hpp"
 
 #include <algorithm>
 #include <exception>

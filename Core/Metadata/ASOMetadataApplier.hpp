@@ -17,8 +17,8 @@
 #include <stop_token>
 #include <string>
 
-#include "ASO/ASOAdvisorRecords.hpp"
-#include "Client/ASCClientProtocol.hpp"
+#include "Core/ASO/ASOAdvisorRecords.hpp"
+#include "Core/Client/ASCClientProtocol.hpp"
 
 namespace vantrel {
 

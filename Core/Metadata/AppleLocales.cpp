@@ -1,4 +1,4 @@
-#include "Metadata/AppleLocales.hpp"
+#include "Core/Metadata/AppleLocales.hpp"
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>

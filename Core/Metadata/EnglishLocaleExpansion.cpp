@@ -1,6 +1,6 @@
-#include "Metadata/EnglishLocaleExpansion.hpp"
+#include "Core/Metadata/EnglishLocaleExpansion.hpp"
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
 

@@ -1,7 +1,7 @@
-#include "Metadata/FieldRule.hpp"
+#include "Core/Metadata/FieldRule.hpp"
 
-#include "Stores/CoreStore.hpp"
-#include "Stores/RowMapping.hpp"
+#include "Core/Stores/CoreStore.hpp"
+#include "Core/Stores/RowMapping.hpp"
 
 namespace vantrel {
 

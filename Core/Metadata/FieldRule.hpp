@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "Metadata/FieldType.hpp"
-#include "Stores/CoreSchema.hpp"
+#include "Core/Metadata/FieldType.hpp"
+#include "Core/Stores/CoreSchema.hpp"
 
 namespace vantrel {
 

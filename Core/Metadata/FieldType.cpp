@@ -1,4 +1,4 @@
-#include "Metadata/FieldType.hpp"
+#include "Core/Metadata/FieldType.hpp"
 
 namespace vantrel {
 

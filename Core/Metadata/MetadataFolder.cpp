@@ -1,4 +1,4 @@
-#include "Metadata/MetadataFolder.hpp"
+#include "Core/Metadata/MetadataFolder.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,9 +8,9 @@
 #include <cstring>
 #include <system_error>
 
-#include "Foundation/Files.hpp"
-#include "Foundation/Text.hpp"
-#include "Stores/PlatformContext.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Stores/PlatformContext.hpp"
 
 namespace vantrel {
 namespace fs = std::filesystem;

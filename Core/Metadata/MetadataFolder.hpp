@@ -21,9 +21,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Foundation/Files.hpp"
-#include "Metadata/FieldType.hpp"
-#include "Records/ASCPlatform.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Metadata/FieldType.hpp"
+#include "Core/Records/ASCPlatform.hpp"
 
 namespace vantrel {
 struct PlatformContext;

@@ -1,9 +1,9 @@
-#include "Metadata/MetadataSnapshot.hpp"
+#include "Core/Metadata/MetadataSnapshot.hpp"
 
 #include <algorithm>
 #include <system_error>
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "Metadata/MetadataFolder.hpp"
+#include "Core/Metadata/MetadataFolder.hpp"
 
 namespace vantrel {
 

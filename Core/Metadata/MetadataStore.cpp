@@ -1,12 +1,12 @@
-#include "Metadata/MetadataStore.hpp"
+#include "Core/Metadata/MetadataStore.hpp"
 
 #include <algorithm>
 #include <map>
 #include <set>
 
-#include "Client/ASCError.hpp"
-#include "Foundation/Files.hpp"
-#include "Records/PatchBodies.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Records/PatchBodies.hpp"
 
 namespace vantrel {
 

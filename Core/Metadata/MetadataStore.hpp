@@ -29,11 +29,11 @@
 #include <string>
 #include <vector>
 
-#include "Client/ASCClientProtocol.hpp"
-#include "Foundation/Log.hpp"
-#include "Metadata/MetadataFolder.hpp"
-#include "Metadata/PendingChange.hpp"
-#include "Stores/PlatformContext.hpp"
+#include "Core/Client/ASCClientProtocol.hpp"
+#include "Core/Foundation/Log.hpp"
+#include "Core/Metadata/MetadataFolder.hpp"
+#include "Core/Metadata/PendingChange.hpp"
+#include "Core/Stores/PlatformContext.hpp"
 
 namespace vantrel {
 

@@ -1,6 +1,6 @@
-#include "Metadata/PendingChange.hpp"
+#include "Core/Metadata/PendingChange.hpp"
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Metadata/MetadataFolder.hpp"
+#include "Core/Metadata/MetadataFolder.hpp"
 
 namespace vantrel {
 

@@ -1,12 +1,12 @@
-#include "Metadata/PushHistoryEntry.hpp"
+#include "Core/Metadata/PushHistoryEntry.hpp"
 
 #include <chrono>
 
-#include "Foundation/Crypto.hpp"
-#include "Foundation/Log.hpp"
-#include "Foundation/Time.hpp"
-#include "Stores/CoreStore.hpp"
-#include "Stores/RowMapping.hpp"
+#include "Core/Foundation/Crypto.hpp"
+#include "Core/Foundation/Log.hpp"
+#include "Core/Foundation/Time.hpp"
+#include "Core/Stores/CoreStore.hpp"
+#include "Core/Stores/RowMapping.hpp"
 
 namespace vantrel {
 

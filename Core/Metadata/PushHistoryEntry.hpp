@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "Foundation/Time.hpp"
-#include "Metadata/FieldType.hpp"
-#include "Metadata/MetadataStore.hpp"
-#include "Stores/CoreSchema.hpp"
+#include "Core/Foundation/Time.hpp"
+#include "Core/Metadata/FieldType.hpp"
+#include "Core/Metadata/MetadataStore.hpp"
+#include "Core/Stores/CoreSchema.hpp"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "Records/ASCPlatform.hpp"
+#include "Core/Records/ASCPlatform.hpp"
 
 namespace vantrel {
 

@@ -1,6 +1,6 @@
-#include "Records/AnalyticsRecords.hpp"
+#include "Core/Records/AnalyticsRecords.hpp"
 
-#include "Records/RecordSupport.hpp"
+#include "Core/Records/RecordSupport.hpp"
 
 namespace vantrel {
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <tuple>
 
-#include "Foundation/JSON.hpp"
+#include "Core/Foundation/JSON.hpp"
 
 namespace vantrel {
 

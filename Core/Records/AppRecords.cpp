@@ -1,6 +1,6 @@
-#include "Records/AppRecords.hpp"
+#include "Core/Records/AppRecords.hpp"
 
-#include "Records/RecordSupport.hpp"
+#include "Core/Records/RecordSupport.hpp"
 
 namespace vantrel {
 

@@ -1,8 +1,8 @@
-#include "Records/BuildRecords.hpp"
+#include "Core/Records/BuildRecords.hpp"
 
 #include <array>
 
-#include "Records/RecordSupport.hpp"
+#include "Core/Records/RecordSupport.hpp"
 
 namespace vantrel {
 

@@ -19,8 +19,8 @@
 #include <string_view>
 #include <tuple>
 
-#include "Foundation/JSON.hpp"
-#include "Records/JSONAPIDocuments.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Core/Records/JSONAPIDocuments.hpp"
 
 namespace vantrel {
 

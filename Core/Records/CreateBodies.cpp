@@ -1,4 +1,4 @@
-#include "Records/CreateBodies.hpp"
+#include "Core/Records/CreateBodies.hpp"
 
 namespace vantrel {
 

@@ -1,6 +1,6 @@
-#include "Records/JSONAPIDocuments.hpp"
+#include "Core/Records/JSONAPIDocuments.hpp"
 
-#include "Records/RecordSupport.hpp"
+#include "Core/Records/RecordSupport.hpp"
 
 namespace vantrel {
 

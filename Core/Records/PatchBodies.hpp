@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "Foundation/JSON.hpp"
-#include "Records/CreateBodies.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Core/Records/CreateBodies.hpp"
 
 namespace vantrel {
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel::records {
 

@@ -1,6 +1,6 @@
-#include "Records/ReviewRecords.hpp"
+#include "Core/Records/ReviewRecords.hpp"
 
-#include "Records/RecordSupport.hpp"
+#include "Core/Records/RecordSupport.hpp"
 
 namespace vantrel {
 

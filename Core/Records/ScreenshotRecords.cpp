@@ -1,11 +1,11 @@
-#include "Records/ScreenshotRecords.hpp"
+#include "Core/Records/ScreenshotRecords.hpp"
 
 #include <cmath>
 #include <memory>
 
 #include <curl/curl.h>
 
-#include "Records/RecordSupport.hpp"
+#include "Core/Records/RecordSupport.hpp"
 
 namespace vantrel {
 

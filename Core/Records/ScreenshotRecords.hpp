@@ -17,7 +17,7 @@
 #include <tuple>
 #include <vector>
 
-#include "Foundation/JSON.hpp"
+#include "Core/Foundation/JSON.hpp"
 
 namespace vantrel {
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Revenue/AnalyticsReportRow.hpp"
+#include "Core/Revenue/AnalyticsReportRow.hpp"
 
 namespace vantrel {
 

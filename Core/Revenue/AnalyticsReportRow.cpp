@@ -1,6 +1,6 @@
-#include "Revenue/AnalyticsReportRow.hpp"
+#include "Core/Revenue/AnalyticsReportRow.hpp"
 
-#include "Foundation/Numbers.hpp"
+#include "Core/Foundation/Numbers.hpp"
 
 namespace vantrel {
 

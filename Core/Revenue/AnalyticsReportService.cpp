@@ -1,4 +1,4 @@
-#include "Revenue/AnalyticsReportService.hpp"
+#include "Core/Revenue/AnalyticsReportService.hpp"
 
 #include <algorithm>
 #include <exception>
@@ -7,10 +7,10 @@
 #include <mutex>
 #include <thread>
 
-#include "Client/ASCError.hpp"
-#include "Foundation/Text.hpp"
-#include "Revenue/AnalyticsReportParser.hpp"
-#include "Revenue/PacificDays.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Revenue/AnalyticsReportParser.hpp"
+#include "Core/Revenue/PacificDays.hpp"
 
 namespace vantrel {
 

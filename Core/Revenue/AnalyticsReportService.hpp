@@ -27,10 +27,10 @@
 #include <utility>
 #include <vector>
 
-#include "Client/ASCClientProtocol.hpp"
-#include "Foundation/Log.hpp"
-#include "Foundation/Time.hpp"
-#include "Revenue/AnalyticsReportRow.hpp"
+#include "Core/Client/ASCClientProtocol.hpp"
+#include "Core/Foundation/Log.hpp"
+#include "Core/Foundation/Time.hpp"
+#include "Core/Revenue/AnalyticsReportRow.hpp"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "Revenue/DisplayCurrency.hpp"
+#include "Core/Revenue/DisplayCurrency.hpp"
 
 #include <unicode/locid.h>
 #include <unicode/ucurr.h>

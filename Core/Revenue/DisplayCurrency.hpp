@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "Foundation/Preferences.hpp"
-#include "Revenue/FXRates.hpp"
+#include "Core/Foundation/Preferences.hpp"
+#include "Core/Revenue/FXRates.hpp"
 
 namespace vantrel::DisplayCurrency {
 

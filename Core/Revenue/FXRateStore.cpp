@@ -1,11 +1,11 @@
-#include "Revenue/FXRateStore.hpp"
+#include "Core/Revenue/FXRateStore.hpp"
 
 #include <cstdlib>
 #include <thread>
 
-#include "Client/ASCError.hpp"
-#include "Client/CurlHTTPClient.hpp"
-#include "Foundation/JSON.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Client/CurlHTTPClient.hpp"
+#include "Core/Foundation/JSON.hpp"
 
 namespace vantrel {
 

@@ -23,11 +23,11 @@
 #include <optional>
 #include <string>
 
-#include "Client/HTTPClient.hpp"
-#include "Foundation/Log.hpp"
-#include "Foundation/Preferences.hpp"
-#include "Foundation/Time.hpp"
-#include "Revenue/FXRates.hpp"
+#include "Core/Client/HTTPClient.hpp"
+#include "Core/Foundation/Log.hpp"
+#include "Core/Foundation/Preferences.hpp"
+#include "Core/Foundation/Time.hpp"
+#include "Core/Revenue/FXRates.hpp"
 
 namespace vantrel {
 

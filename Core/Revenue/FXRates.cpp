@@ -1,4 +1,4 @@
-#include "Revenue/FXRates.hpp"
+#include "Core/Revenue/FXRates.hpp"
 
 #include <algorithm>
 

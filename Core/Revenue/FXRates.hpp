@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Foundation/JSON.hpp"
+#include "Core/Foundation/JSON.hpp"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "Revenue/PacificDays.hpp"
+#include "Core/Revenue/PacificDays.hpp"
 
 #include <unicode/gregocal.h>
 #include <unicode/timezone.h>

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Foundation/Time.hpp"
+#include "Core/Foundation/Time.hpp"
 
 namespace vantrel::PacificDays {
 

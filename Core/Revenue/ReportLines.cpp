@@ -1,4 +1,4 @@
-#include "Revenue/ReportLines.hpp"
+#include "Core/Revenue/ReportLines.hpp"
 
 namespace vantrel {
 

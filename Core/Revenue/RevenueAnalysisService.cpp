@@ -1,4 +1,4 @@
-#include "Revenue/RevenueAnalysisService.hpp"
+#include "Core/Revenue/RevenueAnalysisService.hpp"
 
 #include <unicode/datefmt.h>
 #include <unicode/smpdtfmt.h>
@@ -8,8 +8,8 @@
 #include <cmath>
 #include <utility>
 
-#include "Foundation/Numbers.hpp"
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Numbers.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
 

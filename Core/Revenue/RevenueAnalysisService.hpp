@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "AI/ClaudeClientProtocol.hpp"
-#include "Foundation/JSON.hpp"
-#include "Foundation/Time.hpp"
+#include "Core/AI/ClaudeClientProtocol.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Core/Foundation/Time.hpp"
 
 namespace vantrel {
 

@@ -1,8 +1,8 @@
-#include "Revenue/SalesReportParser.hpp"
+#include "Core/Revenue/SalesReportParser.hpp"
 
-#include "Foundation/Gzip.hpp"
-#include "Foundation/Text.hpp"
-#include "Revenue/ReportLines.hpp"
+#include "Core/Foundation/Gzip.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Revenue/ReportLines.hpp"
 
 namespace vantrel {
 

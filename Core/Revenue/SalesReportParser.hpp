@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Revenue/SalesReportRow.hpp"
+#include "Core/Revenue/SalesReportRow.hpp"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "Revenue/SalesReportRow.hpp"
+#include "Core/Revenue/SalesReportRow.hpp"
 
 #include <algorithm>
 #include <array>
@@ -6,8 +6,8 @@
 #include <locale>
 #include <string_view>
 
-#include "Foundation/Numbers.hpp"
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Numbers.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
 

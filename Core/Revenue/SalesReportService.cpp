@@ -1,15 +1,15 @@
-#include "Revenue/SalesReportService.hpp"
+#include "Core/Revenue/SalesReportService.hpp"
 
 #include <algorithm>
 #include <mutex>
 #include <thread>
 
-#include "Client/ASCError.hpp"
-#include "Foundation/Cancellation.hpp"
-#include "Foundation/Text.hpp"
-#include "Revenue/PacificDays.hpp"
-#include "Revenue/SalesReportParser.hpp"
-#include "Revenue/SalesReportVersion.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/Cancellation.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Revenue/PacificDays.hpp"
+#include "Core/Revenue/SalesReportParser.hpp"
+#include "Core/Revenue/SalesReportVersion.hpp"
 
 namespace vantrel {
 

@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "Client/ASCClientProtocol.hpp"
-#include "Foundation/Log.hpp"
-#include "Foundation/Time.hpp"
-#include "Revenue/SalesReportRow.hpp"
+#include "Core/Client/ASCClientProtocol.hpp"
+#include "Core/Foundation/Log.hpp"
+#include "Core/Foundation/Time.hpp"
+#include "Core/Revenue/SalesReportRow.hpp"
 
 namespace vantrel {
 

@@ -1,8 +1,8 @@
-#include "Revenue/SalesReportVersion.hpp"
+#include "Core/Revenue/SalesReportVersion.hpp"
 
 #include <string_view>
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel::SalesReportVersion {
 

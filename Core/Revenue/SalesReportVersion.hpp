@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Client/ASCError.hpp"
+#include "Core/Client/ASCError.hpp"
 
 namespace vantrel::SalesReportVersion {
 

@@ -1,6 +1,6 @@
-#include "Revenue/SalesRowAttribution.hpp"
+#include "Core/Revenue/SalesRowAttribution.hpp"
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
 

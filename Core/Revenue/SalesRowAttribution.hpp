@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "Revenue/SalesReportRow.hpp"
+#include "Core/Revenue/SalesReportRow.hpp"
 
 namespace vantrel {
 

@@ -1,8 +1,8 @@
-#include "Revenue/WorkspaceRevenueSummary.hpp"
+#include "Core/Revenue/WorkspaceRevenueSummary.hpp"
 
 #include <algorithm>
 
-#include "Revenue/SalesRowAttribution.hpp"
+#include "Core/Revenue/SalesRowAttribution.hpp"
 
 namespace vantrel {
 

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "Foundation/JSON.hpp"
-#include "Revenue/FXRates.hpp"
-#include "Revenue/SalesReportService.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Core/Revenue/FXRates.hpp"
+#include "Core/Revenue/SalesReportService.hpp"
 
 namespace vantrel {
 

@@ -1,13 +1,13 @@
-#include "Screenshots/LocalScreenshotScanner.hpp"
+#include "Core/Screenshots/LocalScreenshotScanner.hpp"
 
 #include <algorithm>
 #include <set>
 #include <string>
 #include <system_error>
 
-#include "Metadata/AppleLocales.hpp"
-#include "Screenshots/ScreenshotDisplayType.hpp"
-#include "Screenshots/ScreenshotPushScanner.hpp"
+#include "Core/Metadata/AppleLocales.hpp"
+#include "Core/Screenshots/ScreenshotDisplayType.hpp"
+#include "Core/Screenshots/ScreenshotPushScanner.hpp"
 
 namespace vantrel::LocalScreenshotScanner {
 

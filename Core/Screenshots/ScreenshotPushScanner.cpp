@@ -1,11 +1,11 @@
-#include "Screenshots/ScreenshotPushScanner.hpp"
+#include "Core/Screenshots/ScreenshotPushScanner.hpp"
 
 #include <array>
 #include <optional>
 #include <system_error>
 #include <utility>
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel::ScreenshotPushScanner {
 

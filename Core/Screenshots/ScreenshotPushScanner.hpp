@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Screenshots/ScreenshotPushItem.hpp"
+#include "Core/Screenshots/ScreenshotPushItem.hpp"
 
 namespace vantrel::ScreenshotPushScanner {
 

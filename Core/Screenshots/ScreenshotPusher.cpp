@@ -1,4 +1,4 @@
-#include "Screenshots/ScreenshotPusher.hpp"
+#include "Core/Screenshots/ScreenshotPusher.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,11 +8,11 @@
 #include <system_error>
 #include <utility>
 
-#include "Client/ASCError.hpp"
-#include "Foundation/Cancellation.hpp"
-#include "Foundation/Crypto.hpp"
-#include "Foundation/Files.hpp"
-#include "Screenshots/ScreenshotDisplayType.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/Cancellation.hpp"
+#include "Core/Foundation/Crypto.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Screenshots/ScreenshotDisplayType.hpp"
 
 namespace vantrel {
 

@@ -28,10 +28,10 @@
 #include <string>
 #include <vector>
 
-#include "Client/ASCClientProtocol.hpp"
-#include "Screenshots/ScreenshotPushItem.hpp"
-#include "Screenshots/ScreenshotSetEdit.hpp"
-#include "Stores/PlatformContext.hpp"
+#include "Core/Client/ASCClientProtocol.hpp"
+#include "Core/Screenshots/ScreenshotPushItem.hpp"
+#include "Core/Screenshots/ScreenshotSetEdit.hpp"
+#include "Core/Stores/PlatformContext.hpp"
 
 namespace vantrel {
 

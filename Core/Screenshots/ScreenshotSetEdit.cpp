@@ -1,11 +1,11 @@
-#include "Screenshots/ScreenshotSetEdit.hpp"
+#include "Core/Screenshots/ScreenshotSetEdit.hpp"
 
 #include <algorithm>
 #include <map>
 
-#include "Foundation/Cancellation.hpp"
-#include "Screenshots/ScreenshotDisplayType.hpp"
-#include "Screenshots/ScreenshotPusher.hpp"
+#include "Core/Foundation/Cancellation.hpp"
+#include "Core/Screenshots/ScreenshotDisplayType.hpp"
+#include "Core/Screenshots/ScreenshotPusher.hpp"
 
 namespace vantrel {
 

@@ -1,8 +1,8 @@
-#include "Screenshots/ScreenshotsCatalog.hpp"
+#include "Core/Screenshots/ScreenshotsCatalog.hpp"
 
 #include <algorithm>
 
-#include "Screenshots/ScreenshotDisplayType.hpp"
+#include "Core/Screenshots/ScreenshotDisplayType.hpp"
 
 namespace vantrel {
 

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Foundation/JSON.hpp"
-#include "Foundation/Time.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Core/Foundation/Time.hpp"
 
 namespace vantrel {
 

@@ -1,13 +1,13 @@
-#include "Screenshots/ScreenshotsStore.hpp"
+#include "Core/Screenshots/ScreenshotsStore.hpp"
 
 #include <chrono>
 
-#include "Client/ASCError.hpp"
-#include "Client/CurlHTTPClient.hpp"
-#include "Foundation/Cancellation.hpp"
-#include "Foundation/Files.hpp"
-#include "Foundation/URLPolicy.hpp"
-#include "Screenshots/ScreenshotDisplayType.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Client/CurlHTTPClient.hpp"
+#include "Core/Foundation/Cancellation.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/URLPolicy.hpp"
+#include "Core/Screenshots/ScreenshotDisplayType.hpp"
 
 namespace vantrel {
 

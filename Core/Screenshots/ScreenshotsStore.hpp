@@ -27,11 +27,11 @@
 #include <string>
 #include <vector>
 
-#include "Client/ASCClientProtocol.hpp"
-#include "Client/HTTPClient.hpp"
-#include "Metadata/MetadataFolder.hpp"
-#include "Screenshots/ScreenshotsCatalog.hpp"
-#include "Stores/PlatformContext.hpp"
+#include "Core/Client/ASCClientProtocol.hpp"
+#include "Core/Client/HTTPClient.hpp"
+#include "Core/Metadata/MetadataFolder.hpp"
+#include "Core/Screenshots/ScreenshotsCatalog.hpp"
+#include "Core/Stores/PlatformContext.hpp"
 
 namespace vantrel {
 

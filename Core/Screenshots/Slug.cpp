@@ -1,4 +1,4 @@
-#include "Screenshots/Slug.hpp"
+#include "Core/Screenshots/Slug.hpp"
 
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
 

@@ -1,12 +1,12 @@
-#include "Stores/AppIconLoader.hpp"
+#include "Core/Stores/AppIconLoader.hpp"
 
 #include <cstdlib>
 #include <exception>
 
-#include "Client/ASCError.hpp"
-#include "Foundation/JSON.hpp"
-#include "Foundation/Text.hpp"
-#include "Tracking/PublicStore.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Tracking/PublicStore.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,11 +1,11 @@
-#include "Stores/BookmarkResolver.hpp"
+#include "Core/Stores/BookmarkResolver.hpp"
 
 #include <sys/stat.h>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 
-#include "Foundation/JSON.hpp"
+#include "Core/Foundation/JSON.hpp"
 
 namespace vantrel {
 namespace {

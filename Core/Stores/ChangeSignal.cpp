@@ -1,4 +1,4 @@
-#include "Stores/ChangeSignal.hpp"
+#include "Core/Stores/ChangeSignal.hpp"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
-#include "Stores/ContextsStore.hpp"
+#include "Core/Stores/ContextsStore.hpp"
 
-#include "Foundation/Files.hpp"
-#include "Foundation/JSON.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/JSON.hpp"
 
 namespace vantrel {
 

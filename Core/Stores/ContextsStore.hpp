@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "Foundation/Time.hpp"
-#include "Stores/PlatformContext.hpp"
+#include "Core/Foundation/Time.hpp"
+#include "Core/Stores/PlatformContext.hpp"
 
 namespace vantrel {
 

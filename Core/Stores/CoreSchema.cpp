@@ -1,4 +1,4 @@
-#include "Stores/CoreSchema.hpp"
+#include "Core/Stores/CoreSchema.hpp"
 
 namespace vantrel {
 

@@ -1,12 +1,12 @@
-#include "Stores/CoreStore.hpp"
+#include "Core/Stores/CoreStore.hpp"
 
 #include <algorithm>
 #include <cctype>
 
-#include "Foundation/Files.hpp"
-#include "Foundation/JSON.hpp"
-#include "Foundation/Time.hpp"
-#include "Stores/RowMapping.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Core/Foundation/Time.hpp"
+#include "Core/Stores/RowMapping.hpp"
 
 namespace vantrel {
 namespace {

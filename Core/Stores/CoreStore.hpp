@@ -30,10 +30,10 @@
 #include <thread>
 #include <vector>
 
-#include "Stores/ChangeSignal.hpp"
-#include "Stores/CoreSchema.hpp"
-#include "Stores/ManagedModels.hpp"
-#include "Stores/SQLite.hpp"
+#include "Core/Stores/ChangeSignal.hpp"
+#include "Core/Stores/CoreSchema.hpp"
+#include "Core/Stores/ManagedModels.hpp"
+#include "Core/Stores/SQLite.hpp"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "Stores/KeychainStore.hpp"
+#include "Core/Stores/KeychainStore.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,13 +8,13 @@
 #include <map>
 #include <mutex>
 
-#include "Foundation/Crypto.hpp"
-#include "Foundation/Files.hpp"
-#include "Foundation/JSON.hpp"
-#include "Foundation/Log.hpp"
-#include "Foundation/Paths.hpp"
-#include "Foundation/Text.hpp"
-#include "Stores/LibsecretBackend.hpp"
+#include "Core/Foundation/Crypto.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Core/Foundation/Log.hpp"
+#include "Core/Foundation/Paths.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Stores/LibsecretBackend.hpp"
 
 namespace vantrel {
 namespace {

@@ -31,7 +31,7 @@
 #include <string>
 #include <string_view>
 
-#include "Stores/SecretBackend.hpp"
+#include "Core/Stores/SecretBackend.hpp"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "Stores/LibsecretBackend.hpp"
+#include "Core/Stores/LibsecretBackend.hpp"
 
 #include <unistd.h>
 #include <cstdlib>

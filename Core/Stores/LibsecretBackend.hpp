@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "Stores/SecretBackend.hpp"
+#include "Core/Stores/SecretBackend.hpp"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "Stores/MCPClientInstaller.hpp"
+#include "Core/Stores/MCPClientInstaller.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,9 +7,9 @@
 #include <cstring>
 #include <functional>
 
-#include "Foundation/Files.hpp"
-#include "Foundation/JSON.hpp"
-#include "Foundation/Paths.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Core/Foundation/Paths.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,12 +1,12 @@
-#include "Stores/MCPHandoff.hpp"
+#include "Core/Stores/MCPHandoff.hpp"
 
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
 
-#include "Foundation/Files.hpp"
-#include "Foundation/JSON.hpp"
-#include "Foundation/Paths.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Core/Foundation/Paths.hpp"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "Stores/PlatformContext.hpp"
+#include "Core/Stores/PlatformContext.hpp"
 
 namespace vantrel {
 namespace {

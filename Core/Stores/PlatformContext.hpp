@@ -18,8 +18,8 @@
 #include <string>
 #include <string_view>
 
-#include "Foundation/JSON.hpp"
-#include "Records/ASCPlatform.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Core/Records/ASCPlatform.hpp"
 
 namespace vantrel {
 

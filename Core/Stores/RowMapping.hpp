@@ -19,9 +19,9 @@
 #include <utility>
 #include <vector>
 
-#include "Foundation/Time.hpp"
-#include "Stores/CoreStore.hpp"
-#include "Stores/SQLite.hpp"
+#include "Core/Foundation/Time.hpp"
+#include "Core/Stores/CoreStore.hpp"
+#include "Core/Stores/SQLite.hpp"
 
 namespace vantrel {
 

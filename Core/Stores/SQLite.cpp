@@ -1,4 +1,4 @@
-#include "Stores/SQLite.hpp"
+#include "Core/Stores/SQLite.hpp"
 
 #include <sqlite3.h>
 

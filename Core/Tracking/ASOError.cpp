@@ -1,4 +1,4 @@
-#include "Tracking/ASOError.hpp"
+#include "Core/Tracking/ASOError.hpp"
 
 #include <utility>
 

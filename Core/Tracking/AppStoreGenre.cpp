@@ -1,4 +1,4 @@
-#include "Tracking/AppStoreGenre.hpp"
+#include "Core/Tracking/AppStoreGenre.hpp"
 
 #include <string>
 #include <utility>

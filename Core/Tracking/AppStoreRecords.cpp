@@ -1,4 +1,4 @@
-#include "Tracking/AppStoreRecords.hpp"
+#include "Core/Tracking/AppStoreRecords.hpp"
 
 #include <cmath>
 

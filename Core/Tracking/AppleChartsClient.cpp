@@ -1,10 +1,10 @@
-#include "Tracking/AppleChartsClient.hpp"
+#include "Core/Tracking/AppleChartsClient.hpp"
 
 #include <algorithm>
 
-#include "Foundation/Text.hpp"
-#include "Foundation/URL.hpp"
-#include "Tracking/ASOError.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Foundation/URL.hpp"
+#include "Core/Tracking/ASOError.hpp"
 
 namespace vantrel {
 

@@ -20,10 +20,10 @@
 #include <string_view>
 #include <vector>
 
-#include "Client/HTTPClient.hpp"
-#include "Tracking/AppStoreGenre.hpp"
-#include "Tracking/AppStoreRecords.hpp"
-#include "Tracking/PublicStore.hpp"
+#include "Core/Client/HTTPClient.hpp"
+#include "Core/Tracking/AppStoreGenre.hpp"
+#include "Core/Tracking/AppStoreRecords.hpp"
+#include "Core/Tracking/PublicStore.hpp"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "Tracking/AppleSearchHintsClient.hpp"
+#include "Core/Tracking/AppleSearchHintsClient.hpp"
 
 #include <cstdlib>
 #include <limits>
@@ -6,10 +6,10 @@
 
 #include <plist/plist.h>
 
-#include "Foundation/Text.hpp"
-#include "Foundation/URL.hpp"
-#include "Tracking/ASOError.hpp"
-#include "Tracking/AppleStorefront.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Foundation/URL.hpp"
+#include "Core/Tracking/ASOError.hpp"
+#include "Core/Tracking/AppleStorefront.hpp"
 
 namespace vantrel {
 

@@ -1,6 +1,6 @@
-#include "Tracking/AppleStorefront.hpp"
+#include "Core/Tracking/AppleStorefront.hpp"
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
 

@@ -1,12 +1,12 @@
-#include "Tracking/AutocompleteSweep.hpp"
+#include "Core/Tracking/AutocompleteSweep.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
 
-#include "Foundation/Cancellation.hpp"
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Cancellation.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
 

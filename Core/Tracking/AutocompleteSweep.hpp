@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "Foundation/Time.hpp"
-#include "Tracking/AppleSearchHintsClient.hpp"
+#include "Core/Foundation/Time.hpp"
+#include "Core/Tracking/AppleSearchHintsClient.hpp"
 
 namespace vantrel {
 

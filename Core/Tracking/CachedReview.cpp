@@ -1,7 +1,7 @@
-#include "Tracking/CachedReview.hpp"
+#include "Core/Tracking/CachedReview.hpp"
 
-#include "Stores/CoreStore.hpp"
-#include "Stores/RowMapping.hpp"
+#include "Core/Stores/CoreStore.hpp"
+#include "Core/Stores/RowMapping.hpp"
 
 namespace vantrel {
 

@@ -1,9 +1,9 @@
-#include "Tracking/CompetitorSnapshot.hpp"
+#include "Core/Tracking/CompetitorSnapshot.hpp"
 
-#include "Stores/CoreStore.hpp"
-#include "Stores/RowMapping.hpp"
-#include "Tracking/LatestCapture.hpp"
-#include "Tracking/TrackedCompetitor.hpp"
+#include "Core/Stores/CoreStore.hpp"
+#include "Core/Stores/RowMapping.hpp"
+#include "Core/Tracking/LatestCapture.hpp"
+#include "Core/Tracking/TrackedCompetitor.hpp"
 
 namespace vantrel {
 

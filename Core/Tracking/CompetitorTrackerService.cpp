@@ -1,8 +1,8 @@
-#include "Tracking/CompetitorTrackerService.hpp"
+#include "Core/Tracking/CompetitorTrackerService.hpp"
 
-#include "Foundation/Crypto.hpp"
-#include "Foundation/Text.hpp"
-#include "Stores/CoreStore.hpp"
+#include "Core/Foundation/Crypto.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Stores/CoreStore.hpp"
 
 namespace vantrel {
 

@@ -18,12 +18,12 @@
 #include <stop_token>
 #include <string>
 
-#include "ASO/AppStoreHTMLScraper.hpp"
-#include "Foundation/Time.hpp"
-#include "Stores/ManagedModels.hpp"
-#include "Tracking/CompetitorSnapshot.hpp"
-#include "Tracking/ITunesSearchClient.hpp"
-#include "Tracking/TrackedCompetitor.hpp"
+#include "Core/ASO/AppStoreHTMLScraper.hpp"
+#include "Core/Foundation/Time.hpp"
+#include "Core/Stores/ManagedModels.hpp"
+#include "Core/Tracking/CompetitorSnapshot.hpp"
+#include "Core/Tracking/ITunesSearchClient.hpp"
+#include "Core/Tracking/TrackedCompetitor.hpp"
 
 namespace vantrel {
 

@@ -1,11 +1,11 @@
-#include "Tracking/ITunesSearchClient.hpp"
+#include "Core/Tracking/ITunesSearchClient.hpp"
 
 #include <algorithm>
 
-#include "Foundation/Numbers.hpp"
-#include "Foundation/Text.hpp"
-#include "Foundation/URL.hpp"
-#include "Tracking/ASOError.hpp"
+#include "Core/Foundation/Numbers.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Foundation/URL.hpp"
+#include "Core/Tracking/ASOError.hpp"
 
 namespace vantrel {
 

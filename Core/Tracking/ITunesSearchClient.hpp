@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "Client/HTTPClient.hpp"
-#include "Tracking/AppStoreRecords.hpp"
-#include "Tracking/PublicStore.hpp"
+#include "Core/Client/HTTPClient.hpp"
+#include "Core/Tracking/AppStoreRecords.hpp"
+#include "Core/Tracking/PublicStore.hpp"
 
 namespace vantrel {
 

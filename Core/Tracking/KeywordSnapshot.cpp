@@ -1,9 +1,9 @@
-#include "Tracking/KeywordSnapshot.hpp"
+#include "Core/Tracking/KeywordSnapshot.hpp"
 
-#include "Stores/CoreStore.hpp"
-#include "Stores/RowMapping.hpp"
-#include "Tracking/LatestCapture.hpp"
-#include "Tracking/TrackedKeyword.hpp"
+#include "Core/Stores/CoreStore.hpp"
+#include "Core/Stores/RowMapping.hpp"
+#include "Core/Tracking/LatestCapture.hpp"
+#include "Core/Tracking/TrackedKeyword.hpp"
 
 namespace vantrel {
 

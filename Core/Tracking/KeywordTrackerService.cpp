@@ -1,12 +1,12 @@
-#include "Tracking/KeywordTrackerService.hpp"
+#include "Core/Tracking/KeywordTrackerService.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Foundation/Crypto.hpp"
-#include "Foundation/Numbers.hpp"
-#include "Foundation/Text.hpp"
-#include "Stores/CoreStore.hpp"
+#include "Core/Foundation/Crypto.hpp"
+#include "Core/Foundation/Numbers.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Stores/CoreStore.hpp"
 
 namespace vantrel {
 

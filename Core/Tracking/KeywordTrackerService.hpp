@@ -20,10 +20,10 @@
 #include <stop_token>
 #include <string>
 
-#include "Tracking/AppleSearchHintsClient.hpp"
-#include "Tracking/ITunesSearchClient.hpp"
-#include "Tracking/KeywordSnapshot.hpp"
-#include "Tracking/TrackedKeyword.hpp"
+#include "Core/Tracking/AppleSearchHintsClient.hpp"
+#include "Core/Tracking/ITunesSearchClient.hpp"
+#include "Core/Tracking/KeywordSnapshot.hpp"
+#include "Core/Tracking/TrackedKeyword.hpp"
 
 namespace vantrel {
 

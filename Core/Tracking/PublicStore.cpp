@@ -1,9 +1,9 @@
-#include "Tracking/PublicStore.hpp"
+#include "Core/Tracking/PublicStore.hpp"
 
 #include <cctype>
 #include <cstdlib>
 
-#include "Tracking/ASOError.hpp"
+#include "Core/Tracking/ASOError.hpp"
 
 namespace vantrel::publicstore {
 

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <utility>
 
-#include "Client/HTTPClient.hpp"
+#include "Core/Client/HTTPClient.hpp"
 
 namespace vantrel::publicstore {
 

@@ -1,8 +1,8 @@
-#include "Tracking/RankVelocityDetector.hpp"
+#include "Core/Tracking/RankVelocityDetector.hpp"
 
 #include <algorithm>
 
-#include "Foundation/Crypto.hpp"
+#include "Core/Foundation/Crypto.hpp"
 
 namespace vantrel {
 

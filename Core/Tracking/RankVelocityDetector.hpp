@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "Foundation/Time.hpp"
-#include "Tracking/KeywordSnapshot.hpp"
+#include "Core/Foundation/Time.hpp"
+#include "Core/Tracking/KeywordSnapshot.hpp"
 
 namespace vantrel {
 

@@ -1,10 +1,10 @@
-#include "Tracking/ReviewsService.hpp"
+#include "Core/Tracking/ReviewsService.hpp"
 
-#include "Foundation/Cancellation.hpp"
-#include "Foundation/JSON.hpp"
-#include "Foundation/Text.hpp"
-#include "Stores/CoreStore.hpp"
-#include "Tracking/ASOError.hpp"
+#include "Core/Foundation/Cancellation.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Stores/CoreStore.hpp"
+#include "Core/Tracking/ASOError.hpp"
 
 namespace vantrel {
 

@@ -28,11 +28,11 @@
 #include <string_view>
 #include <vector>
 
-#include "AI/ClaudeClientProtocol.hpp"
-#include "Client/ASCClientProtocol.hpp"
-#include "Foundation/Time.hpp"
-#include "Stores/ManagedModels.hpp"
-#include "Tracking/CachedReview.hpp"
+#include "Core/AI/ClaudeClientProtocol.hpp"
+#include "Core/Client/ASCClientProtocol.hpp"
+#include "Core/Foundation/Time.hpp"
+#include "Core/Stores/ManagedModels.hpp"
+#include "Core/Tracking/CachedReview.hpp"
 
 namespace vantrel {
 

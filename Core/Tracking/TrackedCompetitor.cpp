@@ -1,11 +1,11 @@
-#include "Tracking/TrackedCompetitor.hpp"
+#include "Core/Tracking/TrackedCompetitor.hpp"
 
-#include "Foundation/Text.hpp"
-#include "Foundation/URL.hpp"
-#include "Stores/CoreStore.hpp"
-#include "Stores/RowMapping.hpp"
-#include "Tracking/ASOError.hpp"
-#include "Tracking/CompetitorSnapshot.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Foundation/URL.hpp"
+#include "Core/Stores/CoreStore.hpp"
+#include "Core/Stores/RowMapping.hpp"
+#include "Core/Tracking/ASOError.hpp"
+#include "Core/Tracking/CompetitorSnapshot.hpp"
 
 namespace vantrel {
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "Foundation/Time.hpp"
-#include "Stores/CoreSchema.hpp"
-#include "Tracking/PublicStore.hpp"
+#include "Core/Foundation/Time.hpp"
+#include "Core/Stores/CoreSchema.hpp"
+#include "Core/Tracking/PublicStore.hpp"
 
 namespace vantrel {
 

@@ -1,9 +1,9 @@
-#include "Tracking/TrackedKeyword.hpp"
+#include "Core/Tracking/TrackedKeyword.hpp"
 
-#include "Foundation/Text.hpp"
-#include "Stores/CoreStore.hpp"
-#include "Stores/RowMapping.hpp"
-#include "Tracking/KeywordSnapshot.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Stores/CoreStore.hpp"
+#include "Core/Stores/RowMapping.hpp"
+#include "Core/Tracking/KeywordSnapshot.hpp"
 
 namespace vantrel {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "Foundation/Time.hpp"
-#include "Stores/CoreSchema.hpp"
+#include "Core/Foundation/Time.hpp"
+#include "Core/Stores/CoreSchema.hpp"
 
 namespace vantrel {
 

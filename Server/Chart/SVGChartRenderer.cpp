@@ -1,4 +1,4 @@
-#include "Chart/SVGChartRenderer.hpp"
+#include "Server/Chart/SVGChartRenderer.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <limits>
 #include <unordered_map>
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel::mcp {
 

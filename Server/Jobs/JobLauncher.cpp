@@ -1,11 +1,11 @@
-#include "Jobs/JobLauncher.hpp"
+#include "Server/Jobs/JobLauncher.hpp"
 
 #include <cstring>
 #include <limits>
 
-#include "Foundation/Crypto.hpp"
-#include "Foundation/DetachedLauncher.hpp"
-#include "Foundation/Files.hpp"
+#include "Core/Foundation/Crypto.hpp"
+#include "Core/Foundation/DetachedLauncher.hpp"
+#include "Core/Foundation/Files.hpp"
 
 namespace vantrel::mcp {
 

@@ -1,4 +1,4 @@
-#include "Jobs/JobRecords.hpp"
+#include "Server/Jobs/JobRecords.hpp"
 
 #include <array>
 #include <utility>

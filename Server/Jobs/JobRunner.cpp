@@ -1,9 +1,9 @@
-#include "Jobs/JobRunner.hpp"
+#include "Server/Jobs/JobRunner.hpp"
 
 #include <unistd.h>
 
-#include "Registry/CredentialsResolver.hpp"
-#include "ServerLog.hpp"
+#include "Server/Registry/CredentialsResolver.hpp"
+#include "Server/ServerLog.hpp"
 
 namespace vantrel::mcp {
 

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "Jobs/JobStore.hpp"
-#include "Jobs/ProgressEmitter.hpp"
-#include "Protocol/JSONValue.hpp"
-#include "Registry/ToolOutcome.hpp"
-#include "Registry/ToolRegistry.hpp"
+#include "Server/Jobs/JobStore.hpp"
+#include "Server/Jobs/ProgressEmitter.hpp"
+#include "Server/Protocol/JSONValue.hpp"
+#include "Server/Registry/ToolOutcome.hpp"
+#include "Server/Registry/ToolRegistry.hpp"
 
 namespace vantrel::mcp {
 

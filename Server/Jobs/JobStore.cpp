@@ -1,4 +1,4 @@
-#include "Jobs/JobStore.hpp"
+#include "Server/Jobs/JobStore.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "Foundation/Files.hpp"
-#include "Foundation/Paths.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/Paths.hpp"
 
 namespace vantrel::mcp {
 

@@ -32,9 +32,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Foundation/Time.hpp"
-#include "Jobs/JobRecords.hpp"
-#include "Jobs/WorkerProcesses.hpp"
+#include "Core/Foundation/Time.hpp"
+#include "Server/Jobs/JobRecords.hpp"
+#include "Server/Jobs/WorkerProcesses.hpp"
 
 namespace vantrel::mcp {
 

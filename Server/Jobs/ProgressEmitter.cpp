@@ -1,6 +1,6 @@
-#include "Jobs/ProgressEmitter.hpp"
+#include "Server/Jobs/ProgressEmitter.hpp"
 
-#include "ServerLog.hpp"
+#include "Server/ServerLog.hpp"
 
 namespace vantrel::mcp {
 

@@ -15,9 +15,9 @@
 #include <optional>
 #include <string>
 
-#include "Foundation/Time.hpp"
-#include "Jobs/JobRecords.hpp"
-#include "Jobs/JobStore.hpp"
+#include "Core/Foundation/Time.hpp"
+#include "Server/Jobs/JobRecords.hpp"
+#include "Server/Jobs/JobStore.hpp"
 
 namespace vantrel::mcp {
 

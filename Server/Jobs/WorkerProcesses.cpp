@@ -1,4 +1,4 @@
-#include "Jobs/WorkerProcesses.hpp"
+#include "Server/Jobs/WorkerProcesses.hpp"
 
 #include <charconv>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "Protocol/JSONValue.hpp"
+#include "Server/Protocol/JSONValue.hpp"
 
 #include <charconv>
 #include <cmath>

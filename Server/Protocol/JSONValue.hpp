@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "Foundation/JSON.hpp"
+#include "Core/Foundation/JSON.hpp"
 
 namespace vantrel::mcp {
 

@@ -1,9 +1,9 @@
-#include "Protocol/MCPRecords.hpp"
+#include "Server/Protocol/MCPRecords.hpp"
 
 #include <cstdint>
 #include <limits>
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel::mcp {
 

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Protocol/JSONValue.hpp"
+#include "Server/Protocol/JSONValue.hpp"
 
 namespace vantrel::mcp {
 

@@ -1,12 +1,12 @@
-#include "Protocol/MCPServer.hpp"
+#include "Server/Protocol/MCPServer.hpp"
 
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "Registry/ToolRegistry.hpp"
-#include "ServerLog.hpp"
+#include "Server/Registry/ToolRegistry.hpp"
+#include "Server/ServerLog.hpp"
 
 namespace vantrel::mcp {
 

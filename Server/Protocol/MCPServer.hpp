@@ -18,8 +18,8 @@
 #include <string>
 #include <string_view>
 
-#include "Protocol/JSONValue.hpp"
-#include "Protocol/MCPRecords.hpp"
+#include "Server/Protocol/JSONValue.hpp"
+#include "Server/Protocol/MCPRecords.hpp"
 
 namespace vantrel::mcp {
 

@@ -1,14 +1,14 @@
-#include "Registry/CredentialsResolver.hpp"
+#include "Server/Registry/CredentialsResolver.hpp"
 
 #include <cstdlib>
 
-#include "AI/ClaudeClient.hpp"
-#include "AI/KestrioConfig.hpp"
-#include "Client/ASCClient.hpp"
-#include "Client/ASCError.hpp"
-#include "Client/ASCTokenProvider.hpp"
-#include "Client/CurlHTTPClient.hpp"
-#include "Foundation/Files.hpp"
+#include "Core/AI/ClaudeClient.hpp"
+#include "Core/AI/KestrioConfig.hpp"
+#include "Core/Client/ASCClient.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Client/ASCTokenProvider.hpp"
+#include "Core/Client/CurlHTTPClient.hpp"
+#include "Core/Foundation/Files.hpp"
 
 namespace vantrel::mcp {
 

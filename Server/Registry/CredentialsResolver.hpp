@@ -19,11 +19,11 @@
 #include <optional>
 #include <string>
 
-#include "Client/ASCAuth.hpp"
-#include "Registry/CredentialsError.hpp"
-#include "Registry/ToolRegistry.hpp"
-#include "Stores/KeychainStore.hpp"
-#include "Stores/MCPHandoff.hpp"
+#include "Core/Client/ASCAuth.hpp"
+#include "Core/Stores/KeychainStore.hpp"
+#include "Core/Stores/MCPHandoff.hpp"
+#include "Server/Registry/CredentialsError.hpp"
+#include "Server/Registry/ToolRegistry.hpp"
 
 namespace vantrel::mcp {
 

@@ -1,14 +1,14 @@
-#include "Registry/ToolRegistry.hpp"
+#include "Server/Registry/ToolRegistry.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <stdexcept>
 
-#include "Client/ASCError.hpp"
-#include "Registry/CredentialsError.hpp"
-#include "ServerLog.hpp"
-#include "Tools/ToolError.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Server/Registry/CredentialsError.hpp"
+#include "Server/ServerLog.hpp"
+#include "Server/Tools/ToolError.hpp"
 
 namespace vantrel::mcp {
 

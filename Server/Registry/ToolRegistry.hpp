@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "Protocol/JSONValue.hpp"
-#include "Protocol/MCPRecords.hpp"
-#include "Registry/ToolOutcome.hpp"
+#include "Server/Protocol/JSONValue.hpp"
+#include "Server/Protocol/MCPRecords.hpp"
+#include "Server/Registry/ToolOutcome.hpp"
 
 namespace vantrel {
 class ASCClient;

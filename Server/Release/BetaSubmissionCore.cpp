@@ -1,7 +1,7 @@
-#include "Release/BetaSubmissionCore.hpp"
+#include "Server/Release/BetaSubmissionCore.hpp"
 
-#include "Foundation/Text.hpp"
-#include "Tools/ToolError.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Server/Tools/ToolError.hpp"
 
 namespace vantrel::mcp {
 

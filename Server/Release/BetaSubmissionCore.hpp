@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "Client/ASCClientProtocol.hpp"
-#include "Foundation/JSON.hpp"
-#include "Release/SubmissionSteps.hpp"
+#include "Core/Client/ASCClientProtocol.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Server/Release/SubmissionSteps.hpp"
 
 namespace vantrel::mcp {
 

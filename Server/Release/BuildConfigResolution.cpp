@@ -1,9 +1,9 @@
-#include "Release/BuildConfigResolution.hpp"
+#include "Server/Release/BuildConfigResolution.hpp"
 
 #include <vector>
 
-#include "Foundation/Text.hpp"
-#include "Tools/ToolError.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Server/Tools/ToolError.hpp"
 
 namespace vantrel::mcp {
 

@@ -17,9 +17,9 @@
 #include <string_view>
 #include <utility>
 
-#include "Build/BuildConfig.hpp"
-#include "Build/MCPBuildConfigStore.hpp"
-#include "Build/TargetPlatform.hpp"
+#include "Core/Build/BuildConfig.hpp"
+#include "Core/Build/MCPBuildConfigStore.hpp"
+#include "Core/Build/TargetPlatform.hpp"
 
 namespace vantrel::mcp {
 

@@ -1,4 +1,4 @@
-#include "Release/KeyStaging.hpp"
+#include "Server/Release/KeyStaging.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,10 +10,10 @@
 #include <string_view>
 #include <system_error>
 
-#include "Foundation/Crypto.hpp"
-#include "Foundation/Files.hpp"
-#include "Foundation/Text.hpp"
-#include "Tools/ToolError.hpp"
+#include "Core/Foundation/Crypto.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Server/Tools/ToolError.hpp"
 
 namespace vantrel::mcp {
 

@@ -18,7 +18,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "Registry/CredentialsResolver.hpp"
+#include "Server/Registry/CredentialsResolver.hpp"
 
 namespace vantrel::mcp {
 

@@ -1,10 +1,10 @@
-#include "Release/ReleaseArguments.hpp"
+#include "Server/Release/ReleaseArguments.hpp"
 
 #include <algorithm>
 
-#include "Foundation/Text.hpp"
-#include "Tools/SchemaProperties.hpp"
-#include "Tools/ToolArguments.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Server/Tools/SchemaProperties.hpp"
+#include "Server/Tools/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 

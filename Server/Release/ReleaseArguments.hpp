@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Foundation/JSON.hpp"
-#include "Protocol/JSONValue.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Server/Protocol/JSONValue.hpp"
 
 namespace vantrel::mcp {
 

@@ -18,9 +18,9 @@
 #include <optional>
 #include <string>
 
-#include "Client/ASCClientProtocol.hpp"
-#include "Foundation/JSON.hpp"
-#include "Release/SubmissionSteps.hpp"
+#include "Core/Client/ASCClientProtocol.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Server/Release/SubmissionSteps.hpp"
 
 namespace vantrel::mcp {
 

@@ -1,10 +1,10 @@
-#include "Release/SubmissionSteps.hpp"
+#include "Server/Release/SubmissionSteps.hpp"
 
 #include <chrono>
 
-#include "Client/ASCError.hpp"
-#include "ServerLog.hpp"
-#include "Tools/ToolError.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Server/ServerLog.hpp"
+#include "Server/Tools/ToolError.hpp"
 
 namespace vantrel::mcp {
 

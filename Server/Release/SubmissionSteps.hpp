@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "Client/ASCClientProtocol.hpp"
-#include "Foundation/JSON.hpp"
-#include "Foundation/Time.hpp"
+#include "Core/Client/ASCClientProtocol.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Core/Foundation/Time.hpp"
 
 namespace vantrel::mcp {
 

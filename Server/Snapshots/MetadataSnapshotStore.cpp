@@ -1,13 +1,13 @@
-#include "Snapshots/MetadataSnapshotStore.hpp"
+#include "Server/Snapshots/MetadataSnapshotStore.hpp"
 
 #include <sys/stat.h>
 #include <algorithm>
 #include <stdexcept>
 #include <system_error>
 
-#include "Foundation/Files.hpp"
-#include "Foundation/Paths.hpp"
-#include "Tools/ToolError.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/Paths.hpp"
+#include "Server/Tools/ToolError.hpp"
 
 namespace vantrel::mcp {
 

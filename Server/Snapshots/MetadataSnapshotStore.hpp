@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Client/ASCClientProtocol.hpp"
-#include "Foundation/Time.hpp"
+#include "Core/Client/ASCClientProtocol.hpp"
+#include "Core/Foundation/Time.hpp"
 
 namespace vantrel::mcp {
 

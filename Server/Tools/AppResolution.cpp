@@ -1,10 +1,10 @@
-#include "Tools/AppResolution.hpp"
+#include "Server/Tools/AppResolution.hpp"
 
 #include <algorithm>
 
-#include "Foundation/Text.hpp"
-#include "Tools/ToolArguments.hpp"
-#include "Tools/ToolError.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Server/Tools/ToolArguments.hpp"
+#include "Server/Tools/ToolError.hpp"
 
 namespace vantrel::mcp {
 

@@ -12,9 +12,9 @@
 #include <optional>
 #include <string>
 
-#include "Client/ASCClientProtocol.hpp"
-#include "Protocol/JSONValue.hpp"
-#include "Records/ASCPlatform.hpp"
+#include "Core/Client/ASCClientProtocol.hpp"
+#include "Core/Records/ASCPlatform.hpp"
+#include "Server/Protocol/JSONValue.hpp"
 
 namespace vantrel::mcp {
 

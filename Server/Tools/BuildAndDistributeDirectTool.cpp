@@ -1,4 +1,4 @@
-#include "Tools/BuildAndDistributeDirectTool.hpp"
+#include "Server/Tools/BuildAndDistributeDirectTool.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -7,12 +7,12 @@
 #include <optional>
 #include <vector>
 
-#include "Foundation/Files.hpp"
-#include "Foundation/JSON.hpp"
-#include "Foundation/Paths.hpp"
-#include "Tools/SchemaProperties.hpp"
-#include "Tools/ToolArguments.hpp"
-#include "Tools/ToolError.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Core/Foundation/Paths.hpp"
+#include "Server/Tools/SchemaProperties.hpp"
+#include "Server/Tools/ToolArguments.hpp"
+#include "Server/Tools/ToolError.hpp"
 
 namespace vantrel::mcp {
 

@@ -20,9 +20,9 @@
 
 #include <string>
 
-#include "Foundation/ProcessRunner.hpp"
-#include "Protocol/JSONValue.hpp"
-#include "Registry/ToolRegistry.hpp"
+#include "Core/Foundation/ProcessRunner.hpp"
+#include "Server/Protocol/JSONValue.hpp"
+#include "Server/Registry/ToolRegistry.hpp"
 
 namespace vantrel::mcp {
 

@@ -1,4 +1,4 @@
-#include "Tools/BuildAndShipTool.hpp"
+#include "Server/Tools/BuildAndShipTool.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -6,21 +6,21 @@
 #include <filesystem>
 #include <regex>
 
-#include "Build/BuildPipeline.hpp"
-#include "Build/BuildPlan.hpp"
-#include "Client/ASCClient.hpp"
-#include "Foundation/Files.hpp"
-#include "Foundation/Time.hpp"
-#include "Jobs/JobLauncher.hpp"
-#include "Release/BuildConfigResolution.hpp"
-#include "Release/KeyStaging.hpp"
-#include "Release/ReleaseArguments.hpp"
-#include "Release/ReviewSubmissionCore.hpp"
-#include "ServerLog.hpp"
-#include "Tools/AppResolution.hpp"
-#include "Tools/SchemaProperties.hpp"
-#include "Tools/ToolArguments.hpp"
-#include "Tools/ToolError.hpp"
+#include "Core/Build/BuildPipeline.hpp"
+#include "Core/Build/BuildPlan.hpp"
+#include "Core/Client/ASCClient.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/Time.hpp"
+#include "Server/Jobs/JobLauncher.hpp"
+#include "Server/Release/BuildConfigResolution.hpp"
+#include "Server/Release/KeyStaging.hpp"
+#include "Server/Release/ReleaseArguments.hpp"
+#include "Server/Release/ReviewSubmissionCore.hpp"
+#include "Server/ServerLog.hpp"
+#include "Server/Tools/AppResolution.hpp"
+#include "Server/Tools/SchemaProperties.hpp"
+#include "Server/Tools/ToolArguments.hpp"
+#include "Server/Tools/ToolError.hpp"
 
 namespace vantrel::mcp {
 

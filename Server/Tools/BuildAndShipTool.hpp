@@ -23,16 +23,16 @@
 #include <optional>
 #include <string>
 
-#include "Build/MCPBuildConfigStore.hpp"
-#include "Client/ASCClientProtocol.hpp"
-#include "Foundation/ProcessRunner.hpp"
-#include "Jobs/JobRunner.hpp"
-#include "Jobs/JobStore.hpp"
-#include "Jobs/ProgressEmitter.hpp"
-#include "Protocol/JSONValue.hpp"
-#include "Registry/CredentialsResolver.hpp"
-#include "Registry/ToolRegistry.hpp"
-#include "Release/SubmissionSteps.hpp"
+#include "Core/Build/MCPBuildConfigStore.hpp"
+#include "Core/Client/ASCClientProtocol.hpp"
+#include "Core/Foundation/ProcessRunner.hpp"
+#include "Server/Jobs/JobRunner.hpp"
+#include "Server/Jobs/JobStore.hpp"
+#include "Server/Jobs/ProgressEmitter.hpp"
+#include "Server/Protocol/JSONValue.hpp"
+#include "Server/Registry/CredentialsResolver.hpp"
+#include "Server/Registry/ToolRegistry.hpp"
+#include "Server/Release/SubmissionSteps.hpp"
 
 namespace vantrel::mcp {
 

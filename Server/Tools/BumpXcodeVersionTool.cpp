@@ -1,4 +1,4 @@
-#include "Tools/BumpXcodeVersionTool.hpp"
+#include "Server/Tools/BumpXcodeVersionTool.hpp"
 
 #include <filesystem>
 #include <regex>
@@ -6,16 +6,16 @@
 #include <utility>
 #include <vector>
 
-#include "Build/ToolPaths.hpp"
-#include "Foundation/Text.hpp"
-#include "Release/BuildConfigResolution.hpp"
-#include "Release/ReleaseArguments.hpp"
-#include "Release/SubmissionSteps.hpp"
-#include "ServerLog.hpp"
-#include "Tools/AppResolution.hpp"
-#include "Tools/SchemaProperties.hpp"
-#include "Tools/ToolArguments.hpp"
-#include "Tools/ToolError.hpp"
+#include "Core/Build/ToolPaths.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Server/Release/BuildConfigResolution.hpp"
+#include "Server/Release/ReleaseArguments.hpp"
+#include "Server/Release/SubmissionSteps.hpp"
+#include "Server/ServerLog.hpp"
+#include "Server/Tools/AppResolution.hpp"
+#include "Server/Tools/SchemaProperties.hpp"
+#include "Server/Tools/ToolArguments.hpp"
+#include "Server/Tools/ToolError.hpp"
 
 namespace vantrel::mcp {
 

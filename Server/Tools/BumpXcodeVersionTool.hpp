@@ -12,11 +12,11 @@
 // the app unchanged.
 #pragma once
 
-#include "Build/MCPBuildConfigStore.hpp"
-#include "Client/ASCClientProtocol.hpp"
-#include "Foundation/ProcessRunner.hpp"
-#include "Protocol/JSONValue.hpp"
-#include "Registry/ToolRegistry.hpp"
+#include "Core/Build/MCPBuildConfigStore.hpp"
+#include "Core/Client/ASCClientProtocol.hpp"
+#include "Core/Foundation/ProcessRunner.hpp"
+#include "Server/Protocol/JSONValue.hpp"
+#include "Server/Registry/ToolRegistry.hpp"
 
 namespace vantrel::mcp {
 

@@ -1,19 +1,19 @@
-#include "Tools/DashboardTool.hpp"
+#include "Server/Tools/DashboardTool.hpp"
 
 #include <cstdio>
 #include <map>
 
-#include "Client/ASCError.hpp"
-#include "Foundation/Text.hpp"
-#include "Revenue/SalesReportParser.hpp"
-#include "Revenue/SalesReportVersion.hpp"
-#include "Tools/AppResolution.hpp"
-#include "Tools/GetSalesReportTool.hpp"
-#include "Tools/ListingTools.hpp"
-#include "Tools/MarketRows.hpp"
-#include "Tools/ParallelReads.hpp"
-#include "Tools/SchemaProperties.hpp"
-#include "Tools/ToolArguments.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Revenue/SalesReportParser.hpp"
+#include "Core/Revenue/SalesReportVersion.hpp"
+#include "Server/Tools/AppResolution.hpp"
+#include "Server/Tools/GetSalesReportTool.hpp"
+#include "Server/Tools/ListingTools.hpp"
+#include "Server/Tools/MarketRows.hpp"
+#include "Server/Tools/ParallelReads.hpp"
+#include "Server/Tools/SchemaProperties.hpp"
+#include "Server/Tools/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 

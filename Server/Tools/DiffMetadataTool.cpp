@@ -1,4 +1,4 @@
-#include "Tools/DiffMetadataTool.hpp"
+#include "Server/Tools/DiffMetadataTool.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "Foundation/Files.hpp"
-#include "Foundation/Text.hpp"
-#include "Snapshots/MetadataSnapshotStore.hpp"
-#include "Tools/AppResolution.hpp"
-#include "Tools/MetadataPayload.hpp"
-#include "Tools/SchemaProperties.hpp"
-#include "Tools/ToolArguments.hpp"
-#include "Tools/ToolError.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Server/Snapshots/MetadataSnapshotStore.hpp"
+#include "Server/Tools/AppResolution.hpp"
+#include "Server/Tools/MetadataPayload.hpp"
+#include "Server/Tools/SchemaProperties.hpp"
+#include "Server/Tools/ToolArguments.hpp"
+#include "Server/Tools/ToolError.hpp"
 
 namespace vantrel::mcp {
 

@@ -1,16 +1,16 @@
-#include "Tools/ExpandEnglishTool.hpp"
+#include "Server/Tools/ExpandEnglishTool.hpp"
 
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "Foundation/Text.hpp"
-#include "Tools/AppResolution.hpp"
-#include "Tools/MetadataPayload.hpp"
-#include "Tools/SchemaProperties.hpp"
-#include "Tools/ToolArguments.hpp"
-#include "Tools/ToolError.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Server/Tools/AppResolution.hpp"
+#include "Server/Tools/MetadataPayload.hpp"
+#include "Server/Tools/SchemaProperties.hpp"
+#include "Server/Tools/ToolArguments.hpp"
+#include "Server/Tools/ToolError.hpp"
 
 namespace vantrel::mcp {
 

@@ -1,8 +1,8 @@
-#include "Tools/FieldPush.hpp"
+#include "Server/Tools/FieldPush.hpp"
 
-#include "Tools/AppResolution.hpp"
-#include "Tools/SchemaProperties.hpp"
-#include "Tools/ToolArguments.hpp"
+#include "Server/Tools/AppResolution.hpp"
+#include "Server/Tools/SchemaProperties.hpp"
+#include "Server/Tools/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 

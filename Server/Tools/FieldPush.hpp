@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "Client/ASCClientProtocol.hpp"
-#include "Protocol/JSONValue.hpp"
-#include "Records/ASCPlatform.hpp"
-#include "Tools/MetadataPayload.hpp"
+#include "Core/Client/ASCClientProtocol.hpp"
+#include "Core/Records/ASCPlatform.hpp"
+#include "Server/Protocol/JSONValue.hpp"
+#include "Server/Tools/MetadataPayload.hpp"
 
 namespace vantrel::mcp {
 

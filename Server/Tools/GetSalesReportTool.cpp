@@ -1,15 +1,15 @@
-#include "Tools/GetSalesReportTool.hpp"
+#include "Server/Tools/GetSalesReportTool.hpp"
 
 #include <cstdlib>
 
-#include "Client/ASCError.hpp"
-#include "Foundation/Text.hpp"
-#include "Revenue/PacificDays.hpp"
-#include "Revenue/SalesReportParser.hpp"
-#include "Revenue/SalesReportVersion.hpp"
-#include "Tools/MarketRows.hpp"
-#include "Tools/SchemaProperties.hpp"
-#include "Tools/ToolArguments.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Revenue/PacificDays.hpp"
+#include "Core/Revenue/SalesReportParser.hpp"
+#include "Core/Revenue/SalesReportVersion.hpp"
+#include "Server/Tools/MarketRows.hpp"
+#include "Server/Tools/SchemaProperties.hpp"
+#include "Server/Tools/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "Client/ASCClientProtocol.hpp"
-#include "Foundation/JSON.hpp"
-#include "Foundation/Time.hpp"
-#include "Protocol/JSONValue.hpp"
-#include "Registry/ToolRegistry.hpp"
-#include "Revenue/SalesReportRow.hpp"
+#include "Core/Client/ASCClientProtocol.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Core/Foundation/Time.hpp"
+#include "Core/Revenue/SalesReportRow.hpp"
+#include "Server/Protocol/JSONValue.hpp"
+#include "Server/Registry/ToolRegistry.hpp"
 
 namespace vantrel::mcp {
 

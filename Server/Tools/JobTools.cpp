@@ -1,6 +1,6 @@
-#include "Tools/JobTools.hpp"
+#include "Server/Tools/JobTools.hpp"
 
-#include "Tools/ToolArguments.hpp"
+#include "Server/Tools/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 

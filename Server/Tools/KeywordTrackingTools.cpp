@@ -1,16 +1,16 @@
-#include "Tools/KeywordTrackingTools.hpp"
+#include "Server/Tools/KeywordTrackingTools.hpp"
 
 #include <map>
 #include <set>
 
-#include "Client/ASCError.hpp"
-#include "Client/CurlHTTPClient.hpp"
-#include "Foundation/Text.hpp"
-#include "ServerLog.hpp"
-#include "Tools/AppResolution.hpp"
-#include "Tools/SchemaProperties.hpp"
-#include "Tools/ToolArguments.hpp"
-#include "Tracking/ASOError.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Client/CurlHTTPClient.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Tracking/ASOError.hpp"
+#include "Server/ServerLog.hpp"
+#include "Server/Tools/AppResolution.hpp"
+#include "Server/Tools/SchemaProperties.hpp"
+#include "Server/Tools/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 

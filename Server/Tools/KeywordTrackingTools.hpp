@@ -16,12 +16,12 @@
 
 #include <memory>
 
-#include "Client/ASCClientProtocol.hpp"
-#include "Foundation/Time.hpp"
-#include "Protocol/JSONValue.hpp"
-#include "Registry/ToolRegistry.hpp"
-#include "Tracking/ITunesSearchClient.hpp"
-#include "Tracking/KeywordTrackingStore.hpp"
+#include "Core/Client/ASCClientProtocol.hpp"
+#include "Core/Foundation/Time.hpp"
+#include "Core/Tracking/ITunesSearchClient.hpp"
+#include "Server/Protocol/JSONValue.hpp"
+#include "Server/Registry/ToolRegistry.hpp"
+#include "Server/Tracking/KeywordTrackingStore.hpp"
 
 namespace vantrel::mcp {
 

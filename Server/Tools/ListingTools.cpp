@@ -1,11 +1,11 @@
-#include "Tools/ListingTools.hpp"
+#include "Server/Tools/ListingTools.hpp"
 
 #include <algorithm>
 
-#include "Tools/AppResolution.hpp"
-#include "Tools/MarketRows.hpp"
-#include "Tools/SchemaProperties.hpp"
-#include "Tools/ToolArguments.hpp"
+#include "Server/Tools/AppResolution.hpp"
+#include "Server/Tools/MarketRows.hpp"
+#include "Server/Tools/SchemaProperties.hpp"
+#include "Server/Tools/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 

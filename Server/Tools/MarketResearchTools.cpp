@@ -1,13 +1,13 @@
-#include "Tools/MarketResearchTools.hpp"
+#include "Server/Tools/MarketResearchTools.hpp"
 
 #include <cmath>
 #include <cstdio>
 
-#include "Client/CurlHTTPClient.hpp"
-#include "Foundation/Text.hpp"
-#include "Tools/SchemaProperties.hpp"
-#include "Tools/ToolArguments.hpp"
-#include "Tracking/ASOError.hpp"
+#include "Core/Client/CurlHTTPClient.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Tracking/ASOError.hpp"
+#include "Server/Tools/SchemaProperties.hpp"
+#include "Server/Tools/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 

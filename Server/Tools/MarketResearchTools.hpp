@@ -13,11 +13,11 @@
 #include <optional>
 #include <string>
 
-#include "Protocol/JSONValue.hpp"
-#include "Registry/ToolRegistry.hpp"
-#include "Tracking/AppStoreRecords.hpp"
-#include "Tracking/AutocompleteSweep.hpp"
-#include "Tracking/ITunesSearchClient.hpp"
+#include "Core/Tracking/AppStoreRecords.hpp"
+#include "Core/Tracking/AutocompleteSweep.hpp"
+#include "Core/Tracking/ITunesSearchClient.hpp"
+#include "Server/Protocol/JSONValue.hpp"
+#include "Server/Registry/ToolRegistry.hpp"
 
 namespace vantrel::mcp {
 

@@ -1,9 +1,9 @@
-#include "Tools/MarketRows.hpp"
+#include "Server/Tools/MarketRows.hpp"
 
 #include <array>
 #include <charconv>
 
-#include "Tools/ToolError.hpp"
+#include "Server/Tools/ToolError.hpp"
 
 namespace vantrel::mcp {
 

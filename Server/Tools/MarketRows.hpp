@@ -19,12 +19,12 @@
 #include <string_view>
 #include <vector>
 
-#include "Foundation/JSON.hpp"
-#include "Records/AnalyticsRecords.hpp"
-#include "Records/AppRecords.hpp"
-#include "Records/JSONAPIDocuments.hpp"
-#include "Records/ReviewRecords.hpp"
-#include "Revenue/SalesReportRow.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Core/Records/AnalyticsRecords.hpp"
+#include "Core/Records/AppRecords.hpp"
+#include "Core/Records/JSONAPIDocuments.hpp"
+#include "Core/Records/ReviewRecords.hpp"
+#include "Core/Revenue/SalesReportRow.hpp"
 
 namespace vantrel::mcp {
 

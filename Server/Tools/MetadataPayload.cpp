@@ -1,6 +1,6 @@
-#include "Tools/MetadataPayload.hpp"
+#include "Server/Tools/MetadataPayload.hpp"
 
-#include "Tools/ToolError.hpp"
+#include "Server/Tools/ToolError.hpp"
 
 namespace vantrel::mcp {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "Client/ASCClientProtocol.hpp"
-#include "Foundation/JSON.hpp"
+#include "Core/Client/ASCClientProtocol.hpp"
+#include "Core/Foundation/JSON.hpp"
 
 namespace vantrel::mcp {
 

@@ -1,14 +1,14 @@
-#include "Tools/MetadataReadTools.hpp"
+#include "Server/Tools/MetadataReadTools.hpp"
 
 #include <set>
 
-#include "Foundation/Text.hpp"
-#include "Metadata/FieldType.hpp"
-#include "Tools/AppResolution.hpp"
-#include "Tools/MetadataPayload.hpp"
-#include "Tools/SchemaProperties.hpp"
-#include "Tools/ToolArguments.hpp"
-#include "Tools/ToolError.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Metadata/FieldType.hpp"
+#include "Server/Tools/AppResolution.hpp"
+#include "Server/Tools/MetadataPayload.hpp"
+#include "Server/Tools/SchemaProperties.hpp"
+#include "Server/Tools/ToolArguments.hpp"
+#include "Server/Tools/ToolError.hpp"
 
 namespace vantrel::mcp {
 

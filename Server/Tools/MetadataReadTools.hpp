@@ -6,9 +6,9 @@
 // the client's error).
 #pragma once
 
-#include "Client/ASCClientProtocol.hpp"
-#include "Protocol/JSONValue.hpp"
-#include "Registry/ToolRegistry.hpp"
+#include "Core/Client/ASCClientProtocol.hpp"
+#include "Server/Protocol/JSONValue.hpp"
+#include "Server/Registry/ToolRegistry.hpp"
 
 namespace vantrel::mcp {
 

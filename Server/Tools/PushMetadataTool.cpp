@@ -1,11 +1,11 @@
-#include "Tools/PushMetadataTool.hpp"
+#include "Server/Tools/PushMetadataTool.hpp"
 
-#include "Foundation/Text.hpp"
-#include "Tools/AppResolution.hpp"
-#include "Tools/FieldPush.hpp"
-#include "Tools/SchemaProperties.hpp"
-#include "Tools/ToolArguments.hpp"
-#include "Tools/ToolError.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Server/Tools/AppResolution.hpp"
+#include "Server/Tools/FieldPush.hpp"
+#include "Server/Tools/SchemaProperties.hpp"
+#include "Server/Tools/ToolArguments.hpp"
+#include "Server/Tools/ToolError.hpp"
 
 namespace vantrel::mcp {
 

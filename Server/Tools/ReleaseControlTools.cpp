@@ -1,16 +1,16 @@
-#include "Tools/ReleaseControlTools.hpp"
+#include "Server/Tools/ReleaseControlTools.hpp"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "Foundation/Text.hpp"
-#include "Release/ReleaseArguments.hpp"
-#include "Release/SubmissionSteps.hpp"
-#include "Tools/AppResolution.hpp"
-#include "Tools/SchemaProperties.hpp"
-#include "Tools/ToolArguments.hpp"
-#include "Tools/ToolError.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Server/Release/ReleaseArguments.hpp"
+#include "Server/Release/SubmissionSteps.hpp"
+#include "Server/Tools/AppResolution.hpp"
+#include "Server/Tools/SchemaProperties.hpp"
+#include "Server/Tools/ToolArguments.hpp"
+#include "Server/Tools/ToolError.hpp"
 
 namespace vantrel::mcp {
 

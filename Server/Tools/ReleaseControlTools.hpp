@@ -12,9 +12,9 @@
 // App Store Connect errors unchanged (a later failure leaves earlier changes in place).
 #pragma once
 
-#include "Client/ASCClientProtocol.hpp"
-#include "Protocol/JSONValue.hpp"
-#include "Registry/ToolRegistry.hpp"
+#include "Core/Client/ASCClientProtocol.hpp"
+#include "Server/Protocol/JSONValue.hpp"
+#include "Server/Registry/ToolRegistry.hpp"
 
 namespace vantrel::mcp {
 

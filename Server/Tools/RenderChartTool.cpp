@@ -1,13 +1,13 @@
-#include "Tools/RenderChartTool.hpp"
+#include "Server/Tools/RenderChartTool.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-#include "Foundation/Crypto.hpp"
-#include "Foundation/Text.hpp"
-#include "Tools/SchemaProperties.hpp"
-#include "Tools/ToolArguments.hpp"
+#include "Core/Foundation/Crypto.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Server/Tools/SchemaProperties.hpp"
+#include "Server/Tools/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 

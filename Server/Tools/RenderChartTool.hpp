@@ -5,9 +5,9 @@
 // ToolError::badArgument with the message of the first failing check.
 #pragma once
 
-#include "Chart/SVGChartRenderer.hpp"
-#include "Protocol/JSONValue.hpp"
-#include "Registry/ToolRegistry.hpp"
+#include "Server/Chart/SVGChartRenderer.hpp"
+#include "Server/Protocol/JSONValue.hpp"
+#include "Server/Registry/ToolRegistry.hpp"
 
 namespace vantrel::mcp {
 

@@ -1,9 +1,9 @@
-#include "Tools/RespondToReviewTool.hpp"
+#include "Server/Tools/RespondToReviewTool.hpp"
 
-#include "Client/ASCError.hpp"
-#include "Foundation/Text.hpp"
-#include "Tools/SchemaProperties.hpp"
-#include "Tools/ToolArguments.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Server/Tools/SchemaProperties.hpp"
+#include "Server/Tools/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 

@@ -1,14 +1,14 @@
-#include "Tools/ReviewStatusTool.hpp"
+#include "Server/Tools/ReviewStatusTool.hpp"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "Tools/AppResolution.hpp"
-#include "Tools/ListingTools.hpp"
-#include "Tools/MarketRows.hpp"
-#include "Tools/ParallelReads.hpp"
-#include "Tools/SchemaProperties.hpp"
-#include "Tools/ToolArguments.hpp"
+#include "Server/Tools/AppResolution.hpp"
+#include "Server/Tools/ListingTools.hpp"
+#include "Server/Tools/MarketRows.hpp"
+#include "Server/Tools/ParallelReads.hpp"
+#include "Server/Tools/SchemaProperties.hpp"
+#include "Server/Tools/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 

@@ -1,4 +1,4 @@
-#include "Tools/SchemaProperties.hpp"
+#include "Server/Tools/SchemaProperties.hpp"
 
 namespace vantrel::mcp {
 

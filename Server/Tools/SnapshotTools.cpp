@@ -1,14 +1,14 @@
-#include "Tools/SnapshotTools.hpp"
+#include "Server/Tools/SnapshotTools.hpp"
 
 #include <chrono>
 
-#include "Foundation/Time.hpp"
-#include "Snapshots/MetadataSnapshotStore.hpp"
-#include "Tools/AppResolution.hpp"
-#include "Tools/MetadataPayload.hpp"
-#include "Tools/SchemaProperties.hpp"
-#include "Tools/ToolArguments.hpp"
-#include "Tools/ToolError.hpp"
+#include "Core/Foundation/Time.hpp"
+#include "Server/Snapshots/MetadataSnapshotStore.hpp"
+#include "Server/Tools/AppResolution.hpp"
+#include "Server/Tools/MetadataPayload.hpp"
+#include "Server/Tools/SchemaProperties.hpp"
+#include "Server/Tools/ToolArguments.hpp"
+#include "Server/Tools/ToolError.hpp"
 
 namespace vantrel::mcp {
 

@@ -4,9 +4,9 @@
 // store; "vantrel_list_metadata_snapshots" lists what is saved for an app, newest first.
 #pragma once
 
-#include "Client/ASCClientProtocol.hpp"
-#include "Protocol/JSONValue.hpp"
-#include "Registry/ToolRegistry.hpp"
+#include "Core/Client/ASCClientProtocol.hpp"
+#include "Server/Protocol/JSONValue.hpp"
+#include "Server/Registry/ToolRegistry.hpp"
 
 namespace vantrel::mcp {
 

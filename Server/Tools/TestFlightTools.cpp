@@ -1,11 +1,11 @@
-#include "Tools/TestFlightTools.hpp"
+#include "Server/Tools/TestFlightTools.hpp"
 
-#include "Release/BetaSubmissionCore.hpp"
-#include "Release/BuildConfigResolution.hpp"
-#include "Release/ReleaseArguments.hpp"
-#include "Tools/AppResolution.hpp"
-#include "Tools/SchemaProperties.hpp"
-#include "Tools/ToolArguments.hpp"
+#include "Server/Release/BetaSubmissionCore.hpp"
+#include "Server/Release/BuildConfigResolution.hpp"
+#include "Server/Release/ReleaseArguments.hpp"
+#include "Server/Tools/AppResolution.hpp"
+#include "Server/Tools/SchemaProperties.hpp"
+#include "Server/Tools/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 

@@ -1,8 +1,8 @@
-#include "Tools/ToolArguments.hpp"
+#include "Server/Tools/ToolArguments.hpp"
 
 #include <cmath>
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel::mcp {
 

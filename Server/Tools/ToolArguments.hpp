@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Metadata/FieldType.hpp"
-#include "Protocol/JSONValue.hpp"
-#include "Tools/ToolError.hpp"
+#include "Core/Metadata/FieldType.hpp"
+#include "Server/Protocol/JSONValue.hpp"
+#include "Server/Tools/ToolError.hpp"
 
 namespace vantrel::mcp {
 

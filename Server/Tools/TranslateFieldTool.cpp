@@ -1,22 +1,22 @@
-#include "Tools/TranslateFieldTool.hpp"
+#include "Server/Tools/TranslateFieldTool.hpp"
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "AI/ClaudeError.hpp"
-#include "AI/PromptBuilder.hpp"
-#include "AI/TokenLedger.hpp"
-#include "AI/TranslationPipeline.hpp"
-#include "Foundation/Text.hpp"
-#include "Metadata/FieldType.hpp"
-#include "Records/ASCPlatform.hpp"
-#include "Tools/AppResolution.hpp"
-#include "Tools/MetadataPayload.hpp"
-#include "Tools/SchemaProperties.hpp"
-#include "Tools/ToolArguments.hpp"
-#include "Tools/ToolError.hpp"
+#include "Core/AI/ClaudeError.hpp"
+#include "Core/AI/PromptBuilder.hpp"
+#include "Core/AI/TokenLedger.hpp"
+#include "Core/AI/TranslationPipeline.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Metadata/FieldType.hpp"
+#include "Core/Records/ASCPlatform.hpp"
+#include "Server/Tools/AppResolution.hpp"
+#include "Server/Tools/MetadataPayload.hpp"
+#include "Server/Tools/SchemaProperties.hpp"
+#include "Server/Tools/ToolArguments.hpp"
+#include "Server/Tools/ToolError.hpp"
 
 namespace vantrel::mcp {
 

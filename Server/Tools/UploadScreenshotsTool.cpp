@@ -1,4 +1,4 @@
-#include "Tools/UploadScreenshotsTool.hpp"
+#include "Server/Tools/UploadScreenshotsTool.hpp"
 
 #include <array>
 #include <filesystem>
@@ -7,15 +7,15 @@
 #include <system_error>
 #include <vector>
 
-#include "Foundation/Text.hpp"
-#include "Screenshots/ScreenshotPusher.hpp"
-#include "ServerLog.hpp"
-#include "Stores/PlatformContext.hpp"
-#include "Tools/AppResolution.hpp"
-#include "Tools/MetadataPayload.hpp"
-#include "Tools/SchemaProperties.hpp"
-#include "Tools/ToolArguments.hpp"
-#include "Tools/ToolError.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Screenshots/ScreenshotPusher.hpp"
+#include "Core/Stores/PlatformContext.hpp"
+#include "Server/ServerLog.hpp"
+#include "Server/Tools/AppResolution.hpp"
+#include "Server/Tools/MetadataPayload.hpp"
+#include "Server/Tools/SchemaProperties.hpp"
+#include "Server/Tools/ToolArguments.hpp"
+#include "Server/Tools/ToolError.hpp"
 
 namespace vantrel::mcp {
 

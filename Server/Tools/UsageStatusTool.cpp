@@ -1,8 +1,8 @@
-#include "Tools/UsageStatusTool.hpp"
+#include "Server/Tools/UsageStatusTool.hpp"
 
-#include "AI/TokenLedger.hpp"
-#include "Tools/SchemaProperties.hpp"
-#include "Tools/ToolArguments.hpp"
+#include "Core/AI/TokenLedger.hpp"
+#include "Server/Tools/SchemaProperties.hpp"
+#include "Server/Tools/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 

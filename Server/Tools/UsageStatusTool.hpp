@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "Protocol/JSONValue.hpp"
-#include "Registry/ToolRegistry.hpp"
+#include "Server/Protocol/JSONValue.hpp"
+#include "Server/Registry/ToolRegistry.hpp"
 
 namespace vantrel::mcp {
 

@@ -1,16 +1,16 @@
-#include "Tools/VersionTools.hpp"
+#include "Server/Tools/VersionTools.hpp"
 
 #include <algorithm>
 #include <string>
 
-#include "Foundation/Text.hpp"
-#include "Release/BuildConfigResolution.hpp"
-#include "Release/ReleaseArguments.hpp"
-#include "Release/ReviewSubmissionCore.hpp"
-#include "Tools/AppResolution.hpp"
-#include "Tools/SchemaProperties.hpp"
-#include "Tools/ToolArguments.hpp"
-#include "Tools/ToolError.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Server/Release/BuildConfigResolution.hpp"
+#include "Server/Release/ReleaseArguments.hpp"
+#include "Server/Release/ReviewSubmissionCore.hpp"
+#include "Server/Tools/AppResolution.hpp"
+#include "Server/Tools/SchemaProperties.hpp"
+#include "Server/Tools/ToolArguments.hpp"
+#include "Server/Tools/ToolError.hpp"
 
 namespace vantrel::mcp {
 

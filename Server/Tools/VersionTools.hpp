@@ -10,11 +10,11 @@
 // unchanged.
 #pragma once
 
-#include "Build/MCPBuildConfigStore.hpp"
-#include "Client/ASCClientProtocol.hpp"
-#include "Protocol/JSONValue.hpp"
-#include "Registry/ToolRegistry.hpp"
-#include "Release/SubmissionSteps.hpp"
+#include "Core/Build/MCPBuildConfigStore.hpp"
+#include "Core/Client/ASCClientProtocol.hpp"
+#include "Server/Protocol/JSONValue.hpp"
+#include "Server/Registry/ToolRegistry.hpp"
+#include "Server/Release/SubmissionSteps.hpp"
 
 namespace vantrel::mcp {
 

@@ -1,12 +1,12 @@
-#include "Tracking/KeywordTrackingStore.hpp"
+#include "Server/Tracking/KeywordTrackingStore.hpp"
 
 #include <system_error>
 
-#include "Foundation/FileLock.hpp"
-#include "Foundation/Files.hpp"
-#include "Foundation/JSON.hpp"
-#include "Foundation/Paths.hpp"
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/FileLock.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Core/Foundation/Paths.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel::mcp {
 

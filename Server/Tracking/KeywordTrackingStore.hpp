@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "Foundation/Time.hpp"
+#include "Core/Foundation/Time.hpp"
 
 namespace vantrel::mcp {
 

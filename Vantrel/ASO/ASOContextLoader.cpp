@@ -1,14 +1,14 @@
-#include "ASO/ASOContextLoader.hpp"
+#include "Vantrel/ASO/ASOContextLoader.hpp"
 
-#include "ASO/ASOContextBuilder.hpp"
-#include "ASO/AppStoreHTMLScraper.hpp"
-#include "Foundation/Text.hpp"
-#include "Metadata/AppleLocales.hpp"
-#include "Stores/BookmarkResolver.hpp"
-#include "Tracking/CompetitorSnapshot.hpp"
-#include "Tracking/ITunesSearchClient.hpp"
-#include "Tracking/TrackedCompetitor.hpp"
-#include "Tracking/TrackedKeyword.hpp"
+#include "Core/ASO/ASOContextBuilder.hpp"
+#include "Core/ASO/AppStoreHTMLScraper.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Metadata/AppleLocales.hpp"
+#include "Core/Stores/BookmarkResolver.hpp"
+#include "Core/Tracking/CompetitorSnapshot.hpp"
+#include "Core/Tracking/ITunesSearchClient.hpp"
+#include "Core/Tracking/TrackedCompetitor.hpp"
+#include "Core/Tracking/TrackedKeyword.hpp"
 
 namespace vantrel::app {
 

@@ -20,9 +20,9 @@
 #include <stop_token>
 #include <string>
 
-#include "ASO/ASOAdvisorRecords.hpp"
-#include "Client/HTTPClient.hpp"
-#include "Stores/CoreStore.hpp"
+#include "Core/ASO/ASOAdvisorRecords.hpp"
+#include "Core/Client/HTTPClient.hpp"
+#include "Core/Stores/CoreStore.hpp"
 
 namespace vantrel::app {
 

@@ -1,10 +1,10 @@
-#include "ASO/AdvisorFailureText.hpp"
+#include "Vantrel/ASO/AdvisorFailureText.hpp"
 
 #include <string>
 
-#include "AI/ClaudeError.hpp"
-#include "ASO/AdvisorError.hpp"
-#include "Shell/BackgroundOperation.hpp"
+#include "Core/AI/ClaudeError.hpp"
+#include "Core/ASO/AdvisorError.hpp"
+#include "Vantrel/Shell/BackgroundOperation.hpp"
 
 namespace vantrel::app {
 

@@ -1,15 +1,15 @@
-#include "ASOTab/RewriteMetadataModel.hpp"
+#include "Vantrel/ASOTab/RewriteMetadataModel.hpp"
 
-#include "AI/ClaudeError.hpp"
-#include "ASO/ASOAdvisor.hpp"
-#include "ASO/ASOContextLoader.hpp"
-#include "ASO/AdvisorError.hpp"
-#include "ASO/AdvisorFailureText.hpp"
-#include "Client/CurlHTTPClient.hpp"
-#include "Foundation/Log.hpp"
-#include "Foundation/Text.hpp"
-#include "Shell/BackgroundOperation.hpp"
-#include "Shell/EventBus.hpp"
+#include "Core/AI/ClaudeError.hpp"
+#include "Core/ASO/ASOAdvisor.hpp"
+#include "Core/ASO/AdvisorError.hpp"
+#include "Core/Client/CurlHTTPClient.hpp"
+#include "Core/Foundation/Log.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Vantrel/ASO/ASOContextLoader.hpp"
+#include "Vantrel/ASO/AdvisorFailureText.hpp"
+#include "Vantrel/Shell/BackgroundOperation.hpp"
+#include "Vantrel/Shell/EventBus.hpp"
 
 namespace vantrel::app {
 

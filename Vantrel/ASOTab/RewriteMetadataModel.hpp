@@ -30,16 +30,16 @@
 #include <QObject>
 #include <QString>
 
-#include "AI/AnthropicCredentialsLoader.hpp"
-#include "ASO/ASOAdvisorRecords.hpp"
-#include "ASO/ASOClaudeStack.hpp"
-#include "Metadata/ASOMetadataApplier.hpp"
-#include "Shell/ASCClientFactory.hpp"
-#include "Shell/TaskPool.hpp"
-#include "Stores/CoreStore.hpp"
-#include "Stores/KeychainStore.hpp"
-#include "Tracking/KeywordSnapshot.hpp"
-#include "Tracking/TrackedKeyword.hpp"
+#include "Core/AI/AnthropicCredentialsLoader.hpp"
+#include "Core/ASO/ASOAdvisorRecords.hpp"
+#include "Core/ASO/ASOClaudeStack.hpp"
+#include "Core/Metadata/ASOMetadataApplier.hpp"
+#include "Core/Stores/CoreStore.hpp"
+#include "Core/Stores/KeychainStore.hpp"
+#include "Core/Tracking/KeywordSnapshot.hpp"
+#include "Core/Tracking/TrackedKeyword.hpp"
+#include "Vantrel/Shell/ASCClientFactory.hpp"
+#include "Vantrel/Shell/TaskPool.hpp"
 
 namespace vantrel::app {
 

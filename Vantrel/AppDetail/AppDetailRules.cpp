@@ -1,4 +1,4 @@
-#include "AppDetail/AppDetailRules.hpp"
+#include "Vantrel/AppDetail/AppDetailRules.hpp"
 
 #include <cmath>
 

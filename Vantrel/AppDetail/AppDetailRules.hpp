@@ -15,10 +15,10 @@
 
 #include <QString>
 
-#include "Metadata/MetadataSnapshot.hpp"
-#include "Metadata/MetadataStore.hpp"
-#include "Shell/OperationStatus.hpp"
-#include "Stores/PlatformContext.hpp"
+#include "Core/Metadata/MetadataSnapshot.hpp"
+#include "Core/Metadata/MetadataStore.hpp"
+#include "Core/Stores/PlatformContext.hpp"
+#include "Vantrel/Shell/OperationStatus.hpp"
 
 namespace vantrel::app::AppDetailRules {
 

@@ -1,10 +1,10 @@
-#include "AppDetail/AppDetailViewModel.hpp"
+#include "Vantrel/AppDetail/AppDetailViewModel.hpp"
 
 #include <QUuid>
 
-#include "AppDetail/AppDetailRules.hpp"
-#include "Shell/EventBus.hpp"
-#include "Shell/NotificationNames.hpp"
+#include "Vantrel/AppDetail/AppDetailRules.hpp"
+#include "Vantrel/Shell/EventBus.hpp"
+#include "Vantrel/Shell/NotificationNames.hpp"
 
 namespace vantrel::app {
 

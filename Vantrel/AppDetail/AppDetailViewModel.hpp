@@ -24,15 +24,15 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include "AppDetail/AppSessionStore.hpp"
-#include "AppDetail/BuildControllerInterface.hpp"
-#include "AppDetail/MetadataControllerInterface.hpp"
-#include "AppDetail/TabKind.hpp"
-#include "AppDetail/TestFlightControllerInterface.hpp"
-#include "Coachmarks/CoachmarkStep.hpp"
-#include "Shell/Alerts.hpp"
-#include "Shell/AppsQuery.hpp"
-#include "Shell/Scheduler.hpp"
+#include "Vantrel/AppDetail/AppSessionStore.hpp"
+#include "Vantrel/AppDetail/BuildControllerInterface.hpp"
+#include "Vantrel/AppDetail/MetadataControllerInterface.hpp"
+#include "Vantrel/AppDetail/TabKind.hpp"
+#include "Vantrel/AppDetail/TestFlightControllerInterface.hpp"
+#include "Vantrel/Coachmarks/CoachmarkStep.hpp"
+#include "Vantrel/Shell/Alerts.hpp"
+#include "Vantrel/Shell/AppsQuery.hpp"
+#include "Vantrel/Shell/Scheduler.hpp"
 
 namespace vantrel::app {
 

@@ -1,4 +1,4 @@
-#include "AppDetail/AppSessionStore.hpp"
+#include "Vantrel/AppDetail/AppSessionStore.hpp"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -17,9 +17,9 @@
 #include <set>
 #include <string>
 
-#include "AppDetail/MetadataControllerInterface.hpp"
-#include "AppDetail/TabKind.hpp"
-#include "Stores/ManagedModels.hpp"
+#include "Core/Stores/ManagedModels.hpp"
+#include "Vantrel/AppDetail/MetadataControllerInterface.hpp"
+#include "Vantrel/AppDetail/TabKind.hpp"
 
 namespace vantrel::app {
 

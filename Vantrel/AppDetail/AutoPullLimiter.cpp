@@ -1,4 +1,4 @@
-#include "AppDetail/AutoPullLimiter.hpp"
+#include "Vantrel/AppDetail/AutoPullLimiter.hpp"
 
 #include <utility>
 

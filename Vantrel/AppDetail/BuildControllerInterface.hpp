@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "Build/BuildConfig.hpp"
-#include "Build/TargetPlatform.hpp"
+#include "Core/Build/BuildConfig.hpp"
+#include "Core/Build/TargetPlatform.hpp"
 
 namespace vantrel::app {
 

@@ -1,4 +1,4 @@
-#include "AppDetail/CoachmarkTab.hpp"
+#include "Vantrel/AppDetail/CoachmarkTab.hpp"
 
 namespace vantrel::app {
 

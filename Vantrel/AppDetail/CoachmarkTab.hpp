@@ -9,8 +9,8 @@
 
 #include <optional>
 
-#include "AppDetail/AppSessionStore.hpp"
-#include "Coachmarks/CoachmarkStep.hpp"
+#include "Vantrel/AppDetail/AppSessionStore.hpp"
+#include "Vantrel/Coachmarks/CoachmarkStep.hpp"
 
 namespace vantrel::app {
 

@@ -25,11 +25,11 @@
 #include <QObject>
 #include <QString>
 
-#include "Metadata/MetadataSnapshot.hpp"
-#include "Metadata/MetadataStore.hpp"
-#include "Metadata/PendingChange.hpp"
-#include "Shell/OperationStatus.hpp"
-#include "Stores/PlatformContext.hpp"
+#include "Core/Metadata/MetadataSnapshot.hpp"
+#include "Core/Metadata/MetadataStore.hpp"
+#include "Core/Metadata/PendingChange.hpp"
+#include "Core/Stores/PlatformContext.hpp"
+#include "Vantrel/Shell/OperationStatus.hpp"
 
 namespace vantrel::app {
 

@@ -1,4 +1,4 @@
-#include "AppDetail/TabKind.hpp"
+#include "Vantrel/AppDetail/TabKind.hpp"
 
 namespace vantrel::app {
 

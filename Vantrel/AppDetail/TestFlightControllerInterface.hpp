@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "Records/ASCPlatform.hpp"
+#include "Core/Records/ASCPlatform.hpp"
 
 class QObject;
 

@@ -1,4 +1,4 @@
-#include "Appearance/AppearancePreference.hpp"
+#include "Vantrel/Appearance/AppearancePreference.hpp"
 
 namespace vantrel::app {
 

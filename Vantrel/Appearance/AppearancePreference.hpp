@@ -12,7 +12,7 @@
 
 #include <QString>
 
-#include "Appearance/ColorScheme.hpp"
+#include "Vantrel/Appearance/ColorScheme.hpp"
 
 namespace vantrel::app {
 

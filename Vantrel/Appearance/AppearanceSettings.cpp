@@ -1,8 +1,8 @@
-#include "Appearance/AppearanceSettings.hpp"
+#include "Vantrel/Appearance/AppearanceSettings.hpp"
 
 #include <QSettings>
 
-#include "Appearance/AppearancePreference.hpp"
+#include "Vantrel/Appearance/AppearancePreference.hpp"
 
 namespace vantrel::app {
 

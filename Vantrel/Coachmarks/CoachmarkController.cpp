@@ -1,4 +1,4 @@
-#include "Coachmarks/CoachmarkController.hpp"
+#include "Vantrel/Coachmarks/CoachmarkController.hpp"
 
 namespace vantrel::app {
 

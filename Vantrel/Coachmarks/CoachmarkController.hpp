@@ -12,7 +12,7 @@
 
 #include <QObject>
 
-#include "Coachmarks/CoachmarkStep.hpp"
+#include "Vantrel/Coachmarks/CoachmarkStep.hpp"
 
 namespace vantrel::app {
 

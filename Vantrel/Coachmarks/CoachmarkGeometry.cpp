@@ -1,4 +1,4 @@
-#include "Coachmarks/CoachmarkGeometry.hpp"
+#include "Vantrel/Coachmarks/CoachmarkGeometry.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Coachmarks/CoachmarkStep.hpp"
+#include "Vantrel/Coachmarks/CoachmarkStep.hpp"
 
 namespace vantrel::app {
 

@@ -1,9 +1,9 @@
-#include "Design/ActivityIndicator.hpp"
+#include "Vantrel/Design/ActivityIndicator.hpp"
 
 #include <QPainter>
 #include <QTimerEvent>
 
-#include "Design/DesignTokens.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
 
 namespace vantrel::app {
 

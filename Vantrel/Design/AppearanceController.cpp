@@ -1,11 +1,11 @@
-#include "Design/AppearanceController.hpp"
+#include "Vantrel/Design/AppearanceController.hpp"
 
 #include <QApplication>
 
-#include "Appearance/AppearancePreference.hpp"
-#include "Appearance/AppearanceSettings.hpp"
-#include "Design/DesignTokens.hpp"
-#include "Design/DesktopColorScheme.hpp"
+#include "Vantrel/Appearance/AppearancePreference.hpp"
+#include "Vantrel/Appearance/AppearanceSettings.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/DesktopColorScheme.hpp"
 
 namespace vantrel::app {
 

@@ -16,7 +16,7 @@
 #include <QObject>
 #include <QPalette>
 
-#include "Appearance/ColorScheme.hpp"
+#include "Vantrel/Appearance/ColorScheme.hpp"
 
 namespace vantrel::app {
 

@@ -1,12 +1,12 @@
-#include "Design/AppearanceMenu.hpp"
+#include "Vantrel/Design/AppearanceMenu.hpp"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPainter>
 
-#include "Appearance/AppearancePreference.hpp"
-#include "Appearance/AppearanceSettings.hpp"
-#include "Design/Fonts.hpp"
+#include "Vantrel/Appearance/AppearancePreference.hpp"
+#include "Vantrel/Appearance/AppearanceSettings.hpp"
+#include "Vantrel/Design/Fonts.hpp"
 
 namespace vantrel::app {
 

@@ -10,8 +10,8 @@
 
 #include <QVariantAnimation>
 
-#include "Design/DesignTokens.hpp"
-#include "Design/SymbolButton.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/SymbolButton.hpp"
 
 namespace vantrel::app {
 

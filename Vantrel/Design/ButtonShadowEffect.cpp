@@ -1,4 +1,4 @@
-#include "Design/ButtonShadowEffect.hpp"
+#include "Vantrel/Design/ButtonShadowEffect.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 
-#include "Design/DesignStyle.hpp"
+#include "Vantrel/Design/DesignStyle.hpp"
 
 namespace vantrel::app {
 

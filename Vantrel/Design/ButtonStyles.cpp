@@ -1,4 +1,4 @@
-#include "Design/ButtonStyles.hpp"
+#include "Vantrel/Design/ButtonStyles.hpp"
 
 namespace vantrel::app {
 

@@ -17,7 +17,7 @@
 #include <QFont>
 #include <QSizeF>
 
-#include "Design/DesignTokens.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
 
 namespace vantrel::app {
 

@@ -1,4 +1,4 @@
-#include "Design/ChipInput.hpp"
+#include "Vantrel/Design/ChipInput.hpp"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Design/FlowLayout.hpp"
-#include "Design/Fonts.hpp"
-#include "Design/SymbolButton.hpp"
+#include "Vantrel/Design/FlowLayout.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/SymbolButton.hpp"
 
 namespace vantrel::app {
 

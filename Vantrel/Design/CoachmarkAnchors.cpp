@@ -1,4 +1,4 @@
-#include "Design/CoachmarkAnchors.hpp"
+#include "Vantrel/Design/CoachmarkAnchors.hpp"
 
 #include <algorithm>
 

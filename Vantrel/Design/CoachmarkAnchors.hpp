@@ -17,7 +17,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "Coachmarks/CoachmarkStep.hpp"
+#include "Vantrel/Coachmarks/CoachmarkStep.hpp"
 
 namespace vantrel::app {
 

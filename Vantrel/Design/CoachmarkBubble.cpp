@@ -1,4 +1,4 @@
-#include "Design/CoachmarkBubble.hpp"
+#include "Vantrel/Design/CoachmarkBubble.hpp"
 
 #include <QPolygonF>
 

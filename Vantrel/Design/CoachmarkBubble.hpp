@@ -11,7 +11,7 @@
 #include <QPainterPath>
 #include <QRectF>
 
-#include "Coachmarks/CoachmarkGeometry.hpp"
+#include "Vantrel/Coachmarks/CoachmarkGeometry.hpp"
 
 namespace vantrel::app {
 

@@ -1,4 +1,4 @@
-#include "Design/CoachmarkCard.hpp"
+#include "Vantrel/Design/CoachmarkCard.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,12 +7,12 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "Design/CoachmarkBubble.hpp"
-#include "Design/DesignStyle.hpp"
-#include "Design/DesignTokens.hpp"
-#include "Design/Fonts.hpp"
-#include "Design/SymbolButton.hpp"
-#include "Design/TokenLabel.hpp"
+#include "Vantrel/Design/CoachmarkBubble.hpp"
+#include "Vantrel/Design/DesignStyle.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/SymbolButton.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
 
 namespace vantrel::app {
 

@@ -13,8 +13,8 @@
 
 #include <QWidget>
 
-#include "Coachmarks/CoachmarkController.hpp"
-#include "Coachmarks/CoachmarkGeometry.hpp"
+#include "Vantrel/Coachmarks/CoachmarkController.hpp"
+#include "Vantrel/Coachmarks/CoachmarkGeometry.hpp"
 
 class QLabel;
 class QPushButton;

@@ -1,10 +1,10 @@
-#include "Design/CoachmarkDimming.hpp"
+#include "Vantrel/Design/CoachmarkDimming.hpp"
 
 #include <QPainter>
 #include <QPainterPath>
 
-#include "Design/CoachmarkBubble.hpp"
-#include "Design/DesignTokens.hpp"
+#include "Vantrel/Design/CoachmarkBubble.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
 
 namespace vantrel::app {
 

@@ -10,7 +10,7 @@
 
 #include <QWidget>
 
-#include "Coachmarks/CoachmarkGeometry.hpp"
+#include "Vantrel/Coachmarks/CoachmarkGeometry.hpp"
 
 namespace vantrel::app {
 

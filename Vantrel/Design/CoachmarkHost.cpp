@@ -1,12 +1,12 @@
-#include "Design/CoachmarkHost.hpp"
+#include "Vantrel/Design/CoachmarkHost.hpp"
 
 #include <QEvent>
 #include <QVBoxLayout>
 
-#include "Coachmarks/CoachmarkGeometry.hpp"
-#include "Design/CoachmarkAnchors.hpp"
-#include "Design/CoachmarkCard.hpp"
-#include "Design/CoachmarkDimming.hpp"
+#include "Vantrel/Coachmarks/CoachmarkGeometry.hpp"
+#include "Vantrel/Design/CoachmarkAnchors.hpp"
+#include "Vantrel/Design/CoachmarkCard.hpp"
+#include "Vantrel/Design/CoachmarkDimming.hpp"
 
 namespace vantrel::app {
 

@@ -18,9 +18,9 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "Coachmarks/CoachmarkController.hpp"
-#include "Shell/AppSettings.hpp"
-#include "Shell/Scheduler.hpp"
+#include "Vantrel/Coachmarks/CoachmarkController.hpp"
+#include "Vantrel/Shell/AppSettings.hpp"
+#include "Vantrel/Shell/Scheduler.hpp"
 
 namespace vantrel::app {
 

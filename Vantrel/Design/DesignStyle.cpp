@@ -1,4 +1,4 @@
-#include "Design/DesignStyle.hpp"
+#include "Vantrel/Design/DesignStyle.hpp"
 
 #include <cmath>
 
@@ -10,9 +10,9 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
-#include "Design/ButtonShadowEffect.hpp"
-#include "Design/DesignTokens.hpp"
-#include "Design/Fonts.hpp"
+#include "Vantrel/Design/ButtonShadowEffect.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/Fonts.hpp"
 
 namespace vantrel::app {
 

@@ -20,7 +20,7 @@
 
 #include <QProxyStyle>
 
-#include "Design/ButtonStyles.hpp"
+#include "Vantrel/Design/ButtonStyles.hpp"
 
 class QPushButton;
 

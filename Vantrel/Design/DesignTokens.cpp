@@ -1,4 +1,4 @@
-#include "Design/DesignTokens.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
 
 #include <QWidget>
 

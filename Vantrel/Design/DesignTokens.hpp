@@ -17,7 +17,7 @@
 #include <QColor>
 #include <QPalette>
 
-#include "Appearance/ColorScheme.hpp"
+#include "Vantrel/Appearance/ColorScheme.hpp"
 
 class QWidget;
 

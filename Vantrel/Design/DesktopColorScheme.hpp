@@ -11,7 +11,7 @@
 
 #include <QObject>
 
-#include "Appearance/ColorScheme.hpp"
+#include "Vantrel/Appearance/ColorScheme.hpp"
 
 namespace vantrel::app {
 

@@ -1,4 +1,4 @@
-#include "Design/FlowLayout.hpp"
+#include "Vantrel/Design/FlowLayout.hpp"
 
 #include <algorithm>
 #include <cmath>

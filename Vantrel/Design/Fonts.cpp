@@ -1,4 +1,4 @@
-#include "Design/Fonts.hpp"
+#include "Vantrel/Design/Fonts.hpp"
 
 #include <QFontDatabase>
 #include <QFontInfo>

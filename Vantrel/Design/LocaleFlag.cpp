@@ -1,4 +1,4 @@
-#include "Design/LocaleFlag.hpp"
+#include "Vantrel/Design/LocaleFlag.hpp"
 
 #include <QHash>
 #include <QStringList>

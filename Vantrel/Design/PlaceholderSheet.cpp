@@ -1,11 +1,11 @@
 // Vantrel/Design/PlaceholderSheet.cpp
-#include "Design/PlaceholderSheet.hpp"
+#include "Vantrel/Design/PlaceholderSheet.hpp"
 
 #include <QDialogButtonBox>
 #include <QVBoxLayout>
 
-#include "Design/Fonts.hpp"
-#include "Design/TokenLabel.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
 
 namespace vantrel::app {
 

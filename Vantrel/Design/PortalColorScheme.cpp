@@ -1,4 +1,4 @@
-#include "Design/PortalColorScheme.hpp"
+#include "Vantrel/Design/PortalColorScheme.hpp"
 
 #include <QDBusArgument>
 #include <QDBusMessage>

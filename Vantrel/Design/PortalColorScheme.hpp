@@ -12,7 +12,7 @@
 #include <QDBusConnection>
 #include <QDBusVariant>
 
-#include "Design/DesktopColorScheme.hpp"
+#include "Vantrel/Design/DesktopColorScheme.hpp"
 
 namespace vantrel::app {
 

@@ -1,4 +1,4 @@
-#include "Design/RoundedPanel.hpp"
+#include "Vantrel/Design/RoundedPanel.hpp"
 
 #include <QPainter>
 

@@ -1,11 +1,11 @@
-#include "Design/SheetCard.hpp"
+#include "Vantrel/Design/SheetCard.hpp"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "Design/DesignTokens.hpp"
-#include "Design/SheetMetrics.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/SheetMetrics.hpp"
 
 namespace vantrel::app {
 

@@ -1,10 +1,10 @@
-#include "Design/SheetFooter.hpp"
+#include "Vantrel/Design/SheetFooter.hpp"
 
 #include <QHBoxLayout>
 #include <QPainter>
 
-#include "Design/DesignTokens.hpp"
-#include "Design/SheetMetrics.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/SheetMetrics.hpp"
 
 namespace vantrel::app {
 

@@ -1,4 +1,4 @@
-#include "Design/SheetHeader.hpp"
+#include "Vantrel/Design/SheetHeader.hpp"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -6,11 +6,11 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
-#include "Design/DesignTokens.hpp"
-#include "Design/Fonts.hpp"
-#include "Design/SheetMetrics.hpp"
-#include "Design/Symbols.hpp"
-#include "Design/TokenLabel.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/SheetMetrics.hpp"
+#include "Vantrel/Design/Symbols.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
 
 namespace vantrel::app {
 

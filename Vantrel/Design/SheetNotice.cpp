@@ -1,12 +1,12 @@
-#include "Design/SheetNotice.hpp"
+#include "Vantrel/Design/SheetNotice.hpp"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 
-#include "Design/Fonts.hpp"
-#include "Design/SheetMetrics.hpp"
-#include "Design/TokenLabel.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/SheetMetrics.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
 
 namespace vantrel::app {
 

@@ -12,7 +12,7 @@
 
 #include <QWidget>
 
-#include "Design/DesignTokens.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
 
 namespace vantrel::app {
 

@@ -1,10 +1,10 @@
-#include "Design/SheetSectionLabel.hpp"
+#include "Vantrel/Design/SheetSectionLabel.hpp"
 
 #include <QHBoxLayout>
 
-#include "Design/Fonts.hpp"
-#include "Design/SheetMetrics.hpp"
-#include "Design/TokenLabel.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/SheetMetrics.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
 
 namespace vantrel::app {
 

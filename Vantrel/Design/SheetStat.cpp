@@ -1,10 +1,10 @@
-#include "Design/SheetStat.hpp"
+#include "Vantrel/Design/SheetStat.hpp"
 
 #include <QVBoxLayout>
 
-#include "Design/Fonts.hpp"
-#include "Design/SheetMetrics.hpp"
-#include "Design/TokenLabel.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/SheetMetrics.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
 
 namespace vantrel::app {
 

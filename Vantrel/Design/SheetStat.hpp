@@ -8,7 +8,7 @@
 
 #include <QWidget>
 
-#include "Design/StateTone.hpp"
+#include "Vantrel/Design/StateTone.hpp"
 
 namespace vantrel::app {
 

@@ -1,12 +1,12 @@
-#include "Design/SheetStepRow.hpp"
+#include "Vantrel/Design/SheetStepRow.hpp"
 
 #include <QHBoxLayout>
 #include <QPainter>
 
-#include "Design/DesignTokens.hpp"
-#include "Design/Fonts.hpp"
-#include "Design/SheetMetrics.hpp"
-#include "Design/TokenLabel.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/SheetMetrics.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
 
 namespace vantrel::app {
 

@@ -1,5 +1,5 @@
 // Vantrel/Design/Spinner.cpp
-#include "Design/Spinner.hpp"
+#include "Vantrel/Design/Spinner.hpp"
 
 #include <cmath>
 

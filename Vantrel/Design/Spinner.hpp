@@ -9,7 +9,7 @@
 
 #include <QWidget>
 
-#include "Design/DesignTokens.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
 
 class QVariantAnimation;
 

@@ -1,4 +1,4 @@
-#include "Design/StatePill.hpp"
+#include "Vantrel/Design/StatePill.hpp"
 
 #include <cmath>
 
@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "Design/Fonts.hpp"
+#include "Vantrel/Design/Fonts.hpp"
 
 namespace vantrel::app {
 

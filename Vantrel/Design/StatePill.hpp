@@ -11,7 +11,7 @@
 #include <QSizeF>
 #include <QWidget>
 
-#include "Design/StateTone.hpp"
+#include "Vantrel/Design/StateTone.hpp"
 
 namespace vantrel::app {
 

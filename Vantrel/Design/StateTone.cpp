@@ -1,4 +1,4 @@
-#include "Design/StateTone.hpp"
+#include "Vantrel/Design/StateTone.hpp"
 
 #include <utility>
 

@@ -11,7 +11,7 @@
 
 #include <QString>
 
-#include "Design/DesignTokens.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
 
 namespace vantrel::app {
 

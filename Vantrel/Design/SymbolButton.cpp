@@ -1,9 +1,9 @@
-#include "Design/SymbolButton.hpp"
+#include "Vantrel/Design/SymbolButton.hpp"
 
 #include <QEvent>
 #include <QPainter>
 
-#include "Design/Symbols.hpp"
+#include "Vantrel/Design/Symbols.hpp"
 
 namespace vantrel::app {
 

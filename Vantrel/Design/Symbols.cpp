@@ -1,4 +1,4 @@
-#include "Design/Symbols.hpp"
+#include "Vantrel/Design/Symbols.hpp"
 
 #include <cmath>
 #include <map>

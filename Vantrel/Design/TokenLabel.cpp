@@ -1,11 +1,11 @@
-#include "Design/TokenLabel.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
 
 #include <cmath>
 
 #include <QEvent>
 #include <QPainter>
 
-#include "Design/Symbols.hpp"
+#include "Vantrel/Design/Symbols.hpp"
 
 namespace vantrel::app {
 

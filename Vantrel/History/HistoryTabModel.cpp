@@ -1,11 +1,11 @@
-#include "History/HistoryTabModel.hpp"
+#include "Vantrel/History/HistoryTabModel.hpp"
 
 #include <algorithm>
 #include <set>
 
-#include "Foundation/DateText.hpp"
-#include "Foundation/Log.hpp"
-#include "Shell/EventBus.hpp"
+#include "Core/Foundation/DateText.hpp"
+#include "Core/Foundation/Log.hpp"
+#include "Vantrel/Shell/EventBus.hpp"
 
 namespace vantrel::app {
 

@@ -22,8 +22,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "History/PushSession.hpp"
-#include "Stores/CoreStore.hpp"
+#include "Core/Stores/CoreStore.hpp"
+#include "Vantrel/History/PushSession.hpp"
 
 namespace vantrel::app {
 

@@ -1,6 +1,6 @@
-#include "History/LineDiff.hpp"
+#include "Vantrel/History/LineDiff.hpp"
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel::app {
 

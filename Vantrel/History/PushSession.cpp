@@ -1,9 +1,9 @@
-#include "History/PushSession.hpp"
+#include "Vantrel/History/PushSession.hpp"
 
 #include <algorithm>
 #include <map>
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel::app {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "Metadata/PushHistoryEntry.hpp"
+#include "Core/Metadata/PushHistoryEntry.hpp"
 
 namespace vantrel::app {
 

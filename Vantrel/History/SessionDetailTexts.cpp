@@ -1,10 +1,10 @@
-#include "History/SessionDetailTexts.hpp"
+#include "Vantrel/History/SessionDetailTexts.hpp"
 
 #include <algorithm>
 
-#include "Foundation/DateText.hpp"
-#include "History/HistoryTabModel.hpp"
-#include "Metadata/FieldLabel.hpp"
+#include "Core/Foundation/DateText.hpp"
+#include "Vantrel/History/HistoryTabModel.hpp"
+#include "Vantrel/Metadata/FieldLabel.hpp"
 
 namespace vantrel::app {
 

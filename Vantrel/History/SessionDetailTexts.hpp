@@ -13,7 +13,7 @@
 
 #include <QString>
 
-#include "History/PushSession.hpp"
+#include "Vantrel/History/PushSession.hpp"
 
 namespace vantrel::app {
 

@@ -1,21 +1,21 @@
 // Vantrel/Home/AddAppSheetModel.cpp
-#include "Home/AddAppSheetModel.hpp"
+#include "Vantrel/Home/AddAppSheetModel.hpp"
 
 #include <QCoreApplication>
 #include <QStandardPaths>
 
-#include "Client/ASCClient.hpp"
-#include "Client/ASCCredentialsLoader.hpp"
-#include "Foundation/Cancellation.hpp"
-#include "Foundation/Crypto.hpp"
-#include "Foundation/Files.hpp"
-#include "Foundation/Log.hpp"
-#include "Foundation/Text.hpp"
-#include "Metadata/MetadataFolder.hpp"
-#include "Screenshots/Slug.hpp"
-#include "Shell/ASCClientFactory.hpp"
-#include "Shell/BackgroundOperation.hpp"
-#include "Stores/BookmarkResolver.hpp"
+#include "Core/Client/ASCClient.hpp"
+#include "Core/Client/ASCCredentialsLoader.hpp"
+#include "Core/Foundation/Cancellation.hpp"
+#include "Core/Foundation/Crypto.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/Log.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Metadata/MetadataFolder.hpp"
+#include "Core/Screenshots/Slug.hpp"
+#include "Core/Stores/BookmarkResolver.hpp"
+#include "Vantrel/Shell/ASCClientFactory.hpp"
+#include "Vantrel/Shell/BackgroundOperation.hpp"
 
 namespace vantrel::app {
 

@@ -39,12 +39,12 @@
 
 #include <QObject>
 
-#include "Client/ASCAuth.hpp"
-#include "Client/ASCClientProtocol.hpp"
-#include "Shell/BackgroundOperation.hpp"
-#include "Shell/TaskPool.hpp"
-#include "Stores/CoreStore.hpp"
-#include "Stores/KeychainStore.hpp"
+#include "Core/Client/ASCAuth.hpp"
+#include "Core/Client/ASCClientProtocol.hpp"
+#include "Core/Stores/CoreStore.hpp"
+#include "Core/Stores/KeychainStore.hpp"
+#include "Vantrel/Shell/BackgroundOperation.hpp"
+#include "Vantrel/Shell/TaskPool.hpp"
 
 namespace vantrel::app {
 

@@ -1,9 +1,9 @@
-#include "Home/AppIconCache.hpp"
+#include "Vantrel/Home/AppIconCache.hpp"
 
 #include <QUrl>
 
-#include "Client/CurlHTTPClient.hpp"
-#include "Shell/BackgroundOperation.hpp"
+#include "Core/Client/CurlHTTPClient.hpp"
+#include "Vantrel/Shell/BackgroundOperation.hpp"
 
 namespace vantrel::app {
 

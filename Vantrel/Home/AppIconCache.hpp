@@ -20,8 +20,8 @@
 #include <QPointer>
 #include <QString>
 
-#include "Client/HTTPClient.hpp"
-#include "Shell/TaskPool.hpp"
+#include "Core/Client/HTTPClient.hpp"
+#include "Vantrel/Shell/TaskPool.hpp"
 
 namespace vantrel::app {
 

@@ -1,4 +1,4 @@
-#include "Home/FXRatesModel.hpp"
+#include "Vantrel/Home/FXRatesModel.hpp"
 
 #include <QPointer>
 

@@ -12,7 +12,7 @@
 
 #include <QObject>
 
-#include "Revenue/FXRateStore.hpp"
+#include "Core/Revenue/FXRateStore.hpp"
 
 namespace vantrel::app {
 

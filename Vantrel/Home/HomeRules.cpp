@@ -1,11 +1,11 @@
 // Vantrel/Home/HomeRules.cpp
-#include "Home/HomeRules.hpp"
+#include "Vantrel/Home/HomeRules.hpp"
 
 #include <algorithm>
 #include <initializer_list>
 
-#include "Foundation/Text.hpp"
-#include "Records/ASCPlatform.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Records/ASCPlatform.hpp"
 
 namespace vantrel::app::home {
 

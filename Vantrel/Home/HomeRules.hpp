@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "Foundation/LocaleFormat.hpp"
-#include "Home/WorkspaceIndex.hpp"
-#include "Revenue/FXRates.hpp"
-#include "Revenue/WorkspaceRevenueSummary.hpp"
-#include "Stores/ManagedModels.hpp"
-#include "Stores/PlatformContext.hpp"
+#include "Core/Foundation/LocaleFormat.hpp"
+#include "Core/Revenue/FXRates.hpp"
+#include "Core/Revenue/WorkspaceRevenueSummary.hpp"
+#include "Core/Stores/ManagedModels.hpp"
+#include "Core/Stores/PlatformContext.hpp"
+#include "Vantrel/Home/WorkspaceIndex.hpp"
 
 namespace vantrel::app::home {
 

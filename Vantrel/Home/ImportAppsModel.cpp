@@ -1,11 +1,11 @@
-#include "Home/ImportAppsModel.hpp"
+#include "Vantrel/Home/ImportAppsModel.hpp"
 
 #include <algorithm>
 
-#include "Client/ASCError.hpp"
-#include "Foundation/LocaleFormat.hpp"
-#include "Foundation/Log.hpp"
-#include "Foundation/Text.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/LocaleFormat.hpp"
+#include "Core/Foundation/Log.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel::app {
 

@@ -25,10 +25,10 @@
 
 #include <QObject>
 
-#include "Client/ASCClientProtocol.hpp"
-#include "Home/AddAppSheetModel.hpp"
-#include "Shell/AppsQuery.hpp"
-#include "Shell/BackgroundOperation.hpp"
+#include "Core/Client/ASCClientProtocol.hpp"
+#include "Vantrel/Home/AddAppSheetModel.hpp"
+#include "Vantrel/Shell/AppsQuery.hpp"
+#include "Vantrel/Shell/BackgroundOperation.hpp"
 
 namespace vantrel::app {
 

@@ -1,1 +1,1 @@
-#include "Home/NoWorkspaceRevenue.hpp"
+#include "Vantrel/Home/NoWorkspaceRevenue.hpp"

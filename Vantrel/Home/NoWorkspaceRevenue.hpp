@@ -7,7 +7,7 @@
 // Thread-safety: GUI thread only.
 #pragma once
 
-#include "Home/WorkspaceRevenue.hpp"
+#include "Vantrel/Home/WorkspaceRevenue.hpp"
 
 namespace vantrel::app {
 

@@ -1,9 +1,9 @@
-#include "Home/ProceedsCard.hpp"
+#include "Vantrel/Home/ProceedsCard.hpp"
 
 #include <algorithm>
 #include <utility>
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel::app::home {
 

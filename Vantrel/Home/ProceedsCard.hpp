@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "Foundation/LocaleFormat.hpp"
-#include "Home/HomeRules.hpp"
-#include "Home/WorkspaceRevenue.hpp"
-#include "Revenue/FXRates.hpp"
+#include "Core/Foundation/LocaleFormat.hpp"
+#include "Core/Revenue/FXRates.hpp"
+#include "Vantrel/Home/HomeRules.hpp"
+#include "Vantrel/Home/WorkspaceRevenue.hpp"
 
 namespace vantrel::app::home {
 

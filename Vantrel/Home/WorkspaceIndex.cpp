@@ -1,14 +1,14 @@
-#include "Home/WorkspaceIndex.hpp"
+#include "Vantrel/Home/WorkspaceIndex.hpp"
 
 #include <set>
 
 #include <QPointer>
 #include <QStandardPaths>
 
-#include "Foundation/Files.hpp"
-#include "Shell/BackgroundOperation.hpp"
-#include "Stores/BookmarkResolver.hpp"
-#include "Stores/ContextsStore.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Stores/BookmarkResolver.hpp"
+#include "Core/Stores/ContextsStore.hpp"
+#include "Vantrel/Shell/BackgroundOperation.hpp"
 
 namespace vantrel::app {
 

@@ -29,10 +29,10 @@
 
 #include <QObject>
 
-#include "Foundation/Time.hpp"
-#include "Shell/TaskPool.hpp"
-#include "Stores/ManagedModels.hpp"
-#include "Stores/PlatformContext.hpp"
+#include "Core/Foundation/Time.hpp"
+#include "Core/Stores/ManagedModels.hpp"
+#include "Core/Stores/PlatformContext.hpp"
+#include "Vantrel/Shell/TaskPool.hpp"
 
 namespace vantrel::app {
 

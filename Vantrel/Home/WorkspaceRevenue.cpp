@@ -1,4 +1,4 @@
-#include "Home/WorkspaceRevenue.hpp"
+#include "Vantrel/Home/WorkspaceRevenue.hpp"
 
 namespace vantrel::app {
 

@@ -14,9 +14,9 @@
 
 #include <QObject>
 
-#include "Foundation/Time.hpp"
-#include "Revenue/WorkspaceRevenueSummary.hpp"
-#include "Stores/ManagedModels.hpp"
+#include "Core/Foundation/Time.hpp"
+#include "Core/Revenue/WorkspaceRevenueSummary.hpp"
+#include "Core/Stores/ManagedModels.hpp"
 
 namespace vantrel::app {
 

@@ -1,10 +1,10 @@
 // Vantrel/Metadata/CellPresentation.cpp
-#include "Metadata/CellPresentation.hpp"
+#include "Vantrel/Metadata/CellPresentation.hpp"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel::app::CellPresentation {
 

@@ -15,8 +15,8 @@
 
 #include <QString>
 
-#include "Metadata/MetadataSnapshot.hpp"
-#include "Metadata/PendingChange.hpp"
+#include "Core/Metadata/MetadataSnapshot.hpp"
+#include "Core/Metadata/PendingChange.hpp"
 
 namespace vantrel::app::CellPresentation {
 

@@ -1,7 +1,7 @@
-#include "Metadata/FieldEditorModel.hpp"
+#include "Vantrel/Metadata/FieldEditorModel.hpp"
 
-#include "AI/ClaudeError.hpp"
-#include "Foundation/Text.hpp"
+#include "Core/AI/ClaudeError.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel::app {
 

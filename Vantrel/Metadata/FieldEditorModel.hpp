@@ -21,8 +21,8 @@
 #include <QObject>
 #include <QPointer>
 
-#include "AI/TranslationPipeline.hpp"
-#include "Metadata/MetadataController.hpp"
+#include "Core/AI/TranslationPipeline.hpp"
+#include "Vantrel/Metadata/MetadataController.hpp"
 
 namespace vantrel::app {
 

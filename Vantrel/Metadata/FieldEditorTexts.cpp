@@ -1,5 +1,5 @@
 // Vantrel/Metadata/FieldEditorTexts.cpp
-#include "Metadata/FieldEditorTexts.hpp"
+#include "Vantrel/Metadata/FieldEditorTexts.hpp"
 
 namespace vantrel::app::FieldEditorTexts {
 

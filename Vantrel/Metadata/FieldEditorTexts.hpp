@@ -13,8 +13,8 @@
 #include <QSize>
 #include <QString>
 
-#include "Metadata/FieldLabel.hpp"
-#include "Metadata/FieldType.hpp"
+#include "Core/Metadata/FieldType.hpp"
+#include "Vantrel/Metadata/FieldLabel.hpp"
 
 namespace vantrel::app::FieldEditorTexts {
 

@@ -1,4 +1,4 @@
-#include "Metadata/FieldLabel.hpp"
+#include "Vantrel/Metadata/FieldLabel.hpp"
 
 namespace vantrel::app {
 

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "Metadata/FieldType.hpp"
+#include "Core/Metadata/FieldType.hpp"
 
 namespace vantrel::app {
 

@@ -1,9 +1,9 @@
 // Vantrel/Metadata/KeywordCoverage.cpp
-#include "Metadata/KeywordCoverage.hpp"
+#include "Vantrel/Metadata/KeywordCoverage.hpp"
 
 #include <algorithm>
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel::app::KeywordCoverage {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "Metadata/FieldType.hpp"
-#include "Tracking/TrackedKeyword.hpp"
+#include "Core/Metadata/FieldType.hpp"
+#include "Core/Tracking/TrackedKeyword.hpp"
 
 namespace vantrel::app::KeywordCoverage {
 

@@ -1,10 +1,10 @@
 // Vantrel/Metadata/MatrixGeometry.cpp
-#include "Metadata/MatrixGeometry.hpp"
+#include "Vantrel/Metadata/MatrixGeometry.hpp"
 
 #include <algorithm>
 
-#include "Metadata/CellPresentation.hpp"
-#include "Metadata/FieldLabel.hpp"
+#include "Vantrel/Metadata/CellPresentation.hpp"
+#include "Vantrel/Metadata/FieldLabel.hpp"
 
 namespace vantrel::app::MatrixGeometry {
 

@@ -9,8 +9,8 @@
 
 #include <QString>
 
-#include "Metadata/FieldType.hpp"
-#include "Metadata/MetadataSnapshot.hpp"
+#include "Core/Metadata/FieldType.hpp"
+#include "Core/Metadata/MetadataSnapshot.hpp"
 
 namespace vantrel::app::MatrixGeometry {
 

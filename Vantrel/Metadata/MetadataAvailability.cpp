@@ -1,10 +1,10 @@
-#include "Metadata/MetadataAvailability.hpp"
+#include "Vantrel/Metadata/MetadataAvailability.hpp"
 
 #include <algorithm>
 #include <charconv>
 
-#include "Foundation/Text.hpp"
-#include "Shell/OperationStatus.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Vantrel/Shell/OperationStatus.hpp"
 
 namespace vantrel::app::MetadataAvailability {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "Metadata/MetadataSnapshot.hpp"
-#include "Stores/PlatformContext.hpp"
+#include "Core/Metadata/MetadataSnapshot.hpp"
+#include "Core/Stores/PlatformContext.hpp"
 
 namespace vantrel::app {
 

@@ -1,4 +1,4 @@
-#include "Metadata/MetadataController.hpp"
+#include "Vantrel/Metadata/MetadataController.hpp"
 
 #include <algorithm>
 #include <set>
@@ -7,24 +7,24 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include "AI/AnthropicCredentialsLoader.hpp"
-#include "AI/ClaudeError.hpp"
-#include "Client/ASCCredentialsLoader.hpp"
-#include "Client/ASCError.hpp"
-#include "Client/CurlHTTPClient.hpp"
-#include "Foundation/Text.hpp"
-#include "Home/WorkspaceIndex.hpp"
-#include "Metadata/AppleLocales.hpp"
-#include "Metadata/MetadataAvailability.hpp"
-#include "Metadata/PlatformContexts.hpp"
-#include "Screenshots/ScreenshotsStore.hpp"
-#include "Shell/DesktopServices.hpp"
-#include "Shell/EventBus.hpp"
-#include "Shell/NotificationNames.hpp"
-#include "Shell/UsageSignals.hpp"
-#include "Stores/AppIconLoader.hpp"
-#include "Stores/BookmarkResolver.hpp"
-#include "Stores/ContextsStore.hpp"
+#include "Core/AI/AnthropicCredentialsLoader.hpp"
+#include "Core/AI/ClaudeError.hpp"
+#include "Core/Client/ASCCredentialsLoader.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Client/CurlHTTPClient.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Metadata/AppleLocales.hpp"
+#include "Core/Screenshots/ScreenshotsStore.hpp"
+#include "Core/Stores/AppIconLoader.hpp"
+#include "Core/Stores/BookmarkResolver.hpp"
+#include "Core/Stores/ContextsStore.hpp"
+#include "Vantrel/Home/WorkspaceIndex.hpp"
+#include "Vantrel/Metadata/MetadataAvailability.hpp"
+#include "Vantrel/Metadata/PlatformContexts.hpp"
+#include "Vantrel/Shell/DesktopServices.hpp"
+#include "Vantrel/Shell/EventBus.hpp"
+#include "Vantrel/Shell/NotificationNames.hpp"
+#include "Vantrel/Shell/UsageSignals.hpp"
 
 namespace vantrel::app {
 

@@ -3,15 +3,15 @@
 #include <map>
 #include <set>
 
-#include "AI/ClaudeError.hpp"
-#include "AI/KestrioConfig.hpp"
-#include "AI/PromptBuilder.hpp"
-#include "AI/TranslationCache.hpp"
-#include "AI/TranslationCost.hpp"
-#include "Foundation/Text.hpp"
-#include "Metadata/MetadataController.hpp"
-#include "Metadata/PushHistoryEntry.hpp"
-#include "Records/BuildRecords.hpp"
+#include "Core/AI/ClaudeError.hpp"
+#include "Core/AI/KestrioConfig.hpp"
+#include "Core/AI/PromptBuilder.hpp"
+#include "Core/AI/TranslationCache.hpp"
+#include "Core/AI/TranslationCost.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Metadata/PushHistoryEntry.hpp"
+#include "Core/Records/BuildRecords.hpp"
+#include "Vantrel/Metadata/MetadataController.hpp"
 
 namespace vantrel::app {
 

@@ -2,12 +2,12 @@
 // submission for review with its pre-flight self-heal.
 #include <algorithm>
 
-#include "Build/XcodeVersionBumper.hpp"
-#include "Build/XcodeVersionError.hpp"
-#include "Client/ASCError.hpp"
-#include "Foundation/Text.hpp"
-#include "Metadata/MetadataController.hpp"
-#include "Records/BuildRecords.hpp"
+#include "Core/Build/XcodeVersionBumper.hpp"
+#include "Core/Build/XcodeVersionError.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Records/BuildRecords.hpp"
+#include "Vantrel/Metadata/MetadataController.hpp"
 
 namespace vantrel::app {
 

@@ -3,11 +3,11 @@
 #include <map>
 #include <set>
 
-#include "Foundation/Text.hpp"
-#include "Metadata/MetadataController.hpp"
-#include "Screenshots/ScreenshotPusher.hpp"
-#include "Screenshots/ScreenshotsStore.hpp"
-#include "Shell/Trash.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Screenshots/ScreenshotPusher.hpp"
+#include "Core/Screenshots/ScreenshotsStore.hpp"
+#include "Vantrel/Metadata/MetadataController.hpp"
+#include "Vantrel/Shell/Trash.hpp"
 
 namespace vantrel::app {
 

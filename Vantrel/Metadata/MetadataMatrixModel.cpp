@@ -1,11 +1,11 @@
 // Vantrel/Metadata/MetadataMatrixModel.cpp
-#include "Metadata/MetadataMatrixModel.hpp"
+#include "Vantrel/Metadata/MetadataMatrixModel.hpp"
 
 #include <algorithm>
 #include <set>
 
-#include "Metadata/CellPresentation.hpp"
-#include "Metadata/MatrixGeometry.hpp"
+#include "Vantrel/Metadata/CellPresentation.hpp"
+#include "Vantrel/Metadata/MatrixGeometry.hpp"
 
 namespace vantrel::app {
 

@@ -21,9 +21,9 @@
 #include <QAbstractTableModel>
 #include <QMetaObject>
 
-#include "Metadata/FieldType.hpp"
-#include "Metadata/MetadataSnapshot.hpp"
-#include "Metadata/PendingChange.hpp"
+#include "Core/Metadata/FieldType.hpp"
+#include "Core/Metadata/MetadataSnapshot.hpp"
+#include "Core/Metadata/PendingChange.hpp"
 
 namespace vantrel::app {
 

@@ -1,5 +1,5 @@
 // Vantrel/Metadata/MetadataPushReview.cpp
-#include "Metadata/MetadataPushReview.hpp"
+#include "Vantrel/Metadata/MetadataPushReview.hpp"
 
 namespace vantrel::app {
 

@@ -7,8 +7,8 @@
 // Thread-safety: GUI thread only.
 #pragma once
 
-#include "Metadata/MetadataController.hpp"
-#include "MetadataSheets/PushReviewController.hpp"
+#include "Vantrel/Metadata/MetadataController.hpp"
+#include "Vantrel/MetadataSheets/PushReviewController.hpp"
 
 namespace vantrel::app {
 

@@ -12,9 +12,9 @@
 
 #include <vector>
 
-#include "Records/AppRecords.hpp"
-#include "Records/JSONAPIDocuments.hpp"
-#include "Stores/PlatformContext.hpp"
+#include "Core/Records/AppRecords.hpp"
+#include "Core/Records/JSONAPIDocuments.hpp"
+#include "Core/Stores/PlatformContext.hpp"
 
 namespace vantrel::app {
 

@@ -1,5 +1,5 @@
 // Vantrel/Metadata/StatusBannerContent.cpp
-#include "Metadata/StatusBannerContent.hpp"
+#include "Vantrel/Metadata/StatusBannerContent.hpp"
 
 #include <algorithm>
 

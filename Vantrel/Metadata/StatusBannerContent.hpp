@@ -12,7 +12,7 @@
 
 #include <QString>
 
-#include "Metadata/MetadataController.hpp"
+#include "Vantrel/Metadata/MetadataController.hpp"
 
 namespace vantrel::app {
 

@@ -1,9 +1,9 @@
-#include "MetadataSheets/AddLocaleSheetModel.hpp"
+#include "Vantrel/MetadataSheets/AddLocaleSheetModel.hpp"
 
 #include <algorithm>
 
-#include "Foundation/Text.hpp"
-#include "Metadata/AppleLocales.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Metadata/AppleLocales.hpp"
 
 namespace vantrel::app {
 

@@ -1,8 +1,8 @@
-#include "MetadataSheets/DiffViewModel.hpp"
+#include "Vantrel/MetadataSheets/DiffViewModel.hpp"
 
 #include <algorithm>
 
-#include "Metadata/FieldLabel.hpp"
+#include "Vantrel/Metadata/FieldLabel.hpp"
 
 namespace vantrel::app {
 

@@ -26,7 +26,7 @@
 #include <QObject>
 #include <QString>
 
-#include "MetadataSheets/PushReviewController.hpp"
+#include "Vantrel/MetadataSheets/PushReviewController.hpp"
 
 namespace vantrel::app {
 

@@ -1,15 +1,15 @@
-#include "MetadataSheets/EnglishExpansionModel.hpp"
+#include "Vantrel/MetadataSheets/EnglishExpansionModel.hpp"
 
 #include <algorithm>
 
-#include "AI/ClaudeError.hpp"
-#include "ASO/ASOAdvisor.hpp"
-#include "ASO/ASOContextLoader.hpp"
-#include "ASO/AdvisorFailureText.hpp"
-#include "Client/CurlHTTPClient.hpp"
-#include "Foundation/Text.hpp"
-#include "Metadata/EnglishLocaleExpansion.hpp"
-#include "Shell/BackgroundOperation.hpp"
+#include "Core/AI/ClaudeError.hpp"
+#include "Core/ASO/ASOAdvisor.hpp"
+#include "Core/Client/CurlHTTPClient.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Metadata/EnglishLocaleExpansion.hpp"
+#include "Vantrel/ASO/ASOContextLoader.hpp"
+#include "Vantrel/ASO/AdvisorFailureText.hpp"
+#include "Vantrel/Shell/BackgroundOperation.hpp"
 
 namespace vantrel::app {
 

@@ -1,6 +1,6 @@
-#include "MetadataSheets/GlossaryBinding.hpp"
+#include "Vantrel/MetadataSheets/GlossaryBinding.hpp"
 
-#include "Shell/EventBus.hpp"
+#include "Vantrel/Shell/EventBus.hpp"
 
 namespace vantrel::app {
 

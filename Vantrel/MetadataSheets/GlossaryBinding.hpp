@@ -18,9 +18,9 @@
 #include <QObject>
 #include <QString>
 
-#include "Foundation/Time.hpp"
-#include "MetadataSheets/GlossaryEditorModel.hpp"
-#include "Stores/CoreStore.hpp"
+#include "Core/Foundation/Time.hpp"
+#include "Core/Stores/CoreStore.hpp"
+#include "Vantrel/MetadataSheets/GlossaryEditorModel.hpp"
 
 namespace vantrel::app {
 

@@ -1,10 +1,10 @@
-#include "MetadataSheets/GlossaryEditorModel.hpp"
+#include "Vantrel/MetadataSheets/GlossaryEditorModel.hpp"
 
 #include <algorithm>
 
 #include <QUuid>
 
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel::app {
 

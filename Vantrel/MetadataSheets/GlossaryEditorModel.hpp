@@ -21,7 +21,7 @@
 
 #include <QObject>
 
-#include "Stores/ManagedModels.hpp"
+#include "Core/Stores/ManagedModels.hpp"
 
 namespace vantrel::app {
 

@@ -18,8 +18,8 @@
 #include <QObject>
 #include <QString>
 
-#include "Metadata/PendingChange.hpp"
-#include "Stores/PlatformContext.hpp"
+#include "Core/Metadata/PendingChange.hpp"
+#include "Core/Stores/PlatformContext.hpp"
 
 namespace vantrel::app {
 

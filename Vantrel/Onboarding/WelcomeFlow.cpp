@@ -1,4 +1,4 @@
-#include "Onboarding/WelcomeFlow.hpp"
+#include "Vantrel/Onboarding/WelcomeFlow.hpp"
 
 namespace vantrel::app {
 

@@ -13,7 +13,7 @@
 
 #include <QString>
 
-#include "Settings/ASCSettingsViewModel.hpp"
+#include "Vantrel/Settings/ASCSettingsViewModel.hpp"
 
 namespace vantrel::app {
 

@@ -1,4 +1,4 @@
-#include "Release/ReviewNotificationTexts.hpp"
+#include "Vantrel/Release/ReviewNotificationTexts.hpp"
 
 #include <QString>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "Release/ReviewTransitions.hpp"
+#include "Vantrel/Release/ReviewTransitions.hpp"
 
 namespace vantrel::app::ReviewNotificationTexts {
 

@@ -1,9 +1,9 @@
-#include "Release/ReviewNotifier.hpp"
+#include "Vantrel/Release/ReviewNotifier.hpp"
 
 #include <QPointer>
 
-#include "Release/ReviewNotificationTexts.hpp"
-#include "Release/ReviewStateMonitoring.hpp"
+#include "Vantrel/Release/ReviewNotificationTexts.hpp"
+#include "Vantrel/Release/ReviewStateMonitoring.hpp"
 
 namespace vantrel::app {
 

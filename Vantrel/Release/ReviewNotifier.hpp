@@ -21,10 +21,10 @@
 
 #include <QObject>
 
-#include "Foundation/Log.hpp"
-#include "Release/DesktopNotifications.hpp"
-#include "Release/ReviewTransitions.hpp"
-#include "Shell/AppSettings.hpp"
+#include "Core/Foundation/Log.hpp"
+#include "Vantrel/Release/DesktopNotifications.hpp"
+#include "Vantrel/Release/ReviewTransitions.hpp"
+#include "Vantrel/Shell/AppSettings.hpp"
 
 namespace vantrel::app {
 

@@ -1,15 +1,15 @@
-#include "Release/ReviewStateMonitor.hpp"
+#include "Vantrel/Release/ReviewStateMonitor.hpp"
 
 #include <algorithm>
 
 #include <QTimeZone>
 #include <QUuid>
 
-#include "Client/ASCClient.hpp"
-#include "Client/ASCCredentialsLoader.hpp"
-#include "Metadata/PlatformContexts.hpp"
-#include "Shell/EventBus.hpp"
-#include "Shell/NotificationNames.hpp"
+#include "Core/Client/ASCClient.hpp"
+#include "Core/Client/ASCCredentialsLoader.hpp"
+#include "Vantrel/Metadata/PlatformContexts.hpp"
+#include "Vantrel/Shell/EventBus.hpp"
+#include "Vantrel/Shell/NotificationNames.hpp"
 
 namespace vantrel::app {
 

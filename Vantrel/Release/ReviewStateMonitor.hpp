@@ -30,19 +30,19 @@
 #include <string>
 #include <vector>
 
-#include "Client/HTTPClient.hpp"
-#include "Foundation/Log.hpp"
-#include "Foundation/Time.hpp"
-#include "Release/DesktopNotifications.hpp"
-#include "Release/ReviewNotifier.hpp"
-#include "Release/ReviewStateMonitoring.hpp"
-#include "Release/ReviewTransitions.hpp"
-#include "Shell/AppSettings.hpp"
-#include "Shell/BackgroundOperation.hpp"
-#include "Shell/LaunchService.hpp"
-#include "Shell/Scheduler.hpp"
-#include "Stores/CoreStore.hpp"
-#include "Stores/KeychainStore.hpp"
+#include "Core/Client/HTTPClient.hpp"
+#include "Core/Foundation/Log.hpp"
+#include "Core/Foundation/Time.hpp"
+#include "Core/Stores/CoreStore.hpp"
+#include "Core/Stores/KeychainStore.hpp"
+#include "Vantrel/Release/DesktopNotifications.hpp"
+#include "Vantrel/Release/ReviewNotifier.hpp"
+#include "Vantrel/Release/ReviewStateMonitoring.hpp"
+#include "Vantrel/Release/ReviewTransitions.hpp"
+#include "Vantrel/Shell/AppSettings.hpp"
+#include "Vantrel/Shell/BackgroundOperation.hpp"
+#include "Vantrel/Shell/LaunchService.hpp"
+#include "Vantrel/Shell/Scheduler.hpp"
 
 namespace vantrel::app {
 

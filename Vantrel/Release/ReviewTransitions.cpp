@@ -1,10 +1,10 @@
-#include "Release/ReviewTransitions.hpp"
+#include "Vantrel/Release/ReviewTransitions.hpp"
 
 #include <algorithm>
 
-#include "Foundation/Text.hpp"
-#include "Home/WorkspaceIndex.hpp"
-#include "Stores/ContextsStore.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Stores/ContextsStore.hpp"
+#include "Vantrel/Home/WorkspaceIndex.hpp"
 
 namespace vantrel::app::ReviewTransitions {
 

@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "Stores/ManagedModels.hpp"
-#include "Stores/PlatformContext.hpp"
+#include "Core/Stores/ManagedModels.hpp"
+#include "Core/Stores/PlatformContext.hpp"
 
 namespace vantrel::app::ReviewTransitions {
 

@@ -1,9 +1,9 @@
-#include "Settings/AIIntegrationController.hpp"
+#include "Vantrel/Settings/AIIntegrationController.hpp"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include "Shell/EventBus.hpp"
+#include "Vantrel/Shell/EventBus.hpp"
 
 namespace vantrel::app {
 

@@ -22,9 +22,9 @@
 #include <QObject>
 #include <QString>
 
-#include "Stores/CoreStore.hpp"
-#include "Stores/MCPClientInstaller.hpp"
-#include "Stores/MCPHandoff.hpp"
+#include "Core/Stores/CoreStore.hpp"
+#include "Core/Stores/MCPClientInstaller.hpp"
+#include "Core/Stores/MCPHandoff.hpp"
 
 namespace vantrel::app {
 

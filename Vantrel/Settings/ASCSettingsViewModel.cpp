@@ -1,4 +1,4 @@
-#include "Settings/ASCSettingsViewModel.hpp"
+#include "Vantrel/Settings/ASCSettingsViewModel.hpp"
 
 #include <fstream>
 #include <iterator>
@@ -7,15 +7,15 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "Client/ASCAuth.hpp"
-#include "Client/ASCClient.hpp"
-#include "Client/ASCTokenProvider.hpp"
-#include "Client/CurlHTTPClient.hpp"
-#include "Foundation/Cancellation.hpp"
-#include "Foundation/Text.hpp"
-#include "Shell/EventBus.hpp"
-#include "Shell/NotificationNames.hpp"
-#include "Shell/UsageSignals.hpp"
+#include "Core/Client/ASCAuth.hpp"
+#include "Core/Client/ASCClient.hpp"
+#include "Core/Client/ASCTokenProvider.hpp"
+#include "Core/Client/CurlHTTPClient.hpp"
+#include "Core/Foundation/Cancellation.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Vantrel/Shell/EventBus.hpp"
+#include "Vantrel/Shell/NotificationNames.hpp"
+#include "Vantrel/Shell/UsageSignals.hpp"
 
 namespace vantrel::app {
 

@@ -26,11 +26,11 @@
 #include <QObject>
 #include <QString>
 
-#include "Client/HTTPClient.hpp"
-#include "Foundation/Log.hpp"
-#include "Shell/AppSettings.hpp"
-#include "Shell/BackgroundOperation.hpp"
-#include "Stores/KeychainStore.hpp"
+#include "Core/Client/HTTPClient.hpp"
+#include "Core/Foundation/Log.hpp"
+#include "Core/Stores/KeychainStore.hpp"
+#include "Vantrel/Shell/AppSettings.hpp"
+#include "Vantrel/Shell/BackgroundOperation.hpp"
 
 namespace vantrel::app {
 

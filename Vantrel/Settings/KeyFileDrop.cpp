@@ -1,4 +1,4 @@
-#include "Settings/KeyFileDrop.hpp"
+#include "Vantrel/Settings/KeyFileDrop.hpp"
 
 #include <QFileInfo>
 

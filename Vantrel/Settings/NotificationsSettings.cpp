@@ -1,4 +1,4 @@
-#include "Settings/NotificationsSettings.hpp"
+#include "Vantrel/Settings/NotificationsSettings.hpp"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "Settings/SettingsTab.hpp"
+#include "Vantrel/Settings/SettingsTab.hpp"
 
-#include "Shell/RootNavigator.hpp"
+#include "Vantrel/Shell/RootNavigator.hpp"
 
 namespace vantrel::app {
 

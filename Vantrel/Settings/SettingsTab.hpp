@@ -12,7 +12,7 @@
 
 #include <QString>
 
-#include "Shell/AppSettings.hpp"
+#include "Vantrel/Shell/AppSettings.hpp"
 
 namespace vantrel::app {
 

@@ -1,9 +1,9 @@
-#include "Shell/ASCClientFactory.hpp"
+#include "Vantrel/Shell/ASCClientFactory.hpp"
 
-#include "Client/ASCClient.hpp"
-#include "Client/ASCCredentialsLoader.hpp"
-#include "Client/ASCTokenProvider.hpp"
-#include "Client/CurlHTTPClient.hpp"
+#include "Core/Client/ASCClient.hpp"
+#include "Core/Client/ASCCredentialsLoader.hpp"
+#include "Core/Client/ASCTokenProvider.hpp"
+#include "Core/Client/CurlHTTPClient.hpp"
 
 namespace vantrel::app {
 

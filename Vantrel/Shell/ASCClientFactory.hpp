@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "Client/ASCAuth.hpp"
-#include "Client/ASCClientProtocol.hpp"
-#include "Stores/KeychainStore.hpp"
+#include "Core/Client/ASCAuth.hpp"
+#include "Core/Client/ASCClientProtocol.hpp"
+#include "Core/Stores/KeychainStore.hpp"
 
 namespace vantrel::app {
 

@@ -1,4 +1,4 @@
-#include "Shell/ASCCredentials.hpp"
+#include "Vantrel/Shell/ASCCredentials.hpp"
 
 namespace vantrel::app {
 

@@ -7,7 +7,7 @@
 // Thread-safety: as the store's reads (any thread).
 #pragma once
 
-#include "Stores/KeychainStore.hpp"
+#include "Core/Stores/KeychainStore.hpp"
 
 namespace vantrel::app {
 

@@ -1,4 +1,4 @@
-#include "Shell/AppPreferences.hpp"
+#include "Vantrel/Shell/AppPreferences.hpp"
 
 #include <QByteArray>
 #include <QVariant>

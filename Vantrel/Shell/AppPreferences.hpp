@@ -16,7 +16,7 @@
 #include <QSettings>
 #include <QString>
 
-#include "Foundation/Preferences.hpp"
+#include "Core/Foundation/Preferences.hpp"
 
 namespace vantrel::app {
 

@@ -1,4 +1,4 @@
-#include "Shell/AppSettings.hpp"
+#include "Vantrel/Shell/AppSettings.hpp"
 
 namespace vantrel::app {
 

@@ -1,10 +1,10 @@
-#include "Shell/AppsQuery.hpp"
+#include "Vantrel/Shell/AppsQuery.hpp"
 
 #include <algorithm>
 #include <tuple>
 
-#include "Foundation/Log.hpp"
-#include "Shell/EventBus.hpp"
+#include "Core/Foundation/Log.hpp"
+#include "Vantrel/Shell/EventBus.hpp"
 
 namespace vantrel::app {
 

@@ -16,7 +16,7 @@
 
 #include <QObject>
 
-#include "Stores/CoreStore.hpp"
+#include "Core/Stores/CoreStore.hpp"
 
 namespace vantrel::app {
 

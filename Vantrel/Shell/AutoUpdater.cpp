@@ -1,4 +1,4 @@
-#include "Shell/AutoUpdater.hpp"
+#include "Vantrel/Shell/AutoUpdater.hpp"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "Foundation/URLPolicy.hpp"
-#include "ProgramVersion.hpp"
+#include "Core/Foundation/URLPolicy.hpp"
+#include "Vantrel/ProgramVersion.hpp"
 
 namespace vantrel::app {
 

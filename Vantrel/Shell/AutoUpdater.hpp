@@ -20,10 +20,10 @@
 #include <QString>
 #include <QUrl>
 
-#include "Client/HTTPClient.hpp"
-#include "Foundation/Log.hpp"
-#include "Shell/AppSettings.hpp"
-#include "Shell/TaskPool.hpp"
+#include "Core/Client/HTTPClient.hpp"
+#include "Core/Foundation/Log.hpp"
+#include "Vantrel/Shell/AppSettings.hpp"
+#include "Vantrel/Shell/TaskPool.hpp"
 
 namespace vantrel::app {
 

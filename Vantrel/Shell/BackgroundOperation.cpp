@@ -1,4 +1,4 @@
-#include "Shell/BackgroundOperation.hpp"
+#include "Vantrel/Shell/BackgroundOperation.hpp"
 
 #include <algorithm>
 

@@ -30,7 +30,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "Shell/TaskPool.hpp"
+#include "Vantrel/Shell/TaskPool.hpp"
 
 namespace vantrel::app {
 

@@ -1,11 +1,11 @@
-#include "Shell/BundledFonts.hpp"
+#include "Vantrel/Shell/BundledFonts.hpp"
 
 #include <algorithm>
 #include <set>
 #include <system_error>
 #include <vector>
 
-#include "Foundation/Log.hpp"
+#include "Core/Foundation/Log.hpp"
 
 namespace vantrel::app {
 

@@ -1,4 +1,4 @@
-#include "Shell/EventBus.hpp"
+#include "Vantrel/Shell/EventBus.hpp"
 
 #include <QMetaObject>
 

@@ -1,4 +1,4 @@
-#include "Shell/OperationStatus.hpp"
+#include "Vantrel/Shell/OperationStatus.hpp"
 
 #include <algorithm>
 

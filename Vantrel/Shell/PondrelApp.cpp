@@ -1,7 +1,7 @@
-#include "Shell/PondrelApp.hpp"
+#include "Vantrel/Shell/PondrelApp.hpp"
 
-#include "Shell/EventBus.hpp"
-#include "Shell/UsageSignals.hpp"
+#include "Vantrel/Shell/EventBus.hpp"
+#include "Vantrel/Shell/UsageSignals.hpp"
 
 namespace vantrel::app {
 

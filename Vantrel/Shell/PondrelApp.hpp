@@ -25,11 +25,11 @@
 
 #include <QObject>
 
-#include "Home/WorkspaceIndex.hpp"
-#include "Shell/LaunchService.hpp"
-#include "Shell/StoreSetup.hpp"
-#include "Shell/TaskPool.hpp"
-#include "Shell/UsageSignalWriter.hpp"
+#include "Vantrel/Home/WorkspaceIndex.hpp"
+#include "Vantrel/Shell/LaunchService.hpp"
+#include "Vantrel/Shell/StoreSetup.hpp"
+#include "Vantrel/Shell/TaskPool.hpp"
+#include "Vantrel/Shell/UsageSignalWriter.hpp"
 
 namespace vantrel::app {
 

@@ -1,13 +1,13 @@
-#include "Shell/RootNavigator.hpp"
+#include "Vantrel/Shell/RootNavigator.hpp"
 
 #include <algorithm>
 #include <set>
 
 #include <QUuid>
 
-#include "Shell/EventBus.hpp"
-#include "Shell/NotificationNames.hpp"
-#include "Shell/UsageSignals.hpp"
+#include "Vantrel/Shell/EventBus.hpp"
+#include "Vantrel/Shell/NotificationNames.hpp"
+#include "Vantrel/Shell/UsageSignals.hpp"
 
 namespace vantrel::app {
 

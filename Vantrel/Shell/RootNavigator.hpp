@@ -24,13 +24,13 @@
 #include <QString>
 #include <QVariantMap>
 
-#include "AppDetail/AppSessionStore.hpp"
-#include "Coachmarks/CoachmarkController.hpp"
-#include "Home/WorkspaceIndex.hpp"
-#include "Shell/AppSettings.hpp"
-#include "Shell/AppsQuery.hpp"
-#include "Shell/Scheduler.hpp"
-#include "Shell/SidebarSelection.hpp"
+#include "Vantrel/AppDetail/AppSessionStore.hpp"
+#include "Vantrel/Coachmarks/CoachmarkController.hpp"
+#include "Vantrel/Home/WorkspaceIndex.hpp"
+#include "Vantrel/Shell/AppSettings.hpp"
+#include "Vantrel/Shell/AppsQuery.hpp"
+#include "Vantrel/Shell/Scheduler.hpp"
+#include "Vantrel/Shell/SidebarSelection.hpp"
 
 namespace vantrel::app {
 

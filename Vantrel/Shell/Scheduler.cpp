@@ -1,4 +1,4 @@
-#include "Shell/Scheduler.hpp"
+#include "Vantrel/Shell/Scheduler.hpp"
 
 #include <algorithm>
 #include <map>

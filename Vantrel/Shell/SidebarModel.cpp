@@ -1,8 +1,8 @@
-#include "Shell/SidebarModel.hpp"
+#include "Vantrel/Shell/SidebarModel.hpp"
 
 #include <map>
 
-#include "Records/ASCPlatform.hpp"
+#include "Core/Records/ASCPlatform.hpp"
 
 namespace vantrel::app::SidebarModel {
 

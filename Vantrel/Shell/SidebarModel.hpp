@@ -14,9 +14,9 @@
 
 #include <QString>
 
-#include "Home/WorkspaceIndex.hpp"
-#include "Shell/SidebarSelection.hpp"
-#include "Stores/ManagedModels.hpp"
+#include "Core/Stores/ManagedModels.hpp"
+#include "Vantrel/Home/WorkspaceIndex.hpp"
+#include "Vantrel/Shell/SidebarSelection.hpp"
 
 namespace vantrel::app::SidebarModel {
 

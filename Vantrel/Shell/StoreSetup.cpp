@@ -1,13 +1,13 @@
-#include "Shell/StoreSetup.hpp"
+#include "Vantrel/Shell/StoreSetup.hpp"
 
 #include <system_error>
 
 #include <QDateTime>
 
-#include "Foundation/Files.hpp"
-#include "Foundation/Paths.hpp"
-#include "Stores/CoreSchema.hpp"
-#include "Stores/SQLite.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/Paths.hpp"
+#include "Core/Stores/CoreSchema.hpp"
+#include "Core/Stores/SQLite.hpp"
 
 namespace vantrel::app {
 

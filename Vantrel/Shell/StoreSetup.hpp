@@ -24,8 +24,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "Foundation/Log.hpp"
-#include "Stores/CoreStore.hpp"
+#include "Core/Foundation/Log.hpp"
+#include "Core/Stores/CoreStore.hpp"
 
 namespace vantrel::app {
 

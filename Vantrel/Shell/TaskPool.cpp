@@ -1,4 +1,4 @@
-#include "Shell/TaskPool.hpp"
+#include "Vantrel/Shell/TaskPool.hpp"
 
 #include <algorithm>
 

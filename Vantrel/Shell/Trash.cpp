@@ -1,4 +1,4 @@
-#include "Shell/Trash.hpp"
+#include "Vantrel/Shell/Trash.hpp"
 
 #include <system_error>
 

@@ -1,4 +1,4 @@
-#include "Shell/Uninstaller.hpp"
+#include "Vantrel/Shell/Uninstaller.hpp"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -9,8 +9,8 @@
 #include <QCoreApplication>
 #include <QStandardPaths>
 
-#include "Foundation/Files.hpp"
-#include "Foundation/Paths.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/Paths.hpp"
 
 namespace vantrel::app {
 

@@ -31,10 +31,10 @@
 #include <QObject>
 #include <QString>
 
-#include "Foundation/DetachedLauncher.hpp"
-#include "Foundation/Log.hpp"
-#include "Shell/Alerts.hpp"
-#include "Shell/Scheduler.hpp"
+#include "Core/Foundation/DetachedLauncher.hpp"
+#include "Core/Foundation/Log.hpp"
+#include "Vantrel/Shell/Alerts.hpp"
+#include "Vantrel/Shell/Scheduler.hpp"
 
 namespace vantrel::app {
 

@@ -1,4 +1,4 @@
-#include "Shell/UsageSignalWriter.hpp"
+#include "Vantrel/Shell/UsageSignalWriter.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "Foundation/Files.hpp"
-#include "Foundation/JSON.hpp"
-#include "Foundation/Log.hpp"
-#include "Foundation/Paths.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Core/Foundation/Log.hpp"
+#include "Core/Foundation/Paths.hpp"
 
 namespace vantrel::app {
 

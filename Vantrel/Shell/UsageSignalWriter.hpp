@@ -20,7 +20,7 @@
 #include <string>
 #include <thread>
 
-#include "Foundation/Time.hpp"
+#include "Core/Foundation/Time.hpp"
 
 namespace vantrel::app {
 

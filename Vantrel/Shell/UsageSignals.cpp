@@ -1,4 +1,4 @@
-#include "Shell/UsageSignals.hpp"
+#include "Vantrel/Shell/UsageSignals.hpp"
 
 #include <mutex>
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "Shell/UsageSignalWriter.hpp"
+#include "Vantrel/Shell/UsageSignalWriter.hpp"
 
 namespace vantrel::app {
 

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "AI/AnthropicCredentialsLoader.hpp"
-#include "AI/CachedClaudeClient.hpp"
-#include "ASO/ASOClaudeStack.hpp"
-#include "Client/CurlHTTPClient.hpp"
-#include "Foundation/Files.hpp"
-#include "support/InMemorySecretBackend.hpp"
-#include "support/ScopedEnvironment.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/AI/AnthropicCredentialsLoader.hpp"
+#include "Core/AI/CachedClaudeClient.hpp"
+#include "Core/ASO/ASOClaudeStack.hpp"
+#include "Core/Client/CurlHTTPClient.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "tests/support/InMemorySecretBackend.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

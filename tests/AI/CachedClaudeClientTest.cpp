@@ -1,14 +1,14 @@
-#include "AI/CachedClaudeClient.hpp"
+#include "Core/AI/CachedClaudeClient.hpp"
 
 #include <fstream>
 
 #include <gtest/gtest.h>
 
-#include "AI/ClaudeError.hpp"
-#include "Foundation/Files.hpp"
-#include "support/FakeClaudeClient.hpp"
-#include "support/ManualClock.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/AI/ClaudeError.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "tests/support/FakeClaudeClient.hpp"
+#include "tests/support/ManualClock.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "AI/ClaudeError.hpp"
-#include "AI/ClaudeModels.hpp"
+#include "Core/AI/ClaudeError.hpp"
+#include "Core/AI/ClaudeModels.hpp"
 
 namespace vantrel {
 namespace {

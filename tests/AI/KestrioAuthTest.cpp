@@ -1,4 +1,4 @@
-#include "AI/KestrioAuth.hpp"
+#include "Core/AI/KestrioAuth.hpp"
 
 #include <chrono>
 

@@ -1,17 +1,17 @@
-#include "AI/KestrioClient.hpp"
+#include "Core/AI/KestrioClient.hpp"
 
 #include <gtest/gtest.h>
 
-#include "AI/ClaudeClient.hpp"
-#include "AI/ClaudeError.hpp"
-#include "AI/KestrioConfig.hpp"
-#include "Client/ASCError.hpp"
-#include "Foundation/Cancellation.hpp"
-#include "support/CapturedLog.hpp"
-#include "support/ManualClock.hpp"
-#include "support/RecordingSleeper.hpp"
-#include "support/ScopedEnvironment.hpp"
-#include "support/ScriptedHTTPClient.hpp"
+#include "Core/AI/ClaudeClient.hpp"
+#include "Core/AI/ClaudeError.hpp"
+#include "Core/AI/KestrioConfig.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/Cancellation.hpp"
+#include "tests/support/CapturedLog.hpp"
+#include "tests/support/ManualClock.hpp"
+#include "tests/support/RecordingSleeper.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/ScriptedHTTPClient.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "AI/ClaudeClient.hpp"
-#include "AI/ClaudeError.hpp"
-#include "Client/CurlHTTPClient.hpp"
-#include "support/ManualClock.hpp"
-#include "support/RecordingSleeper.hpp"
-#include "support/ScopedEnvironment.hpp"
-#include "support/StandInAIService.hpp"
+#include "Core/AI/ClaudeClient.hpp"
+#include "Core/AI/ClaudeError.hpp"
+#include "Core/Client/CurlHTTPClient.hpp"
+#include "tests/support/ManualClock.hpp"
+#include "tests/support/RecordingSleeper.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/StandInAIService.hpp"
 
 namespace vantrel {
 namespace {

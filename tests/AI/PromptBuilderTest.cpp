@@ -1,4 +1,4 @@
-#include "AI/PromptBuilder.hpp"
+#include "Core/AI/PromptBuilder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "AI/ReviewReplyDrafter.hpp"
+#include "Core/AI/ReviewReplyDrafter.hpp"
 
 #include <algorithm>
 #include <memory>
 
 #include <gtest/gtest.h>
 
-#include "AI/ClaudeError.hpp"
-#include "Foundation/Text.hpp"
-#include "support/FakeClaudeClient.hpp"
+#include "Core/AI/ClaudeError.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "tests/support/FakeClaudeClient.hpp"
 
 namespace vantrel {
 namespace {

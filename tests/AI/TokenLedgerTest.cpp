@@ -1,4 +1,4 @@
-#include "AI/TokenLedger.hpp"
+#include "Core/AI/TokenLedger.hpp"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "Foundation/Files.hpp"
-#include "Foundation/Paths.hpp"
-#include "support/ManualClock.hpp"
-#include "support/ScopedEnvironment.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/Paths.hpp"
+#include "tests/support/ManualClock.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,9 +1,9 @@
-#include "AI/TranslationCache.hpp"
+#include "Core/AI/TranslationCache.hpp"
 
 #include <gtest/gtest.h>
 
-#include "support/ManualClock.hpp"
-#include "support/TemporaryHome.hpp"
+#include "tests/support/ManualClock.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

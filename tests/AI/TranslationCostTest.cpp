@@ -1,8 +1,8 @@
-#include "AI/TranslationCost.hpp"
+#include "Core/AI/TranslationCost.hpp"
 
 #include <gtest/gtest.h>
 
-#include "AI/ClaudePricing.hpp"
+#include "Core/AI/ClaudePricing.hpp"
 
 namespace vantrel {
 namespace {

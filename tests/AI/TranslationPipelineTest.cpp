@@ -1,18 +1,18 @@
-#include "AI/TranslationPipeline.hpp"
+#include "Core/AI/TranslationPipeline.hpp"
 
 #include <gtest/gtest.h>
 
-#include "AI/ClaudeClient.hpp"
-#include "AI/ClaudeError.hpp"
-#include "AI/TranslationCost.hpp"
-#include "Client/CurlHTTPClient.hpp"
-#include "Foundation/Text.hpp"
-#include "support/CapturedLog.hpp"
-#include "support/FakeClaudeClient.hpp"
-#include "support/RecordingSleeper.hpp"
-#include "support/ScopedEnvironment.hpp"
-#include "support/StandInAIService.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/AI/ClaudeClient.hpp"
+#include "Core/AI/ClaudeError.hpp"
+#include "Core/AI/TranslationCost.hpp"
+#include "Core/Client/CurlHTTPClient.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "tests/support/CapturedLog.hpp"
+#include "tests/support/FakeClaudeClient.hpp"
+#include "tests/support/RecordingSleeper.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/StandInAIService.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

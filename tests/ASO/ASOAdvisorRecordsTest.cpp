@@ -1,8 +1,8 @@
-#include "ASO/ASOAdvisorRecords.hpp"
+#include "Core/ASO/ASOAdvisorRecords.hpp"
 
 #include <gtest/gtest.h>
 
-#include "ASO/AdvisorError.hpp"
+#include "Core/ASO/AdvisorError.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "ASO/ASOAdvisorReplies.hpp"
+#include "Core/ASO/ASOAdvisorReplies.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
-#include "ASO/ASOAdvisor.hpp"
+#include "Core/ASO/ASOAdvisor.hpp"
 
 #include <algorithm>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
 
-#include "AI/ClaudeError.hpp"
-#include "ASO/ASOAdvisorPrompts.hpp"
-#include "Foundation/Cancellation.hpp"
-#include "Foundation/Text.hpp"
-#include "support/FakeClaudeClient.hpp"
+#include "Core/AI/ClaudeError.hpp"
+#include "Core/ASO/ASOAdvisorPrompts.hpp"
+#include "Core/Foundation/Cancellation.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "tests/support/FakeClaudeClient.hpp"
 
 namespace vantrel {
 namespace {

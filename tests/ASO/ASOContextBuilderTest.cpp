@@ -1,10 +1,10 @@
-#include "ASO/ASOContextBuilder.hpp"
+#include "Core/ASO/ASOContextBuilder.hpp"
 
 #include <fstream>
 
 #include <gtest/gtest.h>
 
-#include "support/TemporaryHome.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,13 +1,13 @@
-#include "ASO/ASOExporter.hpp"
+#include "Core/ASO/ASOExporter.hpp"
 
 #include <fstream>
 
 #include <gtest/gtest.h>
 
-#include "Foundation/Crypto.hpp"
-#include "Foundation/Files.hpp"
-#include "Tracking/KeywordSnapshot.hpp"
-#include "Tracking/TrackingTestSupport.hpp"
+#include "Core/Foundation/Crypto.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Tracking/KeywordSnapshot.hpp"
+#include "tests/Tracking/TrackingTestSupport.hpp"
 
 namespace vantrel {
 namespace {

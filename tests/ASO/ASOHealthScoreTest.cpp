@@ -1,10 +1,10 @@
-#include "ASO/ASOHealthScore.hpp"
+#include "Core/ASO/ASOHealthScore.hpp"
 
 #include <gtest/gtest.h>
 
-#include "Foundation/Crypto.hpp"
-#include "Tracking/KeywordSnapshot.hpp"
-#include "Tracking/TrackingTestSupport.hpp"
+#include "Core/Foundation/Crypto.hpp"
+#include "Core/Tracking/KeywordSnapshot.hpp"
+#include "tests/Tracking/TrackingTestSupport.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "ASO/ASOScoringEngine.hpp"
+#include "Core/ASO/ASOScoringEngine.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "ASO/AppStoreHTMLScraper.hpp"
+#include "Core/ASO/AppStoreHTMLScraper.hpp"
 
 #include <gtest/gtest.h>
 
-#include "../Tracking/PublicStoreTesting.hpp"
-#include "Client/ASCError.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "tests/Tracking/PublicStoreTesting.hpp"
 
 namespace vantrel {
 namespace {

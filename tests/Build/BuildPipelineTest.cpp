@@ -1,15 +1,15 @@
-#include "Build/BuildPipeline.hpp"
+#include "Core/Build/BuildPipeline.hpp"
 
 #include <mutex>
 #include <utility>
 
 #include <gtest/gtest.h>
 
-#include "Build/BuildError.hpp"
-#include "Foundation/Files.hpp"
-#include "support/ScopedEnvironment.hpp"
-#include "support/StandInXcrun.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Build/BuildError.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/StandInXcrun.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,10 +1,10 @@
-#include "Build/CommitFilter.hpp"
+#include "Core/Build/CommitFilter.hpp"
 
 #include <gtest/gtest.h>
 
-#include "Build/VersionRangeResolver.hpp"
-#include "support/GitFixture.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Build/VersionRangeResolver.hpp"
+#include "tests/support/GitFixture.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

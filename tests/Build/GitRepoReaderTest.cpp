@@ -1,16 +1,16 @@
-#include "Build/GitRepoReader.hpp"
+#include "Core/Build/GitRepoReader.hpp"
 
 #include <fstream>
 
 #include <gtest/gtest.h>
 
-#include "Build/GitRepoError.hpp"
-#include "Build/SemverNormaliser.hpp"
-#include "support/FakeProcessRunner.hpp"
-#include "support/GitFixture.hpp"
-#include "support/ScopedEnvironment.hpp"
-#include "support/StandInXcrun.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Build/GitRepoError.hpp"
+#include "Core/Build/SemverNormaliser.hpp"
+#include "tests/support/FakeProcessRunner.hpp"
+#include "tests/support/GitFixture.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/StandInXcrun.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,11 +1,11 @@
-#include "Build/MCPBuildConfigStore.hpp"
+#include "Core/Build/MCPBuildConfigStore.hpp"
 
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
-#include "Foundation/Files.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,12 +1,12 @@
-#include "Build/ReleaseNotesGenerator.hpp"
+#include "Core/Build/ReleaseNotesGenerator.hpp"
 
 #include <gtest/gtest.h>
 
-#include "AI/ClaudeError.hpp"
-#include "Build/ReleaseNotesError.hpp"
-#include "Foundation/Text.hpp"
-#include "support/CapturedLog.hpp"
-#include "support/FakeClaudeClient.hpp"
+#include "Core/AI/ClaudeError.hpp"
+#include "Core/Build/ReleaseNotesError.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "tests/support/CapturedLog.hpp"
+#include "tests/support/FakeClaudeClient.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,11 +1,11 @@
-#include "Build/XcodeVersionBumper.hpp"
+#include "Core/Build/XcodeVersionBumper.hpp"
 
 #include <gtest/gtest.h>
 
-#include "Build/XcodeVersionError.hpp"
-#include "Foundation/Files.hpp"
-#include "support/StandInXcrun.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Build/XcodeVersionError.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "tests/support/StandInXcrun.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

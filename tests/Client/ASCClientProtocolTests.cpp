@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Client/ASCError.hpp"
-#include "Revenue/SalesReportVersion.hpp"
-#include "support/FakeASCClient.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Revenue/SalesReportVersion.hpp"
+#include "tests/support/FakeASCClient.hpp"
 
 namespace vantrel {
 namespace {

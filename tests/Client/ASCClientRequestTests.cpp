@@ -3,11 +3,11 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "Client/ASCClient.hpp"
-#include "Foundation/Cancellation.hpp"
-#include "support/ASCClientTesting.hpp"
-#include "support/CapturedLog.hpp"
-#include "support/ScriptedHTTPClient.hpp"
+#include "Core/Client/ASCClient.hpp"
+#include "Core/Foundation/Cancellation.hpp"
+#include "tests/support/ASCClientTesting.hpp"
+#include "tests/support/CapturedLog.hpp"
+#include "tests/support/ScriptedHTTPClient.hpp"
 
 namespace vantrel {
 namespace {

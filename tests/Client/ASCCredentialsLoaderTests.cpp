@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "Client/ASCCredentialsLoader.hpp"
-#include "Foundation/Files.hpp"
-#include "support/InMemorySecretBackend.hpp"
-#include "support/ScriptedHTTPClient.hpp"
-#include "support/TemporaryHome.hpp"
-#include "support/TestKeys.hpp"
+#include "Core/Client/ASCCredentialsLoader.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "tests/support/InMemorySecretBackend.hpp"
+#include "tests/support/ScriptedHTTPClient.hpp"
+#include "tests/support/TemporaryHome.hpp"
+#include "tests/support/TestKeys.hpp"
 
 namespace vantrel {
 namespace {

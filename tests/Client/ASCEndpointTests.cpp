@@ -2,12 +2,12 @@
 
 #include <fstream>
 
-#include "Client/ASCClient.hpp"
-#include "Foundation/Cancellation.hpp"
-#include "Foundation/Files.hpp"
-#include "Foundation/URL.hpp"
-#include "support/ScriptedHTTPClient.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Client/ASCClient.hpp"
+#include "Core/Foundation/Cancellation.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/URL.hpp"
+#include "tests/support/ScriptedHTTPClient.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Client/ASCError.hpp"
+#include "Core/Client/ASCError.hpp"
 
 namespace vantrel {
 namespace {

@@ -3,10 +3,10 @@
 
 #include <fstream>
 
-#include "Client/ASCClient.hpp"
-#include "Client/CurlHTTPClient.hpp"
-#include "support/StandInASC.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Client/ASCClient.hpp"
+#include "Core/Client/CurlHTTPClient.hpp"
+#include "tests/support/StandInASC.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

@@ -4,10 +4,10 @@
 #include <thread>
 #include <vector>
 
-#include "Client/ASCAuth.hpp"
-#include "Client/ASCError.hpp"
-#include "Client/ASCTokenProvider.hpp"
-#include "support/TestKeys.hpp"
+#include "Core/Client/ASCAuth.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Client/ASCTokenProvider.hpp"
+#include "tests/support/TestKeys.hpp"
 
 namespace vantrel {
 namespace {

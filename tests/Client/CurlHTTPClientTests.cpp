@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "Client/ASCError.hpp"
-#include "Client/CurlHTTPClient.hpp"
-#include "support/LoopbackServer.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Client/CurlHTTPClient.hpp"
+#include "tests/support/LoopbackServer.hpp"
 
 namespace vantrel {
 namespace {

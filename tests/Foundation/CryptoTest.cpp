@@ -1,4 +1,4 @@
-#include "Foundation/Crypto.hpp"
+#include "Core/Foundation/Crypto.hpp"
 
 #include <regex>
 #include <set>

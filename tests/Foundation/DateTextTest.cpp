@@ -5,7 +5,7 @@
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
 
-#include "Foundation/DateText.hpp"
+#include "Core/Foundation/DateText.hpp"
 
 namespace vantrel {
 namespace {

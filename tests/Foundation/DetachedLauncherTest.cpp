@@ -1,4 +1,4 @@
-#include "Foundation/DetachedLauncher.hpp"
+#include "Core/Foundation/DetachedLauncher.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/TemporaryHome.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "Foundation/Files.hpp"
+#include "Core/Foundation/Files.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/TemporaryHome.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::files {
 namespace {

@@ -1,4 +1,4 @@
-#include "Foundation/Gzip.hpp"
+#include "Core/Foundation/Gzip.hpp"
 
 #include <string>
 

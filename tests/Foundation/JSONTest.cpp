@@ -1,4 +1,4 @@
-#include "Foundation/JSON.hpp"
+#include "Core/Foundation/JSON.hpp"
 
 #include <cmath>
 #include <limits>

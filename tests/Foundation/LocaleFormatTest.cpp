@@ -1,4 +1,4 @@
-#include "Foundation/LocaleFormat.hpp"
+#include "Core/Foundation/LocaleFormat.hpp"
 
 #include <algorithm>
 #include <chrono>

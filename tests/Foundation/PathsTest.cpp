@@ -1,4 +1,4 @@
-#include "Foundation/Paths.hpp"
+#include "Core/Foundation/Paths.hpp"
 
 #include <cstdlib>
 #include <optional>
@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/ScopedEnvironment.hpp"
-#include "support/TemporaryHome.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::paths {
 namespace {

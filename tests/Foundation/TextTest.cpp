@@ -1,4 +1,4 @@
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Foundation/Time.hpp"
+#include "Core/Foundation/Time.hpp"
 
 #include <thread>
 

@@ -1,10 +1,10 @@
-#include "Metadata/ASOMetadataApplier.hpp"
+#include "Core/Metadata/ASOMetadataApplier.hpp"
 
 #include <gtest/gtest.h>
 
-#include "Client/ASCError.hpp"
-#include "MetadataTestSupport.hpp"
-#include "support/FakeASCClient.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "tests/Metadata/MetadataTestSupport.hpp"
+#include "tests/support/FakeASCClient.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,8 +1,8 @@
-#include "Metadata/EnglishLocaleExpansion.hpp"
+#include "Core/Metadata/EnglishLocaleExpansion.hpp"
 
 #include <gtest/gtest.h>
 
-#include "Metadata/AppleLocales.hpp"
+#include "Core/Metadata/AppleLocales.hpp"
 
 namespace vantrel {
 namespace {

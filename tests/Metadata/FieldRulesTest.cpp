@@ -1,4 +1,4 @@
-#include "Metadata/FieldRules.hpp"
+#include "Core/Metadata/FieldRules.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Metadata/FieldType.hpp"
+#include "Core/Metadata/FieldType.hpp"
 
 namespace vantrel {
 namespace {

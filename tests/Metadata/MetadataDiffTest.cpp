@@ -1,10 +1,10 @@
-#include "Metadata/PendingChange.hpp"
+#include "Core/Metadata/PendingChange.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "support/TemporaryHome.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,12 +1,12 @@
-#include "Metadata/MetadataFolder.hpp"
+#include "Core/Metadata/MetadataFolder.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "Foundation/Files.hpp"
-#include "Stores/PlatformContext.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Stores/PlatformContext.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,14 +1,14 @@
-#include "Metadata/MetadataStore.hpp"
+#include "Core/Metadata/MetadataStore.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "Client/ASCError.hpp"
-#include "Metadata/PendingChange.hpp"
-#include "MetadataTestSupport.hpp"
-#include "support/FakeASCClient.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Metadata/PendingChange.hpp"
+#include "tests/Metadata/MetadataTestSupport.hpp"
+#include "tests/support/FakeASCClient.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "Metadata/MetadataStore.hpp"
+#include "Core/Metadata/MetadataStore.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "Client/ASCError.hpp"
-#include "MetadataTestSupport.hpp"
-#include "support/CapturedLog.hpp"
-#include "support/FakeASCClient.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "tests/Metadata/MetadataTestSupport.hpp"
+#include "tests/support/CapturedLog.hpp"
+#include "tests/support/FakeASCClient.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,12 +1,12 @@
 // Pull, local edit and push against the stand-in App Store Connect, through the real client.
 #include <gtest/gtest.h>
 
-#include "Foundation/JSON.hpp"
-#include "Metadata/MetadataStore.hpp"
-#include "Metadata/PendingChange.hpp"
-#include "MetadataTestSupport.hpp"
-#include "support/StandInASC.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Core/Metadata/MetadataStore.hpp"
+#include "Core/Metadata/PendingChange.hpp"
+#include "tests/Metadata/MetadataTestSupport.hpp"
+#include "tests/support/StandInASC.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,10 +1,10 @@
-#include "Metadata/MetadataSnapshot.hpp"
+#include "Core/Metadata/MetadataSnapshot.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "support/TemporaryHome.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

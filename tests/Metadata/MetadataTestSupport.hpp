@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "Records/AppRecords.hpp"
-#include "Records/JSONAPIDocuments.hpp"
-#include "Stores/PlatformContext.hpp"
+#include "Core/Records/AppRecords.hpp"
+#include "Core/Records/JSONAPIDocuments.hpp"
+#include "Core/Stores/PlatformContext.hpp"
 
 namespace vantrel::testing {
 

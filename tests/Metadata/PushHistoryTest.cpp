@@ -1,12 +1,12 @@
-#include "Metadata/PushHistoryEntry.hpp"
+#include "Core/Metadata/PushHistoryEntry.hpp"
 
 #include <gtest/gtest.h>
 
-#include "Metadata/FieldRule.hpp"
-#include "Stores/CoreStore.hpp"
-#include "support/CapturedLog.hpp"
-#include "support/ManualClock.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Metadata/FieldRule.hpp"
+#include "Core/Stores/CoreStore.hpp"
+#include "tests/support/CapturedLog.hpp"
+#include "tests/support/ManualClock.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

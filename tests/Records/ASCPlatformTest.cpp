@@ -1,8 +1,8 @@
-#include "Records/ASCPlatform.hpp"
+#include "Core/Records/ASCPlatform.hpp"
 
 #include <gtest/gtest.h>
 
-#include "Decode.hpp"
+#include "tests/Records/Decode.hpp"
 
 namespace vantrel {
 namespace {

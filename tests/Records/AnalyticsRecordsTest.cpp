@@ -1,8 +1,8 @@
-#include "Records/AnalyticsRecords.hpp"
+#include "Core/Records/AnalyticsRecords.hpp"
 
 #include <gtest/gtest.h>
 
-#include "Decode.hpp"
+#include "tests/Records/Decode.hpp"
 
 namespace vantrel {
 namespace {

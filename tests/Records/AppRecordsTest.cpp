@@ -1,10 +1,10 @@
-#include "Records/AppRecords.hpp"
+#include "Core/Records/AppRecords.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "Decode.hpp"
+#include "tests/Records/Decode.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,9 +1,9 @@
-#include "Records/BuildRecords.hpp"
+#include "Core/Records/BuildRecords.hpp"
 
 #include <gtest/gtest.h>
 
-#include "Decode.hpp"
-#include "Records/PatchBodies.hpp"
+#include "Core/Records/PatchBodies.hpp"
+#include "tests/Records/Decode.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,11 +1,11 @@
-#include "Records/JSONAPIDocuments.hpp"
+#include "Core/Records/JSONAPIDocuments.hpp"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "Decode.hpp"
-#include "Records/AppRecords.hpp"
+#include "Core/Records/AppRecords.hpp"
+#include "tests/Records/Decode.hpp"
 
 namespace vantrel {
 namespace {

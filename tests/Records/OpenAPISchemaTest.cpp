@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "Foundation/Files.hpp"
-#include "Foundation/JSON.hpp"
-#include "Records/ASCPlatform.hpp"
-#include "Records/AnalyticsRecords.hpp"
-#include "Records/AppRecords.hpp"
-#include "Records/BuildRecords.hpp"
-#include "Records/CreateBodies.hpp"
-#include "Records/PatchBodies.hpp"
-#include "Records/ReviewRecords.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Core/Records/ASCPlatform.hpp"
+#include "Core/Records/AnalyticsRecords.hpp"
+#include "Core/Records/AppRecords.hpp"
+#include "Core/Records/BuildRecords.hpp"
+#include "Core/Records/CreateBodies.hpp"
+#include "Core/Records/PatchBodies.hpp"
+#include "Core/Records/ReviewRecords.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "Records/PatchBodies.hpp"
+#include "Core/Records/PatchBodies.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "Records/ReviewRecords.hpp"
+#include "Core/Records/ReviewRecords.hpp"
 
 #include <gtest/gtest.h>
 
-#include "Decode.hpp"
-#include "Records/JSONAPIDocuments.hpp"
+#include "Core/Records/JSONAPIDocuments.hpp"
+#include "tests/Records/Decode.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,11 +1,11 @@
-#include "Records/ScreenshotRecords.hpp"
+#include "Core/Records/ScreenshotRecords.hpp"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "Decode.hpp"
-#include "Records/JSONAPIDocuments.hpp"
+#include "Core/Records/JSONAPIDocuments.hpp"
+#include "tests/Records/Decode.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,11 +1,11 @@
-#include "Revenue/AnalyticsReportParser.hpp"
+#include "Core/Revenue/AnalyticsReportParser.hpp"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "Foundation/Gzip.hpp"
+#include "Core/Foundation/Gzip.hpp"
 
 namespace vantrel {
 namespace {

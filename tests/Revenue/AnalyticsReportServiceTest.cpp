@@ -1,12 +1,12 @@
-#include "Revenue/AnalyticsReportService.hpp"
+#include "Core/Revenue/AnalyticsReportService.hpp"
 
 #include <gtest/gtest.h>
 
-#include "Client/ASCError.hpp"
-#include "Foundation/Gzip.hpp"
-#include "Revenue/PacificDays.hpp"
-#include "support/CapturedLog.hpp"
-#include "support/FakeASCClient.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/Gzip.hpp"
+#include "Core/Revenue/PacificDays.hpp"
+#include "tests/support/CapturedLog.hpp"
+#include "tests/support/FakeASCClient.hpp"
 
 namespace vantrel {
 namespace {

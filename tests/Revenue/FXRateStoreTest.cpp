@@ -1,15 +1,15 @@
-#include "Revenue/FXRateStore.hpp"
+#include "Core/Revenue/FXRateStore.hpp"
 
 #include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
 
-#include "Client/CurlHTTPClient.hpp"
-#include "support/InMemoryPreferences.hpp"
-#include "support/LoopbackServer.hpp"
-#include "support/ManualClock.hpp"
-#include "support/ScopedEnvironment.hpp"
+#include "Core/Client/CurlHTTPClient.hpp"
+#include "tests/support/InMemoryPreferences.hpp"
+#include "tests/support/LoopbackServer.hpp"
+#include "tests/support/ManualClock.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 
 namespace vantrel {
 namespace {

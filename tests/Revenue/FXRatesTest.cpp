@@ -1,11 +1,11 @@
-#include "Revenue/FXRates.hpp"
+#include "Core/Revenue/FXRates.hpp"
 
 #include <unicode/locid.h>
 
 #include <gtest/gtest.h>
 
-#include "Revenue/DisplayCurrency.hpp"
-#include "support/InMemoryPreferences.hpp"
+#include "Core/Revenue/DisplayCurrency.hpp"
+#include "tests/support/InMemoryPreferences.hpp"
 
 namespace vantrel {
 namespace {

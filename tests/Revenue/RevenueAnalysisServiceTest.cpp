@@ -1,4 +1,4 @@
-#include "Revenue/RevenueAnalysisService.hpp"
+#include "Core/Revenue/RevenueAnalysisService.hpp"
 
 #include <unicode/locid.h>
 
@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "AI/ClaudeError.hpp"
-#include "Foundation/Text.hpp"
-#include "support/FakeClaudeClient.hpp"
+#include "Core/AI/ClaudeError.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "tests/support/FakeClaudeClient.hpp"
 
 namespace vantrel {
 namespace {

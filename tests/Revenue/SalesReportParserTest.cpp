@@ -1,10 +1,10 @@
-#include "Revenue/SalesReportParser.hpp"
+#include "Core/Revenue/SalesReportParser.hpp"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "Foundation/Gzip.hpp"
+#include "Core/Foundation/Gzip.hpp"
 
 namespace vantrel {
 namespace {

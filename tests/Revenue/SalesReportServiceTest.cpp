@@ -1,4 +1,4 @@
-#include "Revenue/SalesReportService.hpp"
+#include "Core/Revenue/SalesReportService.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -10,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include "Client/ASCAuth.hpp"
-#include "Client/CurlHTTPClient.hpp"
-#include "Foundation/Gzip.hpp"
-#include "Revenue/PacificDays.hpp"
-#include "support/CapturedLog.hpp"
-#include "support/StandInASC.hpp"
+#include "Core/Client/ASCAuth.hpp"
+#include "Core/Client/CurlHTTPClient.hpp"
+#include "Core/Foundation/Gzip.hpp"
+#include "Core/Revenue/PacificDays.hpp"
+#include "tests/support/CapturedLog.hpp"
+#include "tests/support/StandInASC.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "Revenue/SalesRowAttribution.hpp"
+#include "Core/Revenue/SalesRowAttribution.hpp"
 
 #include <string>
 #include <vector>

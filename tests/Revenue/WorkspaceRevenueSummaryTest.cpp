@@ -1,4 +1,4 @@
-#include "Revenue/WorkspaceRevenueSummary.hpp"
+#include "Core/Revenue/WorkspaceRevenueSummary.hpp"
 
 #include <chrono>
 #include <string>

@@ -1,4 +1,4 @@
-#include "Screenshots/ScreenshotDisplayType.hpp"
+#include "Core/Screenshots/ScreenshotDisplayType.hpp"
 
 #include <gtest/gtest.h>
 

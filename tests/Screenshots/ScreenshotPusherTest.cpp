@@ -1,15 +1,15 @@
-#include "Screenshots/ScreenshotPusher.hpp"
+#include "Core/Screenshots/ScreenshotPusher.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
 
-#include "Client/ASCError.hpp"
-#include "Foundation/Crypto.hpp"
-#include "Foundation/Files.hpp"
-#include "ScreenshotService.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/Crypto.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "tests/Screenshots/ScreenshotService.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "Metadata/AppleLocales.hpp"
-#include "Screenshots/LocalScreenshotScanner.hpp"
-#include "Screenshots/ScreenshotPushScanner.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Metadata/AppleLocales.hpp"
+#include "Core/Screenshots/LocalScreenshotScanner.hpp"
+#include "Core/Screenshots/ScreenshotPushScanner.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "Client/ASCError.hpp"
-#include "Foundation/Crypto.hpp"
-#include "support/FakeASCClient.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/Crypto.hpp"
+#include "tests/support/FakeASCClient.hpp"
 
 namespace vantrel::testing {
 

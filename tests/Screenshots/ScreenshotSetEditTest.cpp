@@ -1,13 +1,13 @@
-#include "Screenshots/ScreenshotSetEdit.hpp"
+#include "Core/Screenshots/ScreenshotSetEdit.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "Client/ASCError.hpp"
-#include "ScreenshotService.hpp"
-#include "Screenshots/ScreenshotPusher.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Screenshots/ScreenshotPusher.hpp"
+#include "tests/Screenshots/ScreenshotService.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

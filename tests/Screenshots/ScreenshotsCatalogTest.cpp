@@ -1,4 +1,4 @@
-#include "Screenshots/ScreenshotsCatalog.hpp"
+#include "Core/Screenshots/ScreenshotsCatalog.hpp"
 
 #include <gtest/gtest.h>
 

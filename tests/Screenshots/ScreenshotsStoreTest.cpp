@@ -1,16 +1,16 @@
-#include "Screenshots/ScreenshotsStore.hpp"
+#include "Core/Screenshots/ScreenshotsStore.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "Client/ASCError.hpp"
-#include "Foundation/Cancellation.hpp"
-#include "Foundation/Files.hpp"
-#include "support/FakeASCClient.hpp"
-#include "support/LoopbackServer.hpp"
-#include "support/ScriptedHTTPClient.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/Cancellation.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "tests/support/FakeASCClient.hpp"
+#include "tests/support/LoopbackServer.hpp"
+#include "tests/support/ScriptedHTTPClient.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "Screenshots/Slug.hpp"
+#include "Core/Screenshots/Slug.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "Client/ASCError.hpp"
-#include "Registry/ToolRegistry.hpp"
-#include "ServerTestSupport.hpp"
-#include "Tools/AppInfoTools.hpp"
-#include "support/FakeASCClient.hpp"
-#include "support/StandInASC.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Server/Registry/ToolRegistry.hpp"
+#include "Server/Tools/AppInfoTools.hpp"
+#include "tests/Server/ServerTestSupport.hpp"
+#include "tests/support/FakeASCClient.hpp"
+#include "tests/support/StandInASC.hpp"
 
 namespace vantrel::mcp {
 namespace {

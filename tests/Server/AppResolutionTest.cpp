@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "ServerTestSupport.hpp"
-#include "Tools/AppResolution.hpp"
-#include "Tools/ToolError.hpp"
-#include "support/FakeASCClient.hpp"
+#include "Server/Tools/AppResolution.hpp"
+#include "Server/Tools/ToolError.hpp"
+#include "tests/Server/ServerTestSupport.hpp"
+#include "tests/support/FakeASCClient.hpp"
 
 namespace vantrel::mcp {
 namespace {

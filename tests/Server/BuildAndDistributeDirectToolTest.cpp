@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Foundation/Files.hpp"
-#include "ServerTestSupport.hpp"
-#include "Tools/BuildAndDistributeDirectTool.hpp"
-#include "support/ScopedEnvironment.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Server/Tools/BuildAndDistributeDirectTool.hpp"
+#include "tests/Server/ServerTestSupport.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::mcp {
 namespace {

@@ -4,17 +4,17 @@
 #include <fstream>
 #include <thread>
 
-#include "Build/BuildError.hpp"
-#include "Build/MCPBuildConfigStore.hpp"
-#include "Foundation/Files.hpp"
-#include "Jobs/JobLauncher.hpp"
-#include "Jobs/JobRunner.hpp"
-#include "ServerTestSupport.hpp"
-#include "Tools/BuildAndShipTool.hpp"
-#include "support/FakeASCClient.hpp"
-#include "support/RecordingSleeper.hpp"
-#include "support/ScopedEnvironment.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Build/BuildError.hpp"
+#include "Core/Build/MCPBuildConfigStore.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Server/Jobs/JobLauncher.hpp"
+#include "Server/Jobs/JobRunner.hpp"
+#include "Server/Tools/BuildAndShipTool.hpp"
+#include "tests/Server/ServerTestSupport.hpp"
+#include "tests/support/FakeASCClient.hpp"
+#include "tests/support/RecordingSleeper.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::mcp {
 namespace {

@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <optional>
 
-#include "Build/MCPBuildConfigStore.hpp"
-#include "Foundation/Files.hpp"
-#include "Release/BuildConfigResolution.hpp"
-#include "Release/KeyStaging.hpp"
-#include "ServerTestSupport.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Build/MCPBuildConfigStore.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Server/Release/BuildConfigResolution.hpp"
+#include "Server/Release/KeyStaging.hpp"
+#include "tests/Server/ServerTestSupport.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::mcp {
 namespace {

@@ -2,13 +2,13 @@
 
 #include <filesystem>
 
-#include "Build/MCPBuildConfigStore.hpp"
-#include "Build/ToolPaths.hpp"
-#include "ServerTestSupport.hpp"
-#include "Tools/BumpXcodeVersionTool.hpp"
-#include "support/FakeASCClient.hpp"
-#include "support/FakeProcessRunner.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Build/MCPBuildConfigStore.hpp"
+#include "Core/Build/ToolPaths.hpp"
+#include "Server/Tools/BumpXcodeVersionTool.hpp"
+#include "tests/Server/ServerTestSupport.hpp"
+#include "tests/support/FakeASCClient.hpp"
+#include "tests/support/FakeProcessRunner.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::mcp {
 namespace {

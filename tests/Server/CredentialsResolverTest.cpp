@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "Client/ASCError.hpp"
-#include "Foundation/Crypto.hpp"
-#include "Registry/CredentialsResolver.hpp"
-#include "support/InMemorySecretBackend.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/Crypto.hpp"
+#include "Server/Registry/CredentialsResolver.hpp"
+#include "tests/support/InMemorySecretBackend.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 #include <openssl/ec.h>
 #include <openssl/evp.h>

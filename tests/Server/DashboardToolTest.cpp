@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "Client/ASCError.hpp"
-#include "Foundation/Gzip.hpp"
-#include "ServerTestSupport.hpp"
-#include "Tools/DashboardTool.hpp"
-#include "Tools/GetSalesReportTool.hpp"
-#include "support/FakeASCClient.hpp"
-#include "support/ScopedEnvironment.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/Gzip.hpp"
+#include "Server/Tools/DashboardTool.hpp"
+#include "Server/Tools/GetSalesReportTool.hpp"
+#include "tests/Server/ServerTestSupport.hpp"
+#include "tests/support/FakeASCClient.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::mcp {
 namespace {

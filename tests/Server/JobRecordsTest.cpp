@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Jobs/JobRecords.hpp"
+#include "Server/Jobs/JobRecords.hpp"
 
 namespace vantrel::mcp {
 namespace {

@@ -5,11 +5,11 @@
 #include <fstream>
 #include <thread>
 
-#include "Jobs/JobLauncher.hpp"
-#include "Jobs/JobRunner.hpp"
-#include "Registry/CredentialsError.hpp"
-#include "ServerTestSupport.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Server/Jobs/JobLauncher.hpp"
+#include "Server/Jobs/JobRunner.hpp"
+#include "Server/Registry/CredentialsError.hpp"
+#include "tests/Server/ServerTestSupport.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::mcp {
 namespace {

@@ -8,10 +8,10 @@
 #include <map>
 #include <thread>
 
-#include "Jobs/JobStore.hpp"
-#include "ServerTestSupport.hpp"
-#include "support/FakeProcessTable.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Server/Jobs/JobStore.hpp"
+#include "tests/Server/ServerTestSupport.hpp"
+#include "tests/support/FakeProcessTable.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::mcp {
 namespace {

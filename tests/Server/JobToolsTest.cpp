@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include "ServerTestSupport.hpp"
-#include "Tools/JobTools.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Server/Tools/JobTools.hpp"
+#include "tests/Server/ServerTestSupport.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::mcp {
 namespace {

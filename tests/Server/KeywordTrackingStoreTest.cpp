@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "ServerTestSupport.hpp"
-#include "Tracking/KeywordTrackingStore.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Server/Tracking/KeywordTrackingStore.hpp"
+#include "tests/Server/ServerTestSupport.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::mcp {
 namespace {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "ServerTestSupport.hpp"
-#include "Tools/KeywordTrackingTools.hpp"
-#include "support/FakeASCClient.hpp"
-#include "support/ScriptedHTTPClient.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Server/Tools/KeywordTrackingTools.hpp"
+#include "tests/Server/ServerTestSupport.hpp"
+#include "tests/support/FakeASCClient.hpp"
+#include "tests/support/ScriptedHTTPClient.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::mcp {
 namespace {

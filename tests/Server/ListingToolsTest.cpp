@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "ServerTestSupport.hpp"
-#include "Tools/ListingTools.hpp"
-#include "support/FakeASCClient.hpp"
+#include "Server/Tools/ListingTools.hpp"
+#include "tests/Server/ServerTestSupport.hpp"
+#include "tests/support/FakeASCClient.hpp"
 
 namespace vantrel::mcp {
 namespace {

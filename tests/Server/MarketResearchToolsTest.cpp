@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "ServerTestSupport.hpp"
-#include "Tools/MarketResearchTools.hpp"
-#include "Tools/ToolError.hpp"
-#include "support/RecordingSleeper.hpp"
-#include "support/ScriptedHTTPClient.hpp"
+#include "Server/Tools/MarketResearchTools.hpp"
+#include "Server/Tools/ToolError.hpp"
+#include "tests/Server/ServerTestSupport.hpp"
+#include "tests/support/RecordingSleeper.hpp"
+#include "tests/support/ScriptedHTTPClient.hpp"
 
 namespace vantrel::mcp {
 namespace {

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <map>
 
-#include "Client/ASCError.hpp"
-#include "Registry/ToolRegistry.hpp"
-#include "ServerTestSupport.hpp"
-#include "Tools/BulkPushMetadataTool.hpp"
-#include "Tools/FieldPush.hpp"
-#include "Tools/PushMetadataTool.hpp"
-#include "support/FakeASCClient.hpp"
-#include "support/StandInASC.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Server/Registry/ToolRegistry.hpp"
+#include "Server/Tools/BulkPushMetadataTool.hpp"
+#include "Server/Tools/FieldPush.hpp"
+#include "Server/Tools/PushMetadataTool.hpp"
+#include "tests/Server/ServerTestSupport.hpp"
+#include "tests/support/FakeASCClient.hpp"
+#include "tests/support/StandInASC.hpp"
 
 namespace vantrel::mcp {
 namespace {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "Registry/ToolRegistry.hpp"
-#include "ServerTestSupport.hpp"
-#include "Tools/AppResolution.hpp"
-#include "Tools/MetadataPayload.hpp"
-#include "Tools/MetadataReadTools.hpp"
-#include "support/FakeASCClient.hpp"
-#include "support/StandInASC.hpp"
+#include "Server/Registry/ToolRegistry.hpp"
+#include "Server/Tools/AppResolution.hpp"
+#include "Server/Tools/MetadataPayload.hpp"
+#include "Server/Tools/MetadataReadTools.hpp"
+#include "tests/Server/ServerTestSupport.hpp"
+#include "tests/support/FakeASCClient.hpp"
+#include "tests/support/StandInASC.hpp"
 
 namespace vantrel::mcp {
 namespace {

@@ -7,18 +7,18 @@
 #include <regex>
 #include <set>
 
-#include "Foundation/Files.hpp"
-#include "Foundation/Time.hpp"
-#include "Registry/ToolRegistry.hpp"
-#include "ServerTestSupport.hpp"
-#include "Snapshots/MetadataSnapshotStore.hpp"
-#include "Tools/DiffMetadataTool.hpp"
-#include "Tools/MetadataPayload.hpp"
-#include "Tools/SnapshotTools.hpp"
-#include "Tools/ToolArguments.hpp"
-#include "support/FakeASCClient.hpp"
-#include "support/StandInASC.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/Time.hpp"
+#include "Server/Registry/ToolRegistry.hpp"
+#include "Server/Snapshots/MetadataSnapshotStore.hpp"
+#include "Server/Tools/DiffMetadataTool.hpp"
+#include "Server/Tools/MetadataPayload.hpp"
+#include "Server/Tools/SnapshotTools.hpp"
+#include "Server/Tools/ToolArguments.hpp"
+#include "tests/Server/ServerTestSupport.hpp"
+#include "tests/support/FakeASCClient.hpp"
+#include "tests/support/StandInASC.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::mcp {
 namespace {

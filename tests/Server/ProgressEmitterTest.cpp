@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Jobs/ProgressEmitter.hpp"
-#include "ServerTestSupport.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Server/Jobs/ProgressEmitter.hpp"
+#include "tests/Server/ServerTestSupport.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::mcp {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Protocol/JSONValue.hpp"
-#include "Protocol/MCPRecords.hpp"
-#include "Protocol/MCPServer.hpp"
+#include "Server/Protocol/JSONValue.hpp"
+#include "Server/Protocol/MCPRecords.hpp"
+#include "Server/Protocol/MCPServer.hpp"
 
 namespace vantrel::mcp {
 namespace {

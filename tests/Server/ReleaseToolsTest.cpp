@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "Build/MCPBuildConfigStore.hpp"
-#include "Registry/ToolRegistry.hpp"
-#include "ServerTestSupport.hpp"
-#include "Tools/ReleaseControlTools.hpp"
-#include "Tools/TestFlightTools.hpp"
-#include "Tools/VersionTools.hpp"
-#include "support/FakeASCClient.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Build/MCPBuildConfigStore.hpp"
+#include "Server/Registry/ToolRegistry.hpp"
+#include "Server/Tools/ReleaseControlTools.hpp"
+#include "Server/Tools/TestFlightTools.hpp"
+#include "Server/Tools/VersionTools.hpp"
+#include "tests/Server/ServerTestSupport.hpp"
+#include "tests/support/FakeASCClient.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::mcp {
 namespace {

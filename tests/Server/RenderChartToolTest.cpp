@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Foundation/Crypto.hpp"
-#include "ServerTestSupport.hpp"
-#include "Tools/RenderChartTool.hpp"
+#include "Core/Foundation/Crypto.hpp"
+#include "Server/Tools/RenderChartTool.hpp"
+#include "tests/Server/ServerTestSupport.hpp"
 
 namespace vantrel::mcp {
 namespace {

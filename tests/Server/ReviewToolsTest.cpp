@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "Client/ASCError.hpp"
-#include "ServerTestSupport.hpp"
-#include "Tools/RespondToReviewTool.hpp"
-#include "Tools/ReviewStatusTool.hpp"
-#include "support/FakeASCClient.hpp"
-#include "support/ScopedEnvironment.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Server/Tools/RespondToReviewTool.hpp"
+#include "Server/Tools/ReviewStatusTool.hpp"
+#include "tests/Server/ServerTestSupport.hpp"
+#include "tests/support/FakeASCClient.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 
 namespace vantrel::mcp {
 namespace {

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <regex>
 
-#include "Chart/SVGChartRenderer.hpp"
+#include "Server/Chart/SVGChartRenderer.hpp"
 
 namespace vantrel::mcp {
 namespace {

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "Client/ASCError.hpp"
-#include "Foundation/Gzip.hpp"
-#include "Revenue/PacificDays.hpp"
-#include "ServerTestSupport.hpp"
-#include "Tools/GetSalesReportTool.hpp"
-#include "Tools/MarketRows.hpp"
-#include "support/FakeASCClient.hpp"
-#include "support/ScopedEnvironment.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/Gzip.hpp"
+#include "Core/Revenue/PacificDays.hpp"
+#include "Server/Tools/GetSalesReportTool.hpp"
+#include "Server/Tools/MarketRows.hpp"
+#include "tests/Server/ServerTestSupport.hpp"
+#include "tests/support/FakeASCClient.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 
 namespace vantrel::mcp {
 namespace {

@@ -3,8 +3,8 @@
 #include <sys/wait.h>
 #include <cstdio>
 
-#include "ServerEntry.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Server/ServerEntry.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::mcp {
 namespace {

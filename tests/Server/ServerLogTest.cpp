@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ServerLog.hpp"
+#include "Server/ServerLog.hpp"
 
 namespace vantrel::mcp {
 namespace {

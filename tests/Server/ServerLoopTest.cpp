@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Protocol/MCPServer.hpp"
-#include "ServerTestSupport.hpp"
+#include "Server/Protocol/MCPServer.hpp"
+#include "tests/Server/ServerTestSupport.hpp"
 
 namespace vantrel::mcp {
 namespace {

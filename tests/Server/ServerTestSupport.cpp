@@ -1,15 +1,15 @@
-#include "ServerTestSupport.hpp"
+#include "tests/Server/ServerTestSupport.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "Client/ASCClient.hpp"
-#include "Client/ASCError.hpp"
-#include "Protocol/MCPServer.hpp"
-#include "Registry/CredentialsError.hpp"
-#include "Tools/ToolError.hpp"
-#include "support/StandInASC.hpp"
+#include "Core/Client/ASCClient.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Server/Protocol/MCPServer.hpp"
+#include "Server/Registry/CredentialsError.hpp"
+#include "Server/Tools/ToolError.hpp"
+#include "tests/support/StandInASC.hpp"
 
 namespace vantrel::mcp::testing {
 

@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "Client/ASCClientProtocol.hpp"
-#include "Foundation/JSON.hpp"
-#include "Foundation/Time.hpp"
-#include "Registry/ToolRegistry.hpp"
+#include "Core/Client/ASCClientProtocol.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Core/Foundation/Time.hpp"
+#include "Server/Registry/ToolRegistry.hpp"
 
 namespace vantrel::testing {
 class StandInASC;

@@ -2,11 +2,11 @@
 
 #include <stop_token>
 
-#include "Client/ASCError.hpp"
-#include "Release/BetaSubmissionCore.hpp"
-#include "Release/ReviewSubmissionCore.hpp"
-#include "ServerTestSupport.hpp"
-#include "support/FakeASCClient.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Server/Release/BetaSubmissionCore.hpp"
+#include "Server/Release/ReviewSubmissionCore.hpp"
+#include "tests/Server/ServerTestSupport.hpp"
+#include "tests/support/FakeASCClient.hpp"
 
 namespace vantrel::mcp {
 namespace {

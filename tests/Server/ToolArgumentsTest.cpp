@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ServerTestSupport.hpp"
-#include "Tools/ToolArguments.hpp"
+#include "Server/Tools/ToolArguments.hpp"
+#include "tests/Server/ServerTestSupport.hpp"
 
 namespace vantrel::mcp {
 namespace {

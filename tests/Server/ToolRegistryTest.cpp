@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Client/ASCError.hpp"
-#include "Registry/CredentialsError.hpp"
-#include "Registry/ToolRegistry.hpp"
-#include "ServerTestSupport.hpp"
-#include "Tools/ToolError.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Server/Registry/CredentialsError.hpp"
+#include "Server/Registry/ToolRegistry.hpp"
+#include "Server/Tools/ToolError.hpp"
+#include "tests/Server/ServerTestSupport.hpp"
 
 namespace vantrel::mcp {
 namespace {

@@ -1,17 +1,17 @@
-#include "Tools/UploadScreenshotsTool.hpp"
+#include "Server/Tools/UploadScreenshotsTool.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <fstream>
 
-#include "Client/ASCError.hpp"
-#include "Registry/ToolRegistry.hpp"
-#include "Screenshots/ScreenshotPusher.hpp"
-#include "ServerTestSupport.hpp"
-#include "support/FakeASCClient.hpp"
-#include "support/StandInASC.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Screenshots/ScreenshotPusher.hpp"
+#include "Server/Registry/ToolRegistry.hpp"
+#include "tests/Server/ServerTestSupport.hpp"
+#include "tests/support/FakeASCClient.hpp"
+#include "tests/support/StandInASC.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::mcp {
 namespace {

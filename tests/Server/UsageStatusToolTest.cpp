@@ -2,10 +2,10 @@
 
 #include <fstream>
 
-#include "AI/TokenLedger.hpp"
-#include "Foundation/JSON.hpp"
-#include "Tools/UsageStatusTool.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/AI/TokenLedger.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Server/Tools/UsageStatusTool.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::mcp {
 namespace {

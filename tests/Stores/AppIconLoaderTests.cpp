@@ -1,14 +1,14 @@
-#include "Stores/AppIconLoader.hpp"
+#include "Core/Stores/AppIconLoader.hpp"
 
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <mutex>
 
-#include "Client/ASCError.hpp"
-#include "Client/CurlHTTPClient.hpp"
-#include "support/LoopbackServer.hpp"
-#include "support/ScopedEnvironment.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Client/CurlHTTPClient.hpp"
+#include "tests/support/LoopbackServer.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,8 +1,8 @@
-#include "Stores/BookmarkResolver.hpp"
+#include "Core/Stores/BookmarkResolver.hpp"
 
 #include <gtest/gtest.h>
 
-#include "support/TemporaryHome.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

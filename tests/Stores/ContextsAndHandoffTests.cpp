@@ -4,10 +4,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "Foundation/Files.hpp"
-#include "Stores/ContextsStore.hpp"
-#include "Stores/MCPHandoff.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Stores/ContextsStore.hpp"
+#include "Core/Stores/MCPHandoff.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "Stores/CoreStore.hpp"
+#include "Core/Stores/CoreStore.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <thread>
 #include <unordered_set>
 
-#include "Metadata/FieldRule.hpp"
-#include "Metadata/PushHistoryEntry.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Metadata/FieldRule.hpp"
+#include "Core/Metadata/PushHistoryEntry.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "Stores/KeychainStore.hpp"
+#include "Core/Stores/KeychainStore.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,10 +12,10 @@
 #include <sstream>
 #include <thread>
 
-#include "Foundation/Crypto.hpp"
-#include "Foundation/JSON.hpp"
-#include "support/InMemorySecretBackend.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Foundation/Crypto.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "tests/support/InMemorySecretBackend.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,6 +1,6 @@
 // Runs against the real Secret Service of the session (scripts/test starts one in a private bus);
 // skipped with the reason when none is reachable.
-#include "Stores/LibsecretBackend.hpp"
+#include "Core/Stores/LibsecretBackend.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "Foundation/Crypto.hpp"
-#include "Stores/KeychainStore.hpp"
-#include "support/ScopedEnvironment.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Foundation/Crypto.hpp"
+#include "Core/Stores/KeychainStore.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

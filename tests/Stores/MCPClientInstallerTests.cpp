@@ -1,4 +1,4 @@
-#include "Stores/MCPClientInstaller.hpp"
+#include "Core/Stores/MCPClientInstaller.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "Foundation/JSON.hpp"
-#include "support/ScopedEnvironment.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,10 +1,10 @@
-#include "Stores/PlatformContext.hpp"
+#include "Core/Stores/PlatformContext.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "Foundation/JSON.hpp"
+#include "Core/Foundation/JSON.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,8 +1,8 @@
-#include "Stores/RowMapping.hpp"
+#include "Core/Stores/RowMapping.hpp"
 
 #include <gtest/gtest.h>
 
-#include "support/TemporaryHome.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

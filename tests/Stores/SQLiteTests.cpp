@@ -1,10 +1,10 @@
-#include "Stores/SQLite.hpp"
+#include "Core/Stores/SQLite.hpp"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "support/TemporaryHome.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {

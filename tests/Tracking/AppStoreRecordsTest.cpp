@@ -1,10 +1,10 @@
-#include "Tracking/AppStoreRecords.hpp"
+#include "Core/Tracking/AppStoreRecords.hpp"
 
 #include <gtest/gtest.h>
 
-#include "Tracking/ASOError.hpp"
-#include "Tracking/AppStoreGenre.hpp"
-#include "Tracking/AppleStorefront.hpp"
+#include "Core/Tracking/ASOError.hpp"
+#include "Core/Tracking/AppStoreGenre.hpp"
+#include "Core/Tracking/AppleStorefront.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,9 +1,9 @@
-#include "Tracking/AppleChartsClient.hpp"
+#include "Core/Tracking/AppleChartsClient.hpp"
 
 #include <gtest/gtest.h>
 
-#include "Client/ASCError.hpp"
-#include "PublicStoreTesting.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "tests/Tracking/PublicStoreTesting.hpp"
 
 namespace vantrel {
 namespace {

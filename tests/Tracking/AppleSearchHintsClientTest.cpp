@@ -1,8 +1,8 @@
-#include "Tracking/AppleSearchHintsClient.hpp"
+#include "Core/Tracking/AppleSearchHintsClient.hpp"
 
 #include <gtest/gtest.h>
 
-#include "PublicStoreTesting.hpp"
+#include "tests/Tracking/PublicStoreTesting.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,12 +1,12 @@
-#include "Tracking/AutocompleteSweep.hpp"
+#include "Core/Tracking/AutocompleteSweep.hpp"
 
 #include <gtest/gtest.h>
 
 #include <tuple>
 
-#include "Foundation/Cancellation.hpp"
-#include "PublicStoreTesting.hpp"
-#include "support/RecordingSleeper.hpp"
+#include "Core/Foundation/Cancellation.hpp"
+#include "tests/Tracking/PublicStoreTesting.hpp"
+#include "tests/support/RecordingSleeper.hpp"
 
 namespace vantrel {
 namespace {

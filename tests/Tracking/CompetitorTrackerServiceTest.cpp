@@ -1,10 +1,10 @@
-#include "Tracking/CompetitorTrackerService.hpp"
+#include "Core/Tracking/CompetitorTrackerService.hpp"
 
 #include <gtest/gtest.h>
 
-#include "PublicStoreTesting.hpp"
-#include "TrackingTestSupport.hpp"
-#include "support/ManualClock.hpp"
+#include "tests/Tracking/PublicStoreTesting.hpp"
+#include "tests/Tracking/TrackingTestSupport.hpp"
+#include "tests/support/ManualClock.hpp"
 
 namespace vantrel {
 namespace {

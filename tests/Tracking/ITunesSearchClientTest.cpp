@@ -1,9 +1,9 @@
-#include "Tracking/ITunesSearchClient.hpp"
+#include "Core/Tracking/ITunesSearchClient.hpp"
 
 #include <gtest/gtest.h>
 
-#include "Client/ASCError.hpp"
-#include "PublicStoreTesting.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "tests/Tracking/PublicStoreTesting.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,10 +1,10 @@
-#include "Tracking/KeywordTrackerService.hpp"
+#include "Core/Tracking/KeywordTrackerService.hpp"
 
 #include <gtest/gtest.h>
 
-#include "Foundation/Crypto.hpp"
-#include "PublicStoreTesting.hpp"
-#include "TrackingTestSupport.hpp"
+#include "Core/Foundation/Crypto.hpp"
+#include "tests/Tracking/PublicStoreTesting.hpp"
+#include "tests/Tracking/TrackingTestSupport.hpp"
 
 namespace vantrel {
 namespace {

@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "Client/CurlHTTPClient.hpp"
-#include "Foundation/JSON.hpp"
-#include "Foundation/URL.hpp"
-#include "Tracking/ASOError.hpp"
-#include "support/LoopbackServer.hpp"
+#include "Core/Client/CurlHTTPClient.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Core/Foundation/URL.hpp"
+#include "Core/Tracking/ASOError.hpp"
+#include "tests/support/LoopbackServer.hpp"
 
 namespace vantrel::testing {
 

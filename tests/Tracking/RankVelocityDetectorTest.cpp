@@ -1,8 +1,8 @@
-#include "Tracking/RankVelocityDetector.hpp"
+#include "Core/Tracking/RankVelocityDetector.hpp"
 
 #include <gtest/gtest.h>
 
-#include "TrackingTestSupport.hpp"
+#include "tests/Tracking/TrackingTestSupport.hpp"
 
 namespace vantrel {
 namespace {

@@ -1,17 +1,17 @@
-#include "Tracking/ReviewsService.hpp"
+#include "Core/Tracking/ReviewsService.hpp"
 
 #include <gtest/gtest.h>
 
-#include "AI/ClaudeError.hpp"
-#include "Client/ASCClient.hpp"
-#include "Client/ASCError.hpp"
-#include "Foundation/Cancellation.hpp"
-#include "Foundation/Text.hpp"
-#include "PublicStoreTesting.hpp"
-#include "TrackingTestSupport.hpp"
-#include "support/FakeClaudeClient.hpp"
-#include "support/ManualClock.hpp"
-#include "support/StandInASC.hpp"
+#include "Core/AI/ClaudeError.hpp"
+#include "Core/Client/ASCClient.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/Cancellation.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "tests/Tracking/PublicStoreTesting.hpp"
+#include "tests/Tracking/TrackingTestSupport.hpp"
+#include "tests/support/FakeClaudeClient.hpp"
+#include "tests/support/ManualClock.hpp"
+#include "tests/support/StandInASC.hpp"
 
 namespace vantrel {
 namespace {

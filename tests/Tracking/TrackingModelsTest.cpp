@@ -2,13 +2,13 @@
 
 #include <stdexcept>
 
-#include "Foundation/Crypto.hpp"
-#include "Tracking/CachedReview.hpp"
-#include "Tracking/CompetitorSnapshot.hpp"
-#include "Tracking/KeywordSnapshot.hpp"
-#include "Tracking/TrackedCompetitor.hpp"
-#include "Tracking/TrackedKeyword.hpp"
-#include "TrackingTestSupport.hpp"
+#include "Core/Foundation/Crypto.hpp"
+#include "Core/Tracking/CachedReview.hpp"
+#include "Core/Tracking/CompetitorSnapshot.hpp"
+#include "Core/Tracking/KeywordSnapshot.hpp"
+#include "Core/Tracking/TrackedCompetitor.hpp"
+#include "Core/Tracking/TrackedKeyword.hpp"
+#include "tests/Tracking/TrackingTestSupport.hpp"
 
 namespace vantrel {
 namespace {

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <string>
 
-#include "Stores/CoreStore.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Stores/CoreStore.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::testing {
 

@@ -4,10 +4,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "Appearance/AppearancePreference.hpp"
-#include "Appearance/AppearanceSettings.hpp"
-#include "Design/AppearanceMenu.hpp"
-#include "Support.hpp"
+#include "Vantrel/Appearance/AppearancePreference.hpp"
+#include "Vantrel/Appearance/AppearanceSettings.hpp"
+#include "Vantrel/Design/AppearanceMenu.hpp"
+#include "tests/Vantrel/Support.hpp"
 
 namespace vantrel::app {
 namespace {

@@ -7,13 +7,13 @@
 #include <QSettings>
 #include <QSignalSpy>
 
-#include "Appearance/AppearancePreference.hpp"
-#include "Appearance/AppearanceSettings.hpp"
-#include "Design/AppearanceController.hpp"
-#include "Design/DesignTokens.hpp"
-#include "Design/DesktopColorScheme.hpp"
-#include "Design/PortalColorScheme.hpp"
-#include "FakePortal.hpp"
+#include "Vantrel/Appearance/AppearancePreference.hpp"
+#include "Vantrel/Appearance/AppearanceSettings.hpp"
+#include "Vantrel/Design/AppearanceController.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/DesktopColorScheme.hpp"
+#include "Vantrel/Design/PortalColorScheme.hpp"
+#include "tests/Vantrel/FakePortal.hpp"
 
 namespace vantrel::app {
 namespace {

@@ -18,9 +18,9 @@
 #include <QTest>
 #include <QTextEdit>
 
-#include "Design/ButtonStyles.hpp"
-#include "Design/DesignStyle.hpp"
-#include "Support.hpp"
+#include "Vantrel/Design/ButtonStyles.hpp"
+#include "Vantrel/Design/DesignStyle.hpp"
+#include "tests/Vantrel/Support.hpp"
 
 namespace vantrel::app {
 namespace {

@@ -11,8 +11,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "Design/ChipInput.hpp"
-#include "Support.hpp"
+#include "Vantrel/Design/ChipInput.hpp"
+#include "tests/Vantrel/Support.hpp"
 
 namespace vantrel::app {
 namespace {

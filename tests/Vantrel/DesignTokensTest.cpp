@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Design/DesignTokens.hpp"
-#include "Design/StatePill.hpp"
-#include "Design/StateTone.hpp"
-#include "Support.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/StatePill.hpp"
+#include "Vantrel/Design/StateTone.hpp"
+#include "tests/Vantrel/Support.hpp"
 
 namespace vantrel::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "FakePortal.hpp"
+#include "tests/Vantrel/FakePortal.hpp"
 
 #include <QDBusMessage>
 

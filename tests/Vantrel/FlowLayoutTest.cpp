@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "Design/FlowLayout.hpp"
+#include "Vantrel/Design/FlowLayout.hpp"
 
 namespace vantrel::app {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Design/LocaleFlag.hpp"
+#include "Vantrel/Design/LocaleFlag.hpp"
 
 namespace vantrel::app {
 namespace {

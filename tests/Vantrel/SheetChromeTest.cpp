@@ -7,20 +7,20 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Design/AppearanceMenu.hpp"
-#include "Design/ChipInput.hpp"
-#include "Design/DesignTokens.hpp"
-#include "Design/SheetCard.hpp"
-#include "Design/SheetFooter.hpp"
-#include "Design/SheetHeader.hpp"
-#include "Design/SheetNotice.hpp"
-#include "Design/SheetSectionLabel.hpp"
-#include "Design/SheetStat.hpp"
-#include "Design/SheetStepRow.hpp"
-#include "Design/StatePill.hpp"
-#include "Design/Symbols.hpp"
-#include "Design/TokenLabel.hpp"
-#include "Support.hpp"
+#include "Vantrel/Design/AppearanceMenu.hpp"
+#include "Vantrel/Design/ChipInput.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/SheetCard.hpp"
+#include "Vantrel/Design/SheetFooter.hpp"
+#include "Vantrel/Design/SheetHeader.hpp"
+#include "Vantrel/Design/SheetNotice.hpp"
+#include "Vantrel/Design/SheetSectionLabel.hpp"
+#include "Vantrel/Design/SheetStat.hpp"
+#include "Vantrel/Design/SheetStepRow.hpp"
+#include "Vantrel/Design/StatePill.hpp"
+#include "Vantrel/Design/Symbols.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
+#include "tests/Vantrel/Support.hpp"
 
 namespace vantrel::app {
 namespace {

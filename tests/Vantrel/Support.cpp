@@ -1,4 +1,4 @@
-#include "Support.hpp"
+#include "tests/Vantrel/Support.hpp"
 
 #include <cstdlib>
 #include <ostream>
@@ -10,7 +10,7 @@
 #include <QLayout>
 #include <QStyle>
 
-#include "Design/DesignStyle.hpp"
+#include "Vantrel/Design/DesignStyle.hpp"
 
 namespace vantrel::app::testing {
 

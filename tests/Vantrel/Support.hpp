@@ -9,7 +9,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "Design/DesignTokens.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
 
 namespace vantrel::app::testing {
 

@@ -4,8 +4,8 @@
 #include <QImage>
 #include <QPainter>
 
-#include "Design/Symbols.hpp"
-#include "Support.hpp"
+#include "Vantrel/Design/Symbols.hpp"
+#include "tests/Vantrel/Support.hpp"
 
 namespace vantrel::app {
 namespace {

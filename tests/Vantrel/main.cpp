@@ -11,7 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "Design/DesignStyle.hpp"
+#include "Vantrel/Design/DesignStyle.hpp"
 
 int main(int argc, char** argv) {
     // Test discovery runs this program outside CTest's environment too.

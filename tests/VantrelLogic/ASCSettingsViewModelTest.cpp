@@ -6,17 +6,17 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "Client/CurlHTTPClient.hpp"
-#include "LogicSupport.hpp"
-#include "Settings/ASCSettingsViewModel.hpp"
-#include "Shell/EventBus.hpp"
-#include "Shell/NotificationNames.hpp"
-#include "support/CapturedLog.hpp"
-#include "support/InMemorySecretBackend.hpp"
-#include "support/ManualTaskPool.hpp"
-#include "support/ScopedEnvironment.hpp"
-#include "support/StandInASC.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Client/CurlHTTPClient.hpp"
+#include "Vantrel/Settings/ASCSettingsViewModel.hpp"
+#include "Vantrel/Shell/EventBus.hpp"
+#include "Vantrel/Shell/NotificationNames.hpp"
+#include "tests/VantrelLogic/LogicSupport.hpp"
+#include "tests/support/CapturedLog.hpp"
+#include "tests/support/InMemorySecretBackend.hpp"
+#include "tests/support/ManualTaskPool.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/StandInASC.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::app {
 namespace {

@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "ASO/ASOContextLoader.hpp"
-#include "Client/CurlHTTPClient.hpp"
-#include "Stores/BookmarkResolver.hpp"
-#include "Tracking/CompetitorSnapshot.hpp"
-#include "Tracking/TrackedCompetitor.hpp"
-#include "Tracking/TrackedKeyword.hpp"
-#include "support/LoopbackServer.hpp"
-#include "support/ScopedEnvironment.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Client/CurlHTTPClient.hpp"
+#include "Core/Stores/BookmarkResolver.hpp"
+#include "Core/Tracking/CompetitorSnapshot.hpp"
+#include "Core/Tracking/TrackedCompetitor.hpp"
+#include "Core/Tracking/TrackedKeyword.hpp"
+#include "Vantrel/ASO/ASOContextLoader.hpp"
+#include "tests/support/LoopbackServer.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::app {
 namespace {

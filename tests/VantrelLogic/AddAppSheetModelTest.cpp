@@ -4,15 +4,15 @@
 
 #include <QStandardPaths>
 
-#include "Client/ASCError.hpp"
-#include "Home/AddAppSheetModel.hpp"
-#include "LogicSupport.hpp"
-#include "support/CapturedLog.hpp"
-#include "support/FakeASCClient.hpp"
-#include "support/InMemorySecretBackend.hpp"
-#include "support/ManualTaskPool.hpp"
-#include "support/TemporaryHome.hpp"
-#include "support/TestKeys.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Vantrel/Home/AddAppSheetModel.hpp"
+#include "tests/VantrelLogic/LogicSupport.hpp"
+#include "tests/support/CapturedLog.hpp"
+#include "tests/support/FakeASCClient.hpp"
+#include "tests/support/InMemorySecretBackend.hpp"
+#include "tests/support/ManualTaskPool.hpp"
+#include "tests/support/TemporaryHome.hpp"
+#include "tests/support/TestKeys.hpp"
 
 namespace vantrel::app {
 namespace {

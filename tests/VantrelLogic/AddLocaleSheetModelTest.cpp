@@ -4,7 +4,7 @@
 
 #include <unicode/locid.h>
 
-#include "MetadataSheets/AddLocaleSheetModel.hpp"
+#include "Vantrel/MetadataSheets/AddLocaleSheetModel.hpp"
 
 namespace vantrel::app {
 namespace {

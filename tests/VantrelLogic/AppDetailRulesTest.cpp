@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "AppDetail/AppDetailRules.hpp"
+#include "Vantrel/AppDetail/AppDetailRules.hpp"
 
 namespace vantrel::app {
 namespace {

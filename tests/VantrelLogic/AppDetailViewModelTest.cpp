@@ -7,14 +7,14 @@
 #include <QSignalSpy>
 #include <QUuid>
 
-#include "AppDetail/AppDetailViewModel.hpp"
-#include "Shell/EventBus.hpp"
-#include "Shell/NotificationNames.hpp"
-#include "support/AnsweringAlerts.hpp"
-#include "support/FakeBuildController.hpp"
-#include "support/FakeMetadataController.hpp"
-#include "support/FakeTestFlightController.hpp"
-#include "support/ShellWorld.hpp"
+#include "Vantrel/AppDetail/AppDetailViewModel.hpp"
+#include "Vantrel/Shell/EventBus.hpp"
+#include "Vantrel/Shell/NotificationNames.hpp"
+#include "tests/support/AnsweringAlerts.hpp"
+#include "tests/support/FakeBuildController.hpp"
+#include "tests/support/FakeMetadataController.hpp"
+#include "tests/support/FakeTestFlightController.hpp"
+#include "tests/support/ShellWorld.hpp"
 
 namespace vantrel::app {
 namespace {

@@ -3,10 +3,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "Revenue/DisplayCurrency.hpp"
-#include "Revenue/FXRateStore.hpp"
-#include "Shell/AppPreferences.hpp"
-#include "Shell/AppSettings.hpp"
+#include "Core/Revenue/DisplayCurrency.hpp"
+#include "Core/Revenue/FXRateStore.hpp"
+#include "Vantrel/Shell/AppPreferences.hpp"
+#include "Vantrel/Shell/AppSettings.hpp"
 
 namespace vantrel::app {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <QCoreApplication>
 
-#include "AppDetail/AppSessionStore.hpp"
-#include "support/FakeMetadataController.hpp"
+#include "Vantrel/AppDetail/AppSessionStore.hpp"
+#include "tests/support/FakeMetadataController.hpp"
 
 namespace vantrel::app {
 namespace {

@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "Shell/AppSettings.hpp"
+#include "Vantrel/Shell/AppSettings.hpp"
 
 namespace vantrel::app {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <QObject>
 
-#include "AppDetail/AutoPullLimiter.hpp"
+#include "Vantrel/AppDetail/AutoPullLimiter.hpp"
 
 namespace vantrel::app {
 namespace {

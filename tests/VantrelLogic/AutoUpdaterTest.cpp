@@ -4,12 +4,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "Client/CurlHTTPClient.hpp"
-#include "Shell/AutoUpdater.hpp"
-#include "support/CapturedLog.hpp"
-#include "support/LoopbackServer.hpp"
-#include "support/ManualTaskPool.hpp"
-#include "support/ScopedEnvironment.hpp"
+#include "Core/Client/CurlHTTPClient.hpp"
+#include "Vantrel/Shell/AutoUpdater.hpp"
+#include "tests/support/CapturedLog.hpp"
+#include "tests/support/LoopbackServer.hpp"
+#include "tests/support/ManualTaskPool.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 
 namespace vantrel::app {
 namespace {

@@ -6,9 +6,9 @@
 #include <QObject>
 #include <QThread>
 
-#include "LogicSupport.hpp"
-#include "Shell/BackgroundOperation.hpp"
-#include "support/ManualTaskPool.hpp"
+#include "Vantrel/Shell/BackgroundOperation.hpp"
+#include "tests/VantrelLogic/LogicSupport.hpp"
+#include "tests/support/ManualTaskPool.hpp"
 
 namespace vantrel::app {
 namespace {

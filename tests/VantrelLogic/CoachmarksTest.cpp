@@ -2,9 +2,9 @@
 
 #include <QSignalSpy>
 
-#include "AppDetail/CoachmarkTab.hpp"
-#include "Coachmarks/CoachmarkController.hpp"
-#include "Coachmarks/CoachmarkGeometry.hpp"
+#include "Vantrel/AppDetail/CoachmarkTab.hpp"
+#include "Vantrel/Coachmarks/CoachmarkController.hpp"
+#include "Vantrel/Coachmarks/CoachmarkGeometry.hpp"
 
 namespace vantrel::app {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <QSignalSpy>
 
-#include "MetadataSheets/DiffViewModel.hpp"
-#include "support/FakePushReviewController.hpp"
+#include "Vantrel/MetadataSheets/DiffViewModel.hpp"
+#include "tests/support/FakePushReviewController.hpp"
 
 namespace vantrel::app {
 namespace {

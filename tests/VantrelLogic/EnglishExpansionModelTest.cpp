@@ -2,17 +2,17 @@
 // advisor on a fake AI client, and the apply against the stand-in App Store Connect.
 #include <gtest/gtest.h>
 
-#include "AI/ClaudeError.hpp"
-#include "Client/ASCClient.hpp"
-#include "Client/ASCError.hpp"
-#include "LogicSupport.hpp"
-#include "MetadataSheets/EnglishExpansionModel.hpp"
-#include "support/FakeClaudeClient.hpp"
-#include "support/InMemorySecretBackend.hpp"
-#include "support/ScopedEnvironment.hpp"
-#include "support/StandInASC.hpp"
-#include "support/StandInMetadataWorld.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/AI/ClaudeError.hpp"
+#include "Core/Client/ASCClient.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Vantrel/MetadataSheets/EnglishExpansionModel.hpp"
+#include "tests/VantrelLogic/LogicSupport.hpp"
+#include "tests/support/FakeClaudeClient.hpp"
+#include "tests/support/InMemorySecretBackend.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/StandInASC.hpp"
+#include "tests/support/StandInMetadataWorld.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::app {
 namespace {

@@ -1,9 +1,9 @@
 #include <QSignalSpy>
 
-#include "AI/ClaudeError.hpp"
-#include "Metadata/FieldEditorModel.hpp"
-#include "MetadataControllerSupport.hpp"
-#include "Stores/ContextsStore.hpp"
+#include "Core/AI/ClaudeError.hpp"
+#include "Core/Stores/ContextsStore.hpp"
+#include "Vantrel/Metadata/FieldEditorModel.hpp"
+#include "tests/VantrelLogic/MetadataControllerSupport.hpp"
 
 namespace vantrel::app::testing {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <QSignalSpy>
 
-#include "MetadataSheets/GlossaryBinding.hpp"
-#include "MetadataSheets/GlossaryEditorModel.hpp"
-#include "Shell/EventBus.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Vantrel/MetadataSheets/GlossaryBinding.hpp"
+#include "Vantrel/MetadataSheets/GlossaryEditorModel.hpp"
+#include "Vantrel/Shell/EventBus.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::app {
 namespace {

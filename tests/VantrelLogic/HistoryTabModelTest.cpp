@@ -4,9 +4,9 @@
 
 #include <QSignalSpy>
 
-#include "History/HistoryTabModel.hpp"
-#include "Shell/EventBus.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Vantrel/History/HistoryTabModel.hpp"
+#include "Vantrel/Shell/EventBus.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::app {
 namespace {

@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 #include <QStandardPaths>
 
-#include "Home/HomeRules.hpp"
-#include "Stores/ContextsStore.hpp"
-#include "support/ManualTaskPool.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Stores/ContextsStore.hpp"
+#include "Vantrel/Home/HomeRules.hpp"
+#include "tests/support/ManualTaskPool.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::app::home {
 namespace {

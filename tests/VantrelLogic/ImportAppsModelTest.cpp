@@ -2,14 +2,14 @@
 
 #include <QCoreApplication>
 
-#include "Client/ASCError.hpp"
-#include "Home/ImportAppsModel.hpp"
-#include "support/CapturedLog.hpp"
-#include "support/FakeASCClient.hpp"
-#include "support/InMemorySecretBackend.hpp"
-#include "support/ScopedEnvironment.hpp"
-#include "support/ShellWorld.hpp"
-#include "support/StandInASC.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Vantrel/Home/ImportAppsModel.hpp"
+#include "tests/support/CapturedLog.hpp"
+#include "tests/support/FakeASCClient.hpp"
+#include "tests/support/InMemorySecretBackend.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/ShellWorld.hpp"
+#include "tests/support/StandInASC.hpp"
 
 namespace vantrel::app {
 namespace {

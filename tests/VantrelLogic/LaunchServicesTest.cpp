@@ -6,16 +6,16 @@
 
 #include <QSignalSpy>
 
-#include "LogicSupport.hpp"
-#include "Shell/ASCCredentials.hpp"
-#include "Shell/BundledFonts.hpp"
-#include "Shell/EventBus.hpp"
-#include "Shell/PondrelApp.hpp"
-#include "Shell/UsageSignals.hpp"
-#include "support/CapturedLog.hpp"
-#include "support/InMemorySecretBackend.hpp"
-#include "support/ManualTaskPool.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Vantrel/Shell/ASCCredentials.hpp"
+#include "Vantrel/Shell/BundledFonts.hpp"
+#include "Vantrel/Shell/EventBus.hpp"
+#include "Vantrel/Shell/PondrelApp.hpp"
+#include "Vantrel/Shell/UsageSignals.hpp"
+#include "tests/VantrelLogic/LogicSupport.hpp"
+#include "tests/support/CapturedLog.hpp"
+#include "tests/support/InMemorySecretBackend.hpp"
+#include "tests/support/ManualTaskPool.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::app {
 namespace {

@@ -2,7 +2,7 @@
 // the bound, and the counts row's texts.
 #include <gtest/gtest.h>
 
-#include "History/LineDiff.hpp"
+#include "Vantrel/History/LineDiff.hpp"
 
 namespace vantrel::app {
 namespace {

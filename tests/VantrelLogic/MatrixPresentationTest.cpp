@@ -2,10 +2,10 @@
 // tooltips, and the field editor's keyword coverage.
 #include <gtest/gtest.h>
 
-#include "Metadata/CellPresentation.hpp"
-#include "Metadata/FieldEditorTexts.hpp"
-#include "Metadata/KeywordCoverage.hpp"
-#include "Metadata/MatrixGeometry.hpp"
+#include "Vantrel/Metadata/CellPresentation.hpp"
+#include "Vantrel/Metadata/FieldEditorTexts.hpp"
+#include "Vantrel/Metadata/KeywordCoverage.hpp"
+#include "Vantrel/Metadata/MatrixGeometry.hpp"
 
 namespace vantrel::app {
 namespace {

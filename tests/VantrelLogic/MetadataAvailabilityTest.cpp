@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Metadata/MetadataAvailability.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Vantrel/Metadata/MetadataAvailability.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::app {
 namespace {

@@ -1,8 +1,8 @@
-#include "AppDetail/AutoPullLimiter.hpp"
-#include "Metadata/PushHistoryEntry.hpp"
-#include "MetadataControllerSupport.hpp"
-#include "Shell/EventBus.hpp"
-#include "Stores/ContextsStore.hpp"
+#include "Core/Metadata/PushHistoryEntry.hpp"
+#include "Core/Stores/ContextsStore.hpp"
+#include "Vantrel/AppDetail/AutoPullLimiter.hpp"
+#include "Vantrel/Shell/EventBus.hpp"
+#include "tests/VantrelLogic/MetadataControllerSupport.hpp"
 
 namespace vantrel::app::testing {
 namespace {

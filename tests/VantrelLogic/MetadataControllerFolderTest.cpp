@@ -1,9 +1,9 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 
-#include "MetadataControllerSupport.hpp"
-#include "Shell/EventBus.hpp"
-#include "Stores/ContextsStore.hpp"
+#include "Core/Stores/ContextsStore.hpp"
+#include "Vantrel/Shell/EventBus.hpp"
+#include "tests/VantrelLogic/MetadataControllerSupport.hpp"
 
 namespace vantrel::app::testing {
 namespace {

@@ -1,9 +1,9 @@
-#include "AI/ClaudeError.hpp"
-#include "Metadata/PushHistoryEntry.hpp"
-#include "MetadataControllerSupport.hpp"
-#include "Shell/EventBus.hpp"
-#include "Shell/NotificationNames.hpp"
-#include "Stores/ContextsStore.hpp"
+#include "Core/AI/ClaudeError.hpp"
+#include "Core/Metadata/PushHistoryEntry.hpp"
+#include "Core/Stores/ContextsStore.hpp"
+#include "Vantrel/Shell/EventBus.hpp"
+#include "Vantrel/Shell/NotificationNames.hpp"
+#include "tests/VantrelLogic/MetadataControllerSupport.hpp"
 
 namespace vantrel::app::testing {
 namespace {

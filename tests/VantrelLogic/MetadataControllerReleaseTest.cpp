@@ -1,6 +1,6 @@
-#include "MetadataControllerSupport.hpp"
-#include "Stores/ContextsStore.hpp"
-#include "support/RecordingSleeper.hpp"
+#include "Core/Stores/ContextsStore.hpp"
+#include "tests/VantrelLogic/MetadataControllerSupport.hpp"
+#include "tests/support/RecordingSleeper.hpp"
 
 namespace vantrel::app::testing {
 namespace {

@@ -1,5 +1,5 @@
-#include "MetadataControllerSupport.hpp"
-#include "Stores/ContextsStore.hpp"
+#include "Core/Stores/ContextsStore.hpp"
+#include "tests/VantrelLogic/MetadataControllerSupport.hpp"
 
 namespace vantrel::app::testing {
 namespace {

@@ -20,16 +20,16 @@
 
 #include <gtest/gtest.h>
 
-#include "LogicSupport.hpp"
-#include "Metadata/MetadataController.hpp"
-#include "Stores/BookmarkResolver.hpp"
-#include "support/FakeASCClient.hpp"
-#include "support/FakeClaudeClient.hpp"
-#include "support/RecordingDesktopServices.hpp"
-#include "support/ScopedEnvironment.hpp"
-#include "support/StandInASC.hpp"
-#include "support/StandInMetadataWorld.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Stores/BookmarkResolver.hpp"
+#include "Vantrel/Metadata/MetadataController.hpp"
+#include "tests/VantrelLogic/LogicSupport.hpp"
+#include "tests/support/FakeASCClient.hpp"
+#include "tests/support/FakeClaudeClient.hpp"
+#include "tests/support/RecordingDesktopServices.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/StandInASC.hpp"
+#include "tests/support/StandInMetadataWorld.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::app::testing {
 

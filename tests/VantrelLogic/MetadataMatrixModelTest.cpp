@@ -5,7 +5,7 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
-#include "Metadata/MetadataMatrixModel.hpp"
+#include "Vantrel/Metadata/MetadataMatrixModel.hpp"
 
 namespace vantrel::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "Metadata/PlatformContexts.hpp"
+#include "Vantrel/Metadata/PlatformContexts.hpp"
 
 #include <optional>
 #include <string>

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Home/HomeRules.hpp"
-#include "Home/ProceedsCard.hpp"
+#include "Vantrel/Home/HomeRules.hpp"
+#include "Vantrel/Home/ProceedsCard.hpp"
 
 namespace vantrel::app::home {
 namespace {

@@ -1,7 +1,7 @@
 // Push sessions: grouping, order and every derived value, as one table of histories.
 #include <gtest/gtest.h>
 
-#include "History/PushSession.hpp"
+#include "Vantrel/History/PushSession.hpp"
 
 namespace vantrel::app {
 namespace {

@@ -1,13 +1,13 @@
-#include "Release/ReviewNotifier.hpp"
+#include "Vantrel/Release/ReviewNotifier.hpp"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
-#include "Release/ReviewNotificationTexts.hpp"
-#include "Release/ReviewStateMonitoring.hpp"
-#include "support/CapturedLog.hpp"
-#include "support/FakeDesktopNotifications.hpp"
+#include "Vantrel/Release/ReviewNotificationTexts.hpp"
+#include "Vantrel/Release/ReviewStateMonitoring.hpp"
+#include "tests/support/CapturedLog.hpp"
+#include "tests/support/FakeDesktopNotifications.hpp"
 
 namespace vantrel::app {
 namespace {

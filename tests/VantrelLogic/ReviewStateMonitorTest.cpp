@@ -1,4 +1,4 @@
-#include "Release/ReviewStateMonitor.hpp"
+#include "Vantrel/Release/ReviewStateMonitor.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,22 +8,22 @@
 #include <QTimeZone>
 #include <QUuid>
 
-#include "Client/ASCError.hpp"
-#include "Client/CurlHTTPClient.hpp"
-#include "LogicSupport.hpp"
-#include "Shell/EventBus.hpp"
-#include "Shell/NotificationNames.hpp"
-#include "Stores/ContextsStore.hpp"
-#include "support/CapturedLog.hpp"
-#include "support/FakeDesktopNotifications.hpp"
-#include "support/InMemorySecretBackend.hpp"
-#include "support/ManualClock.hpp"
-#include "support/ManualScheduler.hpp"
-#include "support/ManualTaskPool.hpp"
-#include "support/ScopedEnvironment.hpp"
-#include "support/ShellWorld.hpp"
-#include "support/StandInASC.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Client/CurlHTTPClient.hpp"
+#include "Core/Stores/ContextsStore.hpp"
+#include "Vantrel/Shell/EventBus.hpp"
+#include "Vantrel/Shell/NotificationNames.hpp"
+#include "tests/VantrelLogic/LogicSupport.hpp"
+#include "tests/support/CapturedLog.hpp"
+#include "tests/support/FakeDesktopNotifications.hpp"
+#include "tests/support/InMemorySecretBackend.hpp"
+#include "tests/support/ManualClock.hpp"
+#include "tests/support/ManualScheduler.hpp"
+#include "tests/support/ManualTaskPool.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/ShellWorld.hpp"
+#include "tests/support/StandInASC.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "Release/ReviewTransitions.hpp"
+#include "Vantrel/Release/ReviewTransitions.hpp"
 
 #include <fstream>
 
@@ -6,9 +6,9 @@
 
 #include <QStandardPaths>
 
-#include "Metadata/PlatformContexts.hpp"
-#include "Stores/ContextsStore.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Stores/ContextsStore.hpp"
+#include "Vantrel/Metadata/PlatformContexts.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::app {
 namespace {

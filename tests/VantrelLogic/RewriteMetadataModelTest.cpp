@@ -2,20 +2,20 @@
 // client, the apply's message, and the apply against the stand-in App Store Connect's metadata world.
 #include <gtest/gtest.h>
 
-#include "AI/ClaudeError.hpp"
-#include "ASOTab/RewriteMetadataModel.hpp"
-#include "Client/ASCClient.hpp"
-#include "Client/ASCError.hpp"
-#include "Foundation/Text.hpp"
-#include "LogicSupport.hpp"
-#include "support/FakeClaudeClient.hpp"
-#include "support/InMemorySecretBackend.hpp"
-#include "support/ManualTaskPool.hpp"
-#include "support/RewriteReplies.hpp"
-#include "support/ScopedEnvironment.hpp"
-#include "support/StandInASC.hpp"
-#include "support/StandInMetadataWorld.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/AI/ClaudeError.hpp"
+#include "Core/Client/ASCClient.hpp"
+#include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Vantrel/ASOTab/RewriteMetadataModel.hpp"
+#include "tests/VantrelLogic/LogicSupport.hpp"
+#include "tests/support/FakeClaudeClient.hpp"
+#include "tests/support/InMemorySecretBackend.hpp"
+#include "tests/support/ManualTaskPool.hpp"
+#include "tests/support/RewriteReplies.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/StandInASC.hpp"
+#include "tests/support/StandInMetadataWorld.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::app {
 namespace {

@@ -7,12 +7,12 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
-#include "Shell/EventBus.hpp"
-#include "Shell/NotificationNames.hpp"
-#include "Shell/RootNavigator.hpp"
-#include "Shell/UsageSignals.hpp"
-#include "Stores/ContextsStore.hpp"
-#include "support/ShellWorld.hpp"
+#include "Core/Stores/ContextsStore.hpp"
+#include "Vantrel/Shell/EventBus.hpp"
+#include "Vantrel/Shell/NotificationNames.hpp"
+#include "Vantrel/Shell/RootNavigator.hpp"
+#include "Vantrel/Shell/UsageSignals.hpp"
+#include "tests/support/ShellWorld.hpp"
 
 namespace vantrel::app {
 namespace {
@@ -37,7 +37,11 @@ protected:
     }
     void makeNavigator() {
         navigator = std::make_unique<RootNavigator>(
-            RootNavigator::Dependencies{&apps, &index, &settings, &scheduler, [this] { return credentials; },
+            RootNavigator::Dependencies{&apps,
+                                        &index,
+                                        &settings,
+                                        &scheduler,
+                                        [this] { return credentials; },
                                         [this](const QString& source) { reviewChecks.push_back(source); },
                                         {}});
     }

@@ -7,14 +7,14 @@
 
 #include <QTemporaryDir>
 
-#include "Foundation/JSON.hpp"
-#include "Onboarding/WelcomeFlow.hpp"
-#include "Settings/AIIntegrationController.hpp"
-#include "Settings/KeyFileDrop.hpp"
-#include "Settings/NotificationsSettings.hpp"
-#include "Settings/SettingsTab.hpp"
-#include "Shell/RootNavigator.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Vantrel/Onboarding/WelcomeFlow.hpp"
+#include "Vantrel/Settings/AIIntegrationController.hpp"
+#include "Vantrel/Settings/KeyFileDrop.hpp"
+#include "Vantrel/Settings/NotificationsSettings.hpp"
+#include "Vantrel/Settings/SettingsTab.hpp"
+#include "Vantrel/Shell/RootNavigator.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::app {
 namespace {

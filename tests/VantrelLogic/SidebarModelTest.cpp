@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 #include <QStandardPaths>
 
-#include "Shell/SidebarModel.hpp"
-#include "Stores/ContextsStore.hpp"
-#include "support/ManualTaskPool.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Stores/ContextsStore.hpp"
+#include "Vantrel/Shell/SidebarModel.hpp"
+#include "tests/support/ManualTaskPool.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::app {
 namespace {

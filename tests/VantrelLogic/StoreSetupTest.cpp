@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Shell/StoreSetup.hpp"
-#include "Stores/SQLite.hpp"
-#include "support/CapturedLog.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Stores/SQLite.hpp"
+#include "Vantrel/Shell/StoreSetup.hpp"
+#include "tests/support/CapturedLog.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::app {
 namespace {

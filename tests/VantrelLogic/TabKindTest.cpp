@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "AppDetail/TabKind.hpp"
+#include "Vantrel/AppDetail/TabKind.hpp"
 
 namespace vantrel::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "Shell/Uninstaller.hpp"
+#include "Vantrel/Shell/Uninstaller.hpp"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,13 +13,13 @@
 
 #include <gtest/gtest.h>
 
-#include "Foundation/ProcessRunner.hpp"
-#include "support/AnsweringAlerts.hpp"
-#include "support/CapturedLog.hpp"
-#include "support/FakeDetachedLauncher.hpp"
-#include "support/ManualScheduler.hpp"
-#include "support/ScopedEnvironment.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Foundation/ProcessRunner.hpp"
+#include "tests/support/AnsweringAlerts.hpp"
+#include "tests/support/CapturedLog.hpp"
+#include "tests/support/FakeDetachedLauncher.hpp"
+#include "tests/support/ManualScheduler.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::app {
 namespace {

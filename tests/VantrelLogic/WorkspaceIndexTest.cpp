@@ -5,12 +5,12 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 
-#include "Home/WorkspaceIndex.hpp"
-#include "LogicSupport.hpp"
-#include "Stores/BookmarkResolver.hpp"
-#include "Stores/ContextsStore.hpp"
-#include "support/ManualTaskPool.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Stores/BookmarkResolver.hpp"
+#include "Core/Stores/ContextsStore.hpp"
+#include "Vantrel/Home/WorkspaceIndex.hpp"
+#include "tests/VantrelLogic/LogicSupport.hpp"
+#include "tests/support/ManualTaskPool.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::app {
 namespace {

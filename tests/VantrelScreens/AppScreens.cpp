@@ -30,14 +30,14 @@
 #include <QSettings>
 #include <QThread>
 
-#include "Foundation/Files.hpp"
-#include "Foundation/Paths.hpp"
-#include "Metadata/AppleLocales.hpp"
-#include "Metadata/MetadataFolder.hpp"
-#include "Metadata/PushHistoryEntry.hpp"
-#include "Stores/ContextsStore.hpp"
-#include "Stores/CoreStore.hpp"
-#include "Stores/KeychainStore.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/Paths.hpp"
+#include "Core/Metadata/AppleLocales.hpp"
+#include "Core/Metadata/MetadataFolder.hpp"
+#include "Core/Metadata/PushHistoryEntry.hpp"
+#include "Core/Stores/ContextsStore.hpp"
+#include "Core/Stores/CoreStore.hpp"
+#include "Core/Stores/KeychainStore.hpp"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "Home/Views/AddAppSheet.hpp"
-#include "Home/Views/ImportAppsView.hpp"
-#include "support/FakeASCClient.hpp"
-#include "support/InMemorySecretBackend.hpp"
-#include "support/RecordingFilePicker.hpp"
-#include "support/ShellWorld.hpp"
-#include "support/TestKeys.hpp"
+#include "Vantrel/Home/Views/AddAppSheet.hpp"
+#include "Vantrel/Home/Views/ImportAppsView.hpp"
+#include "tests/support/FakeASCClient.hpp"
+#include "tests/support/InMemorySecretBackend.hpp"
+#include "tests/support/RecordingFilePicker.hpp"
+#include "tests/support/ShellWorld.hpp"
+#include "tests/support/TestKeys.hpp"
 
 namespace vantrel::app {
 namespace {

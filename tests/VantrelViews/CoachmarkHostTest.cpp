@@ -8,13 +8,13 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "Design/CoachmarkAnchors.hpp"
-#include "Design/CoachmarkBubble.hpp"
-#include "Design/CoachmarkCard.hpp"
-#include "Design/CoachmarkDimming.hpp"
-#include "Design/CoachmarkHost.hpp"
-#include "Design/DesignTokens.hpp"
-#include "support/ManualScheduler.hpp"
+#include "Vantrel/Design/CoachmarkAnchors.hpp"
+#include "Vantrel/Design/CoachmarkBubble.hpp"
+#include "Vantrel/Design/CoachmarkCard.hpp"
+#include "Vantrel/Design/CoachmarkDimming.hpp"
+#include "Vantrel/Design/CoachmarkHost.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "tests/support/ManualScheduler.hpp"
 
 namespace vantrel::app {
 namespace {

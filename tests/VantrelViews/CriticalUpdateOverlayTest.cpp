@@ -7,10 +7,10 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "Shell/Views/CriticalUpdateOverlay.hpp"
-#include "support/ManualTaskPool.hpp"
-#include "support/RecordingDesktopServices.hpp"
-#include "support/ScriptedHTTPClient.hpp"
+#include "Vantrel/Shell/Views/CriticalUpdateOverlay.hpp"
+#include "tests/support/ManualTaskPool.hpp"
+#include "tests/support/RecordingDesktopServices.hpp"
+#include "tests/support/ScriptedHTTPClient.hpp"
 
 namespace vantrel::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "Shell/Views/FreedesktopNotifications.hpp"
+#include "Vantrel/Shell/Views/FreedesktopNotifications.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "support/PrivateSessionBus.hpp"
-#include "support/StandInNotificationServer.hpp"
+#include "tests/support/PrivateSessionBus.hpp"
+#include "tests/support/StandInNotificationServer.hpp"
 
 namespace vantrel::app {
 namespace {

@@ -14,13 +14,13 @@
 #include <QStyle>
 #include <QTextBlock>
 
-#include "Design/CoachmarkAnchors.hpp"
-#include "Design/TokenLabel.hpp"
-#include "History/Views/HistorySessionDetail.hpp"
-#include "History/Views/HistoryTab.hpp"
-#include "History/Views/LineDiffView.hpp"
-#include "History/Views/UnavailableView.hpp"
-#include "Support.hpp"
+#include "Vantrel/Design/CoachmarkAnchors.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
+#include "Vantrel/History/Views/HistorySessionDetail.hpp"
+#include "Vantrel/History/Views/HistoryTab.hpp"
+#include "Vantrel/History/Views/LineDiffView.hpp"
+#include "Vantrel/History/Views/UnavailableView.hpp"
+#include "tests/Vantrel/Support.hpp"
 
 namespace vantrel::app {
 namespace {

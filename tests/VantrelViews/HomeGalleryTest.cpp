@@ -11,17 +11,17 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
-#include "Home/AppIconCache.hpp"
-#include "Home/Views/AddAppSheet.hpp"
-#include "Home/Views/ProceedsCardView.hpp"
-#include "Home/Views/WorkspaceHomeView.hpp"
-#include "Stores/ContextsStore.hpp"
-#include "Support.hpp"
-#include "support/FakeASCClient.hpp"
-#include "support/InMemorySecretBackend.hpp"
-#include "support/RecordingFilePicker.hpp"
-#include "support/ScriptedHTTPClient.hpp"
-#include "support/ShellWorld.hpp"
+#include "Core/Stores/ContextsStore.hpp"
+#include "Vantrel/Home/AppIconCache.hpp"
+#include "Vantrel/Home/Views/AddAppSheet.hpp"
+#include "Vantrel/Home/Views/ProceedsCardView.hpp"
+#include "Vantrel/Home/Views/WorkspaceHomeView.hpp"
+#include "tests/Vantrel/Support.hpp"
+#include "tests/support/FakeASCClient.hpp"
+#include "tests/support/InMemorySecretBackend.hpp"
+#include "tests/support/RecordingFilePicker.hpp"
+#include "tests/support/ScriptedHTTPClient.hpp"
+#include "tests/support/ShellWorld.hpp"
 
 namespace vantrel::app {
 namespace {

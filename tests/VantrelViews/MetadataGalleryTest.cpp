@@ -10,13 +10,13 @@
 #include <QDir>
 #include <QVBoxLayout>
 
-#include "Design/DesignTokens.hpp"
-#include "Design/Spinner.hpp"
-#include "Metadata/MetadataMatrixModel.hpp"
-#include "Metadata/Views/MatrixLoadingPlaceholder.hpp"
-#include "Metadata/Views/MetadataMatrix.hpp"
-#include "Metadata/Views/MetadataMatrixView.hpp"
-#include "Metadata/Views/MetadataStatusBanner.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/Spinner.hpp"
+#include "Vantrel/Metadata/MetadataMatrixModel.hpp"
+#include "Vantrel/Metadata/Views/MatrixLoadingPlaceholder.hpp"
+#include "Vantrel/Metadata/Views/MetadataMatrix.hpp"
+#include "Vantrel/Metadata/Views/MetadataMatrixView.hpp"
+#include "Vantrel/Metadata/Views/MetadataStatusBanner.hpp"
 
 namespace vantrel::app {
 namespace {

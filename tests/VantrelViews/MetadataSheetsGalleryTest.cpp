@@ -9,20 +9,20 @@
 #include <QLineEdit>
 #include <QStyle>
 
-#include "Client/ASCClient.hpp"
-#include "MetadataSheets/Views/AddLocaleSheet.hpp"
-#include "MetadataSheets/Views/DiffView.hpp"
-#include "MetadataSheets/Views/EnglishExpansionSheet.hpp"
-#include "MetadataSheets/Views/GlossaryEditor.hpp"
-#include "Support.hpp"
-#include "support/FakeClaudeClient.hpp"
-#include "support/FakePushReviewController.hpp"
-#include "support/InMemorySecretBackend.hpp"
-#include "support/ManualTaskPool.hpp"
-#include "support/ScopedEnvironment.hpp"
-#include "support/StandInASC.hpp"
-#include "support/StandInMetadataWorld.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Client/ASCClient.hpp"
+#include "Vantrel/MetadataSheets/Views/AddLocaleSheet.hpp"
+#include "Vantrel/MetadataSheets/Views/DiffView.hpp"
+#include "Vantrel/MetadataSheets/Views/EnglishExpansionSheet.hpp"
+#include "Vantrel/MetadataSheets/Views/GlossaryEditor.hpp"
+#include "tests/Vantrel/Support.hpp"
+#include "tests/support/FakeClaudeClient.hpp"
+#include "tests/support/FakePushReviewController.hpp"
+#include "tests/support/InMemorySecretBackend.hpp"
+#include "tests/support/ManualTaskPool.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/StandInASC.hpp"
+#include "tests/support/StandInMetadataWorld.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::app {
 namespace {

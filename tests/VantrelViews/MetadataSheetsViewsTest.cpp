@@ -9,11 +9,11 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "Design/TokenLabel.hpp"
-#include "MetadataSheets/Views/AddLocaleSheet.hpp"
-#include "MetadataSheets/Views/DiffView.hpp"
-#include "MetadataSheets/Views/GlossaryEditor.hpp"
-#include "support/FakePushReviewController.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
+#include "Vantrel/MetadataSheets/Views/AddLocaleSheet.hpp"
+#include "Vantrel/MetadataSheets/Views/DiffView.hpp"
+#include "Vantrel/MetadataSheets/Views/GlossaryEditor.hpp"
+#include "tests/support/FakePushReviewController.hpp"
 
 namespace vantrel::app {
 namespace {

@@ -9,16 +9,16 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "Home/AppIconCache.hpp"
-#include "Shell/EventBus.hpp"
-#include "Shell/NotificationNames.hpp"
-#include "Shell/Views/AppSidebar.hpp"
-#include "Shell/Views/FocusedActions.hpp"
-#include "Shell/Views/MainWindow.hpp"
-#include "Shell/Views/MessageBoxAlerts.hpp"
-#include "Shell/Views/PondrelCommands.hpp"
-#include "support/ScriptedHTTPClient.hpp"
-#include "support/ShellWorld.hpp"
+#include "Vantrel/Home/AppIconCache.hpp"
+#include "Vantrel/Shell/EventBus.hpp"
+#include "Vantrel/Shell/NotificationNames.hpp"
+#include "Vantrel/Shell/Views/AppSidebar.hpp"
+#include "Vantrel/Shell/Views/FocusedActions.hpp"
+#include "Vantrel/Shell/Views/MainWindow.hpp"
+#include "Vantrel/Shell/Views/MessageBoxAlerts.hpp"
+#include "Vantrel/Shell/Views/PondrelCommands.hpp"
+#include "tests/support/ScriptedHTTPClient.hpp"
+#include "tests/support/ShellWorld.hpp"
 
 namespace vantrel::app {
 namespace {

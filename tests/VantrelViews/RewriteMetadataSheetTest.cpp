@@ -10,16 +10,16 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "ASOTab/Views/RewriteMetadataSheet.hpp"
-#include "Client/ASCClient.hpp"
-#include "Design/TokenLabel.hpp"
-#include "Support.hpp"
-#include "support/FakeClaudeClient.hpp"
-#include "support/InMemorySecretBackend.hpp"
-#include "support/ManualTaskPool.hpp"
-#include "support/RewriteReplies.hpp"
-#include "support/StandInASC.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Core/Client/ASCClient.hpp"
+#include "Vantrel/ASOTab/Views/RewriteMetadataSheet.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
+#include "tests/Vantrel/Support.hpp"
+#include "tests/support/FakeClaudeClient.hpp"
+#include "tests/support/InMemorySecretBackend.hpp"
+#include "tests/support/ManualTaskPool.hpp"
+#include "tests/support/RewriteReplies.hpp"
+#include "tests/support/StandInASC.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::app {
 namespace {

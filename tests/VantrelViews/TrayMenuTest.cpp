@@ -4,10 +4,10 @@
 #include <QSystemTrayIcon>
 #include <QTimeZone>
 
-#include "Shell/Views/TrayIcon.hpp"
-#include "Shell/Views/TrayMenu.hpp"
-#include "support/FakeReviewStateMonitor.hpp"
-#include "support/ShellWorld.hpp"
+#include "Vantrel/Shell/Views/TrayIcon.hpp"
+#include "Vantrel/Shell/Views/TrayMenu.hpp"
+#include "tests/support/FakeReviewStateMonitor.hpp"
+#include "tests/support/ShellWorld.hpp"
 
 namespace vantrel::app {
 namespace {

@@ -5,14 +5,14 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "Design/StatePill.hpp"
-#include "Home/AppIconCache.hpp"
-#include "Home/Views/ProceedsCardView.hpp"
-#include "Home/Views/WorkspaceHomeView.hpp"
-#include "Revenue/DisplayCurrency.hpp"
-#include "Stores/ContextsStore.hpp"
-#include "support/ScriptedHTTPClient.hpp"
-#include "support/ShellWorld.hpp"
+#include "Core/Revenue/DisplayCurrency.hpp"
+#include "Core/Stores/ContextsStore.hpp"
+#include "Vantrel/Design/StatePill.hpp"
+#include "Vantrel/Home/AppIconCache.hpp"
+#include "Vantrel/Home/Views/ProceedsCardView.hpp"
+#include "Vantrel/Home/Views/WorkspaceHomeView.hpp"
+#include "tests/support/ScriptedHTTPClient.hpp"
+#include "tests/support/ShellWorld.hpp"
 
 namespace vantrel::app {
 namespace {

@@ -9,7 +9,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include "Design/DesignStyle.hpp"
+#include "Vantrel/Design/DesignStyle.hpp"
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);  // discovery runs outside CTest's environment too

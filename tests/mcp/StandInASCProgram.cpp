@@ -15,10 +15,10 @@
 #include <sstream>
 #include <string>
 
-#include "Foundation/Gzip.hpp"
-#include "Foundation/JSON.hpp"
-#include "support/StandInASC.hpp"
-#include "support/StandInMetadataWorld.hpp"
+#include "Core/Foundation/Gzip.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "tests/support/StandInASC.hpp"
+#include "tests/support/StandInMetadataWorld.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // so it can be tested apart from any endpoint.
 #pragma once
 
-#include "Client/ASCClient.hpp"
+#include "Core/Client/ASCClient.hpp"
 
 namespace vantrel {
 

@@ -11,7 +11,7 @@
 
 #include <QString>
 
-#include "Shell/Alerts.hpp"
+#include "Vantrel/Shell/Alerts.hpp"
 
 namespace vantrel::testing {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Foundation/Log.hpp"
+#include "Core/Foundation/Log.hpp"
 
 namespace vantrel::testing {
 

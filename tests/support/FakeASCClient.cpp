@@ -1,4 +1,4 @@
-#include "support/FakeASCClient.hpp"
+#include "tests/support/FakeASCClient.hpp"
 
 namespace vantrel::testing {
 

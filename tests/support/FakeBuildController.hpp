@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "AppDetail/BuildControllerInterface.hpp"
+#include "Vantrel/AppDetail/BuildControllerInterface.hpp"
 
 namespace vantrel::testing {
 

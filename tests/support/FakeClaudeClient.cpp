@@ -1,4 +1,4 @@
-#include "support/FakeClaudeClient.hpp"
+#include "tests/support/FakeClaudeClient.hpp"
 
 #include <stdexcept>
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "AI/ClaudeClientProtocol.hpp"
+#include "Core/AI/ClaudeClientProtocol.hpp"
 
 namespace vantrel::testing {
 

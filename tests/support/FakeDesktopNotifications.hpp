@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "Release/DesktopNotifications.hpp"
+#include "Vantrel/Release/DesktopNotifications.hpp"
 
 namespace vantrel::testing {
 

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#include "Foundation/DetachedLauncher.hpp"
+#include "Core/Foundation/DetachedLauncher.hpp"
 
 namespace vantrel::testing {
 

@@ -18,7 +18,7 @@
 
 #include <QPointer>
 
-#include "AppDetail/MetadataControllerInterface.hpp"
+#include "Vantrel/AppDetail/MetadataControllerInterface.hpp"
 
 namespace vantrel::testing {
 

@@ -1,4 +1,4 @@
-#include "support/FakeProcessRunner.hpp"
+#include "tests/support/FakeProcessRunner.hpp"
 
 #include <stdexcept>
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "Foundation/ProcessRunner.hpp"
+#include "Core/Foundation/ProcessRunner.hpp"
 
 namespace vantrel::testing {
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <mutex>
 
-#include "Jobs/WorkerProcesses.hpp"
+#include "Server/Jobs/WorkerProcesses.hpp"
 
 namespace vantrel::testing {
 

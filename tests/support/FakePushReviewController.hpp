@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "MetadataSheets/PushReviewController.hpp"
+#include "Vantrel/MetadataSheets/PushReviewController.hpp"
 
 namespace vantrel::testing {
 

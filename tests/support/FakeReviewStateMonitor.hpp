@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "Release/ReviewStateMonitoring.hpp"
+#include "Vantrel/Release/ReviewStateMonitoring.hpp"
 
 namespace vantrel::testing {
 

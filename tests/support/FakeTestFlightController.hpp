@@ -12,7 +12,7 @@
 
 #include <QPointer>
 
-#include "AppDetail/TestFlightControllerInterface.hpp"
+#include "Vantrel/AppDetail/TestFlightControllerInterface.hpp"
 
 namespace vantrel::testing {
 

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "Home/WorkspaceRevenue.hpp"
+#include "Vantrel/Home/WorkspaceRevenue.hpp"
 
 namespace vantrel::testing {
 

@@ -1,9 +1,9 @@
-#include "support/GitFixture.hpp"
+#include "tests/support/GitFixture.hpp"
 
 #include <fstream>
 #include <stdexcept>
 
-#include "Foundation/ProcessRunner.hpp"
+#include "Core/Foundation/ProcessRunner.hpp"
 
 namespace vantrel::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include <map>
 #include <mutex>
 
-#include "Foundation/Preferences.hpp"
+#include "Core/Foundation/Preferences.hpp"
 
 namespace vantrel::testing {
 

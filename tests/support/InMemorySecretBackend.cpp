@@ -1,4 +1,4 @@
-#include "support/InMemorySecretBackend.hpp"
+#include "tests/support/InMemorySecretBackend.hpp"
 
 namespace vantrel::testing {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-#include "Stores/SecretBackend.hpp"
+#include "Core/Stores/SecretBackend.hpp"
 
 namespace vantrel::testing {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "Client/HTTPClient.hpp"
+#include "Core/Client/HTTPClient.hpp"
 
 namespace vantrel::testing {
 

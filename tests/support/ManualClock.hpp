@@ -8,7 +8,7 @@
 #include <atomic>
 #include <chrono>
 
-#include "Foundation/Time.hpp"
+#include "Core/Foundation/Time.hpp"
 
 namespace vantrel::testing {
 

@@ -16,7 +16,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "Shell/Scheduler.hpp"
+#include "Vantrel/Shell/Scheduler.hpp"
 
 namespace vantrel::testing {
 

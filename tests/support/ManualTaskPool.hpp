@@ -9,7 +9,7 @@
 #include <deque>
 #include <functional>
 
-#include "Shell/TaskPool.hpp"
+#include "Vantrel/Shell/TaskPool.hpp"
 
 namespace vantrel::testing {
 

@@ -7,7 +7,7 @@
 
 #include <QStringList>
 
-#include "Shell/DesktopServices.hpp"
+#include "Vantrel/Shell/DesktopServices.hpp"
 
 namespace vantrel::testing {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "Shell/FilePicker.hpp"
+#include "Vantrel/Shell/FilePicker.hpp"
 
 namespace vantrel::testing {
 

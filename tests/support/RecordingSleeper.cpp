@@ -1,4 +1,4 @@
-#include "support/RecordingSleeper.hpp"
+#include "tests/support/RecordingSleeper.hpp"
 
 namespace vantrel::testing {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "Foundation/Time.hpp"
+#include "Core/Foundation/Time.hpp"
 
 namespace vantrel::testing {
 

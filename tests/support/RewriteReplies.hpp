@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ASO/ASOAdvisorRecords.hpp"
-#include "Foundation/JSON.hpp"
+#include "Core/ASO/ASOAdvisorRecords.hpp"
+#include "Core/Foundation/JSON.hpp"
 
 namespace vantrel::testing {
 

@@ -15,16 +15,16 @@
 
 #include <QTemporaryDir>
 
-#include "Home/FXRatesModel.hpp"
-#include "Home/WorkspaceIndex.hpp"
-#include "Shell/AppSettings.hpp"
-#include "Shell/AppsQuery.hpp"
-#include "support/FakeWorkspaceRevenue.hpp"
-#include "support/ManualClock.hpp"
-#include "support/ManualScheduler.hpp"
-#include "support/ManualTaskPool.hpp"
-#include "support/ScriptedHTTPClient.hpp"
-#include "support/TemporaryHome.hpp"
+#include "Vantrel/Home/FXRatesModel.hpp"
+#include "Vantrel/Home/WorkspaceIndex.hpp"
+#include "Vantrel/Shell/AppSettings.hpp"
+#include "Vantrel/Shell/AppsQuery.hpp"
+#include "tests/support/FakeWorkspaceRevenue.hpp"
+#include "tests/support/ManualClock.hpp"
+#include "tests/support/ManualScheduler.hpp"
+#include "tests/support/ManualTaskPool.hpp"
+#include "tests/support/ScriptedHTTPClient.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::testing {
 

@@ -1,4 +1,4 @@
-#include "support/StandInAIService.hpp"
+#include "tests/support/StandInAIService.hpp"
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "Foundation/JSON.hpp"
-#include "Foundation/Time.hpp"
-#include "support/LoopbackServer.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "Core/Foundation/Time.hpp"
+#include "tests/support/LoopbackServer.hpp"
 
 namespace vantrel::testing {
 

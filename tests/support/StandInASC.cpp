@@ -1,4 +1,4 @@
-#include "support/StandInASC.hpp"
+#include "tests/support/StandInASC.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <map>
 #include <sstream>
 
-#include "Client/CurlHTTPClient.hpp"
+#include "Core/Client/CurlHTTPClient.hpp"
 
 namespace vantrel::testing {
 

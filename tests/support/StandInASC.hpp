@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "Client/ASCClient.hpp"
-#include "Foundation/JSON.hpp"
-#include "support/LoopbackServer.hpp"
-#include "support/TestKeys.hpp"
+#include "Core/Client/ASCClient.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "tests/support/LoopbackServer.hpp"
+#include "tests/support/TestKeys.hpp"
 
 namespace vantrel::testing {
 

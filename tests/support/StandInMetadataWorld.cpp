@@ -1,11 +1,11 @@
-#include "support/StandInMetadataWorld.hpp"
+#include "tests/support/StandInMetadataWorld.hpp"
 
 #include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <vector>
 
-#include "Foundation/URL.hpp"
+#include "Core/Foundation/URL.hpp"
 
 namespace vantrel::testing {
 

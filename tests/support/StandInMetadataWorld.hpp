@@ -29,8 +29,8 @@
 #include <optional>
 #include <string>
 
-#include "Foundation/JSON.hpp"
-#include "support/StandInASC.hpp"
+#include "Core/Foundation/JSON.hpp"
+#include "tests/support/StandInASC.hpp"
 
 namespace vantrel::testing {
 

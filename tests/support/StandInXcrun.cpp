@@ -1,4 +1,4 @@
-#include "support/StandInXcrun.hpp"
+#include "tests/support/StandInXcrun.hpp"
 
 #include <sys/stat.h>
 

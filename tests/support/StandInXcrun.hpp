@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "support/ScopedEnvironment.hpp"
-#include "support/TemporaryHome.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::testing {
 

@@ -1,4 +1,4 @@
-#include "support/TemporaryHome.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 #include <cstdlib>
 #include <stdexcept>

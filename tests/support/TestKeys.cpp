@@ -1,4 +1,4 @@
-#include "support/TestKeys.hpp"
+#include "tests/support/TestKeys.hpp"
 
 #include <openssl/bio.h>
 #include <openssl/bn.h>
@@ -9,8 +9,8 @@
 
 #include <stdexcept>
 
-#include "Foundation/Crypto.hpp"
-#include "Foundation/JSON.hpp"
+#include "Core/Foundation/Crypto.hpp"
+#include "Core/Foundation/JSON.hpp"
 
 namespace vantrel::testing {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "Foundation/Time.hpp"
+#include "Core/Foundation/Time.hpp"
 
 namespace vantrel::testing {
 

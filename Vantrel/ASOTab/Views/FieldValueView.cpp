@@ -1,11 +1,11 @@
-#include "ASOTab/Views/FieldValueView.hpp"
+#include "Vantrel/ASOTab/Views/FieldValueView.hpp"
 
 #include <QEvent>
 #include <QTextDocument>
 
 #include <cmath>
 
-#include "Design/DesignTokens.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
 
 namespace vantrel::app {
 

@@ -1,4 +1,4 @@
-#include "ASOTab/Views/RewriteMetadataSheet.hpp"
+#include "Vantrel/ASOTab/Views/RewriteMetadataSheet.hpp"
 
 #include <cmath>
 
@@ -14,14 +14,14 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "ASOTab/Views/FieldValueView.hpp"
-#include "Design/DesignStyle.hpp"
-#include "Design/DesignTokens.hpp"
-#include "Design/Fonts.hpp"
-#include "Design/RoundedPanel.hpp"
-#include "Design/SymbolButton.hpp"
-#include "Design/TokenLabel.hpp"
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Vantrel/ASOTab/Views/FieldValueView.hpp"
+#include "Vantrel/Design/DesignStyle.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/RoundedPanel.hpp"
+#include "Vantrel/Design/SymbolButton.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
 
 namespace vantrel::app {
 

@@ -13,7 +13,7 @@
 
 #include <QDialog>
 
-#include "ASOTab/RewriteMetadataModel.hpp"
+#include "Vantrel/ASOTab/RewriteMetadataModel.hpp"
 
 class QLabel;
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "AppDetail/Views/AppDetailTabBar.hpp"
+#include "Vantrel/AppDetail/Views/AppDetailTabBar.hpp"
 
 #include <algorithm>
 
@@ -7,12 +7,12 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
-#include "AppDetail/AppDetailViewModel.hpp"
-#include "AppDetail/Views/MetadataToolbar.hpp"
-#include "Design/AppearanceMenu.hpp"
-#include "Design/CoachmarkAnchors.hpp"
-#include "Design/DesignTokens.hpp"
-#include "Design/Fonts.hpp"
+#include "Vantrel/AppDetail/AppDetailViewModel.hpp"
+#include "Vantrel/AppDetail/Views/MetadataToolbar.hpp"
+#include "Vantrel/Design/AppearanceMenu.hpp"
+#include "Vantrel/Design/CoachmarkAnchors.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/Fonts.hpp"
 
 namespace vantrel::app {
 

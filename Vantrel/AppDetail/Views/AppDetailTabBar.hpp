@@ -13,7 +13,7 @@
 
 #include <QWidget>
 
-#include "AppDetail/TabKind.hpp"
+#include "Vantrel/AppDetail/TabKind.hpp"
 
 class QAbstractButton;
 

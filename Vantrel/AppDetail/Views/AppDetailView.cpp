@@ -1,4 +1,4 @@
-#include "AppDetail/Views/AppDetailView.hpp"
+#include "Vantrel/AppDetail/Views/AppDetailView.hpp"
 
 #include <QDialog>
 #include <QGraphicsDropShadowEffect>
@@ -9,18 +9,18 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "AppDetail/Views/AppDetailTabBar.hpp"
-#include "AppDetail/Views/AppIdentityRow.hpp"
-#include "Design/DesignTokens.hpp"
-#include "Design/Fonts.hpp"
-#include "Design/PlaceholderSheet.hpp"
-#include "Design/TokenLabel.hpp"
-#include "History/Views/HistoryTab.hpp"
-#include "Metadata/MetadataController.hpp"
-#include "Metadata/Views/MetadataSheetFactory.hpp"
-#include "Metadata/Views/MetadataTab.hpp"
-#include "Shell/AppsQuery.hpp"
-#include "Shell/Views/CommandShortcuts.hpp"
+#include "Vantrel/AppDetail/Views/AppDetailTabBar.hpp"
+#include "Vantrel/AppDetail/Views/AppIdentityRow.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/PlaceholderSheet.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
+#include "Vantrel/History/Views/HistoryTab.hpp"
+#include "Vantrel/Metadata/MetadataController.hpp"
+#include "Vantrel/Metadata/Views/MetadataSheetFactory.hpp"
+#include "Vantrel/Metadata/Views/MetadataTab.hpp"
+#include "Vantrel/Shell/AppsQuery.hpp"
+#include "Vantrel/Shell/Views/CommandShortcuts.hpp"
 
 namespace vantrel::app {
 
@@ -101,8 +101,9 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
     const std::string appID = dependencies.appID;
     std::shared_ptr<CoreStore> store = dependencies.apps ? dependencies.apps->sharedStore() : nullptr;
     // The Metadata tab works on the real controller (its editor and sheets use the folder).
-    auto* metadata = dependencies.session ? qobject_cast<MetadataController*>(dependencies.session->metadata.get())
-                                          : nullptr;
+    auto* metadata = dependencies.session
+                         ? qobject_cast<MetadataController*>(dependencies.session->metadata.get())
+                         : nullptr;
     Alerts* alerts = dependencies.alerts;
     model_ = new AppDetailViewModel(std::move(dependencies), this);
 
@@ -145,7 +146,8 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
     if (metadataTab_) {
         connect(model_, &AppDetailViewModel::pushRequested, metadataTab_, &MetadataTab::requestPush);
         connect(model_, &AppDetailViewModel::submitRequested, metadataTab_, &MetadataTab::requestSubmit);
-        connect(model_, &AppDetailViewModel::addLocaleRequested, metadataTab_, &MetadataTab::requestAddLocale);
+        connect(model_, &AppDetailViewModel::addLocaleRequested, metadataTab_,
+                &MetadataTab::requestAddLocale);
         connect(model_, &AppDetailViewModel::expandEnglishRequested, metadataTab_,
                 &MetadataTab::requestExpandEnglish);
         connect(metadataTab_, &MetadataTab::buildSheetRequested, model_,

@@ -19,8 +19,8 @@
 
 #include <QWidget>
 
-#include "AppDetail/AppDetailViewModel.hpp"
-#include "Shell/Views/FocusedActions.hpp"
+#include "Vantrel/AppDetail/AppDetailViewModel.hpp"
+#include "Vantrel/Shell/Views/FocusedActions.hpp"
 
 class QAction;
 class QLabel;

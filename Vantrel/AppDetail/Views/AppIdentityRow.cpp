@@ -1,17 +1,17 @@
-#include "AppDetail/Views/AppIdentityRow.hpp"
+#include "Vantrel/AppDetail/Views/AppIdentityRow.hpp"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "AppDetail/AppDetailViewModel.hpp"
-#include "AppDetail/Views/AppPrimaryActions.hpp"
-#include "AppDetail/Views/ContextSwitcher.hpp"
-#include "AppDetail/Views/CopyLabelButton.hpp"
-#include "Design/Fonts.hpp"
-#include "Design/StatePill.hpp"
-#include "Design/StateTone.hpp"
-#include "Design/TokenLabel.hpp"
-#include "Home/Views/AppIconView.hpp"
+#include "Vantrel/AppDetail/AppDetailViewModel.hpp"
+#include "Vantrel/AppDetail/Views/AppPrimaryActions.hpp"
+#include "Vantrel/AppDetail/Views/ContextSwitcher.hpp"
+#include "Vantrel/AppDetail/Views/CopyLabelButton.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/StatePill.hpp"
+#include "Vantrel/Design/StateTone.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
+#include "Vantrel/Home/Views/AppIconView.hpp"
 
 namespace vantrel::app {
 

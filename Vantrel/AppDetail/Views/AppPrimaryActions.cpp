@@ -1,13 +1,13 @@
-#include "AppDetail/Views/AppPrimaryActions.hpp"
+#include "Vantrel/AppDetail/Views/AppPrimaryActions.hpp"
 
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
 
-#include "AppDetail/AppDetailViewModel.hpp"
-#include "Design/CoachmarkAnchors.hpp"
-#include "Design/DesignStyle.hpp"
-#include "Design/Symbols.hpp"
+#include "Vantrel/AppDetail/AppDetailViewModel.hpp"
+#include "Vantrel/Design/CoachmarkAnchors.hpp"
+#include "Vantrel/Design/DesignStyle.hpp"
+#include "Vantrel/Design/Symbols.hpp"
 
 namespace vantrel::app {
 

@@ -1,13 +1,13 @@
-#include "AppDetail/Views/ContextSwitcher.hpp"
+#include "Vantrel/AppDetail/Views/ContextSwitcher.hpp"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 
-#include "AppDetail/AppDetailViewModel.hpp"
-#include "Design/DesignTokens.hpp"
-#include "Design/TokenLabel.hpp"
+#include "Vantrel/AppDetail/AppDetailViewModel.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
 
 namespace vantrel::app {
 

@@ -1,11 +1,11 @@
-#include "AppDetail/Views/CopyLabelButton.hpp"
+#include "Vantrel/AppDetail/Views/CopyLabelButton.hpp"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPainter>
 
-#include "Design/DesignTokens.hpp"
-#include "Design/Fonts.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/Fonts.hpp"
 
 namespace vantrel::app {
 

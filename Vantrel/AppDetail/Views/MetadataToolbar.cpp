@@ -1,4 +1,4 @@
-#include "AppDetail/Views/MetadataToolbar.hpp"
+#include "Vantrel/AppDetail/Views/MetadataToolbar.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,14 +7,14 @@
 #include <QPainterPath>
 #include <QPushButton>
 
-#include "AppDetail/AppDetailViewModel.hpp"
-#include "Design/AppearanceMenu.hpp"
-#include "Design/CoachmarkAnchors.hpp"
-#include "Design/DesignStyle.hpp"
-#include "Design/DesignTokens.hpp"
-#include "Design/Fonts.hpp"
-#include "Design/Symbols.hpp"
-#include "Design/TokenLabel.hpp"
+#include "Vantrel/AppDetail/AppDetailViewModel.hpp"
+#include "Vantrel/Design/AppearanceMenu.hpp"
+#include "Vantrel/Design/CoachmarkAnchors.hpp"
+#include "Vantrel/Design/DesignStyle.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/Symbols.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
 
 namespace vantrel::app {
 

@@ -1,4 +1,4 @@
-#include "History/Views/HistorySessionDetail.hpp"
+#include "Vantrel/History/Views/HistorySessionDetail.hpp"
 
 #include <QEvent>
 #include <QFrame>
@@ -7,12 +7,12 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "Design/DesignTokens.hpp"
-#include "Design/Fonts.hpp"
-#include "Design/RoundedPanel.hpp"
-#include "Design/SheetStat.hpp"
-#include "Design/TokenLabel.hpp"
-#include "History/Views/LineDiffView.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/RoundedPanel.hpp"
+#include "Vantrel/Design/SheetStat.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
+#include "Vantrel/History/Views/LineDiffView.hpp"
 
 namespace vantrel::app {
 

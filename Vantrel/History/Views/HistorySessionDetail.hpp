@@ -10,7 +10,7 @@
 
 #include <QWidget>
 
-#include "History/SessionDetailTexts.hpp"
+#include "Vantrel/History/SessionDetailTexts.hpp"
 
 class QScrollArea;
 class QVBoxLayout;

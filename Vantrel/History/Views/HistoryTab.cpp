@@ -1,4 +1,4 @@
-#include "History/Views/HistoryTab.hpp"
+#include "Vantrel/History/Views/HistoryTab.hpp"
 
 #include <QAction>
 #include <QComboBox>
@@ -12,15 +12,15 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "Design/CoachmarkAnchors.hpp"
-#include "Design/DesignTokens.hpp"
-#include "Design/Fonts.hpp"
-#include "Design/Symbols.hpp"
-#include "Design/TokenLabel.hpp"
-#include "History/Views/HistorySessionDetail.hpp"
-#include "History/Views/SessionListModel.hpp"
-#include "History/Views/SessionRowDelegate.hpp"
-#include "History/Views/UnavailableView.hpp"
+#include "Vantrel/Design/CoachmarkAnchors.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/Symbols.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
+#include "Vantrel/History/Views/HistorySessionDetail.hpp"
+#include "Vantrel/History/Views/SessionListModel.hpp"
+#include "Vantrel/History/Views/SessionRowDelegate.hpp"
+#include "Vantrel/History/Views/UnavailableView.hpp"
 
 namespace vantrel::app {
 

@@ -14,7 +14,7 @@
 
 #include <QWidget>
 
-#include "History/HistoryTabModel.hpp"
+#include "Vantrel/History/HistoryTabModel.hpp"
 
 class QComboBox;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "History/Views/LineDiffView.hpp"
+#include "Vantrel/History/Views/LineDiffView.hpp"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -7,10 +7,10 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
-#include "Design/DesignTokens.hpp"
-#include "Design/Fonts.hpp"
-#include "Design/TokenLabel.hpp"
-#include "Foundation/Text.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
 
 namespace vantrel::app {
 

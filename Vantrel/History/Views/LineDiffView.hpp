@@ -12,7 +12,7 @@
 
 #include <QWidget>
 
-#include "History/LineDiff.hpp"
+#include "Vantrel/History/LineDiff.hpp"
 
 class QPlainTextEdit;
 

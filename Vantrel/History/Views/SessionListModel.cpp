@@ -1,4 +1,4 @@
-#include "History/Views/SessionListModel.hpp"
+#include "Vantrel/History/Views/SessionListModel.hpp"
 
 namespace vantrel::app {
 

@@ -13,7 +13,7 @@
 
 #include <QAbstractListModel>
 
-#include "History/HistoryTabModel.hpp"
+#include "Vantrel/History/HistoryTabModel.hpp"
 
 namespace vantrel::app {
 

@@ -1,13 +1,13 @@
-#include "History/Views/SessionRowDelegate.hpp"
+#include "Vantrel/History/Views/SessionRowDelegate.hpp"
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "Design/DesignTokens.hpp"
-#include "Design/Fonts.hpp"
-#include "Design/Symbols.hpp"
-#include "History/Views/SessionListModel.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/Symbols.hpp"
+#include "Vantrel/History/Views/SessionListModel.hpp"
 
 namespace vantrel::app {
 

@@ -1,10 +1,10 @@
-#include "History/Views/UnavailableView.hpp"
+#include "Vantrel/History/Views/UnavailableView.hpp"
 
 #include <QVBoxLayout>
 
-#include "Design/DesignTokens.hpp"
-#include "Design/Fonts.hpp"
-#include "Design/TokenLabel.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
 
 namespace vantrel::app {
 

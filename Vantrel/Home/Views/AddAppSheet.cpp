@@ -1,4 +1,4 @@
-#include "Home/Views/AddAppSheet.hpp"
+#include "Vantrel/Home/Views/AddAppSheet.hpp"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -13,14 +13,14 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-#include "Design/ActivityIndicator.hpp"
-#include "Design/DesignStyle.hpp"
-#include "Design/Fonts.hpp"
-#include "Design/Symbols.hpp"
-#include "Design/TokenLabel.hpp"
-#include "Foundation/Paths.hpp"
-#include "Foundation/Text.hpp"
-#include "Home/Views/ImportAppsView.hpp"
+#include "Core/Foundation/Paths.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Vantrel/Design/ActivityIndicator.hpp"
+#include "Vantrel/Design/DesignStyle.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/Symbols.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
+#include "Vantrel/Home/Views/ImportAppsView.hpp"
 
 namespace vantrel::app {
 

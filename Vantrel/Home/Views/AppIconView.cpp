@@ -1,12 +1,12 @@
-#include "Home/Views/AppIconView.hpp"
+#include "Vantrel/Home/Views/AppIconView.hpp"
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
-#include "Design/DesignTokens.hpp"
-#include "Design/Symbols.hpp"
-#include "Home/AppIconCache.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/Symbols.hpp"
+#include "Vantrel/Home/AppIconCache.hpp"
 
 namespace vantrel::app {
 

@@ -1,10 +1,10 @@
-#include "Home/Views/HomePanel.hpp"
+#include "Vantrel/Home/Views/HomePanel.hpp"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
-#include "Design/DesignTokens.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
 
 namespace vantrel::app {
 

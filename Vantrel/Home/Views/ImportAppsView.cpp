@@ -1,4 +1,4 @@
-#include "Home/Views/ImportAppsView.hpp"
+#include "Vantrel/Home/Views/ImportAppsView.hpp"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -13,10 +13,10 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-#include "Design/ActivityIndicator.hpp"
-#include "Design/DesignStyle.hpp"
-#include "Design/Fonts.hpp"
-#include "Design/TokenLabel.hpp"
+#include "Vantrel/Design/ActivityIndicator.hpp"
+#include "Vantrel/Design/DesignStyle.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
 
 namespace vantrel::app {
 

@@ -16,7 +16,7 @@
 
 #include <QWidget>
 
-#include "Home/ImportAppsModel.hpp"
+#include "Vantrel/Home/ImportAppsModel.hpp"
 
 class QCheckBox;
 class QLabel;

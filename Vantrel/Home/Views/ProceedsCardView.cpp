@@ -1,4 +1,4 @@
-#include "Home/Views/ProceedsCardView.hpp"
+#include "Vantrel/Home/Views/ProceedsCardView.hpp"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -6,12 +6,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Design/ActivityIndicator.hpp"
-#include "Design/DesignStyle.hpp"
-#include "Design/Fonts.hpp"
-#include "Design/Symbols.hpp"
-#include "Design/TokenLabel.hpp"
-#include "Home/Views/Sparkline.hpp"
+#include "Vantrel/Design/ActivityIndicator.hpp"
+#include "Vantrel/Design/DesignStyle.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/Symbols.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
+#include "Vantrel/Home/Views/Sparkline.hpp"
 
 namespace vantrel::app {
 

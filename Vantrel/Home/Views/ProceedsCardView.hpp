@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "Home/ProceedsCard.hpp"
-#include "Home/Views/HomePanel.hpp"
+#include "Vantrel/Home/ProceedsCard.hpp"
+#include "Vantrel/Home/Views/HomePanel.hpp"
 
 namespace vantrel::app {
 

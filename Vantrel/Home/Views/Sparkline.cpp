@@ -1,9 +1,9 @@
-#include "Home/Views/Sparkline.hpp"
+#include "Vantrel/Home/Views/Sparkline.hpp"
 
 #include <QPainter>
 #include <QPainterPath>
 
-#include "Home/HomeRules.hpp"
+#include "Vantrel/Home/HomeRules.hpp"
 
 namespace vantrel::app {
 

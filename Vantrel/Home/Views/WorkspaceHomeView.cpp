@@ -1,4 +1,4 @@
-#include "Home/Views/WorkspaceHomeView.hpp"
+#include "Vantrel/Home/Views/WorkspaceHomeView.hpp"
 
 #include <QDate>
 #include <QGridLayout>
@@ -13,22 +13,22 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "Design/DesignStyle.hpp"
-#include "Design/DesignTokens.hpp"
-#include "Design/Fonts.hpp"
-#include "Design/StatePill.hpp"
-#include "Design/StateTone.hpp"
-#include "Design/Symbols.hpp"
-#include "Design/TokenLabel.hpp"
-#include "Home/FXRatesModel.hpp"
-#include "Home/HomeRules.hpp"
-#include "Home/ProceedsCard.hpp"
-#include "Home/Views/AppIconView.hpp"
-#include "Home/Views/HomePanel.hpp"
-#include "Home/Views/ProceedsCardView.hpp"
-#include "Home/WorkspaceRevenue.hpp"
-#include "Revenue/DisplayCurrency.hpp"
-#include "Shell/AppSettings.hpp"
+#include "Core/Revenue/DisplayCurrency.hpp"
+#include "Vantrel/Design/DesignStyle.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/StatePill.hpp"
+#include "Vantrel/Design/StateTone.hpp"
+#include "Vantrel/Design/Symbols.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
+#include "Vantrel/Home/FXRatesModel.hpp"
+#include "Vantrel/Home/HomeRules.hpp"
+#include "Vantrel/Home/ProceedsCard.hpp"
+#include "Vantrel/Home/Views/AppIconView.hpp"
+#include "Vantrel/Home/Views/HomePanel.hpp"
+#include "Vantrel/Home/Views/ProceedsCardView.hpp"
+#include "Vantrel/Home/WorkspaceRevenue.hpp"
+#include "Vantrel/Shell/AppSettings.hpp"
 
 namespace vantrel::app {
 

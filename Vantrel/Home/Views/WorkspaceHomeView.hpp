@@ -16,8 +16,8 @@
 
 #include <QWidget>
 
-#include "Home/WorkspaceIndex.hpp"
-#include "Shell/AppsQuery.hpp"
+#include "Vantrel/Home/WorkspaceIndex.hpp"
+#include "Vantrel/Shell/AppsQuery.hpp"
 
 class QScrollArea;
 class QToolBar;

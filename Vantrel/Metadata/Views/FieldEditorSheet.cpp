@@ -1,5 +1,5 @@
 // Vantrel/Metadata/Views/FieldEditorSheet.cpp
-#include "Metadata/Views/FieldEditorSheet.hpp"
+#include "Vantrel/Metadata/Views/FieldEditorSheet.hpp"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -9,21 +9,21 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "Design/DesignStyle.hpp"
-#include "Design/FlowLayout.hpp"
-#include "Design/Fonts.hpp"
-#include "Design/LocaleFlag.hpp"
-#include "Design/SheetFooter.hpp"
-#include "Design/SheetHeader.hpp"
-#include "Design/Spinner.hpp"
-#include "Design/SymbolButton.hpp"
-#include "Design/Symbols.hpp"
-#include "Design/TokenLabel.hpp"
-#include "Metadata/FieldEditorModel.hpp"
-#include "Metadata/FieldEditorTexts.hpp"
-#include "Metadata/KeywordCoverage.hpp"
-#include "Metadata/Views/KeywordChip.hpp"
-#include "Shell/Alerts.hpp"
+#include "Vantrel/Design/DesignStyle.hpp"
+#include "Vantrel/Design/FlowLayout.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/LocaleFlag.hpp"
+#include "Vantrel/Design/SheetFooter.hpp"
+#include "Vantrel/Design/SheetHeader.hpp"
+#include "Vantrel/Design/Spinner.hpp"
+#include "Vantrel/Design/SymbolButton.hpp"
+#include "Vantrel/Design/Symbols.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
+#include "Vantrel/Metadata/FieldEditorModel.hpp"
+#include "Vantrel/Metadata/FieldEditorTexts.hpp"
+#include "Vantrel/Metadata/KeywordCoverage.hpp"
+#include "Vantrel/Metadata/Views/KeywordChip.hpp"
+#include "Vantrel/Shell/Alerts.hpp"
 
 namespace vantrel::app {
 

@@ -17,7 +17,7 @@
 
 #include <QDialog>
 
-#include "Tracking/TrackedKeyword.hpp"
+#include "Core/Tracking/TrackedKeyword.hpp"
 
 class QPlainTextEdit;
 class QPushButton;

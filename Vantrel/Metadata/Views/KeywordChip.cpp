@@ -1,14 +1,14 @@
 // Vantrel/Metadata/Views/KeywordChip.cpp
-#include "Metadata/Views/KeywordChip.hpp"
+#include "Vantrel/Metadata/Views/KeywordChip.hpp"
 
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
 
-#include "Design/DesignTokens.hpp"
-#include "Design/Fonts.hpp"
-#include "Design/Symbols.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/Symbols.hpp"
 
 namespace vantrel::app {
 

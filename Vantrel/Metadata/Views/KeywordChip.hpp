@@ -9,7 +9,7 @@
 
 #include <QWidget>
 
-#include "Metadata/KeywordCoverage.hpp"
+#include "Vantrel/Metadata/KeywordCoverage.hpp"
 
 namespace vantrel::app {
 

@@ -1,5 +1,5 @@
 // Vantrel/Metadata/Views/MatrixCellDelegate.cpp
-#include "Metadata/Views/MatrixCellDelegate.hpp"
+#include "Vantrel/Metadata/Views/MatrixCellDelegate.hpp"
 
 #include <cmath>
 
@@ -12,13 +12,13 @@
 #include <QTextLayout>
 #include <QToolTip>
 
-#include "Design/DesignTokens.hpp"
-#include "Design/Fonts.hpp"
-#include "Design/LocaleFlag.hpp"
-#include "Design/Symbols.hpp"
-#include "Metadata/CellPresentation.hpp"
-#include "Metadata/MatrixGeometry.hpp"
-#include "Metadata/MetadataMatrixModel.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/LocaleFlag.hpp"
+#include "Vantrel/Design/Symbols.hpp"
+#include "Vantrel/Metadata/CellPresentation.hpp"
+#include "Vantrel/Metadata/MatrixGeometry.hpp"
+#include "Vantrel/Metadata/MetadataMatrixModel.hpp"
 
 namespace vantrel::app {
 

@@ -1,14 +1,14 @@
 // Vantrel/Metadata/Views/MatrixEmptyState.cpp
-#include "Metadata/Views/MatrixEmptyState.hpp"
+#include "Vantrel/Metadata/Views/MatrixEmptyState.hpp"
 
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Design/DesignStyle.hpp"
-#include "Design/Fonts.hpp"
-#include "Design/SymbolButton.hpp"
-#include "Design/Symbols.hpp"
-#include "Design/TokenLabel.hpp"
+#include "Vantrel/Design/DesignStyle.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/SymbolButton.hpp"
+#include "Vantrel/Design/Symbols.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
 
 namespace vantrel::app {
 

@@ -1,5 +1,5 @@
 // Vantrel/Metadata/Views/MatrixLoadingPlaceholder.cpp
-#include "Metadata/Views/MatrixLoadingPlaceholder.hpp"
+#include "Vantrel/Metadata/Views/MatrixLoadingPlaceholder.hpp"
 
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -8,12 +8,12 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include "Design/DesignTokens.hpp"
-#include "Design/Fonts.hpp"
-#include "Design/Spinner.hpp"
-#include "Design/TokenLabel.hpp"
-#include "Metadata/MatrixGeometry.hpp"
-#include "Metadata/Views/MetadataMatrixView.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/Spinner.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
+#include "Vantrel/Metadata/MatrixGeometry.hpp"
+#include "Vantrel/Metadata/Views/MetadataMatrixView.hpp"
 
 namespace vantrel::app {
 

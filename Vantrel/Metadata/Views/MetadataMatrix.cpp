@@ -1,10 +1,10 @@
 // Vantrel/Metadata/Views/MetadataMatrix.cpp
-#include "Metadata/Views/MetadataMatrix.hpp"
+#include "Vantrel/Metadata/Views/MetadataMatrix.hpp"
 
-#include "Metadata/MetadataMatrixModel.hpp"
-#include "Metadata/Views/MatrixEmptyState.hpp"
-#include "Metadata/Views/MatrixLoadingPlaceholder.hpp"
-#include "Metadata/Views/MetadataMatrixView.hpp"
+#include "Vantrel/Metadata/MetadataMatrixModel.hpp"
+#include "Vantrel/Metadata/Views/MatrixEmptyState.hpp"
+#include "Vantrel/Metadata/Views/MatrixLoadingPlaceholder.hpp"
+#include "Vantrel/Metadata/Views/MetadataMatrixView.hpp"
 
 namespace vantrel::app {
 

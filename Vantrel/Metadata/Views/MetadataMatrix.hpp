@@ -13,8 +13,8 @@
 
 #include <QStackedWidget>
 
-#include "Metadata/FieldType.hpp"
-#include "Metadata/MatrixGeometry.hpp"
+#include "Core/Metadata/FieldType.hpp"
+#include "Vantrel/Metadata/MatrixGeometry.hpp"
 
 namespace vantrel::app {
 

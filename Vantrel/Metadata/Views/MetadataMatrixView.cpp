@@ -1,5 +1,5 @@
 // Vantrel/Metadata/Views/MetadataMatrixView.cpp
-#include "Metadata/Views/MetadataMatrixView.hpp"
+#include "Vantrel/Metadata/Views/MetadataMatrixView.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,11 +9,11 @@
 #include <QPainterPath>
 #include <QScrollBar>
 
-#include "Design/DesignTokens.hpp"
-#include "Design/Fonts.hpp"
-#include "Metadata/MatrixGeometry.hpp"
-#include "Metadata/MetadataMatrixModel.hpp"
-#include "Metadata/Views/MatrixCellDelegate.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Metadata/MatrixGeometry.hpp"
+#include "Vantrel/Metadata/MetadataMatrixModel.hpp"
+#include "Vantrel/Metadata/Views/MatrixCellDelegate.hpp"
 
 namespace vantrel::app {
 

@@ -14,8 +14,8 @@
 #include <QHeaderView>
 #include <QTableView>
 
-#include "Design/DesignTokens.hpp"
-#include "Metadata/FieldType.hpp"
+#include "Core/Metadata/FieldType.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
 
 namespace vantrel::app {
 

@@ -1,15 +1,15 @@
 // Vantrel/Metadata/Views/MetadataSheetFactory.cpp
-#include "Metadata/Views/MetadataSheetFactory.hpp"
+#include "Vantrel/Metadata/Views/MetadataSheetFactory.hpp"
 
-#include "Design/PlaceholderSheet.hpp"
-#include "Metadata/FieldEditorModel.hpp"
-#include "Metadata/MetadataController.hpp"
-#include "Metadata/MetadataPushReview.hpp"
-#include "Metadata/Views/FieldEditorSheet.hpp"
-#include "MetadataSheets/Views/AddLocaleSheet.hpp"
-#include "MetadataSheets/Views/DiffView.hpp"
-#include "MetadataSheets/Views/EnglishExpansionSheet.hpp"
-#include "Tracking/TrackedKeyword.hpp"
+#include "Core/Tracking/TrackedKeyword.hpp"
+#include "Vantrel/Design/PlaceholderSheet.hpp"
+#include "Vantrel/Metadata/FieldEditorModel.hpp"
+#include "Vantrel/Metadata/MetadataController.hpp"
+#include "Vantrel/Metadata/MetadataPushReview.hpp"
+#include "Vantrel/Metadata/Views/FieldEditorSheet.hpp"
+#include "Vantrel/MetadataSheets/Views/AddLocaleSheet.hpp"
+#include "Vantrel/MetadataSheets/Views/DiffView.hpp"
+#include "Vantrel/MetadataSheets/Views/EnglishExpansionSheet.hpp"
 
 namespace vantrel::app {
 

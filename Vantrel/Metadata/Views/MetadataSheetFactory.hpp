@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "AI/TranslationPipeline.hpp"
+#include "Core/AI/TranslationPipeline.hpp"
 
 class QDialog;
 class QWidget;

@@ -1,5 +1,5 @@
 // Vantrel/Metadata/Views/MetadataStatusBanner.cpp
-#include "Metadata/Views/MetadataStatusBanner.hpp"
+#include "Vantrel/Metadata/Views/MetadataStatusBanner.hpp"
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,10 +10,10 @@
 #include <QPainterPath>
 #include <QProgressBar>
 
-#include "Design/Fonts.hpp"
-#include "Design/Spinner.hpp"
-#include "Design/SymbolButton.hpp"
-#include "Design/TokenLabel.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/Spinner.hpp"
+#include "Vantrel/Design/SymbolButton.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
 
 namespace vantrel::app {
 

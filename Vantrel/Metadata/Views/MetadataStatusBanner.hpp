@@ -13,7 +13,7 @@
 
 #include <QWidget>
 
-#include "Metadata/StatusBannerContent.hpp"
+#include "Vantrel/Metadata/StatusBannerContent.hpp"
 
 class QLabel;
 class QProgressBar;

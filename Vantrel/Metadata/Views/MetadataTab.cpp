@@ -1,17 +1,17 @@
 // Vantrel/Metadata/Views/MetadataTab.cpp
-#include "Metadata/Views/MetadataTab.hpp"
+#include "Vantrel/Metadata/Views/MetadataTab.hpp"
 
 #include <algorithm>
 
 #include <QDialog>
 #include <QVBoxLayout>
 
-#include "Metadata/MetadataController.hpp"
-#include "Metadata/MetadataMatrixModel.hpp"
-#include "Metadata/StatusBannerContent.hpp"
-#include "Metadata/Views/MetadataMatrix.hpp"
-#include "Metadata/Views/MetadataSheetFactory.hpp"
-#include "Metadata/Views/MetadataStatusBanner.hpp"
+#include "Vantrel/Metadata/MetadataController.hpp"
+#include "Vantrel/Metadata/MetadataMatrixModel.hpp"
+#include "Vantrel/Metadata/StatusBannerContent.hpp"
+#include "Vantrel/Metadata/Views/MetadataMatrix.hpp"
+#include "Vantrel/Metadata/Views/MetadataSheetFactory.hpp"
+#include "Vantrel/Metadata/Views/MetadataStatusBanner.hpp"
 
 namespace vantrel::app {
 

@@ -21,8 +21,8 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "AI/TranslationPipeline.hpp"
-#include "Metadata/FieldType.hpp"
+#include "Core/AI/TranslationPipeline.hpp"
+#include "Core/Metadata/FieldType.hpp"
 
 class QDialog;
 

@@ -1,4 +1,4 @@
-#include "MetadataSheets/Views/AddLocaleSheet.hpp"
+#include "Vantrel/MetadataSheets/Views/AddLocaleSheet.hpp"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -6,13 +6,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Design/DesignStyle.hpp"
-#include "Design/Fonts.hpp"
-#include "Design/SheetFooter.hpp"
-#include "Design/SheetHeader.hpp"
-#include "Design/Symbols.hpp"
-#include "Design/TokenLabel.hpp"
-#include "MetadataSheets/Views/SheetParts.hpp"
+#include "Vantrel/Design/DesignStyle.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/SheetFooter.hpp"
+#include "Vantrel/Design/SheetHeader.hpp"
+#include "Vantrel/Design/Symbols.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
+#include "Vantrel/MetadataSheets/Views/SheetParts.hpp"
 
 namespace vantrel::app {
 

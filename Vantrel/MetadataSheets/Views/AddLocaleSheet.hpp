@@ -14,7 +14,7 @@
 
 #include <QDialog>
 
-#include "MetadataSheets/AddLocaleSheetModel.hpp"
+#include "Vantrel/MetadataSheets/AddLocaleSheetModel.hpp"
 
 class QLineEdit;
 class QListWidget;

@@ -1,4 +1,4 @@
-#include "MetadataSheets/Views/DiffView.hpp"
+#include "Vantrel/MetadataSheets/Views/DiffView.hpp"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -9,16 +9,16 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "Design/DesignStyle.hpp"
-#include "Design/Fonts.hpp"
-#include "Design/SheetCard.hpp"
-#include "Design/SheetFooter.hpp"
-#include "Design/SheetHeader.hpp"
-#include "Design/SheetNotice.hpp"
-#include "Design/Symbols.hpp"
-#include "Design/TokenLabel.hpp"
-#include "MetadataSheets/Views/SheetParts.hpp"
-#include "Shell/Views/MessageBoxAlerts.hpp"
+#include "Vantrel/Design/DesignStyle.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/SheetCard.hpp"
+#include "Vantrel/Design/SheetFooter.hpp"
+#include "Vantrel/Design/SheetHeader.hpp"
+#include "Vantrel/Design/SheetNotice.hpp"
+#include "Vantrel/Design/Symbols.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
+#include "Vantrel/MetadataSheets/Views/SheetParts.hpp"
+#include "Vantrel/Shell/Views/MessageBoxAlerts.hpp"
 
 namespace vantrel::app {
 

@@ -13,8 +13,8 @@
 
 #include <QDialog>
 
-#include "MetadataSheets/DiffViewModel.hpp"
-#include "Shell/Alerts.hpp"
+#include "Vantrel/MetadataSheets/DiffViewModel.hpp"
+#include "Vantrel/Shell/Alerts.hpp"
 
 class QCheckBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "MetadataSheets/Views/EnglishExpansionSheet.hpp"
+#include "Vantrel/MetadataSheets/Views/EnglishExpansionSheet.hpp"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -9,12 +9,12 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "Design/DesignStyle.hpp"
-#include "Design/Fonts.hpp"
-#include "Design/SheetSectionLabel.hpp"
-#include "Design/TokenLabel.hpp"
-#include "Metadata/EnglishLocaleExpansion.hpp"
-#include "MetadataSheets/Views/SheetParts.hpp"
+#include "Core/Metadata/EnglishLocaleExpansion.hpp"
+#include "Vantrel/Design/DesignStyle.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/SheetSectionLabel.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
+#include "Vantrel/MetadataSheets/Views/SheetParts.hpp"
 
 namespace vantrel::app {
 

@@ -15,7 +15,7 @@
 
 #include <QDialog>
 
-#include "MetadataSheets/EnglishExpansionModel.hpp"
+#include "Vantrel/MetadataSheets/EnglishExpansionModel.hpp"
 
 class QLabel;
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "MetadataSheets/Views/GlossaryEditor.hpp"
+#include "Vantrel/MetadataSheets/Views/GlossaryEditor.hpp"
 
 #include <QComboBox>
 #include <QFrame>
@@ -7,11 +7,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Design/Fonts.hpp"
-#include "Design/SheetNotice.hpp"
-#include "Design/SymbolButton.hpp"
-#include "Design/TokenLabel.hpp"
-#include "Metadata/AppleLocales.hpp"
+#include "Core/Metadata/AppleLocales.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/SheetNotice.hpp"
+#include "Vantrel/Design/SymbolButton.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
 
 namespace vantrel::app {
 

@@ -14,8 +14,8 @@
 
 #include <QWidget>
 
-#include "MetadataSheets/GlossaryBinding.hpp"
-#include "MetadataSheets/GlossaryEditorModel.hpp"
+#include "Vantrel/MetadataSheets/GlossaryBinding.hpp"
+#include "Vantrel/MetadataSheets/GlossaryEditorModel.hpp"
 
 class QComboBox;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "MetadataSheets/Views/SheetParts.hpp"
+#include "Vantrel/MetadataSheets/Views/SheetParts.hpp"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -7,8 +7,8 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
-#include "Design/Fonts.hpp"
-#include "Design/TokenLabel.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
 
 namespace vantrel::app {
 

@@ -13,7 +13,7 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
-#include "Design/DesignTokens.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
 
 class QVBoxLayout;
 

@@ -1,4 +1,4 @@
-#include "Onboarding/Views/WelcomeSheet.hpp"
+#include "Vantrel/Onboarding/Views/WelcomeSheet.hpp"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -9,12 +9,12 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "Design/Fonts.hpp"
-#include "Design/SymbolButton.hpp"
-#include "Design/Symbols.hpp"
-#include "Onboarding/Views/WorkspaceVisual.hpp"
-#include "Settings/Views/ASCKeyGuideSheet.hpp"
-#include "Settings/Views/SettingsForm.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/SymbolButton.hpp"
+#include "Vantrel/Design/Symbols.hpp"
+#include "Vantrel/Onboarding/Views/WorkspaceVisual.hpp"
+#include "Vantrel/Settings/Views/ASCKeyGuideSheet.hpp"
+#include "Vantrel/Settings/Views/SettingsForm.hpp"
 
 namespace vantrel::app {
 

@@ -1,12 +1,12 @@
-#include "Onboarding/Views/WorkspaceVisual.hpp"
+#include "Vantrel/Onboarding/Views/WorkspaceVisual.hpp"
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
-#include "Design/DesignTokens.hpp"
-#include "Design/Fonts.hpp"
-#include "Design/Symbols.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/Symbols.hpp"
 
 namespace vantrel::app {
 

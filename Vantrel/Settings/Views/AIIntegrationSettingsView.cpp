@@ -1,4 +1,4 @@
-#include "Settings/Views/AIIntegrationSettingsView.hpp"
+#include "Vantrel/Settings/Views/AIIntegrationSettingsView.hpp"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -6,9 +6,9 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "Design/Fonts.hpp"
-#include "Design/Symbols.hpp"
-#include "Settings/Views/SettingsForm.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/Symbols.hpp"
+#include "Vantrel/Settings/Views/SettingsForm.hpp"
 
 namespace vantrel::app {
 

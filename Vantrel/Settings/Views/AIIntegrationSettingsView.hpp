@@ -13,7 +13,7 @@
 
 #include <QWidget>
 
-#include "Settings/AIIntegrationController.hpp"
+#include "Vantrel/Settings/AIIntegrationController.hpp"
 
 class QComboBox;
 class QPushButton;

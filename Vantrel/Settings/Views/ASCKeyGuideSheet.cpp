@@ -1,4 +1,4 @@
-#include "Settings/Views/ASCKeyGuideSheet.hpp"
+#include "Vantrel/Settings/Views/ASCKeyGuideSheet.hpp"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -8,13 +8,13 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "Design/DesignTokens.hpp"
-#include "Design/Fonts.hpp"
-#include "Design/SheetFooter.hpp"
-#include "Design/SheetHeader.hpp"
-#include "Design/SheetNotice.hpp"
-#include "Settings/Views/GuideMarker.hpp"
-#include "Settings/Views/SettingsForm.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/SheetFooter.hpp"
+#include "Vantrel/Design/SheetHeader.hpp"
+#include "Vantrel/Design/SheetNotice.hpp"
+#include "Vantrel/Settings/Views/GuideMarker.hpp"
+#include "Vantrel/Settings/Views/SettingsForm.hpp"
 
 namespace vantrel::app {
 

@@ -13,7 +13,7 @@
 #include <QDialog>
 #include <QString>
 
-#include "Shell/DesktopServices.hpp"
+#include "Vantrel/Shell/DesktopServices.hpp"
 
 class QPushButton;
 

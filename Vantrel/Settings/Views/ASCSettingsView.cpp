@@ -1,4 +1,4 @@
-#include "Settings/Views/ASCSettingsView.hpp"
+#include "Vantrel/Settings/Views/ASCSettingsView.hpp"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Client/ASCClient.hpp"
-#include "Design/Fonts.hpp"
-#include "Settings/Views/ASCKeyGuideSheet.hpp"
-#include "Settings/Views/GuideMarker.hpp"
-#include "Settings/Views/SettingsForm.hpp"
+#include "Core/Client/ASCClient.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Settings/Views/ASCKeyGuideSheet.hpp"
+#include "Vantrel/Settings/Views/GuideMarker.hpp"
+#include "Vantrel/Settings/Views/SettingsForm.hpp"
 
 namespace vantrel::app {
 

@@ -11,9 +11,9 @@
 
 #include <QWidget>
 
-#include "Settings/ASCSettingsViewModel.hpp"
-#include "Shell/DesktopServices.hpp"
-#include "Shell/FilePicker.hpp"
+#include "Vantrel/Settings/ASCSettingsViewModel.hpp"
+#include "Vantrel/Shell/DesktopServices.hpp"
+#include "Vantrel/Shell/FilePicker.hpp"
 
 class QLineEdit;
 class QPushButton;

@@ -1,12 +1,12 @@
-#include "Settings/Views/AppearanceSettingsView.hpp"
+#include "Vantrel/Settings/Views/AppearanceSettingsView.hpp"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Design/Symbols.hpp"
-#include "Settings/Views/SettingsForm.hpp"
+#include "Vantrel/Design/Symbols.hpp"
+#include "Vantrel/Settings/Views/SettingsForm.hpp"
 
 namespace vantrel::app {
 

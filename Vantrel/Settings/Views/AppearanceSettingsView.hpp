@@ -11,8 +11,8 @@
 
 #include <QWidget>
 
-#include "Appearance/AppearancePreference.hpp"
-#include "Appearance/AppearanceSettings.hpp"
+#include "Vantrel/Appearance/AppearancePreference.hpp"
+#include "Vantrel/Appearance/AppearanceSettings.hpp"
 
 class QToolButton;
 

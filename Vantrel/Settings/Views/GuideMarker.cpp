@@ -1,9 +1,9 @@
-#include "Settings/Views/GuideMarker.hpp"
+#include "Vantrel/Settings/Views/GuideMarker.hpp"
 
 #include <QPainter>
 
-#include "Design/DesignTokens.hpp"
-#include "Design/Fonts.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/Fonts.hpp"
 
 namespace vantrel::app {
 

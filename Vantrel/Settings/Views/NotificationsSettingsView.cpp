@@ -1,4 +1,4 @@
-#include "Settings/Views/NotificationsSettingsView.hpp"
+#include "Vantrel/Settings/Views/NotificationsSettingsView.hpp"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Design/Fonts.hpp"
-#include "Settings/NotificationsSettings.hpp"
-#include "Settings/Views/SettingsForm.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Settings/NotificationsSettings.hpp"
+#include "Vantrel/Settings/Views/SettingsForm.hpp"
 
 namespace vantrel::app {
 

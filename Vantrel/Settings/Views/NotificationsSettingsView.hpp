@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "Release/ReviewStateMonitoring.hpp"
-#include "Shell/AppSettings.hpp"
+#include "Vantrel/Release/ReviewStateMonitoring.hpp"
+#include "Vantrel/Shell/AppSettings.hpp"
 
 class QCheckBox;
 class QComboBox;

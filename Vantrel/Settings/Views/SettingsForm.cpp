@@ -1,4 +1,4 @@
-#include "Settings/Views/SettingsForm.hpp"
+#include "Vantrel/Settings/Views/SettingsForm.hpp"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -8,8 +8,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "Design/Fonts.hpp"
-#include "Design/Symbols.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/Symbols.hpp"
 
 namespace vantrel::app {
 

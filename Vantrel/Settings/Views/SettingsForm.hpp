@@ -13,12 +13,12 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "Design/DesignStyle.hpp"
-#include "Design/DesignTokens.hpp"
-#include "Design/TokenLabel.hpp"
-#include "Settings/ASCSettingsViewModel.hpp"
-#include "Settings/KeyFileDrop.hpp"
-#include "Shell/FilePicker.hpp"
+#include "Vantrel/Design/DesignStyle.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
+#include "Vantrel/Settings/ASCSettingsViewModel.hpp"
+#include "Vantrel/Settings/KeyFileDrop.hpp"
+#include "Vantrel/Shell/FilePicker.hpp"
 
 class QVBoxLayout;
 

@@ -1,4 +1,4 @@
-#include "Settings/Views/SettingsWindow.hpp"
+#include "Vantrel/Settings/Views/SettingsWindow.hpp"
 
 #include <QHideEvent>
 #include <QScrollArea>
@@ -6,14 +6,14 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "Design/Symbols.hpp"
-#include "Settings/Views/AIIntegrationSettingsView.hpp"
-#include "Settings/Views/ASCSettingsView.hpp"
-#include "Settings/Views/AppearanceSettingsView.hpp"
-#include "Settings/Views/NotificationsSettingsView.hpp"
-#include "Shell/EventBus.hpp"
-#include "Shell/NotificationNames.hpp"
-#include "Shell/Views/QtFilePicker.hpp"
+#include "Vantrel/Design/Symbols.hpp"
+#include "Vantrel/Settings/Views/AIIntegrationSettingsView.hpp"
+#include "Vantrel/Settings/Views/ASCSettingsView.hpp"
+#include "Vantrel/Settings/Views/AppearanceSettingsView.hpp"
+#include "Vantrel/Settings/Views/NotificationsSettingsView.hpp"
+#include "Vantrel/Shell/EventBus.hpp"
+#include "Vantrel/Shell/NotificationNames.hpp"
+#include "Vantrel/Shell/Views/QtFilePicker.hpp"
 
 namespace vantrel::app {
 

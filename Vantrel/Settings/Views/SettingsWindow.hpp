@@ -14,14 +14,14 @@
 
 #include <QWidget>
 
-#include "Appearance/AppearanceSettings.hpp"
-#include "Release/ReviewStateMonitoring.hpp"
-#include "Settings/AIIntegrationController.hpp"
-#include "Settings/ASCSettingsViewModel.hpp"
-#include "Settings/SettingsTab.hpp"
-#include "Shell/AppSettings.hpp"
-#include "Shell/DesktopServices.hpp"
-#include "Shell/FilePicker.hpp"
+#include "Vantrel/Appearance/AppearanceSettings.hpp"
+#include "Vantrel/Release/ReviewStateMonitoring.hpp"
+#include "Vantrel/Settings/AIIntegrationController.hpp"
+#include "Vantrel/Settings/ASCSettingsViewModel.hpp"
+#include "Vantrel/Settings/SettingsTab.hpp"
+#include "Vantrel/Shell/AppSettings.hpp"
+#include "Vantrel/Shell/DesktopServices.hpp"
+#include "Vantrel/Shell/FilePicker.hpp"
 
 class QTabWidget;
 

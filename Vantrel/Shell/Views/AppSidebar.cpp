@@ -1,4 +1,4 @@
-#include "Shell/Views/AppSidebar.hpp"
+#include "Vantrel/Shell/Views/AppSidebar.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,12 +9,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Design/DesignTokens.hpp"
-#include "Design/Fonts.hpp"
-#include "Design/StatePill.hpp"
-#include "Design/Symbols.hpp"
-#include "Home/Views/AppIconView.hpp"
-#include "Shell/SidebarModel.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/StatePill.hpp"
+#include "Vantrel/Design/Symbols.hpp"
+#include "Vantrel/Home/Views/AppIconView.hpp"
+#include "Vantrel/Shell/SidebarModel.hpp"
 
 namespace vantrel::app {
 

@@ -13,9 +13,9 @@
 #include <QListWidget>
 #include <QWidget>
 
-#include "Shell/Alerts.hpp"
-#include "Shell/RootNavigator.hpp"
-#include "Shell/Views/FocusedActions.hpp"
+#include "Vantrel/Shell/Alerts.hpp"
+#include "Vantrel/Shell/RootNavigator.hpp"
+#include "Vantrel/Shell/Views/FocusedActions.hpp"
 
 class QLabel;
 

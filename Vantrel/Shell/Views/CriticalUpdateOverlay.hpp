@@ -11,8 +11,8 @@
 
 #include <QWidget>
 
-#include "Shell/AutoUpdater.hpp"
-#include "Shell/DesktopServices.hpp"
+#include "Vantrel/Shell/AutoUpdater.hpp"
+#include "Vantrel/Shell/DesktopServices.hpp"
 
 class QLabel;
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "Shell/Views/EmptyStateView.hpp"
+#include "Vantrel/Shell/Views/EmptyStateView.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,12 +7,12 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "Design/ButtonStyles.hpp"
-#include "Design/DesignStyle.hpp"
-#include "Design/DesignTokens.hpp"
-#include "Design/Fonts.hpp"
-#include "Design/Symbols.hpp"
-#include "Shell/RootNavigator.hpp"
+#include "Vantrel/Design/ButtonStyles.hpp"
+#include "Vantrel/Design/DesignStyle.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/Symbols.hpp"
+#include "Vantrel/Shell/RootNavigator.hpp"
 
 namespace vantrel::app {
 

@@ -1,4 +1,4 @@
-#include "Shell/Views/FocusedActions.hpp"
+#include "Vantrel/Shell/Views/FocusedActions.hpp"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "Shell/Views/FreedesktopNotifications.hpp"
+#include "Vantrel/Shell/Views/FreedesktopNotifications.hpp"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

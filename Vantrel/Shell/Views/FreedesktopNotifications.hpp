@@ -19,7 +19,7 @@
 
 #include <QDBusConnection>
 
-#include "Release/DesktopNotifications.hpp"
+#include "Vantrel/Release/DesktopNotifications.hpp"
 
 namespace vantrel::app {
 

@@ -1,4 +1,4 @@
-#include "Shell/Views/MainWindow.hpp"
+#include "Vantrel/Shell/Views/MainWindow.hpp"
 
 #include <QDialog>
 #include <QSplitter>
@@ -6,13 +6,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "AppDetail/Views/AppDetailView.hpp"
-#include "Design/CoachmarkHost.hpp"
-#include "Design/DesignTokens.hpp"
-#include "Design/Fonts.hpp"
-#include "Home/Views/WorkspaceHomeView.hpp"
-#include "Shell/Views/AppSidebar.hpp"
-#include "Shell/Views/EmptyStateView.hpp"
+#include "Vantrel/AppDetail/Views/AppDetailView.hpp"
+#include "Vantrel/Design/CoachmarkHost.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Home/Views/WorkspaceHomeView.hpp"
+#include "Vantrel/Shell/Views/AppSidebar.hpp"
+#include "Vantrel/Shell/Views/EmptyStateView.hpp"
 
 namespace vantrel::app {
 

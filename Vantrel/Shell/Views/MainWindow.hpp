@@ -18,9 +18,9 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include "Shell/Alerts.hpp"
-#include "Shell/RootNavigator.hpp"
-#include "Shell/Views/FocusedActions.hpp"
+#include "Vantrel/Shell/Alerts.hpp"
+#include "Vantrel/Shell/RootNavigator.hpp"
+#include "Vantrel/Shell/Views/FocusedActions.hpp"
 
 class QDialog;
 class QLabel;

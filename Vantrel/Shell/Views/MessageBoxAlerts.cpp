@@ -1,4 +1,4 @@
-#include "Shell/Views/MessageBoxAlerts.hpp"
+#include "Vantrel/Shell/Views/MessageBoxAlerts.hpp"
 
 #include <QMessageBox>
 #include <QPushButton>

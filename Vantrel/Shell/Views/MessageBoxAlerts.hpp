@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "Shell/Alerts.hpp"
+#include "Vantrel/Shell/Alerts.hpp"
 
 namespace vantrel::app {
 

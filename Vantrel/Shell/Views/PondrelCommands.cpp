@@ -1,14 +1,14 @@
-#include "Shell/Views/PondrelCommands.hpp"
+#include "Vantrel/Shell/Views/PondrelCommands.hpp"
 
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 
-#include "Shell/EventBus.hpp"
-#include "Shell/NotificationNames.hpp"
-#include "Shell/RootNavigator.hpp"
-#include "Shell/Views/CommandShortcuts.hpp"
-#include "Shell/Views/FocusedActions.hpp"
+#include "Vantrel/Shell/EventBus.hpp"
+#include "Vantrel/Shell/NotificationNames.hpp"
+#include "Vantrel/Shell/RootNavigator.hpp"
+#include "Vantrel/Shell/Views/CommandShortcuts.hpp"
+#include "Vantrel/Shell/Views/FocusedActions.hpp"
 
 namespace vantrel::app {
 

@@ -18,7 +18,7 @@
 
 #include <QObject>
 
-#include "Shell/AppSettings.hpp"
+#include "Vantrel/Shell/AppSettings.hpp"
 
 class QAction;
 class QMenu;

@@ -1,4 +1,4 @@
-#include "Shell/Views/QtFilePicker.hpp"
+#include "Vantrel/Shell/Views/QtFilePicker.hpp"
 
 #include <QFileDialog>
 

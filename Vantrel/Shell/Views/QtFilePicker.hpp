@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "Shell/FilePicker.hpp"
+#include "Vantrel/Shell/FilePicker.hpp"
 
 namespace vantrel::app {
 

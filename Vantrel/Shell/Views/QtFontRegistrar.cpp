@@ -1,4 +1,4 @@
-#include "Shell/Views/QtFontRegistrar.hpp"
+#include "Vantrel/Shell/Views/QtFontRegistrar.hpp"
 
 #include <QFontDatabase>
 

@@ -6,7 +6,7 @@
 // Thread-safety: any thread (QFontDatabase::addApplicationFont is thread-safe).
 #pragma once
 
-#include "Shell/BundledFonts.hpp"
+#include "Vantrel/Shell/BundledFonts.hpp"
 
 namespace vantrel::app {
 

@@ -1,4 +1,4 @@
-#include "Shell/Views/SystemDesktopServices.hpp"
+#include "Vantrel/Shell/Views/SystemDesktopServices.hpp"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -6,7 +6,7 @@
 // Thread-safety: GUI thread only.
 #pragma once
 
-#include "Shell/DesktopServices.hpp"
+#include "Vantrel/Shell/DesktopServices.hpp"
 
 namespace vantrel::app {
 

@@ -1,14 +1,14 @@
-#include "Shell/Views/TrayIcon.hpp"
+#include "Vantrel/Shell/Views/TrayIcon.hpp"
 
 #include <QApplication>
 #include <QPainter>
 #include <QSystemTrayIcon>
 #include <QUuid>
 
-#include "Design/Fonts.hpp"
-#include "Design/Symbols.hpp"
-#include "Shell/EventBus.hpp"
-#include "Shell/NotificationNames.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/Symbols.hpp"
+#include "Vantrel/Shell/EventBus.hpp"
+#include "Vantrel/Shell/NotificationNames.hpp"
 
 namespace vantrel::app {
 

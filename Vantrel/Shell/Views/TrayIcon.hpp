@@ -15,10 +15,10 @@
 #include <QObject>
 #include <QPointer>
 
-#include "Release/ReviewStateMonitoring.hpp"
-#include "Shell/AppSettings.hpp"
-#include "Shell/AppsQuery.hpp"
-#include "Shell/Views/TrayMenu.hpp"
+#include "Vantrel/Release/ReviewStateMonitoring.hpp"
+#include "Vantrel/Shell/AppSettings.hpp"
+#include "Vantrel/Shell/AppsQuery.hpp"
+#include "Vantrel/Shell/Views/TrayMenu.hpp"
 
 class QSystemTrayIcon;
 

@@ -1,7 +1,7 @@
-#include "Shell/Views/TrayMenu.hpp"
+#include "Vantrel/Shell/Views/TrayMenu.hpp"
 
-#include "Design/StateTone.hpp"
-#include "Shell/SidebarModel.hpp"
+#include "Vantrel/Design/StateTone.hpp"
+#include "Vantrel/Shell/SidebarModel.hpp"
 
 namespace vantrel::app::TrayMenu {
 

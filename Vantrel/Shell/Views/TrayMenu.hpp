@@ -18,8 +18,8 @@
 #include <QDateTime>
 #include <QString>
 
-#include "Home/WorkspaceIndex.hpp"
-#include "Stores/ManagedModels.hpp"
+#include "Core/Stores/ManagedModels.hpp"
+#include "Vantrel/Home/WorkspaceIndex.hpp"
 
 namespace vantrel::app::TrayMenu {
 
