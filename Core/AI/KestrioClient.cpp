@@ -9,11 +9,11 @@
 #include "Core/AI/KestrioConfig.hpp"
 #include "Core/Client/ASCClient.hpp"
 #include "Core/Client/ASCError.hpp"
+#include "Core/Client/URLPolicy.hpp"
 #include "Core/Foundation/Cancellation.hpp"
 #include "Core/Foundation/JSON.hpp"
 #include "Core/Foundation/Numbers.hpp"
 #include "Core/Foundation/Text.hpp"
-#include "Core/Foundation/URLPolicy.hpp"
 
 namespace vantrel {
 

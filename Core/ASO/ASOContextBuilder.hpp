@@ -24,7 +24,7 @@
 
 #include "Core/ASO/ASOAdvisorRecords.hpp"
 #include "Core/Metadata/MetadataFolder.hpp"
-#include "Core/Tracking/AppStoreRecords.hpp"
+#include "Core/PublicStore/AppStoreRecords.hpp"
 
 namespace vantrel {
 

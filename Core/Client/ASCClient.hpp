@@ -31,10 +31,10 @@
 #include "Core/Client/ASCError.hpp"
 #include "Core/Client/ASCTokenProvider.hpp"
 #include "Core/Client/HTTPClient.hpp"
+#include "Core/Client/URLPolicy.hpp"
 #include "Core/Foundation/JSON.hpp"
 #include "Core/Foundation/Log.hpp"
 #include "Core/Foundation/URL.hpp"
-#include "Core/Foundation/URLPolicy.hpp"
 #include "Core/Records/CreateBodies.hpp"
 #include "Core/Records/PatchBodies.hpp"
 

@@ -8,11 +8,11 @@
 #include <cstring>
 
 #include "Core/Client/ASCClient.hpp"
+#include "Core/Client/SalesReportVersion.hpp"
+#include "Core/Client/URLPolicy.hpp"
 #include "Core/Foundation/Cancellation.hpp"
 #include "Core/Foundation/Files.hpp"
 #include "Core/Foundation/Text.hpp"
-#include "Core/Foundation/URLPolicy.hpp"
-#include "Core/Revenue/SalesReportVersion.hpp"
 
 namespace vantrel {
 

@@ -1,6 +1,6 @@
 // Core/Client/CurlHTTPClient.hpp
 //
-// The libcurl implementation of HTTPClient. Every hop must pass isPermittedURL (Foundation/URLPolicy.hpp,
+// The libcurl implementation of HTTPClient. Every hop must pass isPermittedURL (URLPolicy.hpp,
 // defined here beside the parser it shares): https, or loopback http when allowed.
 // Certificates and host names are verified. Redirects (at most 10) are followed here, each hop checked
 // by the same rules; the Authorization and Cookie headers are dropped for good once a hop leaves the
@@ -23,7 +23,7 @@
 #include <memory>
 
 #include "Core/Client/HTTPClient.hpp"
-#include "Core/Foundation/URLPolicy.hpp"
+#include "Core/Client/URLPolicy.hpp"
 
 namespace vantrel {
 

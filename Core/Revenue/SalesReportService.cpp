@@ -5,11 +5,11 @@
 #include <thread>
 
 #include "Core/Client/ASCError.hpp"
+#include "Core/Client/SalesReportVersion.hpp"
 #include "Core/Foundation/Cancellation.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Revenue/PacificDays.hpp"
 #include "Core/Revenue/SalesReportParser.hpp"
-#include "Core/Revenue/SalesReportVersion.hpp"
 
 namespace vantrel {
 

@@ -4,9 +4,9 @@
 
 #include "Core/Client/ASCError.hpp"
 #include "Core/Client/CurlHTTPClient.hpp"
+#include "Core/Client/URLPolicy.hpp"
 #include "Core/Foundation/Cancellation.hpp"
 #include "Core/Foundation/Files.hpp"
-#include "Core/Foundation/URLPolicy.hpp"
 #include "Core/Screenshots/ScreenshotDisplayType.hpp"
 
 namespace vantrel {

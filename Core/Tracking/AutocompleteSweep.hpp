@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "Core/Foundation/Time.hpp"
-#include "Core/Tracking/AppleSearchHintsClient.hpp"
+#include "Core/PublicStore/AppleSearchHintsClient.hpp"
 
 namespace vantrel {
 

@@ -18,11 +18,11 @@
 #include <stop_token>
 #include <string>
 
-#include "Core/ASO/AppStoreHTMLScraper.hpp"
 #include "Core/Foundation/Time.hpp"
+#include "Core/PublicStore/AppStoreHTMLScraper.hpp"
+#include "Core/PublicStore/ITunesSearchClient.hpp"
 #include "Core/Stores/ManagedModels.hpp"
 #include "Core/Tracking/CompetitorSnapshot.hpp"
-#include "Core/Tracking/ITunesSearchClient.hpp"
 #include "Core/Tracking/TrackedCompetitor.hpp"
 
 namespace vantrel {

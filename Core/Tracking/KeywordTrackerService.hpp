@@ -20,8 +20,8 @@
 #include <stop_token>
 #include <string>
 
-#include "Core/Tracking/AppleSearchHintsClient.hpp"
-#include "Core/Tracking/ITunesSearchClient.hpp"
+#include "Core/PublicStore/AppleSearchHintsClient.hpp"
+#include "Core/PublicStore/ITunesSearchClient.hpp"
 #include "Core/Tracking/KeywordSnapshot.hpp"
 #include "Core/Tracking/TrackedKeyword.hpp"
 

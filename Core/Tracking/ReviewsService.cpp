@@ -3,8 +3,8 @@
 #include "Core/Foundation/Cancellation.hpp"
 #include "Core/Foundation/JSON.hpp"
 #include "Core/Foundation/Text.hpp"
+#include "Core/PublicStore/ASOError.hpp"
 #include "Core/Stores/CoreStore.hpp"
-#include "Core/Tracking/ASOError.hpp"
 
 namespace vantrel {
 

@@ -2,9 +2,9 @@
 
 #include "Core/Foundation/Text.hpp"
 #include "Core/Foundation/URL.hpp"
+#include "Core/PublicStore/ASOError.hpp"
 #include "Core/Stores/CoreStore.hpp"
 #include "Core/Stores/RowMapping.hpp"
-#include "Core/Tracking/ASOError.hpp"
 #include "Core/Tracking/CompetitorSnapshot.hpp"
 
 namespace vantrel {

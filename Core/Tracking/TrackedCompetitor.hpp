@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "Core/Foundation/Time.hpp"
+#include "Core/PublicStore/PublicStore.hpp"
 #include "Core/Stores/CoreSchema.hpp"
-#include "Core/Tracking/PublicStore.hpp"
 
 namespace vantrel {
 

@@ -4,9 +4,9 @@
 #include <map>
 
 #include "Core/Client/ASCError.hpp"
+#include "Core/Client/SalesReportVersion.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Revenue/SalesReportParser.hpp"
-#include "Core/Revenue/SalesReportVersion.hpp"
 #include "Server/Tools/AppResolution.hpp"
 #include "Server/Tools/GetSalesReportTool.hpp"
 #include "Server/Tools/ListingTools.hpp"

@@ -3,10 +3,10 @@
 #include <cstdlib>
 
 #include "Core/Client/ASCError.hpp"
+#include "Core/Client/SalesReportVersion.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Revenue/PacificDays.hpp"
 #include "Core/Revenue/SalesReportParser.hpp"
-#include "Core/Revenue/SalesReportVersion.hpp"
 #include "Server/Tools/MarketRows.hpp"
 #include "Server/Tools/SchemaProperties.hpp"
 #include "Server/Tools/ToolArguments.hpp"

@@ -6,7 +6,7 @@
 #include "Core/Client/ASCError.hpp"
 #include "Core/Client/CurlHTTPClient.hpp"
 #include "Core/Foundation/Text.hpp"
-#include "Core/Tracking/ASOError.hpp"
+#include "Core/PublicStore/ASOError.hpp"
 #include "Server/ServerLog.hpp"
 #include "Server/Tools/AppResolution.hpp"
 #include "Server/Tools/SchemaProperties.hpp"

@@ -18,7 +18,7 @@
 
 #include "Core/Client/ASCClientProtocol.hpp"
 #include "Core/Foundation/Time.hpp"
-#include "Core/Tracking/ITunesSearchClient.hpp"
+#include "Core/PublicStore/ITunesSearchClient.hpp"
 #include "Server/Protocol/JSONValue.hpp"
 #include "Server/Registry/ToolRegistry.hpp"
 #include "Server/Tracking/KeywordTrackingStore.hpp"

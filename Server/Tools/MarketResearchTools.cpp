@@ -5,7 +5,7 @@
 
 #include "Core/Client/CurlHTTPClient.hpp"
 #include "Core/Foundation/Text.hpp"
-#include "Core/Tracking/ASOError.hpp"
+#include "Core/PublicStore/ASOError.hpp"
 #include "Server/Tools/SchemaProperties.hpp"
 #include "Server/Tools/ToolArguments.hpp"
 

@@ -13,9 +13,9 @@
 #include <optional>
 #include <string>
 
-#include "Core/Tracking/AppStoreRecords.hpp"
+#include "Core/PublicStore/AppStoreRecords.hpp"
+#include "Core/PublicStore/ITunesSearchClient.hpp"
 #include "Core/Tracking/AutocompleteSweep.hpp"
-#include "Core/Tracking/ITunesSearchClient.hpp"
 #include "Server/Protocol/JSONValue.hpp"
 #include "Server/Registry/ToolRegistry.hpp"
 

@@ -1,12 +1,12 @@
 #include "Vantrel/ASO/ASOContextLoader.hpp"
 
 #include "Core/ASO/ASOContextBuilder.hpp"
-#include "Core/ASO/AppStoreHTMLScraper.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Metadata/AppleLocales.hpp"
+#include "Core/PublicStore/AppStoreHTMLScraper.hpp"
+#include "Core/PublicStore/ITunesSearchClient.hpp"
 #include "Core/Stores/BookmarkResolver.hpp"
 #include "Core/Tracking/CompetitorSnapshot.hpp"
-#include "Core/Tracking/ITunesSearchClient.hpp"
 #include "Core/Tracking/TrackedCompetitor.hpp"
 #include "Core/Tracking/TrackedKeyword.hpp"
 

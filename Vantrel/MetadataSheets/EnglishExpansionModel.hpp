@@ -33,7 +33,7 @@
 #include "Core/AI/AnthropicCredentialsLoader.hpp"
 #include "Core/ASO/ASOAdvisorRecords.hpp"
 #include "Core/ASO/ASOClaudeStack.hpp"
-#include "Core/Metadata/ASOMetadataApplier.hpp"
+#include "Core/ASO/ASOMetadataApplier.hpp"
 #include "Core/Stores/CoreStore.hpp"
 #include "Core/Stores/KeychainStore.hpp"
 #include "Vantrel/Shell/ASCClientFactory.hpp"

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "Core/Foundation/URLPolicy.hpp"
+#include "Core/Client/URLPolicy.hpp"
 #include "Vantrel/ProgramVersion.hpp"
 
 namespace vantrel::app {

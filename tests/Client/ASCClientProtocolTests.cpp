@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Core/Client/ASCError.hpp"
-#include "Core/Revenue/SalesReportVersion.hpp"
+#include "Core/Client/SalesReportVersion.hpp"
 #include "tests/support/FakeASCClient.hpp"
 
 namespace vantrel {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Core/Client/URLPolicy.hpp"
 #include "Core/Foundation/URL.hpp"
-#include "Core/Foundation/URLPolicy.hpp"
 
 namespace vantrel {
 namespace {

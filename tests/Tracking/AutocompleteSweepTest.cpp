@@ -5,7 +5,7 @@
 #include <tuple>
 
 #include "Core/Foundation/Cancellation.hpp"
-#include "tests/Tracking/PublicStoreTesting.hpp"
+#include "tests/PublicStore/PublicStoreTesting.hpp"
 #include "tests/support/RecordingSleeper.hpp"
 
 namespace vantrel {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/Tracking/PublicStoreTesting.hpp"
+#include "tests/PublicStore/PublicStoreTesting.hpp"
 #include "tests/Tracking/TrackingTestSupport.hpp"
 #include "tests/support/ManualClock.hpp"
 

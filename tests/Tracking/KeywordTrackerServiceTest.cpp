@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Core/Foundation/Crypto.hpp"
-#include "tests/Tracking/PublicStoreTesting.hpp"
+#include "tests/PublicStore/PublicStoreTesting.hpp"
 #include "tests/Tracking/TrackingTestSupport.hpp"
 
 namespace vantrel {

@@ -7,7 +7,7 @@
 #include "Core/Client/ASCError.hpp"
 #include "Core/Foundation/Cancellation.hpp"
 #include "Core/Foundation/Text.hpp"
-#include "tests/Tracking/PublicStoreTesting.hpp"
+#include "tests/PublicStore/PublicStoreTesting.hpp"
 #include "tests/Tracking/TrackingTestSupport.hpp"
 #include "tests/support/FakeClaudeClient.hpp"
 #include "tests/support/ManualClock.hpp"

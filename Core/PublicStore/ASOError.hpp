@@ -1,0 +1,47 @@
+// Core/PublicStore/ASOError.hpp
+//
+// The one error of the public App Store clients (search and lookup, search hints, top charts,
+// product pages) and of reading the AI's review classification. Each case carries its payload and
+// the text a user sees.
+//
+// Thread-safety: immutable value.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+namespace vantrel {
+
+class ASOError : public std::exception {
+public:
+    enum class Kind { unsupportedCountry, httpError, parseFailure, appNotFound, invalidURL };
+
+    static ASOError unsupportedCountry(std::string country);
+    static ASOError httpError(int status);
+    static ASOError parseFailure(std::string detail);
+    static ASOError appNotFound(std::string appId);
+    static ASOError invalidURL();
+
+    Kind kind() const noexcept { return kind_; }
+    // The country, detail or app id; empty for the other cases.
+    const std::string& text() const noexcept { return text_; }
+    int status() const noexcept { return status_; }
+
+    std::string description() const { return description_; }  // errorDescription
+    const char* what() const noexcept override { return description_.c_str(); }
+
+    friend bool operator==(const ASOError& a, const ASOError& b) {
+        return a.kind_ == b.kind_ && a.text_ == b.text_ && a.status_ == b.status_;
+    }
+
+private:
+    ASOError(Kind kind, std::string text, int status);
+
+    Kind kind_;
+    std::string text_;
+    int status_ = 0;
+    std::string description_;
+};
+
+}  // namespace vantrel

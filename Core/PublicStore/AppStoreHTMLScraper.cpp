@@ -1,0 +1,269 @@
+#include "Core/PublicStore/AppStoreHTMLScraper.hpp"
+
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
+
+#include "Core/Foundation/JSON.hpp"
+#include "Core/Foundation/Numbers.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Foundation/URL.hpp"
+#include "Core/PublicStore/ASOError.hpp"
+
+namespace vantrel {
+
+namespace {
+
+// The first capture group of the first match of `pattern` in `text`, as UTF-8.
+std::optional<std::string> firstGroup(const icu::UnicodeString& text, const std::string& pattern) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexPattern> compiled(
+        icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(pattern), 0, status));
+    if (U_FAILURE(status) || !compiled)
+        return std::nullopt;
+    std::unique_ptr<icu::RegexMatcher> matcher(compiled->matcher(text, status));
+    if (U_FAILURE(status) || !matcher || !matcher->find(status) || U_FAILURE(status) ||
+        matcher->groupCount() < 1)
+        return std::nullopt;
+    const auto group = matcher->group(1, status);
+    if (U_FAILURE(status) || matcher->start(1, status) < 0)
+        return std::nullopt;
+    std::string out;
+    group.toUTF8String(out);
+    return out;
+}
+
+std::string escapedForPattern(std::string_view name) {
+    std::string out;
+    for (char c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && static_cast<unsigned char>(c) < 0x80)
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::optional<std::string> jsonLDBlock(std::string_view name, const icu::UnicodeString& page) {
+    const auto escaped = escapedForPattern(name);
+    if (auto block =
+            firstGroup(page, R"(<script[^>]*\bid=(?:"|))" + escaped +
+                                 R"((?:"|)[^>]*\btype="application/ld\+json"[^>]*>([\s\S]*?)</script>)"))
+        return block;
+    return firstGroup(page, R"(<script[^>]*\btype="application/ld\+json"[^>]*\bid=(?:"|))" + escaped +
+                                R"((?:"|)[^>]*>([\s\S]*?)</script>)");
+}
+
+std::optional<JSON> jsonLDDictionary(std::string_view name, const icu::UnicodeString& page) {
+    const auto block = jsonLDBlock(name, page);
+    if (!block)
+        return std::nullopt;
+    try {
+        auto value = parseJSON(*block);
+        if (value.is_object())
+            return value;
+    } catch (const JSONDecodeError&) {
+        // Not JSON: the page's other facts still count.
+    }
+    return std::nullopt;
+}
+
+const JSON* aggregateRating(const std::optional<JSON>& dictionary) {
+    if (!dictionary || dictionary->empty())
+        return nullptr;
+    const auto found = dictionary->find("aggregateRating");
+    if (found == dictionary->end() || !found->is_object())
+        return nullptr;
+    return &*found;
+}
+
+std::optional<double> extractAggregateRating(const std::optional<JSON>& dictionary) {
+    const auto* rating = aggregateRating(dictionary);
+    if (!rating)
+        return std::nullopt;
+    const auto value = rating->find("ratingValue");
+    if (value == rating->end())
+        return std::nullopt;
+    if (value->is_number())
+        return value->get<double>();
+    if (value->is_string())
+        return numbers::parseCNumber(value->get_ref<const std::string&>());
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> extractAggregateRatingCount(const std::optional<JSON>& dictionary) {
+    const auto* rating = aggregateRating(dictionary);
+    if (!rating)
+        return std::nullopt;
+    const auto value = rating->find("reviewCount");
+    if (value == rating->end())
+        return std::nullopt;
+    if (value->is_number_integer())
+        return value->is_number_unsigned() &&
+                       value->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)
+                   ? std::nullopt
+                   : std::optional<std::int64_t>(value->get<std::int64_t>());
+    if (value->is_number_float()) {
+        const auto number = value->get<double>();
+        if (std::isfinite(number) && std::trunc(number) == number && std::fabs(number) < 9.2e18)
+            return static_cast<std::int64_t>(number);
+        return std::nullopt;
+    }
+    if (value->is_string())
+        return numbers::parseStrictInteger(value->get_ref<const std::string&>());
+    return std::nullopt;
+}
+
+std::optional<std::string> stringMember(const std::optional<JSON>& dictionary, const char* key) {
+    if (!dictionary)
+        return std::nullopt;
+    const auto found = dictionary->find(key);
+    if (found == dictionary->end() || !found->is_string())
+        return std::nullopt;
+    return found->get<std::string>();
+}
+
+std::optional<std::string> extractSubtitle(const icu::UnicodeString& page) {
+    const auto raw = firstGroup(page, R"(<p class="subtitle[^"]*">([^<]+)</p>)");
+    if (!raw)
+        return std::nullopt;
+    auto subtitle = text::trimmedWhiteSpace(AppStoreHTMLScraper::decodeHTMLEntities(*raw));
+    if (subtitle.empty())
+        return std::nullopt;
+    return subtitle;
+}
+
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+    std::string out;
+    std::size_t start = 0;
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, start)) {
+        out.append(text, start, at - start).append(to);
+        start = at + from.size();
+    }
+    out.append(text, start);
+    text = std::move(out);
+}
+
+void appendUTF8(std::string& out, std::uint32_t scalar) {
+    if (scalar < 0x80) {
+        out += static_cast<char>(scalar);
+    } else if (scalar < 0x800) {
+        out += static_cast<char>(0xC0 | (scalar >> 6));
+        out += static_cast<char>(0x80 | (scalar & 0x3F));
+    } else if (scalar < 0x10000) {
+        out += static_cast<char>(0xE0 | (scalar >> 12));
+        out += static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (scalar & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (scalar >> 18));
+        out += static_cast<char>(0x80 | ((scalar >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (scalar & 0x3F));
+    }
+}
+
+int digitValue(char c, bool hex) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (hex && c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (hex && c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// "&#123;" or "&#x7B;" (one pass over the text as given, so a replacement is never decoded again).
+std::string decodeNumeric(const std::string& text, bool hex) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t digitsStart = i + 2;
+        const bool opens =
+            text.compare(i, 2, "&#") == 0 &&
+            (!hex || (digitsStart < text.size() && (text[digitsStart] == 'x' || text[digitsStart] == 'X')));
+        if (opens && hex)
+            ++digitsStart;
+        std::size_t end = digitsStart;
+        std::uint64_t value = 0;
+        bool overflow = false;
+        if (opens) {
+            for (; end < text.size(); ++end) {
+                const int digit = digitValue(text[end], hex);
+                if (digit < 0)
+                    break;
+                value = value * (hex ? 16 : 10) + static_cast<std::uint64_t>(digit);
+                overflow = overflow || value > 0xFFFFFFFFull;
+                if (overflow)
+                    value = 0x100000000ull;  // keep the running value bounded
+            }
+        }
+        if (!opens || end == digitsStart || end >= text.size() || text[end] != ';') {
+            out += text[i++];
+            continue;
+        }
+        const bool scalar = !overflow && value < 0x110000 && !(value >= 0xD800 && value <= 0xDFFF);
+        if (scalar)
+            appendUTF8(out, static_cast<std::uint32_t>(value));
+        else
+            out.append(text, i, end + 1 - i);
+        i = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+AppStoreHTMLScraper::AppStoreHTMLScraper(std::shared_ptr<const HTTPClient> http, std::string userAgent,
+                                         std::string baseURL)
+    : http_(std::move(http)),
+      userAgent_(std::move(userAgent)),
+      baseURL_(publicstore::normalizedBase(std::move(baseURL))) {}
+
+AppStorePageData AppStoreHTMLScraper::fetchPage(const std::string& appId, const std::string& country,
+                                                std::stop_token stop) const {
+    publicstore::requireValidBase(baseURL_);
+    const auto address = baseURL_ + "/" + url::encodeSegment(text::lowercased(country)) + "/app/id" +
+                         url::encodeSegment(appId);
+    auto [body, response] =
+        publicstore::get(*http_, address, {{"User-Agent", userAgent_}, {"Accept", "text/html,*/*"}}, stop);
+    if (response.statusCode == 404)
+        throw ASOError::appNotFound(appId);
+    if (response.statusCode != 200)
+        throw ASOError::httpError(response.statusCode);
+    if (!text::isValidUTF8(body))
+        throw ASOError::parseFailure("HTML response not UTF-8");
+    return parse(body, appId);
+}
+
+AppStorePageData AppStoreHTMLScraper::parse(std::string_view html, const std::string& appId) {
+    const auto page =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(html.data(), static_cast<int32_t>(html.size())));
+    const auto dictionary = jsonLDDictionary("software-application", page);
+    AppStorePageData data;
+    data.appStoreId = appId;
+    data.subtitle = extractSubtitle(page);
+    data.aggregateRating = extractAggregateRating(dictionary);
+    data.aggregateRatingCount = extractAggregateRatingCount(dictionary);
+    data.category = stringMember(dictionary, "applicationCategory");
+    data.operatingSystem = stringMember(dictionary, "operatingSystem");
+    return data;
+}
+
+std::string AppStoreHTMLScraper::decodeHTMLEntities(std::string text) {
+    static const std::pair<std::string_view, std::string_view> named[] = {
+        {"&amp;", "&"},         {"&lt;", "<"},         {"&gt;", ">"},         {"&quot;", "\""},
+        {"&apos;", "'"},        {"&#39;", "'"},        {"&#x27;", "'"},       {"&nbsp;", " "},
+        {"&hellip;", "\u2026"}, {"&mdash;", "\u2014"}, {"&ndash;", "\u2013"}, {"&rsquo;", "\u2019"},
+        {"&lsquo;", "\u2018"},  {"&ldquo;", "\u201C"}, {"&rdquo;", "\u201D"},
+    };
+    for (const auto& [entity, replacement] : named)
+        replaceAll(text, entity, replacement);
+    return decodeNumeric(decodeNumeric(text, false), true);
+}
+
+}  // namespace vantrel
