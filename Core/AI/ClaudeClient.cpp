@@ -1,8 +1,8 @@
 #include "Core/AI/ClaudeClient.hpp"
 
 #include "Core/AI/KestrioConfig.hpp"
-#include "Core/Client/ASCClient.hpp"
 #include "Core/Client/CurlHTTPClient.hpp"
+#include "Core/Client/RetryPolicy.hpp"
 
 namespace vantrel {
 
@@ -26,7 +26,7 @@ std::string ClaudeClient::defaultBaseURL() {
 }
 
 double ClaudeClient::defaultBackoff(int attempt) {
-    return ASCClient::defaultBackoff(attempt);
+    return RetryPolicy::defaultBackoff(attempt);
 }
 
 std::shared_ptr<const Sleeper> ClaudeClient::defaultSleep() {

@@ -35,7 +35,8 @@ public:
 
     // The proxy's configured address (KestrioConfig::defaultProxyURL), the empty text when unset.
     static std::string defaultBaseURL();
-    // The App Store Connect client's backoff: 2^max(attempt - 1, 0) s plus a random [0, 0.5) s.
+    // RetryPolicy's backoff, as the App Store Connect client's: 2^max(attempt - 1, 0) s plus a random
+    // [0, 0.5) s.
     static double defaultBackoff(int attempt);
     static std::shared_ptr<const Sleeper> defaultSleep();
     // The standard client: the configured address over the shared libcurl transport.

@@ -7,8 +7,8 @@
 #include "Core/AI/ClaudeError.hpp"
 #include "Core/AI/KestrioAuth.hpp"
 #include "Core/AI/KestrioConfig.hpp"
-#include "Core/Client/ASCClient.hpp"
 #include "Core/Client/ASCError.hpp"
+#include "Core/Client/RetryPolicy.hpp"
 #include "Core/Client/URLPolicy.hpp"
 #include "Core/Foundation/Cancellation.hpp"
 #include "Core/Foundation/JSON.hpp"
@@ -27,11 +27,11 @@ std::string completionsURL(std::string base) {
     return base + "/v1/chat/completions";
 }
 
-// A wait the sleep can honour: never negative, never past the App Store Connect client's maximum.
+// A wait the sleep can honour: never negative, never past the retry policy's maximum.
 double boundedWait(double seconds) {
     if (!std::isfinite(seconds))
         return 0;
-    return std::clamp(seconds, 0.0, ASCClient::maximumWait);
+    return std::clamp(seconds, 0.0, RetryPolicy::maximumWait);
 }
 
 std::int64_t wholeSeconds(TimePoint time) {

@@ -7,8 +7,8 @@
 //
 // Before anything is sent, the proxy address and the shared secret must be configured (KestrioConfig)
 // and the address must be https (loopback http only under VANTREL_ALLOW_LOOPBACK_HTTP); otherwise
-// ClaudeError `notConfigured`. A 429's Retry-After is read as the App Store Connect client reads it
-// (a finite number, else absent), and no wait lasts longer than that client's maximum (300 s). The waits of
+// ClaudeError `notConfigured`. A 429's Retry-After is read by RetryPolicy, as the App Store Connect client
+// reads it (a finite number, else absent), and no wait lasts longer than its maximum (300 s). The waits of
 // one send together stay below `signatureWindow`: a retry that would start at or past it is not made, and
 // the answer in hand is reported (`rateLimited` or `serverError`). A stop request
 // before a post or during a wait throws OperationCancelled; a transfer stopped in flight comes back from the

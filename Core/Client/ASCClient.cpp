@@ -1,12 +1,9 @@
 #include "Core/Client/ASCClient.hpp"
 
-#include <locale.h>
 #include <algorithm>
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <random>
 
 #include "Core/Foundation/Cancellation.hpp"
 #include "Core/Foundation/Text.hpp"
@@ -17,11 +14,6 @@ namespace vantrel {
 namespace {
 
 constexpr const char* kDefaultHost = "https://api.appstoreconnect.apple.com";
-
-locale_t cLocale() {
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return locale;
-}
 
 // "%.*f" with precision 2, independent of the process locale.
 std::string twoDecimals(double value) {
@@ -38,20 +30,6 @@ double boundedWait(double seconds) {
 
 }  // namespace
 
-std::optional<double> parseRetryAfter(std::string_view value) {
-    const std::string trimmed = text::trimmedHorizontal(value);
-    if (trimmed.empty())
-        return std::nullopt;
-    char* end = nullptr;
-    const double seconds = strtod_l(trimmed.c_str(), &end, cLocale());
-    if (end != trimmed.c_str() + trimmed.size())
-        return std::nullopt;
-    // An infinite or not-a-number wait could never be honoured; treat it as no value.
-    if (!std::isfinite(seconds))
-        return std::nullopt;
-    return seconds;
-}
-
 const std::string& ASCClient::defaultBaseURL() {
     static const std::string value = [] {
         const char* configured = std::getenv("VANTREL_ASC_BASE_URL");
@@ -61,10 +39,7 @@ const std::string& ASCClient::defaultBaseURL() {
 }
 
 double ASCClient::defaultBackoff(std::int64_t attempt) {
-    thread_local std::mt19937_64 generator{std::random_device{}()};
-    std::uniform_real_distribution<double> jitter(0.0, 0.5);
-    const std::int64_t exponent = std::clamp<std::int64_t>(attempt - 1, 0, 1100);
-    return std::ldexp(1.0, static_cast<int>(exponent)) + jitter(generator);
+    return RetryPolicy::defaultBackoff(attempt);
 }
 
 void ASCClient::defaultSleep(double seconds, std::stop_token stop) {

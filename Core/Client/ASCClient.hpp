@@ -31,6 +31,7 @@
 #include "Core/Client/ASCError.hpp"
 #include "Core/Client/ASCTokenProvider.hpp"
 #include "Core/Client/HTTPClient.hpp"
+#include "Core/Client/RetryPolicy.hpp"
 #include "Core/Client/URLPolicy.hpp"
 #include "Core/Foundation/JSON.hpp"
 #include "Core/Foundation/Log.hpp"
@@ -49,12 +50,12 @@ public:
 
     // The App Store Connect API host, or the address in VANTREL_ASC_BASE_URL when that is set.
     static const std::string& defaultBaseURL();
-    // 2^max(attempt - 1, 0) seconds plus a fresh uniform amount from [0, 0.5).
+    // RetryPolicy::defaultBackoff: 2^max(attempt - 1, 0) seconds plus a fresh uniform amount from [0, 0.5).
     static double defaultBackoff(std::int64_t attempt);
     // Waits max(seconds, 0); non-finite values wait nothing.
     static void defaultSleep(double seconds, std::stop_token stop);
     // No wait between two attempts lasts longer than this, whatever Retry-After says.
-    static constexpr double maximumWait = 300;
+    static constexpr double maximumWait = RetryPolicy::maximumWait;
 
     ASCClient(std::string baseURL, std::shared_ptr<const HTTPClient> http,
               std::shared_ptr<ASCTokenProvider> tokens, std::int64_t maxRetries, Backoff backoff,
@@ -302,9 +303,5 @@ private:
     SleepFunction sleepFor_;
     Logger logger_{std::string(kLogSubsystem), "ASCClient"};
 };
-
-// Reads a Retry-After value: spaces and tabs trimmed, then the whole rest as a decimal number by the
-// C library's locale-independent rules. HTTP dates, empty texts and non-finite numbers give absent.
-std::optional<double> parseRetryAfter(std::string_view value);
 
 }  // namespace vantrel
