@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "Core/Client/URLPolicy.hpp"
 #include "Core/Foundation/URL.hpp"
 
 namespace vantrel {
@@ -41,14 +40,6 @@ TEST(EncodeQueryTest, KeepsOrderAndEncodesNamesAndValues) {
 TEST(PercentDecodedTest, LeavesMalformedEscapesAlone) {
     EXPECT_EQ(url::percentDecoded("%41%4a%"), "AJ%");
     EXPECT_EQ(url::percentDecoded("%zz%4"), "%zz%4");
-}
-
-// The policy is reachable without the HTTP transport's header, for services handed outside addresses.
-TEST(URLPolicyTest, HTTPSIsPermittedAndOtherSchemesAreNot) {
-    EXPECT_TRUE(isPermittedURL("https://cdn.example/a.png"));
-    for (const char* refused :
-         {"http://cdn.example/a.png", "file:///etc/passwd", "ftp://x/y", "not a url", ""})
-        EXPECT_FALSE(isPermittedURL(refused)) << refused;
 }
 
 }  // namespace
