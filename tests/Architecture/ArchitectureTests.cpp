@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/Architecture/CoreLinks.hpp"
+#include "tests/Architecture/DependencyTable.hpp"
+#include "tests/Architecture/IncludeCheck.hpp"
+#include "tests/support/TemporaryHome.hpp"
+
+namespace vantrel::architecture {
+namespace {
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::filesystem::path environmentPath(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::filesystem::path(value) : std::filesystem::path();
+}
+
+// One problem a line, so a failure prints every offending include as it stands.
+std::string lines(const std::vector<std::string>& problems) {
+    std::string out;
+    for (const auto& problem : problems)
+        out += problem + "\n";
+    return out;
+}
+
+std::string tableOf(const std::string& rows) {
+    return "# Architecture\n\n<!-- BEGIN dependencies -->\n| area | may include |\n|---|---|\n" + rows +
+           "<!-- END dependencies -->\n";
+}
+
+class RealTreeTest : public ::testing::Test {
+protected:
+    std::filesystem::path source = environmentPath("VANTREL_SOURCE_DIR");
+    DependencyTable table = DependencyTable::parse(readFile(source / "ARCHITECTURE.md"));
+};
+
+TEST_F(RealTreeTest, TheTableIsSoundAndEveryIncludeKeepsIt) {
+    ASSERT_FALSE(source.empty());
+    EXPECT_EQ(lines(table.problems()), "");
+    EXPECT_TRUE(table.hasRows("Core"));
+    EXPECT_EQ(lines(includeViolations(source, table)), "");
+}
+
+TEST_F(RealTreeTest, CoreLinkLinesSayWhatTheTableSays) {
+    const auto links = environmentPath("VANTREL_CORE_LINKS");
+    ASSERT_TRUE(std::filesystem::exists(links)) << links;
+    EXPECT_EQ(lines(coreLinkMismatches(readFile(links), table)), "");
+}
+
+struct TreeCase {
+    std::string name;
+    std::string rows;
+    std::map<std::string, std::string> files;
+    std::vector<std::string> expected;
+};
+
+const std::string kFloors =
+    "| `Core/Foundation` | — |\n"
+    "| `Core/Client` | `Core/Foundation` |\n"
+    "| `Core/Tracking` | `Core/Client` |\n";
+
+class FixtureTreeTest : public ::testing::TestWithParam<TreeCase> {};
+
+TEST_P(FixtureTreeTest, ReportsEveryBrokenRule) {
+    testing::TemporaryFolder root;
+    for (const auto& [path, text] : GetParam().files) {
+        std::filesystem::create_directories((root.path() / path).parent_path());
+        std::ofstream(root.path() / path) << text;
+    }
+    const auto table = DependencyTable::parse(tableOf(GetParam().rows));
+    auto problems = table.problems();
+    const auto violations = includeViolations(root.path(), table);
+    problems.insert(problems.end(), violations.begin(), violations.end());
+    EXPECT_EQ(lines(problems), lines(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FixtureTreeTest,
+    ::testing::Values(
+        // Includes downward, across two floors, and between libraries as allowed.
+        TreeCase{"DownwardIncludesPass",
+                 kFloors,
+                 {{"Core/Foundation/Text.hpp", "#include <string>\n"},
+                  {"Core/Tracking/Rank.cpp",
+                   "#include \"Core/Tracking/Rank.hpp\"\n#include \"Core/Foundation/Text.hpp\"\n"},
+                  {"Core/Tracking/Rank.hpp", "#include \"Core/Client/Client.hpp\"\n"},
+                  {"Server/Tools/Tool.cpp",
+                   "#include \"Core/Tracking/Rank.hpp\"\n#include \"Server/Tools/Tool.hpp\"\n"}},
+                 {}},
+        TreeCase{
+            "AnUpIncludeNamesTheLineAndBothAreas",
+            kFloors,
+            {{"Core/Client/Client.hpp", "#pragma once\n\n  #  include \"Core/Tracking/Rank.hpp\"\n"}},
+            {"Core/Client/Client.hpp:3: #  include \"Core/Tracking/Rank.hpp\": Core/Client may not include "
+             "Core/Tracking"}},
+        TreeCase{"ALoopInTheTable",
+                 "| `Core/Foundation` | — |\n| `Core/Client` | `Core/Stores` |\n"
+                 "| `Core/Stores` | `Core/Foundation`, `Core/Client` |\n",
+                 {},
+                 {"the table has a loop: Core/Client -> Core/Stores -> Core/Client"}},
+        TreeCase{
+            "IncludesThatDoNotNameTheirLibrary",
+            kFloors,
+            {{"Core/Client/Client.cpp",
+              "#include \"Client.hpp\"\n#include \"Foundation/Text.hpp\"\n#include <vector>\n"
+              "#include <tests/support/Fake.hpp>\n"}},
+            {"Core/Client/Client.cpp:1: #include \"Client.hpp\": does not name its library (Core/, Server/ "
+             "or Vantrel/)",
+             "Core/Client/Client.cpp:2: #include \"Foundation/Text.hpp\": does not name its library (Core/, "
+             "Server/ or Vantrel/)",
+             "Core/Client/Client.cpp:4: #include <tests/support/Fake.hpp>: product code never includes "
+             "tests/"}},
+        TreeCase{
+            "LibrariesIncludeOnlyWhatTheyMay",
+            kFloors,
+            {{"Core/Foundation/Log.cpp", "#include \"Server/Protocol/MCPServer.hpp\"\n"},
+             {"Server/Tools/Tool.cpp", "#include \"Vantrel/Shell/MainWindow.hpp\"\n"},
+             {"Vantrel/Shell/MainWindow.cpp", "#include \"Server/Tools/Tool.hpp\"\n"}},
+            {"Core/Foundation/Log.cpp:1: #include \"Server/Protocol/MCPServer.hpp\": the library Core may "
+             "not "
+             "include Server",
+             "Server/Tools/Tool.cpp:1: #include \"Vantrel/Shell/MainWindow.hpp\": the library Server may not "
+             "include Vantrel",
+             "Vantrel/Shell/MainWindow.cpp:1: #include \"Server/Tools/Tool.hpp\": the library Vantrel may "
+             "not "
+             "include Server"}},
+        // A row key matches whole folders: Core/Client is not a prefix of Core/ClientExtras.
+        TreeCase{
+            "FilesOutsideEveryRowAreNamed",
+            kFloors,
+            {{"Core/ClientExtras/Extra.cpp", "#include \"Core/Foundation/Text.hpp\"\n"},
+             {"Core/Client/Client.cpp", "#include \"Core/Stray.hpp\"\n"}},
+            {"Core/Client/Client.cpp:1: #include \"Core/Stray.hpp\": Core/Stray.hpp lies in no row of the "
+             "dependency table",
+             "Core/ClientExtras/Extra.cpp: lies in no row of the dependency table"}},
+        // The longest key wins: a Views folder may sit one floor above its area.
+        TreeCase{"TheLongestKeyIsTheFilesArea",
+                 kFloors + "| `Vantrel/Metadata` | — |\n| `Vantrel/Metadata/Views` | `Vantrel/Metadata` |\n",
+                 {{"Vantrel/Metadata/Views/Grid.cpp", "#include \"Vantrel/Metadata/Model.hpp\"\n"},
+                  {"Vantrel/Metadata/Model.cpp", "#include \"Vantrel/Metadata/Views/Grid.hpp\"\n"}},
+                 {"Vantrel/Metadata/Model.cpp:1: #include \"Vantrel/Metadata/Views/Grid.hpp\": "
+                  "Vantrel/Metadata may "
+                  "not include Vantrel/Metadata/Views"}},
+        TreeCase{"FaultsOfTheTableItself",
+                 "| `Core/Foundation` | — |\n| `Core/Client` | `Core/Fundation` |\n| `Core/Client` | — |\n"
+                 "| Core/Records |\n",
+                 {},
+                 {"the table has two rows for Core/Client", "malformed row: | Core/Records |",
+                  "the row of Core/Client names Core/Fundation, which has no row"}}),
+    [](const ::testing::TestParamInfo<TreeCase>& info) { return info.param.name; });
+
+struct LinksCase {
+    std::string name;
+    std::string links;
+    std::vector<std::string> expected;
+};
+
+class CoreLinksTest : public ::testing::TestWithParam<LinksCase> {};
+
+TEST_P(CoreLinksTest, ComparesEveryAreaWithItsRow) {
+    const auto table = DependencyTable::parse(tableOf(kFloors + "| `Server/Tools` | — |\n"));
+    EXPECT_EQ(lines(coreLinkMismatches(GetParam().links, table)), lines(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CoreLinksTest,
+    ::testing::Values(LinksCase{"TheSameLists", "Foundation: \nClient: Foundation\nTracking: Client\n", {}},
+                      LinksCase{
+                          "ALinkTheRowDoesNotName",
+                          "Foundation: \nClient: Foundation Tracking\nTracking: Client\n",
+                          {"Core/Client links Core/Foundation Core/Tracking, its row names Core/Foundation"}},
+                      LinksCase{"AnAreaOnOneSideOnly",
+                                "Foundation: \nClient: Foundation\nStores: Foundation\n",
+                                {"Core/Tracking has a row but no library in Core/CMakeLists.txt",
+                                 "Core/Stores has a library in Core/CMakeLists.txt but no row"}}),
+    [](const ::testing::TestParamInfo<LinksCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace vantrel::architecture
