@@ -11,7 +11,7 @@
 #include <string>
 
 #include "Core/Foundation/JSON.hpp"
-#include "Server/Protocol/JSONValue.hpp"
+#include "Server/Foundation/JSONValue.hpp"
 
 namespace vantrel::mcp {
 

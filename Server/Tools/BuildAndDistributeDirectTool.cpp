@@ -10,9 +10,9 @@
 #include "Core/Foundation/Files.hpp"
 #include "Core/Foundation/JSON.hpp"
 #include "Core/Foundation/Paths.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
-#include "Server/Tools/ToolError.hpp"
+#include "Server/ToolSupport/SchemaProperties.hpp"
+#include "Server/ToolSupport/Tool.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 

@@ -11,16 +11,16 @@
 #include "Core/Client/ASCClient.hpp"
 #include "Core/Foundation/Files.hpp"
 #include "Core/Foundation/Time.hpp"
+#include "Server/Foundation/ServerLog.hpp"
 #include "Server/Jobs/JobLauncher.hpp"
 #include "Server/Release/BuildConfigResolution.hpp"
 #include "Server/Release/KeyStaging.hpp"
 #include "Server/Release/ReleaseArguments.hpp"
 #include "Server/Release/ReviewSubmissionCore.hpp"
-#include "Server/ServerLog.hpp"
-#include "Server/Tools/AppResolution.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
-#include "Server/Tools/ToolError.hpp"
+#include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/SchemaProperties.hpp"
+#include "Server/ToolSupport/Tool.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 

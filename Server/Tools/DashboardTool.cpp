@@ -7,13 +7,13 @@
 #include "Core/Foundation/Text.hpp"
 #include "Core/Revenue/SalesReportParser.hpp"
 #include "Core/Revenue/SalesReportVersion.hpp"
-#include "Server/Tools/AppResolution.hpp"
+#include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/MarketRows.hpp"
+#include "Server/ToolSupport/ParallelReads.hpp"
+#include "Server/ToolSupport/SchemaProperties.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 #include "Server/Tools/GetSalesReportTool.hpp"
 #include "Server/Tools/ListingTools.hpp"
-#include "Server/Tools/MarketRows.hpp"
-#include "Server/Tools/ParallelReads.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "Core/Foundation/Text.hpp"
-#include "Server/Tools/AppResolution.hpp"
-#include "Server/Tools/MetadataPayload.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
-#include "Server/Tools/ToolError.hpp"
+#include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/MetadataPayload.hpp"
+#include "Server/ToolSupport/SchemaProperties.hpp"
+#include "Server/ToolSupport/Tool.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 

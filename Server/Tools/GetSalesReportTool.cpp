@@ -7,9 +7,9 @@
 #include "Core/Revenue/PacificDays.hpp"
 #include "Core/Revenue/SalesReportParser.hpp"
 #include "Core/Revenue/SalesReportVersion.hpp"
-#include "Server/Tools/MarketRows.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
+#include "Server/ToolSupport/MarketRows.hpp"
+#include "Server/ToolSupport/SchemaProperties.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 

@@ -19,8 +19,8 @@
 #include "Core/Foundation/JSON.hpp"
 #include "Core/Foundation/Time.hpp"
 #include "Core/Revenue/SalesReportRow.hpp"
-#include "Server/Protocol/JSONValue.hpp"
-#include "Server/Registry/ToolRegistry.hpp"
+#include "Server/Foundation/JSONValue.hpp"
+#include "Server/ToolSupport/Tool.hpp"
 
 namespace vantrel::mcp {
 

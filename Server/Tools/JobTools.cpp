@@ -1,6 +1,6 @@
 #include "Server/Tools/JobTools.hpp"
 
-#include "Server/Tools/ToolArguments.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 

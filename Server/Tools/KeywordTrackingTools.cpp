@@ -7,10 +7,10 @@
 #include "Core/Client/CurlHTTPClient.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Tracking/ASOError.hpp"
-#include "Server/ServerLog.hpp"
-#include "Server/Tools/AppResolution.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
+#include "Server/Foundation/ServerLog.hpp"
+#include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/SchemaProperties.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "Server/Tools/AppResolution.hpp"
-#include "Server/Tools/MarketRows.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
+#include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/MarketRows.hpp"
+#include "Server/ToolSupport/SchemaProperties.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 

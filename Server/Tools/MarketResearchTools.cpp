@@ -6,8 +6,8 @@
 #include "Core/Client/CurlHTTPClient.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Tracking/ASOError.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
+#include "Server/ToolSupport/SchemaProperties.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 

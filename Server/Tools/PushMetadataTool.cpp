@@ -1,11 +1,11 @@
 #include "Server/Tools/PushMetadataTool.hpp"
 
 #include "Core/Foundation/Text.hpp"
-#include "Server/Tools/AppResolution.hpp"
-#include "Server/Tools/FieldPush.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
-#include "Server/Tools/ToolError.hpp"
+#include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/FieldPush.hpp"
+#include "Server/ToolSupport/SchemaProperties.hpp"
+#include "Server/ToolSupport/Tool.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 

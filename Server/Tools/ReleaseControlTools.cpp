@@ -7,10 +7,10 @@
 #include "Core/Foundation/Text.hpp"
 #include "Server/Release/ReleaseArguments.hpp"
 #include "Server/Release/SubmissionSteps.hpp"
-#include "Server/Tools/AppResolution.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
-#include "Server/Tools/ToolError.hpp"
+#include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/SchemaProperties.hpp"
+#include "Server/ToolSupport/Tool.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "Server/Tools/AppResolution.hpp"
+#include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/MarketRows.hpp"
+#include "Server/ToolSupport/ParallelReads.hpp"
+#include "Server/ToolSupport/SchemaProperties.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 #include "Server/Tools/ListingTools.hpp"
-#include "Server/Tools/MarketRows.hpp"
-#include "Server/Tools/ParallelReads.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 

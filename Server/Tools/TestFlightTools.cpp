@@ -3,9 +3,9 @@
 #include "Server/Release/BetaSubmissionCore.hpp"
 #include "Server/Release/BuildConfigResolution.hpp"
 #include "Server/Release/ReleaseArguments.hpp"
-#include "Server/Tools/AppResolution.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
+#include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/SchemaProperties.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 

@@ -10,12 +10,12 @@
 #include "Core/Foundation/Text.hpp"
 #include "Core/Screenshots/ScreenshotPusher.hpp"
 #include "Core/Stores/PlatformContext.hpp"
-#include "Server/ServerLog.hpp"
-#include "Server/Tools/AppResolution.hpp"
-#include "Server/Tools/MetadataPayload.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
-#include "Server/Tools/ToolError.hpp"
+#include "Server/Foundation/ServerLog.hpp"
+#include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/MetadataPayload.hpp"
+#include "Server/ToolSupport/SchemaProperties.hpp"
+#include "Server/ToolSupport/Tool.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 

@@ -1,8 +1,8 @@
 #include "Server/Tools/UsageStatusTool.hpp"
 
 #include "Core/AI/TokenLedger.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
+#include "Server/ToolSupport/SchemaProperties.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 

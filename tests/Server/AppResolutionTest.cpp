@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Server/Tools/AppResolution.hpp"
-#include "Server/Tools/ToolError.hpp"
+#include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/Tool.hpp"
 #include "tests/Server/ServerTestSupport.hpp"
 #include "tests/support/FakeASCClient.hpp"
 

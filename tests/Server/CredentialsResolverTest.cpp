@@ -5,7 +5,7 @@
 
 #include "Core/Client/ASCError.hpp"
 #include "Core/Foundation/Crypto.hpp"
-#include "Server/Registry/CredentialsResolver.hpp"
+#include "Server/Credentials/CredentialsResolver.hpp"
 #include "tests/support/InMemorySecretBackend.hpp"
 #include "tests/support/TemporaryHome.hpp"
 

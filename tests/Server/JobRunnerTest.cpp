@@ -5,9 +5,9 @@
 #include <fstream>
 #include <thread>
 
+#include "Server/Credentials/CredentialsError.hpp"
 #include "Server/Jobs/JobLauncher.hpp"
 #include "Server/Jobs/JobRunner.hpp"
-#include "Server/Registry/CredentialsError.hpp"
 #include "tests/Server/ServerTestSupport.hpp"
 #include "tests/support/TemporaryHome.hpp"
 

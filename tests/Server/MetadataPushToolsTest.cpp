@@ -5,8 +5,8 @@
 
 #include "Core/Client/ASCError.hpp"
 #include "Server/Registry/ToolRegistry.hpp"
+#include "Server/ToolSupport/FieldPush.hpp"
 #include "Server/Tools/BulkPushMetadataTool.hpp"
-#include "Server/Tools/FieldPush.hpp"
 #include "Server/Tools/PushMetadataTool.hpp"
 #include "tests/Server/ServerTestSupport.hpp"
 #include "tests/support/FakeASCClient.hpp"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Server/Registry/ToolRegistry.hpp"
-#include "Server/Tools/AppResolution.hpp"
-#include "Server/Tools/MetadataPayload.hpp"
+#include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/MetadataPayload.hpp"
 #include "Server/Tools/MetadataReadTools.hpp"
 #include "tests/Server/ServerTestSupport.hpp"
 #include "tests/support/FakeASCClient.hpp"

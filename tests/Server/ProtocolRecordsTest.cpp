@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Server/Protocol/JSONValue.hpp"
+#include "Server/Foundation/JSONValue.hpp"
 #include "Server/Protocol/MCPRecords.hpp"
 #include "Server/Protocol/MCPServer.hpp"
 

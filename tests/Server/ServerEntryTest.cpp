@@ -3,7 +3,7 @@
 #include <sys/wait.h>
 #include <cstdio>
 
-#include "Server/ServerEntry.hpp"
+#include "Server/Entry/ServerEntry.hpp"
 #include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::mcp {

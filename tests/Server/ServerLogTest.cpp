@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Server/ServerLog.hpp"
+#include "Server/Foundation/ServerLog.hpp"
 
 namespace vantrel::mcp {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Server/Tools/ToolArguments.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 #include "tests/Server/ServerTestSupport.hpp"
 
 namespace vantrel::mcp {

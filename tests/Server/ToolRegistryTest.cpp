@@ -4,9 +4,11 @@
 #include <fstream>
 
 #include "Core/Client/ASCError.hpp"
-#include "Server/Registry/CredentialsError.hpp"
+#include "Server/Credentials/CredentialsError.hpp"
+#include "Server/Protocol/MCPRecords.hpp"
+#include "Server/Registry/ToolCatalogue.hpp"
 #include "Server/Registry/ToolRegistry.hpp"
-#include "Server/Tools/ToolError.hpp"
+#include "Server/ToolSupport/Tool.hpp"
 #include "tests/Server/ServerTestSupport.hpp"
 
 namespace vantrel::mcp {
@@ -92,7 +94,7 @@ TEST_F(ToolRegistryTest, TheAIToolGetsTheAIClientBeforeTheAppStoreConnectClient)
     EXPECT_EQ(order, (std::vector<std::string>{"ai", "client"}));
 }
 
-TEST_F(ToolRegistryTest, ListsTheBuiltToolsInCatalogueOrder) {
+TEST_F(ToolRegistryTest, ListsTheToolsInTheOrderGivenAndEachNameOnce) {
     const auto run = [](const ToolCall&) { return ToolOutcome::success(""); };
     auto registry = makeRegistry({entry("vantrel_cancel_job", ToolInputs::arguments, run),
                                   entry("vantrel_competitor_intel", ToolInputs::arguments, run),
@@ -100,30 +102,35 @@ TEST_F(ToolRegistryTest, ListsTheBuiltToolsInCatalogueOrder) {
     std::vector<std::string> names;
     for (const auto& descriptor : registry.descriptors())
         names.push_back(descriptor.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"vantrel_competitor_intel", "vantrel_render_chart",
-                                               "vantrel_cancel_job"}));
-    EXPECT_THROW(makeRegistry({entry("vantrel_not_a_tool", ToolInputs::arguments, run)}),
-                 std::invalid_argument);
+    EXPECT_EQ(names, (std::vector<std::string>{"vantrel_cancel_job", "vantrel_competitor_intel",
+                                               "vantrel_render_chart"}));
     EXPECT_THROW(makeRegistry({entry("vantrel_list_jobs", ToolInputs::arguments, run),
                                entry("vantrel_list_jobs", ToolInputs::arguments, run)}),
                  std::invalid_argument);
-    EXPECT_EQ(catalogueOrder().size(), 42u);
+    EXPECT_EQ(builtTools().size(), 42u);
+}
+
+std::string goldenToolsList() {
+    std::ifstream in(std::string(VANTREL_SERVER_TEST_DATA) + "/tools-list.json", std::ios::binary);
+    EXPECT_TRUE(in);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
 TEST_F(ToolRegistryTest, TheServerListsExactlyItsBuiltTools) {
     ToolRegistry registry(builtTools(), credentials_.maker(), testing::nullAIMaker());
-    std::vector<std::string> names;
+    std::vector<std::string> names, golden;
     for (const auto& descriptor : registry.descriptors())
         names.push_back(descriptor.name);
-    EXPECT_EQ(names, catalogueOrder());
+    const JSON listed = JSON::parse(goldenToolsList());
+    for (const auto& tool : listed["tools"])
+        golden.push_back(tool["name"]);
+    EXPECT_EQ(names, golden);
 }
 
 // Every word of every descriptor is compared, so a reworded description or a changed schema shows
 // here. After a deliberate change, write the new tools/list result to the golden file.
 TEST_F(ToolRegistryTest, EveryListedDescriptorMatchesTheGoldenToolsList) {
-    std::ifstream in(std::string(VANTREL_SERVER_TEST_DATA) + "/tools-list.json");
-    ASSERT_TRUE(in);
-    const JSON golden = JSON::parse(std::string((std::istreambuf_iterator<char>(in)), {}));
+    const JSON golden = JSON::parse(goldenToolsList());
     const JSON listed = toJSON(ToolsListResult{
         ToolRegistry(builtTools(), credentials_.maker(), testing::nullAIMaker()).descriptors()});
     ASSERT_EQ(listed["tools"].size(), golden["tools"].size());
@@ -131,6 +138,14 @@ TEST_F(ToolRegistryTest, EveryListedDescriptorMatchesTheGoldenToolsList) {
         const JSON& expected = golden["tools"][i];
         EXPECT_EQ(listed["tools"][i], expected) << expected["name"];
     }
+}
+
+// The golden file is the listed result written with two-space indents: equal bytes leave no room for a
+// changed key, order or character (the reply on the wire is the same value, written compact).
+TEST_F(ToolRegistryTest, TheToolsListIsTheGoldenFileByteForByte) {
+    const JSON listed = toJSON(ToolsListResult{
+        ToolRegistry(builtTools(), credentials_.maker(), testing::nullAIMaker()).descriptors()});
+    EXPECT_EQ(listed.dump(2) + "\n", goldenToolsList());
 }
 
 // The form every descriptor shares: descriptions without a trailing line feed or blanks at line ends,

@@ -1,6 +1,6 @@
-#include "Server/Tools/MetadataPayload.hpp"
+#include "Server/ToolSupport/MetadataPayload.hpp"
 
-#include "Server/Tools/ToolError.hpp"
+#include "Server/ToolSupport/Tool.hpp"
 
 namespace vantrel::mcp {
 

@@ -1,4 +1,4 @@
-#include "Server/Registry/CredentialsResolver.hpp"
+#include "Server/Credentials/CredentialsResolver.hpp"
 
 #include <cstdlib>
 

@@ -1,9 +1,9 @@
-#include "Server/Tools/MarketRows.hpp"
+#include "Server/ToolSupport/MarketRows.hpp"
 
 #include <array>
 #include <charconv>
 
-#include "Server/Tools/ToolError.hpp"
+#include "Server/ToolSupport/Tool.hpp"
 
 namespace vantrel::mcp {
 

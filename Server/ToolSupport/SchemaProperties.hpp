@@ -1,4 +1,4 @@
-// Server/Tools/SchemaProperties.hpp
+// Server/ToolSupport/SchemaProperties.hpp
 //
 // The pieces the tools' input schemas are built from, so every descriptor writes them the same way:
 // a typed property with its one-line description, a list of strings, a string out of a fixed set, and

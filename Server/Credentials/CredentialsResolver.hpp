@@ -1,4 +1,4 @@
-// Server/Registry/CredentialsResolver.hpp
+// Server/Credentials/CredentialsResolver.hpp
 //
 // Decides which App Store Connect key the server's tools use and builds the clients from it. All three
 // values of the key come from one source, the first that applies: the one-off key in the environment
@@ -22,8 +22,8 @@
 #include "Core/Client/ASCAuth.hpp"
 #include "Core/Stores/KeychainStore.hpp"
 #include "Core/Stores/MCPHandoff.hpp"
-#include "Server/Registry/CredentialsError.hpp"
-#include "Server/Registry/ToolRegistry.hpp"
+#include "Server/Credentials/ClientMaker.hpp"
+#include "Server/Credentials/CredentialsError.hpp"
 
 namespace vantrel::mcp {
 

@@ -1,4 +1,4 @@
-#include "Server/ServerLog.hpp"
+#include "Server/Foundation/ServerLog.hpp"
 
 #include <unistd.h>
 #include <cerrno>

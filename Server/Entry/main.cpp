@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Server/ServerEntry.hpp"
+#include "Server/Entry/ServerEntry.hpp"
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv, argv + argc);

@@ -1,8 +1,8 @@
-#include "Server/Tools/FieldPush.hpp"
+#include "Server/ToolSupport/FieldPush.hpp"
 
-#include "Server/Tools/AppResolution.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
+#include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/SchemaProperties.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 

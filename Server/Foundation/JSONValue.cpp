@@ -1,4 +1,4 @@
-#include "Server/Protocol/JSONValue.hpp"
+#include "Server/Foundation/JSONValue.hpp"
 
 #include <charconv>
 #include <cmath>

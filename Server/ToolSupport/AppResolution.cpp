@@ -1,10 +1,10 @@
-#include "Server/Tools/AppResolution.hpp"
+#include "Server/ToolSupport/AppResolution.hpp"
 
 #include <algorithm>
 
 #include "Core/Foundation/Text.hpp"
-#include "Server/Tools/ToolArguments.hpp"
-#include "Server/Tools/ToolError.hpp"
+#include "Server/ToolSupport/Tool.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 

@@ -1,4 +1,4 @@
-// Server/Protocol/JSONValue.hpp
+// Server/Foundation/JSONValue.hpp
 //
 // The server's free-form JSON datum: request ids, request parameters, tool arguments, input schemas
 // and job arguments. It holds a JSON document in one normal form, so that every number has exactly one

@@ -1,4 +1,4 @@
-// Server/Registry/CredentialsError.hpp
+// Server/Credentials/CredentialsError.hpp
 //
 // The credentials resolver's failure: no usable App Store Connect key (`missing`) or a one-off key
 // whose private key cannot be used (`invalidPEM`). The text carries guidance for the user; it never

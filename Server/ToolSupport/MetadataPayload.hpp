@@ -1,4 +1,4 @@
-// Server/Tools/MetadataPayload.hpp
+// Server/ToolSupport/MetadataPayload.hpp
 //
 // One app's live metadata on one App Store version as a JSON document: the app, the version and one
 // entry per locale with the version-localization and app-info-localization texts. The pull tool adds

@@ -1,4 +1,4 @@
-// Server/Tools/ParallelReads.hpp
+// Server/ToolSupport/ParallelReads.hpp
 //
 // Reads started together on their own threads, all sharing one stop source, and collected one by one
 // in the caller's order. Collecting a read that failed stops the others, waits for them and rethrows

@@ -1,4 +1,4 @@
-// Server/Tools/MarketRows.hpp
+// Server/ToolSupport/MarketRows.hpp
 //
 // One JSON row per record for the listing, review and sales tools, so every tool that shows an app,
 // a purchase, an event, a version or a customer review shows it the same way. An absent text becomes

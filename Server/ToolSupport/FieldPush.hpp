@@ -1,4 +1,4 @@
-// Server/Tools/FieldPush.hpp
+// Server/ToolSupport/FieldPush.hpp
 //
 // Writes up to six metadata texts of one locale of one resolved app: the four version-level texts go to
 // the localization of the app's editable version on a platform, name and subtitle to the localization
@@ -18,8 +18,8 @@
 
 #include "Core/Client/ASCClientProtocol.hpp"
 #include "Core/Records/ASCPlatform.hpp"
-#include "Server/Protocol/JSONValue.hpp"
-#include "Server/Tools/MetadataPayload.hpp"
+#include "Server/Foundation/JSONValue.hpp"
+#include "Server/ToolSupport/MetadataPayload.hpp"
 
 namespace vantrel::mcp {
 

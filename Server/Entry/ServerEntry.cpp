@@ -1,12 +1,13 @@
-#include "Server/ServerEntry.hpp"
+#include "Server/Entry/ServerEntry.hpp"
 
 #include <algorithm>
 #include <csignal>
 
+#include "Server/Foundation/ServerLog.hpp"
 #include "Server/Jobs/JobRunner.hpp"
 #include "Server/Protocol/MCPServer.hpp"
+#include "Server/Registry/ToolCatalogue.hpp"
 #include "Server/Registry/ToolRegistry.hpp"
-#include "Server/ServerLog.hpp"
 
 namespace vantrel::mcp {
 
@@ -22,7 +23,7 @@ int runEntry(const std::vector<std::string>& arguments) {
     // A client that closes its end must not kill the server in the middle of a write.
     std::signal(SIGPIPE, SIG_IGN);
     if (const auto jobID = workerJobID(arguments)) {
-        JobRunner::runDetached(*jobID);
+        JobRunner::runDetached(*jobID, JobRunner::defaultEnvironment(builtJobKinds()));
         return 0;
     }
     ToolRegistry registry;

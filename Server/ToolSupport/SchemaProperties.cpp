@@ -1,4 +1,4 @@
-#include "Server/Tools/SchemaProperties.hpp"
+#include "Server/ToolSupport/SchemaProperties.hpp"
 
 namespace vantrel::mcp {
 

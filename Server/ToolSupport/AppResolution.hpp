@@ -1,4 +1,4 @@
-// Server/Tools/AppResolution.hpp
+// Server/ToolSupport/AppResolution.hpp
 //
 // Finds the App Store Connect app a tool's "app" argument names (a numeric id, a bundle identifier or
 // a name) and the app's editable App Store version. Both list the first page only and keep nothing.
@@ -14,7 +14,7 @@
 
 #include "Core/Client/ASCClientProtocol.hpp"
 #include "Core/Records/ASCPlatform.hpp"
-#include "Server/Protocol/JSONValue.hpp"
+#include "Server/Foundation/JSONValue.hpp"
 
 namespace vantrel::mcp {
 

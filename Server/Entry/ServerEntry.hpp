@@ -1,4 +1,4 @@
-// Server/ServerEntry.hpp
+// Server/Entry/ServerEntry.hpp
 //
 // The program's two modes, chosen once from the whole argument list: worker mode when an argument is
 // exactly "--run-job" and another follows it (the job id is the one after the first such argument),

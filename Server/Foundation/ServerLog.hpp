@@ -1,4 +1,4 @@
-// Server/ServerLog.hpp
+// Server/Foundation/ServerLog.hpp
 //
 // The server's one diagnostic writer. Every line goes to standard error as "[vantrel-mcp] ", the
 // message and a line feed, in one write, because standard output carries the protocol alone. The

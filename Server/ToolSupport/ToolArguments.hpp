@@ -1,4 +1,4 @@
-// Server/Tools/ToolArguments.hpp
+// Server/ToolSupport/ToolArguments.hpp
 //
 // How every tool reads its arguments and writes its result. The readers consult the members of the
 // arguments only when they are a JSON object (anything else reads as an object without members),
@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "Core/Metadata/FieldType.hpp"
-#include "Server/Protocol/JSONValue.hpp"
-#include "Server/Tools/ToolError.hpp"
+#include "Server/Foundation/JSONValue.hpp"
+#include "Server/ToolSupport/Tool.hpp"
 
 namespace vantrel::mcp {
 
