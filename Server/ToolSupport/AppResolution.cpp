@@ -66,7 +66,11 @@ ASCResource<ASCAppAttributes> resolveApp(const ASCClientProtocol& client, const 
     throw ToolError::appNotFound(query);
 }
 
-std::string requireAppQuery(const JSONValue& arguments) {
+ToolArgument appArgument(std::string description) {
+    return ToolArgument::string("app", std::move(description)).required();
+}
+
+std::string requireAppQuery(const ToolArguments& arguments) {
     std::string query = requireString(arguments, "app");
     if (text::trimmedWhiteSpace(query).empty())
         throw ToolError::badArgument("missing required string 'app'");

@@ -14,15 +14,19 @@
 
 #include "Core/Client/ASCClientProtocol.hpp"
 #include "Core/Records/ASCPlatform.hpp"
-#include "Server/Foundation/JSONValue.hpp"
+#include "Server/ToolSupport/ArgumentList.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 
 ASCResource<ASCAppAttributes> resolveApp(const ASCClientProtocol& client, const std::string& query);
 
+// The required "app" argument, as most tools describe it unless given another description.
+ToolArgument appArgument(std::string description = "App name, bundle id, or numeric ASC app id. Required.");
+
 // The "app" argument: a string that is not blank after trimming, else "missing required string 'app'".
 // A blank query would otherwise match an arbitrary app, and the write tools would write to it.
-std::string requireAppQuery(const JSONValue& arguments);
+std::string requireAppQuery(const ToolArguments& arguments);
 
 // The editable version on the platform, else the newest recent version whose platform is this one (a
 // read-only one, such as the version on sale); absent when there is neither.

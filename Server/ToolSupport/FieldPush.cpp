@@ -1,8 +1,6 @@
 #include "Server/ToolSupport/FieldPush.hpp"
 
 #include "Server/ToolSupport/AppResolution.hpp"
-#include "Server/ToolSupport/SchemaProperties.hpp"
-#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 
@@ -50,7 +48,7 @@ std::string pushAppInfoTexts(const ASCClientProtocol& client, const std::string&
 
 }  // namespace
 
-FieldTexts FieldTexts::fromArguments(const JSONValue& arguments) {
+FieldTexts FieldTexts::fromArguments(const ToolArguments& arguments) {
     return FieldTexts{optionalString(arguments, "name"),
                       optionalString(arguments, "subtitle"),
                       optionalString(arguments, "description"),
@@ -59,13 +57,13 @@ FieldTexts FieldTexts::fromArguments(const JSONValue& arguments) {
                       optionalString(arguments, "whatsNew")};
 }
 
-JSON FieldTexts::schemaProperties() {
-    return JSON{{"name", property("string", "App name (≤30 chars)")},
-                {"subtitle", property("string", "App subtitle (≤30 chars)")},
-                {"description", property("string", "Full description (≤4000 chars)")},
-                {"keywords", property("string", "Comma-separated keywords (≤100 chars)")},
-                {"promotionalText", property("string", "Promotional text (≤170 chars)")},
-                {"whatsNew", property("string", "What's new in this version (≤4000 chars)")}};
+ArgumentList FieldTexts::arguments() {
+    return {ToolArgument::string("name", "App name (≤30 chars)"),
+            ToolArgument::string("subtitle", "App subtitle (≤30 chars)"),
+            ToolArgument::string("description", "Full description (≤4000 chars)"),
+            ToolArgument::string("keywords", "Comma-separated keywords (≤100 chars)"),
+            ToolArgument::string("promotionalText", "Promotional text (≤170 chars)"),
+            ToolArgument::string("whatsNew", "What's new in this version (≤4000 chars)")};
 }
 
 std::vector<std::string> pushFieldsForOneApp(const ASCClientProtocol& client,

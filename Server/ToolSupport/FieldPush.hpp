@@ -18,8 +18,9 @@
 
 #include "Core/Client/ASCClientProtocol.hpp"
 #include "Core/Records/ASCPlatform.hpp"
-#include "Server/Foundation/JSONValue.hpp"
+#include "Server/ToolSupport/ArgumentList.hpp"
 #include "Server/ToolSupport/MetadataPayload.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 
@@ -36,9 +37,9 @@ struct FieldTexts {
     bool hasVersionTexts() const { return description || keywords || promotionalText || whatsNew; }
 
     // The arguments "name", "subtitle", "description", "keywords", "promotionalText" and "whatsNew".
-    static FieldTexts fromArguments(const JSONValue& arguments);
-    // Their input-schema properties, as both push tools describe them.
-    static JSON schemaProperties();
+    static FieldTexts fromArguments(const ToolArguments& arguments);
+    // Their declarations, as both push tools describe them.
+    static ArgumentList arguments();
 };
 
 // One action text per record touched: at most one for the version localization, then at most one for

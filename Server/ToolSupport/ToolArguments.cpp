@@ -1,12 +1,24 @@
 #include "Server/ToolSupport/ToolArguments.hpp"
 
 #include <cmath>
+#include <stdexcept>
 
 #include "Core/Foundation/Text.hpp"
 
 namespace vantrel::mcp {
 
-std::string requireString(const JSONValue& arguments, std::string_view key) {
+const JSON* ToolArguments::member(std::string_view name) const {
+    if (declared_.find(name) == nullptr) {
+        std::string declared;
+        for (const auto& argument : declared_.arguments())
+            declared += (declared.empty() ? "" : ", ") + argument.name;
+        throw std::logic_error("argument '" + std::string(name) +
+                               "' is read but not declared (declared: " + declared + ")");
+    }
+    return given_.member(name);
+}
+
+std::string requireString(const ToolArguments& arguments, std::string_view key) {
     const JSON* member = arguments.member(key);
     if (member == nullptr || !member->is_string() || member->get_ref<const std::string&>().empty()) {
         throw ToolError::badArgument("missing required string '" + std::string(key) + "'");
@@ -14,7 +26,7 @@ std::string requireString(const JSONValue& arguments, std::string_view key) {
     return member->get<std::string>();
 }
 
-std::optional<std::string> optionalString(const JSONValue& arguments, std::string_view key) {
+std::optional<std::string> optionalString(const ToolArguments& arguments, std::string_view key) {
     const JSON* member = arguments.member(key);
     if (member == nullptr || !member->is_string())
         return std::nullopt;
@@ -34,21 +46,21 @@ std::optional<std::int64_t> truncatedInteger(const JSON& number) {
     return static_cast<std::int64_t>(value);
 }
 
-std::optional<std::int64_t> optionalInt(const JSONValue& arguments, std::string_view key) {
+std::optional<std::int64_t> optionalInt(const ToolArguments& arguments, std::string_view key) {
     const JSON* member = arguments.member(key);
     if (member == nullptr)
         return std::nullopt;
     return truncatedInteger(*member);
 }
 
-std::optional<bool> optionalBool(const JSONValue& arguments, std::string_view key) {
+std::optional<bool> optionalBool(const ToolArguments& arguments, std::string_view key) {
     const JSON* member = arguments.member(key);
     if (member == nullptr || !member->is_boolean())
         return std::nullopt;
     return member->get<bool>();
 }
 
-std::optional<std::vector<std::string>> optionalStringArray(const JSONValue& arguments,
+std::optional<std::vector<std::string>> optionalStringArray(const ToolArguments& arguments,
                                                             std::string_view key) {
     const JSON* member = arguments.member(key);
     if (member == nullptr || !member->is_array())
@@ -61,7 +73,7 @@ std::optional<std::vector<std::string>> optionalStringArray(const JSONValue& arg
     return out;
 }
 
-std::string resolvePlatformArg(const JSONValue& arguments) {
+std::string resolvePlatformArg(const ToolArguments& arguments) {
     const auto raw = optionalString(arguments, "platform");
     if (!raw)
         return "IOS";

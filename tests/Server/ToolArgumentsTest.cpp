@@ -1,28 +1,47 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
 #include "Server/ToolSupport/ToolArguments.hpp"
 #include "tests/Server/ServerTestSupport.hpp"
 
 namespace vantrel::mcp {
 namespace {
 
-JSONValue args(const char* text) {
-    return JSONValue::parse(text);
+// Every name these tests read, declared the way a tool declares its arguments.
+const ArgumentList& declared() {
+    static const ArgumentList list = [] {
+        std::vector<ToolArgument> all;
+        for (const char* name :
+             {"app", "s", "i", "n", "t", "b", "bs", "one", "list", "empty", "lone", "huge", "platform"})
+            all.push_back(ToolArgument::any(name, "a test argument"));
+        return ArgumentList(std::move(all));
+    }();
+    return list;
 }
 
+// One call's arguments as a tool reads them.
+struct Call {
+    explicit Call(std::string_view text) : given(JSONValue::parse(text)) {}
+    JSONValue given;
+    ToolArguments arguments{declared(), given};
+};
+
 TEST(ToolArgumentsTest, RequireStringAcceptsOnlyNonEmptyStrings) {
-    EXPECT_EQ(requireString(args(R"({"app":"  "})"), "app"), "  ");
+    EXPECT_EQ(requireString(Call(R"({"app":"  "})").arguments, "app"), "  ");
     for (const char* bad :
          {R"({"app":""})", R"({"app":42})", R"({"App":"x"})", R"({})", R"(["app"])", "null"}) {
-        EXPECT_EQ(testing::errorText([&] { requireString(args(bad), "app"); }),
+        EXPECT_EQ(testing::errorText([&] { requireString(Call(bad).arguments, "app"); }),
                   "Invalid argument: missing required string 'app'")
             << bad;
     }
 }
 
 TEST(ToolArgumentsTest, OptionalReadersTakeOnlyTheirOwnKind) {
-    const auto a = args(R"({"s":"","i":7.99,"n":-2.9,"t":"7","b":true,"bs":"true","one":1,
-                            "list":["a",1,null,"b"],"empty":[],"lone":"x","huge":1e300})");
+    const Call call(R"({"s":"","i":7.99,"n":-2.9,"t":"7","b":true,"bs":"true","one":1,
+                        "list":["a",1,null,"b"],"empty":[],"lone":"x","huge":1e300})");
+    const ToolArguments& a = call.arguments;
     EXPECT_EQ(optionalString(a, "s"), "");
     EXPECT_EQ(optionalString(a, "i"), std::nullopt);
     EXPECT_EQ(optionalInt(a, "i"), 7);
@@ -36,9 +55,37 @@ TEST(ToolArgumentsTest, OptionalReadersTakeOnlyTheirOwnKind) {
     EXPECT_EQ(optionalStringArray(a, "list"), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(optionalStringArray(a, "empty"), std::vector<std::string>{});
     EXPECT_EQ(optionalStringArray(a, "lone"), std::nullopt);
-    const auto notObject = args(R"([{"s":"x"}])");
-    EXPECT_EQ(optionalString(notObject, "s"), std::nullopt);
-    EXPECT_EQ(resolvePlatformArg(notObject), "IOS");
+    const Call notObject(R"([{"s":"x"}])");
+    EXPECT_EQ(optionalString(notObject.arguments, "s"), std::nullopt);
+    EXPECT_EQ(resolvePlatformArg(notObject.arguments), "IOS");
+}
+
+struct Reader {
+    std::string label;
+    std::function<void(const ToolArguments&)> read;  // reads the name "other"
+};
+
+// A tool that reads a name it never declared would announce a schema that hides what it reads.
+TEST(ToolArgumentsTest, ReadingANameTheToolDidNotDeclareIsAProgrammingError) {
+    const ArgumentList list{ToolArgument::string("app", "The app."), ToolArgument::string("Other", "Cased.")};
+    const std::vector<Reader> readers = {
+        {"requireString", [](const ToolArguments& a) { requireString(a, "other"); }},
+        {"optionalString", [](const ToolArguments& a) { optionalString(a, "other"); }},
+        {"optionalInt", [](const ToolArguments& a) { optionalInt(a, "other"); }},
+        {"optionalBool", [](const ToolArguments& a) { optionalBool(a, "other"); }},
+        {"optionalStringArray", [](const ToolArguments& a) { optionalStringArray(a, "other"); }},
+        {"member", [](const ToolArguments& a) { a.member("other"); }},
+        {"resolvePlatformArg", [](const ToolArguments& a) { resolvePlatformArg(a); }},  // reads "platform"
+    };
+    // Present, absent, or no object at all: the declaration decides, not the call.
+    for (const char* text : {R"({"app":"x","other":"y","platform":"IOS"})", "{}", R"(["other"])"}) {
+        const JSONValue given = JSONValue::parse(text);
+        const ToolArguments arguments(list, given);
+        for (const auto& reader : readers)
+            EXPECT_THROW(reader.read(arguments), std::logic_error) << reader.label << " " << text;
+        EXPECT_NO_THROW(optionalString(arguments, "app")) << text;
+        EXPECT_NO_THROW(optionalString(arguments, "Other")) << text;
+    }
 }
 
 struct PlatformCase {
@@ -53,7 +100,7 @@ void PrintTo(const PlatformCase& c, std::ostream* os) {
 class PlatformArgTest : public ::testing::TestWithParam<PlatformCase> {};
 
 TEST_P(PlatformArgTest, MapsAliasesAndDefaultsToIOS) {
-    EXPECT_EQ(resolvePlatformArg(JSONValue::parse(R"({"platform":)" + GetParam().json + "}")),
+    EXPECT_EQ(resolvePlatformArg(Call(R"({"platform":)" + GetParam().json + "}").arguments),
               GetParam().platform);
 }
 
