@@ -33,8 +33,6 @@ public:
     // The member `name`, or nullptr when it is missing or the arguments are no object. Throws
     // std::logic_error when the list does not declare `name`.
     const JSON* member(std::string_view name) const;
-    // The arguments as given, whole.
-    const JSONValue& given() const noexcept { return given_; }
 
 private:
     const ArgumentList& declared_;
