@@ -14,8 +14,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "Server/Foundation/JSONValue.hpp"
 #include "Server/Jobs/JobStore.hpp"
-#include "Server/Protocol/JSONValue.hpp"
 
 namespace vantrel::mcp {
 

@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
-#include "Server/Registry/CredentialsResolver.hpp"
-#include "Server/ServerLog.hpp"
+#include "Server/Credentials/CredentialsResolver.hpp"
+#include "Server/Foundation/ServerLog.hpp"
 
 namespace vantrel::mcp {
 
@@ -15,9 +15,9 @@ std::string errorText(const std::exception& error) {
 
 }  // namespace
 
-JobRunner::Environment JobRunner::defaultEnvironment() {
+JobRunner::Environment JobRunner::defaultEnvironment(std::vector<JobKind> kinds) {
     return Environment{JobStore::defaultStore(), [] { return CredentialsResolver().makeClient(); },
-                       builtJobKinds()};
+                       std::move(kinds)};
 }
 
 void JobRunner::runDetached(const std::string& jobID, Environment environment) {

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "Server/Credentials/ClientMaker.hpp"
+#include "Server/Foundation/JSONValue.hpp"
 #include "Server/Jobs/JobStore.hpp"
 #include "Server/Jobs/ProgressEmitter.hpp"
-#include "Server/Protocol/JSONValue.hpp"
-#include "Server/Registry/ToolOutcome.hpp"
-#include "Server/Registry/ToolRegistry.hpp"
+#include "Server/ToolSupport/Tool.hpp"
 
 namespace vantrel::mcp {
 
@@ -38,9 +38,6 @@ struct JobKind {
         run;
 };
 
-// The job kinds of the server, one per tool that launches background jobs.
-std::vector<JobKind> builtJobKinds();
-
 class JobRunner {
 public:
     struct Environment {
@@ -48,10 +45,10 @@ public:
         ClientMaker makeClient;
         std::vector<JobKind> kinds;
     };
-    // The default store, the process's credentials and builtJobKinds().
-    static Environment defaultEnvironment();
+    // The default store and the process's credentials, running the given kinds.
+    static Environment defaultEnvironment(std::vector<JobKind> kinds);
 
-    static void runDetached(const std::string& jobID, Environment environment = defaultEnvironment());
+    static void runDetached(const std::string& jobID, Environment environment);
 };
 
 }  // namespace vantrel::mcp

@@ -1,6 +1,6 @@
 #include "Server/Jobs/ProgressEmitter.hpp"
 
-#include "Server/ServerLog.hpp"
+#include "Server/Foundation/ServerLog.hpp"
 
 namespace vantrel::mcp {
 

@@ -19,7 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Server/Protocol/JSONValue.hpp"
+#include "Server/Foundation/JSONValue.hpp"
+#include "Server/ToolSupport/Tool.hpp"
 
 namespace vantrel::mcp {
 
@@ -48,12 +49,6 @@ struct JSONRPCError {
     int code = 0;
     std::string message;
     std::optional<JSONValue> data;
-};
-
-struct ToolDescriptor {
-    std::string name;
-    std::string description;
-    JSONValue inputSchema;
 };
 
 struct ToolsListResult {

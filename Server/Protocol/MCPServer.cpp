@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Server/Foundation/ServerLog.hpp"
 #include "Server/Registry/ToolRegistry.hpp"
-#include "Server/ServerLog.hpp"
 
 namespace vantrel::mcp {
 

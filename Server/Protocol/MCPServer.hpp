@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "Server/Protocol/JSONValue.hpp"
+#include "Server/Foundation/JSONValue.hpp"
 #include "Server/Protocol/MCPRecords.hpp"
 
 namespace vantrel::mcp {

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <set>
 #include <stdexcept>
 
 #include "Core/Client/ASCError.hpp"
-#include "Server/Registry/CredentialsError.hpp"
-#include "Server/ServerLog.hpp"
-#include "Server/Tools/ToolError.hpp"
+#include "Server/Credentials/CredentialsError.hpp"
+#include "Server/Credentials/CredentialsResolver.hpp"
+#include "Server/Foundation/ServerLog.hpp"
+#include "Server/Registry/ToolCatalogue.hpp"
+#include "Server/ToolSupport/Tool.hpp"
 
 namespace vantrel::mcp {
 
@@ -134,23 +137,17 @@ std::string describeToolFailure(std::exception_ptr failure) {
 
 ToolRegistry::ToolRegistry(std::vector<ToolEntry> tools, ClientMaker makeClient, AIClientMaker makeClaude)
     : tools_(std::move(tools)), makeClient_(std::move(makeClient)), makeClaude_(std::move(makeClaude)) {
-    const auto& order = catalogueOrder();
-    const auto position = [&](const ToolEntry& entry) {
-        const auto it = std::find(order.begin(), order.end(), entry.descriptor.name);
-        if (it == order.end())
-            throw std::invalid_argument("tool not in the catalogue: " + entry.descriptor.name);
-        return it - order.begin();
-    };
-    for (const auto& entry : tools_)
-        position(entry);
-    std::stable_sort(tools_.begin(), tools_.end(),
-                     [&](const ToolEntry& a, const ToolEntry& b) { return position(a) < position(b); });
-    for (std::size_t i = 1; i < tools_.size(); ++i) {
-        if (tools_[i].descriptor.name == tools_[i - 1].descriptor.name) {
-            throw std::invalid_argument("tool listed twice: " + tools_[i].descriptor.name);
-        }
+    std::set<std::string> names;
+    for (const auto& entry : tools_) {
+        if (!names.insert(entry.descriptor.name).second)
+            throw std::invalid_argument("tool listed twice: " + entry.descriptor.name);
     }
 }
+
+ToolRegistry::ToolRegistry()
+    : ToolRegistry(
+          builtTools(), [] { return CredentialsResolver().makeClient(); },
+          [] { return CredentialsResolver().makeClaude(); }) {}
 
 std::vector<ToolDescriptor> ToolRegistry::descriptors() const {
     std::vector<ToolDescriptor> out;

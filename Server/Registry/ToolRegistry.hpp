@@ -1,8 +1,8 @@
 // Server/Registry/ToolRegistry.hpp
 //
-// Lists the server's tools and runs one by name. The tools that are built are given as a table of
-// entries (descriptor, what the tool is given, run function); the registry lists and dispatches
-// exactly those, in the catalogue's order, so a new tool is one more entry in builtTools().
+// Lists the server's tools and runs one by name. The tools are given as a table of entries
+// (descriptor, what the tool is given, run function); the registry lists and dispatches exactly those,
+// in the order given, so a new tool is one more entry in the catalogue (builtTools()).
 //
 // invoke never throws: an unknown name, a failure to build the App Store Connect client and every
 // failure of a tool come back as an error outcome with the text of describeToolFailure. The client is
@@ -21,13 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "Server/Protocol/JSONValue.hpp"
-#include "Server/Protocol/MCPRecords.hpp"
-#include "Server/Registry/ToolOutcome.hpp"
+#include "Server/Credentials/ClientMaker.hpp"
+#include "Server/Foundation/JSONValue.hpp"
+#include "Server/ToolSupport/Tool.hpp"
 
 namespace vantrel {
-class ASCClient;
-class ClaudeClient;
 class ASCError;
 }  // namespace vantrel
 
@@ -37,13 +35,6 @@ namespace vantrel::mcp {
 // without the arguments, or the AI client as well.
 enum class ToolInputs { arguments, clientAndArguments, client, aiClientAndArguments };
 
-struct ToolCall {
-    const JSONValue& arguments;
-    std::shared_ptr<ASCClient> client;     // set for every tool given the client
-    std::shared_ptr<ClaudeClient> claude;  // set for the tool given the AI client
-    std::string model;                     // the AI model identifier, with `claude`
-};
-
 using ToolRun = std::function<ToolOutcome(const ToolCall& call)>;
 
 struct ToolEntry {
@@ -52,25 +43,6 @@ struct ToolEntry {
     ToolRun run;
 };
 
-struct ClientAndSource {
-    std::shared_ptr<ASCClient> client;
-    std::string source;  // names where the credentials came from, for the log
-};
-
-struct AIClientAndModel {
-    std::shared_ptr<ClaudeClient> client;
-    std::string model;
-};
-
-using ClientMaker = std::function<ClientAndSource()>;
-using AIClientMaker = std::function<AIClientAndModel()>;
-
-// The 42 tool names in the order "tools/list" announces them.
-const std::vector<std::string>& catalogueOrder();
-
-// The entries of every tool that is built, in any order; the registry sorts them by catalogueOrder().
-std::vector<ToolEntry> builtTools();
-
 // The error outcome's text for a failure of a tool or of building its client.
 std::string describeToolFailure(std::exception_ptr failure);
 // The structural rendering of an App Store Connect error: httpStatus(code: 404, body: nil).
@@ -78,9 +50,9 @@ std::string renderASCError(const ASCError& error);
 
 class ToolRegistry {
 public:
-    // Throws std::invalid_argument for an entry whose name is not in the catalogue or is given twice.
+    // Throws std::invalid_argument for a name given twice.
     ToolRegistry(std::vector<ToolEntry> tools, ClientMaker makeClient, AIClientMaker makeClaude);
-    // The built tools with the credentials resolver of the process.
+    // The catalogue's tools with the credentials resolver of the process.
     ToolRegistry();
 
     std::vector<ToolDescriptor> descriptors() const;

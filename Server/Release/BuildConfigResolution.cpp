@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Core/Foundation/Text.hpp"
-#include "Server/Tools/ToolError.hpp"
+#include "Server/ToolSupport/Tool.hpp"
 
 namespace vantrel::mcp {
 

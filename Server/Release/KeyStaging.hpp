@@ -18,7 +18,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "Server/Registry/CredentialsResolver.hpp"
+#include "Server/Credentials/CredentialsResolver.hpp"
 
 namespace vantrel::mcp {
 

@@ -3,25 +3,19 @@
 #include <algorithm>
 
 #include "Core/Foundation/Text.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 
-JSON appQueryProperty() {
-    return property("string", "App name, bundle id, or numeric ASC app id. Required.");
+ToolArgument platformCodeArgument(std::string description) {
+    return ToolArgument::oneOf("platform", {"IOS", "MAC_OS", "TV_OS", "VISION_OS"}, std::move(description));
 }
 
-JSON platformCodeProperty(const char* description) {
-    return enumProperty({"IOS", "MAC_OS", "TV_OS", "VISION_OS"}, description);
-}
-
-std::string upperPlatformArg(const JSONValue& arguments, const std::string& fallback) {
+std::string upperPlatformArg(const ToolArguments& arguments, const std::string& fallback) {
     const auto raw = optionalString(arguments, "platform");
     return raw ? text::uppercased(*raw) : fallback;
 }
 
-std::int64_t waitBudgetSeconds(const JSONValue& arguments) {
+std::int64_t waitBudgetSeconds(const ToolArguments& arguments) {
     const auto minutes = optionalInt(arguments, "poll_minutes");
     if (!minutes)
         return 1800;

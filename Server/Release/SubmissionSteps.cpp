@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "Core/Client/ASCError.hpp"
-#include "Server/ServerLog.hpp"
-#include "Server/Tools/ToolError.hpp"
+#include "Server/Foundation/ServerLog.hpp"
+#include "Server/ToolSupport/Tool.hpp"
 
 namespace vantrel::mcp {
 

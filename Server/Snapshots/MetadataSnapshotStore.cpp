@@ -7,7 +7,7 @@
 
 #include "Core/Foundation/Files.hpp"
 #include "Core/Foundation/Paths.hpp"
-#include "Server/Tools/ToolError.hpp"
+#include "Server/ToolSupport/Tool.hpp"
 
 namespace vantrel::mcp {
 

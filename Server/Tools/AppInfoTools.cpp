@@ -3,11 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "Server/Tools/AppResolution.hpp"
-#include "Server/Tools/MetadataPayload.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
-#include "Server/Tools/ToolError.hpp"
+#include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/MetadataPayload.hpp"
+#include "Server/ToolSupport/Tool.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 
@@ -24,15 +23,32 @@ std::string shown(const std::optional<std::string>& argument) {
     return argument.value_or(kUnchanged);
 }
 
+const ArgumentList& categoriesArguments() {
+    static const ArgumentList list{
+        appArgument(),
+        ToolArgument::string("primary_category",
+                             "Apple category id (uppercase slug). Optional — omit to leave unchanged."),
+        ToolArgument::string("secondary_category", "Apple category id (uppercase slug). Optional."),
+    };
+    return list;
+}
+
+const ArgumentList& privacyArguments() {
+    static const ArgumentList list{
+        appArgument(),
+        ToolArgument::string("locale", "ASC locale code, e.g. 'en-US'. Required.").required(),
+        ToolArgument::string("privacy_url", "URL to the privacy policy."),
+        ToolArgument::string("privacy_choices_url",
+                             "Optional. URL to a privacy-choices page (data deletion / opt-out)."),
+        ToolArgument::string("privacy_policy_text",
+                             "Optional. In-app privacy policy text for kids-category apps."),
+    };
+    return list;
+}
+
 }  // namespace
 
 ToolDescriptor UpdateAppCategoriesTool::descriptor() {
-    JSON schema = objectSchema(
-        JSON{{"app", property("string", "App name, bundle id, or numeric ASC app id. Required.")},
-             {"primary_category",
-              property("string", "Apple category id (uppercase slug). Optional — omit to leave unchanged.")},
-             {"secondary_category", property("string", "Apple category id (uppercase slug). Optional.")}},
-        {"app"});
     return ToolDescriptor{"vantrel_update_app_categories",
                           "PATCH the editable AppInfo's primary and/or\n"
                           "secondary category. Category ids are Apple's\n"
@@ -49,10 +65,11 @@ ToolDescriptor UpdateAppCategoriesTool::descriptor() {
                           "Works only while AppInfo is in an editable\n"
                           "state (PREPARE_FOR_SUBMISSION or a rejected\n"
                           "flavour). Game subcategories not yet exposed.",
-                          JSONValue(schema)};
+                          JSONValue(categoriesArguments().schema())};
 }
 
-ToolOutcome UpdateAppCategoriesTool::run(const ASCClientProtocol& client, const JSONValue& arguments) {
+ToolOutcome UpdateAppCategoriesTool::run(const ASCClientProtocol& client, const JSONValue& given) {
+    const ToolArguments arguments(categoriesArguments(), given);
     const std::string query = requireAppQuery(arguments);
     const auto primary = optionalString(arguments, "primary_category");
     const auto secondary = optionalString(arguments, "secondary_category");
@@ -80,15 +97,6 @@ ToolOutcome UpdateAppCategoriesTool::run(const ASCClientProtocol& client, const 
 }
 
 ToolDescriptor UpdateAppPrivacyTool::descriptor() {
-    JSON schema = objectSchema(
-        JSON{{"app", property("string", "App name, bundle id, or numeric ASC app id. Required.")},
-             {"locale", property("string", "ASC locale code, e.g. 'en-US'. Required.")},
-             {"privacy_url", property("string", "URL to the privacy policy.")},
-             {"privacy_choices_url",
-              property("string", "Optional. URL to a privacy-choices page (data deletion / opt-out).")},
-             {"privacy_policy_text",
-              property("string", "Optional. In-app privacy policy text for kids-category apps.")}},
-        {"app", "locale"});
     return ToolDescriptor{"vantrel_update_app_privacy",
                           "Set per-locale privacy fields on an\n"
                           "AppInfoLocalization: privacy_url, optional\n"
@@ -97,10 +105,11 @@ ToolDescriptor UpdateAppPrivacyTool::descriptor() {
                           "in-app policy text when no URL is provided).\n"
                           "The locale must already exist on the AppInfo\n"
                           "— create it with `push_metadata` first if not.",
-                          JSONValue(schema)};
+                          JSONValue(privacyArguments().schema())};
 }
 
-ToolOutcome UpdateAppPrivacyTool::run(const ASCClientProtocol& client, const JSONValue& arguments) {
+ToolOutcome UpdateAppPrivacyTool::run(const ASCClientProtocol& client, const JSONValue& given) {
+    const ToolArguments arguments(privacyArguments(), given);
     const std::string query = requireAppQuery(arguments);
     const std::string locale = requireString(arguments, "locale");
     const auto policyUrl = optionalString(arguments, "privacy_url");

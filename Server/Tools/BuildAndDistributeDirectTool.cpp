@@ -10,9 +10,8 @@
 #include "Core/Foundation/Files.hpp"
 #include "Core/Foundation/JSON.hpp"
 #include "Core/Foundation/Paths.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
-#include "Server/Tools/ToolError.hpp"
+#include "Server/ToolSupport/Tool.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 
@@ -38,7 +37,7 @@ std::optional<fs::path> realPath(const std::string& path) {
     return real;
 }
 
-std::string projectRoot(const JSONValue& arguments) {
+std::string projectRoot(const ToolArguments& arguments) {
     const char* configured = std::getenv("VANTREL_PROJECT_ROOT");
     if (!configured || !*configured)
         throw ToolError::badArgument(kRootRequired);
@@ -56,7 +55,7 @@ std::string projectRoot(const JSONValue& arguments) {
 }
 
 // A text that reaches a script as an argument must not read as an option or carry control characters.
-std::optional<std::string> scriptArgument(const JSONValue& arguments, const char* key) {
+std::optional<std::string> scriptArgument(const ToolArguments& arguments, const char* key) {
     auto value = optionalString(arguments, key);
     if (!value)
         return value;
@@ -132,39 +131,42 @@ std::string BuildAndDistributeDirectTool::scriptPath(const std::string& serverPa
     return path;
 }
 
+namespace {
+
+const ArgumentList& buildAndDistributeDirectArguments() {
+    static const ArgumentList list{
+        ToolArgument::string(
+            "project_root",
+            "Absolute path to the local Vantrel source repo (the directory containing "
+            "Pondrel.xcodeproj). Falls back to the VANTREL_PROJECT_ROOT env var. One of the two must be "
+            "set."),
+        ToolArgument::string(
+            "version",
+            "Marketing version (e.g. \"1.0.1\"). If omitted, uses the current MARKETING_VERSION "
+            "from the pbxproj. CFBundleVersion is auto-bumped on every run."),
+        ToolArgument::boolean(
+            "skip_notarize",
+            "Skip notarytool submit + staple. Result: signed DMG that runs locally but fails Gatekeeper "
+            "on other Macs. Useful for fast iteration. Default false."),
+        ToolArgument::boolean(
+            "update_appcast",
+            "After the DMG is built, prepend a new <item> to dist/appcast.xml. Default false unless "
+            "release_notes_path or download_url is set."),
+        ToolArgument::string(
+            "release_notes_path",
+            "Path to a markdown file whose contents become the <description> of the new appcast "
+            "<item>. Implies update_appcast: true."),
+        ToolArgument::string(
+            "download_url",
+            "Override the appcast enclosure URL (default: $APPCAST_BASE_URL/$dmgName from env). Implies "
+            "update_appcast: true."),
+    };
+    return list;
+}
+
+}  // namespace
+
 ToolDescriptor BuildAndDistributeDirectTool::descriptor() {
-    JSON schema = objectSchema(
-        JSON{
-            {"project_root",
-             property(
-                 "string",
-                 "Absolute path to the local Vantrel source repo (the directory containing "
-                 "Pondrel.xcodeproj). Falls back to the VANTREL_PROJECT_ROOT env var. One of the two must be "
-                 "set.")},
-            {"version",
-             property("string",
-                      "Marketing version (e.g. \"1.0.1\"). If omitted, uses the current MARKETING_VERSION "
-                      "from the pbxproj. CFBundleVersion is auto-bumped on every run.")},
-            {"skip_notarize",
-             property(
-                 "boolean",
-                 "Skip notarytool submit + staple. Result: signed DMG that runs locally but fails Gatekeeper "
-                 "on other Macs. Useful for fast iteration. Default false.")},
-            {"update_appcast",
-             property(
-                 "boolean",
-                 "After the DMG is built, prepend a new <item> to dist/appcast.xml. Default false unless "
-                 "release_notes_path or download_url is set.")},
-            {"release_notes_path",
-             property("string",
-                      "Path to a markdown file whose contents become the <description> of the new appcast "
-                      "<item>. Implies update_appcast: true.")},
-            {"download_url",
-             property(
-                 "string",
-                 "Override the appcast enclosure URL (default: $APPCAST_BASE_URL/$dmgName from env). Implies "
-                 "update_appcast: true.")}},
-        {});
     return ToolDescriptor{"vantrel_build_and_distribute_direct",
                           "Direct-distribution counterpart to vantrel_build_and_ship —\n"
                           "drives the notarized-DMG pipeline that ships Vantrel itself\n"
@@ -185,10 +187,11 @@ ToolDescriptor BuildAndDistributeDirectTool::descriptor() {
                           "phase dominates wall time. Pass `skip_notarize: true` for\n"
                           "a faster local dry run (DMG is signed but not notarized;\n"
                           "won't pass Gatekeeper on other Macs).",
-                          JSONValue(schema)};
+                          JSONValue(buildAndDistributeDirectArguments().schema())};
 }
 
-ToolOutcome BuildAndDistributeDirectTool::run(const JSONValue& arguments, const ProcessRunner& runner) {
+ToolOutcome BuildAndDistributeDirectTool::run(const JSONValue& given, const ProcessRunner& runner) {
+    const ToolArguments arguments(buildAndDistributeDirectArguments(), given);
     const std::string root = projectRoot(arguments);
     const auto version = scriptArgument(arguments, "version");
     const auto notes = scriptArgument(arguments, "release_notes_path");

@@ -11,16 +11,15 @@
 #include "Core/Client/ASCClient.hpp"
 #include "Core/Foundation/Files.hpp"
 #include "Core/Foundation/Time.hpp"
+#include "Server/Foundation/ServerLog.hpp"
 #include "Server/Jobs/JobLauncher.hpp"
 #include "Server/Release/BuildConfigResolution.hpp"
 #include "Server/Release/KeyStaging.hpp"
 #include "Server/Release/ReleaseArguments.hpp"
 #include "Server/Release/ReviewSubmissionCore.hpp"
-#include "Server/ServerLog.hpp"
-#include "Server/Tools/AppResolution.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
-#include "Server/Tools/ToolError.hpp"
+#include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/Tool.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 
@@ -80,26 +79,31 @@ BuildAndShipTool::WorkerSpawner BuildAndShipTool::defaultSpawner() {
     return [](const std::string& jobID, const JobStore& store) { spawnDetachedWorker(jobID, store); };
 }
 
+namespace {
+
+const ArgumentList& buildAndShipArguments() {
+    static const ArgumentList list{
+        appArgument(),
+        ToolArgument::boolean("submit",
+                              "If true, after upload poll ASC until the build is VALID, then declare export "
+                              "compliance, attach to the editable AppStoreVersion, and submit for review. "
+                              "Defaults to false (upload only)."),
+        ToolArgument::integer("poll_minutes",
+                              "Only honoured with submit:true. Maximum minutes to wait for ASC to finish "
+                              "processing the build before submit. Clamped to [1, 90]. Default 30."),
+        ToolArgument::string(
+            "platform",
+            "Which platform's saved build config to ship ('iOS' or 'macOS'). Optional — omit when only "
+            "one is configured. Required if the app has both an iOS and a macOS pick saved; otherwise "
+            "the tool errors with a list of configured platforms so you can re-call with the right "
+            "one."),
+    };
+    return list;
+}
+
+}  // namespace
+
 ToolDescriptor BuildAndShipTool::descriptor() {
-    JSON schema = objectSchema(
-        JSON{{"app", appQueryProperty()},
-             {"submit",
-              property("boolean",
-                       "If true, after upload poll ASC until the build is VALID, then declare export "
-                       "compliance, attach to the editable AppStoreVersion, and submit for review. "
-                       "Defaults to false (upload only).")},
-             {"poll_minutes",
-              property("integer",
-                       "Only honoured with submit:true. Maximum minutes to wait for ASC to finish "
-                       "processing the build before submit. Clamped to [1, 90]. Default 30.")},
-             {"platform",
-              property(
-                  "string",
-                  "Which platform's saved build config to ship ('iOS' or 'macOS'). Optional — omit when only "
-                  "one is configured. Required if the app has both an iOS and a macOS pick saved; otherwise "
-                  "the tool errors with a list of configured platforms so you can re-call with the right "
-                  "one.")}},
-        {"app"});
     return ToolDescriptor{kTool,
                           "Run the App Store Connect ship pipeline as an\n"
                           "async background job: xcodebuild archive →\n"
@@ -129,16 +133,16 @@ ToolDescriptor BuildAndShipTool::descriptor() {
                           "until the build is VALID, declares export\n"
                           "compliance, attaches to the editable\n"
                           "AppStoreVersion, and submits for review.",
-                          JSONValue(schema)};
+                          JSONValue(buildAndShipArguments().schema())};
 }
 
-ToolOutcome BuildAndShipTool::run(const JSONValue& arguments, const JobStore& store,
-                                  const WorkerSpawner& spawn) {
+ToolOutcome BuildAndShipTool::run(const JSONValue& given, const JobStore& store, const WorkerSpawner& spawn) {
+    const ToolArguments arguments(buildAndShipArguments(), given);
     requireAppQuery(arguments);
     const std::string jobID = "ship_" + shortJobID();
     std::string encoded;
     try {
-        encoded = jsonEncode(arguments);
+        encoded = jsonEncode(given);
     } catch (const std::exception& error) {
         throw ToolError::badArgument(std::string("could not serialise arguments: ") + error.what());
     }
@@ -165,10 +169,11 @@ ToolOutcome BuildAndShipTool::run(const JSONValue& arguments, const JobStore& st
              {"pollHint", JSON{{"tool", "vantrel_job_status"}, {"argument", "jobId"}, {"value", jobID}}}}));
 }
 
-ToolOutcome BuildAndShipTool::runWithProgress(const ASCClientProtocol& client, const JSONValue& arguments,
+ToolOutcome BuildAndShipTool::runWithProgress(const ASCClientProtocol& client, const JSONValue& given,
                                               ProgressEmitter& progress, const JobStore& store,
                                               const std::string& jobID,
                                               const BuildAndShipServices& services) {
+    const ToolArguments arguments(buildAndShipArguments(), given);
     const std::string query = requireAppQuery(arguments);
     const bool submit = optionalBool(arguments, "submit") == true;
     const auto platformArg = optionalString(arguments, "platform");

@@ -26,13 +26,13 @@
 #include "Core/Build/MCPBuildConfigStore.hpp"
 #include "Core/Client/ASCClientProtocol.hpp"
 #include "Core/Foundation/ProcessRunner.hpp"
+#include "Server/Credentials/CredentialsResolver.hpp"
+#include "Server/Foundation/JSONValue.hpp"
 #include "Server/Jobs/JobRunner.hpp"
 #include "Server/Jobs/JobStore.hpp"
 #include "Server/Jobs/ProgressEmitter.hpp"
-#include "Server/Protocol/JSONValue.hpp"
-#include "Server/Registry/CredentialsResolver.hpp"
-#include "Server/Registry/ToolRegistry.hpp"
 #include "Server/Release/SubmissionSteps.hpp"
+#include "Server/ToolSupport/Tool.hpp"
 
 namespace vantrel::mcp {
 

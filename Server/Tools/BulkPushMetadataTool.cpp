@@ -1,18 +1,17 @@
 #include "Server/Tools/BulkPushMetadataTool.hpp"
 
 #include "Core/Foundation/Text.hpp"
-#include "Server/Tools/AppResolution.hpp"
-#include "Server/Tools/FieldPush.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
-#include "Server/Tools/ToolError.hpp"
+#include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/FieldPush.hpp"
+#include "Server/ToolSupport/Tool.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 
 namespace {
 
 // The app queries in the given order, duplicates kept; non-strings and empty strings are dropped.
-std::vector<std::string> readAppQueries(const JSONValue& arguments) {
+std::vector<std::string> readAppQueries(const ToolArguments& arguments) {
     const JSON* apps = arguments.member("apps");
     if (apps == nullptr || !apps->is_array() || apps->empty())
         throw ToolError::badArgument(
@@ -44,17 +43,24 @@ JSON failure(const std::string& query, const std::string& error) {
     return JSON{{"app", query}, {"ok", false}, {"error", error}};
 }
 
+const ArgumentList& bulkPushMetadataArguments() {
+    static const ArgumentList list =
+        ArgumentList{
+            ToolArgument::strings("apps", "Apps to update — names, bundle ids, or numeric ASC ids. Required.")
+                .required(),
+            ToolArgument::string("locale", "ASC locale code, e.g. 'en-US'. Required.").required(),
+            ToolArgument::string(
+                "platform",
+                "Target platform: IOS (default), MAC_OS, TV_OS, or VISION_OS. Applies to all "
+                "apps in the batch."),
+        }
+            .with(FieldTexts::arguments());
+    return list;
+}
+
 }  // namespace
 
 ToolDescriptor BulkPushMetadataTool::descriptor() {
-    JSON properties = {
-        {"apps", stringArrayProperty("Apps to update — names, bundle ids, or numeric ASC ids. Required.")},
-        {"locale", property("string", "ASC locale code, e.g. 'en-US'. Required.")},
-        {"platform",
-         property("string",
-                  "Target platform: IOS (default), MAC_OS, TV_OS, or VISION_OS. Applies to all apps in "
-                  "the batch.")}};
-    properties.update(FieldTexts::schemaProperties());
     return ToolDescriptor{"vantrel_bulk_push_metadata",
                           "Apply the same field updates to one locale\n"
                           "across multiple apps in one call. Useful for\n"
@@ -62,10 +68,11 @@ ToolDescriptor BulkPushMetadataTool::descriptor() {
                           "a portfolio. Per-app failures don't abort the\n"
                           "run — each is collected and returned at the\n"
                           "end so the caller can retry just the failures.",
-                          JSONValue(objectSchema(std::move(properties), {"apps", "locale"}))};
+                          JSONValue(bulkPushMetadataArguments().schema())};
 }
 
-ToolOutcome BulkPushMetadataTool::run(const ASCClientProtocol& client, const JSONValue& arguments) {
+ToolOutcome BulkPushMetadataTool::run(const ASCClientProtocol& client, const JSONValue& given) {
+    const ToolArguments arguments(bulkPushMetadataArguments(), given);
     const std::vector<std::string> queries = readAppQueries(arguments);
     const std::string locale = requireString(arguments, "locale");
     const FieldTexts texts = FieldTexts::fromArguments(arguments);

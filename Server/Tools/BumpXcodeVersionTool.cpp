@@ -8,14 +8,13 @@
 
 #include "Core/Build/ToolPaths.hpp"
 #include "Core/Foundation/Text.hpp"
+#include "Server/Foundation/ServerLog.hpp"
 #include "Server/Release/BuildConfigResolution.hpp"
 #include "Server/Release/ReleaseArguments.hpp"
 #include "Server/Release/SubmissionSteps.hpp"
-#include "Server/ServerLog.hpp"
-#include "Server/Tools/AppResolution.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
-#include "Server/Tools/ToolError.hpp"
+#include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/Tool.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 
@@ -79,24 +78,26 @@ JSON pairJSON(const VersionPair& pair) {
     return JSON{{"marketingVersion", pair.marketing}, {"currentProjectVersion", pair.build}};
 }
 
+const ArgumentList& bumpXcodeVersionArguments() {
+    static const ArgumentList list{
+        appArgument(),
+        ToolArgument::string("marketing_version",
+                             "New marketing version, e.g. '2.1.0'. Must match X.Y or X.Y.Z. Optional."),
+        ToolArgument::boolean("bump_build",
+                              "Increment CFBundleVersion by 1. Defaults to true when marketing_version "
+                              "isn't set, false when it is."),
+        ToolArgument::string(
+            "platform",
+            "Which platform's saved build config to use ('iOS' or 'macOS'). Optional — omit when only "
+            "one is configured. Required if the app has both an iOS and a macOS pick saved; otherwise "
+            "the tool errors with a list of configured platforms."),
+    };
+    return list;
+}
+
 }  // namespace
 
 ToolDescriptor BumpXcodeVersionTool::descriptor() {
-    JSON schema = objectSchema(
-        JSON{
-            {"app", appQueryProperty()},
-            {"marketing_version",
-             property("string", "New marketing version, e.g. '2.1.0'. Must match X.Y or X.Y.Z. Optional.")},
-            {"bump_build", property("boolean",
-                                    "Increment CFBundleVersion by 1. Defaults to true when marketing_version "
-                                    "isn't set, false when it is.")},
-            {"platform",
-             property(
-                 "string",
-                 "Which platform's saved build config to use ('iOS' or 'macOS'). Optional — omit when only "
-                 "one is configured. Required if the app has both an iOS and a macOS pick saved; otherwise "
-                 "the tool errors with a list of configured platforms.")}},
-        {"app"});
     return ToolDescriptor{"vantrel_bump_xcode_version",
                           "Bump the local Xcode project's MARKETING_VERSION\n"
                           "and/or CURRENT_PROJECT_VERSION via Apple's `agvtool`.\n"
@@ -128,11 +129,12 @@ ToolDescriptor BumpXcodeVersionTool::descriptor() {
                           "    rejection)\n"
                           "  · neither                        → defaults to\n"
                           "    bump_build (idempotent-ish)",
-                          JSONValue(schema)};
+                          JSONValue(bumpXcodeVersionArguments().schema())};
 }
 
-ToolOutcome BumpXcodeVersionTool::run(const ASCClientProtocol& client, const JSONValue& arguments,
+ToolOutcome BumpXcodeVersionTool::run(const ASCClientProtocol& client, const JSONValue& given,
                                       const MCPBuildConfigStore& store, const ProcessRunner& runner) {
+    const ToolArguments arguments(bumpXcodeVersionArguments(), given);
     const std::string query = requireAppQuery(arguments);
     const auto marketing = optionalString(arguments, "marketing_version");
     const auto bumpArg = optionalBool(arguments, "bump_build");

@@ -15,8 +15,8 @@
 #include "Core/Build/MCPBuildConfigStore.hpp"
 #include "Core/Client/ASCClientProtocol.hpp"
 #include "Core/Foundation/ProcessRunner.hpp"
-#include "Server/Protocol/JSONValue.hpp"
-#include "Server/Registry/ToolRegistry.hpp"
+#include "Server/Foundation/JSONValue.hpp"
+#include "Server/ToolSupport/Tool.hpp"
 
 namespace vantrel::mcp {
 

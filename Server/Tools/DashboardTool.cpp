@@ -7,13 +7,12 @@
 #include "Core/Client/SalesReportVersion.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Revenue/SalesReportParser.hpp"
-#include "Server/Tools/AppResolution.hpp"
+#include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/MarketRows.hpp"
+#include "Server/ToolSupport/ParallelReads.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 #include "Server/Tools/GetSalesReportTool.hpp"
 #include "Server/Tools/ListingTools.hpp"
-#include "Server/Tools/MarketRows.hpp"
-#include "Server/Tools/ParallelReads.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 
@@ -144,18 +143,25 @@ JSON DashboardTool::keywordItem(const TrackedKeywordEntry& entry, TimePoint now)
                 {"recent", std::move(recent)}};
 }
 
+namespace {
+
+const ArgumentList& dashboardArguments() {
+    static const ArgumentList list{
+        appArgument(),
+        ToolArgument::oneOf("platform", {"IOS", "MAC_OS", "TV_OS", "VISION_OS"},
+                            "ASC platform. Default IOS."),
+        ToolArgument::integer("review_limit", "Max recent reviews to include. Default 10, capped at 50."),
+        ToolArgument::integer("build_limit", "Max recent builds to include. Default 5, capped at 50."),
+        ToolArgument::string("vendor_number",
+                             "Optional. Adds yesterday's SALES SUMMARY to the dashboard. Falls back to "
+                             "VANTREL_ASC_VENDOR_NUMBER env var."),
+    };
+    return list;
+}
+
+}  // namespace
+
 ToolDescriptor DashboardTool::descriptor() {
-    JSON schema = objectSchema(
-        JSON{
-            {"app", property("string", "App name, bundle id, or numeric ASC app id. Required.")},
-            {"platform", enumProperty({"IOS", "MAC_OS", "TV_OS", "VISION_OS"}, "ASC platform. Default IOS.")},
-            {"review_limit", property("integer", "Max recent reviews to include. Default 10, capped at 50.")},
-            {"build_limit", property("integer", "Max recent builds to include. Default 5, capped at 50.")},
-            {"vendor_number",
-             property("string",
-                      "Optional. Adds yesterday's SALES SUMMARY to the dashboard. Falls back to "
-                      "VANTREL_ASC_VENDOR_NUMBER env var.")}},
-        {"app"});
     return ToolDescriptor{"vantrel_dashboard",
                           "Composite \"executive summary\" for one app —\n"
                           "fans out 4-6 ASC + local reads in parallel\n"
@@ -185,15 +191,16 @@ ToolDescriptor DashboardTool::descriptor() {
                           "Wall time ≈ slowest single ASC call (~500ms)\n"
                           "thanks to parallel fan-out, not the sum of\n"
                           "all reads.",
-                          JSONValue(schema)};
+                          JSONValue(dashboardArguments().schema())};
 }
 
 ToolOutcome DashboardTool::run(const ASCClientProtocol& client, const JSONValue& arguments) {
     return run(client, arguments, KeywordTrackingStore(), SystemClock());
 }
 
-ToolOutcome DashboardTool::run(const ASCClientProtocol& client, const JSONValue& arguments,
+ToolOutcome DashboardTool::run(const ASCClientProtocol& client, const JSONValue& given,
                                const KeywordTrackingStore& store, const Clock& clock) {
+    const ToolArguments arguments(dashboardArguments(), given);
     const std::string query = requireAppQuery(arguments);
     const std::string platform = text::uppercased(optionalString(arguments, "platform").value_or("IOS"));
     const std::int64_t reviewLimit = limitArgument(arguments, "review_limit", 10, 50);

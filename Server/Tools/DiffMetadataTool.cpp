@@ -9,11 +9,10 @@
 #include "Core/Foundation/Files.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Server/Snapshots/MetadataSnapshotStore.hpp"
-#include "Server/Tools/AppResolution.hpp"
-#include "Server/Tools/MetadataPayload.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
-#include "Server/Tools/ToolError.hpp"
+#include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/MetadataPayload.hpp"
+#include "Server/ToolSupport/Tool.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 
@@ -47,18 +46,22 @@ JSON readSnapshot(const std::filesystem::path& file) {
     return parseJSON(*text);
 }
 
+const ArgumentList& diffMetadataArguments() {
+    static const ArgumentList list{
+        appArgument(),
+        ToolArgument::string("snapshot", "Snapshot name (the `before` side of the diff). Required.")
+            .required(),
+        ToolArgument::string(
+            "against_snapshot",
+            "Optional. Another snapshot name to diff against (the `after` side). Default: live ASC "
+            "state."),
+    };
+    return list;
+}
+
 }  // namespace
 
 ToolDescriptor DiffMetadataTool::descriptor() {
-    const JSON schema = objectSchema(
-        JSON{
-            {"app", property("string", "App name, bundle id, or numeric ASC app id. Required.")},
-            {"snapshot", property("string", "Snapshot name (the `before` side of the diff). Required.")},
-            {"against_snapshot",
-             property("string",
-                      "Optional. Another snapshot name to diff against (the `after` side). Default: live ASC "
-                      "state.")}},
-        {"app", "snapshot"});
     return ToolDescriptor{"vantrel_diff_metadata",
                           "Compare a saved snapshot against the live ASC\n"
                           "metadata (or against another snapshot, via\n"
@@ -67,10 +70,11 @@ ToolDescriptor DiffMetadataTool::descriptor() {
                           "fields: name, subtitle, description, keywords,\n"
                           "promotionalText, whatsNew, supportUrl,\n"
                           "marketingUrl.",
-                          JSONValue(schema)};
+                          JSONValue(diffMetadataArguments().schema())};
 }
 
-ToolOutcome DiffMetadataTool::run(const ASCClientProtocol& client, const JSONValue& arguments) {
+ToolOutcome DiffMetadataTool::run(const ASCClientProtocol& client, const JSONValue& given) {
+    const ToolArguments arguments(diffMetadataArguments(), given);
     const std::string query = requireAppQuery(arguments);
     const std::string snapshot = requireString(arguments, "snapshot");
     const std::optional<std::string> against = optionalString(arguments, "against_snapshot");

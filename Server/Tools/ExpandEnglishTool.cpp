@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "Core/Foundation/Text.hpp"
-#include "Server/Tools/AppResolution.hpp"
-#include "Server/Tools/MetadataPayload.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
-#include "Server/Tools/ToolError.hpp"
+#include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/MetadataPayload.hpp"
+#include "Server/ToolSupport/Tool.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 
@@ -57,24 +56,28 @@ AppInfoTexts appInfoTexts(const std::set<std::string>& fields,
     return texts;
 }
 
+const ArgumentList& expandEnglishArguments() {
+    static const ArgumentList list{
+        appArgument("App name or bundle ID. Required."),
+        ToolArgument::stringsOf("fields", kFields,
+                                "Optional. Subset of fields to copy. Defaults to all five."),
+    };
+    return list;
+}
+
 }  // namespace
 
 ToolDescriptor ExpandEnglishTool::descriptor() {
-    JSON fields = JSON{{"type", "array"},
-                       {"items", JSON{{"type", "string"}, {"enum", kFields}}},
-                       {"description", "Optional. Subset of fields to copy. Defaults to all five."}};
-    JSON schema = objectSchema(
-        JSON{{"app", property("string", "App name or bundle ID. Required.")}, {"fields", std::move(fields)}},
-        {"app"});
     return ToolDescriptor{"vantrel_expand_english",
                           "Take the en-US version of selected metadata fields and copy\n"
                           "them to en-AU, en-CA and en-GB. Creates the target\n"
                           "localizations if they don't already exist. Default fields\n"
                           "are name, subtitle, description, keywords, promotional text.",
-                          JSONValue(schema)};
+                          JSONValue(expandEnglishArguments().schema())};
 }
 
-ToolOutcome ExpandEnglishTool::run(const ASCClientProtocol& client, const JSONValue& arguments) {
+ToolOutcome ExpandEnglishTool::run(const ASCClientProtocol& client, const JSONValue& given) {
+    const ToolArguments arguments(expandEnglishArguments(), given);
     const std::string query = requireAppQuery(arguments);
     const auto list = optionalStringArray(arguments, "fields").value_or(kFields);
     const std::set<std::string> fields(list.begin(), list.end());

@@ -7,15 +7,14 @@
 #include "Core/Foundation/Text.hpp"
 #include "Core/Revenue/PacificDays.hpp"
 #include "Core/Revenue/SalesReportParser.hpp"
-#include "Server/Tools/MarketRows.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
+#include "Server/ToolSupport/MarketRows.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 
 namespace {
 
-std::string upperArgument(const JSONValue& arguments, const char* key, const char* fallback) {
+std::string upperArgument(const ToolArguments& arguments, const char* key, const char* fallback) {
     return text::uppercased(optionalString(arguments, key).value_or(fallback));
 }
 
@@ -63,7 +62,7 @@ JSON activeSubscriptions(const std::vector<SalesReportRow>& rows) {
 
 }  // namespace
 
-std::optional<std::string> vendorNumberArgument(const JSONValue& arguments) {
+std::optional<std::string> vendorNumberArgument(const ToolArguments& arguments) {
     if (auto given = optionalString(arguments, "vendor_number"); given && !given->empty())
         return given;
     const char* environment = std::getenv("VANTREL_ASC_VENDOR_NUMBER");
@@ -88,27 +87,34 @@ std::optional<JSON> GetSalesReportTool::subscriptionTotals(const std::string& re
     return std::nullopt;
 }
 
+namespace {
+
+const ArgumentList& getSalesReportArguments() {
+    static const ArgumentList list{
+        ToolArgument::string("vendor_number",
+                             "Developer team vendor number. Falls back to "
+                             "VANTREL_ASC_VENDOR_NUMBER env var if omitted."),
+        ToolArgument::string("report_date",
+                             "YYYY-MM-DD. Default: yesterday in Pacific Time. For WEEKLY pass the Sunday "
+                             "end date; for MONTHLY pass YYYY-MM."),
+        ToolArgument::oneOf("report_type",
+                            {"SALES", "PRE_ORDER", "SUBSCRIPTION", "SUBSCRIPTION_EVENT", "SUBSCRIBER",
+                             "SUBSCRIPTION_OFFER_CODE_REDEMPTION", "NEWSSTAND"},
+                            "Apple report type. Default SALES."),
+        ToolArgument::oneOf("report_subtype", {"SUMMARY", "DETAILED", "OPT_IN"},
+                            "Apple report sub-type. Default SUMMARY."),
+        ToolArgument::oneOf("frequency", {"DAILY", "WEEKLY", "MONTHLY", "YEARLY"},
+                            "Reporting cadence. Default DAILY."),
+        ToolArgument::boolean(
+            "include_rows",
+            "If true, include the full parsed TSV rows. Default false (totals + row count only)."),
+    };
+    return list;
+}
+
+}  // namespace
+
 ToolDescriptor GetSalesReportTool::descriptor() {
-    JSON schema = objectSchema(
-        JSON{{"vendor_number", property("string",
-                                        "Developer team vendor number. Falls back to "
-                                        "VANTREL_ASC_VENDOR_NUMBER env var if omitted.")},
-             {"report_date",
-              property("string",
-                       "YYYY-MM-DD. Default: yesterday in Pacific Time. For WEEKLY pass the Sunday "
-                       "end date; for MONTHLY pass YYYY-MM.")},
-             {"report_type", enumProperty({"SALES", "PRE_ORDER", "SUBSCRIPTION", "SUBSCRIPTION_EVENT",
-                                           "SUBSCRIBER", "SUBSCRIPTION_OFFER_CODE_REDEMPTION", "NEWSSTAND"},
-                                          "Apple report type. Default SALES.")},
-             {"report_subtype",
-              enumProperty({"SUMMARY", "DETAILED", "OPT_IN"}, "Apple report sub-type. Default SUMMARY.")},
-             {"frequency",
-              enumProperty({"DAILY", "WEEKLY", "MONTHLY", "YEARLY"}, "Reporting cadence. Default DAILY.")},
-             {"include_rows",
-              property(
-                  "boolean",
-                  "If true, include the full parsed TSV rows. Default false (totals + row count only).")}},
-        {});
     return ToolDescriptor{"vantrel_get_sales_report",
                           "Fetch an Apple Sales and Trends report —\n"
                           "gzipped TSV body, decompressed and aggregated\n"
@@ -142,10 +148,11 @@ ToolDescriptor GetSalesReportTool::descriptor() {
                           "as a recharts artifact (bar per currency or\n"
                           "pie per country). In artifact-less clients,\n"
                           "pipe through `vantrel_render_chart`.",
-                          JSONValue(schema)};
+                          JSONValue(getSalesReportArguments().schema())};
 }
 
-ToolOutcome GetSalesReportTool::run(const ASCClientProtocol& client, const JSONValue& arguments) {
+ToolOutcome GetSalesReportTool::run(const ASCClientProtocol& client, const JSONValue& given) {
+    const ToolArguments arguments(getSalesReportArguments(), given);
     const auto vendor = vendorNumberArgument(arguments);
     if (!vendor) {
         throw ToolError::badArgument(

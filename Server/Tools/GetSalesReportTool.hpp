@@ -19,8 +19,9 @@
 #include "Core/Foundation/JSON.hpp"
 #include "Core/Foundation/Time.hpp"
 #include "Core/Revenue/SalesReportRow.hpp"
-#include "Server/Protocol/JSONValue.hpp"
-#include "Server/Registry/ToolRegistry.hpp"
+#include "Server/Foundation/JSONValue.hpp"
+#include "Server/ToolSupport/Tool.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 
@@ -38,6 +39,6 @@ public:
 
 // The vendor number argument when present and non-empty, else VANTREL_ASC_VENDOR_NUMBER when set and
 // non-empty; absent otherwise. Neither is trimmed.
-std::optional<std::string> vendorNumberArgument(const JSONValue& arguments);
+std::optional<std::string> vendorNumberArgument(const ToolArguments& arguments);
 
 }  // namespace vantrel::mcp

@@ -1,17 +1,28 @@
 #include "Server/Tools/JobTools.hpp"
 
-#include "Server/Tools/ToolArguments.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 
 namespace {
 
-JSONValue schema(const char* property, const char* type, const char* description, bool required) {
-    JSON out = JSON{{"type", "object"},
-                    {"properties", {{property, JSON{{"type", type}, {"description", description}}}}}};
-    if (required)
-        out["required"] = {property};
-    return JSONValue(out);
+const ArgumentList& jobStatusArguments() {
+    static const ArgumentList list{
+        ToolArgument::string("jobId",
+                             "Job id returned by an async tool (e.g. vantrel_build_and_ship). Required.")
+            .required(),
+    };
+    return list;
+}
+
+const ArgumentList& listJobsArguments() {
+    static const ArgumentList list{ToolArgument::integer("limit", "Max jobs to return. Default 25.")};
+    return list;
+}
+
+const ArgumentList& cancelJobArguments() {
+    static const ArgumentList list{ToolArgument::string("jobId", "Job id to cancel. Required.").required()};
+    return list;
 }
 
 }  // namespace
@@ -64,25 +75,24 @@ JSON encodeStatusBrief(const JobStatus& status) {
 }
 
 ToolDescriptor JobStatusTool::descriptor() {
-    return ToolDescriptor{
-        "vantrel_job_status",
-        "Poll the status of an async-job tool call (today:\n"
-        "vantrel_build_and_ship). Returns the current state\n"
-        "(queued, running, succeeded, failed, cancelled),\n"
-        "the live progress message + stage, the last ~50\n"
-        "log entries, and (when terminal) the full result\n"
-        "payload or error text. Idempotent and cheap — call\n"
-        "every 20-60s while the job is running.\n"
-        "\n"
-        "State transitions:\n"
-        "  · queued → running → succeeded | failed\n"
-        "  · queued | running → cancelled  (if cancel\n"
-        "    request observed by the worker)",
-        schema("jobId", "string", "Job id returned by an async tool (e.g. vantrel_build_and_ship). Required.",
-               true)};
+    return ToolDescriptor{"vantrel_job_status",
+                          "Poll the status of an async-job tool call (today:\n"
+                          "vantrel_build_and_ship). Returns the current state\n"
+                          "(queued, running, succeeded, failed, cancelled),\n"
+                          "the live progress message + stage, the last ~50\n"
+                          "log entries, and (when terminal) the full result\n"
+                          "payload or error text. Idempotent and cheap — call\n"
+                          "every 20-60s while the job is running.\n"
+                          "\n"
+                          "State transitions:\n"
+                          "  · queued → running → succeeded | failed\n"
+                          "  · queued | running → cancelled  (if cancel\n"
+                          "    request observed by the worker)",
+                          JSONValue(jobStatusArguments().schema())};
 }
 
-ToolOutcome JobStatusTool::run(const JSONValue& arguments, const JobStore& store) {
+ToolOutcome JobStatusTool::run(const JSONValue& given, const JobStore& store) {
+    const ToolArguments arguments(jobStatusArguments(), given);
     const std::string jobID = requireString(arguments, "jobId");
     const auto status = store.loadStatus(jobID);
     if (!status) {
@@ -101,10 +111,11 @@ ToolDescriptor ListJobsTool::descriptor() {
                           "a compact view (id, tool, state, last stage)\n"
                           "without log tail / result text; call\n"
                           "vantrel_job_status for the full record.",
-                          schema("limit", "integer", "Max jobs to return. Default 25.", false)};
+                          JSONValue(listJobsArguments().schema())};
 }
 
-ToolOutcome ListJobsTool::run(const JSONValue& arguments, const JobStore& store) {
+ToolOutcome ListJobsTool::run(const JSONValue& given, const JobStore& store) {
+    const ToolArguments arguments(listJobsArguments(), given);
     const std::int64_t limit = optionalInt(arguments, "limit").value_or(25);
     const auto statuses = store.list(limit);
     if (statuses.empty())
@@ -129,10 +140,11 @@ ToolDescriptor CancelJobTool::descriptor() {
                           "\n"
                           "Idempotent. Terminal jobs (succeeded / failed /\n"
                           "already cancelled) are no-ops.",
-                          schema("jobId", "string", "Job id to cancel. Required.", true)};
+                          JSONValue(cancelJobArguments().schema())};
 }
 
-ToolOutcome CancelJobTool::run(const JSONValue& arguments, JobStore store) {
+ToolOutcome CancelJobTool::run(const JSONValue& given, JobStore store) {
+    const ToolArguments arguments(cancelJobArguments(), given);
     const std::string jobID = requireString(arguments, "jobId");
     if (!store.loadStatus(jobID))
         return ToolOutcome::error("No job with id '" + jobID + "' on disk.");

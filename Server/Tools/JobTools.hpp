@@ -5,10 +5,10 @@
 // Connect client. Ids that are not in the generated form name no job.
 #pragma once
 
+#include "Server/Foundation/JSONValue.hpp"
 #include "Server/Jobs/JobRecords.hpp"
 #include "Server/Jobs/JobStore.hpp"
-#include "Server/Protocol/JSONValue.hpp"
-#include "Server/Registry/ToolRegistry.hpp"
+#include "Server/ToolSupport/Tool.hpp"
 
 namespace vantrel::mcp {
 

@@ -7,16 +7,13 @@
 #include "Core/Client/CurlHTTPClient.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/PublicStore/ASOError.hpp"
-#include "Server/ServerLog.hpp"
-#include "Server/Tools/AppResolution.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
+#include "Server/Foundation/ServerLog.hpp"
+#include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 
 namespace {
-
-const char* const kAppDescription = "App name, bundle id, or numeric ASC app id. Required.";
 
 // The user-facing text of a failed public search or lookup.
 std::string failureText(const std::exception& error) {
@@ -45,7 +42,7 @@ JSON rankJSON(const std::optional<std::int64_t>& rank) {
     return rank ? JSON(*rank) : JSON(nullptr);
 }
 
-std::string countryArgument(const JSONValue& arguments) {
+std::string countryArgument(const ToolArguments& arguments) {
     return text::lowercased(optionalString(arguments, "country").value_or("us"));
 }
 
@@ -91,31 +88,39 @@ KeywordToolContext KeywordToolContext::standard() {
             std::make_shared<SystemClock>()};
 }
 
+namespace {
+
+const ArgumentList& keywordRankArguments() {
+    static const ArgumentList list{
+        appArgument("App name, bundle id, or numeric App Store id. Required."),
+        ToolArgument::string("keyword", "The search term to check rank for, e.g. 'habit tracker'. Required.")
+            .required(),
+        ToolArgument::string("country",
+                             "Two-letter storefront code. Default 'us'. Note: search is country-scoped, "
+                             "not locale-scoped — 'us' and 'gb' return different result sets even though "
+                             "both are English."),
+    };
+    return list;
+}
+
+}  // namespace
+
 ToolDescriptor KeywordRankTool::descriptor() {
-    return ToolDescriptor{
-        "vantrel_keyword_rank",
-        "Live rank check: for the given app + keyword + country\n"
-        "storefront, hit Apple's public iTunes Search API and\n"
-        "return where the app currently sits in the top 200 of\n"
-        "Apple's search results. One-shot, no history — for\n"
-        "daily tracking + multi-day trend charts, set up\n"
-        "keyword tracking inside the Vantrel desktop app (Settings\n"
-        "→ ASO → Add Keyword). Returns rank `null` when the\n"
-        "app isn't in the top 200 for that term.",
-        JSONValue(objectSchema(
-            JSON{{"app", property("string", "App name, bundle id, or numeric App Store id. Required.")},
-                 {"keyword",
-                  property("string", "The search term to check rank for, e.g. 'habit tracker'. Required.")},
-                 {"country",
-                  property("string",
-                           "Two-letter storefront code. Default 'us'. Note: search is country-scoped, "
-                           "not locale-scoped — 'us' and 'gb' return different result sets even though "
-                           "both are English.")}},
-            {"app", "keyword"}))};
+    return ToolDescriptor{"vantrel_keyword_rank",
+                          "Live rank check: for the given app + keyword + country\n"
+                          "storefront, hit Apple's public iTunes Search API and\n"
+                          "return where the app currently sits in the top 200 of\n"
+                          "Apple's search results. One-shot, no history — for\n"
+                          "daily tracking + multi-day trend charts, set up\n"
+                          "keyword tracking inside the Vantrel desktop app (Settings\n"
+                          "→ ASO → Add Keyword). Returns rank `null` when the\n"
+                          "app isn't in the top 200 for that term.",
+                          JSONValue(keywordRankArguments().schema())};
 }
 
 ToolOutcome KeywordRankTool::run(const KeywordToolContext& context, const ASCClientProtocol& client,
-                                 const JSONValue& arguments) {
+                                 const JSONValue& given) {
+    const ToolArguments arguments(keywordRankArguments(), given);
     const std::string query = requireAppQuery(arguments);
     const std::string keyword = requireString(arguments, "keyword");
     const std::string country = countryArgument(arguments);
@@ -143,43 +148,52 @@ ToolOutcome KeywordRankTool::run(const KeywordToolContext& context, const ASCCli
              {"summary", summary}}));
 }
 
+namespace {
+
+const ArgumentList& trackKeywordArguments() {
+    static const ArgumentList list{
+        appArgument(),
+        ToolArgument::string("keyword", "Single keyword to track. Use `keywords` for multiple."),
+        ToolArgument::strings("keywords", "Multiple keywords at once."),
+        ToolArgument::string("country",
+                             "Two-letter storefront code. Default 'us'. Ranks are country-scoped."),
+        ToolArgument::boolean("snapshot", "Take an initial rank snapshot. Default true."),
+    };
+    return list;
+}
+
+}  // namespace
+
 ToolDescriptor TrackKeywordTool::descriptor() {
-    return ToolDescriptor{
-        "vantrel_track_keyword",
-        "Add one or more keywords to MCP's tracking store\n"
-        "for an app + country, persisting in a JSON file\n"
-        "under `~/.local/share/Pondrel/`.\n"
-        "By default the tool also takes an initial rank\n"
-        "snapshot — set `snapshot: false` to skip if you\n"
-        "plan to refresh shortly anyway.\n"
-        "\n"
-        "Tracking is MCP-side only for now. The desktop app's\n"
-        "database-backed keyword tracker is a separate\n"
-        "store; a future version may unify them.\n"
-        "\n"
-        "Idempotent — re-tracking the same (keyword,\n"
-        "country) just appends another snapshot to the\n"
-        "existing history rather than duplicating it.",
-        JSONValue(objectSchema(
-            JSON{{"app", property("string", kAppDescription)},
-                 {"keyword", property("string", "Single keyword to track. Use `keywords` for multiple.")},
-                 {"keywords", stringArrayProperty("Multiple keywords at once.")},
-                 {"country",
-                  property("string", "Two-letter storefront code. Default 'us'. Ranks are country-scoped.")},
-                 {"snapshot", property("boolean", "Take an initial rank snapshot. Default true.")}},
-            {"app"}))};
+    return ToolDescriptor{"vantrel_track_keyword",
+                          "Add one or more keywords to MCP's tracking store\n"
+                          "for an app + country, persisting in a JSON file\n"
+                          "under `~/.local/share/Pondrel/`.\n"
+                          "By default the tool also takes an initial rank\n"
+                          "snapshot — set `snapshot: false` to skip if you\n"
+                          "plan to refresh shortly anyway.\n"
+                          "\n"
+                          "Tracking is MCP-side only for now. The desktop app's\n"
+                          "database-backed keyword tracker is a separate\n"
+                          "store; a future version may unify them.\n"
+                          "\n"
+                          "Idempotent — re-tracking the same (keyword,\n"
+                          "country) just appends another snapshot to the\n"
+                          "existing history rather than duplicating it.",
+                          JSONValue(trackKeywordArguments().schema())};
 }
 
 ToolOutcome TrackKeywordTool::run(const KeywordToolContext& context, const ASCClientProtocol& client,
-                                  const JSONValue& arguments) {
+                                  const JSONValue& given) {
+    const ToolArguments arguments(trackKeywordArguments(), given);
     const std::string query = requireAppQuery(arguments);
-    std::vector<std::string> given;
+    std::vector<std::string> asked;
     if (auto one = optionalString(arguments, "keyword"))
-        given.push_back(std::move(*one));
+        asked.push_back(std::move(*one));
     if (auto many = optionalStringArray(arguments, "keywords"))
-        given.insert(given.end(), many->begin(), many->end());
+        asked.insert(asked.end(), many->begin(), many->end());
     std::vector<std::string> keywords;
-    for (const auto& keyword : given) {
+    for (const auto& keyword : asked) {
         std::string trimmed = text::trimmedWhiteSpace(keyword);
         if (!trimmed.empty())
             keywords.push_back(std::move(trimmed));
@@ -221,21 +235,30 @@ ToolOutcome TrackKeywordTool::run(const KeywordToolContext& context, const ASCCl
                         " newly added, " + std::to_string(keywords.size() - added) + " snapshot-only."}}));
 }
 
+namespace {
+
+const ArgumentList& untrackKeywordArguments() {
+    static const ArgumentList list{
+        appArgument(),
+        ToolArgument::string("keyword", "Keyword to stop tracking. Required.").required(),
+        ToolArgument::string("country", "Two-letter storefront code. Default 'us'."),
+    };
+    return list;
+}
+
+}  // namespace
+
 ToolDescriptor UntrackKeywordTool::descriptor() {
-    return ToolDescriptor{
-        "vantrel_untrack_keyword",
-        "Stop tracking a (keyword, country) pair for an\n"
-        "app. Removes the entry and discards its rank\n"
-        "history — there's no soft-archive.",
-        JSONValue(
-            objectSchema(JSON{{"app", property("string", kAppDescription)},
-                              {"keyword", property("string", "Keyword to stop tracking. Required.")},
-                              {"country", property("string", "Two-letter storefront code. Default 'us'.")}},
-                         {"app", "keyword"}))};
+    return ToolDescriptor{"vantrel_untrack_keyword",
+                          "Stop tracking a (keyword, country) pair for an\n"
+                          "app. Removes the entry and discards its rank\n"
+                          "history — there's no soft-archive.",
+                          JSONValue(untrackKeywordArguments().schema())};
 }
 
 ToolOutcome UntrackKeywordTool::run(const KeywordToolContext& context, const ASCClientProtocol& client,
-                                    const JSONValue& arguments) {
+                                    const JSONValue& given) {
+    const ToolArguments arguments(untrackKeywordArguments(), given);
     const std::string query = requireAppQuery(arguments);
     const std::string keyword = requireString(arguments, "keyword");
     const std::string country = countryArgument(arguments);
@@ -252,35 +275,44 @@ ToolOutcome UntrackKeywordTool::run(const KeywordToolContext& context, const ASC
                             : "'" + keyword + "' (" + upper + ") wasn't being tracked — nothing to do."}}));
 }
 
+namespace {
+
+const ArgumentList& listTrackedKeywordsArguments() {
+    static const ArgumentList list{
+        ToolArgument::string("app", "Optional. Filter by app — name, bundle id, or numeric ASC id."),
+        ToolArgument::string("keyword", "Optional. Filter to one keyword."),
+        ToolArgument::string("country", "Optional. Filter to one storefront (2-letter code)."),
+        ToolArgument::boolean("include_history",
+                              "Include the full snapshot history per entry. Default false."),
+    };
+    return list;
+}
+
+}  // namespace
+
 ToolDescriptor ListTrackedKeywordsTool::descriptor() {
-    return ToolDescriptor{
-        "vantrel_list_tracked_keywords",
-        "List currently tracked keywords with their\n"
-        "latest rank and snapshot count. Filterable by\n"
-        "app / keyword / country. Set `include_history:\n"
-        "true` to return the full per-entry snapshot\n"
-        "list (can grow large after many refreshes).\n"
-        "\n"
-        "Visualization tip: the history payload is\n"
-        "chart-ready. In clients with React artifact\n"
-        "support (Claude web, Claude Desktop), render\n"
-        "directly as a multi-line recharts artifact\n"
-        "(one line per keyword, x = ts, y = rank,\n"
-        "remember rank is inverted — lower is better).\n"
-        "In artifact-less clients (Claude Code,\n"
-        "Cursor, Windsurf), pipe through\n"
-        "`vantrel_render_chart` for an SVG file.",
-        JSONValue(objectSchema(
-            JSON{{"app", property("string", "Optional. Filter by app — name, bundle id, or numeric ASC id.")},
-                 {"keyword", property("string", "Optional. Filter to one keyword.")},
-                 {"country", property("string", "Optional. Filter to one storefront (2-letter code).")},
-                 {"include_history",
-                  property("boolean", "Include the full snapshot history per entry. Default false.")}},
-            {}))};
+    return ToolDescriptor{"vantrel_list_tracked_keywords",
+                          "List currently tracked keywords with their\n"
+                          "latest rank and snapshot count. Filterable by\n"
+                          "app / keyword / country. Set `include_history:\n"
+                          "true` to return the full per-entry snapshot\n"
+                          "list (can grow large after many refreshes).\n"
+                          "\n"
+                          "Visualization tip: the history payload is\n"
+                          "chart-ready. In clients with React artifact\n"
+                          "support (Claude web, Claude Desktop), render\n"
+                          "directly as a multi-line recharts artifact\n"
+                          "(one line per keyword, x = ts, y = rank,\n"
+                          "remember rank is inverted — lower is better).\n"
+                          "In artifact-less clients (Claude Code,\n"
+                          "Cursor, Windsurf), pipe through\n"
+                          "`vantrel_render_chart` for an SVG file.",
+                          JSONValue(listTrackedKeywordsArguments().schema())};
 }
 
 ToolOutcome ListTrackedKeywordsTool::run(const KeywordToolContext& context, const ASCClientProtocol& client,
-                                         const JSONValue& arguments) {
+                                         const JSONValue& given) {
+    const ToolArguments arguments(listTrackedKeywordsArguments(), given);
     const auto query = optionalString(arguments, "app");
     auto keyword = optionalString(arguments, "keyword");
     auto country = optionalString(arguments, "country");
@@ -309,27 +341,36 @@ ToolOutcome ListTrackedKeywordsTool::run(const KeywordToolContext& context, cons
         prettyJSON(JSON{{"entries", std::move(rows)}, {"count", count}, {"summary", summary}}));
 }
 
+namespace {
+
+const ArgumentList& refreshTrackedRanksArguments() {
+    static const ArgumentList list{
+        ToolArgument::string("app",
+                             "Optional. Refresh only the keywords for this app — name, bundle id, "
+                             "or numeric ASC id."),
+    };
+    return list;
+}
+
+}  // namespace
+
 ToolDescriptor RefreshTrackedRanksTool::descriptor() {
-    return ToolDescriptor{
-        "vantrel_refresh_tracked_ranks",
-        "For every tracked keyword (optionally scoped to\n"
-        "one app), hit Apple's search API and append a\n"
-        "fresh rank snapshot. The on-disk store is\n"
-        "written ONCE at the end after all polls finish\n"
-        "— partial-failure runs preserve whatever\n"
-        "snapshots completed before the interruption.\n"
-        "\n"
-        "Best run on a cadence (manual or via a\n"
-        "scheduled task) to build up rank history.",
-        JSONValue(objectSchema(
-            JSON{{"app", property("string",
-                                  "Optional. Refresh only the keywords for this app — name, bundle id, "
-                                  "or numeric ASC id.")}},
-            {}))};
+    return ToolDescriptor{"vantrel_refresh_tracked_ranks",
+                          "For every tracked keyword (optionally scoped to\n"
+                          "one app), hit Apple's search API and append a\n"
+                          "fresh rank snapshot. The on-disk store is\n"
+                          "written ONCE at the end after all polls finish\n"
+                          "— partial-failure runs preserve whatever\n"
+                          "snapshots completed before the interruption.\n"
+                          "\n"
+                          "Best run on a cadence (manual or via a\n"
+                          "scheduled task) to build up rank history.",
+                          JSONValue(refreshTrackedRanksArguments().schema())};
 }
 
 ToolOutcome RefreshTrackedRanksTool::run(const KeywordToolContext& context, const ASCClientProtocol& client,
-                                         const JSONValue& arguments) {
+                                         const JSONValue& given) {
+    const ToolArguments arguments(refreshTrackedRanksArguments(), given);
     std::optional<std::string> filter;
     if (const auto query = optionalString(arguments, "app")) {
         const auto app = resolveApp(client, *query);

@@ -19,8 +19,8 @@
 #include "Core/Client/ASCClientProtocol.hpp"
 #include "Core/Foundation/Time.hpp"
 #include "Core/PublicStore/ITunesSearchClient.hpp"
-#include "Server/Protocol/JSONValue.hpp"
-#include "Server/Registry/ToolRegistry.hpp"
+#include "Server/Foundation/JSONValue.hpp"
+#include "Server/ToolSupport/Tool.hpp"
 #include "Server/Tracking/KeywordTrackingStore.hpp"
 
 namespace vantrel::mcp {

@@ -2,16 +2,13 @@
 
 #include <algorithm>
 
-#include "Server/Tools/AppResolution.hpp"
-#include "Server/Tools/MarketRows.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
+#include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/MarketRows.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 
 namespace {
-
-const char* const kAppDescription = "App name, bundle id, or numeric ASC app id. Required.";
 
 JSON appNameAndBundle(const ASCResource<ASCAppAttributes>& app) {
     return JSON{{"name", app.attributes.name.value_or("")},
@@ -20,7 +17,7 @@ JSON appNameAndBundle(const ASCResource<ASCAppAttributes>& app) {
 
 }  // namespace
 
-std::int64_t limitArgument(const JSONValue& arguments, const char* key, std::int64_t fallback,
+std::int64_t limitArgument(const ToolArguments& arguments, const char* key, std::int64_t fallback,
                            std::int64_t maximum) {
     const auto given = optionalInt(arguments, key);
     return given ? std::clamp<std::int64_t>(*given, 1, maximum) : fallback;
@@ -32,7 +29,7 @@ ToolDescriptor ListAppsTool::descriptor() {
                           "can see. Use this first to discover what's available\n"
                           "before calling pull/push/expand on a specific app.\n"
                           "Returns app id, name, bundle id, and SKU per row.",
-                          JSONValue(objectSchema(JSON::object(), {}))};
+                          JSONValue(ArgumentList().schema())};
 }
 
 ToolOutcome ListAppsTool::run(const ASCClientProtocol& client, const JSONValue&) {
@@ -66,23 +63,32 @@ ToolOutcome ListAppsTool::run(const ASCClientProtocol& client, const JSONValue&)
         {"summary", summary}, {"count", static_cast<std::int64_t>(apps.size())}, {"apps", std::move(rows)}}));
 }
 
-ToolDescriptor ListIAPsTool::descriptor() {
-    return ToolDescriptor{
-        "vantrel_list_iaps",
-        "List the app's in-app purchases via the\n"
-        "`inAppPurchasesV2` endpoint — one-time\n"
-        "consumables, non-consumables, and\n"
-        "non-renewing subscriptions. Auto-renewing\n"
-        "subscriptions live under a separate resource\n"
-        "family (subscriptionGroups → subscriptions)\n"
-        "and are not listed here.",
-        JSONValue(objectSchema(
-            JSON{{"app", property("string", kAppDescription)},
-                 {"limit", property("integer", "Max IAPs to return. Default 50, capped at 200.")}},
-            {"app"}))};
+namespace {
+
+const ArgumentList& listIAPsArguments() {
+    static const ArgumentList list{
+        appArgument(),
+        ToolArgument::integer("limit", "Max IAPs to return. Default 50, capped at 200."),
+    };
+    return list;
 }
 
-ToolOutcome ListIAPsTool::run(const ASCClientProtocol& client, const JSONValue& arguments) {
+}  // namespace
+
+ToolDescriptor ListIAPsTool::descriptor() {
+    return ToolDescriptor{"vantrel_list_iaps",
+                          "List the app's in-app purchases via the\n"
+                          "`inAppPurchasesV2` endpoint — one-time\n"
+                          "consumables, non-consumables, and\n"
+                          "non-renewing subscriptions. Auto-renewing\n"
+                          "subscriptions live under a separate resource\n"
+                          "family (subscriptionGroups → subscriptions)\n"
+                          "and are not listed here.",
+                          JSONValue(listIAPsArguments().schema())};
+}
+
+ToolOutcome ListIAPsTool::run(const ASCClientProtocol& client, const JSONValue& given) {
+    const ToolArguments arguments(listIAPsArguments(), given);
     const std::string query = requireAppQuery(arguments);
     const std::int64_t limit = limitArgument(arguments, "limit", 50, 200);
     const auto app = resolveApp(client, query);
@@ -99,22 +105,30 @@ ToolOutcome ListIAPsTool::run(const ASCClientProtocol& client, const JSONValue& 
              ". (Auto-renewing subscriptions are a separate resource family — not listed here.)"}}));
 }
 
-ToolDescriptor ListAppEventsTool::descriptor() {
-    return ToolDescriptor{
-        "vantrel_list_in_app_events",
-        "List the app's in-app events (IAEs) — Apple's\n"
-        "time-bounded App Store promotions. Returns\n"
-        "each event's badge, state, primary locale,\n"
-        "deep-link URL, purchase requirement, and the\n"
-        "event/publish time windows.",
-        JSONValue(objectSchema(
-            JSON{{"app", property("string", kAppDescription)},
-                 {"limit",
-                  property("integer", "Max events to return. Default 50, capped at 50 server-side.")}},
-            {"app"}))};
+namespace {
+
+const ArgumentList& listAppEventsArguments() {
+    static const ArgumentList list{
+        appArgument(),
+        ToolArgument::integer("limit", "Max events to return. Default 50, capped at 50 server-side."),
+    };
+    return list;
 }
 
-ToolOutcome ListAppEventsTool::run(const ASCClientProtocol& client, const JSONValue& arguments) {
+}  // namespace
+
+ToolDescriptor ListAppEventsTool::descriptor() {
+    return ToolDescriptor{"vantrel_list_in_app_events",
+                          "List the app's in-app events (IAEs) — Apple's\n"
+                          "time-bounded App Store promotions. Returns\n"
+                          "each event's badge, state, primary locale,\n"
+                          "deep-link URL, purchase requirement, and the\n"
+                          "event/publish time windows.",
+                          JSONValue(listAppEventsArguments().schema())};
+}
+
+ToolOutcome ListAppEventsTool::run(const ASCClientProtocol& client, const JSONValue& given) {
+    const ToolArguments arguments(listAppEventsArguments(), given);
     const std::string query = requireAppQuery(arguments);
     const std::int64_t limit = limitArgument(arguments, "limit", 50, 50);
     const auto app = resolveApp(client, query);

@@ -9,8 +9,9 @@
 #pragma once
 
 #include "Core/Client/ASCClientProtocol.hpp"
-#include "Server/Protocol/JSONValue.hpp"
-#include "Server/Registry/ToolRegistry.hpp"
+#include "Server/Foundation/JSONValue.hpp"
+#include "Server/ToolSupport/Tool.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 
@@ -33,7 +34,7 @@ public:
 };
 
 // An optional integer argument: `fallback` when absent, else clamped to [1, maximum].
-std::int64_t limitArgument(const JSONValue& arguments, const char* key, std::int64_t fallback,
+std::int64_t limitArgument(const ToolArguments& arguments, const char* key, std::int64_t fallback,
                            std::int64_t maximum);
 
 }  // namespace vantrel::mcp

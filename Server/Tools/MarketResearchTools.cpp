@@ -6,14 +6,13 @@
 #include "Core/Client/CurlHTTPClient.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/PublicStore/ASOError.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 
 namespace {
 
-std::optional<std::string> nonEmpty(const JSONValue& arguments, const char* key) {
+std::optional<std::string> nonEmpty(const ToolArguments& arguments, const char* key) {
     auto value = optionalString(arguments, key);
     if (value && value->empty())
         return std::nullopt;
@@ -109,28 +108,37 @@ std::string CompetitorIntelTool::makeSummary(const ITunesAppResult& app, const s
     return text::joined(parts, " · ") + " (" + text::uppercased(country) + " storefront)";
 }
 
-ToolDescriptor CompetitorIntelTool::descriptor() {
-    return ToolDescriptor{
-        "vantrel_competitor_intel",
-        "Pull a competitor app's public metadata + screenshots from\n"
-        "the App Store. Uses Apple's public iTunes Search /\n"
-        "Lookup API — no App Store Connect credentials required\n"
-        "and doesn't touch your apps. Useful for inspiration,\n"
-        "gap analysis, and tracking what other apps in your\n"
-        "category are shipping. Pass either bundleId, appId\n"
-        "(numeric App Store id), or a full App Store URL.",
-        JSONValue(objectSchema(
-            JSON{{"bundleId", property("string", "Bundle id of the competitor, e.g. 'com.example.weather'.")},
-                 {"appId", property("string", "Numeric App Store id, e.g. '1234567890'.")},
-                 {"url", property("string", "Full App Store URL — id is parsed out automatically.")},
-                 {"country", property("string",
-                                      "Two-letter ISO storefront code (default 'us'). The description, "
-                                      "price and review counts you see depend on which storefront you "
-                                      "query.")}},
-            {}))};
+namespace {
+
+const ArgumentList& competitorIntelArguments() {
+    static const ArgumentList list{
+        ToolArgument::string("bundleId", "Bundle id of the competitor, e.g. 'com.example.weather'."),
+        ToolArgument::string("appId", "Numeric App Store id, e.g. '1234567890'."),
+        ToolArgument::string("url", "Full App Store URL — id is parsed out automatically."),
+        ToolArgument::string("country",
+                             "Two-letter ISO storefront code (default 'us'). The description, "
+                             "price and review counts you see depend on which storefront you "
+                             "query."),
+    };
+    return list;
 }
 
-ToolOutcome CompetitorIntelTool::run(const ITunesSearchClient& search, const JSONValue& arguments) {
+}  // namespace
+
+ToolDescriptor CompetitorIntelTool::descriptor() {
+    return ToolDescriptor{"vantrel_competitor_intel",
+                          "Pull a competitor app's public metadata + screenshots from\n"
+                          "the App Store. Uses Apple's public iTunes Search /\n"
+                          "Lookup API — no App Store Connect credentials required\n"
+                          "and doesn't touch your apps. Useful for inspiration,\n"
+                          "gap analysis, and tracking what other apps in your\n"
+                          "category are shipping. Pass either bundleId, appId\n"
+                          "(numeric App Store id), or a full App Store URL.",
+                          JSONValue(competitorIntelArguments().schema())};
+}
+
+ToolOutcome CompetitorIntelTool::run(const ITunesSearchClient& search, const JSONValue& given) {
+    const ToolArguments arguments(competitorIntelArguments(), given);
     const auto bundleId = nonEmpty(arguments, "bundleId");
     const auto appId = nonEmpty(arguments, "appId");
     const auto url = nonEmpty(arguments, "url");
@@ -167,32 +175,42 @@ ToolOutcome CompetitorIntelTool::run(const JSONValue& arguments) {
     return run(ITunesSearchClient(CurlHTTPClient::shared()), arguments);
 }
 
-ToolDescriptor DiscoverKeywordsTool::descriptor() {
-    return ToolDescriptor{
-        "vantrel_discover_keywords",
-        "Sweep Apple's App Store search autocomplete for one or\n"
-        "more seed prefixes and return the popular completions\n"
-        "real users see while typing. The autocomplete index is\n"
-        "Apple's own — no proprietary \"search volume\" estimate\n"
-        "— so candidates that appear across multiple seed\n"
-        "prefixes (`probeCount` > 1) and that surface at low\n"
-        "`bestRank` (1 is the first suggestion shown) are the\n"
-        "high-demand terms. Use to find keyword opportunities,\n"
-        "refine your en-US keywords field, or scope a\n"
-        "competitor-research push.",
-        JSONValue(objectSchema(
-            JSON{{"seeds",
-                  stringArrayProperty("Prefix strings to sweep. Each prefix probes Apple's suggest endpoint "
-                                      "and returns up to 10 suggestions; you typically want 2-6 seeds "
-                                      "related to your domain (e.g. ['habit','routine','streak','focus']).")},
-                 {"country", property("string", "Two-letter storefront code. Default 'us'.")},
-                 {"limit", property("integer",
-                                    "Max number of candidates returned (default 30). Results are already "
-                                    "sorted by composite score (probeCount DESC, bestRank ASC).")}},
-            {"seeds"}))};
+namespace {
+
+const ArgumentList& discoverKeywordsArguments() {
+    static const ArgumentList list{
+        ToolArgument::strings("seeds",
+                              "Prefix strings to sweep. Each prefix probes Apple's suggest endpoint "
+                              "and returns up to 10 suggestions; you typically want 2-6 seeds "
+                              "related to your domain (e.g. ['habit','routine','streak','focus']).")
+            .required(),
+        ToolArgument::string("country", "Two-letter storefront code. Default 'us'."),
+        ToolArgument::integer("limit",
+                              "Max number of candidates returned (default 30). Results are already "
+                              "sorted by composite score (probeCount DESC, bestRank ASC)."),
+    };
+    return list;
 }
 
-ToolOutcome DiscoverKeywordsTool::run(const AutocompleteSweep& sweep, const JSONValue& arguments) {
+}  // namespace
+
+ToolDescriptor DiscoverKeywordsTool::descriptor() {
+    return ToolDescriptor{"vantrel_discover_keywords",
+                          "Sweep Apple's App Store search autocomplete for one or\n"
+                          "more seed prefixes and return the popular completions\n"
+                          "real users see while typing. The autocomplete index is\n"
+                          "Apple's own — no proprietary \"search volume\" estimate\n"
+                          "— so candidates that appear across multiple seed\n"
+                          "prefixes (`probeCount` > 1) and that surface at low\n"
+                          "`bestRank` (1 is the first suggestion shown) are the\n"
+                          "high-demand terms. Use to find keyword opportunities,\n"
+                          "refine your en-US keywords field, or scope a\n"
+                          "competitor-research push.",
+                          JSONValue(discoverKeywordsArguments().schema())};
+}
+
+ToolOutcome DiscoverKeywordsTool::run(const AutocompleteSweep& sweep, const JSONValue& given) {
+    const ToolArguments arguments(discoverKeywordsArguments(), given);
     const auto seeds = optionalStringArray(arguments, "seeds").value_or(std::vector<std::string>{});
     const std::string country = optionalString(arguments, "country").value_or("us");
     const std::int64_t limit = optionalInt(arguments, "limit").value_or(30);

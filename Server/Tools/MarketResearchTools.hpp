@@ -16,8 +16,8 @@
 #include "Core/PublicStore/AppStoreRecords.hpp"
 #include "Core/PublicStore/ITunesSearchClient.hpp"
 #include "Core/Tracking/AutocompleteSweep.hpp"
-#include "Server/Protocol/JSONValue.hpp"
-#include "Server/Registry/ToolRegistry.hpp"
+#include "Server/Foundation/JSONValue.hpp"
+#include "Server/ToolSupport/Tool.hpp"
 
 namespace vantrel::mcp {
 

@@ -4,17 +4,16 @@
 
 #include "Core/Foundation/Text.hpp"
 #include "Core/Metadata/FieldType.hpp"
-#include "Server/Tools/AppResolution.hpp"
-#include "Server/Tools/MetadataPayload.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
-#include "Server/Tools/ToolError.hpp"
+#include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/MetadataPayload.hpp"
+#include "Server/ToolSupport/Tool.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 
 namespace {
 
-std::optional<std::set<std::string>> localeFilter(const JSONValue& arguments) {
+std::optional<std::set<std::string>> localeFilter(const ToolArguments& arguments) {
     auto list = optionalStringArray(arguments, "locales");
     if (!list)
         return std::nullopt;
@@ -37,28 +36,31 @@ const FieldRule kRules[] = {
     {"whatsNew", FieldType::releaseNotes, false, true},
 };
 
+const ArgumentList& pullMetadataArguments() {
+    static const ArgumentList list{
+        appArgument("App name (case-insensitive) or bundle ID. Required."),
+        ToolArgument::strings(
+            "locales", "Optional. Subset of locales to fetch (e.g. ['en-US','de-DE']). Defaults to all."),
+        ToolArgument::string(
+            "platform",
+            "Target platform: IOS (default), MAC_OS, TV_OS, or VISION_OS. For multi-platform "
+            "apps, pass MAC_OS to read the macOS version's fields instead of iOS."),
+    };
+    return list;
+}
+
 }  // namespace
 
 ToolDescriptor PullMetadataTool::descriptor() {
-    JSON schema = JSON{
-        {"type", "object"},
-        {"properties",
-         {{"app", property("string", "App name (case-insensitive) or bundle ID. Required.")},
-          {"locales", stringArrayProperty(
-                          "Optional. Subset of locales to fetch (e.g. ['en-US','de-DE']). Defaults to all.")},
-          {"platform",
-           property("string",
-                    "Target platform: IOS (default), MAC_OS, TV_OS, or VISION_OS. For multi-platform "
-                    "apps, pass MAC_OS to read the macOS version's fields instead of iOS.")}}},
-        {"required", {"app"}}};
     return ToolDescriptor{"vantrel_pull_metadata",
                           "Fetch the current App Store Connect metadata for an app —\n"
                           "all locales, all editable fields, current version state.\n"
                           "Read-only; never mutates ASC.",
-                          JSONValue(schema)};
+                          JSONValue(pullMetadataArguments().schema())};
 }
 
-ToolOutcome PullMetadataTool::run(const ASCClientProtocol& client, const JSONValue& arguments) {
+ToolOutcome PullMetadataTool::run(const ASCClientProtocol& client, const JSONValue& given) {
+    const ToolArguments arguments(pullMetadataArguments(), given);
     const std::string query = requireAppQuery(arguments);
     const auto filter = localeFilter(arguments);
     const auto app = resolveApp(client, query);
@@ -86,20 +88,24 @@ ToolOutcome PullMetadataTool::run(const ASCClientProtocol& client, const JSONVal
                                                 {"summary", summary}}));
 }
 
+namespace {
+
+const ArgumentList& validateMetadataArguments() {
+    static const ArgumentList list{
+        appArgument("App name (case-insensitive) or bundle ID. Required."),
+        ToolArgument::strings(
+            "locales", "Optional. Subset of locales to validate (e.g. ['en-US','de-DE']). Defaults to all."),
+        ToolArgument::string(
+            "platform",
+            "Target platform: IOS (default), MAC_OS, TV_OS, or VISION_OS. For multi-platform apps — when "
+            "iOS is in review the editable version is macOS, so pass MAC_OS to validate that one."),
+    };
+    return list;
+}
+
+}  // namespace
+
 ToolDescriptor ValidateMetadataTool::descriptor() {
-    JSON schema = JSON{
-        {"type", "object"},
-        {"properties",
-         {{"app", property("string", "App name (case-insensitive) or bundle ID. Required.")},
-          {"locales",
-           stringArrayProperty(
-               "Optional. Subset of locales to validate (e.g. ['en-US','de-DE']). Defaults to all.")},
-          {"platform",
-           property(
-               "string",
-               "Target platform: IOS (default), MAC_OS, TV_OS, or VISION_OS. For multi-platform apps — when "
-               "iOS is in review the editable version is macOS, so pass MAC_OS to validate that one.")}}},
-        {"required", {"app"}}};
     return ToolDescriptor{"vantrel_validate_metadata",
                           "Dry-run validation of the editable AppStoreVersion +\n"
                           "AppInfo localizations against ASC's per-field rules.\n"
@@ -111,10 +117,11 @@ ToolDescriptor ValidateMetadataTool::descriptor() {
                           "No writes. Use before bulk push / translate to catch\n"
                           "char-limit overruns that would otherwise leave a\n"
                           "locale set half-updated.",
-                          JSONValue(schema)};
+                          JSONValue(validateMetadataArguments().schema())};
 }
 
-ToolOutcome ValidateMetadataTool::run(const ASCClientProtocol& client, const JSONValue& arguments) {
+ToolOutcome ValidateMetadataTool::run(const ASCClientProtocol& client, const JSONValue& given) {
+    const ToolArguments arguments(validateMetadataArguments(), given);
     const std::string query = requireAppQuery(arguments);
     const auto filter = localeFilter(arguments);
     const auto app = resolveApp(client, query);

@@ -1,11 +1,10 @@
 #include "Server/Tools/PushMetadataTool.hpp"
 
 #include "Core/Foundation/Text.hpp"
-#include "Server/Tools/AppResolution.hpp"
-#include "Server/Tools/FieldPush.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
-#include "Server/Tools/ToolError.hpp"
+#include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/FieldPush.hpp"
+#include "Server/ToolSupport/Tool.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 
@@ -27,7 +26,7 @@ struct PushRequest {
     bool hasVersionValues() const { return texts.hasVersionTexts() || supportUrl || marketingUrl; }
 };
 
-PushRequest readRequest(const JSONValue& arguments) {
+PushRequest readRequest(const ToolArguments& arguments) {
     PushRequest request;
     request.query = requireAppQuery(arguments);
     request.locale = requireString(arguments, "locale");
@@ -119,36 +118,41 @@ std::string pushAppInfoValues(const ASCClientProtocol& client, const AppInfoCont
            context.privacyUrl.value_or("") + ")";
 }
 
+const ArgumentList& pushMetadataArguments() {
+    static const ArgumentList list =
+        ArgumentList{
+            appArgument("App name or bundle ID. Required."),
+            ToolArgument::string("locale", "ASC locale code, e.g. 'en-US' or 'de-DE'. Required.").required(),
+            ToolArgument::string(
+                "support_url",
+                "Override the support URL for this locale. Optional — when omitted on a "
+                "brand-new locale, en-US's value is copied to satisfy ASC's required-field rule."),
+            ToolArgument::string("marketing_url",
+                                 "Override the marketing URL for this locale. Optional — when omitted on a "
+                                 "brand-new locale, en-US's value is copied if set."),
+            ToolArgument::string(
+                "privacy_url",
+                "Privacy policy URL to set when CREATING this locale. Use for a language-specific "
+                "policy. If omitted on a new locale, the tool asks whether to reuse the English URL."),
+            ToolArgument::boolean(
+                "use_english_privacy",
+                "When creating a new locale, reuse the English (en-US) privacy policy URL instead of "
+                "providing a language-specific one. Ignored if privacy_url is set or the locale already "
+                "exists."),
+            ToolArgument::string(
+                "platform",
+                "Target platform for version-level fields: IOS (default), MAC_OS, TV_OS, or VISION_OS. "
+                "Critical for multi-platform apps — when iOS is WAITING_FOR_REVIEW the editable version is "
+                "macOS, so pass MAC_OS to push to it. (name/subtitle/privacy are app-level, shared across "
+                "platforms.)"),
+        }
+            .with(FieldTexts::arguments());
+    return list;
+}
+
 }  // namespace
 
 ToolDescriptor PushMetadataTool::descriptor() {
-    JSON properties = {
-        {"app", property("string", "App name or bundle ID. Required.")},
-        {"locale", property("string", "ASC locale code, e.g. 'en-US' or 'de-DE'. Required.")},
-        {"support_url",
-         property("string",
-                  "Override the support URL for this locale. Optional — when omitted on a "
-                  "brand-new locale, en-US's value is copied to satisfy ASC's required-field rule.")},
-        {"marketing_url", property("string",
-                                   "Override the marketing URL for this locale. Optional — when omitted on a "
-                                   "brand-new locale, en-US's value is copied if set.")},
-        {"privacy_url",
-         property("string",
-                  "Privacy policy URL to set when CREATING this locale. Use for a language-specific "
-                  "policy. If omitted on a new locale, the tool asks whether to reuse the English URL.")},
-        {"use_english_privacy",
-         property("boolean",
-                  "When creating a new locale, reuse the English (en-US) privacy policy URL instead of "
-                  "providing a "
-                  "language-specific one. Ignored if privacy_url is set or the locale already exists.")},
-        {"platform",
-         property(
-             "string",
-             "Target platform for version-level fields: IOS (default), MAC_OS, TV_OS, or VISION_OS. Critical "
-             "for multi-platform apps — when iOS is WAITING_FOR_REVIEW the editable version is macOS, so "
-             "pass "
-             "MAC_OS to push to it. (name/subtitle/privacy are app-level, shared across platforms.)")}};
-    properties.update(FieldTexts::schemaProperties());
     return ToolDescriptor{"vantrel_push_metadata",
                           "Write edits back to ASC for one locale. Pass any subset of\n"
                           "fields you want to update; omitted fields are not touched.\n"
@@ -169,10 +173,11 @@ ToolDescriptor PushMetadataTool::descriptor() {
                           "file, so you can ASK the user whether to reuse the English\n"
                           "policy (`use_english_privacy: true`) or set a\n"
                           "language-specific one (`privacy_url`), then re-run.",
-                          JSONValue(objectSchema(std::move(properties), {"app", "locale"}))};
+                          JSONValue(pushMetadataArguments().schema())};
 }
 
-ToolOutcome PushMetadataTool::run(const ASCClientProtocol& client, const JSONValue& arguments) {
+ToolOutcome PushMetadataTool::run(const ASCClientProtocol& client, const JSONValue& given) {
+    const ToolArguments arguments(pushMetadataArguments(), given);
     const PushRequest request = readRequest(arguments);
     const bool hasAppInfoValues = request.texts.hasAppInfoTexts();
     if (!hasAppInfoValues && !request.hasVersionValues()) {

@@ -7,10 +7,9 @@
 #include "Core/Foundation/Text.hpp"
 #include "Server/Release/ReleaseArguments.hpp"
 #include "Server/Release/SubmissionSteps.hpp"
-#include "Server/Tools/AppResolution.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
-#include "Server/Tools/ToolError.hpp"
+#include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/Tool.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 
@@ -21,12 +20,20 @@ using Phased = ASCResource<AppStoreVersionPhasedReleaseAttributes>;
 
 const char* const kPlatformDefault = "ASC platform. Default IOS.";
 
-std::string requiredLowered(const JSONValue& arguments, const char* key) {
+std::string requiredLowered(const ToolArguments& arguments, const char* key) {
     return text::lowercased(requireString(arguments, key));
 }
 
 JSON nullOr(const std::optional<std::int64_t>& value) {
     return value ? JSON(*value) : JSON(nullptr);
+}
+
+const ArgumentList& releaseNowArguments() {
+    static const ArgumentList list{
+        appArgument(),
+        platformCodeArgument(kPlatformDefault),
+    };
+    return list;
 }
 
 }  // namespace
@@ -39,12 +46,11 @@ ToolDescriptor ReleaseNowTool::descriptor() {
                           "platform. Use after Apple approves a version\n"
                           "that has `releaseType: MANUAL`. Errors with\n"
                           "helpful state info if no version is waiting.",
-                          JSONValue(objectSchema(JSON{{"app", appQueryProperty()},
-                                                      {"platform", platformCodeProperty(kPlatformDefault)}},
-                                                 {"app"}))};
+                          JSONValue(releaseNowArguments().schema())};
 }
 
-ToolOutcome ReleaseNowTool::run(const ASCClientProtocol& client, const JSONValue& arguments) {
+ToolOutcome ReleaseNowTool::run(const ASCClientProtocol& client, const JSONValue& given) {
+    const ToolArguments arguments(releaseNowArguments(), given);
     const std::string query = requireAppQuery(arguments);
     const std::string platform = upperPlatformArg(arguments);
     const auto app = resolveApp(client, query);
@@ -77,16 +83,25 @@ ToolOutcome ReleaseNowTool::run(const ASCClientProtocol& client, const JSONValue
                              ". Apple should flip the state to READY_FOR_SALE within a few minutes."}}));
 }
 
+namespace {
+
+const ArgumentList& setReleaseStrategyArguments() {
+    static const ArgumentList list{
+        appArgument(),
+        platformCodeArgument(kPlatformDefault),
+        ToolArgument::oneOf("strategy", {"manual", "automatic", "phased", "scheduled"},
+                            "Release strategy. Required.")
+            .required(),
+        ToolArgument::string(
+            "earliest_release_date",
+            "Required for strategy=scheduled. ISO 8601 timestamp, e.g. '2026-06-01T12:00:00Z'."),
+    };
+    return list;
+}
+
+}  // namespace
+
 ToolDescriptor SetReleaseStrategyTool::descriptor() {
-    JSON schema = objectSchema(
-        JSON{{"app", appQueryProperty()},
-             {"platform", platformCodeProperty(kPlatformDefault)},
-             {"strategy",
-              enumProperty({"manual", "automatic", "phased", "scheduled"}, "Release strategy. Required.")},
-             {"earliest_release_date",
-              property("string",
-                       "Required for strategy=scheduled. ISO 8601 timestamp, e.g. '2026-06-01T12:00:00Z'.")}},
-        {"app", "strategy"});
     return ToolDescriptor{"vantrel_set_release_strategy",
                           "Configure how the editable AppStoreVersion is\n"
                           "released once Apple approves it. PATCHes\n"
@@ -101,10 +116,11 @@ ToolDescriptor SetReleaseStrategyTool::descriptor() {
                           "\n"
                           "Operates on whichever version is currently\n"
                           "editable for the requested platform.",
-                          JSONValue(schema)};
+                          JSONValue(setReleaseStrategyArguments().schema())};
 }
 
-ToolOutcome SetReleaseStrategyTool::run(const ASCClientProtocol& client, const JSONValue& arguments) {
+ToolOutcome SetReleaseStrategyTool::run(const ASCClientProtocol& client, const JSONValue& given) {
+    const ToolArguments arguments(setReleaseStrategyArguments(), given);
     const std::string query = requireAppQuery(arguments);
     const std::string platform = upperPlatformArg(arguments);
     const std::string strategy = requiredLowered(arguments, "strategy");
@@ -173,13 +189,22 @@ ToolOutcome SetReleaseStrategyTool::run(const ASCClientProtocol& client, const J
                                         platform + ". Phased resource: " + word + "."}}));
 }
 
+namespace {
+
+const ArgumentList& phasedReleaseControlArguments() {
+    static const ArgumentList list{
+        appArgument(),
+        platformCodeArgument(kPlatformDefault),
+        ToolArgument::oneOf("action", {"status", "pause", "resume", "release_to_all", "cancel"},
+                            "Action to perform. Required.")
+            .required(),
+    };
+    return list;
+}
+
+}  // namespace
+
 ToolDescriptor PhasedReleaseControlTool::descriptor() {
-    JSON schema =
-        objectSchema(JSON{{"app", appQueryProperty()},
-                          {"platform", platformCodeProperty(kPlatformDefault)},
-                          {"action", enumProperty({"status", "pause", "resume", "release_to_all", "cancel"},
-                                                  "Action to perform. Required.")}},
-                     {"app", "action"});
     return ToolDescriptor{"vantrel_phased_release_control",
                           "Inspect or control an active phased rollout.\n"
                           "Auto-discovers the version that has a\n"
@@ -196,10 +221,11 @@ ToolDescriptor PhasedReleaseControlTool::descriptor() {
                           "users early. `cancel` skips the staged rollout\n"
                           "entirely (next App Store visit serves the new\n"
                           "version to everyone).",
-                          JSONValue(schema)};
+                          JSONValue(phasedReleaseControlArguments().schema())};
 }
 
-ToolOutcome PhasedReleaseControlTool::run(const ASCClientProtocol& client, const JSONValue& arguments) {
+ToolOutcome PhasedReleaseControlTool::run(const ASCClientProtocol& client, const JSONValue& given) {
+    const ToolArguments arguments(phasedReleaseControlArguments(), given);
     const std::string query = requireAppQuery(arguments);
     const std::string platform = upperPlatformArg(arguments);
     const std::string action = requiredLowered(arguments, "action");

@@ -6,8 +6,7 @@
 
 #include "Core/Foundation/Crypto.hpp"
 #include "Core/Foundation/Text.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 
@@ -26,7 +25,7 @@ std::string pointLabel(const JSON& x) {
     return shortestDecimal(value);
 }
 
-std::int64_t dimension(const JSONValue& arguments, const char* key, std::int64_t fallback) {
+std::int64_t dimension(const ToolArguments& arguments, const char* key, std::int64_t fallback) {
     const JSON* member = arguments.member(key);
     if (member == nullptr || !member->is_number())
         return fallback;
@@ -36,41 +35,35 @@ std::int64_t dimension(const JSONValue& arguments, const char* key, std::int64_t
                                      : std::numeric_limits<std::int64_t>::max();
 }
 
+const ArgumentList& renderChartArguments() {
+    static const ArgumentList point{
+        ToolArgument::any("x", "Category label or numeric value.").required(),
+        ToolArgument::number("y", "Numeric value.").required(),
+    };
+    static const ArgumentList series{
+        ToolArgument::string("name", "Series name (shown in legend).").required(),
+        ToolArgument::objects(
+            "points", point,
+            "Array of {x, y} points. `x` may be string (category label) or number; `y` must be numeric.")
+            .required(),
+    };
+    static const ArgumentList list{
+        ToolArgument::oneOf("type", {"line", "bar"}, "Chart type. Default 'line'."),
+        ToolArgument::string("title", "Chart title, shown at top."),
+        ToolArgument::string("x_label", "X-axis label."),
+        ToolArgument::string("y_label", "Y-axis label."),
+        ToolArgument::integer("width", "SVG width in pixels. Default 800."),
+        ToolArgument::integer("height", "SVG height in pixels. Default 420."),
+        ToolArgument::objects("series", series,
+                              "One or more data series. Multi-series gets a legend automatically.")
+            .required(),
+    };
+    return list;
+}
+
 }  // namespace
 
 ToolDescriptor RenderChartTool::descriptor() {
-    JSON point = JSON{{"type", "object"},
-                      {"properties",
-                       {{"x", JSON{{"description", "Category label or numeric value."}}},
-                        {"y", property("number", "Numeric value.")}}},
-                      {"required", {"x", "y"}}};
-    JSON series = JSON{
-        {"type", "object"},
-        {"properties",
-         {{"name", property("string", "Series name (shown in legend).")},
-          {"points",
-           JSON{
-               {"type", "array"},
-               {"description",
-                "Array of {x, y} points. `x` may be string (category label) or number; `y` must be numeric."},
-               {"items", point}}}}},
-        {"required", {"name", "points"}}};
-    JSON type = property("string", "Chart type. Default 'line'.");
-    type["enum"] = {"line", "bar"};
-    JSON schema =
-        JSON{{"type", "object"},
-             {"properties",
-              {{"type", type},
-               {"title", property("string", "Chart title, shown at top.")},
-               {"x_label", property("string", "X-axis label.")},
-               {"y_label", property("string", "Y-axis label.")},
-               {"width", property("integer", "SVG width in pixels. Default 800.")},
-               {"height", property("integer", "SVG height in pixels. Default 420.")},
-               {"series",
-                JSON{{"type", "array"},
-                     {"description", "One or more data series. Multi-series gets a legend automatically."},
-                     {"items", series}}}}},
-             {"required", {"series"}}};
     return ToolDescriptor{"vantrel_render_chart",
                           "Render a line or bar chart from a generic data\n"
                           "spec and return both raw SVG and a markdown-\n"
@@ -87,11 +80,12 @@ ToolDescriptor RenderChartTool::descriptor() {
                           "`markdownImage` field directly in a reply. For\n"
                           "terminal clients, save `svg` to a .svg file\n"
                           "and `open` it.",
-                          JSONValue(schema)};
+                          JSONValue(renderChartArguments().schema())};
 }
 
-ChartSpec RenderChartTool::chartSpec(const JSONValue& arguments) {
-    if (!arguments.isObject())
+ChartSpec RenderChartTool::chartSpec(const JSONValue& given) {
+    const ToolArguments arguments(renderChartArguments(), given);
+    if (!given.isObject())
         throw ToolError::badArgument("missing arguments object");
     ChartSpec spec;
     const std::string type = text::lowercased(optionalString(arguments, "type").value_or("line"));

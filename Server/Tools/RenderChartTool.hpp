@@ -6,8 +6,8 @@
 #pragma once
 
 #include "Server/Chart/SVGChartRenderer.hpp"
-#include "Server/Protocol/JSONValue.hpp"
-#include "Server/Registry/ToolRegistry.hpp"
+#include "Server/Foundation/JSONValue.hpp"
+#include "Server/ToolSupport/Tool.hpp"
 
 namespace vantrel::mcp {
 

@@ -2,8 +2,7 @@
 
 #include "Core/Client/ASCError.hpp"
 #include "Core/Foundation/Text.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 
@@ -19,31 +18,37 @@ bool isDuplicate(const ASCError& error) {
     return false;
 }
 
+const ArgumentList& respondToReviewArguments() {
+    static const ArgumentList list{
+        ToolArgument::string("review_id",
+                             "Customer review id from vantrel_review_status (or from "
+                             "the ASC web UI URL). Required.")
+            .required(),
+        ToolArgument::string("body", "Response text. Up to 5970 chars. Required.").required(),
+    };
+    return list;
+}
+
 }  // namespace
 
 ToolDescriptor RespondToReviewTool::descriptor() {
-    return ToolDescriptor{
-        "vantrel_respond_to_review",
-        "Post a developer response to a customer review.\n"
-        "Apple caps the body at 5970 characters; validated\n"
-        "client-side. Each review can have one response —\n"
-        "posting a second time returns DUPLICATE, which\n"
-        "the tool surfaces with a hint pointing the user\n"
-        "to ASC web UI for edits (PATCH on response isn't\n"
-        "yet exposed).\n"
-        "\n"
-        "Get review ids by first calling\n"
-        "`vantrel_review_status` — its `recentReviews`\n"
-        "array now includes `id` for each review.",
-        JSONValue(
-            objectSchema(JSON{{"review_id", property("string",
-                                                     "Customer review id from vantrel_review_status (or from "
-                                                     "the ASC web UI URL). Required.")},
-                              {"body", property("string", "Response text. Up to 5970 chars. Required.")}},
-                         {"review_id", "body"}))};
+    return ToolDescriptor{"vantrel_respond_to_review",
+                          "Post a developer response to a customer review.\n"
+                          "Apple caps the body at 5970 characters; validated\n"
+                          "client-side. Each review can have one response —\n"
+                          "posting a second time returns DUPLICATE, which\n"
+                          "the tool surfaces with a hint pointing the user\n"
+                          "to ASC web UI for edits (PATCH on response isn't\n"
+                          "yet exposed).\n"
+                          "\n"
+                          "Get review ids by first calling\n"
+                          "`vantrel_review_status` — its `recentReviews`\n"
+                          "array now includes `id` for each review.",
+                          JSONValue(respondToReviewArguments().schema())};
 }
 
-ToolOutcome RespondToReviewTool::run(const ASCClientProtocol& client, const JSONValue& arguments) {
+ToolOutcome RespondToReviewTool::run(const ASCClientProtocol& client, const JSONValue& given) {
+    const ToolArguments arguments(respondToReviewArguments(), given);
     const std::string reviewId = requireString(arguments, "review_id");
     const std::string body = requireString(arguments, "body");
     const auto count = static_cast<std::int64_t>(text::graphemeCount(body));

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "Server/Tools/AppResolution.hpp"
+#include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/MarketRows.hpp"
+#include "Server/ToolSupport/ParallelReads.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 #include "Server/Tools/ListingTools.hpp"
-#include "Server/Tools/MarketRows.hpp"
-#include "Server/Tools/ParallelReads.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 
@@ -99,35 +98,44 @@ std::optional<RejectionInfo> ReviewStatusTool::classify(
     return std::nullopt;
 }
 
-ToolDescriptor ReviewStatusTool::descriptor() {
-    return ToolDescriptor{
-        "vantrel_review_status",
-        "Inspect an app's current App Store Connect review\n"
-        "status — especially useful for diagnosing a rejection.\n"
-        "Returns the most recent version's state (with the\n"
-        "rejection type explained if applicable —\n"
-        "DEVELOPER_REJECTED, METADATA_REJECTED, INVALID_BINARY,\n"
-        "or REJECTED), a timeline of recent version states,\n"
-        "the most recent customer reviews (which often reveal\n"
-        "what triggered Apple's reviewer), and a deep link to\n"
-        "the Resolution Center where Apple writes the actual\n"
-        "rejection message — that exact text is NOT exposed\n"
-        "via the public ASC API, only via the web UI.\n"
-        "\n"
-        "Visualization tip: `recentReviews` makes a great\n"
-        "rating-distribution chart (bar of 1-5 stars\n"
-        "counted) or a sentiment-over-time timeline. In\n"
-        "artifact-capable clients (Claude web, Claude\n"
-        "Desktop), render directly; in others pipe through\n"
-        "`vantrel_render_chart`.",
-        JSONValue(objectSchema(
-            JSON{{"app", property("string", "App name, bundle id, or numeric ASC app id. Required.")},
-                 {"reviewLimit",
-                  property("integer", "How many recent customer reviews to fetch. Default 10, max 50.")}},
-            {"app"}))};
+namespace {
+
+const ArgumentList& reviewStatusArguments() {
+    static const ArgumentList list{
+        appArgument(),
+        ToolArgument::integer("reviewLimit",
+                              "How many recent customer reviews to fetch. Default 10, max 50."),
+    };
+    return list;
 }
 
-ToolOutcome ReviewStatusTool::run(const ASCClientProtocol& client, const JSONValue& arguments) {
+}  // namespace
+
+ToolDescriptor ReviewStatusTool::descriptor() {
+    return ToolDescriptor{"vantrel_review_status",
+                          "Inspect an app's current App Store Connect review\n"
+                          "status — especially useful for diagnosing a rejection.\n"
+                          "Returns the most recent version's state (with the\n"
+                          "rejection type explained if applicable —\n"
+                          "DEVELOPER_REJECTED, METADATA_REJECTED, INVALID_BINARY,\n"
+                          "or REJECTED), a timeline of recent version states,\n"
+                          "the most recent customer reviews (which often reveal\n"
+                          "what triggered Apple's reviewer), and a deep link to\n"
+                          "the Resolution Center where Apple writes the actual\n"
+                          "rejection message — that exact text is NOT exposed\n"
+                          "via the public ASC API, only via the web UI.\n"
+                          "\n"
+                          "Visualization tip: `recentReviews` makes a great\n"
+                          "rating-distribution chart (bar of 1-5 stars\n"
+                          "counted) or a sentiment-over-time timeline. In\n"
+                          "artifact-capable clients (Claude web, Claude\n"
+                          "Desktop), render directly; in others pipe through\n"
+                          "`vantrel_render_chart`.",
+                          JSONValue(reviewStatusArguments().schema())};
+}
+
+ToolOutcome ReviewStatusTool::run(const ASCClientProtocol& client, const JSONValue& given) {
+    const ToolArguments arguments(reviewStatusArguments(), given);
     const std::string query = requireAppQuery(arguments);
     const std::int64_t reviewLimit = limitArgument(arguments, "reviewLimit", 10, 50);
     const auto app = resolveApp(client, query);

@@ -4,17 +4,14 @@
 
 #include "Core/Foundation/Time.hpp"
 #include "Server/Snapshots/MetadataSnapshotStore.hpp"
-#include "Server/Tools/AppResolution.hpp"
-#include "Server/Tools/MetadataPayload.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
-#include "Server/Tools/ToolError.hpp"
+#include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/MetadataPayload.hpp"
+#include "Server/ToolSupport/Tool.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 
 namespace {
-
-constexpr const char* kAppDescription = "App name, bundle id, or numeric ASC app id. Required.";
 
 // 2026-03-01_09-15-00Z: the time in UTC, sortable and without characters that trouble file names.
 std::string defaultSnapshotName() {
@@ -33,13 +30,17 @@ std::string appLabel(const ASCResource<ASCAppAttributes>& app, const std::string
     return app.attributes.name.value_or(bundleId);
 }
 
+const ArgumentList& snapshotMetadataArguments() {
+    static const ArgumentList list{
+        appArgument(),
+        ToolArgument::string("name", "Snapshot name (filename-safe). Defaults to ISO-8601 timestamp."),
+    };
+    return list;
+}
+
 }  // namespace
 
 ToolDescriptor SnapshotMetadataTool::descriptor() {
-    const JSON schema = objectSchema(
-        JSON{{"app", property("string", kAppDescription)},
-             {"name", property("string", "Snapshot name (filename-safe). Defaults to ISO-8601 timestamp.")}},
-        {"app"});
     return ToolDescriptor{"vantrel_snapshot_metadata",
                           "Save the app's current ASC metadata to a local\n"
                           "JSON file under\n"
@@ -48,10 +49,11 @@ ToolDescriptor SnapshotMetadataTool::descriptor() {
                           "ISO-8601 timestamp. The payload shape matches\n"
                           "`vantrel_pull_metadata` so snapshots can be\n"
                           "diffed against each other or against live ASC.",
-                          JSONValue(schema)};
+                          JSONValue(snapshotMetadataArguments().schema())};
 }
 
-ToolOutcome SnapshotMetadataTool::run(const ASCClientProtocol& client, const JSONValue& arguments) {
+ToolOutcome SnapshotMetadataTool::run(const ASCClientProtocol& client, const JSONValue& given) {
+    const ToolArguments arguments(snapshotMetadataArguments(), given);
     const std::string query = requireAppQuery(arguments);
     std::string name = optionalString(arguments, "name").value_or("");
     if (name.empty())
@@ -73,13 +75,25 @@ ToolOutcome SnapshotMetadataTool::run(const ASCClientProtocol& client, const JSO
                         {"summary", summary}}));
 }
 
-ToolDescriptor ListMetadataSnapshotsTool::descriptor() {
-    const JSON schema = objectSchema(JSON{{"app", property("string", kAppDescription)}}, {"app"});
-    return ToolDescriptor{"vantrel_list_metadata_snapshots",
-                          "List all saved metadata snapshots for an app, newest first.", JSONValue(schema)};
+namespace {
+
+const ArgumentList& listMetadataSnapshotsArguments() {
+    static const ArgumentList list{
+        appArgument(),
+    };
+    return list;
 }
 
-ToolOutcome ListMetadataSnapshotsTool::run(const ASCClientProtocol& client, const JSONValue& arguments) {
+}  // namespace
+
+ToolDescriptor ListMetadataSnapshotsTool::descriptor() {
+    return ToolDescriptor{"vantrel_list_metadata_snapshots",
+                          "List all saved metadata snapshots for an app, newest first.",
+                          JSONValue(listMetadataSnapshotsArguments().schema())};
+}
+
+ToolOutcome ListMetadataSnapshotsTool::run(const ASCClientProtocol& client, const JSONValue& given) {
+    const ToolArguments arguments(listMetadataSnapshotsArguments(), given);
     const auto app = resolveApp(client, requireAppQuery(arguments));
     const std::string bundleId = requireSnapshotBundleId(app);
     const auto entries = MetadataSnapshotStore(MetadataSnapshotStore::defaultDirectory()).list(bundleId);

@@ -3,11 +3,21 @@
 #include "Server/Release/BetaSubmissionCore.hpp"
 #include "Server/Release/BuildConfigResolution.hpp"
 #include "Server/Release/ReleaseArguments.hpp"
-#include "Server/Tools/AppResolution.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
+#include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
+
+namespace {
+
+const ArgumentList& listBetaGroupsArguments() {
+    static const ArgumentList list{
+        appArgument(),
+    };
+    return list;
+}
+
+}  // namespace
 
 ToolDescriptor ListBetaGroupsTool::descriptor() {
     return ToolDescriptor{"vantrel_list_beta_groups",
@@ -16,10 +26,11 @@ ToolDescriptor ListBetaGroupsTool::descriptor() {
                           "this to discover group ids before calling\n"
                           "vantrel_submit_for_beta_review with a specific\n"
                           "`groups` list. Read-only.",
-                          JSONValue(objectSchema(JSON{{"app", appQueryProperty()}}, {"app"}))};
+                          JSONValue(listBetaGroupsArguments().schema())};
 }
 
-ToolOutcome ListBetaGroupsTool::run(const ASCClientProtocol& client, const JSONValue& arguments) {
+ToolOutcome ListBetaGroupsTool::run(const ASCClientProtocol& client, const JSONValue& given) {
+    const ToolArguments arguments(listBetaGroupsArguments(), given);
     const std::string query = requireAppQuery(arguments);
     const auto app = resolveApp(client, query);
     const auto groups = client.listBetaGroups(app.id);
@@ -42,39 +53,41 @@ ToolOutcome ListBetaGroupsTool::run(const ASCClientProtocol& client, const JSONV
                              " internal, " + std::to_string(n - internal) + " external."}}));
 }
 
+namespace {
+
+const ArgumentList& submitForBetaReviewArguments() {
+    static const ArgumentList list{
+        appArgument(),
+        platformCodeArgument("ASC platform code. Defaults to IOS."),
+        ToolArgument::string("build_id",
+                             "Optional. ASC build id to submit. If omitted, the newest VALID build on the "
+                             "platform is auto-picked."),
+        ToolArgument::strings("groups",
+                              "Beta group names or ids. Empty / omitted → every internal group on "
+                              "the app."),
+        ToolArgument::string("whats_new",
+                             "'What to test' text shown to TestFlight users. Optional — omit to leave the "
+                             "build's existing localization untouched."),
+        ToolArgument::string("locale",
+                             "Locale for the 'What to test' text. Defaults to en-US (Apple's fallback locale "
+                             "for international testers)."),
+        ToolArgument::boolean(
+            "submit_for_external_review",
+            "If any selected group is external, also POST betaAppReviewSubmissions so external testers "
+            "see the build once Apple approves. Default true."),
+        ToolArgument::boolean(
+            "wait_for_processing",
+            "If true, poll until the newest build for this platform reaches VALID. If false, fail fast "
+            "when there's no VALID build yet. Default true."),
+        ToolArgument::integer("poll_minutes",
+                              "Maximum minutes to wait for ASC processing. Clamped to [1, 90]. Default 30."),
+    };
+    return list;
+}
+
+}  // namespace
+
 ToolDescriptor SubmitForBetaReviewTool::descriptor() {
-    JSON schema = objectSchema(
-        JSON{{"app", appQueryProperty()},
-             {"platform", platformCodeProperty("ASC platform code. Defaults to IOS.")},
-             {"build_id",
-              property("string",
-                       "Optional. ASC build id to submit. If omitted, the newest VALID build on the "
-                       "platform is auto-picked.")},
-             {"groups",
-              stringArrayProperty("Beta group names or ids. Empty / omitted → every internal group on "
-                                  "the app.")},
-             {"whats_new",
-              property("string",
-                       "'What to test' text shown to TestFlight users. Optional — omit to leave the "
-                       "build's existing localization untouched.")},
-             {"locale",
-              property("string",
-                       "Locale for the 'What to test' text. Defaults to en-US (Apple's fallback locale "
-                       "for international testers).")},
-             {"submit_for_external_review",
-              property(
-                  "boolean",
-                  "If any selected group is external, also POST betaAppReviewSubmissions so external testers "
-                  "see the build once Apple approves. Default true.")},
-             {"wait_for_processing",
-              property(
-                  "boolean",
-                  "If true, poll until the newest build for this platform reaches VALID. If false, fail fast "
-                  "when there's no VALID build yet. Default true.")},
-             {"poll_minutes",
-              property("integer",
-                       "Maximum minutes to wait for ASC processing. Clamped to [1, 90]. Default 30.")}},
-        {"app"});
     return ToolDescriptor{"vantrel_submit_for_beta_review",
                           "Submit a build to TestFlight beta testers. Mirrors\n"
                           "the Submit-to-TestFlight sheet in the Vantrel desktop\n"
@@ -108,11 +121,12 @@ ToolDescriptor SubmitForBetaReviewTool::descriptor() {
                           "\n"
                           "Runs synchronously. The poll loop for build VALID\n"
                           "dominates wall time; cap with `poll_minutes`.",
-                          JSONValue(schema)};
+                          JSONValue(submitForBetaReviewArguments().schema())};
 }
 
-ToolOutcome SubmitForBetaReviewTool::run(const ASCClientProtocol& client, const JSONValue& arguments,
+ToolOutcome SubmitForBetaReviewTool::run(const ASCClientProtocol& client, const JSONValue& given,
                                          const MCPBuildConfigStore& store, const PollPacing& pacing) {
+    const ToolArguments arguments(submitForBetaReviewArguments(), given);
     const std::string query = requireAppQuery(arguments);
     const auto groups = optionalStringArray(arguments, "groups").value_or(std::vector<std::string>{});
     const std::string whatsNew = optionalString(arguments, "whats_new").value_or("");

@@ -10,9 +10,9 @@
 
 #include "Core/Build/MCPBuildConfigStore.hpp"
 #include "Core/Client/ASCClientProtocol.hpp"
-#include "Server/Protocol/JSONValue.hpp"
-#include "Server/Registry/ToolRegistry.hpp"
+#include "Server/Foundation/JSONValue.hpp"
 #include "Server/Release/SubmissionSteps.hpp"
+#include "Server/ToolSupport/Tool.hpp"
 
 namespace vantrel::mcp {
 

@@ -12,11 +12,10 @@
 #include "Core/Foundation/Text.hpp"
 #include "Core/Metadata/FieldType.hpp"
 #include "Core/Records/ASCPlatform.hpp"
-#include "Server/Tools/AppResolution.hpp"
-#include "Server/Tools/MetadataPayload.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
-#include "Server/Tools/ToolError.hpp"
+#include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/MetadataPayload.hpp"
+#include "Server/ToolSupport/Tool.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 
@@ -66,7 +65,7 @@ bool isAppInfoField(FieldType field) {
     return field == FieldType::name || field == FieldType::subtitle;
 }
 
-Request readRequest(const JSONValue& arguments) {
+Request readRequest(const ToolArguments& arguments) {
     Request request;
     request.appQuery = requireAppQuery(arguments);
     const std::string fieldText = requireString(arguments, "field");
@@ -271,27 +270,37 @@ TranslateFieldTool::TranslateFieldTool(std::shared_ptr<const ClaudeClientProtoco
                                        std::filesystem::path ledgerDirectory)
     : claude_(std::move(claude)), model_(std::move(model)), ledgerDirectory_(std::move(ledgerDirectory)) {}
 
+namespace {
+
+const ArgumentList& translateFieldArguments() {
+    static const ArgumentList list{
+        appArgument("App name or bundle ID. Required."),
+        ToolArgument::oneOf("field",
+                            {"name", "subtitle", "description", "keywords", "promotionalText", "whatsNew"},
+                            "Which metadata field to translate.")
+            .required(),
+        ToolArgument::string("source_locale", "Source ASC locale, e.g. 'en-US'. Default 'en-US'."),
+        ToolArgument::strings("target_locales", "Target ASC locales, e.g. ['de-DE','fr-FR']. Required.")
+            .required(),
+        ToolArgument::strings(
+            "protected_terms",
+            "Optional. Terms to preserve verbatim (brand names, product names like 'Vantrel')."),
+        ToolArgument::string(
+            "brand_voice", "Optional. Free-text guidance on tone (e.g. 'playful, concise, second-person')."),
+        ToolArgument::boolean(
+            "apply", "If true, push translations to ASC immediately. Defaults to false — review JSON first."),
+        ToolArgument::string(
+            "platform",
+            "Target platform for description/keywords/promotionalText/whatsNew: IOS (default), MAC_OS, "
+            "TV_OS, or VISION_OS. Pass MAC_OS to translate the macOS version when iOS is in review. "
+            "(name/subtitle are app-level and platform-agnostic.)"),
+    };
+    return list;
+}
+
+}  // namespace
+
 ToolDescriptor TranslateFieldTool::descriptor() {
-    JSON properties = {
-        {"app", property("string", "App name or bundle ID. Required.")},
-        {"field", enumProperty({"name", "subtitle", "description", "keywords", "promotionalText", "whatsNew"},
-                               "Which metadata field to translate.")},
-        {"source_locale", property("string", "Source ASC locale, e.g. 'en-US'. Default 'en-US'.")},
-        {"target_locales", stringArrayProperty("Target ASC locales, e.g. ['de-DE','fr-FR']. Required.")},
-        {"protected_terms",
-         stringArrayProperty(
-             "Optional. Terms to preserve verbatim (brand names, product names like 'Vantrel').")},
-        {"brand_voice",
-         property("string",
-                  "Optional. Free-text guidance on tone (e.g. 'playful, concise, second-person').")},
-        {"apply",
-         property("boolean",
-                  "If true, push translations to ASC immediately. Defaults to false — review JSON first.")},
-        {"platform",
-         property("string",
-                  "Target platform for description/keywords/promotionalText/whatsNew: IOS (default), MAC_OS, "
-                  "TV_OS, or VISION_OS. Pass MAC_OS to translate the macOS version when iOS is in review. "
-                  "(name/subtitle are app-level and platform-agnostic.)")}};
     return ToolDescriptor{"vantrel_translate_field",
                           "Translate one App Store metadata field from a source\n"
                           "locale into one or more target locales using the\n"
@@ -302,10 +311,11 @@ ToolDescriptor TranslateFieldTool::descriptor() {
                           "hint and trims at word boundary if the model still\n"
                           "overshoots. Returns translations as JSON for review\n"
                           "by default; set `apply: true` to push directly to ASC.",
-                          JSONValue(objectSchema(std::move(properties), {"app", "field", "target_locales"}))};
+                          JSONValue(translateFieldArguments().schema())};
 }
 
-ToolOutcome TranslateFieldTool::run(const ASCClientProtocol& client, const JSONValue& arguments) const {
+ToolOutcome TranslateFieldTool::run(const ASCClientProtocol& client, const JSONValue& given) const {
+    const ToolArguments arguments(translateFieldArguments(), given);
     const Request request = readRequest(arguments);
     const TokenLedger ledger(ledgerDirectory_.empty() ? TokenLedger::defaultDirectory() : ledgerDirectory_);
     const auto app = resolveApp(client, request.appQuery);

@@ -10,12 +10,11 @@
 #include "Core/Foundation/Text.hpp"
 #include "Core/Screenshots/ScreenshotPusher.hpp"
 #include "Core/Stores/PlatformContext.hpp"
-#include "Server/ServerLog.hpp"
-#include "Server/Tools/AppResolution.hpp"
-#include "Server/Tools/MetadataPayload.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
-#include "Server/Tools/ToolError.hpp"
+#include "Server/Foundation/ServerLog.hpp"
+#include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/MetadataPayload.hpp"
+#include "Server/ToolSupport/Tool.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 
@@ -131,32 +130,35 @@ Preflight preflight(const JSON& uploads) {
     return result;
 }
 
+const ArgumentList& uploadScreenshotsArguments() {
+    static const ArgumentList uploadFields{
+        ToolArgument::string("locale",
+                             "ASC locale code, e.g. 'en-US'. The locale must already exist on the editable "
+                             "version.")
+            .required(),
+        ToolArgument::string("display_type",
+                             "ASC display type code, e.g. 'APP_IPHONE_67' or 'APP_IPAD_PRO_3GEN_129'.")
+            .required(),
+        ToolArgument::strings("files",
+                              "Absolute file paths to PNG/JPEG screenshots. Apple validates pixel "
+                              "dimensions server-side.")
+            .required(),
+    };
+    static const ArgumentList list{
+        appArgument(),
+        ToolArgument::oneOf("platform", {"IOS", "MAC_OS", "TV_OS", "VISION_OS"},
+                            "ASC platform code. Default IOS."),
+        ToolArgument::oneOf("mode", {"append", "replace_set"},
+                            "`append` (default) leaves the existing screenshots in each touched set and "
+                            "adds new ones; `replace_set` deletes the existing set first."),
+        ToolArgument::objects("uploads", uploadFields, "Required. Array of upload groups.").required(),
+    };
+    return list;
+}
+
 }  // namespace
 
 ToolDescriptor UploadScreenshotsTool::descriptor() {
-    const JSON upload = objectSchema(
-        JSON{{"locale",
-              property("string",
-                       "ASC locale code, e.g. 'en-US'. The locale must already exist on the editable "
-                       "version.")},
-             {"display_type",
-              property("string", "ASC display type code, e.g. 'APP_IPHONE_67' or 'APP_IPAD_PRO_3GEN_129'.")},
-             {"files",
-              stringArrayProperty("Absolute file paths to PNG/JPEG screenshots. Apple validates pixel "
-                                  "dimensions server-side.")}},
-        {"locale", "display_type", "files"});
-    const JSON schema = objectSchema(
-        JSON{{"app", property("string", "App name, bundle id, or numeric ASC app id. Required.")},
-             {"platform",
-              enumProperty({"IOS", "MAC_OS", "TV_OS", "VISION_OS"}, "ASC platform code. Default IOS.")},
-             {"mode",
-              enumProperty({"append", "replace_set"},
-                           "`append` (default) leaves the existing screenshots in each touched set and "
-                           "adds new ones; `replace_set` deletes the existing set first.")},
-             {"uploads", JSON{{"type", "array"},
-                              {"items", upload},
-                              {"description", "Required. Array of upload groups."}}}},
-        {"app", "uploads"});
     return ToolDescriptor{"vantrel_upload_screenshots",
                           "Upload screenshot image files to the editable\n"
                           "AppStoreVersion across any number of locales /\n"
@@ -174,10 +176,11 @@ ToolDescriptor UploadScreenshotsTool::descriptor() {
                           "codes are the same strings ASC uses internally\n"
                           "(APP_IPHONE_67, APP_IPHONE_65, APP_IPAD_PRO_3GEN_129,\n"
                           "APP_DESKTOP, APP_APPLE_VISION_PRO, etc.).",
-                          JSONValue(schema)};
+                          JSONValue(uploadScreenshotsArguments().schema())};
 }
 
-ToolOutcome UploadScreenshotsTool::run(const ASCClientProtocol& client, const JSONValue& arguments) {
+ToolOutcome UploadScreenshotsTool::run(const ASCClientProtocol& client, const JSONValue& given) {
+    const ToolArguments arguments(uploadScreenshotsArguments(), given);
     const std::string query = requireAppQuery(arguments);
     const std::string platformCode = text::uppercased(optionalString(arguments, "platform").value_or("IOS"));
     const std::string modeText = text::lowercased(optionalString(arguments, "mode").value_or("append"));

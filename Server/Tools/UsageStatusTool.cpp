@@ -1,8 +1,7 @@
 #include "Server/Tools/UsageStatusTool.hpp"
 
 #include "Core/AI/TokenLedger.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 
@@ -18,7 +17,7 @@ ToolDescriptor UsageStatusTool::descriptor() {
                           "The counter auto-resets at the calendar month\n"
                           "boundary; the on-disk file lives at\n"
                           "`~/.local/share/Pondrel/com.quenlow.pondrel/usage-ledger.json`.",
-                          JSONValue(objectSchema(JSON::object(), {}))};
+                          JSONValue(ArgumentList().schema())};
 }
 
 ToolOutcome UsageStatusTool::run(const std::filesystem::path& ledgerFolder) {

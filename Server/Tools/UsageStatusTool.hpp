@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "Server/Protocol/JSONValue.hpp"
-#include "Server/Registry/ToolRegistry.hpp"
+#include "Server/Foundation/JSONValue.hpp"
+#include "Server/ToolSupport/Tool.hpp"
 
 namespace vantrel::mcp {
 

@@ -7,10 +7,9 @@
 #include "Server/Release/BuildConfigResolution.hpp"
 #include "Server/Release/ReleaseArguments.hpp"
 #include "Server/Release/ReviewSubmissionCore.hpp"
-#include "Server/Tools/AppResolution.hpp"
-#include "Server/Tools/SchemaProperties.hpp"
-#include "Server/Tools/ToolArguments.hpp"
-#include "Server/Tools/ToolError.hpp"
+#include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/Tool.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 
@@ -28,17 +27,21 @@ JSON buildRow(const ASCResource<BuildAttributes>& build) {
                 {"complianceSet", a.usesNonExemptEncryption.has_value()}};
 }
 
+const ArgumentList& createVersionArguments() {
+    static const ArgumentList list{
+        appArgument(),
+        ToolArgument::string("version",
+                             "Marketing version string, e.g. '2.4.4'. Must be greater than the current live "
+                             "version. Required.")
+            .required(),
+        platformCodeArgument(kPlatformDefaultIOS),
+    };
+    return list;
+}
+
 }  // namespace
 
 ToolDescriptor CreateVersionTool::descriptor() {
-    JSON schema = objectSchema(
-        JSON{{"app", appQueryProperty()},
-             {"version",
-              property("string",
-                       "Marketing version string, e.g. '2.4.4'. Must be greater than the current live "
-                       "version. Required.")},
-             {"platform", platformCodeProperty(kPlatformDefaultIOS)}},
-        {"app", "version"});
     return ToolDescriptor{"vantrel_create_version",
                           "Create a new AppStoreVersion on ASC for an app — the\n"
                           "\"+ Version\" step before any metadata edits or build\n"
@@ -47,10 +50,11 @@ ToolDescriptor CreateVersionTool::descriptor() {
                           "same platform, returns the existing one (idempotent).\n"
                           "Defaults to iOS; pass platform explicitly for macOS\n"
                           "/ tvOS / visionOS apps.",
-                          JSONValue(schema)};
+                          JSONValue(createVersionArguments().schema())};
 }
 
-ToolOutcome CreateVersionTool::run(const ASCClientProtocol& client, const JSONValue& arguments) {
+ToolOutcome CreateVersionTool::run(const ASCClientProtocol& client, const JSONValue& given) {
+    const ToolArguments arguments(createVersionArguments(), given);
     const std::string query = requireAppQuery(arguments);
     const std::string versionArg = requireString(arguments, "version");
     const auto rawPlatform = optionalString(arguments, "platform");
@@ -96,24 +100,33 @@ ToolOutcome CreateVersionTool::run(const ASCClientProtocol& client, const JSONVa
                              ". State: " + state + ". Ready for metadata edits + build attach."}}));
 }
 
+namespace {
+
+const ArgumentList& listBuildsArguments() {
+    static const ArgumentList list{
+        appArgument(),
+        platformCodeArgument("Optional. Restrict to one platform."),
+        ToolArgument::string(
+            "marketing_version",
+            "Optional. Restrict to builds matching a specific marketing version (e.g. '2.4.4')."),
+        ToolArgument::integer("limit", "Number of builds to return. Default 20. Capped at 200."),
+    };
+    return list;
+}
+
+}  // namespace
+
 ToolDescriptor ListBuildsTool::descriptor() {
-    JSON schema = objectSchema(
-        JSON{{"app", appQueryProperty()},
-             {"platform", platformCodeProperty("Optional. Restrict to one platform.")},
-             {"marketing_version",
-              property("string",
-                       "Optional. Restrict to builds matching a specific marketing version (e.g. '2.4.4').")},
-             {"limit", property("integer", "Number of builds to return. Default 20. Capped at 200.")}},
-        {"app"});
     return ToolDescriptor{"vantrel_list_builds",
                           "List recent uploaded builds for an app, with\n"
                           "their processing state and export-compliance\n"
                           "status. Filter by platform and/or marketing\n"
                           "version. Read-only.",
-                          JSONValue(schema)};
+                          JSONValue(listBuildsArguments().schema())};
 }
 
-ToolOutcome ListBuildsTool::run(const ASCClientProtocol& client, const JSONValue& arguments) {
+ToolOutcome ListBuildsTool::run(const ASCClientProtocol& client, const JSONValue& given) {
+    const ToolArguments arguments(listBuildsArguments(), given);
     const std::string query = requireAppQuery(arguments);
     std::optional<std::string> platform;
     if (optionalString(arguments, "platform"))
@@ -146,19 +159,25 @@ ToolOutcome ListBuildsTool::run(const ASCClientProtocol& client, const JSONValue
                              std::to_string(failed) + " failed/invalid."}}));
 }
 
+namespace {
+
+const ArgumentList& submitForReviewArguments() {
+    static const ArgumentList list{
+        appArgument(),
+        platformCodeArgument(kPlatformDefaultIOS),
+        ToolArgument::boolean(
+            "wait_for_processing",
+            "If true, poll until the newest build for this platform+version reaches VALID. If false, "
+            "fail fast when there's no VALID build yet. Default true."),
+        ToolArgument::integer("poll_minutes",
+                              "Maximum minutes to wait for ASC processing. Clamped to [1, 90]. Default 30."),
+    };
+    return list;
+}
+
+}  // namespace
+
 ToolDescriptor SubmitForReviewTool::descriptor() {
-    JSON schema = objectSchema(
-        JSON{{"app", appQueryProperty()},
-             {"platform", platformCodeProperty(kPlatformDefaultIOS)},
-             {"wait_for_processing",
-              property(
-                  "boolean",
-                  "If true, poll until the newest build for this platform+version reaches VALID. If false, "
-                  "fail fast when there's no VALID build yet. Default true.")},
-             {"poll_minutes",
-              property("integer",
-                       "Maximum minutes to wait for ASC processing. Clamped to [1, 90]. Default 30.")}},
-        {"app"});
     return ToolDescriptor{"vantrel_submit_for_review",
                           "Finish the post-upload pipeline for an app that\n"
                           "already has an editable AppStoreVersion and an\n"
@@ -187,11 +206,12 @@ ToolDescriptor SubmitForReviewTool::descriptor() {
                           "Runs synchronously. The poll loop dominates wall\n"
                           "time — give it up to `poll_minutes` (default 30)\n"
                           "for Apple to finish processing the build.",
-                          JSONValue(schema)};
+                          JSONValue(submitForReviewArguments().schema())};
 }
 
-ToolOutcome SubmitForReviewTool::run(const ASCClientProtocol& client, const JSONValue& arguments,
+ToolOutcome SubmitForReviewTool::run(const ASCClientProtocol& client, const JSONValue& given,
                                      const MCPBuildConfigStore& store, const PollPacing& pacing) {
+    const ToolArguments arguments(submitForReviewArguments(), given);
     const std::string query = requireAppQuery(arguments);
     const std::string platform = upperPlatformArg(arguments);
     const bool wait = optionalBool(arguments, "wait_for_processing").value_or(true);

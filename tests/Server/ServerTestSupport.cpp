@@ -6,9 +6,10 @@
 
 #include "Core/Client/ASCClient.hpp"
 #include "Core/Client/ASCError.hpp"
+#include "Server/Credentials/CredentialsError.hpp"
 #include "Server/Protocol/MCPServer.hpp"
-#include "Server/Registry/CredentialsError.hpp"
-#include "Server/Tools/ToolError.hpp"
+#include "Server/Registry/ToolCatalogue.hpp"
+#include "Server/ToolSupport/Tool.hpp"
 #include "tests/support/StandInASC.hpp"
 
 namespace vantrel::mcp::testing {

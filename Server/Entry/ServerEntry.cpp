@@ -1,0 +1,35 @@
+#include "Server/Entry/ServerEntry.hpp"
+
+#include <algorithm>
+#include <csignal>
+
+#include "Server/Foundation/ServerLog.hpp"
+#include "Server/Jobs/JobRunner.hpp"
+#include "Server/Protocol/MCPServer.hpp"
+#include "Server/Registry/ToolCatalogue.hpp"
+#include "Server/Registry/ToolRegistry.hpp"
+
+namespace vantrel::mcp {
+
+std::optional<std::string> workerJobID(const std::vector<std::string>& arguments) {
+    const auto flag = std::find(arguments.begin(), arguments.end(), "--run-job");
+    if (flag == arguments.end() || flag + 1 == arguments.end())
+        return std::nullopt;
+    return *(flag + 1);
+}
+
+int runEntry(const std::vector<std::string>& arguments) {
+    installServerLogSink();
+    // A client that closes its end must not kill the server in the middle of a write.
+    std::signal(SIGPIPE, SIG_IGN);
+    if (const auto jobID = workerJobID(arguments)) {
+        JobRunner::runDetached(*jobID, JobRunner::defaultEnvironment(builtJobKinds()));
+        return 0;
+    }
+    ToolRegistry registry;
+    MCPServer server(registry);
+    server.run();
+    return 0;
+}
+
+}  // namespace vantrel::mcp

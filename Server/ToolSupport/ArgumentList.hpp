@@ -1,0 +1,71 @@
+// Server/ToolSupport/ArgumentList.hpp
+//
+// The arguments a tool declares, once: each with its name, JSON type, one-line description, whether it
+// is required and, where the schema has them, the values it may take. The tool's input schema is made
+// from the list, and its arguments are read through it (ToolArguments), so the two cannot drift apart.
+// An array argument holds strings, or objects whose fields are a list of their own.
+//
+// Errors: a list that names one argument twice throws std::logic_error, a programming error.
+//
+// Thread-safety: immutable values; tools keep theirs in function-local statics.
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Core/Foundation/JSON.hpp"
+
+namespace vantrel::mcp {
+
+class ArgumentList;
+
+struct ToolArgument {
+    std::string name;
+    std::string type;  // the JSON type; empty for a value of any type
+    std::string description;
+    bool isRequired = false;
+    std::vector<std::string> choices;                // the values a string, or an array's strings, may take
+    std::shared_ptr<const ArgumentList> itemFields;  // an array of objects: the fields of each
+
+    static ToolArgument string(std::string name, std::string description);
+    static ToolArgument integer(std::string name, std::string description);
+    static ToolArgument number(std::string name, std::string description);
+    static ToolArgument boolean(std::string name, std::string description);
+    static ToolArgument any(std::string name, std::string description);
+    static ToolArgument oneOf(std::string name, std::vector<std::string> choices, std::string description);
+    static ToolArgument strings(std::string name, std::string description);
+    static ToolArgument stringsOf(std::string name, std::vector<std::string> choices,
+                                  std::string description);
+    static ToolArgument objects(std::string name, ArgumentList fields, std::string description);
+
+    // The same argument, required.
+    ToolArgument required() const;
+
+    // Its property in the input schema.
+    JSON property() const;
+};
+
+class ArgumentList {
+public:
+    ArgumentList() = default;  // a tool without arguments
+    ArgumentList(std::initializer_list<ToolArgument> arguments);
+    explicit ArgumentList(std::vector<ToolArgument> arguments);
+
+    // This list followed by `more`.
+    ArgumentList with(const ArgumentList& more) const;
+
+    const std::vector<ToolArgument>& arguments() const noexcept { return arguments_; }
+    const ToolArgument* find(std::string_view name) const;
+
+    // The object schema: every argument's property, and "required" naming the required ones in list
+    // order, left out when there are none.
+    JSON schema() const;
+
+private:
+    std::vector<ToolArgument> arguments_;
+};
+
+}  // namespace vantrel::mcp

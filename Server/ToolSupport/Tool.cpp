@@ -1,0 +1,22 @@
+#include "Server/ToolSupport/Tool.hpp"
+
+namespace vantrel::mcp {
+
+ToolError::ToolError(Kind kind, std::string payload) : kind_(kind), payload_(std::move(payload)) {
+    switch (kind_) {
+        case Kind::badArgument:
+            description_ = "Invalid argument: " + payload_;
+            break;
+        case Kind::appNotFound:
+            description_ = "Could not find an ASC app matching '" + payload_ + "'.";
+            break;
+        case Kind::missingSource:
+            description_ = "Source locale unavailable: " + payload_;
+            break;
+        case Kind::noEditableVersion:
+            description_ = "No editable App Store version for this app — there's nothing to read or write.";
+            break;
+    }
+}
+
+}  // namespace vantrel::mcp

@@ -1,0 +1,66 @@
+// Server/ToolSupport/ToolArguments.hpp
+//
+// How every tool reads its arguments and writes its result. A tool reads the arguments of a call
+// through the list it declared (ArgumentList): asking for a name the list does not hold throws
+// std::logic_error, a programming error the tool's tests meet, never the caller's. The readers consult
+// the members of the arguments only when they are a JSON object (anything else reads as an object
+// without members), match member names exactly, and never fail otherwise except requireString, which
+// throws ToolError::badArgument. Wrong JSON kinds read as absent.
+//
+// Thread-safety: ToolArguments refers to the list and the arguments it is given, which must outlive
+// it; the free functions keep no state.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Core/Metadata/FieldType.hpp"
+#include "Server/Foundation/JSONValue.hpp"
+#include "Server/ToolSupport/ArgumentList.hpp"
+#include "Server/ToolSupport/Tool.hpp"
+
+namespace vantrel::mcp {
+
+// One call's arguments as the tool's declared list lets it read them.
+class ToolArguments {
+public:
+    ToolArguments(const ArgumentList& declared, const JSONValue& given)
+        : declared_(declared), given_(given) {}
+
+    // The member `name`, or nullptr when it is missing or the arguments are no object. Throws
+    // std::logic_error when the list does not declare `name`.
+    const JSON* member(std::string_view name) const;
+
+private:
+    const ArgumentList& declared_;
+    const JSONValue& given_;
+};
+
+// A string of at least one character (blanks count, nothing is trimmed); else throws
+// "missing required string '<key>'".
+std::string requireString(const ToolArguments& arguments, std::string_view key);
+std::optional<std::string> optionalString(const ToolArguments& arguments, std::string_view key);
+// A JSON integer, or a number with a fraction truncated toward zero; a number outside the signed
+// 64-bit range, strings, booleans and null are absent.
+std::optional<std::int64_t> optionalInt(const ToolArguments& arguments, std::string_view key);
+std::optional<bool> optionalBool(const ToolArguments& arguments, std::string_view key);
+// The string elements of an array in order (others dropped); a lone string is absent.
+std::optional<std::vector<std::string>> optionalStringArray(const ToolArguments& arguments,
+                                                            std::string_view key);
+// The App Store Connect platform code named by "platform"; "IOS" when absent or unrecognised.
+std::string resolvePlatformArg(const ToolArguments& arguments);
+// The field kind of an exact field name; "whatsNew" and "releaseNotes" both name the release notes.
+std::optional<FieldType> parseFieldType(std::string_view text);
+
+// A number truncated toward zero when it lies in the signed 64-bit range; absent otherwise.
+std::optional<std::int64_t> truncatedInteger(const JSON& number);
+
+// Pretty-printed JSON with sorted keys, the layout of every tool result; "{}" when the value cannot be
+// encoded (a non-finite double, text that is not UTF-8).
+std::string prettyJSON(const JSONValue& value);
+std::string prettyJSON(const JSON& value);
+
+}  // namespace vantrel::mcp

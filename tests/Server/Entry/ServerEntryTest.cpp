@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <cstdio>
+
+#include "Server/Entry/ServerEntry.hpp"
+#include "tests/support/TemporaryHome.hpp"
+
+namespace vantrel::mcp {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(ServerEntryTest, SelectsWorkerModeOnlyWhenAnIdFollowsTheFirstFlag) {
+    EXPECT_EQ(workerJobID({"vantrel-mcp"}), std::nullopt);
+    EXPECT_EQ(workerJobID({"vantrel-mcp", "--run-job", "abc"}), "abc");
+    EXPECT_EQ(workerJobID({"vantrel-mcp", "--run-job"}), std::nullopt);
+    EXPECT_EQ(workerJobID({"vantrel-mcp", "x", "--run-job", ""}), "");
+    EXPECT_EQ(workerJobID({"vantrel-mcp", "--run-job", "a", "--run-job", "b"}), "a");
+    EXPECT_EQ(workerJobID({"--run-job", "from-argv0"}), "from-argv0");
+    EXPECT_EQ(workerJobID({"vantrel-mcp", "--RUN-JOB", "a", "--run-job=b"}), std::nullopt);
+}
+
+// Runs the built program with `arguments`, feeding it `input`; returns its exit status and output.
+std::pair<int, std::string> runProgram(const std::string& arguments, const std::string& input) {
+    const std::string command =
+        "printf '" + input + "' | '" VANTREL_MCP_PATH "' " + arguments + " 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, got);
+    const int status = ::pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+TEST(ServerEntryTest, TheProgramServesUntilEndOfInputAndExitsZero) {
+    vantrel::testing::TemporaryHome home;
+    const auto [status, output] = runProgram("--ignored", R"({"jsonrpc":"2.0","id":1,"method":"ping"}\n)");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(output, "{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":{}}\n");
+    EXPECT_EQ(runProgram("--run-job", R"({"jsonrpc":"2.0","id":2,"method":"ping"}\n)").second,
+              "{\"jsonrpc\":\"2.0\",\"id\":2,\"result\":{}}\n");
+}
+
+TEST(ServerEntryTest, WorkerModeForAnUnknownJobWritesNothingAndExitsZero) {
+    vantrel::testing::TemporaryHome home;
+    const auto [status, output] = runProgram("--run-job abcdefghij12", "");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(output, "");
+    EXPECT_FALSE(std::filesystem::exists(home.dataHome() / "Pondrel"));
+}
+
+}  // namespace
+}  // namespace vantrel::mcp
