@@ -52,11 +52,11 @@
 #include "Core/Screenshots/ScreenshotsCatalog.hpp"
 #include "Core/Stores/CoreStore.hpp"
 #include "Core/Stores/PlatformContext.hpp"
-#include "Vantrel/AppDetail/AutoPullLimiter.hpp"
-#include "Vantrel/AppDetail/MetadataControllerInterface.hpp"
+#include "Vantrel/Foundation/BackgroundOperation.hpp"
+#include "Vantrel/Foundation/TaskPool.hpp"
+#include "Vantrel/Metadata/AutoPullLimiter.hpp"
 #include "Vantrel/Metadata/MetadataAvailability.hpp"
-#include "Vantrel/Shell/BackgroundOperation.hpp"
-#include "Vantrel/Shell/TaskPool.hpp"
+#include "Vantrel/Metadata/MetadataControllerInterface.hpp"
 
 namespace vantrel::app {
 
