@@ -4,7 +4,7 @@
 
 #include "Core/AI/ClaudeError.hpp"
 #include "Core/ASO/AdvisorError.hpp"
-#include "Vantrel/Shell/BackgroundOperation.hpp"
+#include "Vantrel/Foundation/BackgroundOperation.hpp"
 
 namespace vantrel::app {
 

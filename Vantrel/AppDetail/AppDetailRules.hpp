@@ -18,7 +18,7 @@
 #include "Core/Metadata/MetadataSnapshot.hpp"
 #include "Core/Metadata/MetadataStore.hpp"
 #include "Core/Stores/PlatformContext.hpp"
-#include "Vantrel/Shell/OperationStatus.hpp"
+#include "Vantrel/Foundation/OperationStatus.hpp"
 
 namespace vantrel::app::AppDetailRules {
 

@@ -3,8 +3,8 @@
 #include <QUuid>
 
 #include "Vantrel/AppDetail/AppDetailRules.hpp"
-#include "Vantrel/Shell/EventBus.hpp"
-#include "Vantrel/Shell/NotificationNames.hpp"
+#include "Vantrel/Foundation/EventBus.hpp"
+#include "Vantrel/Foundation/NotificationNames.hpp"
 
 namespace vantrel::app {
 

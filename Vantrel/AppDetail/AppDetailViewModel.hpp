@@ -26,13 +26,13 @@
 
 #include "Vantrel/AppDetail/AppSessionStore.hpp"
 #include "Vantrel/AppDetail/BuildControllerInterface.hpp"
-#include "Vantrel/AppDetail/MetadataControllerInterface.hpp"
 #include "Vantrel/AppDetail/TabKind.hpp"
 #include "Vantrel/AppDetail/TestFlightControllerInterface.hpp"
 #include "Vantrel/Coachmarks/CoachmarkStep.hpp"
-#include "Vantrel/Shell/Alerts.hpp"
-#include "Vantrel/Shell/AppsQuery.hpp"
-#include "Vantrel/Shell/Scheduler.hpp"
+#include "Vantrel/Foundation/Alerts.hpp"
+#include "Vantrel/Foundation/AppsQuery.hpp"
+#include "Vantrel/Foundation/Scheduler.hpp"
+#include "Vantrel/Metadata/MetadataControllerInterface.hpp"
 
 namespace vantrel::app {
 

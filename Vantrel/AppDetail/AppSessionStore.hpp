@@ -18,8 +18,8 @@
 #include <string>
 
 #include "Core/Stores/ManagedModels.hpp"
-#include "Vantrel/AppDetail/MetadataControllerInterface.hpp"
 #include "Vantrel/AppDetail/TabKind.hpp"
+#include "Vantrel/Metadata/MetadataControllerInterface.hpp"
 
 namespace vantrel::app {
 

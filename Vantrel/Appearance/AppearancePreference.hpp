@@ -12,7 +12,7 @@
 
 #include <QString>
 
-#include "Vantrel/Appearance/ColorScheme.hpp"
+#include "Vantrel/Foundation/ColorScheme.hpp"
 
 namespace vantrel::app {
 

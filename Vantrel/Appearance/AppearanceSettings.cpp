@@ -19,7 +19,7 @@ void AppearanceSettings::store(const QString& raw) {
     QSettings settings;
     settings.setValue(QLatin1String(appearancePreferenceKey), raw);
     settings.sync();
-    emit changed(raw);
+    Q_EMIT changed(raw);
 }
 
 }  // namespace vantrel::app

@@ -17,7 +17,7 @@
 #include <QColor>
 #include <QPalette>
 
-#include "Vantrel/Appearance/ColorScheme.hpp"
+#include "Vantrel/Foundation/ColorScheme.hpp"
 
 class QWidget;
 

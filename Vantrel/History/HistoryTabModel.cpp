@@ -5,7 +5,7 @@
 
 #include "Core/Foundation/DateText.hpp"
 #include "Core/Foundation/Log.hpp"
-#include "Vantrel/Shell/EventBus.hpp"
+#include "Vantrel/Foundation/EventBus.hpp"
 
 namespace vantrel::app {
 

@@ -14,8 +14,8 @@
 #include "Core/Metadata/MetadataFolder.hpp"
 #include "Core/Screenshots/Slug.hpp"
 #include "Core/Stores/BookmarkResolver.hpp"
-#include "Vantrel/Shell/ASCClientFactory.hpp"
-#include "Vantrel/Shell/BackgroundOperation.hpp"
+#include "Vantrel/Foundation/ASCClientFactory.hpp"
+#include "Vantrel/Foundation/BackgroundOperation.hpp"
 
 namespace vantrel::app {
 

@@ -43,8 +43,8 @@
 #include "Core/Client/ASCClientProtocol.hpp"
 #include "Core/Stores/CoreStore.hpp"
 #include "Core/Stores/KeychainStore.hpp"
-#include "Vantrel/Shell/BackgroundOperation.hpp"
-#include "Vantrel/Shell/TaskPool.hpp"
+#include "Vantrel/Foundation/BackgroundOperation.hpp"
+#include "Vantrel/Foundation/TaskPool.hpp"
 
 namespace vantrel::app {
 

@@ -3,7 +3,7 @@
 #include <QUrl>
 
 #include "Core/Client/CurlHTTPClient.hpp"
-#include "Vantrel/Shell/BackgroundOperation.hpp"
+#include "Vantrel/Foundation/BackgroundOperation.hpp"
 
 namespace vantrel::app {
 

@@ -21,7 +21,7 @@
 #include <QString>
 
 #include "Core/Client/HTTPClient.hpp"
-#include "Vantrel/Shell/TaskPool.hpp"
+#include "Vantrel/Foundation/TaskPool.hpp"
 
 namespace vantrel::app {
 

@@ -18,7 +18,7 @@
 #include "Core/Revenue/WorkspaceRevenueSummary.hpp"
 #include "Core/Stores/ManagedModels.hpp"
 #include "Core/Stores/PlatformContext.hpp"
-#include "Vantrel/Home/WorkspaceIndex.hpp"
+#include "Vantrel/Foundation/WorkspaceIndex.hpp"
 
 namespace vantrel::app::home {
 

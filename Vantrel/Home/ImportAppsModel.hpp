@@ -26,9 +26,9 @@
 #include <QObject>
 
 #include "Core/Client/ASCClientProtocol.hpp"
+#include "Vantrel/Foundation/AppsQuery.hpp"
+#include "Vantrel/Foundation/BackgroundOperation.hpp"
 #include "Vantrel/Home/AddAppSheetModel.hpp"
-#include "Vantrel/Shell/AppsQuery.hpp"
-#include "Vantrel/Shell/BackgroundOperation.hpp"
 
 namespace vantrel::app {
 

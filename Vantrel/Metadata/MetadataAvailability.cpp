@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "Core/Foundation/Text.hpp"
-#include "Vantrel/Shell/OperationStatus.hpp"
+#include "Vantrel/Foundation/OperationStatus.hpp"
 
 namespace vantrel::app::MetadataAvailability {
 

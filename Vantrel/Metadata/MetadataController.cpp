@@ -18,13 +18,13 @@
 #include "Core/Screenshots/ScreenshotsStore.hpp"
 #include "Core/Stores/BookmarkResolver.hpp"
 #include "Core/Stores/ContextsStore.hpp"
-#include "Vantrel/Home/WorkspaceIndex.hpp"
+#include "Vantrel/Foundation/DesktopServices.hpp"
+#include "Vantrel/Foundation/EventBus.hpp"
+#include "Vantrel/Foundation/NotificationNames.hpp"
+#include "Vantrel/Foundation/UsageSignals.hpp"
+#include "Vantrel/Foundation/WorkspaceIndex.hpp"
 #include "Vantrel/Metadata/MetadataAvailability.hpp"
 #include "Vantrel/Metadata/PlatformContexts.hpp"
-#include "Vantrel/Shell/DesktopServices.hpp"
-#include "Vantrel/Shell/EventBus.hpp"
-#include "Vantrel/Shell/NotificationNames.hpp"
-#include "Vantrel/Shell/UsageSignals.hpp"
 
 namespace vantrel::app {
 

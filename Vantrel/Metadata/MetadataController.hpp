@@ -8,7 +8,7 @@
 //
 // Operations: each one claims the controller on the GUI thread (the busy test and the first status in
 // one step) and is refused while `status` is busy (screenshot ones also while `screenshotsStatus` is),
-// changing nothing and returning false. Core's blocking calls run on a worker through the shell's
+// changing nothing and returning false. Core's blocking calls run on a worker through Foundation's
 // BackgroundOperation with a stop token; progress and results come back queued and are dropped once the
 // controller is gone. What a caller awaits takes a completion callback, called on the GUI thread when
 // the operation ended (also when it was refused). reloadFromDisk and the context selection are
@@ -52,11 +52,11 @@
 #include "Core/Screenshots/ScreenshotsCatalog.hpp"
 #include "Core/Stores/CoreStore.hpp"
 #include "Core/Stores/PlatformContext.hpp"
-#include "Vantrel/AppDetail/AutoPullLimiter.hpp"
-#include "Vantrel/AppDetail/MetadataControllerInterface.hpp"
+#include "Vantrel/Foundation/BackgroundOperation.hpp"
+#include "Vantrel/Foundation/TaskPool.hpp"
+#include "Vantrel/Metadata/AutoPullLimiter.hpp"
 #include "Vantrel/Metadata/MetadataAvailability.hpp"
-#include "Vantrel/Shell/BackgroundOperation.hpp"
-#include "Vantrel/Shell/TaskPool.hpp"
+#include "Vantrel/Metadata/MetadataControllerInterface.hpp"
 
 namespace vantrel::app {
 
@@ -160,7 +160,7 @@ public:
     const ManagedApp& app() const { return app_; }
     const MetadataSnapshot& snapshot() const override { return snapshot_; }
     const std::vector<PendingChange>& pending() const override { return pending_; }
-    // The metadata operation's own status; status() is the same in the shell's terms.
+    // The metadata operation's own status; status() is the same in the application's terms.
     const OperationStatus& operationStatus() const { return status_; }
     app::OperationStatus status() const override;
     const OperationStatus& screenshotsStatus() const { return screenshotsStatus_; }

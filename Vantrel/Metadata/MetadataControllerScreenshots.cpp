@@ -6,8 +6,8 @@
 #include "Core/Foundation/Text.hpp"
 #include "Core/Screenshots/ScreenshotPusher.hpp"
 #include "Core/Screenshots/ScreenshotsStore.hpp"
+#include "Vantrel/Foundation/Trash.hpp"
 #include "Vantrel/Metadata/MetadataController.hpp"
-#include "Vantrel/Shell/Trash.hpp"
 
 namespace vantrel::app {
 

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "Vantrel/Metadata/MetadataController.hpp"
-#include "Vantrel/MetadataSheets/PushReviewController.hpp"
+#include "Vantrel/Metadata/PushReviewController.hpp"
 
 namespace vantrel::app {
 

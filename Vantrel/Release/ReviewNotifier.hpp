@@ -22,9 +22,9 @@
 #include <QObject>
 
 #include "Core/Foundation/Log.hpp"
-#include "Vantrel/Release/DesktopNotifications.hpp"
+#include "Vantrel/Foundation/AppSettings.hpp"
+#include "Vantrel/Foundation/DesktopNotifications.hpp"
 #include "Vantrel/Release/ReviewTransitions.hpp"
-#include "Vantrel/Shell/AppSettings.hpp"
 
 namespace vantrel::app {
 

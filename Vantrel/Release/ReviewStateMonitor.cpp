@@ -7,9 +7,9 @@
 
 #include "Core/Client/ASCClient.hpp"
 #include "Core/Client/ASCCredentialsLoader.hpp"
+#include "Vantrel/Foundation/EventBus.hpp"
+#include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Metadata/PlatformContexts.hpp"
-#include "Vantrel/Shell/EventBus.hpp"
-#include "Vantrel/Shell/NotificationNames.hpp"
 
 namespace vantrel::app {
 

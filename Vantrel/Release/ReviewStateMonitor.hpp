@@ -35,14 +35,14 @@
 #include "Core/Foundation/Time.hpp"
 #include "Core/Stores/CoreStore.hpp"
 #include "Core/Stores/KeychainStore.hpp"
-#include "Vantrel/Release/DesktopNotifications.hpp"
+#include "Vantrel/Foundation/AppSettings.hpp"
+#include "Vantrel/Foundation/BackgroundOperation.hpp"
+#include "Vantrel/Foundation/DesktopNotifications.hpp"
+#include "Vantrel/Foundation/LaunchService.hpp"
+#include "Vantrel/Foundation/Scheduler.hpp"
 #include "Vantrel/Release/ReviewNotifier.hpp"
 #include "Vantrel/Release/ReviewStateMonitoring.hpp"
 #include "Vantrel/Release/ReviewTransitions.hpp"
-#include "Vantrel/Shell/AppSettings.hpp"
-#include "Vantrel/Shell/BackgroundOperation.hpp"
-#include "Vantrel/Shell/LaunchService.hpp"
-#include "Vantrel/Shell/Scheduler.hpp"
 
 namespace vantrel::app {
 

@@ -4,7 +4,7 @@
 
 #include "Core/Foundation/Text.hpp"
 #include "Core/Stores/ContextsStore.hpp"
-#include "Vantrel/Home/WorkspaceIndex.hpp"
+#include "Vantrel/Foundation/WorkspaceIndex.hpp"
 
 namespace vantrel::app::ReviewTransitions {
 

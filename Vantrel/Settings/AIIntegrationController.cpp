@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include "Vantrel/Shell/EventBus.hpp"
+#include "Vantrel/Foundation/EventBus.hpp"
 
 namespace vantrel::app {
 

@@ -13,9 +13,9 @@
 #include "Core/Client/CurlHTTPClient.hpp"
 #include "Core/Foundation/Cancellation.hpp"
 #include "Core/Foundation/Text.hpp"
-#include "Vantrel/Shell/EventBus.hpp"
-#include "Vantrel/Shell/NotificationNames.hpp"
-#include "Vantrel/Shell/UsageSignals.hpp"
+#include "Vantrel/Foundation/EventBus.hpp"
+#include "Vantrel/Foundation/NotificationNames.hpp"
+#include "Vantrel/Foundation/UsageSignals.hpp"
 
 namespace vantrel::app {
 

@@ -29,8 +29,8 @@
 #include "Core/Client/HTTPClient.hpp"
 #include "Core/Foundation/Log.hpp"
 #include "Core/Stores/KeychainStore.hpp"
-#include "Vantrel/Shell/AppSettings.hpp"
-#include "Vantrel/Shell/BackgroundOperation.hpp"
+#include "Vantrel/Foundation/AppSettings.hpp"
+#include "Vantrel/Foundation/BackgroundOperation.hpp"
 
 namespace vantrel::app {
 

@@ -1,7 +1,5 @@
 #include "Vantrel/Settings/SettingsTab.hpp"
 
-#include "Vantrel/Shell/RootNavigator.hpp"
-
 namespace vantrel::app {
 
 QString rawValue(SettingsTabID tab) {

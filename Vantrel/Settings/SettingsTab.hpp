@@ -12,9 +12,13 @@
 
 #include <QString>
 
-#include "Vantrel/Shell/AppSettings.hpp"
+#include "Vantrel/Foundation/AppSettings.hpp"
 
 namespace vantrel::app {
+
+namespace SettingsKeys {
+inline constexpr const char* pendingSettingsTab = "settings.pendingTab";
+}  // namespace SettingsKeys
 
 enum class SettingsTabID { asc, ai, notifications, appearance };
 

@@ -7,7 +7,7 @@
 #include <QStringList>
 
 #include "Core/Client/URLPolicy.hpp"
-#include "Vantrel/ProgramVersion.hpp"
+#include "Vantrel/Shell/ProgramVersion.hpp"
 
 namespace vantrel::app {
 

@@ -22,8 +22,8 @@
 
 #include "Core/Client/HTTPClient.hpp"
 #include "Core/Foundation/Log.hpp"
-#include "Vantrel/Shell/AppSettings.hpp"
-#include "Vantrel/Shell/TaskPool.hpp"
+#include "Vantrel/Foundation/AppSettings.hpp"
+#include "Vantrel/Foundation/TaskPool.hpp"
 
 namespace vantrel::app {
 

@@ -1,7 +1,7 @@
 #include "Vantrel/Shell/PondrelApp.hpp"
 
-#include "Vantrel/Shell/EventBus.hpp"
-#include "Vantrel/Shell/UsageSignals.hpp"
+#include "Vantrel/Foundation/EventBus.hpp"
+#include "Vantrel/Foundation/UsageSignals.hpp"
 
 namespace vantrel::app {
 

@@ -25,11 +25,11 @@
 
 #include <QObject>
 
-#include "Vantrel/Home/WorkspaceIndex.hpp"
-#include "Vantrel/Shell/LaunchService.hpp"
+#include "Vantrel/Foundation/LaunchService.hpp"
+#include "Vantrel/Foundation/TaskPool.hpp"
+#include "Vantrel/Foundation/UsageSignalWriter.hpp"
+#include "Vantrel/Foundation/WorkspaceIndex.hpp"
 #include "Vantrel/Shell/StoreSetup.hpp"
-#include "Vantrel/Shell/TaskPool.hpp"
-#include "Vantrel/Shell/UsageSignalWriter.hpp"
 
 namespace vantrel::app {
 

@@ -5,9 +5,10 @@
 
 #include <QUuid>
 
-#include "Vantrel/Shell/EventBus.hpp"
-#include "Vantrel/Shell/NotificationNames.hpp"
-#include "Vantrel/Shell/UsageSignals.hpp"
+#include "Vantrel/Foundation/EventBus.hpp"
+#include "Vantrel/Foundation/NotificationNames.hpp"
+#include "Vantrel/Foundation/UsageSignals.hpp"
+#include "Vantrel/Settings/SettingsTab.hpp"
 
 namespace vantrel::app {
 

@@ -26,10 +26,10 @@
 
 #include "Vantrel/AppDetail/AppSessionStore.hpp"
 #include "Vantrel/Coachmarks/CoachmarkController.hpp"
-#include "Vantrel/Home/WorkspaceIndex.hpp"
-#include "Vantrel/Shell/AppSettings.hpp"
-#include "Vantrel/Shell/AppsQuery.hpp"
-#include "Vantrel/Shell/Scheduler.hpp"
+#include "Vantrel/Foundation/AppSettings.hpp"
+#include "Vantrel/Foundation/AppsQuery.hpp"
+#include "Vantrel/Foundation/Scheduler.hpp"
+#include "Vantrel/Foundation/WorkspaceIndex.hpp"
 #include "Vantrel/Shell/SidebarSelection.hpp"
 
 namespace vantrel::app {
@@ -38,7 +38,6 @@ namespace SettingsKeys {
 inline constexpr const char* hasCompletedActivation = "onboarding.hasCompletedActivation.v1";
 inline constexpr const char* hasSeenWelcomeCarousel = "onboarding.hasSeenWelcomeCarousel.v1";
 inline constexpr const char* hasSeenCoachmarks = "onboarding.hasSeenCoachmarks.v1";
-inline constexpr const char* pendingSettingsTab = "settings.pendingTab";
 }  // namespace SettingsKeys
 
 class RootNavigator : public QObject {

@@ -15,7 +15,7 @@
 #include <QString>
 
 #include "Core/Stores/ManagedModels.hpp"
-#include "Vantrel/Home/WorkspaceIndex.hpp"
+#include "Vantrel/Foundation/WorkspaceIndex.hpp"
 #include "Vantrel/Shell/SidebarSelection.hpp"
 
 namespace vantrel::app::SidebarModel {

@@ -33,8 +33,8 @@
 
 #include "Core/Foundation/DetachedLauncher.hpp"
 #include "Core/Foundation/Log.hpp"
-#include "Vantrel/Shell/Alerts.hpp"
-#include "Vantrel/Shell/Scheduler.hpp"
+#include "Vantrel/Foundation/Alerts.hpp"
+#include "Vantrel/Foundation/Scheduler.hpp"
 
 namespace vantrel::app {
 

@@ -11,7 +11,7 @@
 
 #include <QString>
 
-#include "Vantrel/Shell/Alerts.hpp"
+#include "Vantrel/Foundation/Alerts.hpp"
 
 namespace vantrel::testing {
 

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "Vantrel/Release/DesktopNotifications.hpp"
+#include "Vantrel/Foundation/DesktopNotifications.hpp"
 
 namespace vantrel::testing {
 

@@ -18,7 +18,7 @@
 
 #include <QPointer>
 
-#include "Vantrel/AppDetail/MetadataControllerInterface.hpp"
+#include "Vantrel/Metadata/MetadataControllerInterface.hpp"
 
 namespace vantrel::testing {
 

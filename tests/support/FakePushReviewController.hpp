@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "Vantrel/MetadataSheets/PushReviewController.hpp"
+#include "Vantrel/Metadata/PushReviewController.hpp"
 
 namespace vantrel::testing {
 

@@ -16,7 +16,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "Vantrel/Shell/Scheduler.hpp"
+#include "Vantrel/Foundation/Scheduler.hpp"
 
 namespace vantrel::testing {
 

@@ -9,7 +9,7 @@
 #include <deque>
 #include <functional>
 
-#include "Vantrel/Shell/TaskPool.hpp"
+#include "Vantrel/Foundation/TaskPool.hpp"
 
 namespace vantrel::testing {
 

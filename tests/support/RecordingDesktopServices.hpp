@@ -7,7 +7,7 @@
 
 #include <QStringList>
 
-#include "Vantrel/Shell/DesktopServices.hpp"
+#include "Vantrel/Foundation/DesktopServices.hpp"
 
 namespace vantrel::testing {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "Vantrel/Shell/FilePicker.hpp"
+#include "Vantrel/Foundation/FilePicker.hpp"
 
 namespace vantrel::testing {
 

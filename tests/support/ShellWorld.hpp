@@ -15,10 +15,10 @@
 
 #include <QTemporaryDir>
 
+#include "Vantrel/Foundation/AppSettings.hpp"
+#include "Vantrel/Foundation/AppsQuery.hpp"
+#include "Vantrel/Foundation/WorkspaceIndex.hpp"
 #include "Vantrel/Home/FXRatesModel.hpp"
-#include "Vantrel/Home/WorkspaceIndex.hpp"
-#include "Vantrel/Shell/AppSettings.hpp"
-#include "Vantrel/Shell/AppsQuery.hpp"
 #include "tests/support/FakeWorkspaceRevenue.hpp"
 #include "tests/support/ManualClock.hpp"
 #include "tests/support/ManualScheduler.hpp"

@@ -9,8 +9,8 @@
 
 #include "Vantrel/AppDetail/AppDetailViewModel.hpp"
 #include "Vantrel/AppDetail/Views/MetadataToolbar.hpp"
-#include "Vantrel/Design/AppearanceMenu.hpp"
-#include "Vantrel/Design/CoachmarkAnchors.hpp"
+#include "Vantrel/Appearance/Views/AppearanceMenu.hpp"
+#include "Vantrel/Coachmarks/Views/CoachmarkAnchors.hpp"
 #include "Vantrel/Design/DesignTokens.hpp"
 #include "Vantrel/Design/Fonts.hpp"
 

@@ -11,16 +11,16 @@
 
 #include "Vantrel/AppDetail/Views/AppDetailTabBar.hpp"
 #include "Vantrel/AppDetail/Views/AppIdentityRow.hpp"
+#include "Vantrel/Design/CommandShortcuts.hpp"
 #include "Vantrel/Design/DesignTokens.hpp"
 #include "Vantrel/Design/Fonts.hpp"
 #include "Vantrel/Design/PlaceholderSheet.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
+#include "Vantrel/Foundation/AppsQuery.hpp"
 #include "Vantrel/History/Views/HistoryTab.hpp"
 #include "Vantrel/Metadata/MetadataController.hpp"
 #include "Vantrel/Metadata/Views/MetadataSheetFactory.hpp"
 #include "Vantrel/Metadata/Views/MetadataTab.hpp"
-#include "Vantrel/Shell/AppsQuery.hpp"
-#include "Vantrel/Shell/Views/CommandShortcuts.hpp"
 
 namespace vantrel::app {
 

@@ -20,7 +20,7 @@
 #include <QWidget>
 
 #include "Vantrel/AppDetail/AppDetailViewModel.hpp"
-#include "Vantrel/Shell/Views/FocusedActions.hpp"
+#include "Vantrel/Design/FocusedActions.hpp"
 
 class QAction;
 class QLabel;

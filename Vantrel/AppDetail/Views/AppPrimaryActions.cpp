@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "Vantrel/AppDetail/AppDetailViewModel.hpp"
-#include "Vantrel/Design/CoachmarkAnchors.hpp"
+#include "Vantrel/Coachmarks/Views/CoachmarkAnchors.hpp"
 #include "Vantrel/Design/DesignStyle.hpp"
 #include "Vantrel/Design/Symbols.hpp"
 

@@ -21,9 +21,9 @@
 
 #include <QDialog>
 
+#include "Vantrel/Foundation/FilePicker.hpp"
 #include "Vantrel/Home/AddAppSheetModel.hpp"
 #include "Vantrel/Home/ImportAppsModel.hpp"
-#include "Vantrel/Shell/FilePicker.hpp"
 
 class QButtonGroup;
 class QCheckBox;

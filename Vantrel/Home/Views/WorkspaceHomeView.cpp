@@ -21,6 +21,7 @@
 #include "Vantrel/Design/StateTone.hpp"
 #include "Vantrel/Design/Symbols.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
+#include "Vantrel/Foundation/AppSettings.hpp"
 #include "Vantrel/Home/FXRatesModel.hpp"
 #include "Vantrel/Home/HomeRules.hpp"
 #include "Vantrel/Home/ProceedsCard.hpp"
@@ -28,7 +29,6 @@
 #include "Vantrel/Home/Views/HomePanel.hpp"
 #include "Vantrel/Home/Views/ProceedsCardView.hpp"
 #include "Vantrel/Home/WorkspaceRevenue.hpp"
-#include "Vantrel/Shell/AppSettings.hpp"
 
 namespace vantrel::app {
 

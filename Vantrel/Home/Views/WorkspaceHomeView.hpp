@@ -16,8 +16,8 @@
 
 #include <QWidget>
 
-#include "Vantrel/Home/WorkspaceIndex.hpp"
-#include "Vantrel/Shell/AppsQuery.hpp"
+#include "Vantrel/Foundation/AppsQuery.hpp"
+#include "Vantrel/Foundation/WorkspaceIndex.hpp"
 
 class QScrollArea;
 class QToolBar;

@@ -19,11 +19,11 @@
 #include "Vantrel/Design/SymbolButton.hpp"
 #include "Vantrel/Design/Symbols.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
+#include "Vantrel/Foundation/Alerts.hpp"
 #include "Vantrel/Metadata/FieldEditorModel.hpp"
 #include "Vantrel/Metadata/FieldEditorTexts.hpp"
 #include "Vantrel/Metadata/KeywordCoverage.hpp"
 #include "Vantrel/Metadata/Views/KeywordChip.hpp"
-#include "Vantrel/Shell/Alerts.hpp"
 
 namespace vantrel::app {
 

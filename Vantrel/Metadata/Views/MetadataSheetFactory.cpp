@@ -6,10 +6,10 @@
 #include "Vantrel/Metadata/FieldEditorModel.hpp"
 #include "Vantrel/Metadata/MetadataController.hpp"
 #include "Vantrel/Metadata/MetadataPushReview.hpp"
+#include "Vantrel/Metadata/Views/AddLocaleSheet.hpp"
+#include "Vantrel/Metadata/Views/DiffView.hpp"
+#include "Vantrel/Metadata/Views/EnglishExpansionSheet.hpp"
 #include "Vantrel/Metadata/Views/FieldEditorSheet.hpp"
-#include "Vantrel/MetadataSheets/Views/AddLocaleSheet.hpp"
-#include "Vantrel/MetadataSheets/Views/DiffView.hpp"
-#include "Vantrel/MetadataSheets/Views/EnglishExpansionSheet.hpp"
 
 namespace vantrel::app {
 

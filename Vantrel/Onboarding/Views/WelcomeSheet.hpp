@@ -15,10 +15,10 @@
 
 #include <QDialog>
 
+#include "Vantrel/Foundation/DesktopServices.hpp"
+#include "Vantrel/Foundation/FilePicker.hpp"
 #include "Vantrel/Onboarding/WelcomeFlow.hpp"
 #include "Vantrel/Settings/ASCSettingsViewModel.hpp"
-#include "Vantrel/Shell/DesktopServices.hpp"
-#include "Vantrel/Shell/FilePicker.hpp"
 
 class QAbstractButton;
 class QLineEdit;

@@ -13,7 +13,7 @@
 #include <QDialog>
 #include <QString>
 
-#include "Vantrel/Shell/DesktopServices.hpp"
+#include "Vantrel/Foundation/DesktopServices.hpp"
 
 class QPushButton;
 

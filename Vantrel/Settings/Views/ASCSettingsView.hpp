@@ -11,9 +11,9 @@
 
 #include <QWidget>
 
+#include "Vantrel/Foundation/DesktopServices.hpp"
+#include "Vantrel/Foundation/FilePicker.hpp"
 #include "Vantrel/Settings/ASCSettingsViewModel.hpp"
-#include "Vantrel/Shell/DesktopServices.hpp"
-#include "Vantrel/Shell/FilePicker.hpp"
 
 class QLineEdit;
 class QPushButton;

@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "Vantrel/Foundation/AppSettings.hpp"
 #include "Vantrel/Release/ReviewStateMonitoring.hpp"
-#include "Vantrel/Shell/AppSettings.hpp"
 
 class QCheckBox;
 class QComboBox;

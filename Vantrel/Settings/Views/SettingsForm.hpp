@@ -16,9 +16,9 @@
 #include "Vantrel/Design/DesignStyle.hpp"
 #include "Vantrel/Design/DesignTokens.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
+#include "Vantrel/Foundation/FilePicker.hpp"
 #include "Vantrel/Settings/ASCSettingsViewModel.hpp"
 #include "Vantrel/Settings/KeyFileDrop.hpp"
-#include "Vantrel/Shell/FilePicker.hpp"
 
 class QVBoxLayout;
 

@@ -7,13 +7,13 @@
 #include <QVBoxLayout>
 
 #include "Vantrel/Design/Symbols.hpp"
+#include "Vantrel/Foundation/EventBus.hpp"
+#include "Vantrel/Foundation/NotificationNames.hpp"
+#include "Vantrel/Platform/QtFilePicker.hpp"
 #include "Vantrel/Settings/Views/AIIntegrationSettingsView.hpp"
 #include "Vantrel/Settings/Views/ASCSettingsView.hpp"
 #include "Vantrel/Settings/Views/AppearanceSettingsView.hpp"
 #include "Vantrel/Settings/Views/NotificationsSettingsView.hpp"
-#include "Vantrel/Shell/EventBus.hpp"
-#include "Vantrel/Shell/NotificationNames.hpp"
-#include "Vantrel/Shell/Views/QtFilePicker.hpp"
 
 namespace vantrel::app {
 

@@ -15,13 +15,13 @@
 #include <QWidget>
 
 #include "Vantrel/Appearance/AppearanceSettings.hpp"
+#include "Vantrel/Foundation/AppSettings.hpp"
+#include "Vantrel/Foundation/DesktopServices.hpp"
+#include "Vantrel/Foundation/FilePicker.hpp"
 #include "Vantrel/Release/ReviewStateMonitoring.hpp"
 #include "Vantrel/Settings/AIIntegrationController.hpp"
 #include "Vantrel/Settings/ASCSettingsViewModel.hpp"
 #include "Vantrel/Settings/SettingsTab.hpp"
-#include "Vantrel/Shell/AppSettings.hpp"
-#include "Vantrel/Shell/DesktopServices.hpp"
-#include "Vantrel/Shell/FilePicker.hpp"
 
 class QTabWidget;
 

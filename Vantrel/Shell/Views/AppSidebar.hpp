@@ -13,9 +13,9 @@
 #include <QListWidget>
 #include <QWidget>
 
-#include "Vantrel/Shell/Alerts.hpp"
+#include "Vantrel/Design/FocusedActions.hpp"
+#include "Vantrel/Foundation/Alerts.hpp"
 #include "Vantrel/Shell/RootNavigator.hpp"
-#include "Vantrel/Shell/Views/FocusedActions.hpp"
 
 class QLabel;
 

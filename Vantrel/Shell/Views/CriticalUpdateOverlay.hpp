@@ -11,8 +11,8 @@
 
 #include <QWidget>
 
+#include "Vantrel/Foundation/DesktopServices.hpp"
 #include "Vantrel/Shell/AutoUpdater.hpp"
-#include "Vantrel/Shell/DesktopServices.hpp"
 
 class QLabel;
 class QPushButton;

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "Vantrel/AppDetail/Views/AppDetailView.hpp"
-#include "Vantrel/Design/CoachmarkHost.hpp"
+#include "Vantrel/Coachmarks/Views/CoachmarkHost.hpp"
 #include "Vantrel/Design/DesignTokens.hpp"
 #include "Vantrel/Design/Fonts.hpp"
 #include "Vantrel/Home/Views/WorkspaceHomeView.hpp"

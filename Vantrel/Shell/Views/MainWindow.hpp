@@ -18,9 +18,9 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include "Vantrel/Shell/Alerts.hpp"
+#include "Vantrel/Design/FocusedActions.hpp"
+#include "Vantrel/Foundation/Alerts.hpp"
 #include "Vantrel/Shell/RootNavigator.hpp"
-#include "Vantrel/Shell/Views/FocusedActions.hpp"
 
 class QDialog;
 class QLabel;

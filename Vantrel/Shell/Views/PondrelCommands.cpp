@@ -4,11 +4,11 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "Vantrel/Shell/EventBus.hpp"
-#include "Vantrel/Shell/NotificationNames.hpp"
+#include "Vantrel/Design/CommandShortcuts.hpp"
+#include "Vantrel/Design/FocusedActions.hpp"
+#include "Vantrel/Foundation/EventBus.hpp"
+#include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Shell/RootNavigator.hpp"
-#include "Vantrel/Shell/Views/CommandShortcuts.hpp"
-#include "Vantrel/Shell/Views/FocusedActions.hpp"
 
 namespace vantrel::app {
 

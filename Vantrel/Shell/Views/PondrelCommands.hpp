@@ -18,7 +18,7 @@
 
 #include <QObject>
 
-#include "Vantrel/Shell/AppSettings.hpp"
+#include "Vantrel/Foundation/AppSettings.hpp"
 
 class QAction;
 class QMenu;

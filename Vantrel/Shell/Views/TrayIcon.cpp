@@ -7,8 +7,8 @@
 
 #include "Vantrel/Design/Fonts.hpp"
 #include "Vantrel/Design/Symbols.hpp"
-#include "Vantrel/Shell/EventBus.hpp"
-#include "Vantrel/Shell/NotificationNames.hpp"
+#include "Vantrel/Foundation/EventBus.hpp"
+#include "Vantrel/Foundation/NotificationNames.hpp"
 
 namespace vantrel::app {
 

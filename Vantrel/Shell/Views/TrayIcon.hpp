@@ -15,9 +15,9 @@
 #include <QObject>
 #include <QPointer>
 
+#include "Vantrel/Foundation/AppSettings.hpp"
+#include "Vantrel/Foundation/AppsQuery.hpp"
 #include "Vantrel/Release/ReviewStateMonitoring.hpp"
-#include "Vantrel/Shell/AppSettings.hpp"
-#include "Vantrel/Shell/AppsQuery.hpp"
 #include "Vantrel/Shell/Views/TrayMenu.hpp"
 
 class QSystemTrayIcon;

@@ -19,7 +19,7 @@
 #include <QString>
 
 #include "Core/Stores/ManagedModels.hpp"
-#include "Vantrel/Home/WorkspaceIndex.hpp"
+#include "Vantrel/Foundation/WorkspaceIndex.hpp"
 
 namespace vantrel::app::TrayMenu {
 

@@ -1,0 +1,58 @@
+#include "Vantrel/Foundation/AppsQuery.hpp"
+
+#include <algorithm>
+#include <tuple>
+
+#include "Core/Foundation/Log.hpp"
+#include "Vantrel/Foundation/EventBus.hpp"
+
+namespace vantrel::app {
+
+namespace {
+
+auto shown(const ManagedApp& app) {
+    return std::tie(app.id, app.slug, app.displayName, app.bundleId, app.appStoreId, app.iconURL,
+                    app.metadataFolderBookmark, app.sourceLocale, app.workspace);
+}
+
+bool sameApps(const std::vector<ManagedApp>& a, const std::vector<ManagedApp>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const ManagedApp& x, const ManagedApp& y) { return shown(x) == shown(y); });
+}
+
+}  // namespace
+
+AppsQuery::AppsQuery(std::shared_ptr<CoreStore> store, QObject* parent)
+    : QObject(parent), store_(std::move(store)) {
+    connect(&EventBus::instance(), &EventBus::storeChanged, this, [this](const QString& model) {
+        if (model == QLatin1String("ManagedApp"))
+            reload();
+    });
+    reload();
+}
+
+std::optional<ManagedApp> AppsQuery::app(const std::string& id) const {
+    const auto found =
+        std::find_if(apps_.begin(), apps_.end(), [&](const ManagedApp& app) { return app.id == id; });
+    return found == apps_.end() ? std::nullopt : std::optional<ManagedApp>(*found);
+}
+
+void AppsQuery::reload() {
+    std::vector<ManagedApp> fresh;
+    try {
+        fresh = store_->apps();
+    } catch (const std::exception& error) {
+        Logger(std::string(kLogSubsystem), "Bootstrap")
+            .error("Could not read the apps: " + std::string(error.what()));
+        return;
+    }
+    std::stable_sort(fresh.begin(), fresh.end(), [](const ManagedApp& a, const ManagedApp& b) {
+        return std::tie(a.displayName, a.id) < std::tie(b.displayName, b.id);
+    });
+    if (sameApps(fresh, apps_))
+        return;
+    apps_ = std::move(fresh);
+    Q_EMIT appsChanged();
+}
+
+}  // namespace vantrel::app

@@ -1,0 +1,24 @@
+// Vantrel/Foundation/FilePicker.hpp
+//
+// The seam of the file dialogs: choose one existing file (with name filters such as "Keys (*.p8)") or
+// one folder (starting in `startDirectory` when it is given). None when the user cancels. The accept
+// label, when given, names the confirm button. QtFilePicker (Platform) is the real one.
+//
+// Thread-safety: GUI thread only; the calls wait for the user.
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+namespace vantrel::app {
+
+class FilePicker {
+public:
+    virtual ~FilePicker() = default;
+    virtual std::optional<QString> chooseFile(const QString& title, const QString& nameFilter,
+                                              const QString& acceptLabel = {}) = 0;
+    virtual std::optional<QString> chooseFolder(const QString& title, const QString& startDirectory) = 0;
+};
+
+}  // namespace vantrel::app

@@ -1,0 +1,57 @@
+#include "Vantrel/Metadata/AddLocaleSheetModel.hpp"
+
+#include <algorithm>
+
+#include "Core/Foundation/Text.hpp"
+#include "Core/Metadata/AppleLocales.hpp"
+
+namespace vantrel::app {
+
+AddLocaleSheetModel::AddLocaleSheetModel(std::vector<std::string> availableLocales,
+                                         std::function<void(const std::string&)> onCreate, QObject* parent)
+    : QObject(parent), available_(std::move(availableLocales)), onCreate_(std::move(onCreate)) {
+    selection_ = available_.empty() ? std::string("de-DE") : available_.front();
+    names_.reserve(available_.size());
+    for (const auto& code : available_)
+        names_.push_back(AppleLocales::displayName(code));
+}
+
+void AddLocaleSheetModel::setSelection(const std::string& code) {
+    if (code == selection_)
+        return;
+    selection_ = code;
+    Q_EMIT selectionChanged();
+}
+
+void AddLocaleSheetModel::setSearch(const std::string& text) {
+    if (text == search_)
+        return;
+    search_ = text;
+    Q_EMIT searchChanged();
+}
+
+std::vector<AddLocaleSheetModel::Row> AddLocaleSheetModel::filteredLocales() const {
+    const std::string query = text::lowercased(text::trimmedHorizontal(search_));
+    std::vector<Row> rows;
+    for (std::size_t i = 0; i < available_.size(); ++i) {
+        if (query.empty() || text::lowercased(available_[i]).find(query) != std::string::npos ||
+            text::lowercased(names_[i]).find(query) != std::string::npos)
+            rows.push_back({available_[i], names_[i]});
+    }
+    return rows;
+}
+
+bool AddLocaleSheetModel::canAdd() const {
+    return std::find(available_.begin(), available_.end(), selection_) != available_.end();
+}
+
+bool AddLocaleSheetModel::add() {
+    if (created_ || !canAdd())
+        return false;
+    created_ = true;
+    if (onCreate_)
+        onCreate_(selection_);
+    return true;
+}
+
+}  // namespace vantrel::app

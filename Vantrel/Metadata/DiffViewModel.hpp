@@ -1,0 +1,100 @@
+// Vantrel/Metadata/DiffViewModel.hpp
+//
+// The pending-changes review before a push: which pending changes are chosen, the texts of the counter,
+// the status line and the footer, the confirmation, the push, and when the sheet closes itself. The
+// controller owns everything but the selection.
+//
+// Selection: made once, when the sheet is first shown, of every change that is not over its limit;
+// afterwards only the rows, "Select all/none" and a push change it. Ids that stop being pending stay
+// in the set, but the counter, "Select all/none", the Push title and enabled state and the alert count
+// only selected ids that are still pending, so the alert never promises more than the push sends.
+// After a push, the next completed or failed status leaves in the selection only what is still pending
+// (failed changes stay ticked).
+//
+// Closing: while the controller is busy the sheet cannot close (footer, Escape and the window's close
+// button alike). A later status change to completed with nothing pending asks the view to close; the
+// status the sheet opened with never does.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+
+#include "Vantrel/Metadata/PushReviewController.hpp"
+
+namespace vantrel::app {
+
+class DiffViewModel : public QObject {
+    Q_OBJECT
+public:
+    struct StatusLine {
+        enum class Kind { dangerNotice, progress, sentence };
+        Kind kind = Kind::sentence;
+        QString text;
+        double fraction = 0;  // progress: completed / total, 0 when the total is 0
+        friend bool operator==(const StatusLine&, const StatusLine&) = default;
+    };
+
+    enum class BadgeTone { success, warning, info };
+    struct KindBadge {
+        QString systemImage;
+        QString label;
+        BadgeTone tone;
+    };
+
+    explicit DiffViewModel(PushReviewController& controller, QObject* parent = nullptr);
+
+    PushReviewController& controller() const { return controller_; }
+
+    // The initial selection, the first time only.
+    void shown();
+
+    const std::set<std::string>& selection() const { return selected_; }
+    bool isSelected(const std::string& id) const { return selected_.count(id) > 0; }
+    void setSelected(const std::string& id, bool selected);
+    int selectedPendingCount() const;
+
+    bool hasPending() const;
+    bool isBusy() const;
+    // "3 of 5 selected"; absent while nothing is pending.
+    std::optional<QString> counterText() const;
+    StatusLine statusLine() const;
+
+    QString selectionButtonTitle() const;
+    void toggleAll();
+    QString cancelTitle() const;
+    bool canClose() const { return !isBusy(); }
+    QString pushTitle() const;
+    bool canPush() const;
+    QString confirmationTitle() const;
+    // Sends the selected pending changes, in the order of pending().
+    void push();
+
+    static QString fieldLabel(FieldType field);
+    static KindBadge kindBadge(ChangeKind kind);
+
+signals:
+    void changed();
+    void closeRequested();
+
+private:
+    void statusChanged();
+
+    PushReviewController& controller_;
+    std::set<std::string> selected_;
+    bool didInit_ = false;
+    bool awaitingPushEnd_ = false;
+};
+
+inline constexpr const char* diffPushTooltip =
+    "Overwrite these fields on App Store Connect. Push history is recorded.";
+inline constexpr const char* diffConfirmationMessage =
+    "This will overwrite the current values on App Store Connect. Push history is recorded.";
+
+}  // namespace vantrel::app

@@ -1,0 +1,162 @@
+#include "Vantrel/Metadata/GlossaryEditorModel.hpp"
+
+#include <algorithm>
+
+#include <QUuid>
+
+#include "Core/Foundation/Text.hpp"
+
+namespace vantrel::app {
+
+namespace {
+
+std::string newID() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+}
+
+std::string phrase(const std::string& text) {
+    return text::nfc(text::trimmedWhiteSpace(text));
+}
+
+bool sameRows(const std::vector<GlossaryEditorModel::Entry>& a,
+              const std::vector<GlossaryEditorModel::Entry>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.locale == y.locale && x.source == y.source && x.target == y.target;
+    });
+}
+
+}  // namespace
+
+GlossaryEditorModel::GlossaryEditorModel(Glossary glossary, QObject* parent)
+    : QObject(parent), glossary_(std::move(glossary)) {}
+
+void GlossaryEditorModel::setGlossary(const Glossary& value) {
+    if (value == glossary_)
+        return;
+    glossary_ = value;
+    if (didLoad_)
+        deriveRows();
+}
+
+void GlossaryEditorModel::loadIfNeeded() {
+    if (didLoad_)
+        return;
+    didLoad_ = true;
+    deriveRows();
+}
+
+void GlossaryEditorModel::deriveRows() {
+    entries_ = makeEntries(glossary_);
+    Q_EMIT entriesReset();
+}
+
+void GlossaryEditorModel::setDraftLocale(const std::string& locale) {
+    if (locale == draftLocale_)
+        return;
+    draftLocale_ = locale;
+    Q_EMIT draftChanged();
+}
+
+void GlossaryEditorModel::setDraftSource(const std::string& text) {
+    if (text == draftSource_)
+        return;
+    draftSource_ = text;
+    Q_EMIT draftChanged();
+}
+
+void GlossaryEditorModel::setDraftTarget(const std::string& text) {
+    if (text == draftTarget_)
+        return;
+    draftTarget_ = text;
+    Q_EMIT draftChanged();
+}
+
+bool GlossaryEditorModel::canAdd() const {
+    return !draftLocale_.empty() && !text::trimmedWhiteSpace(draftSource_).empty() &&
+           !text::trimmedWhiteSpace(draftTarget_).empty();
+}
+
+void GlossaryEditorModel::add() {
+    const std::string source = phrase(draftSource_);
+    const std::string target = phrase(draftTarget_);
+    if (draftLocale_.empty() || source.empty() || target.empty())
+        return;
+    const auto existing = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& entry) {
+        return entry.locale == draftLocale_ && text::canonicallyEqual(entry.source, source);
+    });
+    if (existing != entries_.end()) {
+        existing->target = target;
+    } else {
+        entries_.push_back({newID(), draftLocale_, source, target});
+        std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+            return a.locale != b.locale ? a.locale < b.locale
+                                        : text::canonicalCompare(a.source, b.source) < 0;
+        });
+    }
+    draftSource_.clear();
+    draftTarget_.clear();
+    Q_EMIT draftChanged();
+    Q_EMIT entriesReset();
+    writeBack();
+}
+
+void GlossaryEditorModel::remove(const std::string& entryID) {
+    const auto before = entries_.size();
+    std::erase_if(entries_, [&](const Entry& entry) { return entry.id == entryID; });
+    if (entries_.size() == before)
+        return;
+    Q_EMIT entriesReset();
+    writeBack();
+}
+
+void GlossaryEditorModel::editSource(const std::string& entryID, const std::string& text) {
+    for (auto& entry : entries_)
+        if (entry.id == entryID && entry.source != text) {
+            entry.source = text;
+            writeBack();
+            return;
+        }
+}
+
+void GlossaryEditorModel::editTarget(const std::string& entryID, const std::string& text) {
+    for (auto& entry : entries_)
+        if (entry.id == entryID && entry.target != text) {
+            entry.target = text;
+            writeBack();
+            return;
+        }
+}
+
+void GlossaryEditorModel::commitRowEdit() {
+    if (!sameRows(makeEntries(glossary_), entries_))
+        deriveRows();
+}
+
+void GlossaryEditorModel::writeBack() {
+    Glossary next = makeGlossary(entries_);
+    if (next == glossary_)
+        return;
+    glossary_ = std::move(next);
+    Q_EMIT glossaryEdited();
+}
+
+std::vector<GlossaryEditorModel::Entry> GlossaryEditorModel::makeEntries(const Glossary& glossary) {
+    std::vector<Entry> entries;
+    for (const auto& [locale, pairs] : glossary)
+        for (const auto& [source, target] : pairs)
+            entries.push_back({newID(), locale, source, target});
+    return entries;
+}
+
+Glossary GlossaryEditorModel::makeGlossary(const std::vector<Entry>& entries) {
+    Glossary glossary;
+    for (const auto& entry : entries) {
+        const std::string source = phrase(entry.source);
+        if (source.empty())
+            continue;
+        glossary[entry.locale][source] = phrase(entry.target);
+    }
+    return glossary;
+}
+
+}  // namespace vantrel::app

@@ -1,0 +1,59 @@
+// Vantrel/Metadata/PushReviewController.hpp
+//
+// What the pending-changes review needs of an app's metadata controller: the pending changes, the
+// operation status, the selected platform context, the app's name and the push. The metadata controller
+// implements it (or an adapter over it does); tests give a fake. Each getter signals its own change,
+// emitted only when the value changed.
+//
+// push takes the changes to send in the caller's order, returns at once and reports only through
+// status(): busy (pushing) while it runs, then completed or failed; pending() is reloaded before the
+// final status when the push itself ran.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+
+#include "Core/Metadata/PendingChange.hpp"
+#include "Core/Stores/PlatformContext.hpp"
+
+namespace vantrel::app {
+
+// The metadata controller's status: which operation runs (with its counts and message), or how the
+// last one ended.
+struct MetadataStatus {
+    enum class Kind { idle, pulling, translating, pushing, completed, failed };
+
+    Kind kind = Kind::idle;
+    int completed = 0;  // translating, pushing
+    int total = 0;      // translating, pushing
+    QString message;
+
+    bool isBusy() const {
+        return kind == Kind::pulling || kind == Kind::translating || kind == Kind::pushing;
+    }
+    friend bool operator==(const MetadataStatus&, const MetadataStatus&) = default;
+};
+
+class PushReviewController : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    virtual std::vector<PendingChange> pending() const = 0;
+    virtual MetadataStatus status() const = 0;
+    virtual std::optional<PlatformContext> selectedContext() const = 0;
+    virtual QString appDisplayName() const = 0;
+    virtual void push(const std::vector<PendingChange>& changes) = 0;
+
+signals:
+    void pendingChanged();
+    void statusChanged();
+    void selectedContextChanged();
+};
+
+}  // namespace vantrel::app

@@ -1,0 +1,351 @@
+#include "Core/AI/ClaudeError.hpp"
+#include "Core/Metadata/PushHistoryEntry.hpp"
+#include "Core/Stores/ContextsStore.hpp"
+#include "Vantrel/Foundation/EventBus.hpp"
+#include "Vantrel/Foundation/NotificationNames.hpp"
+#include "tests/Vantrel/Metadata/MetadataControllerSupport.hpp"
+
+namespace vantrel::app::testing {
+namespace {
+
+using vantrel::testing::FakeASCClient;
+using vantrel::testing::StandInASC;
+using Builds = std::vector<ASCResource<BuildAttributes>>;
+
+class MetadataPushTest : public MetadataControllerFixture {
+protected:
+    std::unique_ptr<MetadataController> pulled() {
+        auto controller = makeController(makeApp());
+        pullAndWait(*controller);
+        return controller;
+    }
+    void edit(MetadataController& controller, const std::string& locale, const std::string& file,
+              const std::string& text) {
+        writeFile(root / "ios" / "next" / locale / file, text);
+        controller.reloadFromDisk();
+    }
+};
+
+TEST_F(MetadataPushTest, PushedFieldsLeavePendingAndShareOneHistoryRun) {
+    auto controller = pulled();
+    edit(*controller, "en-US", "promotional_text.txt", "Now with tags.");
+    edit(*controller, "de-DE", "description.txt", "Ein Notizbuch.");
+    edit(*controller, "fr-FR", "name.txt", "Notes FR");
+    ASSERT_EQ(controller->pending().size(), 3u);
+
+    const auto outcomes = pushAndWait(*controller, controller->pending());
+
+    ASSERT_EQ(outcomes.size(), 3u);
+    EXPECT_EQ(controller->operationStatus(), Status::completedWith("Pushed 3 fields to App Store Connect."));
+    EXPECT_TRUE(controller->pending().empty());
+    const auto rows = PushHistoryEntry::forApp(*store, controller->app().id);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].sessionId, rows[2].sessionId);
+    EXPECT_EQ(rows[0].timestamp, rows[2].timestamp);
+    EXPECT_EQ(rows[0].platform, "IOS");
+    const auto german =
+        std::find_if(rows.begin(), rows.end(), [](auto& row) { return row.locale == "de-DE"; });
+    ASSERT_NE(german, rows.end());
+    EXPECT_EQ(german->previousValue, "A notebook for every idea (de-DE).");
+    EXPECT_EQ(german->newValue, "Ein Notizbuch.");
+    EXPECT_EQ(usage.back(), "Push.completed fields=3");
+    EXPECT_EQ(world.document()["apps"][0]["versions"][0]["localizations"][0]["promotionalText"],
+              "Now with tags.");
+}
+
+TEST_F(MetadataPushTest, FailedFieldsStayPendingAndTheFirstErrorIsShown) {
+    auto controller = pulled();
+    edit(*controller, "en-US", "promotional_text.txt", "Now with tags.");
+    edit(*controller, "de-DE", "promotional_text.txt", "Jetzt mit Tags.");
+    standIn.serve("PATCH", "/v1/appStoreVersionLocalizations/vl-de-DE",
+                  StandInASC::errorDocument(409, "ENTITY_ERROR.ATTRIBUTE.INVALID", "Too long."));
+    std::vector<Status> statuses;
+    QObject::connect(controller.get(), &MetadataController::statusChanged,
+                     [&] { statuses.push_back(controller->operationStatus()); });
+
+    const auto outcomes = pushAndWait(*controller, controller->pending());
+
+    ASSERT_EQ(outcomes.size(), 2u);
+    const auto failed = std::find_if(outcomes.begin(), outcomes.end(), [](auto& o) { return !o.success; });
+    ASSERT_NE(failed, outcomes.end());
+    EXPECT_EQ(controller->operationStatus(),
+              Status::failedWith("Pushed 1 · 1 failed.\nFirst error: " + failed->errorMessage.value_or("")));
+    ASSERT_EQ(controller->pending().size(), 1u);
+    EXPECT_EQ(controller->pending()[0].locale(), "de-DE");
+    EXPECT_EQ(statuses.front(), Status::pushing(0, 2, "Resolving ASC IDs…"));
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), Status::pushing(1, 2, "de-DE · promo ✗")),
+              statuses.end());
+    EXPECT_EQ(PushHistoryEntry::forApp(*store, controller->app().id).size(), 2u);
+}
+
+TEST_F(MetadataPushTest, PushesThatCannotStartSayWhy) {
+    auto controller = pulled();
+    edit(*controller, "en-US", "name.txt", "Notes+");
+    const auto changes = controller->pending();
+
+    EXPECT_TRUE(pushAndWait(*controller, {}).empty());
+    EXPECT_EQ(controller->operationStatus(), Status::completedWith("Nothing selected to push."));
+
+    controller->selectContext("IOS-live");
+    EXPECT_TRUE(pushAndWait(*controller, changes).empty());
+    const auto live = controller->selectedContext();
+    EXPECT_EQ(controller->operationStatus(),
+              Status::failedWith(live->lockReason().value_or(live->shortBadge() + " is read-only.")));
+
+    auto app = *store->app(controller->app().id);
+    app.appStoreId = " ";
+    store->save(app);
+    EventBus::instance().storeChangedFromAnyThread("ManagedApp");
+    ASSERT_TRUE(processUntil([&] { return controller->app().appStoreId == " "; }));
+    EXPECT_TRUE(pushAndWait(*controller, changes).empty());
+    EXPECT_EQ(controller->operationStatus(), Status::failedWith("App Store ID is empty."));
+    EXPECT_TRUE(PushHistoryEntry::forApp(*store, controller->app().id).empty());
+}
+
+TEST(PushTextsTest, ResultAndProgressMessages) {
+    const PendingChange change("de-DE", FieldType::releaseNotes, "a", "b", false);
+    EXPECT_EQ(MetadataController::pushProgressMessage({change, true, std::nullopt}), "de-DE · what's new");
+    EXPECT_EQ(MetadataController::pushProgressMessage({change, false, "no"}), "de-DE · what's new ✗");
+    EXPECT_EQ(MetadataController::pushResultMessage({{change, true, std::nullopt}}),
+              "Pushed 1 field to App Store Connect.");
+    EXPECT_EQ(MetadataController::pushResultMessage(
+                  {{change, true, std::nullopt}, {change, false, std::nullopt}, {change, false, "later"}}),
+              "Pushed 1 · 2 failed.\nFirst error: ");
+}
+
+// MARK: - Translation
+
+class MetadataTranslateTest : public MetadataControllerFixture {
+protected:
+    const PlatformContext next{ASCPlatform::iOS, AppStoreVersionStateClass::editable, "2.1",
+                               "PREPARE_FOR_SUBMISSION", "v1"};
+
+    std::unique_ptr<MetadataController> withTexts() {
+        const ManagedApp app = makeApp();
+        ContextsStore(root).save({next}, "IOS-editable");
+        const MetadataFolder folder = MetadataFolder(root).scoped(next);
+        folder.ensureExists({"en-US", "de-DE", "fr-FR"});
+        folder.write("A notebook for every idea.", "en-US", FieldType::description);
+        folder.write(" \n ", "de-DE", FieldType::description);  // blank counts as empty
+        folder.write("Un carnet.", "fr-FR", FieldType::description);
+        return makeController(app);
+    }
+    bool translateAndWait(MetadataController& controller, bool all) {
+        bool done = false;
+        const bool started = controller.translate(all, [&] { done = true; });
+        EXPECT_TRUE(processUntil([&] { return done; }));
+        return started;
+    }
+};
+
+TEST_F(MetadataTranslateTest, TranslatesOnlyEmptyFieldsAndCountsSkippedSources) {
+    auto controller = withTexts();
+    claude->reply("Ein Notizbuch für jede Idee.");
+    claude->reply("notizen,ideen");
+    claude->reply("carnet,idees");
+
+    translateAndWait(*controller, false);
+
+    // 11 empty fields: de-DE's description and both keywords are asked for, the rest have no source.
+    EXPECT_EQ(claude->requests().size(), 3u);
+    EXPECT_EQ(readFile(root / "ios" / "next" / "de-DE" / "description.txt"), "Ein Notizbuch für jede Idee.");
+    EXPECT_EQ(controller->operationStatus().kind, Kind::completed);
+    EXPECT_TRUE(controller->operationStatus().message.starts_with("Translated 3 · $"))
+        << controller->operationStatus().message;
+    EXPECT_EQ(readFile(root / "ios" / "next" / "fr-FR" / "keywords.txt"), "carnet,idees");
+}
+
+TEST_F(MetadataTranslateTest, NothingToTranslateMakesNoRequest) {
+    auto controller = withTexts();
+    for (const char* locale : {"de-DE", "fr-FR"})
+        for (const FieldType field : kAllFieldTypes)
+            writeFile(MetadataFolder(root).scoped(next).fileURL(locale, field), "filled");
+    translateAndWait(*controller, false);
+    EXPECT_EQ(controller->operationStatus(), Status::completedWith("Nothing to translate."));
+    EXPECT_TRUE(claude->requests().empty());
+}
+
+TEST_F(MetadataTranslateTest, AnUnreadableTargetIsAnErrorAndIsNeverOverwritten) {
+    auto controller = withTexts();
+    const auto target = root / "ios" / "next" / "de-DE" / "description.txt";
+    fs::remove(target);
+    fs::create_directory(target);  // a folder where the text belongs
+
+    for (const char* reply : {"notizen", "Un carnet pour chaque idée.", "carnet"})
+        claude->reply(reply);
+    translateAndWait(*controller, true);
+
+    EXPECT_TRUE(fs::is_directory(target));
+    EXPECT_EQ(controller->operationStatus().kind, Kind::failed);
+    EXPECT_NE(controller->operationStatus().message.find("\nFirst error: de-DE/desc: "), std::string::npos)
+        << controller->operationStatus().message;
+    EXPECT_TRUE(controller->operationStatus().message.starts_with("Translated 3 · 1 error · $"))
+        << controller->operationStatus().message;
+    EXPECT_EQ(claude->requests().size(), 3u);
+}
+
+TEST_F(MetadataTranslateTest, FailuresBeforeAnyWorkSayWhy) {
+    auto controller = withTexts();
+    fs::remove_all(root / "ios" / "next" / "de-DE");
+    fs::remove_all(root / "ios" / "next" / "fr-FR");
+    translateAndWait(*controller, false);
+    EXPECT_EQ(controller->operationStatus(),
+              Status::failedWith("No target locales found. Pull first or add a locale folder."));
+
+    writeFile(root / "ios" / "next" / "de-DE" / "description.txt", "");
+    auto services = this->services();
+    services.aiClients = [](const std::string&) -> std::shared_ptr<const ClaudeClientProtocol> {
+        throw ClaudeError::notConfigured("VANTREL_AI_PROXY_SECRET is not set.");
+    };
+    MetadataController offline(controller->app(), services);
+    ASSERT_TRUE(processUntil([&] { return offline.initialLoadFinished(); }));
+    translateAndWait(offline, false);
+    EXPECT_EQ(
+        offline.operationStatus(),
+        Status::failedWith(ClaudeError::notConfigured("VANTREL_AI_PROXY_SECRET is not set.").description()));
+}
+
+TEST_F(MetadataTranslateTest, OneFieldReloadsOnSuccessAndLeavesStatusAlone) {
+    auto controller = withTexts();
+    claude->reply("Ein Notizbuch.");
+    std::optional<TranslationPipeline::Outcome> result;
+    bool done = false;
+    controller->translateItem({"en-US", "de-DE", FieldType::description},
+                              [&](auto outcome, std::exception_ptr) {
+                                  result = std::move(outcome);
+                                  done = true;
+                              });
+    ASSERT_TRUE(processUntil([&] { return done; }));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->translation, "Ein Notizbuch.");
+    EXPECT_EQ(controller->snapshot().cell("de-DE", FieldType::description).status,
+              MetadataSnapshot::CellStatus::ok);
+    EXPECT_EQ(controller->operationStatus(), Status::idle());
+}
+
+// MARK: - Editable build status
+
+class BuildStatusTest : public MetadataControllerFixture {
+protected:
+    const PlatformContext next{ASCPlatform::iOS, AppStoreVersionStateClass::editable, "2.1",
+                               "PREPARE_FOR_SUBMISSION", "v1"};
+    const PlatformContext live{ASCPlatform::iOS, AppStoreVersionStateClass::live, "2.0", "READY_FOR_SALE",
+                               "v0"};
+
+    static ASCResource<BuildAttributes> build(std::string id, std::optional<std::string> state,
+                                              std::optional<bool> encryption = std::nullopt) {
+        ASCResource<BuildAttributes> resource{std::move(id), "builds", {}};
+        resource.attributes.processingState = std::move(state);
+        resource.attributes.usesNonExemptEncryption = encryption;
+        return resource;
+    }
+    std::unique_ptr<MetadataController> selecting(const PlatformContext& context) {
+        fake = std::make_shared<FakeASCClient>();
+        const ManagedApp app = makeApp();
+        ContextsStore(root).save({next, live}, context.id());
+        return makeController(app);
+    }
+};
+
+TEST_F(BuildStatusTest, ReadyFromAnyValidBuildAndComplianceFromTheNewestValid) {
+    struct Case {
+        Builds builds;
+        std::optional<bool> ready;
+        std::optional<bool> compliance;
+    };
+    for (const auto& c :
+         {Case{{build("b3", "PROCESSING"), build("b2", "VALID", false), build("b1", "VALID")}, true, true},
+          Case{{build("b2", "VALID"), build("b1", "VALID", true)}, true, false},
+          Case{{build("b2", "PROCESSING"), build("b1", "FAILED"), build("b0", std::nullopt)},
+               false,
+               std::nullopt}}) {
+        auto controller = selecting(next);
+        fake->setHandler<Builds>("getRecentBuilds", [c](const JSON&) { return c.builds; });
+        settle(*controller);
+        EXPECT_EQ(controller->editableBuildIsReady(), c.ready);
+        EXPECT_EQ(controller->editableBuildComplianceAnswered(), c.compliance);
+        ASSERT_TRUE(controller->reviewInfo());
+        EXPECT_EQ(controller->reviewInfo()->missingContactFields.size(), 4u);  // no detail on record
+        const auto call = fake->calls("getRecentBuilds").back().arguments;
+        EXPECT_EQ(call["platform"], "IOS");
+        EXPECT_EQ(call["marketingVersion"], "2.1");
+        EXPECT_EQ(call["limit"], 10);
+        controller.reset();
+        store->deleteApp("00000000-0000-4000-8000-000000000027");
+    }
+}
+
+TEST_F(BuildStatusTest, ALiveContextAsksForNoReviewDetail) {
+    auto controller = selecting(live);
+    fake->setHandler<Builds>("getRecentBuilds",
+                             [this](const JSON&) { return Builds{build("b1", "VALID", true)}; });
+    settle(*controller);
+    EXPECT_EQ(controller->editableBuildIsReady(), true);
+    EXPECT_FALSE(controller->reviewInfo());
+    EXPECT_EQ(fake->callCount("getAppStoreReviewDetail"), 0u);
+}
+
+TEST_F(BuildStatusTest, AFailedReviewDetailClearsEverything) {
+    auto controller = selecting(next);
+    fake->setHandler<Builds>("getRecentBuilds",
+                             [this](const JSON&) { return Builds{build("b1", "VALID", true)}; });
+    settle(*controller);
+    ASSERT_EQ(controller->editableBuildIsReady(), true);
+    fake->setFailure("getAppStoreReviewDetail", ASCError::httpStatus(500, std::nullopt));
+    settle(*controller);
+    EXPECT_FALSE(controller->editableBuildIsReady());
+    EXPECT_FALSE(controller->editableBuildComplianceAnswered());
+    EXPECT_FALSE(controller->reviewInfo());
+}
+
+TEST_F(BuildStatusTest, TheBuildAttachedNoticeOfThisAppRefreshes) {
+    auto controller = selecting(next);
+    settle(*controller);
+    const auto before = fake->callCount("getRecentBuilds");
+    EventBus::instance().post(NotificationNames::buildAttachedToAppStoreVersion, {{"appStoreId", "999"}});
+    EventBus::instance().post(NotificationNames::buildAttachedToAppStoreVersion, {{"appStoreId", 100}});
+    EventBus::instance().post(NotificationNames::buildAttachedToAppStoreVersion, {});
+    settle(*controller);
+    EXPECT_EQ(fake->callCount("getRecentBuilds"), before + 1);  // only the settle's own
+    EventBus::instance().post(NotificationNames::buildAttachedToAppStoreVersion, {{"appStoreId", "100"}});
+    settle(*controller);
+    EXPECT_GE(fake->callCount("getRecentBuilds"), before + 2);
+
+    auto app = *store->app(controller->app().id);  // an ID set after start-up is the one compared
+    app.appStoreId = "200";
+    store->save(app);
+    EventBus::instance().storeChangedFromAnyThread("ManagedApp");
+    ASSERT_TRUE(processUntil([&] { return controller->app().appStoreId == "200"; }));
+    const auto afterChange = fake->callCount("getRecentBuilds");
+    EventBus::instance().post(NotificationNames::buildAttachedToAppStoreVersion, {{"appStoreId", "200"}});
+    settle(*controller);
+    EXPECT_GE(fake->callCount("getRecentBuilds"), afterChange + 2);
+}
+
+TEST_F(BuildStatusTest, AStoppedControllerEndsItsWorkAndStartsNoMore) {
+    auto controller = selecting(next);
+    bool ended = false;
+    controller->stop([&] { ended = true; });
+    EXPECT_FALSE(ended);  // never from inside stop()
+    ASSERT_TRUE(processUntil([&] { return ended; }));
+    const auto calls = fake->calls().size();
+    EXPECT_FALSE(controller->pull(std::function<void()>{}));
+    settle(*controller);
+    EXPECT_EQ(fake->calls().size(), calls);
+    EXPECT_EQ(controller->operationStatus(), Status::idle());
+}
+
+TEST_F(BuildStatusTest, IconIsFetchedOnlyWhenMissing) {
+    auto controller = selecting(next);
+    bool done = false;
+    controller->ensureIconIfMissing(nullptr, [&] { done = true; });
+    ASSERT_TRUE(processUntil([&] { return done; }));
+    EXPECT_EQ(store->app(controller->app().id)->iconURL, "https://icons.example/100.png");
+    done = false;
+    controller->ensureIconIfMissing(nullptr, [&] { done = true; });
+    EXPECT_TRUE(done);
+    EXPECT_EQ(iconLookups, 1);
+}
+
+}  // namespace
+}  // namespace vantrel::app::testing

@@ -1,0 +1,301 @@
+#include "Core/Stores/ContextsStore.hpp"
+#include "tests/Vantrel/Metadata/MetadataControllerSupport.hpp"
+#include "tests/support/RecordingSleeper.hpp"
+
+namespace vantrel::app::testing {
+namespace {
+
+using vantrel::testing::FakeASCClient;
+using vantrel::testing::RecordingSleeper;
+using Builds = std::vector<ASCResource<BuildAttributes>>;
+using Localizations = std::vector<ASCResource<AppStoreVersionLocalizationAttributes>>;
+
+ASCResource<BuildAttributes> build(std::string id, std::optional<std::string> state,
+                                   std::optional<std::string> number = std::nullopt,
+                                   std::optional<bool> encryption = std::nullopt) {
+    ASCResource<BuildAttributes> resource{std::move(id), "builds", {}};
+    resource.attributes.processingState = std::move(state);
+    resource.attributes.version = std::move(number);
+    resource.attributes.usesNonExemptEncryption = encryption;
+    return resource;
+}
+
+ASCResource<AppStoreVersionLocalizationAttributes> localization(std::string id, std::string locale,
+                                                                std::optional<std::string> support,
+                                                                std::optional<std::string> marketing) {
+    ASCResource<AppStoreVersionLocalizationAttributes> resource{
+        std::move(id), "appStoreVersionLocalizations", {}};
+    resource.attributes.locale = std::move(locale);
+    resource.attributes.supportUrl = std::move(support);
+    resource.attributes.marketingUrl = std::move(marketing);
+    return resource;
+}
+
+const PlatformContext next{ASCPlatform::iOS, AppStoreVersionStateClass::editable, "1.2",
+                           "PREPARE_FOR_SUBMISSION", "ver-1"};
+
+// MARK: - Version bump
+
+class VersionBumpTest : public MetadataControllerFixture {};
+
+TEST_F(VersionBumpTest, CreatesTheVersionRefreshesAndSelectsIt) {
+    world.edit("v1", {{"appStoreState", "READY_FOR_SALE"}});  // iOS has no next version now
+    auto controller = makeController(makeApp());
+    pullAndWait(*controller);
+    ASSERT_EQ(controller->selectedContext()->id(), "IOS-live");
+    EXPECT_TRUE(controller->canBumpVersion());
+    EXPECT_EQ(controller->suggestedNextVersion(), "2.2.0");
+    std::vector<Status> statuses;
+    QObject::connect(controller.get(), &MetadataController::statusChanged,
+                     [&] { statuses.push_back(controller->operationStatus()); });
+
+    std::optional<MetadataController::BumpVersionOutcome> outcome;
+    controller->bumpVersion(" 2.2.0\n", [&](auto result) { outcome = std::move(result); });
+    ASSERT_TRUE(processUntil([&] { return outcome.has_value(); }));
+
+    ASSERT_TRUE(outcome->success);
+    ASSERT_TRUE(outcome->versionId);
+    EXPECT_EQ(outcome->versionString, "2.2.0");
+    EXPECT_EQ(statuses.front(), Status::pushing(0, 2, "Creating iOS v2.2.0 on ASC…"));
+    EXPECT_EQ(statuses[1], Status::pushing(1, 2, "Refreshing contexts…"));
+    ASSERT_TRUE(controller->selectedContext());
+    EXPECT_EQ(controller->selectedContext()->id(), "IOS-editable");
+    EXPECT_EQ(controller->selectedContext()->versionString, "2.2.0");
+    EXPECT_EQ(ContextsStore(root).load()->selectedContextId, "IOS-editable");
+    EXPECT_EQ(
+        outcome->message,
+        "Created iOS v2.2.0 (id " + outcome->versionId->substr(0, 8) +
+            "). You're now editing this version — run Build & Upload + Submit when ready.\nℹ️ Tip: "
+            "pick "
+            "the "
+            "Xcode project in Ship → Pick…, and the next bump will also update MARKETING_VERSION for you.");
+    EXPECT_EQ(controller->operationStatus(), Status::completedWith(outcome->message));
+}
+
+TEST_F(VersionBumpTest, RefusalsAndAppStoreConnectErrorsCreateNothing) {
+    auto controller = makeController(makeApp());
+    pullAndWait(*controller);
+    std::optional<MetadataController::BumpVersionOutcome> outcome;
+    controller->bumpVersion("  ", [&](auto result) { outcome = std::move(result); });
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->message, "New version string can't be empty.");
+
+    controller->bumpVersion("3.0", [&](auto result) { outcome = std::move(result); });
+    EXPECT_FALSE(outcome->success);
+    EXPECT_TRUE(outcome->message.starts_with("iOS already has v2.1 (")) << outcome->message;
+    EXPECT_EQ(controller->operationStatus(), Status::failedWith(outcome->message));
+    EXPECT_EQ(controller->availableContexts().size(), 3u);
+}
+
+TEST_F(VersionBumpTest, AFailedCreateIsReportedWithoutARefresh) {
+    fake = std::make_shared<FakeASCClient>();
+    const ManagedApp app = makeApp();
+    const PlatformContext live{ASCPlatform::iOS, AppStoreVersionStateClass::live, "2.0", "READY_FOR_SALE",
+                               "v0"};
+    ContextsStore(root).save({live}, "IOS-live");
+    auto controller = makeController(app);
+    fake->setFailure("createAppStoreVersion",
+                     ASCError::apiErrors({{"409", "ENTITY_ERROR", "Nope", "Not now."}}));
+
+    std::optional<MetadataController::BumpVersionOutcome> outcome;
+    controller->bumpVersion("2.1", [&](auto result) { outcome = std::move(result); });
+    ASSERT_TRUE(processUntil([&] { return outcome.has_value(); }));
+
+    EXPECT_FALSE(outcome->success);
+    EXPECT_EQ(outcome->message,
+              ASCError::apiErrors({{"409", "ENTITY_ERROR", "Nope", "Not now."}}).description());
+    EXPECT_EQ(fake->callCount("getRecentAppStoreVersions"), 0u);
+    EXPECT_EQ(controller->operationStatus().kind, Kind::failed);
+}
+
+TEST(MarketingVersionSyncTest, NoProjectGivesTheTipAndAMissingOneTheXcodeWarning) {
+    EXPECT_EQ(MetadataController::syncXcodeMarketingVersion(std::nullopt, "2.0", defaultProcessRunner()),
+              "ℹ️ Tip: pick the Xcode project in Ship → Pick…, and the next bump will also update "
+              "MARKETING_VERSION "
+              "for you.");
+    vantrel::testing::TemporaryFolder folder;
+    const auto note = MetadataController::syncXcodeMarketingVersion(folder.path() / "Gone.xcodeproj", "2.0",
+                                                                    defaultProcessRunner());
+    EXPECT_TRUE(note.starts_with("⚠️ Couldn't sync Xcode project: ")) << note;
+    EXPECT_TRUE(note.ends_with(". Set Version manually in Xcode before Build & Upload.")) << note;
+}
+
+// MARK: - Pre-flight
+
+class PreflightTest : public ::testing::Test {
+protected:
+    FakeASCClient client;
+    RecordingSleeper sleeper;
+    Logger logger{"com.quenlow.pondrel", "MetadataController"};
+    std::vector<std::string> progress;
+
+    std::string run() {
+        return MetadataController::preflightSelfHeal(
+            client, next, "100", "en-US", sleeper, logger,
+            [&](const std::string& text) { progress.push_back(text); });
+    }
+};
+
+TEST_F(PreflightTest, NoBuildIsOneLineWithTheFixAndNothingElseHappens) {
+    const auto report = run();
+    EXPECT_TRUE(report.starts_with("✗ No iOS build with marketing version v1.2 found.\n\nMost likely fix:"))
+        << report;
+    EXPECT_EQ(report.find('\n', report.find("Most likely")), std::string::npos);
+    EXPECT_EQ(client.callCount("attachBuildToAppStoreVersion"), 0u);
+    EXPECT_TRUE(sleeper.delays().empty());
+    EXPECT_EQ(client.calls("getRecentBuilds")[0].arguments["limit"], 20);
+}
+
+TEST_F(PreflightTest, AllProcessingNamesTheNewestBuildAndAttachesNothing) {
+    client.enqueueAnswer("getRecentBuilds",
+                         Builds{build("b2", "PROCESSING", "42"), build("b1", "PROCESSING", "41")});
+    const auto report = run();
+    EXPECT_EQ(
+        report,
+        "⚠️ Newest iOS build (#42 for v1.2) is still PROCESSING on Apple's side. Wait for it to finish, "
+        "or "
+        "proceed with the older VALID build below.\n✗ No VALID iOS build available yet for v1.2 — Apple is "
+        "still processing #42. Submit will fail.");
+}
+
+TEST_F(PreflightTest, ChoosesTheNewestValidBuildDeclaresComplianceAttachesAndPolls) {
+    client.enqueueAnswer("getRecentBuilds",
+                         Builds{build("b3", "PROCESSING", "43"), build("abcdefghij", "VALID")});
+    client.enqueueAnswer("getRecentBuilds", Builds{build("abcdefghij", "VALID")});  // not yet propagated
+    client.enqueueFailure("getRecentBuilds", ASCError::httpStatus(500, std::nullopt));
+    client.enqueueAnswer("getRecentBuilds", Builds{build("abcdefghij", "VALID", std::nullopt, false)});
+    client.enqueueAnswer(
+        "getAppStoreVersionLocalizations",
+        Localizations{localization("l-de", "de-DE", " ", std::nullopt),
+                      localization("l-en", "en-US", "https://s.example", "https://m.example"),
+                      localization("l-fr", "fr-FR", std::nullopt, std::nullopt)});
+
+    const auto report = run();
+
+    EXPECT_EQ(
+        report,
+        "⚠️ Newest iOS build (#43 for v1.2) is still PROCESSING on Apple's side. Wait for it to finish, "
+        "or proceed with the older VALID build below.\n"
+        "Selected build #abcdefgh (abcdefgh) for submission.\n"
+        "✓ Set usesNonExemptEncryption=false on build #abcdefgh.\n"
+        "✓ Attached build #abcdefgh to AppStoreVersion v1.2.\n"
+        "✓ Verify: compliance flag propagated.\n"
+        "✓ Copied Support URL from en-US to de-DE.\n"
+        "✓ Copied Support URL from en-US to fr-FR.\n"
+        "✓ Copied Marketing URL from en-US to de-DE.\n"
+        "✓ Copied Marketing URL from en-US to fr-FR.");
+    EXPECT_EQ(sleeper.delays(), (std::vector<double>{3, 5, 7}));
+    const auto updates = client.calls("updateAppStoreVersionLocalization");
+    ASSERT_EQ(updates.size(), 4u);
+    EXPECT_EQ(updates[0].arguments["supportUrl"], "https://s.example");
+    EXPECT_TRUE(updates[0].arguments["description"].is_null());
+    EXPECT_EQ(client.calls("attachBuildToAppStoreVersion")[0].arguments["versionId"], "ver-1");
+    EXPECT_EQ(progress.front(), "Pre-flight: listing recent builds…");
+    EXPECT_EQ(progress.back(), "Pre-flight: checking per-locale URLs…");
+}
+
+TEST_F(PreflightTest, AnUnpropagatedFlagWarnsAfterFivePollsAndMissingSourceURLsAreNamed) {
+    client.enqueueAnswer("getRecentBuilds", Builds{build("b1", "VALID", "7", true)});
+    client.setFailure("getRecentBuilds", ASCError::httpStatus(500, std::nullopt));
+    client.enqueueAnswer("getAppStoreVersionLocalizations",
+                         Localizations{localization("l-fr", "fr-FR", std::nullopt, std::nullopt),
+                                       localization("l-de", "de-DE", "", std::nullopt)});
+    const auto report = run();
+    EXPECT_NE(report.find("✓ Build #7 already has compliance declared."), std::string::npos);
+    EXPECT_NE(report.find("⚠️ Verify: compliance flag still nil after 40s of polling."),
+              std::string::npos);
+    EXPECT_TRUE(
+        report.ends_with("✗ Support URL missing in de-DE, fr-FR AND in source (en-US) — add one on ASC web → "
+                         "App Information → URLs (this populates source so we can copy it next time)."))
+        << report;
+    EXPECT_EQ(sleeper.delays(), (std::vector<double>{3, 5, 7, 10, 15}));
+    EXPECT_EQ(client.callCount("setBuildEncryptionExempt"), 0u);
+    EXPECT_EQ(client.callCount("updateAppStoreVersionLocalization"), 0u);
+}
+
+TEST_F(PreflightTest, UnlistableBuildsEndThePreflightInOneLine) {
+    client.setFailure("getRecentBuilds", ASCError::networkFailure("offline"));
+    EXPECT_EQ(run(),
+              "Self-heal: could not list builds: " + ASCError::networkFailure("offline").description());
+}
+
+// MARK: - Submission
+
+class SubmissionTest : public MetadataControllerFixture {
+protected:
+    std::unique_ptr<MetadataController> ready() {
+        fake = std::make_shared<FakeASCClient>();
+        const ManagedApp app = makeApp(" 100 ");
+        ContextsStore(root).save({next}, "IOS-editable");
+        auto controller = makeController(app);
+        return controller;
+    }
+    MetadataController::SubmitForReviewOutcome submit(MetadataController& controller) {
+        std::optional<MetadataController::SubmitForReviewOutcome> outcome;
+        controller.submitForReview([&](auto result) { outcome = std::move(result); });
+        EXPECT_TRUE(processUntil([&] { return outcome.has_value(); }));
+        return *outcome;
+    }
+};
+
+TEST_F(SubmissionTest, CreatesASubmissionAttachesTheVersionAndSubmits) {
+    auto controller = ready();
+    ASCResource<ReviewSubmissionAttributes> created{"rs-1234567890", "reviewSubmissions", {}};
+    fake->enqueueAnswer("createReviewSubmission", created);
+    std::vector<Status> statuses;
+    QObject::connect(controller.get(), &MetadataController::statusChanged,
+                     [&] { statuses.push_back(controller->operationStatus()); });
+
+    const auto outcome = submit(*controller);
+
+    EXPECT_TRUE(outcome.success);
+    EXPECT_EQ(outcome.message, "Submitted v1.2 for review.");
+    EXPECT_EQ(outcome.reviewSubmissionId, "rs-1234567890");
+    EXPECT_EQ(outcome.stateAfter, "WAITING_FOR_REVIEW");
+    EXPECT_FALSE(outcome.reusedExistingDraft);
+    EXPECT_TRUE(outcome.selfHealReport.starts_with("✗ No iOS build")) << outcome.selfHealReport;
+    EXPECT_EQ(fake->calls("createReviewSubmission")[0].arguments["appId"], "100");
+    EXPECT_EQ(fake->calls("addReviewSubmissionItem")[0].arguments["appStoreVersionId"], "ver-1");
+    EXPECT_NE(
+        std::find(statuses.begin(), statuses.end(), Status::pushing(2, 4, "Created submission rs-12345")),
+        statuses.end());
+    EXPECT_EQ(controller->operationStatus(), Status::completedWith("Submitted v1.2 for review."));
+}
+
+TEST_F(SubmissionTest, ADraftIsReusedAndADuplicateItemIsNoFailure) {
+    auto controller = ready();
+    fake->enqueueAnswer("getDraftReviewSubmission", std::optional<ASCResource<ReviewSubmissionAttributes>>(
+                                                        {"rs1", "reviewSubmissions", {}}));
+    fake->enqueueFailure(
+        "addReviewSubmissionItem",
+        ASCError::apiErrors({{"409", "ENTITY_ERROR.RELATIONSHIP.INVALID.DUPLICATE", "Dup", "x"}}));
+    const auto outcome = submit(*controller);
+    EXPECT_TRUE(outcome.success);
+    EXPECT_TRUE(outcome.reusedExistingDraft);
+    EXPECT_EQ(outcome.message, "Re-used existing draft and submitted v1.2 for review.");
+    EXPECT_EQ(fake->callCount("createReviewSubmission"), 0u);
+    EXPECT_EQ(fake->calls("submitReviewSubmission")[0].arguments["id"], "rs1");
+}
+
+TEST_F(SubmissionTest, AFailureAfterThePreflightKeepsItsReport) {
+    auto controller = ready();
+    fake->enqueueAnswer("createReviewSubmission", ASCResource<ReviewSubmissionAttributes>{"rs2", "", {}});
+    fake->setFailure("addReviewSubmissionItem", ASCError::apiErrors({{"409", std::nullopt, "Other", "y"}}));
+    const auto outcome = submit(*controller);
+    EXPECT_FALSE(outcome.success);
+    EXPECT_FALSE(outcome.reviewSubmissionId);
+    EXPECT_FALSE(outcome.reusedExistingDraft);
+    EXPECT_FALSE(outcome.selfHealReport.empty());
+    EXPECT_EQ(fake->callCount("submitReviewSubmission"), 0u);
+    EXPECT_EQ(controller->operationStatus(), Status::failedWith(outcome.message));
+}
+
+TEST_F(SubmissionTest, WithoutAnIdOrAContextNothingIsAsked) {
+    fake = std::make_shared<FakeASCClient>();
+    auto controller = makeController(makeApp("  "));
+    EXPECT_EQ(submit(*controller).message, "App Store ID is empty.");
+    EXPECT_EQ(fake->calls().size(), fake->calls("getApps").size());
+}
+
+}  // namespace
+}  // namespace vantrel::app::testing

@@ -1,0 +1,142 @@
+// The metadata sheets as widgets, offscreen: keys, focus and what the buttons do.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "Vantrel/Design/TokenLabel.hpp"
+#include "Vantrel/Metadata/Views/AddLocaleSheet.hpp"
+#include "Vantrel/Metadata/Views/DiffView.hpp"
+#include "Vantrel/Metadata/Views/GlossaryEditor.hpp"
+#include "tests/support/FakePushReviewController.hpp"
+
+namespace vantrel::app {
+namespace {
+
+using vantrel::testing::FakePushReviewController;
+
+class AnsweringAlerts final : public Alerts {
+public:
+    void notice(const QString&, const QString&) override {}
+    bool confirm(const QString& title, const QString&, const QString& action, Role role) override {
+        asked.push_back(title);
+        EXPECT_EQ(action, QStringLiteral("Push"));
+        EXPECT_EQ(role, Role::destructive);
+        return answer;
+    }
+    bool answer = true;
+    std::vector<QString> asked;
+};
+
+TEST(DiffViewTest, EscapeDoesNothingWhileTheControllerIsBusy) {
+    FakePushReviewController controller;
+    controller.setPending({PendingChange("de-DE", FieldType::name, "", "Notizen", true)});
+    AnsweringAlerts alerts;
+    DiffView view(controller, &alerts);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_TRUE(view.checkBox("de-DE/name")->isChecked());
+
+    view.pushButton()->click();
+    ASSERT_EQ(alerts.asked, (std::vector<QString>{QStringLiteral("Push 1 change to App Store Connect?")}));
+    ASSERT_EQ(controller.pushes.size(), 1u);
+    controller.setStatus({MetadataStatus::Kind::pushing, 0, 1, QStringLiteral("Resolving ASC IDs…")});
+    EXPECT_FALSE(view.cancelButton()->isEnabled());
+    QTest::keyClick(&view, Qt::Key_Escape);
+    view.close();
+    EXPECT_TRUE(view.isVisible());
+
+    controller.setStatus({MetadataStatus::Kind::failed, 0, 0, QStringLiteral("App Store ID is empty.")});
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_FALSE(view.isVisible());
+    EXPECT_EQ(view.result(), QDialog::Rejected);
+}
+
+TEST(DiffViewTest, ARowTickChangesTheSelectionAndADeclinedAlertSendsNothing) {
+    FakePushReviewController controller;
+    controller.setPending({PendingChange("de-DE", FieldType::name, "a", "b", false),
+                           PendingChange("fr-FR", FieldType::name, "a", "", false)});
+    AnsweringAlerts alerts;
+    alerts.answer = false;
+    DiffView view(controller, &alerts);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.checkBox("fr-FR/name")->click();
+    EXPECT_EQ(view.pushButton()->text(), QStringLiteral("Push 1 change"));
+    EXPECT_EQ(view.selectionButton()->text(), QStringLiteral("Select all"));
+    view.pushButton()->click();
+    EXPECT_TRUE(controller.pushes.empty());
+}
+
+TEST(AddLocaleSheetTest, ReturnAddsTheFirstCodeOnce) {
+    std::vector<std::string> created;
+    AddLocaleSheet sheet({"fr-FR", "ja"}, [&](const std::string& code) { created.push_back(code); });
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    EXPECT_EQ(sheet.list()->count(), 2);
+    QTest::keyClick(sheet.searchField(), Qt::Key_Return);
+    EXPECT_EQ(created, (std::vector<std::string>{"fr-FR"}));
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+TEST(AddLocaleSheetTest, WithNothingToAddOnlyCancelWorks) {
+    int calls = 0;
+    AddLocaleSheet sheet({}, [&](const std::string&) { ++calls; });
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    EXPECT_EQ(sheet.list(), nullptr);
+    EXPECT_FALSE(sheet.addButton()->isEnabled());
+    QTest::keyClick(&sheet, Qt::Key_Escape);
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(GlossaryEditorTest, TypingAWordInARowKeepsItsFocusAndWritesBack) {
+    GlossaryEditorModel model(Glossary{{"de-DE", {{"invoice", "Rechnung"}}}});
+    GlossaryEditor editor(model);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    ASSERT_EQ(editor.rows().size(), 1u);
+    QLineEdit* target = editor.rows()[0].target;
+    target->setFocus();
+    QApplication::setActiveWindow(&editor);
+    target->end(false);
+    QTest::keyClicks(target, "sbetrag");
+    QApplication::processEvents();
+    EXPECT_EQ(model.glossary().at("de-DE").at("invoice"), "Rechnungsbetrag");
+    ASSERT_EQ(editor.rows().size(), 1u);
+    EXPECT_EQ(editor.rows()[0].target, target);
+    EXPECT_TRUE(target->hasFocus());
+}
+
+TEST(GlossaryEditorTest, AddRowAddsOnReturnAndAnOutsideChangeReplacesTheRows) {
+    GlossaryEditorModel model;
+    GlossaryEditor editor(model);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    EXPECT_TRUE(editor.emptyText()->isVisible());
+    EXPECT_EQ(editor.localePicker()->currentText(), QStringLiteral("de-DE"));
+    EXPECT_EQ(editor.localePicker()->count(), 40);
+    QTest::keyClicks(editor.sourceField(), "invoice");
+    QTest::keyClick(editor.targetField(), Qt::Key_Return);  // no target yet: nothing
+    EXPECT_TRUE(model.glossary().empty());
+    EXPECT_FALSE(editor.addButton()->isEnabled());
+    QTest::keyClicks(editor.targetField(), "Rechnung");
+    EXPECT_TRUE(editor.addButton()->isEnabled());
+    QTest::keyClick(editor.targetField(), Qt::Key_Return);
+    EXPECT_EQ(model.glossary(), (Glossary{{"de-DE", {{"invoice", "Rechnung"}}}}));
+    EXPECT_EQ(editor.sourceField()->text(), QString());
+    EXPECT_EQ(editor.rows().size(), 1u);
+
+    model.setGlossary({{"fr-FR", {{"a", "b"}, {"c", "d"}}}});
+    ASSERT_EQ(editor.rows().size(), 2u);
+    EXPECT_EQ(editor.rows()[1].source->text(), QStringLiteral("c"));
+}
+
+}  // namespace
+}  // namespace vantrel::app

@@ -1,0 +1,231 @@
+// app-screens: the helper of tests/Vantrel/Screens/run.
+//
+//   app-screens grab <pid> <file.png>   waits until the X screen shows something and stops changing,
+//                                       then saves it; fails when the process <pid> ends first or
+//                                       nothing shows within a minute
+//   app-screens seed                    fills the data store of the current HOME with a few apps,
+//                                       their saved platform contexts and two pushes of Quill
+//                                       Journal, and marks onboarding and the coach-mark tour as
+//                                       done; Quill Journal's editable version holds the texts of
+//                                       all 40 store locales
+//   app-screens differ <a.png> <b.png> <width>
+//                                       succeeds when the two screens differ left of <width>
+//   app-screens link <keyID> <issuerID> <key.pem>
+//                                       gives the seeded Quill Journal (waiting for review) its App
+//                                       Store ID 1000000002 and stores the key as the global one
+#include <signal.h>
+#include <sys/types.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QSettings>
+#include <QThread>
+
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/Paths.hpp"
+#include "Core/Metadata/AppleLocales.hpp"
+#include "Core/Metadata/MetadataFolder.hpp"
+#include "Core/Metadata/PushHistoryEntry.hpp"
+#include "Core/Stores/ContextsStore.hpp"
+#include "Core/Stores/CoreStore.hpp"
+#include "Core/Stores/KeychainStore.hpp"
+
+namespace {
+
+using namespace vantrel;
+
+// Something shows when the screen is not one flat colour.
+bool showsSomething(const QImage& image) {
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 7) {
+        for (int x = 0; x < image.width(); x += 7) {
+            if (image.pixel(x, y) != first)
+                return true;
+        }
+    }
+    return false;
+}
+
+int grab(pid_t pid, const QString& file) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        std::fprintf(stderr, "app-screens: no screen\n");
+        return EXIT_FAILURE;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    QImage previous;
+    int stableRounds = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (::kill(pid, 0) != 0) {
+            std::fprintf(stderr, "app-screens: the program ended before its window showed\n");
+            return EXIT_FAILURE;
+        }
+        QThread::msleep(500);
+        QGuiApplication::processEvents();
+        const QImage current = screen->grabWindow(0).toImage();
+        if (!current.isNull() && showsSomething(current) && current == previous) {
+            if (++stableRounds >= 3) {
+                if (!current.save(file)) {
+                    std::fprintf(stderr, "app-screens: could not save %s\n", qPrintable(file));
+                    return EXIT_FAILURE;
+                }
+                return EXIT_SUCCESS;
+            }
+        } else {
+            stableRounds = 0;
+        }
+        previous = current;
+    }
+    std::fprintf(stderr, "app-screens: nothing stable showed on the screen within a minute\n");
+    return EXIT_FAILURE;
+}
+
+// Every locale pulled, with a few cells that need attention: an edit not pushed yet, a keyword list
+// over its limit and a locale whose promotional text is still missing.
+void seedFortyLocales(const MetadataFolder& folder) {
+    for (const auto code : AppleLocales::all) {
+        const std::string locale(code);
+        const std::pair<FieldType, std::string> texts[] = {
+            {FieldType::name, "Quill Journal"},
+            {FieldType::subtitle, "Daily notes, calm and private"},
+            {FieldType::description,
+             "Write a line a day. Quill Journal keeps your entries, moods and photos in one "
+             "quiet place (" +
+                 locale + ")."},
+            {FieldType::promotionalText, locale == "ja" ? "" : "New: weekly reflections."},
+            {FieldType::releaseNotes, "Fixes and improvements."},
+            {FieldType::keywords, "journal,diary,notes,mood,writing"},
+        };
+        for (const auto& [field, text] : texts) {
+            folder.write(text, locale, field, files::Flush::none);
+            folder.writeShadow(text, locale, field, files::Flush::none);
+        }
+    }
+    folder.write("Quill Journal: Diary", "de-DE", FieldType::name, files::Flush::none);
+    folder.write(std::string(104, 'k'), "fr-FR", FieldType::keywords, files::Flush::none);
+    std::vector<std::string> locales(AppleLocales::all.begin(), AppleLocales::all.end());
+    folder.flush(locales);
+}
+
+int seed() {
+    CoreStore store(paths::appDataFolder() / "vantrel.store");
+    struct Seed {
+        const char* id;
+        const char* name;
+        const char* slug;
+        const char* state;  // none: never pulled
+        const char* version;
+        AppStoreVersionStateClass stateClass;
+        ASCPlatform platform;
+    };
+    const Seed seeds[] = {
+        {"1b7e0c2a-5d3f-4c1e-9a8b-000000000001", "Pebble Notes", "pebble-notes", "READY_FOR_SALE", "3.2",
+         AppStoreVersionStateClass::live, ASCPlatform::iOS},
+        {"1b7e0c2a-5d3f-4c1e-9a8b-000000000002", "Quill Journal", "quill-journal", "WAITING_FOR_REVIEW",
+         "2.1", AppStoreVersionStateClass::editable, ASCPlatform::iOS},
+        {"1b7e0c2a-5d3f-4c1e-9a8b-000000000003", "Harbor Tides", "harbor-tides", "REJECTED", "1.4",
+         AppStoreVersionStateClass::editable, ASCPlatform::macOS},
+        {"1b7e0c2a-5d3f-4c1e-9a8b-000000000004", "Lumen Timer", "lumen-timer", nullptr, "",
+         AppStoreVersionStateClass::live, ASCPlatform::iOS},
+    };
+    const std::filesystem::path documents = paths::homeFolder() / "Documents" / "Pondrel";
+    for (const auto& seed : seeds) {
+        ManagedApp app;
+        app.id = seed.id;
+        app.slug = seed.slug;
+        app.displayName = seed.name;
+        app.bundleId = std::string("com.example.") + seed.slug;
+        store.insert(app);
+        if (seed.state) {
+            PlatformContext context{seed.platform, seed.stateClass, seed.version, seed.state, "version-1"};
+            ContextsStore(documents / seed.slug).save({context}, context.id());
+            if (std::string(seed.slug) == "quill-journal")
+                seedFortyLocales(MetadataFolder(documents / seed.slug).scoped(context));
+        }
+    }
+    // The welcome sheet and the tour have been seen, so the screens show the apps alone.
+    QSettings settings(QStringLiteral("Pondrel"), QStringLiteral("Vantrel"));
+    settings.setValue(QStringLiteral("onboarding.hasCompletedActivation.v1"), true);
+    settings.setValue(QStringLiteral("onboarding.hasSeenCoachmarks.v1"), true);
+    // Two pushes of Quill Journal for its History tab: one run with a refused field, one older.
+    const std::string quill = "1b7e0c2a-5d3f-4c1e-9a8b-000000000002";
+    const TimePoint now = std::chrono::system_clock::now();
+    const auto row = [&](std::chrono::minutes ago, const char* locale, FieldType field, const char* before,
+                         const char* after, bool success, std::optional<std::string> error, const char* run) {
+        return PushHistoryEntry(now - ago, locale, field, before, after, success, std::move(error),
+                                std::string(run), std::string("2.1"), std::string("IOS"),
+                                std::string("editable"), quill);
+    };
+    const char* recent = "5c1d2e3f-0000-4000-8000-000000000001";
+    const char* older = "5c1d2e3f-0000-4000-8000-000000000002";
+    PushHistoryEntry::insert(
+        store, {row(std::chrono::minutes(95), "en-US", FieldType::description,
+                    "A journal for every day.\nPrivate by design.",
+                    "A journal for every day.\nPrivate by design, synced everywhere.\nNo ads.", true,
+                    std::nullopt, recent),
+                row(std::chrono::minutes(95), "en-US", FieldType::keywords, "journal,diary",
+                    "journal,diary,notes,mood", true, std::nullopt, recent),
+                row(std::chrono::minutes(95), "de-DE", FieldType::subtitle, "Dein Tagebuch",
+                    "Dein privates Tagebuch für jeden Tag", false,
+                    std::string("The subtitle can't be longer than 30 characters."), recent),
+                row(std::chrono::hours(30), "en-US", FieldType::name, "Quill", "Quill Journal", true,
+                    std::nullopt, older)});
+    return EXIT_SUCCESS;
+}
+
+int differ(const QString& first, const QString& second, int width) {
+    const QImage a(first);
+    const QImage b(second);
+    if (a.isNull() || b.isNull()) {
+        std::fprintf(stderr, "app-screens: cannot read the screens\n");
+        return EXIT_FAILURE;
+    }
+    const QRect left(0, 0, width, std::min(a.height(), b.height()));
+    return a.copy(left) == b.copy(left) ? EXIT_FAILURE : EXIT_SUCCESS;
+}
+
+int link(const std::string& keyID, const std::string& issuerID, const std::filesystem::path& pem) {
+    CoreStore store(paths::appDataFolder() / "vantrel.store");
+    auto app = store.app("1b7e0c2a-5d3f-4c1e-9a8b-000000000002");
+    if (!app) {
+        std::fprintf(stderr, "app-screens: seed first\n");
+        return EXIT_FAILURE;
+    }
+    app->appStoreId = "1000000002";
+    store.save(*app);
+    const KeychainStore keychain;
+    keychain.setString(keyID, KeychainStore::AccountKey::ascKeyID);
+    keychain.setString(issuerID, KeychainStore::AccountKey::ascIssuerID);
+    keychain.setString(files::readFileIfExists(pem).value_or(""),
+                       KeychainStore::AccountKey::ascPrivateKeyPEM);
+    return EXIT_SUCCESS;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "seed")
+        return seed();
+    if (argc == 5 && std::string(argv[1]) == "differ")
+        return differ(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
+    if (argc == 5 && std::string(argv[1]) == "link")
+        return link(argv[2], argv[3], argv[4]);
+    if (argc != 4 || std::string(argv[1]) != "grab") {
+        std::fprintf(
+            stderr,
+            "usage: app-screens grab <pid> <file.png> | seed | differ <a.png> <b.png> <width> | link <keyID> "
+            "<issuerID> <key.pem>\n");
+        return 2;
+    }
+    QGuiApplication application(argc, argv);
+    return grab(static_cast<pid_t>(std::atoi(argv[2])), QString::fromLocal8Bit(argv[3]));
+}

@@ -1,0 +1,254 @@
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include "Core/Stores/ContextsStore.hpp"
+#include "Vantrel/Foundation/EventBus.hpp"
+#include "Vantrel/Foundation/NotificationNames.hpp"
+#include "Vantrel/Foundation/UsageSignals.hpp"
+#include "Vantrel/Settings/SettingsTab.hpp"
+#include "Vantrel/Shell/RootNavigator.hpp"
+#include "tests/support/ShellWorld.hpp"
+
+namespace vantrel::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+using vantrel::testing::testUUID;
+
+class RootNavigatorTest : public ::testing::Test, protected vantrel::testing::ShellWorld {
+protected:
+    std::vector<QString> reviewChecks;
+    fs::path signalFile = home.home() / "signals.jsonl";
+    std::unique_ptr<RootNavigator> navigator;
+
+    void SetUp() override {
+        UsageSignals::configure(std::make_shared<UsageSignalWriter>(signalFile, "APP"));
+        makeNavigator();
+    }
+    void TearDown() override {
+        navigator.reset();
+        UsageSignals::shutdown();
+    }
+    void makeNavigator() {
+        navigator = std::make_unique<RootNavigator>(
+            RootNavigator::Dependencies{&apps,
+                                        &index,
+                                        &settings,
+                                        &scheduler,
+                                        [this] { return credentials; },
+                                        [this](const QString& source) { reviewChecks.push_back(source); },
+                                        {}});
+    }
+    void indexWithHeadline(const ManagedApp& app, const PlatformContext& context) {
+        const fs::path documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
+        ContextsStore(documents / "Pondrel" / app.slug).save({context}, std::nullopt);
+        index.rebuild(apps.apps());
+        pool.runAll();
+        QCoreApplication::processEvents();
+    }
+    std::vector<std::string> signalNames() {
+        UsageSignals::configure(
+            std::make_shared<UsageSignalWriter>(home.home() / "other.jsonl", "APP"));  // flushes
+        std::vector<std::string> names;
+        std::ifstream in(signalFile);
+        for (std::string line; std::getline(in, line);)
+            names.push_back(JSON::parse(line)["name"]);
+        return names;
+    }
+    void completeOnboarding() { settings.setValue(SettingsKeys::hasCompletedActivation, true); }
+};
+
+TEST_F(RootNavigatorTest, FirstLaunchShowsTheSetUpEmptyStateUnderTheWelcomeSheet) {
+    EXPECT_EQ(navigator->detail(), RootNavigator::Detail::emptyState);
+    EXPECT_FALSE(navigator->hasASCCredentials());
+    EXPECT_TRUE(navigator->welcomeSheetShown());
+    EXPECT_EQ(RootNavigator::emptyStateTitle(false), "Connect App Store Connect first");
+    EXPECT_EQ(RootNavigator::emptyStateTitle(true), "Import your apps");
+
+    QSignalSpy welcome(navigator.get(), &RootNavigator::welcomeSheetChanged);
+    credentials = true;  // a key was added in the sheet
+    navigator->dismissWelcomeSheet();
+    EXPECT_FALSE(navigator->welcomeSheetShown());
+    EXPECT_EQ(welcome.count(), 1);
+    EXPECT_TRUE(navigator->hasASCCredentials()) << "credentials not re-read when onboarding completed";
+    navigator->dismissWelcomeSheet();
+    EXPECT_EQ(signalNames(), std::vector<std::string>{"Onboarding.completed"});
+    scheduler.advance(5000);
+    EXPECT_FALSE(navigator->coachmarks().activeStep()) << "a tour without apps";
+
+    navigator->showWelcomeTour();
+    EXPECT_TRUE(navigator->welcomeSheetShown());
+}
+
+TEST_F(RootNavigatorTest, TheLegacyWelcomeFlagHidesTheSheetForGood) {
+    settings.setValue(SettingsKeys::hasSeenWelcomeCarousel, true);
+    EXPECT_FALSE(navigator->welcomeSheetShown());
+    navigator->showWelcomeTour();
+    EXPECT_FALSE(navigator->welcomeSheetShown());
+}
+
+TEST_F(RootNavigatorTest, ACreatedAppIsSelectedAndItsPullRequested250msLater) {
+    const auto app = addApp(1, "Pebble");
+    QSignalSpy posted(&EventBus::instance(), &EventBus::posted);
+    navigator->appCreated(app.id, true);
+    EXPECT_EQ(navigator->selection(), SidebarSelection::app(app.id));
+    scheduler.advance(249);
+    EXPECT_EQ(posted.count(), 0);
+    scheduler.advance(1);
+    ASSERT_EQ(posted.count(), 1);
+    EXPECT_EQ(posted[0][0].toString(), NotificationNames::metadataAutoPullRequested);
+    EXPECT_EQ(posted[0][1].toMap().value("appID").toUuid(),
+              QUuid::fromString(QString::fromStdString(app.id)));
+
+    navigator->appCreated(app.id, false);
+    scheduler.advance(1000);
+    EXPECT_EQ(posted.count(), 1);
+    const auto names = signalNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "App.added"), 2);
+}
+
+TEST_F(RootNavigatorTest, FiveAdditionsLeadToOneReviewCheck1500msAfterTheLast) {
+    for (int n = 1; n <= 5; ++n) {
+        addApp(n, "App " + std::to_string(n));
+        scheduler.advance(200);
+    }
+    scheduler.advance(1299);
+    EXPECT_TRUE(reviewChecks.empty());
+    scheduler.advance(1);
+    EXPECT_EQ(reviewChecks, std::vector<QString>{"apps-added"});
+
+    navigator->removeApp(*apps.app(testUUID(1)));
+    scheduler.advance(5000);
+    EXPECT_EQ(reviewChecks.size(), 1u) << "a removal started a check";
+}
+
+TEST_F(RootNavigatorTest, RemovingAnAppCorrectsTheSelectionAndDropsItsSession) {
+    const auto a = addApp(1, "Alpha");
+    const auto b = addApp(2, "Beta");
+    navigator->setSelection(SidebarSelection::app(a.id));
+    navigator->session(a);
+    navigator->session(b);
+    navigator->removeApp(b);
+    EXPECT_EQ(navigator->selection(), SidebarSelection::app(a.id))
+        << "removing another app moved the selection";
+    EXPECT_EQ(navigator->sessions().sessions().count(b.id), 0u);
+    navigator->removeApp(a);
+    EXPECT_EQ(navigator->selection(), SidebarSelection::home());
+    EXPECT_EQ(navigator->detail(), RootNavigator::Detail::emptyState);
+    EXPECT_TRUE(navigator->sessions().sessions().empty());
+    EXPECT_FALSE(store->app(a.id)) << "the app stayed in the store";
+}
+
+TEST_F(RootNavigatorTest, AnAppThatLeavesTheStoreElsewhereSendsTheSelectionHome) {
+    const auto a = addApp(1, "Alpha");
+    addApp(2, "Beta");
+    navigator->setSelection(SidebarSelection::app(a.id));
+    EXPECT_EQ(navigator->detail(), RootNavigator::Detail::appDetail);
+    store->deleteApp(a.id);
+    apps.reload();
+    EXPECT_EQ(navigator->selection(), SidebarSelection::home());
+    EXPECT_EQ(navigator->detail(), RootNavigator::Detail::home);
+}
+
+TEST_F(RootNavigatorTest, ASelectRequestOpensTheHeadlineContextOnlyUntilTheUserMovesOn) {
+    const auto a = addApp(1, "Alpha");
+    const auto b = addApp(2, "Beta");
+    indexWithHeadline(a,
+                      {ASCPlatform::macOS, AppStoreVersionStateClass::live, "2.0", "READY_FOR_SALE", "v1"});
+    EventBus::instance().post(
+        NotificationNames::selectAppRequested,
+        {{"appID", QVariant::fromValue(QUuid::fromString(QString::fromStdString(a.id)))}});
+    EXPECT_EQ(navigator->selection(), SidebarSelection::app(a.id));
+    EXPECT_EQ(navigator->preferredContextID(), "MAC_OS-live");
+
+    navigator->setSelection(SidebarSelection::app(b.id));
+    navigator->setSelection(SidebarSelection::app(a.id));
+    EXPECT_EQ(navigator->preferredContextID(), std::nullopt);
+
+    navigator->select(b.id, true);  // no headline: no preferred context
+    EXPECT_EQ(navigator->preferredContextID(), std::nullopt);
+}
+
+TEST_F(RootNavigatorTest, MalformedSelectRequestsAreIgnored) {
+    addApp(1, "Alpha");
+    for (const QVariantMap& info :
+         {QVariantMap{}, QVariantMap{{"appID", "not a uuid"}},
+          QVariantMap{{"appID", QVariant::fromValue(QUuid::fromString(QString::fromStdString(testUUID(9))))}},
+          QVariantMap{{"appID", 42}}}) {
+        EventBus::instance().post(NotificationNames::selectAppRequested, info);
+        EXPECT_EQ(navigator->selection(), SidebarSelection::home());
+    }
+}
+
+TEST_F(RootNavigatorTest, TheFirstAppAfterOnboardingStartsTheTourOnTheFirstAppByName) {
+    completeOnboarding();
+    addApp(2, "Zephyr");
+    addApp(1, "Aurora");  // the list first grew from empty with Zephyr; Aurora sorts first
+    scheduler.advance(899);
+    EXPECT_EQ(navigator->selection(), SidebarSelection::home());
+    scheduler.advance(1);
+    EXPECT_EQ(navigator->selection(), SidebarSelection::app(testUUID(1)));
+    EXPECT_FALSE(navigator->coachmarks().activeStep());
+    scheduler.advance(300);
+    EXPECT_EQ(navigator->coachmarks().activeStep(), CoachmarkStep::tabs);
+}
+
+TEST_F(RootNavigatorTest, NoTourWhileTheAddAppSheetIsOpenAtTheMark) {
+    completeOnboarding();
+    navigator->setShowingAddApp(true);
+    addApp(1, "Aurora");
+    scheduler.advance(5000);
+    EXPECT_FALSE(navigator->coachmarks().activeStep());
+    navigator->setShowingAddApp(false);
+    addApp(2, "Borealis");  // growing, but not from empty: no new attempt
+    scheduler.advance(5000);
+    EXPECT_FALSE(navigator->coachmarks().activeStep());
+}
+
+TEST_F(RootNavigatorTest, TheTourRequestStartsItOnlyWhileAnAppIsShown) {
+    const auto a = addApp(1, "Alpha");
+    settings.setValue(SettingsKeys::hasSeenCoachmarks, true);
+    EventBus::instance().post(NotificationNames::startCoachmarkTour);
+    EXPECT_FALSE(navigator->coachmarks().activeStep());
+    navigator->setSelection(SidebarSelection::app(a.id));
+    EventBus::instance().post(NotificationNames::startCoachmarkTour);
+    EXPECT_EQ(navigator->coachmarks().activeStep(), CoachmarkStep::tabs);
+}
+
+TEST_F(RootNavigatorTest, SettingsRequestsStoreThePendingTabAndAnnounceTheKeyTab) {
+    QSignalSpy posted(&EventBus::instance(), &EventBus::posted);
+    QSignalSpy requested(navigator.get(), &RootNavigator::settingsRequested);
+    navigator->showSettings("notifications");
+    EXPECT_EQ(settings.stringValue(SettingsKeys::pendingSettingsTab), "notifications");
+    EXPECT_EQ(posted.count(), 0);
+    navigator->showSettings("asc");
+    EXPECT_EQ(settings.stringValue(SettingsKeys::pendingSettingsTab), "asc");
+    ASSERT_EQ(posted.count(), 1);
+    EXPECT_EQ(posted[0][0].toString(), NotificationNames::openASCSettings);
+    EXPECT_EQ(requested.count(), 2);
+}
+
+TEST_F(RootNavigatorTest, ContextsPersistedElsewhereRebuildTheIndex) {
+    const auto a = addApp(1, "Alpha");
+    pool.runAll();
+    const fs::path documents =
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
+    ContextsStore(documents / "Pondrel" / a.slug)
+        .save({{ASCPlatform::iOS, AppStoreVersionStateClass::live, "1.0", "READY_FOR_SALE", "v"}},
+              std::nullopt);
+    EventBus::instance().post(NotificationNames::metadataContextsPersisted, {{"source", "test"}});
+    pool.runAll();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(index.summary(a).bucket(), WorkspaceIndex::Bucket::live);
+}
+
+}  // namespace
+}  // namespace vantrel::app

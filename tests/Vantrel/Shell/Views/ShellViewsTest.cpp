@@ -1,0 +1,230 @@
+#include <fstream>
+
+#include <QBuffer>
+#include <QDialog>
+
+#include <gtest/gtest.h>
+
+#include <QFontDatabase>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "Vantrel/AppDetail/Views/AppDetailView.hpp"
+#include "Vantrel/Coachmarks/Views/CoachmarkHost.hpp"
+#include "Vantrel/Design/FocusedActions.hpp"
+#include "Vantrel/Foundation/EventBus.hpp"
+#include "Vantrel/Foundation/NotificationNames.hpp"
+#include "Vantrel/Home/AppIconCache.hpp"
+#include "Vantrel/Home/Views/AppIconView.hpp"
+#include "Vantrel/Shell/BundledFonts.hpp"
+#include "Vantrel/Shell/Views/AppSidebar.hpp"
+#include "Vantrel/Shell/Views/EmptyStateView.hpp"
+#include "Vantrel/Shell/Views/MainWindow.hpp"
+#include "Vantrel/Shell/Views/QtFontRegistrar.hpp"
+#include "tests/support/AnsweringAlerts.hpp"
+#include "tests/support/CapturedLog.hpp"
+#include "tests/support/ScriptedHTTPClient.hpp"
+#include "tests/support/ShellWorld.hpp"
+#include "tests/support/TemporaryHome.hpp"
+
+namespace vantrel::app {
+namespace {
+
+namespace fs = std::filesystem;
+using vantrel::testing::CapturedLog;
+using vantrel::testing::ManualTaskPool;
+using vantrel::testing::ScriptedExchange;
+using vantrel::testing::ScriptedHTTPClient;
+using vantrel::testing::TemporaryHome;
+
+using vantrel::testing::AnsweringAlerts;
+
+class ShellViewsTest : public ::testing::Test, protected vantrel::testing::ShellWorld {
+protected:
+    RootNavigator navigator{{&apps, &index, &settings, &scheduler, [this] { return credentials; }, {}, {}}};
+    AnsweringAlerts alerts;
+    AppIconCache icons{std::make_shared<ScriptedHTTPClient>(), pool};
+};
+
+TEST_F(ShellViewsTest, DeleteAsksAndRemovesOnlyOnRemove) {
+    const auto alpha = addApp(1, "Alpha");
+    MainWindow window(navigator, apps, index, alerts, icons, {revenue, rates, settings, {}});
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    AppSidebar& sidebar = *window.sidebar();
+    sidebar.list()->setFocus();
+
+    QTest::keyClick(sidebar.list(), Qt::Key_Delete);  // the Workspace row is selected
+    EXPECT_TRUE(alerts.questions.empty());
+
+    navigator.setSelection(SidebarSelection::app(alpha.id));
+    QTest::keyClick(sidebar.list(), Qt::Key_Delete);
+    ASSERT_EQ(alerts.questions.size(), 1u);
+    EXPECT_EQ(alerts.questions[0].title, "Remove \"Alpha\"?");
+    EXPECT_EQ(alerts.questions[0].action, "Remove");
+    EXPECT_EQ(alerts.questions[0].role, Alerts::Role::destructive);
+    EXPECT_TRUE(store->app(alpha.id)) << "Cancel removed the app";
+
+    alerts.answer = true;
+    QTest::keyClick(sidebar.list(), Qt::Key_Delete);
+    EXPECT_FALSE(store->app(alpha.id));
+    EXPECT_EQ(navigator.selection(), SidebarSelection::home());
+    EXPECT_EQ(window.currentDetail(), window.emptyState());
+}
+
+TEST_F(ShellViewsTest, TheTourRunsOverTheAppsScreenShowingTheTabsItExplainsAndIsRememberedAsSeen) {
+    const auto alpha = addApp(1, "Alpha");
+    MainWindow window(navigator, apps, index, alerts, icons, {revenue, rates, settings, {}});
+    window.show();
+    ASSERT_EQ(window.centralWidget(), window.coachmarkHost());
+    EXPECT_EQ(&window.coachmarkHost()->controller(), &navigator.coachmarks());
+    navigator.setSelection(SidebarSelection::app(alpha.id));
+    ASSERT_NE(window.appDetail(), nullptr);
+    CoachmarkController& tour = navigator.coachmarks();
+    EventBus::instance().post(NotificationNames::startCoachmarkTour);
+    EXPECT_EQ(tour.activeStep(), CoachmarkStep::tabs);
+    scheduler.advance(500);
+    EXPECT_EQ(tour.activeStep(), CoachmarkStep::tabs) << "the tab row was not found";
+
+    window.appDetail()->model().setSelectedTab(TabKind::revenue);
+    tour.advance();  // the pull button of the Metadata tab is not built yet: passed over
+    scheduler.advance(500);
+    EXPECT_EQ(tour.activeStep(), CoachmarkStep::metadataTranslate);
+    EXPECT_EQ(window.appDetail()->model().selectedTab(), TabKind::metadata);
+    tour.setActiveStep(CoachmarkStep::asoKeywords);
+    EXPECT_EQ(window.appDetail()->model().selectedTab(), TabKind::aso);
+
+    tour.dismiss();
+    EXPECT_EQ(settings.boolValue(SettingsKeys::hasSeenCoachmarks), true);
+}
+
+TEST_F(ShellViewsTest, ChoosingARowShowsTheAppsScreenAndTheSidebarPublishesAddApp) {
+    const auto alpha = addApp(1, "Alpha");
+    MainWindow window(navigator, apps, index, alerts, icons, {revenue, rates, settings, {}});
+    window.show();
+    QListWidget* list = window.sidebar()->list();
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->item(row)->data(Qt::UserRole + 1).toString() == QString::fromStdString(alpha.id))
+            list->setCurrentRow(row);
+    }
+    EXPECT_EQ(navigator.selection(), SidebarSelection::app(alpha.id));
+    EXPECT_EQ(window.currentDetail()->objectName(), "appDetail");
+    EXPECT_EQ(window.windowTitle(), "Alpha");
+    EXPECT_NE(focusedAction(FocusedActionKeys::pullAction, list), nullptr)
+        << "the menu commands do not reach the app screen from the sidebar";
+
+    QAction* addApp = focusedAction(FocusedActionKeys::addAppAction, list);
+    ASSERT_NE(addApp, nullptr);
+    addApp->trigger();
+    EXPECT_TRUE(navigator.showingAddApp());
+    EXPECT_EQ(focusedAction(FocusedActionKeys::addAppAction, window.emptyState()), nullptr);
+}
+
+TEST_F(ShellViewsTest, TheEmptyStateFollowsTheCredentials) {
+    EmptyStateView view(navigator);
+    EXPECT_EQ(view.title(), "Connect App Store Connect first");
+    EXPECT_EQ(view.primaryButtonText(), "Set up App Store Connect");
+    QSignalSpy settingsRequested(&navigator, &RootNavigator::settingsRequested);
+    view.pressPrimaryButton();
+    ASSERT_EQ(settingsRequested.count(), 1);
+    EXPECT_EQ(settingsRequested[0][0].toString(), "asc");
+
+    credentials = true;
+    navigator.refreshCredentialState();  // the application became active again
+    EXPECT_EQ(view.title(), "Import your apps");
+    EXPECT_EQ(view.primaryButtonText(), "Import your apps");
+    view.pressPrimaryButton();
+    EXPECT_TRUE(navigator.showingAddApp());
+}
+
+TEST_F(ShellViewsTest, AStoreKeptAsideIsAnnouncedOnceTheWindowShows) {
+    MainWindow window(navigator, apps, index, alerts, icons, {revenue, rates, settings, {}});
+    QSignalSpy appeared(&window, &MainWindow::contentAppeared);
+    window.setStartupNotice("Vantrel", "The old store was kept.");
+    window.show();
+    QCoreApplication::processEvents();
+    window.hide();
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(appeared.count(), 1);
+    ASSERT_EQ(alerts.notices.size(), 1u);
+    EXPECT_EQ(alerts.notices[0].second, "The old store was kept.");
+}
+
+TEST_F(ShellViewsTest, TheHomePageTitlesTheWindowAndTheNavigatorPresentsTheAddAppSheet) {
+    const auto alpha = addApp(1, "Alpha");
+    int made = 0;
+    MainWindow window(navigator, apps, index, alerts, icons, {revenue, rates, settings, [&](QWidget* parent) {
+                                                                  ++made;
+                                                                  return new QDialog(parent);
+                                                              }});
+    window.show();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Workspace"));
+    navigator.setShowingAddApp(true);
+    navigator.setShowingAddApp(true);
+    EXPECT_EQ(made, 1);
+    auto* sheet = window.findChild<QDialog*>();
+    ASSERT_TRUE(sheet && sheet->isVisible());
+    sheet->reject();
+    EXPECT_FALSE(navigator.showingAddApp());
+    navigator.select(alpha.id, false);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Alpha"));
+}
+
+TEST_F(ShellViewsTest, AnIconShowsItsImageOrThePlaceholder) {
+    // Three times as wide as high: blue, red, green thirds.
+    QImage wide(24, 8, QImage::Format_ARGB32);
+    wide.fill(Qt::red);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            wide.setPixelColor(x, y, Qt::blue);
+            wide.setPixelColor(16 + x, y, Qt::green);
+        }
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    wide.save(&buffer, "PNG");
+    auto http =
+        std::make_shared<ScriptedHTTPClient>(std::vector<ScriptedExchange>{{200, png.toStdString(), {}, {}}});
+    AppIconCache cache(http, pool);
+
+    AppIconView good("https://icons.example/a.png", 6, cache);
+    AppIconView empty("", 6, cache);
+    AppIconView notAURL("not a url", 6, cache);
+    EXPECT_EQ(pool.queued(), 1u) << "a download for an unusable address";
+    pool.runAll();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(good.showsImage());
+    EXPECT_FALSE(empty.showsImage());
+    EXPECT_FALSE(notAURL.showsImage());
+
+    // A wide image fills the square, cropped at its sides rather than letter-boxed.
+    good.resize(40, 40);
+    const QImage drawn = good.grab().toImage();
+    for (const QPoint point : {QPoint(20, 3), QPoint(3, 20), QPoint(36, 20), QPoint(20, 36)})
+        EXPECT_EQ(drawn.pixelColor(point), QColor(Qt::red)) << point.x() << "," << point.y();
+}
+
+TEST(BundledFontsRegistrationTest, RegistersRealFontsOnceAndLogsADamagedOne) {
+    TemporaryHome home;
+    const fs::path resources = home.home() / "resources";
+    fs::create_directories(resources / "Fonts");
+    const fs::path font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    ASSERT_TRUE(fs::exists(font));
+    fs::copy_file(font, resources / "Fonts" / "Brand.TTF");
+    fs::copy_file(font, resources / "Brand.TTF");  // the same name again: registered once
+    std::ofstream(resources / "Damaged.ttf") << "not a font";
+    CapturedLog log("Fonts");
+    QtFontRegistrar registrar;
+    const auto before = QFontDatabase::families().size();
+    registerBundledFonts(resources, registrar);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"Failed to register Damaged.ttf: unknown"});
+    EXPECT_GE(QFontDatabase::families().size(), before);
+}
+
+}  // namespace
+}  // namespace vantrel::app
