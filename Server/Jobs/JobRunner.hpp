@@ -21,7 +21,7 @@
 #include "Server/Foundation/JSONValue.hpp"
 #include "Server/Jobs/JobStore.hpp"
 #include "Server/Jobs/ProgressEmitter.hpp"
-#include "Server/ToolSupport/Tool.hpp"
+#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 

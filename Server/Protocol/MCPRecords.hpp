@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "Server/Foundation/JSONValue.hpp"
-#include "Server/ToolSupport/Tool.hpp"
+#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 

@@ -11,7 +11,7 @@
 #include "Server/Credentials/CredentialsResolver.hpp"
 #include "Server/Foundation/ServerLog.hpp"
 #include "Server/Registry/ToolCatalogue.hpp"
-#include "Server/ToolSupport/Tool.hpp"
+#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 

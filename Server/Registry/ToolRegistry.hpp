@@ -23,7 +23,7 @@
 
 #include "Server/Credentials/ClientMaker.hpp"
 #include "Server/Foundation/JSONValue.hpp"
-#include "Server/ToolSupport/Tool.hpp"
+#include "Server/Tools/Tool.hpp"
 
 namespace vantrel {
 class ASCError;

@@ -1,7 +1,7 @@
 #include "Server/Release/BetaSubmissionCore.hpp"
 
 #include "Core/Foundation/Text.hpp"
-#include "Server/ToolSupport/Tool.hpp"
+#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 

@@ -13,7 +13,7 @@
 #include "Core/Foundation/Crypto.hpp"
 #include "Core/Foundation/Files.hpp"
 #include "Core/Foundation/Text.hpp"
-#include "Server/ToolSupport/Tool.hpp"
+#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Core/Foundation/Text.hpp"
-#include "Server/ToolSupport/Tool.hpp"
+#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 

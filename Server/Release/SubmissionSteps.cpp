@@ -4,7 +4,7 @@
 
 #include "Core/Client/ASCError.hpp"
 #include "Server/Foundation/ServerLog.hpp"
-#include "Server/ToolSupport/Tool.hpp"
+#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 

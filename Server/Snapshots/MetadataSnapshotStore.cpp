@@ -7,7 +7,7 @@
 
 #include "Core/Foundation/Files.hpp"
 #include "Core/Foundation/Paths.hpp"
-#include "Server/ToolSupport/Tool.hpp"
+#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <charconv>
 
-#include "Server/ToolSupport/Tool.hpp"
+#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 

@@ -1,6 +1,6 @@
 #include "Server/ToolSupport/MetadataPayload.hpp"
 
-#include "Server/ToolSupport/Tool.hpp"
+#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 

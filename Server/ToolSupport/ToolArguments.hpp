@@ -20,7 +20,7 @@
 #include "Core/Metadata/FieldType.hpp"
 #include "Server/Foundation/JSONValue.hpp"
 #include "Server/ToolSupport/ArgumentList.hpp"
-#include "Server/ToolSupport/Tool.hpp"
+#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 

@@ -5,8 +5,8 @@
 
 #include "Server/ToolSupport/AppResolution.hpp"
 #include "Server/ToolSupport/MetadataPayload.hpp"
-#include "Server/ToolSupport/Tool.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
+#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 

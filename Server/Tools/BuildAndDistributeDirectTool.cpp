@@ -10,8 +10,8 @@
 #include "Core/Foundation/Files.hpp"
 #include "Core/Foundation/JSON.hpp"
 #include "Core/Foundation/Paths.hpp"
-#include "Server/ToolSupport/Tool.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
+#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 

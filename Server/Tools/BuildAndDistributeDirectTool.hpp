@@ -22,7 +22,7 @@
 
 #include "Core/Foundation/ProcessRunner.hpp"
 #include "Server/Foundation/JSONValue.hpp"
-#include "Server/ToolSupport/Tool.hpp"
+#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 

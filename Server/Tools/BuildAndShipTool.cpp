@@ -18,8 +18,8 @@
 #include "Server/Release/ReleaseArguments.hpp"
 #include "Server/Release/ReviewSubmissionCore.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
-#include "Server/ToolSupport/Tool.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
+#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 

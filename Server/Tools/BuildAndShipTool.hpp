@@ -32,7 +32,7 @@
 #include "Server/Jobs/JobStore.hpp"
 #include "Server/Jobs/ProgressEmitter.hpp"
 #include "Server/Release/SubmissionSteps.hpp"
-#include "Server/ToolSupport/Tool.hpp"
+#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 

@@ -3,8 +3,8 @@
 #include "Core/Foundation/Text.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
 #include "Server/ToolSupport/FieldPush.hpp"
-#include "Server/ToolSupport/Tool.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
+#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 

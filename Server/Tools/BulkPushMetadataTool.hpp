@@ -7,7 +7,7 @@
 
 #include "Core/Client/ASCClientProtocol.hpp"
 #include "Server/Foundation/JSONValue.hpp"
-#include "Server/ToolSupport/Tool.hpp"
+#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 

@@ -13,8 +13,8 @@
 #include "Server/Release/ReleaseArguments.hpp"
 #include "Server/Release/SubmissionSteps.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
-#include "Server/ToolSupport/Tool.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
+#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 

@@ -11,8 +11,8 @@
 #include "Server/Snapshots/MetadataSnapshotStore.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
 #include "Server/ToolSupport/MetadataPayload.hpp"
-#include "Server/ToolSupport/Tool.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
+#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 

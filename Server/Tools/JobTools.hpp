@@ -8,7 +8,7 @@
 #include "Server/Foundation/JSONValue.hpp"
 #include "Server/Jobs/JobRecords.hpp"
 #include "Server/Jobs/JobStore.hpp"
-#include "Server/ToolSupport/Tool.hpp"
+#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 

@@ -17,7 +17,7 @@
 #include "Core/PublicStore/ITunesSearchClient.hpp"
 #include "Core/Tracking/AutocompleteSweep.hpp"
 #include "Server/Foundation/JSONValue.hpp"
-#include "Server/ToolSupport/Tool.hpp"
+#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "Server/Foundation/JSONValue.hpp"
-#include "Server/ToolSupport/Tool.hpp"
+#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 

@@ -50,7 +50,8 @@ protected:
 TEST_F(RealTreeTest, TheTableIsSoundAndEveryIncludeKeepsIt) {
     ASSERT_FALSE(source.empty());
     EXPECT_EQ(lines(table.problems()), "");
-    EXPECT_TRUE(table.hasRows("Core"));
+    for (const char* library : {"Core", "Server", "Vantrel"})
+        EXPECT_TRUE(table.hasRows(library)) << library;
     EXPECT_EQ(lines(includeViolations(source, table)), "");
 }
 
@@ -70,7 +71,9 @@ struct TreeCase {
 const std::string kFloors =
     "| `Core/Foundation` | — |\n"
     "| `Core/Client` | `Core/Foundation` |\n"
-    "| `Core/Tracking` | `Core/Client` |\n";
+    "| `Core/Tracking` | `Core/Client` |\n"
+    "| `Server/Tools` | `Core/Tracking` |\n"
+    "| `Vantrel/Shell` | `Core/Tracking` |\n";
 
 class FixtureTreeTest : public ::testing::TestWithParam<TreeCase> {};
 

@@ -73,11 +73,8 @@ public:
             return;
         }
         const std::string library = libraryOf(path);
-        // Until every library has its rows, one without any is checked by the library rules alone.
-        // Once the server's and the application's rows are in, every library is checked by area.
-        const bool byArea = table_.hasRows(library);
-        const auto area = byArea ? table_.areaOf(path) : std::nullopt;
-        if (byArea && !area)
+        const auto area = table_.areaOf(path);
+        if (!area)
             problems_.push_back(path + ": lies in no row of the dependency table");
         for (const auto& line : *lines) {
             if (isProjectInclude(line))
@@ -100,9 +97,8 @@ private:
             problems_.push_back(at + "does not name its library (Core/, Server/ or Vantrel/)");
             return;
         }
-        if (target != library) {
-            if (!kLibraryUses.at(library).count(target))
-                problems_.push_back(at + "the library " + library + " may not include " + target);
+        if (target != library && !kLibraryUses.at(library).count(target)) {
+            problems_.push_back(at + "the library " + library + " may not include " + target);
             return;
         }
         if (!area)

@@ -8,7 +8,7 @@
 #include "Server/Protocol/MCPRecords.hpp"
 #include "Server/Registry/ToolCatalogue.hpp"
 #include "Server/Registry/ToolRegistry.hpp"
-#include "Server/ToolSupport/Tool.hpp"
+#include "Server/Tools/Tool.hpp"
 #include "tests/Server/ServerTestSupport.hpp"
 
 namespace vantrel::mcp {

@@ -115,8 +115,9 @@ protected:
     vantrel::testing::TemporaryHome home;
     vantrel::testing::TemporaryFolder temporary;
     std::shared_ptr<CoreStore> store = std::make_shared<CoreStore>(home.home() / "vantrel.store");
-    vantrel::testing::StandInASC standIn;
+    // The world outlives the stand-in, whose server thread may still answer a late request from it.
     vantrel::testing::StandInMetadataWorld world{threeContextWorld()};
+    vantrel::testing::StandInASC standIn;
     std::shared_ptr<vantrel::testing::FakeASCClient> fake;  // used instead of the stand-in when set
     std::shared_ptr<vantrel::testing::FakeClaudeClient> claude =
         std::make_shared<vantrel::testing::FakeClaudeClient>();
