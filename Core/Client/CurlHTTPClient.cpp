@@ -253,6 +253,7 @@ struct Exchange {
     curl_off_t seenDown = 0;
     curl_off_t seenUp = 0;
     std::stop_token stop;
+    std::optional<SteadyClock::time_point> deadline;
     std::size_t maxBodyBytes = HTTPRequest::kDefaultMaxResponseBytes;
     bool failedToStore = false;
     bool tooLarge = false;
@@ -450,6 +451,15 @@ Outcome perform(Channel& channel, const CurlURL& url, const ParsedURL& parsed, c
                 }
                 wait = std::min(wait, timeout - idle);
             }
+            if (exchange.deadline) {
+                const auto left =
+                    std::chrono::ceil<std::chrono::milliseconds>(*exchange.deadline - SteadyClock::now());
+                if (left.count() <= 0) {
+                    ending = Ending::timedOut;
+                    break;
+                }
+                wait = std::min(wait, left);
+            }
             multiResult = curl_multi_poll(channel.multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
             if (multiResult != CURLM_OK)
                 ending = Ending::multiFailed;
@@ -533,6 +543,9 @@ std::pair<std::string, HTTPResponse> CurlHTTPClient::data(const HTTPRequest& req
         }
     }
 
+    std::optional<SteadyClock::time_point> deadline;
+    if (request.deadline.count() > 0)
+        deadline = SteadyClock::now() + request.deadline;
     Hop hop{request.method, request.url, request.headers, request.body};
     std::optional<ParsedURL> origin;
     ChannelLease lease;
@@ -552,6 +565,7 @@ std::pair<std::string, HTTPResponse> CurlHTTPClient::data(const HTTPRequest& req
 
         Exchange exchange;
         exchange.stop = stop;
+        exchange.deadline = deadline;
         exchange.maxBodyBytes = request.maxResponseBytes;
         const auto outcome = perform(*lease.channel, url, *parsed, hop, request.timeout, exchange);
         if (outcome.status <= 0)

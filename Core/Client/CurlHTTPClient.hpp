@@ -10,7 +10,8 @@
 // give no HTTP response; an http address outside the rules, a malformed address or a malformed header
 // gives networkFailure before anything is sent; so do transport failures, with libcurl's description.
 // The request's timeout is the longest the exchange may stay idle (no byte moving), as with the
-// platform's requests; zero or less means no limit. A body longer than the request's maxResponseBytes
+// platform's requests; zero or less means no limit. The request's deadline, when set, bounds the
+// whole exchange from this call on, redirects included. A body longer than the request's maxResponseBytes
 // ends the transfer with networkFailure. A stop request ends the transfer at once and
 // gives cancelled. Nothing of a request or response is logged.
 //

@@ -32,6 +32,9 @@ struct HTTPRequest {
     HTTPHeaders headers;
     std::string body;
     std::chrono::milliseconds timeout{60000};  // longest idle time, as with the platform's requests
+    // The longest the whole exchange may last, redirects included, however steadily bytes trickle in;
+    // zero or less means none. Past it the request fails as a time-out.
+    std::chrono::milliseconds deadline{0};
     // The largest body accepted; a longer answer fails as a network failure rather than fill memory.
     std::size_t maxResponseBytes = kDefaultMaxResponseBytes;
 

@@ -7,7 +7,9 @@
 #include <optional>
 
 #include <unicode/regex.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
 #include "Core/Foundation/JSON.hpp"
 #include "Core/Foundation/Numbers.hpp"
@@ -38,27 +40,95 @@ std::optional<std::string> firstGroup(const icu::UnicodeString& text, const std:
     return out;
 }
 
-std::string escapedForPattern(std::string_view name) {
-    std::string out;
-    for (char c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && static_cast<unsigned char>(c) < 0x80)
-            out += '\\';
-        out += c;
+// A character of the regular-expression class \w (letters, marks, decimal digits, connector
+// punctuation, ZWNJ and ZWJ): what a \b before "id=" or "type=" looks at.
+bool isWordCharacter(UChar32 c) {
+    if (c == 0x200C || c == 0x200D)
+        return true;
+    const auto category = U_GET_GC_MASK(c);
+    return u_isUAlphabetic(c) || (category & (U_GC_M_MASK | U_GC_ND_MASK | U_GC_PC_MASK)) != 0;
+}
+
+// Whether a word boundary stands before `at`, where a word character starts (the tags' "id"/"type").
+bool wordBoundaryBefore(std::string_view text, std::size_t at) {
+    if (at == 0)
+        return true;
+    auto index = static_cast<int32_t>(at);
+    UChar32 previous = 0;
+    U8_PREV(reinterpret_cast<const uint8_t*>(text.data()), 0, index, previous);
+    return previous < 0 || !isWordCharacter(previous);
+}
+
+// The first `attribute` from `from` up to the tag's end with a word boundary before it.
+std::size_t findAttribute(std::string_view page, std::size_t from, std::size_t tagEnd,
+                          std::string_view attribute) {
+    const std::string_view tag = page.substr(0, tagEnd);  // no search runs past the tag's ">"
+    for (auto at = tag.find(attribute, from); at != std::string_view::npos;
+         at = tag.find(attribute, at + 1)) {
+        if (wordBoundaryBefore(page, at))
+            return at;
     }
-    return out;
+    return std::string_view::npos;
 }
 
-std::optional<std::string> jsonLDBlock(std::string_view name, const icu::UnicodeString& page) {
-    const auto escaped = escapedForPattern(name);
-    if (auto block =
-            firstGroup(page, R"(<script[^>]*\bid=(?:"|))" + escaped +
-                                 R"((?:"|)[^>]*\btype="application/ld\+json"[^>]*>([\s\S]*?)</script>)"))
+// The end of the id value `name` (an optional opening quote, then the name) at the first id
+// attribute from `from` that carries it; npos when none does.
+std::size_t findIdNamed(std::string_view page, std::size_t from, std::size_t tagEnd, std::string_view name) {
+    constexpr std::string_view id = "id=";
+    for (auto at = findAttribute(page, from, tagEnd, id); at != std::string_view::npos;
+         at = findAttribute(page, at + 1, tagEnd, id)) {
+        auto value = at + id.size();
+        if (value < tagEnd && page[value] == '"')
+            ++value;
+        if (value + name.size() <= tagEnd && page.substr(value, name.size()) == name)
+            return value + name.size();
+    }
+    return std::string_view::npos;
+}
+
+// Whether the tag between `from` and `tagEnd` names the block: its id (quoted or not) is `name` and
+// its type "application/ld+json", in either order.
+bool namesBlock(std::string_view page, std::size_t from, std::size_t tagEnd, std::string_view name,
+                bool idFirst) {
+    constexpr std::string_view type = "type=\"application/ld+json\"";
+    if (idFirst) {
+        const auto nameEnd = findIdNamed(page, from, tagEnd, name);
+        return nameEnd != std::string_view::npos &&
+               findAttribute(page, nameEnd, tagEnd, type) != std::string_view::npos;
+    }
+    const auto typeAt = findAttribute(page, from, tagEnd, type);
+    return typeAt != std::string_view::npos &&
+           findIdNamed(page, typeAt + type.size(), tagEnd, name) != std::string_view::npos;
+}
+
+// The content of the first script element the tag test accepts, up to the first "</script>" after
+// its tag. One pass: a tag that fails is skipped whole, since a "<script" inside it sees less of
+// the same tag; without a ">" or a closing "</script>" nothing later can match either.
+std::optional<std::string> scriptBlock(std::string_view page, std::string_view name, bool idFirst) {
+    constexpr std::string_view open = "<script";
+    constexpr std::string_view close = "</script>";
+    for (auto start = page.find(open); start != std::string_view::npos;) {
+        const auto tagEnd = page.find('>', start + open.size());
+        if (tagEnd == std::string_view::npos)
+            return std::nullopt;
+        if (namesBlock(page, start + open.size(), tagEnd, name, idFirst)) {
+            const auto end = page.find(close, tagEnd + 1);
+            if (end == std::string_view::npos)
+                return std::nullopt;
+            return std::string(page.substr(tagEnd + 1, end - tagEnd - 1));
+        }
+        start = page.find(open, tagEnd + 1);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> jsonLDBlock(std::string_view name, std::string_view page) {
+    if (auto block = scriptBlock(page, name, true))
         return block;
-    return firstGroup(page, R"(<script[^>]*\btype="application/ld\+json"[^>]*\bid=(?:"|))" + escaped +
-                                R"((?:"|)[^>]*>([\s\S]*?)</script>)");
+    return scriptBlock(page, name, false);
 }
 
-std::optional<JSON> jsonLDDictionary(std::string_view name, const icu::UnicodeString& page) {
+std::optional<JSON> jsonLDDictionary(std::string_view name, std::string_view page) {
     const auto block = jsonLDBlock(name, page);
     if (!block)
         return std::nullopt;
@@ -243,7 +313,7 @@ AppStorePageData AppStoreHTMLScraper::fetchPage(const std::string& appId, const 
 AppStorePageData AppStoreHTMLScraper::parse(std::string_view html, const std::string& appId) {
     const auto page =
         icu::UnicodeString::fromUTF8(icu::StringPiece(html.data(), static_cast<int32_t>(html.size())));
-    const auto dictionary = jsonLDDictionary("software-application", page);
+    const auto dictionary = jsonLDDictionary("software-application", html);
     AppStorePageData data;
     data.appStoreId = appId;
     data.subtitle = extractSubtitle(page);

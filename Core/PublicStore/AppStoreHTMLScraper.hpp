@@ -8,8 +8,8 @@
 //
 // Errors: fetchPage throws ASOError (invalidURL; appNotFound for 404; httpError for any other status
 // but 200; parseFailure "HTML response not UTF-8") and passes the HTTP seam's errors unchanged.
-// parse never fails: a missing or malformed piece is an absent field. Patterns run on ICU, which
-// matches multi-megabyte pages without exhausting the stack.
+// parse never fails: a missing or malformed piece is an absent field. The JSON-LD block is found by
+// one linear scan of the page, so no page, however hostile, makes the parse slower than its length.
 //
 // Thread-safety: immutable; parse is pure.
 #pragma once

@@ -4,7 +4,10 @@
 // country. No credentials. The service answers a property list and picks the country by the
 // storefront header. Each call sends at most one GET (User-Agent, X-Apple-Store-Front, "Accept:
 // application/xml,*/*") to the base address (PublicStore: the search-hints host) and never retries.
-// Property lists are read in XML and binary form; no DTD or external entity is ever loaded.
+// Property lists are read in XML and binary form; no DTD or external entity is ever loaded. A list
+// that would unfold into more than 1024 arrays and dictionaries (an XML text naming that many, a
+// binary list whose shared references multiply them) or, binary, more than 2^20 objects, is a parse
+// failure before libplist reads it: it could nest past the stack or unfold past any memory.
 //
 // Errors: ASOError (unsupportedCountry with the code as passed, invalidURL, httpError, parseFailure);
 // the HTTP seam's own errors pass unchanged.

@@ -76,6 +76,7 @@ std::pair<std::string, HTTPResponse> get(const HTTPClient& http, std::string url
     request.url = std::move(url);
     request.headers = std::move(headers);
     request.timeout = std::chrono::seconds(60);
+    request.deadline = std::chrono::seconds(60);  // a trickling answer must not hold the caller longer
     return http.data(request, stop);
 }
 

@@ -1,8 +1,8 @@
 // Core/PublicStore/PublicStore.hpp
 //
 // What the public App Store clients share: their base addresses, each a setting with the public host
-// as default and an environment variable over it, and the one GET each call sends (60-second
-// timeout, the caller's headers and nothing else, no status check).
+// as default and an environment variable over it, and the one GET each call sends (60 seconds at
+// most in all, however the bytes trickle; the caller's headers and nothing else, no status check).
 //
 //   VANTREL_ITUNES_BASE_URL         search, lookup and the legacy chart feed  https://itunes.apple.com
 //   VANTREL_SEARCH_HINTS_BASE_URL   search hints                     https://search.itunes.apple.com

@@ -187,6 +187,19 @@ TEST_F(CurlHTTPClientTest, AnIdleExchangePastTheTimeoutIsANetworkFailure) {
     EXPECT_EQ(error.text(), "Timeout was reached");
 }
 
+TEST_F(CurlHTTPClientTest, ATricklingAnswerPastTheDeadlineIsATimeOut) {
+    // A byte every 20 ms never leaves the exchange idle for the 60 s timeout.
+    server_.on("GET", "/trickle",
+               ScriptedAnswer{200, {}, std::string(100'000, 'x'), "text/plain", 0ms, 20ms});
+    auto request = get(server_.baseURL() + "/trickle");
+    request.deadline = 300ms;
+
+    const auto error = errorOf(client_, request);
+
+    EXPECT_EQ(error.kind(), ASCError::Kind::networkFailure);
+    EXPECT_EQ(error.text(), "Timeout was reached");
+}
+
 TEST_F(CurlHTTPClientTest, StoppingDuringASlowAnswerGivesCancelled) {
     // The answer would take 30 s; the test only finishes early when the stop ends the transfer.
     server_.on("GET", "/slow", ScriptedAnswer{200, {}, "late", "text/plain", 30s});

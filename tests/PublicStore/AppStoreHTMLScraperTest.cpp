@@ -58,6 +58,24 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{
             std::string(R"(<script id="other" type="application/ld+json">)") + kApplication + "</script>",
             false},
+        // A word character before "id=" is no attribute; a later id of the tag still counts.
+        BlockCase{std::string(R"(<script dataid="software-application" type="application/ld+json">)") +
+                      kApplication + "</script>",
+                  false},
+        BlockCase{std::string(R"(<script xid=x id="software-application" type="application/ld+json">)") +
+                      kApplication + "</script>",
+                  true},
+        // The type must follow the id in the first order, precede it in the second.
+        BlockCase{std::string(R"(<script type="application/ld+json" id=software-application>)") +
+                      kApplication + "</script>",
+                  true},
+        // A failed script tag does not hide the next one.
+        BlockCase{std::string(R"(<script id="software-application"><script id="software-application" )") +
+                      R"(type="application/ld+json">)" + kApplication + "</script>",
+                  true},
+        BlockCase{
+            std::string(R"(<script id="software-application" type="application/ld+json">)") + kApplication,
+            false},
         BlockCase{block("{not json"), false}, BlockCase{block("[1,2]"), false},
         BlockCase{block(R"({"applicationCategory":["Games"]})"), false}));
 
@@ -128,6 +146,21 @@ TEST(AppStoreHTMLScraperParse, FindsTheBlockInAFiveMegabytePage) {
     const auto data = AppStoreHTMLScraper::parse(html, "9");
     EXPECT_EQ(data.category, "Productivity");
     EXPECT_EQ(data.subtitle, "Notes & Lists");
+}
+
+// Pages that made the old patterns backtrack for minutes: each parses in one pass and finds nothing.
+TEST(AppStoreHTMLScraperParse, HostilePagesFindNoBlockWithoutBacktracking) {
+    std::string unclosedTags;
+    std::string unclosedBlocks;
+    for (int i = 0; i < 4000; ++i) {
+        unclosedTags += "<script id=software-application ";
+        unclosedBlocks += R"(<script id="software-application" type="application/ld+json">{)";
+    }
+    for (const auto& html : {unclosedTags, unclosedBlocks}) {
+        const auto data = AppStoreHTMLScraper::parse(html, "1");
+        EXPECT_EQ(data.category, std::nullopt);
+        EXPECT_EQ(data.subtitle, std::nullopt);
+    }
 }
 
 class AppStoreHTMLScraperFetch : public ::testing::Test {

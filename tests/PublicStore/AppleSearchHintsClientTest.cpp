@@ -80,6 +80,73 @@ TEST(AppleSearchHintsParsing, ReadsBinaryPropertyLists) {
               (std::vector<AutocompleteSuggestion>{{"notes", 0}, {"todo", 1}}));
 }
 
+// A binary list of `levels` arrays, each holding the next one `fanOut` times, the last holding one
+// string: a few bytes for levels × fanOut references that unfold into fanOut^levels strings.
+std::string sharedArrays(int levels, int fanOut) {
+    std::string objects = "bplist00";
+    std::vector<std::size_t> offsets;
+    for (int level = 0; level < levels; ++level) {
+        offsets.push_back(objects.size());
+        objects += static_cast<char>(0xA0 | fanOut);
+        for (int i = 0; i < fanOut; ++i)
+            objects += static_cast<char>(level + 1);  // one-byte references to the next object
+    }
+    offsets.push_back(objects.size());
+    objects += "\x51x";  // the ASCII string "x"
+    const std::size_t table = objects.size();
+    for (const auto offset : offsets)
+        objects += static_cast<char>(offset);  // one-byte offsets: the objects stay below 256 bytes
+    std::string trailer(32, '\0');
+    trailer[6] = 1;  // offset size
+    trailer[7] = 1;  // reference size
+    trailer[15] = static_cast<char>(offsets.size());
+    trailer[31] = static_cast<char>(table);
+    return objects + trailer;
+}
+
+TEST(AppleSearchHintsParsing, RefusesListsThatNestOrUnfoldPastTheLimits) {
+    const auto nested = [](std::size_t depth) {
+        std::string body = R"(<?xml version="1.0"?><plist version="1.0"><dict><key>hints</key>)";
+        for (std::size_t i = 0; i < depth; ++i)
+            body += "<array>";
+        for (std::size_t i = 0; i < depth; ++i)
+            body += "</array>";
+        return body + "</dict></plist>";
+    };
+    const struct {
+        const char* name;
+        std::string body;
+        bool refused;
+    } cases[] = {
+        {"shallow XML", nested(10), false},
+        {"XML nested past the limit", nested(200'000), true},
+        // Containers hidden in a comment still count: the limit cannot be talked around.
+        {"XML with containers in a comment", "<!--" + nested(2000) + "-->" + nested(1), true},
+        {"XML of empty elements",
+         R"(<plist><dict><key>hints</key><array>)" +
+             [] {
+                 std::string empties;
+                 for (int i = 0; i < 5000; ++i)
+                     empties += "<dict/>";
+                 return empties;
+             }() +
+             "</array></dict></plist>",
+         false},
+        {"binary arrays shared 2 ways 30 deep", sharedArrays(30, 2), true},
+        {"binary arrays shared 2 ways 5 deep", sharedArrays(5, 2), false},
+    };
+    for (const auto& item : cases) {
+        std::string failure;
+        try {
+            AppleSearchHintsClient::parseSuggestions(item.body);
+        } catch (const ASOError& error) {
+            failure = error.text();
+        }
+        // Read lists may still be no hint list (a top-level array), but they are not refused.
+        EXPECT_EQ(failure.rfind("plist read: ", 0) == 0, item.refused) << item.name << ": " << failure;
+    }
+}
+
 TEST(AppleSearchHintsParsing, ShapesThatAreNotAHintList) {
     const auto wrap = [](const std::string& inner) {
         return R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0">)" + inner + "</plist>";

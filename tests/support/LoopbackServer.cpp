@@ -115,6 +115,11 @@ struct LoopbackServer::Impl {
         stopping.wait_for(guard, duration, [&] { return stopped; });
     }
 
+    bool isStopped() {
+        std::lock_guard guard(lock);
+        return stopped;
+    }
+
     void handle(const httplib::Request& in, httplib::Response& out) {
         RecordedRequest request;
         request.method = in.method;
@@ -133,7 +138,14 @@ struct LoopbackServer::Impl {
         out.status = scripted.status;
         for (const auto& [name, value] : scripted.headers)
             out.set_header(name, value);
-        if (!scripted.contentType.empty()) {
+        if (scripted.trickle.count() > 0) {
+            out.set_content_provider(scripted.body.size(), scripted.contentType,
+                                     [this, body = scripted.body, pause = scripted.trickle](
+                                         std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                         delay(pause);
+                                         return !isStopped() && sink.write(body.data() + offset, 1);
+                                     });
+        } else if (!scripted.contentType.empty()) {
             out.set_content(scripted.body, scripted.contentType);
         } else {
             out.body = scripted.body;

@@ -34,6 +34,9 @@ struct ScriptedAnswer {
     std::string body;
     std::string contentType = "application/json";
     std::chrono::milliseconds delay{0};  // waits before answering (slow-service tests)
+    // When set, the body goes out one byte at a time this far apart, for as long as the client reads
+    // (a service that trickles: never idle, never done).
+    std::chrono::milliseconds trickle{0};
 };
 
 using LoopbackHandler = std::function<ScriptedAnswer(const RecordedRequest&)>;
