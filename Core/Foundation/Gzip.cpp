@@ -44,9 +44,23 @@ std::string zlibMessage(const z_stream& stream, int code) {
     return zError(code);
 }
 
+std::string mebibytes(std::size_t bytes) {
+    return std::to_string(bytes / (1024 * 1024)) + " MiB";
+}
+
+// The first limit the output passes, in words; empty while it stays within both.
+std::string passedLimit(std::size_t output, std::size_t input, const InflateLimit& limit) {
+    if (output > limit.maxBytes)
+        return "it unpacks to more than " + mebibytes(limit.maxBytes);
+    if (output > limit.ratioFloorBytes && output > limit.maxRatio * std::max<std::size_t>(input, 1))
+        return "it unpacks to more than " + mebibytes(limit.ratioFloorBytes) + " and " +
+               std::to_string(limit.maxRatio) + " times its compressed size";
+    return {};
+}
+
 }  // namespace
 
-std::string gunzip(std::string_view compressed) {
+std::string gunzip(std::string_view compressed, const InflateLimit& limit) {
     Inflater inflater;
     z_stream& stream = inflater.stream();
     std::string output;
@@ -61,6 +75,8 @@ std::string gunzip(std::string_view compressed) {
         stream.avail_out = static_cast<uInt>(buffer.size());
         const int code = inflate(&stream, Z_NO_FLUSH);
         output.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - stream.avail_out);
+        if (const auto passed = passedLimit(output.size(), compressed.size(), limit); !passed.empty())
+            throw GzipError(passed, GzipError::Kind::tooLarge);
         if (code == Z_OK)
             continue;
         if (code != Z_STREAM_END)

@@ -70,4 +70,11 @@ std::optional<double> parseCNumber(std::string_view text) {
     return value;
 }
 
+std::optional<std::int64_t> checkedSum(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return std::nullopt;
+    return sum;
+}
+
 }  // namespace vantrel::numbers

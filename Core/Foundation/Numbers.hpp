@@ -24,6 +24,9 @@ std::string formatShortest(double value);
 // the signed 64-bit range ("+3", "-2"); "1.0", " 3", "" and "1,000" are absent.
 std::optional<std::int64_t> parseStrictInteger(std::string_view text);
 
+// a + b, absent when the sum leaves the signed 64-bit range.
+std::optional<std::int64_t> checkedSum(std::int64_t a, std::int64_t b);
+
 // A report cell as a number, as strtod reads it in the C locale: non-empty, no leading white space,
 // consumed completely ("12.34", "-0.7", "1e3", "0x1p3"). An overflow, an underflow to zero and the
 // non-finite texts ("nan", "inf") are absent: one such cell would poison every total it joins.

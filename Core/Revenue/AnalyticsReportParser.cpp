@@ -1,24 +1,16 @@
 #include "Core/Revenue/AnalyticsReportParser.hpp"
 
-#include "Core/Foundation/Gzip.hpp"
+#include <memory>
+
 #include "Core/Foundation/Text.hpp"
 #include "Core/Revenue/ReportLines.hpp"
 
 namespace vantrel {
 
-AnalyticsParserError::AnalyticsParserError(std::int32_t status, std::string stderrText)
-    : status_(status),
-      stderr_(std::move(stderrText)),
-      description_(gunzipFailedDescription(status_, stderr_)) {}
-
 namespace AnalyticsReportParser {
 
 std::string gunzip(std::string_view compressed) {
-    try {
-        return vantrel::gunzip(compressed);
-    } catch (const GzipError& error) {
-        throw AnalyticsParserError(error.status(), error.what());
-    }
+    return gunzipReport(compressed);
 }
 
 std::vector<std::string> splitCSVLine(std::string_view line) {
@@ -46,15 +38,15 @@ std::vector<AnalyticsReportRow> parseCSV(std::string_view text) {
     const auto lines = reportLines(text);
     if (lines.size() < 2)
         return rows;
-    const std::vector<std::string> columns = splitCSVLine(lines.front());
+    const std::vector<std::string> header = splitCSVLine(lines.front());
+    auto columns = std::make_shared<AnalyticsReportRow::ColumnIndex>();
+    for (std::size_t position = 0; position < header.size(); ++position)
+        columns->insert_or_assign(header[position], position);  // a repeated name keeps the later cell
     for (std::size_t index = 1; index < lines.size(); ++index) {
         auto fields = splitCSVLine(lines[index]);
-        if (fields.size() != columns.size())
+        if (fields.size() != header.size())
             continue;
-        AnalyticsReportRow::Cells raw;
-        for (std::size_t column = 0; column < columns.size(); ++column)
-            raw.insert_or_assign(columns[column], std::move(fields[column]));
-        rows.emplace_back(std::move(raw));
+        rows.emplace_back(columns, std::move(fields));
     }
     return rows;
 }

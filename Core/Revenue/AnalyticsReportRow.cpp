@@ -4,21 +4,50 @@
 
 namespace vantrel {
 
+AnalyticsReportRow::AnalyticsReportRow(const Cells& raw) {
+    auto columns = std::make_shared<ColumnIndex>();
+    for (const auto& [name, value] : raw) {
+        columns->emplace(name, cells_.size());
+        cells_.push_back(value);
+    }
+    columns_ = std::move(columns);
+}
+
+AnalyticsReportRow::AnalyticsReportRow(std::shared_ptr<const ColumnIndex> columns,
+                                       std::vector<std::string> cells)
+    : columns_(std::move(columns)), cells_(std::move(cells)) {}
+
+AnalyticsReportRow::Cells AnalyticsReportRow::raw() const {
+    Cells raw;
+    if (columns_) {
+        for (const auto& [name, position] : *columns_)
+            raw.emplace(name, cells_.at(position));
+    }
+    return raw;
+}
+
+const std::string* AnalyticsReportRow::cell(std::string_view column) const {
+    if (!columns_)
+        return nullptr;
+    const auto found = columns_->find(column);
+    return found == columns_->end() ? nullptr : &cells_.at(found->second);
+}
+
 std::optional<std::string> AnalyticsReportRow::dateString() const {
-    const auto found = raw_.find("Date");
-    return found == raw_.end() ? std::nullopt : std::optional<std::string>(found->second);
+    const std::string* value = cell("Date");
+    return value ? std::optional<std::string>(*value) : std::nullopt;
 }
 
 std::optional<std::string> AnalyticsReportRow::sourceType() const {
-    const auto found = raw_.find("Source Type");
-    if (found == raw_.end() || found->second.empty())
+    const std::string* value = cell("Source Type");
+    if (value == nullptr || value->empty())
         return std::nullopt;
-    return found->second;
+    return *value;
 }
 
 std::int64_t AnalyticsReportRow::intColumn(const std::string& column) const {
-    const auto found = raw_.find(column);
-    return found == raw_.end() ? 0 : numbers::parseStrictInteger(found->second).value_or(0);
+    const std::string* value = cell(column);
+    return value ? numbers::parseStrictInteger(*value).value_or(0) : 0;
 }
 
 std::int64_t AnalyticsReportRow::impressions() const {

@@ -11,6 +11,7 @@
 #include "Core/Foundation/Text.hpp"
 #include "Core/Revenue/AnalyticsReportParser.hpp"
 #include "Core/Revenue/PacificDays.hpp"
+#include "Core/Revenue/ReportParserError.hpp"
 
 namespace vantrel {
 
@@ -83,9 +84,9 @@ std::vector<AnalyticsReportService::DailyValue> dailyTotals(const Rows& rows, co
         if (!day)
             continue;
         auto& sums = days[*day];
-        sums.first += row.intColumn(column);
+        sums.first = checkedReportSum(sums.first, row.intColumn(column));
         if (unique)
-            sums.second += row.intColumn(*unique);
+            sums.second = checkedReportSum(sums.second, row.intColumn(*unique));
     }
     std::vector<AnalyticsReportService::DailyValue> values;
     for (const auto& [day, sums] : days) {
@@ -130,16 +131,28 @@ AnalyticsReportService::fetchFunnel(const std::string& appId, TimePoint from, Ti
     }
 
     FunnelData data;
-    data.impressions = dailyTotals(engagement.rows, "Impressions", "Impressions Unique Device");
-    data.productPageViews =
-        dailyTotals(engagement.rows, "Product Page Views", "Product Page Views Unique Device");
-    data.firstTimeDownloads = dailyTotals(downloads.rows, "First-Time Downloads", std::nullopt);
-    data.redownloads = dailyTotals(downloads.rows, "Redownloads", std::nullopt);
+    std::optional<FetchStatus> sumFailure;
+    try {
+        data.impressions = dailyTotals(engagement.rows, "Impressions", "Impressions Unique Device");
+        data.productPageViews =
+            dailyTotals(engagement.rows, "Product Page Views", "Product Page Views Unique Device");
+        data.firstTimeDownloads = dailyTotals(downloads.rows, "First-Time Downloads", std::nullopt);
+        data.redownloads = dailyTotals(downloads.rows, "Redownloads", std::nullopt);
+    } catch (const ReportParserError& error) {
+        // A day's sum that wraps would be a wrong figure shown as a right one: no series at all.
+        data.impressions.clear();
+        data.productPageViews.clear();
+        data.firstTimeDownloads.clear();
+        data.redownloads.clear();
+        sumFailure = FetchStatus::failed(error.description());
+    }
     data.engagementRows = std::move(engagement.rows);
     data.downloadRows = std::move(downloads.rows);
 
     FetchStatus status = FetchStatus::ok();
-    if (stop.stop_requested())
+    if (sumFailure)
+        status = *sumFailure;
+    else if (stop.stop_requested())
         status = FetchStatus::failed(cancelledMessage);
     else if (requestStatus.kind() != FetchStatus::Kind::ok)
         status = requestStatus;

@@ -8,7 +8,8 @@
 // and their segments.
 //
 // Never throws: every call returns what it could read with a FetchStatus naming why data may be
-// missing (`requestJustCreated`, `requestPropagating`, or `failed` with the step that failed). A
+// missing (`requestJustCreated`, `requestPropagating`, or `failed` with the step that failed; a
+// day's sum leaving the signed 64-bit range is `failed` with no series at all). A
 // report, instance or segment that fails adds no rows and is logged; the call goes on. A stop
 // requested through the token ends the call as `failed` "Cancelled.".
 //

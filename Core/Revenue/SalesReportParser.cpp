@@ -1,15 +1,11 @@
 #include "Core/Revenue/SalesReportParser.hpp"
 
-#include "Core/Foundation/Gzip.hpp"
+#include <cmath>
+
 #include "Core/Foundation/Text.hpp"
 #include "Core/Revenue/ReportLines.hpp"
 
 namespace vantrel {
-
-SalesReportParserError::SalesReportParserError(std::int32_t status, std::string stderrText)
-    : status_(status),
-      stderr_(std::move(stderrText)),
-      description_(gunzipFailedDescription(status_, stderr_)) {}
 
 namespace SalesReportParser {
 
@@ -38,11 +34,7 @@ std::vector<std::string_view> splitTabs(std::string_view line) {
 }  // namespace
 
 std::string gunzip(std::string_view compressed) {
-    try {
-        return vantrel::gunzip(compressed);
-    } catch (const GzipError& error) {
-        throw SalesReportParserError(error.status(), error.what());
-    }
+    return gunzipReport(compressed);
 }
 
 std::vector<SalesReportRow> parseTSV(std::string_view text) {
@@ -76,16 +68,26 @@ std::vector<SalesReportRow> parse(std::string_view gzipped) {
 
 Totals aggregate(const std::vector<SalesReportRow>& rows) {
     Totals totals;
-    for (const auto& row : rows) {
-        const std::int64_t units = row.units();
-        totals.units += units;
+    for (std::size_t position = 0; position < rows.size(); ++position) {
+        const auto& row = rows[position];
+        totals.units = checkedReportSum(totals.units, row.units());
         const auto currency = row.proceedsCurrency();
         if (!currency)
             continue;
-        const double proceeds = row.perUnitProceeds() * static_cast<double>(units);
+        if (row.proceedsOverflow()) {
+            totals.unreadableRows.push_back(position);
+            continue;
+        }
+        const double proceeds = row.rowProceeds();
         if (proceeds == 0)
             continue;
-        totals.proceedsByCurrency[*currency] += proceeds;
+        const auto found = totals.proceedsByCurrency.find(*currency);
+        const double sum = (found == totals.proceedsByCurrency.end() ? 0.0 : found->second) + proceeds;
+        if (!std::isfinite(sum)) {
+            totals.unreadableRows.push_back(position);
+            continue;
+        }
+        totals.proceedsByCurrency[*currency] = sum;
     }
     return totals;
 }

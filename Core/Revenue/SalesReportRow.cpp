@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <initializer_list>
 #include <locale>
 #include <string_view>
@@ -99,7 +100,12 @@ double SalesReportRow::perUnitProceeds() const {
 }
 
 double SalesReportRow::rowProceeds() const {
-    return perUnitProceeds() * static_cast<double>(units());
+    const double proceeds = perUnitProceeds() * static_cast<double>(units());
+    return std::isfinite(proceeds) ? proceeds : 0;
+}
+
+bool SalesReportRow::proceedsOverflow() const {
+    return !std::isfinite(perUnitProceeds() * static_cast<double>(units()));
 }
 
 std::optional<std::string> SalesReportRow::proceedsCurrency() const {

@@ -4,7 +4,7 @@
 // file, with accessors that know the column names of the report variants ("Units" or "Quantity",
 // "Developer Proceeds" or "Partner Share", ...). Where several columns may carry a value, the first
 // present column decides, also when its cell is empty or unreadable. Never fails: an unreadable
-// number reads as 0 (absent for the optional accessors).
+// number reads as 0 (absent for the optional accessors), and so do proceeds whose product overflows.
 //
 // The rows of one report share its header: a row holds its cells by position and the column index
 // by pointer, so a large report costs its cells and one header, not a copy of every column name.
@@ -47,7 +47,8 @@ public:
     std::optional<double> customerPrice() const;
     std::int64_t units() const;      // "Units", then "Quantity"; 0 when unreadable
     double perUnitProceeds() const;  // "Developer Proceeds", then "Partner Share"; 0 when unreadable
-    double rowProceeds() const;      // perUnitProceeds × units
+    double rowProceeds() const;      // perUnitProceeds × units; 0 when that overflows
+    bool proceedsOverflow() const;   // perUnitProceeds × units leaves the range of a double
     std::optional<std::string> proceedsCurrency() const;  // absent when the first present cell is empty
     // A first-time download: the "Product Type Identifier", trimmed and upper-cased, is one of the
     // app download codes ("1", "1F", "1T", "F1", "1E", "1EP", "1EU", "1-B", "F1-B").

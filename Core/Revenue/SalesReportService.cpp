@@ -42,9 +42,11 @@ std::string SalesReportService::failureReason(const std::exception_ptr& error) {
         return ascError.description();
     } catch (const OperationCancelled&) {
         return cancelledReason;
-    } catch (const SalesReportParserError&) {
+    } catch (const ReportParserError& reportError) {
         // The decompressor's own text means nothing to a user; name the error instead.
-        return "The operation couldn't be completed (SalesReportParserError 0).";
+        if (reportError.kind() == ReportParserError::Kind::gunzipFailed)
+            return "The operation couldn't be completed (SalesReportParserError 0).";
+        return reportError.description();
     } catch (const std::exception& other) {
         return std::string("The operation couldn't be completed (") + other.what() + ").";
     } catch (...) {

@@ -1,7 +1,9 @@
 #include "Core/Revenue/WorkspaceRevenueSummary.hpp"
 
 #include <algorithm>
+#include <cmath>
 
+#include "Core/Foundation/Numbers.hpp"
 #include "Core/Revenue/SalesRowAttribution.hpp"
 
 namespace vantrel {
@@ -22,7 +24,7 @@ using Facts = std::vector<Fact>;
 Fact factOf(const SalesReportRow& row) {
     Fact fact;
     fact.units = row.units();
-    fact.proceeds = row.perUnitProceeds() * static_cast<double>(fact.units);
+    fact.proceeds = row.rowProceeds();
     fact.currency = row.proceedsCurrency();
     fact.download = row.isFirstTimeDownload();
     return fact;
@@ -37,13 +39,20 @@ Facts factsOf(const std::vector<Day>& days) {
     return facts;
 }
 
+// Adds an amount unless the sum would leave the range of a double: that row counts 0, like an
+// unreadable cell, so no total turns infinite (or NaN further on) and the summary stays storable.
+void addAmount(double& sum, double amount) {
+    if (std::isfinite(sum + amount))
+        sum += amount;
+}
+
 double proceedsIn(const Facts& facts, const std::optional<std::string>& code) {
     if (!code)
         return 0;
     double sum = 0;
     for (const auto& fact : facts) {
         if (fact.currency == code)
-            sum += fact.proceeds;
+            addAmount(sum, fact.proceeds);
     }
     return sum;
 }
@@ -52,16 +61,17 @@ std::map<std::string, double> perCurrency(const Facts& facts) {
     std::map<std::string, double> sums;
     for (const auto& fact : facts) {
         if (fact.proceeds != 0 && fact.currency)
-            sums[*fact.currency] += fact.proceeds;
+            addAmount(sums[*fact.currency], fact.proceeds);
     }
     return sums;
 }
 
+// The same for downloads: a row whose units would carry the sum past the 64-bit range counts 0.
 std::int64_t downloadsOf(const Facts& facts) {
     std::int64_t sum = 0;
     for (const auto& fact : facts) {
         if (fact.download)
-            sum += fact.units;
+            sum = numbers::checkedSum(sum, fact.units).value_or(sum);
     }
     return sum;
 }
@@ -94,7 +104,7 @@ WorkspaceRevenueSummary WorkspaceRevenueSummary::make(const std::vector<Day>& cu
     std::map<std::string, double> totals;
     for (const auto& fact : currentFacts) {
         if (fact.currency)
-            totals[*fact.currency] += fact.proceeds;
+            addAmount(totals[*fact.currency], fact.proceeds);
     }
     for (const auto& [code, total] : totals) {
         if (total > 0)
@@ -134,7 +144,7 @@ WorkspaceRevenueSummary WorkspaceRevenueSummary::make(const std::vector<Day>& cu
         if (!attribution.appSKUs().empty())
             summary.appSKUs[app.key] =
                 std::vector<std::string>(attribution.appSKUs().begin(), attribution.appSKUs().end());
-        attributed += appProceeds;
+        addAmount(attributed, appProceeds);
     }
 
     // Each current day's facts, then the days in date order (equal dates keep their given order).

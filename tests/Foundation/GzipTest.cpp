@@ -22,6 +22,34 @@ TEST(GzipTest, LargeBodiesRoundTrip) {
     EXPECT_EQ(gunzip(gzipCompress(plain)), plain);
 }
 
+TEST(GzipTest, OutputPastTheLimitsStopsAsTooLarge) {
+    const std::string mebibyteOfZeros = gzipCompress(std::string(1024 * 1024, '\0'));
+    std::string bomb;
+    for (int i = 0; i < 8; ++i)
+        bomb += mebibyteOfZeros;  // concatenated members: each checked, the sum bounded
+    const struct {
+        const char* name;
+        InflateLimit limit;
+        std::string message;
+    } cases[] = {
+        {"over the size", {4u * 1024 * 1024, 100'000, 0}, "it unpacks to more than 4 MiB"},
+        {"over the ratio",
+         {1u << 30, 100, 2u * 1024 * 1024},
+         "it unpacks to more than 2 MiB and 100 times its compressed size"},
+    };
+    for (const auto& item : cases) {
+        try {
+            gunzip(bomb, item.limit);
+            ADD_FAILURE() << item.name << " was read";
+        } catch (const GzipError& error) {
+            EXPECT_EQ(error.kind(), GzipError::Kind::tooLarge) << item.name;
+            EXPECT_EQ(std::string(error.what()), item.message) << item.name;
+        }
+    }
+    // Below the ratio's floor a small, highly compressed body is read whole.
+    EXPECT_EQ(gunzip(mebibyteOfZeros, {1u << 30, 100, 2u * 1024 * 1024}).size(), 1024u * 1024);
+}
+
 struct BrokenCase {
     const char* name;
     std::string body;

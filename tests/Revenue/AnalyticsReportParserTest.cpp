@@ -75,10 +75,10 @@ TEST(AnalyticsReportParserTest, SegmentsAreGunzippedInMemory) {
     try {
         AnalyticsReportParser::parse("nope");
         FAIL() << "parsed";
-    } catch (const AnalyticsParserError& error) {
+    } catch (const ReportParserError& error) {
         EXPECT_EQ(error.description(), "gunzip failed (status 1): incorrect header check");
     }
-    EXPECT_EQ(AnalyticsParserError(2, "bad\n").description(), "gunzip failed (status 2): bad\n");
+    EXPECT_EQ(ReportParserError(2, "bad\n").description(), "gunzip failed (status 2): bad\n");
 }
 
 }  // namespace

@@ -129,12 +129,48 @@ TEST(SalesReportParserTest, CorruptBodiesFailWithTheDecompressorsStatusAndMessag
     try {
         SalesReportParser::parse("<html>not a report</html>");
         FAIL() << "parsed";
-    } catch (const SalesReportParserError& error) {
+    } catch (const ReportParserError& error) {
         EXPECT_EQ(error.status(), 1);
         EXPECT_EQ(error.description(), "gunzip failed (status 1): incorrect header check");
         EXPECT_STREQ(error.what(), "gunzip failed (status 1): incorrect header check");
     }
-    EXPECT_EQ(SalesReportParserError(2, "").description(), "gunzip failed (status 2)");
+    EXPECT_EQ(ReportParserError(2, "").description(), "gunzip failed (status 2)");
+}
+
+TEST(SalesReportParserTest, ProceedsThatOverflowCountZeroAndAreNamed) {
+    const auto rows =
+        SalesReportParser::parseTSV(header + "APPLE\ta\t10\t1e308\tUSD\tUS\n" +  // product overflows
+                                    "APPLE\tb\t1\t2.5\tEUR\tDE\n" + "APPLE\tc\t1\t1.7e308\tGBP\tGB\n" +
+                                    "APPLE\td\t1\t1.7e308\tGBP\tGB\n");  // the sum overflows
+    EXPECT_EQ(rows[0].rowProceeds(), 0);
+    const auto totals = SalesReportParser::aggregate(rows);
+    EXPECT_EQ(totals.units, 13);
+    EXPECT_EQ(totals.proceedsByCurrency, (std::map<std::string, double>{{"EUR", 2.5}, {"GBP", 1.7e308}}));
+    EXPECT_EQ(totals.unreadableRows, (std::vector<std::size_t>{0, 3}));
+}
+
+TEST(SalesReportParserTest, AUnitTotalLeavingTheRangeFails) {
+    const auto rows = SalesReportParser::parseTSV(header + "APPLE\ta\t9223372036854775807\t0\tUSD\tUS\n" +
+                                                  "APPLE\tb\t1\t0\tUSD\tUS\n");
+    try {
+        SalesReportParser::aggregate(rows);
+        FAIL() << "totalled";
+    } catch (const ReportParserError& error) {
+        EXPECT_EQ(error.kind(), ReportParserError::Kind::sumOutOfRange);
+    }
+}
+
+TEST(SalesReportParserTest, ABodyUnpackingPastTheLimitIsTooLarge) {
+    // 20 MiB of zeros from a few kilobytes: past the floor and a hundred times the body.
+    const std::string bomb = gzipCompress(std::string(20u * 1024 * 1024, '\0'));
+    try {
+        SalesReportParser::parse(bomb);
+        FAIL() << "parsed";
+    } catch (const ReportParserError& error) {
+        EXPECT_EQ(error.kind(), ReportParserError::Kind::tooLarge);
+        EXPECT_EQ(error.description(),
+                  "report too large: it unpacks to more than 16 MiB and 100 times its compressed size");
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "Core/Revenue/WorkspaceRevenueSummary.hpp"
 
 #include <chrono>
+#include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -172,6 +174,28 @@ TEST(WorkspaceRevenueSummaryTest, PersistedFormRoundTripsAndIsStrict) {
     wrongType["downloadsByApp"]["a"] = "two";
     EXPECT_THROW(JSONReader(wrongType).as<WorkspaceRevenueSummary>(), JSONDecodeError);
     EXPECT_FALSE(toJSON(WorkspaceRevenueSummary{}).contains("currency"));
+}
+
+TEST(WorkspaceRevenueSummaryTest, ProceedsPastTheRangeOfADoubleCountZeroAndTheSummaryStaysStorable) {
+    const auto summary = WorkspaceRevenueSummary::make(
+        {ok(1,
+            {sale("USD", 10, 1e308), sale("EUR", 2, 3.0), sale("GBP", 1, 1.7e308), sale("GBP", 1, 1.7e308)})},
+        {}, twoApps);
+    EXPECT_EQ(summary.proceedsByCurrency, (std::map<std::string, double>{{"EUR", 6.0}, {"GBP", 1.7e308}}));
+    EXPECT_EQ(summary.otherCurrencies, (std::map<std::string, double>{{"EUR", 6.0}}));
+    EXPECT_EQ(summary.currency, "GBP");
+    EXPECT_TRUE(std::isfinite(summary.unattributedProceeds));
+    WorkspaceRevenueSummary stored;
+    from_json(JSONReader(JSON::parse(prettyJSON(toJSON(summary)))), stored);
+    EXPECT_EQ(stored, summary);
+}
+
+TEST(WorkspaceRevenueSummaryTest, DownloadsThatWouldWrapLeaveTheOverflowingRowOut) {
+    const auto summary = WorkspaceRevenueSummary::make(
+        {ok(1, {SalesReportRow({{"Units", "9223372036854775807"}, {"Product Type Identifier", "1"}}),
+                SalesReportRow({{"Units", "1"}, {"Product Type Identifier", "1"}})})},
+        {}, {});
+    EXPECT_EQ(summary.downloads, INT64_MAX);
 }
 
 }  // namespace
