@@ -7,6 +7,8 @@
 #include <stdexcept>
 
 #include "Core/Client/ASCError.hpp"
+#include "Core/PublicStore/ASOError.hpp"
+#include "Core/Revenue/ReportParserError.hpp"
 #include "Server/Credentials/CredentialsError.hpp"
 #include "Server/Credentials/CredentialsResolver.hpp"
 #include "Server/Foundation/ServerLog.hpp"
@@ -128,6 +130,10 @@ std::string describeToolFailure(std::exception_ptr failure) {
         return error.description();
     } catch (const ASCError& error) {
         return "App Store Connect error: " + renderASCError(error);
+    } catch (const ASOError& error) {
+        return error.description();
+    } catch (const ReportParserError& error) {
+        return error.description();
     } catch (const std::exception& error) {
         return std::string("Unexpected error: ") + error.what();
     } catch (...) {

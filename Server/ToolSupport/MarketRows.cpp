@@ -1,8 +1,11 @@
 #include "Server/ToolSupport/MarketRows.hpp"
 
 #include <array>
-#include <charconv>
 
+#include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/Numbers.hpp"
+#include "Core/PublicStore/ASOError.hpp"
+#include "Core/Revenue/SalesReportParser.hpp"
 #include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
@@ -77,36 +80,46 @@ JSON customerReviewRow(const ASCResource<CustomerReviewAttributes>& review) {
 }
 
 std::optional<std::int64_t> integerCell(const std::string* cell) {
-    if (cell == nullptr || cell->empty())
-        return std::nullopt;
-    std::string_view digits = *cell;
-    bool negative = false;
-    if (digits.front() == '+' || digits.front() == '-') {
-        negative = digits.front() == '-';
-        digits.remove_prefix(1);
-    }
-    if (digits.empty())
-        return std::nullopt;
-    for (const char c : digits) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-    }
-    // from_chars takes the minus sign itself, so the extremes of the range parse exactly.
-    const std::string signedText = (negative ? "-" : "") + std::string(digits);
-    std::int64_t value = 0;
-    const auto [end, error] =
-        std::from_chars(signedText.data(), signedText.data() + signedText.size(), value);
-    if (error != std::errc() || end != signedText.data() + signedText.size())
-        return std::nullopt;
-    return value;
+    return cell ? numbers::parseStrictInteger(*cell) : std::nullopt;
 }
 
 std::int64_t checkedSum(std::int64_t a, std::int64_t b) {
-    std::int64_t sum = 0;
-    if (__builtin_add_overflow(a, b, &sum))
-        throw ToolError::badArgument(
-            "The report's sums leave the 64-bit integer range; the report cannot be totalled.");
-    return sum;
+    const auto sum = numbers::checkedSum(a, b);
+    if (!sum)
+        throw ToolError::badArgument(ReportParserError::sumOutOfRange().description());
+    return *sum;
+}
+
+JSON rankJSON(const std::optional<std::int64_t>& rank) {
+    return rank ? JSON(*rank) : JSON(nullptr);
+}
+
+std::string failureText(const std::exception& error) {
+    if (const auto* aso = dynamic_cast<const ASOError*>(&error))
+        return aso->description();
+    if (const auto* asc = dynamic_cast<const ASCError*>(&error))
+        return asc->description();
+    return error.what();
+}
+
+JSON totalsJSON(const std::vector<SalesReportRow>& rows) {
+    SalesReportParser::Totals totals;
+    try {
+        totals = SalesReportParser::aggregate(rows);
+    } catch (const ReportParserError& error) {
+        throw ToolError::badArgument(error.description());
+    }
+    JSON proceeds = JSON::object();
+    for (const auto& [currency, amount] : totals.proceedsByCurrency)
+        proceeds[currency] = amount;
+    JSON object{{"units", totals.units}, {"proceedsByCurrency", std::move(proceeds)}};
+    if (!totals.unreadableRows.empty()) {
+        JSON numbers = JSON::array();
+        for (const auto position : totals.unreadableRows)
+            numbers.push_back(static_cast<std::int64_t>(position) + 1);
+        object["unreadableRows"] = std::move(numbers);
+    }
+    return object;
 }
 
 ColumnSum sumColumn(const std::vector<SalesReportRow>& rows, std::string_view valueColumn,

@@ -7,12 +7,13 @@
 // sumColumn adds the integer cells of one column of a sales report, grouped by another column's
 // cell. A cell counts only when it is an optional sign and ASCII digits within the signed 64-bit
 // range; anything else (blank, "1,234", "12.0", " 3") counts 0. A total or subtotal that leaves the
-// 64-bit range throws ToolError::badArgument rather than wrapping.
+// 64-bit range throws ToolError::badArgument rather than wrapping; so do a report's totals.
 //
 // Thread-safety: free functions without state.
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <optional>
 #include <string>
@@ -40,6 +41,18 @@ bool isRejectionState(std::string_view state);
 
 // A report cell read as an integer under the strict rule above; absent otherwise.
 std::optional<std::int64_t> integerCell(const std::string* cell);
+
+// A rank as JSON: the number, or null when absent.
+JSON rankJSON(const std::optional<std::int64_t>& rank);
+
+// The user-facing text of a failed public search or lookup: the description of an ASOError or an
+// ASCError, else what() of the error.
+std::string failureText(const std::exception& error);
+
+// The report's totals, as the sales tool and the dashboard answer them: {"units", "proceedsByCurrency"},
+// and "unreadableRows" (1-based row numbers) when some row's proceeds could not be counted. Throws
+// ToolError::badArgument when the unit total leaves the 64-bit range.
+JSON totalsJSON(const std::vector<SalesReportRow>& rows);
 
 struct ColumnSum {
     std::int64_t total = 0;

@@ -1,6 +1,8 @@
 #include "Server/ToolSupport/ToolArguments.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "Core/Foundation/Text.hpp"
@@ -126,6 +128,21 @@ std::string prettyJSON(const JSON& value) {
 
 std::string prettyJSON(const JSONValue& value) {
     return prettyJSON(value.json());
+}
+
+std::int64_t limitArgument(const ToolArguments& arguments, const char* key, std::int64_t fallback,
+                           std::int64_t maximum) {
+    const auto given = optionalInt(arguments, key);
+    return given ? std::clamp<std::int64_t>(*given, 1, maximum) : fallback;
+}
+
+std::optional<std::string> vendorNumberArgument(const ToolArguments& arguments) {
+    if (auto given = optionalString(arguments, "vendor_number"); given && !given->empty())
+        return given;
+    const char* environment = std::getenv("VANTREL_ASC_VENDOR_NUMBER");
+    if (environment != nullptr && *environment != '\0')
+        return std::string(environment);
+    return std::nullopt;
 }
 
 }  // namespace vantrel::mcp

@@ -50,6 +50,12 @@ std::optional<bool> optionalBool(const ToolArguments& arguments, std::string_vie
 // The string elements of an array in order (others dropped); a lone string is absent.
 std::optional<std::vector<std::string>> optionalStringArray(const ToolArguments& arguments,
                                                             std::string_view key);
+// An optional integer argument: `fallback` when absent, else clamped to [1, maximum].
+std::int64_t limitArgument(const ToolArguments& arguments, const char* key, std::int64_t fallback,
+                           std::int64_t maximum);
+// The "vendor_number" argument when present and non-empty, else VANTREL_ASC_VENDOR_NUMBER when set
+// and non-empty; absent otherwise. Neither is trimmed.
+std::optional<std::string> vendorNumberArgument(const ToolArguments& arguments);
 // The App Store Connect platform code named by "platform"; "IOS" when absent or unrecognised.
 std::string resolvePlatformArg(const ToolArguments& arguments);
 // The field kind of an exact field name; "whatsNew" and "releaseNotes" both name the release notes.

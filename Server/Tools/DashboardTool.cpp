@@ -12,7 +12,6 @@
 #include "Server/ToolSupport/ParallelReads.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
 #include "Server/Tools/GetSalesReportTool.hpp"
-#include "Server/Tools/ListingTools.hpp"
 
 namespace vantrel::mcp {
 
@@ -35,10 +34,6 @@ const char* const kRenderingHints =
 
 std::string text(const std::optional<std::string>& value) {
     return value.value_or("");
-}
-
-JSON rankJSON(const std::optional<std::int64_t>& rank) {
-    return rank ? JSON(*rank) : JSON(nullptr);
 }
 
 JSON versionItem(const ASCResource<AppStoreVersionAttributes>& version, const std::string& platform) {
@@ -90,17 +85,13 @@ JSON salesSection(const ASCClientProtocol& client, const std::string& vendor, Ti
         const auto body = client.getSalesReport(vendor, "SALES", "SUMMARY", "DAILY", date,
                                                 SalesReportVersion::current("SALES", "SUMMARY"));
         const auto rows = SalesReportParser::parseTSV(SalesReportParser::gunzip(body));
-        const auto totals = SalesReportParser::aggregate(rows);
-        JSON proceeds = JSON::object();
-        for (const auto& [currency, amount] : totals.proceedsByCurrency)
-            proceeds[currency] = amount;
         return JSON{{"reportDate", date},
                     {"rowCount", static_cast<std::int64_t>(rows.size())},
-                    {"totals", {{"units", totals.units}, {"proceedsByCurrency", std::move(proceeds)}}}};
-    } catch (const ASCError& error) {
+                    {"totals", totalsJSON(rows)}};
+    } catch (const ToolError& error) {
         return JSON{{"reportDate", date}, {"available", false}, {"reason", error.description()}};
     } catch (const std::exception& error) {
-        return JSON{{"reportDate", date}, {"available", false}, {"reason", std::string(error.what())}};
+        return JSON{{"reportDate", date}, {"available", false}, {"reason", failureText(error)}};
     }
 }
 

@@ -62,15 +62,6 @@ JSON activeSubscriptions(const std::vector<SalesReportRow>& rows) {
 
 }  // namespace
 
-std::optional<std::string> vendorNumberArgument(const ToolArguments& arguments) {
-    if (auto given = optionalString(arguments, "vendor_number"); given && !given->empty())
-        return given;
-    const char* environment = std::getenv("VANTREL_ASC_VENDOR_NUMBER");
-    if (environment != nullptr && *environment != '\0')
-        return std::string(environment);
-    return std::nullopt;
-}
-
 std::string GetSalesReportTool::defaultReportDate(TimePoint now) {
     // An hour before today's Pacific midnight lies in yesterday even across a daylight-saving change.
     return PacificDays::dayText(PacificDays::startOfDay(now) - std::chrono::hours(1));
@@ -195,18 +186,13 @@ ToolOutcome GetSalesReportTool::run(const ASCClientProtocol& client, const JSONV
             (details.empty() ? std::string("(none)") : text::joined(details, " ")));
     }
     const auto rows = SalesReportParser::parseTSV(SalesReportParser::gunzip(body));
-    const auto totals = SalesReportParser::aggregate(rows);
-
-    JSON proceeds = JSON::object();
-    for (const auto& [currency, amount] : totals.proceedsByCurrency)
-        proceeds[currency] = amount;
     JSON document{{"vendorNumber", *vendor},
                   {"reportType", reportType},
                   {"reportSubType", subType},
                   {"frequency", frequency},
                   {"reportDate", reportDate},
                   {"rowCount", static_cast<std::int64_t>(rows.size())},
-                  {"totals", {{"units", totals.units}, {"proceedsByCurrency", std::move(proceeds)}}},
+                  {"totals", totalsJSON(rows)},
                   {"summary", "Got " + reportType + " " + subType + " " + frequency + " report for " +
                                   reportDate + " — " + std::to_string(rows.size()) + " row(s)."}};
     if (auto subscriptions = subscriptionTotals(reportType, rows))

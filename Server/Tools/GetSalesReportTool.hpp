@@ -8,7 +8,8 @@
 //
 // Errors: ToolError::badArgument without a vendor number, for a report App Store Connect has not
 // published (a 404 among its errors) and for sums leaving the 64-bit range; other App Store Connect
-// errors and unpacking failures pass through.
+// errors and unpacking failures (ReportParserError: a corrupt report, or one too large) pass through.
+// A row whose proceeds overflow counts 0 and is named in the totals' "unreadableRows".
 #pragma once
 
 #include <optional>
@@ -36,9 +37,5 @@ public:
     static std::optional<JSON> subscriptionTotals(const std::string& reportType,
                                                   const std::vector<SalesReportRow>& rows);
 };
-
-// The vendor number argument when present and non-empty, else VANTREL_ASC_VENDOR_NUMBER when set and
-// non-empty; absent otherwise. Neither is trimmed.
-std::optional<std::string> vendorNumberArgument(const ToolArguments& arguments);
 
 }  // namespace vantrel::mcp

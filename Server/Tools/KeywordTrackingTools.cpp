@@ -1,5 +1,6 @@
 #include "Server/Tools/KeywordTrackingTools.hpp"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -9,20 +10,12 @@
 #include "Core/PublicStore/ASOError.hpp"
 #include "Server/Foundation/ServerLog.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/MarketRows.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
 
 namespace {
-
-// The user-facing text of a failed public search or lookup.
-std::string failureText(const std::exception& error) {
-    if (const auto* aso = dynamic_cast<const ASOError*>(&error))
-        return aso->description();
-    if (const auto* asc = dynamic_cast<const ASCError*>(&error))
-        return asc->description();
-    return error.what();
-}
 
 struct Probe {
     std::optional<std::int64_t> rank;
@@ -36,10 +29,6 @@ Probe probeRank(const KeywordToolContext& context, const std::string& appId, con
     } catch (const std::exception& error) {
         return {std::nullopt, "rank check failed: " + failureText(error)};
     }
-}
-
-JSON rankJSON(const std::optional<std::int64_t>& rank) {
-    return rank ? JSON(*rank) : JSON(nullptr);
 }
 
 std::string countryArgument(const ToolArguments& arguments) {
@@ -417,12 +406,17 @@ ToolOutcome RefreshTrackedRanksTool::run(const KeywordToolContext& context, cons
         }
         rows.push_back(std::move(row));
     }
-    context.store.appendSnapshots(snapshots);
+    const std::size_t appended = context.store.appendSnapshots(snapshots);
     const auto count = static_cast<std::int64_t>(rows.size());
-    return ToolOutcome::success(prettyJSON(JSON{
-        {"refreshed", count},
-        {"results", std::move(rows)},
-        {"summary", "Refreshed " + std::to_string(count) + " tracked keyword(s); snapshots appended."}}));
+    const std::size_t failed =
+        std::count_if(rows.begin(), rows.end(), [](const JSON& row) { return row.contains("error"); });
+    const std::string summary = "Refreshed " + std::to_string(count) + " tracked keyword(s); " +
+                                std::to_string(appended) + " snapshot(s) appended, " +
+                                std::to_string(failed) + " probe(s) failed.";
+    if (appended == 0 && failed == rows.size())
+        return ToolOutcome::error(summary + " First failure: " + rows.front().at("error").get<std::string>());
+    return ToolOutcome::success(
+        prettyJSON(JSON{{"refreshed", count}, {"results", std::move(rows)}, {"summary", summary}}));
 }
 
 }  // namespace vantrel::mcp

@@ -17,12 +17,6 @@ JSON appNameAndBundle(const ASCResource<ASCAppAttributes>& app) {
 
 }  // namespace
 
-std::int64_t limitArgument(const ToolArguments& arguments, const char* key, std::int64_t fallback,
-                           std::int64_t maximum) {
-    const auto given = optionalInt(arguments, key);
-    return given ? std::clamp<std::int64_t>(*given, 1, maximum) : fallback;
-}
-
 ToolDescriptor ListAppsTool::descriptor() {
     return ToolDescriptor{"vantrel_list_apps",
                           "List every app the configured App Store Connect API key\n"

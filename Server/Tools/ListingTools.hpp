@@ -33,8 +33,4 @@ public:
     static ToolOutcome run(const ASCClientProtocol& client, const JSONValue& arguments);
 };
 
-// An optional integer argument: `fallback` when absent, else clamped to [1, maximum].
-std::int64_t limitArgument(const ToolArguments& arguments, const char* key, std::int64_t fallback,
-                           std::int64_t maximum);
-
 }  // namespace vantrel::mcp

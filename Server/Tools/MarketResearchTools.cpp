@@ -6,6 +6,7 @@
 #include "Core/Client/CurlHTTPClient.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/PublicStore/ASOError.hpp"
+#include "Server/ToolSupport/MarketRows.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
@@ -28,6 +29,12 @@ JSON orNull(const std::optional<T>& value) {
     return value ? JSON(*value) : JSON(nullptr);
 }
 
+// Rating × log10(count); a product past the range of a double (a hostile rating) counts 0.
+double ratingAuthority(double rating, std::int64_t count) {
+    const double authority = rating * std::log10(static_cast<double>(count));
+    return std::isfinite(authority) ? authority : 0;
+}
+
 JSON listingObject(const ITunesAppResult& app) {
     const double rating = app.averageUserRating.value_or(0.0);
     const std::int64_t count = app.userRatingCount.value_or(1) < 2 ? 1 : *app.userRatingCount;
@@ -41,7 +48,7 @@ JSON listingObject(const ITunesAppResult& app) {
                 {"genres", textList(app.genres)},
                 {"rating", orNull(app.averageUserRating)},
                 {"ratingCount", orNull(app.userRatingCount)},
-                {"ratingAuthority", rating * std::log10(static_cast<double>(count))},
+                {"ratingAuthority", ratingAuthority(rating, count)},
                 {"price", orNull(app.formattedPrice)},
                 {"priceValue", orNull(app.price)},
                 {"currency", app.currency && !app.currency->empty() ? JSON(*app.currency) : JSON(nullptr)},
@@ -60,12 +67,6 @@ JSON listingObject(const ITunesAppResult& app) {
                 {"whatsNew", app.releaseNotes.value_or("")}};
 }
 
-std::string failureText(const std::exception& error) {
-    if (const auto* aso = dynamic_cast<const ASOError*>(&error))
-        return aso->description();
-    return error.what();
-}
-
 }  // namespace
 
 std::optional<std::string> CompetitorIntelTool::extractAppId(const std::string& url) {
@@ -73,8 +74,9 @@ std::optional<std::string> CompetitorIntelTool::extractAppId(const std::string& 
     const auto scheme = url.find("://");
     if (scheme == std::string::npos || scheme == 0)
         return std::nullopt;
-    const auto pathStart = url.find('/', scheme + 3);
-    if (pathStart == std::string::npos)
+    // The host ends at the first "/", "?" or "#"; an address without a path has no id.
+    const auto pathStart = url.find_first_of("/?#", scheme + 3);
+    if (pathStart == std::string::npos || url[pathStart] != '/')
         return std::nullopt;
     const std::string path = url.substr(pathStart, url.find_first_of("?#", pathStart) - pathStart);
     std::size_t start = 0;

@@ -1,6 +1,8 @@
 #include "Server/Tracking/KeywordTrackingStore.hpp"
 
+#include <algorithm>
 #include <system_error>
+#include <unordered_map>
 
 #include "Core/Foundation/FileLock.hpp"
 #include "Core/Foundation/Files.hpp"
@@ -11,6 +13,12 @@
 namespace vantrel::mcp {
 
 namespace {
+
+// The entry key in canonical composition: equal exactly when two keys are canonically equivalent.
+std::string canonicalKey(const std::string& bundleId, const std::string& keyword,
+                         const std::string& country) {
+    return text::nfc(KeywordTrackingStore::entryKey(bundleId, keyword, country));
+}
 
 bool sameIdentity(const TrackedKeywordEntry& entry, const std::string& key) {
     return text::canonicallyEqual(
@@ -64,6 +72,13 @@ std::optional<TrackedKeywordEntry> decodeEntry(const JSON& object) {
         entry.snapshots.push_back(snapshot);
     }
     return entry;
+}
+
+KeywordTrackingStoreError tooLarge(const std::filesystem::path& file) {
+    return KeywordTrackingStoreError("The keyword tracking file " + file.string() + " holds more than " +
+                                     std::to_string(KeywordTrackingStore::maxFileBytes / (1024 * 1024)) +
+                                     " MiB of history and is left as it is; move it aside to track keywords "
+                                     "again.");
 }
 
 }  // namespace
@@ -124,31 +139,32 @@ std::optional<KeywordTrackingBlob> KeywordTrackingStore::decode(const std::strin
     return blob;
 }
 
-KeywordTrackingBlob KeywordTrackingStore::loadAll() const {
-    try {
-        const auto bytes = files::readSmallFileIfExists(fileURL(), 64 * 1024 * 1024);
-        if (bytes) {
-            if (auto blob = decode(*bytes))
-                return std::move(*blob);
-        }
-    } catch (const std::exception&) {
-        // Unreadable reads as empty; loadForWrite moves it aside before anything replaces it.
+std::optional<KeywordTrackingBlob> KeywordTrackingStore::readFile() const {
+    std::error_code error;
+    const auto status = std::filesystem::status(fileURL(), error);
+    if (!error && std::filesystem::is_regular_file(status) &&
+        std::filesystem::file_size(fileURL(), error) > maxFileBytes && !error) {
+        throw tooLarge(fileURL());
     }
-    return {};
+    try {
+        if (const auto bytes = files::readSmallFileIfExists(fileURL(), maxFileBytes))
+            return decode(*bytes);
+    } catch (const std::exception&) {
+        // Unreadable: the caller decides.
+    }
+    return std::nullopt;
+}
+
+KeywordTrackingBlob KeywordTrackingStore::loadAll() const {
+    // Unreadable reads as empty; loadForWrite moves it aside before anything replaces it.
+    return readFile().value_or(KeywordTrackingBlob{});
 }
 
 KeywordTrackingBlob KeywordTrackingStore::loadForWrite() const {
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::symlink_status(fileURL(), error)))
         return {};
-    std::optional<KeywordTrackingBlob> blob;
-    try {
-        if (const auto bytes = files::readSmallFileIfExists(fileURL(), 64 * 1024 * 1024))
-            blob = decode(*bytes);
-    } catch (const std::exception&) {
-        blob.reset();
-    }
-    if (blob)
+    if (auto blob = readFile())
         return std::move(*blob);
     const auto aside = directory_ / (std::string(fileName) + ".corrupt-" + iso8601(clock_->now()));
     std::filesystem::rename(fileURL(), aside, error);
@@ -161,9 +177,12 @@ KeywordTrackingBlob KeywordTrackingStore::loadForWrite() const {
 }
 
 void KeywordTrackingStore::saveAll(const KeywordTrackingBlob& blob) const {
+    const std::string bytes = encode(blob);
+    if (bytes.size() > maxFileBytes)
+        throw tooLarge(fileURL());
     try {
         files::createFolders(directory_, 0700);
-        files::writeFileAtomically(fileURL(), encode(blob), 0600);
+        files::writeFileAtomically(fileURL(), bytes, 0600);
     } catch (const std::exception& failure) {
         throw KeywordTrackingStoreError(std::string("Could not save the keyword tracking file: ") +
                                         failure.what());
@@ -216,6 +235,12 @@ bool KeywordTrackingStore::upsert(const std::string& bundleId, const std::string
 
 bool KeywordTrackingStore::remove(const std::string& bundleId, const std::string& keyword,
                                   const std::string& country) const {
+    const std::string wanted = entryKey(bundleId, keyword, country);
+    const auto current = loadAll().entries;
+    // Nothing to remove makes nothing: no folder, no lock file.
+    if (std::none_of(current.begin(), current.end(),
+                     [&](const TrackedKeywordEntry& entry) { return sameIdentity(entry, wanted); }))
+        return false;
     WriteLock lock(directory_);
     KeywordTrackingBlob blob = loadForWrite();
     const std::string key = entryKey(bundleId, keyword, country);
@@ -230,16 +255,19 @@ bool KeywordTrackingStore::remove(const std::string& bundleId, const std::string
 std::size_t KeywordTrackingStore::appendSnapshots(const std::vector<SnapshotForEntry>& snapshots) const {
     WriteLock lock(directory_);
     KeywordTrackingBlob blob = loadForWrite();
+    // Each identity keyed once, to the first entry that has it: one pass, however many entries.
+    std::unordered_map<std::string, std::size_t> positions;
+    for (std::size_t position = 0; position < blob.entries.size(); ++position) {
+        const auto& entry = blob.entries[position];
+        positions.emplace(canonicalKey(entry.bundleId, entry.keyword, entry.country), position);
+    }
     std::size_t appended = 0;
     for (const auto& item : snapshots) {
-        const std::string key = entryKey(item.bundleId, item.keyword, item.country);
-        for (auto& entry : blob.entries) {
-            if (sameIdentity(entry, key)) {
-                entry.snapshots.push_back(item.snapshot);
-                ++appended;
-                break;
-            }
-        }
+        const auto found = positions.find(canonicalKey(item.bundleId, item.keyword, item.country));
+        if (found == positions.end())
+            continue;
+        blob.entries[found->second].snapshots.push_back(item.snapshot);
+        ++appended;
     }
     if (appended > 0)
         saveAll(blob);

@@ -11,10 +11,13 @@
 // "keyword-tracking.json.lock" in the folder, so two processes never lose each other's changes.
 //
 // A file that exists but cannot be read or decoded reads as an empty list (version 1); the next write
-// first renames it "keyword-tracking.json.corrupt-<UTC time>" so nothing is silently overwritten.
+// first renames it "keyword-tracking.json.corrupt-<UTC time>" so nothing is silently overwritten. A
+// file over maxFileBytes is neither: every operation fails naming it, and it stays where it is; a
+// write that would pass the cap fails the same way, so the store never writes what it cannot read. A
+// remove that finds nothing to remove creates nothing, neither the folder nor the lock file.
 //
-// Errors: loadAll and filter never fail; the writes throw KeywordTrackingStoreError when the folder,
-// the lock, the rename aside or the file cannot be made.
+// Errors: KeywordTrackingStoreError. loadAll and filter fail only for a file over the cap; the writes
+// also when the folder, the lock, the rename aside or the file cannot be made.
 //
 // Thread-safety: any number of stores on one folder, in any threads or processes.
 #pragma once
@@ -68,6 +71,8 @@ public:
 class KeywordTrackingStore {
 public:
     static constexpr const char* fileName = "keyword-tracking.json";
+    // The largest file read or written: four times a year of hourly snapshots of 100 keywords.
+    static constexpr std::uintmax_t maxFileBytes = 256ull * 1024 * 1024;
 
     static std::filesystem::path defaultDirectory();
 
@@ -101,6 +106,8 @@ public:
     static std::optional<KeywordTrackingBlob> decode(const std::string& bytes);
 
 private:
+    // The decoded file; absent when missing, unreadable or undecodable. Throws over the cap.
+    std::optional<KeywordTrackingBlob> readFile() const;
     // The file's blob for a write, with a file that cannot be read or decoded moved aside first.
     KeywordTrackingBlob loadForWrite() const;
 

@@ -8,7 +8,8 @@
 //   {"requests": true}                               → {"requests": ["GET /v1/apps", ...]}
 //   {"document": true}                               → the world as it stands
 //   {"serve"|"enqueue": {"method", "path", "status", "document" | "gzip"}}
-//        a standing (or one-time) answer outside the metadata world; "gzip" is a text sent compressed
+//        a standing (or one-time) answer outside the metadata world; "gzip" is a text sent compressed;
+//        "gzipZeros": N sends N concatenated gzip members of one MiB of zeros each (a gzip bomb)
 //        → {"ok": true}
 #include <fstream>
 #include <iostream>
@@ -53,7 +54,12 @@ JSON run(const JSON& command, vantrel::testing::StandInASC& standIn,
         const JSON& route = command.at(kind);
         vantrel::testing::ScriptedAnswer answer;
         answer.status = route.value("status", 200);
-        if (route.contains("gzip")) {
+        if (route.contains("gzipZeros")) {
+            const std::string member = vantrel::gzipCompress(std::string(1024 * 1024, '\0'));
+            for (int i = 0; i < route.at("gzipZeros").get<int>(); ++i)
+                answer.body += member;
+            answer.contentType = "application/a-gzip";
+        } else if (route.contains("gzip")) {
             answer.body = vantrel::gzipCompress(route.at("gzip").get<std::string>());
             answer.contentType = "application/a-gzip";
         } else {

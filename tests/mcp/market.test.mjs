@@ -128,16 +128,18 @@ test('a subscription report is totalled', async () => {
   assert.ok(requests.includes('GET /v1/salesReports'));
 });
 
-test('keywords are tracked, listed, refreshed without a snapshot on a failed probe, and untracked', async () => {
+test('keywords are tracked, listed, refreshed into an error when every probe fails, and untracked', async () => {
   const tracked = await call('vantrel_track_keyword', { app: 'Notes', keywords: ['habit', 'todo'], snapshot: false });
   assert.equal(tracked.summary, 'Tracking 2 keyword(s) in US for Notes — 2 newly added, 0 snapshot-only.');
   const file = join(home.dataHome, 'Pondrel', 'com.quenlow.pondrel', 'keyword-tracking.json');
   assert.ok(existsSync(file));
 
-  const refreshed = await call('vantrel_refresh_tracked_ranks', { app: 'Notes' });
-  assert.equal(refreshed.refreshed, 2);
-  assert.equal(refreshed.results[0].rank, null);
-  assert.match(refreshed.results[0].error, /^rank check failed: /);
+  // Every probe failed: nothing was appended, and the answer says so as an error.
+  const refreshed = await failure('vantrel_refresh_tracked_ranks', { app: 'Notes' });
+  assert.match(
+    refreshed,
+    /^Refreshed 2 tracked keyword\(s\); 0 snapshot\(s\) appended, 2 probe\(s\) failed\. First failure: rank check failed: /,
+  );
   const listed = await call('vantrel_list_tracked_keywords', { include_history: true });
   assert.equal(listed.count, 2);
   assert.deepEqual(listed.entries[0].history, []);

@@ -75,8 +75,8 @@ TEST_F(KeywordToolsTest, AFailedProbeStoresNoSnapshotAndSaysSo) {
     EXPECT_TRUE(d["tracked"][0]["error"].get<std::string>().starts_with("rank check failed: "));
     EXPECT_TRUE(context_.store.loadAll().entries[0].snapshots.empty());
 
-    const JSON refreshed = call(RefreshTrackedRanksTool::run, "{}");
-    EXPECT_TRUE(refreshed["results"][0].contains("error"));
+    // The refresh's only probe fails too: nothing appended, and an error rather than a success.
+    EXPECT_TRUE(RefreshTrackedRanksTool::run(context_, client_, JSONValue::parse("{}")).isError());
     EXPECT_TRUE(context_.store.loadAll().entries[0].snapshots.empty());
 }
 
@@ -127,7 +127,7 @@ TEST_F(KeywordToolsTest, RefreshLooksEachBundleUpOnceAndSkipsUnknownOnes) {
     EXPECT_EQ(d["results"][0]["rank"], 1);
     EXPECT_EQ(d["results"][1]["rank"], nullptr);
     EXPECT_EQ(d["results"][2]["error"], "Could not resolve bundleId on ASC — keyword skipped.");
-    EXPECT_EQ(d["summary"], "Refreshed 3 tracked keyword(s); snapshots appended.");
+    EXPECT_EQ(d["summary"], "Refreshed 3 tracked keyword(s); 2 snapshot(s) appended, 1 probe(s) failed.");
     EXPECT_EQ(client_.callCount("getApps"), 2u);
     const auto entries = context_.store.loadAll().entries;
     EXPECT_EQ(entries[0].snapshots.size(), 1u);
@@ -141,6 +141,21 @@ TEST_F(KeywordToolsTest, RefreshLooksEachBundleUpOnceAndSkipsUnknownOnes) {
         call(RefreshTrackedRanksTool::run, R"({"app":"Other"})"),
         JSON::parse(
             R"({"refreshed":0,"summary":"No tracked keywords match the filter — nothing to refresh."})"));
+}
+
+TEST_F(KeywordToolsTest, ARefreshWhereEveryProbeFailsIsAnError) {
+    context_.store.upsert("com.x.notes", "a", "us", std::nullopt);
+    context_.store.upsert("com.x.gone", "b", "us", std::nullopt);
+    http_->setScript({{503, "", {}, {}}});
+    const ToolOutcome outcome = RefreshTrackedRanksTool::run(context_, client_, JSONValue::parse("{}"));
+    EXPECT_TRUE(outcome.isError());
+    EXPECT_EQ(outcome.text.rfind("Refreshed 2 tracked keyword(s); 0 snapshot(s) appended, 2 probe(s) failed. "
+                                 "First failure: rank check failed: ",
+                                 0),
+              0u)
+        << outcome.text;
+    for (const auto& entry : context_.store.loadAll().entries)
+        EXPECT_TRUE(entry.snapshots.empty());
 }
 
 struct BandCase {

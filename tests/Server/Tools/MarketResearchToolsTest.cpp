@@ -22,6 +22,10 @@ TEST(CompetitorIntelTest, TakesTheIdOnlyFromAnIdPathComponent) {
         {"https://apps.apple.com/us/app/notes/idabc", std::nullopt},
         {"https://apps.apple.com/us/app/notes?id=12345", std::nullopt},
         {"https://id12345.example/", std::nullopt},
+        // The query and the fragment are not the path, even when they hold a slash.
+        {"https://apps.apple.com?ref=/id999", std::nullopt},
+        {"https://apps.apple.com#/id999", std::nullopt},
+        {"https://apps.apple.com/us/app/notes/id12345?ref=/id999", "12345"},
         {"not a link", std::nullopt},
     };
     for (const auto& [url, id] : cases)
@@ -61,6 +65,20 @@ TEST(CompetitorIntelTest, LooksUpByBundleIdThenByTheFoundIdAndShapesTheListing) 
     EXPECT_EQ(d["app"]["appId"], "77");
     ASSERT_EQ(http->requests().size(), 2u);
     EXPECT_NE(http->requests()[1].url.find("id=77"), std::string::npos);
+}
+
+TEST(CompetitorIntelTest, AnAuthorityPastTheRangeOfADoubleCountsZero) {
+    auto http = std::make_shared<ScriptedHTTPClient>(std::vector<ScriptedExchange>{
+        {200,
+         listing(
+             {{"trackId", 7}, {"trackName", "Big"}, {"averageUserRating", 1e308}, {"userRatingCount", 1000}}),
+         {},
+         {}}});
+    const ITunesSearchClient search(http, "https://itunes.example");
+    const auto outcome = CompetitorIntelTool::run(search, JSONValue::parse(R"({"appId":"7"})"));
+    const JSON d = JSON::parse(outcome.text);
+    EXPECT_EQ(d["app"]["ratingAuthority"], 0.0);
+    EXPECT_EQ(d["app"]["rating"], 1e308);
 }
 
 TEST(CompetitorIntelTest, FailuresNameWhatWasMissingOrNotFound) {

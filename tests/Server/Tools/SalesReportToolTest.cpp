@@ -3,6 +3,7 @@
 #include "Core/Client/ASCError.hpp"
 #include "Core/Foundation/Gzip.hpp"
 #include "Core/Revenue/PacificDays.hpp"
+#include "Core/Revenue/ReportParserError.hpp"
 #include "Server/ToolSupport/MarketRows.hpp"
 #include "Server/Tools/GetSalesReportTool.hpp"
 #include "tests/Server/ServerTestSupport.hpp"
@@ -123,6 +124,37 @@ TEST_F(GetSalesReportTest, AHeaderOnlyReportGivesZeroTotalsAndAnEmptyRowList) {
     EXPECT_EQ(document()["totals"], JSON::parse(R"({"units":0,"proceedsByCurrency":{}})"));
     EXPECT_EQ(document()["rows"], JSON::array());
     EXPECT_EQ(document()["summary"], "Got SALES SUMMARY DAILY report for 2026-01-05 — 0 row(s).");
+}
+
+TEST_F(GetSalesReportTest, FiguresThatCannotBeAnsweredAreNamedOrFail) {
+    const struct {
+        const char* name;
+        std::string body;
+        std::string error;  // "(no error)" when the report is answered
+    } cases[] = {
+        {"proceeds overflow",
+         gzipCompress("Units\tDeveloper Proceeds\tCurrency of Proceeds\n10\t1e308\tUSD\n1\t2\tEUR\n"),
+         "(no error)"},
+        {"units overflow", gzipCompress("Units\n9223372036854775807\n1\n"),
+         "Invalid argument: The report's sums leave the 64-bit integer range; the report cannot be "
+         "totalled."},
+    };
+    for (const auto& item : cases) {
+        client_.enqueueAnswer("getSalesReport", item.body);
+        EXPECT_EQ(call("{}"), item.error) << item.name;
+    }
+    client_.enqueueAnswer("getSalesReport", gzipCompress(std::string(20u * 1024 * 1024, '0')));
+    try {
+        call("{}");
+        ADD_FAILURE() << "a gzip bomb was answered";
+    } catch (const ReportParserError& error) {
+        EXPECT_EQ(error.description(),
+                  "report too large: it unpacks to more than 16 MiB and 100 times its compressed size");
+    }
+    client_.enqueueAnswer("getSalesReport", cases[0].body);
+    ASSERT_EQ(call("{}"), "(no error)");
+    EXPECT_EQ(document()["totals"],
+              JSON::parse(R"({"units": 11, "proceedsByCurrency": {"EUR": 2.0}, "unreadableRows": [1]})"));
 }
 
 TEST_F(GetSalesReportTest, WithoutAVendorNothingIsDownloaded) {

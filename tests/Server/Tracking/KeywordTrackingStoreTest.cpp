@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "Server/Tracking/KeywordTrackingStore.hpp"
@@ -176,6 +177,48 @@ TEST_F(KeywordTrackingStoreTest, TwoProcessesWritingAtOnceLoseNothing) {
     // Every upsert lands; appends land once the entry exists, which the first upsert guarantees.
     EXPECT_GE(shared, 2u * kRounds);
     EXPECT_LE(shared, 4u * kRounds);
+}
+
+TEST_F(KeywordTrackingStoreTest, RemovingWhatIsNotTrackedCreatesNothing) {
+    EXPECT_FALSE(store_.remove("com.x", "k", "us"));
+    EXPECT_FALSE(fs::exists(folder_.path() / "support"));
+    store_.upsert("com.x", "other", "us", std::nullopt);
+    fs::remove(store_.fileURL().string() + ".lock");
+    EXPECT_FALSE(store_.remove("com.x", "k", "us"));
+    EXPECT_FALSE(fs::exists(store_.fileURL().string() + ".lock"));
+    EXPECT_TRUE(store_.remove("com.x", "OTHER", "US"));
+}
+
+TEST_F(KeywordTrackingStoreTest, SnapshotsFindTheirEntryUpToCanonicalEquivalence) {
+    store_.upsert("com.x", "caf\u00E9", "us", std::nullopt);  // composed
+    store_.upsert("com.x", "tea", "us", std::nullopt);
+    const std::size_t appended =
+        store_.appendSnapshots({{"COM.X", "cafe\u0301", "US", {at(10), 3}},  // decomposed
+                                {"com.x", "tea", "us", {at(10), std::nullopt}},
+                                {"com.x", "gone", "us", {at(10), 1}}});
+    EXPECT_EQ(appended, 2u);
+    const auto entries = store_.loadAll().entries;
+    EXPECT_EQ(entries[0].snapshots, (std::vector<KeywordSnapshot>{{at(10), 3}}));
+    EXPECT_EQ(entries[1].snapshots.size(), 1u);
+}
+
+TEST_F(KeywordTrackingStoreTest, AFileOverTheCapIsAnErrorNamingItAndStaysWhereItIs) {
+    store_.upsert("com.x", "k", "us", std::nullopt);
+    fs::resize_file(store_.fileURL(), KeywordTrackingStore::maxFileBytes + 1);  // sparse: no disk used
+    for (const auto& operation :
+         std::vector<std::function<void()>>{[&] { store_.loadAll(); }, [&] { store_.filter(std::nullopt); },
+                                            [&] { store_.upsert("com.x", "new", "us", std::nullopt); },
+                                            [&] { store_.remove("com.x", "k", "us"); }}) {
+        try {
+            operation();
+            ADD_FAILURE() << "the oversized file was read";
+        } catch (const KeywordTrackingStoreError& error) {
+            EXPECT_NE(std::string(error.what()).find(store_.fileURL().string()), std::string::npos)
+                << error.what();
+        }
+    }
+    EXPECT_EQ(fs::file_size(store_.fileURL()), KeywordTrackingStore::maxFileBytes + 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_.path() / "support"), fs::directory_iterator{}), 2);
 }
 
 TEST_F(KeywordTrackingStoreTest, AFileThatCannotBeMovedAsideFailsTheWrite) {
