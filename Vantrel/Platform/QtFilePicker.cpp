@@ -16,9 +16,17 @@ std::optional<QString> QtFilePicker::chooseFile(const QString& title, const QStr
     return dialog.selectedFiles().front();
 }
 
-std::optional<QString> QtFilePicker::chooseFolder(const QString& title, const QString& startDirectory) {
-    const QString folder = QFileDialog::getExistingDirectory(window_, title, startDirectory);
-    return folder.isEmpty() ? std::nullopt : std::optional<QString>(folder);
+std::optional<QString> QtFilePicker::chooseFolder(const QString& title, const QString& startDirectory,
+                                                  const QString& acceptLabel) {
+    QFileDialog dialog(window_, title, startDirectory);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (!acceptLabel.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, acceptLabel);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().front();
 }
 
 }  // namespace vantrel::app
