@@ -33,9 +33,10 @@ QString CanvasFonts::familyName(TextFontFamily family) {
             return kSourceSerif;
         case TextFontFamily::mono:
             return QStringLiteral("JetBrains Mono");
-        default:
-            return QString::fromUtf8(customFontName(family)->data(),
-                                     static_cast<qsizetype>(customFontName(family)->size()));
+        default: {
+            const std::string_view name = *customFontName(family);
+            return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+        }
     }
 }
 

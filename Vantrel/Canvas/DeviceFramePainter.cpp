@@ -58,14 +58,21 @@ QColor titleBarColor(DeviceFrameColor color) {
     return CanvasColors::of({0.92, 0.92, 0.93, 1});
 }
 
+// A phone's or an iPad's body with its white edge and shadow, and its screen.
+template <class Spec, class Geometry>
+void paintHandheld(QPainter& painter, const Spec& spec, QSizeF box, const Geometry& geometry,
+                   CanvasImageCache& images) {
+    paintBody(painter, box, geometry.bodyRadius, CanvasColors::of(frameColor(spec.deviceColor)),
+              CanvasColors::white(0.1), 2, spec.shadowOpacity);
+    paintScreen(painter, spec.screenshotURL, geometry.screen, geometry.screenRadius, images);
+}
+
 }  // namespace
 
 void DeviceFramePainter::paintPhone(QPainter& painter, const PhoneFrameSpec& spec, QSizeF box,
                                     CanvasImageCache& images) {
     const PhoneGeometry geometry = phoneGeometry(box, spec.hasDynamicIsland);
-    paintBody(painter, box, geometry.bodyRadius, CanvasColors::of(frameColor(spec.deviceColor)),
-              CanvasColors::white(0.1), 2, spec.shadowOpacity);
-    paintScreen(painter, spec.screenshotURL, geometry.screen, geometry.screenRadius, images);
+    paintHandheld(painter, spec, box, geometry, images);
     if (geometry.island) {
         const double radius = geometry.island->height() / 2;
         painter.fillPath(roundedRect(*geometry.island, radius), Qt::black);
@@ -75,9 +82,7 @@ void DeviceFramePainter::paintPhone(QPainter& painter, const PhoneFrameSpec& spe
 void DeviceFramePainter::paintIPad(QPainter& painter, const IPadFrameSpec& spec, QSizeF box,
                                    CanvasImageCache& images) {
     const IPadGeometry geometry = iPadGeometry(box, spec.hasFrontCamera);
-    paintBody(painter, box, geometry.bodyRadius, CanvasColors::of(frameColor(spec.deviceColor)),
-              CanvasColors::white(0.1), 2, spec.shadowOpacity);
-    paintScreen(painter, spec.screenshotURL, geometry.screen, geometry.screenRadius, images);
+    paintHandheld(painter, spec, box, geometry, images);
     if (geometry.camera) {
         QPainterPath camera;
         camera.addEllipse(*geometry.camera);

@@ -21,8 +21,7 @@ namespace {
 // How many upright files the program ships of each family, by the family their first name gives.
 std::map<QString, int> shippedFiles() {
     std::map<QString, int> files;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(testing::environmentFolder("VANTREL_RESOURCES_DIR") / "Fonts")) {
+    for (const auto& entry : std::filesystem::directory_iterator(testing::resourcesFolder() / "Fonts")) {
         const auto extension = entry.path().extension();
         if (extension != ".ttf" && extension != ".otf")
             continue;

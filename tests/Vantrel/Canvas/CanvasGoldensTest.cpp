@@ -15,6 +15,7 @@ namespace {
 using testing::canvasOf;
 using testing::environmentFolder;
 using testing::layerOf;
+using testing::resourcesFolder;
 
 constexpr double kGoldenScale = 0.25;
 
@@ -30,8 +31,8 @@ class TemplateGoldens : public ::testing::TestWithParam<TemplateCase> {};
 
 TEST_P(TemplateGoldens, DrawsAsItsGolden) {
     const auto& c = GetParam();
-    const CanvasState state = ScreenshotTemplate::makeCanvas(c.kind, c.templateId, c.theme, c.headline,
-                                                             environmentFolder("VANTREL_RESOURCES_DIR"));
+    const CanvasState state =
+        ScreenshotTemplate::makeCanvas(c.kind, c.templateId, c.theme, c.headline, resourcesFolder());
     const auto renders = environmentFolder("VANTREL_GENERATOR_RENDER_DIR");
     std::filesystem::create_directories(renders);
     EXPECT_TRUE(CanvasRenderer::render(state).save(

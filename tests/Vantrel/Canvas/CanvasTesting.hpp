@@ -21,6 +21,11 @@ inline std::filesystem::path environmentFolder(const char* name) {
     return value ? std::filesystem::path(value) : std::filesystem::path();
 }
 
+// The resources the build laid beside the program: its fonts and illustrations.
+inline std::filesystem::path resourcesFolder() {
+    return VANTREL_TEST_RESOURCES_DIR;
+}
+
 inline CanvasLayer layerOf(CanvasLayerKind kind, QRectF box, double rotation = 0) {
     CanvasLayer layer;
     layer.id = QUuid::createUuid();
