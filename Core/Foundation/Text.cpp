@@ -259,8 +259,11 @@ int localizedCaseInsensitiveCompare(std::string_view a, std::string_view b) {
     // A collator is costly to open and not safe to share across threads: one per thread.
     thread_local const std::unique_ptr<icu::Collator> collator = [] {
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Collator> opened(
-            icu::Collator::createInstance(icu::Locale::getDefault(), status));
+        // The C locale's ICU name orders by code point, capitals first; it gets the root order instead.
+        icu::Locale locale = icu::Locale::getDefault();
+        if (std::string_view(locale.getName()) == "en_US_POSIX")
+            locale = icu::Locale::getRoot();
+        std::unique_ptr<icu::Collator> opened(icu::Collator::createInstance(locale, status));
         if (opened)
             opened->setStrength(icu::Collator::SECONDARY);
         return opened;
