@@ -14,8 +14,10 @@
 #include "Core/Foundation/DetachedLauncher.hpp"
 #include "Vantrel/Appearance/AppearanceSettings.hpp"
 #include "Vantrel/Appearance/Views/AppearanceController.hpp"
+#include "Vantrel/Canvas/CanvasFonts.hpp"
 #include "Vantrel/Design/DesignStyle.hpp"
 #include "Vantrel/Foundation/AppsQuery.hpp"
+#include "Vantrel/Foundation/ProgramResources.hpp"
 #include "Vantrel/Foundation/UsageSignals.hpp"
 #include "Vantrel/Home/AppIconCache.hpp"
 #include "Vantrel/Home/FXRatesModel.hpp"
@@ -49,9 +51,10 @@ using namespace vantrel::app;
 PondrelApp::Setup setup() {
     PondrelApp::Setup result;
     const std::filesystem::path program = QApplication::applicationDirPath().toStdString();
-    result.registerFonts = [resources = bundledResourcesFolder(program)] {
+    result.registerFonts = [resources = programResourcesFolder(program)] {
         QtFontRegistrar registrar;
         registerBundledFonts(resources, registrar);
+        CanvasFonts::installFallbacks();
     };
     return result;
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <unicode/brkiter.h>
+#include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -252,6 +253,28 @@ std::string capitalized(std::string_view text) {
         }
     }
     return out;
+}
+
+int localizedCaseInsensitiveCompare(std::string_view a, std::string_view b) {
+    // A collator is costly to open and not safe to share across threads: one per thread.
+    thread_local const std::unique_ptr<icu::Collator> collator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        // The C locale's ICU name orders by code point, capitals first; it gets the root order instead.
+        icu::Locale locale = icu::Locale::getDefault();
+        if (std::string_view(locale.getName()) == "en_US_POSIX")
+            locale = icu::Locale::getRoot();
+        std::unique_ptr<icu::Collator> opened(icu::Collator::createInstance(locale, status));
+        if (opened)
+            opened->setStrength(icu::Collator::SECONDARY);
+        return opened;
+    }();
+    if (!collator)
+        return caseFolded(a).compare(caseFolded(b));
+    UErrorCode status = U_ZERO_ERROR;
+    const auto order =
+        collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                              icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+    return order == UCOL_LESS ? -1 : order == UCOL_GREATER ? 1 : 0;
 }
 
 std::string joined(const std::vector<std::string>& parts, std::string_view separator) {

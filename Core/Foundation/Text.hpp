@@ -60,6 +60,9 @@ std::string caseFolded(std::string_view text);
 // True when the folded `needle` occurs in the folded `text` (an empty needle always occurs):
 // case-insensitive, canonically equivalent forms match, diacritics and widths stay distinct.
 bool containsCaseInsensitive(std::string_view text, std::string_view needle);
+// The order of the process locale's collation at secondary strength, as lists shown to the user sort:
+// case is ignored, accents are not ("apple" < "Banana" < "zebra"). Negative, 0 or positive.
+int localizedCaseInsensitiveCompare(std::string_view a, std::string_view b);
 
 // The parts in order with `separator` between them; empty for no parts.
 std::string joined(const std::vector<std::string>& parts, std::string_view separator);

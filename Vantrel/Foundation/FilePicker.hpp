@@ -18,7 +18,8 @@ public:
     virtual ~FilePicker() = default;
     virtual std::optional<QString> chooseFile(const QString& title, const QString& nameFilter,
                                               const QString& acceptLabel = {}) = 0;
-    virtual std::optional<QString> chooseFolder(const QString& title, const QString& startDirectory) = 0;
+    virtual std::optional<QString> chooseFolder(const QString& title, const QString& startDirectory,
+                                                const QString& acceptLabel = {}) = 0;
 };
 
 }  // namespace vantrel::app

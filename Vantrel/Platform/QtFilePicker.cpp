@@ -4,10 +4,9 @@
 
 namespace vantrel::app {
 
-std::optional<QString> QtFilePicker::chooseFile(const QString& title, const QString& nameFilter,
-                                                const QString& acceptLabel) {
-    QFileDialog dialog(window_, title, {}, nameFilter);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+namespace {
+
+std::optional<QString> chosen(QFileDialog& dialog, const QString& acceptLabel) {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (!acceptLabel.isEmpty())
         dialog.setLabelText(QFileDialog::Accept, acceptLabel);
@@ -16,9 +15,21 @@ std::optional<QString> QtFilePicker::chooseFile(const QString& title, const QStr
     return dialog.selectedFiles().front();
 }
 
-std::optional<QString> QtFilePicker::chooseFolder(const QString& title, const QString& startDirectory) {
-    const QString folder = QFileDialog::getExistingDirectory(window_, title, startDirectory);
-    return folder.isEmpty() ? std::nullopt : std::optional<QString>(folder);
+}  // namespace
+
+std::optional<QString> QtFilePicker::chooseFile(const QString& title, const QString& nameFilter,
+                                                const QString& acceptLabel) {
+    QFileDialog dialog(window_, title, {}, nameFilter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return chosen(dialog, acceptLabel);
+}
+
+std::optional<QString> QtFilePicker::chooseFolder(const QString& title, const QString& startDirectory,
+                                                  const QString& acceptLabel) {
+    QFileDialog dialog(window_, title, startDirectory);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return chosen(dialog, acceptLabel);
 }
 
 }  // namespace vantrel::app

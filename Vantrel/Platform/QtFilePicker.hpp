@@ -17,7 +17,8 @@ public:
     explicit QtFilePicker(QWidget* window) : window_(window) {}
     std::optional<QString> chooseFile(const QString& title, const QString& nameFilter,
                                       const QString& acceptLabel = {}) override;
-    std::optional<QString> chooseFolder(const QString& title, const QString& startDirectory) override;
+    std::optional<QString> chooseFolder(const QString& title, const QString& startDirectory,
+                                        const QString& acceptLabel = {}) override;
 
 private:
     QPointer<QWidget> window_;

@@ -21,10 +21,6 @@ std::string lowerASCII(std::string text) {
 
 }  // namespace
 
-fs::path bundledResourcesFolder(const fs::path& programFolder) {
-    return programFolder / "resources";
-}
-
 void registerBundledFonts(const fs::path& resourcesFolder, FontRegistrar& registrar) {
     if (resourcesFolder.empty())
         return;

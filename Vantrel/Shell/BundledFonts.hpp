@@ -23,9 +23,6 @@ public:
     virtual std::optional<std::string> registerFont(const std::filesystem::path& file) = 0;
 };
 
-// <program folder>/"resources".
-std::filesystem::path bundledResourcesFolder(const std::filesystem::path& programFolder);
-
 void registerBundledFonts(const std::filesystem::path& resourcesFolder, FontRegistrar& registrar);
 
 }  // namespace vantrel::app

@@ -14,8 +14,21 @@ PondrelApp::PondrelApp(Setup setup, QObject* parent) : QObject(parent) {
     changeToken_ = store_->changes().connect([](const std::string& model) {
         EventBus::instance().storeChangedFromAnyThread(QString::fromStdString(model));
     });
-    if (setup.registerFonts)
-        setup.pool->run(std::move(setup.registerFonts));
+    auto registered = std::make_shared<std::promise<void>>();
+    fontsRegistered_ = registered->get_future().share();
+    if (!setup.registerFonts) {
+        registered->set_value();
+        return;
+    }
+    setup.pool->run([work = std::move(setup.registerFonts), registered] {
+        try {
+            work();
+        } catch (...) {
+            registered->set_value();
+            throw;
+        }
+        registered->set_value();
+    });
 }
 
 PondrelApp::~PondrelApp() {

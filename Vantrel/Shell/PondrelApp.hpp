@@ -2,8 +2,10 @@
 //
 // The application's start-up and its long-lived services, created once and in a fixed order: the
 // workspace index, the usage signals' writer, the data store (StoreSetup; nothing opens a window
-// before it is open), then the registration of the bundled fonts as work on the task pool that nobody
-// waits for. Later services join the pausing and monitoring lists in their order.
+// before it is open), then the registration of the bundled fonts as work on the task pool that start-up
+// does not wait for; fontsRegistered() ends with it (at once when there is nothing to register), and
+// every render of a design waits for it. Later services join the pausing and monitoring lists in their
+// order.
 //
 // When the main window's content comes on screen: the "App.launched" signal, then every pausing
 // service starts, then every monitoring service. On a change of the application's state: inactive,
@@ -19,6 +21,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -47,6 +50,7 @@ public:
     ~PondrelApp() override;
 
     WorkspaceIndex& workspaceIndex() { return *workspaceIndex_; }
+    const std::shared_future<void>& fontsRegistered() const { return fontsRegistered_; }
     const std::shared_ptr<CoreStore>& store() const { return store_; }
     // Where an unreadable store was kept; the window tells the user once it shows.
     const std::optional<std::filesystem::path>& keptAsideStore() const { return keptAside_; }
@@ -63,6 +67,7 @@ private:
     std::unique_ptr<WorkspaceIndex> workspaceIndex_;
     std::shared_ptr<CoreStore> store_;
     std::optional<std::filesystem::path> keptAside_;
+    std::shared_future<void> fontsRegistered_;
     int changeToken_ = 0;
     std::vector<PausingService*> pausing_;
     std::vector<MonitoringService*> monitoring_;

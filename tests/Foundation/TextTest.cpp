@@ -1,5 +1,7 @@
 #include "Core/Foundation/Text.hpp"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace vantrel::text {
@@ -146,6 +148,17 @@ INSTANTIATE_TEST_SUITE_P(
                       ContainsCase{"cafe", "café", false}, ContainsCase{"ＰＨＯＴＯ", "photo", false},
                       ContainsCase{"unphotogenic", "PHOTO", true}, ContainsCase{"anything", "", true},
                       ContainsCase{"", "a", false}));
+
+TEST(LocalizedCompareTest, IgnoresCaseButNotAccentsAndSortsByCollation) {
+    std::vector<std::string> names{"zebra", "Banana", "apple", "\u00E9clair", "eclair", "Apple"};
+    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return localizedCaseInsensitiveCompare(a, b) < 0;
+    });
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"apple", "Apple", "Banana", "eclair", "\u00E9clair", "zebra"}));
+    EXPECT_EQ(localizedCaseInsensitiveCompare("APPLE", "apple"), 0);
+    EXPECT_NE(localizedCaseInsensitiveCompare("eclair", "\u00E9clair"), 0);
+}
 
 TEST(UTF8Test, ValidatesStrictly) {
     const std::vector<std::pair<std::string, std::size_t>> invalid = {

@@ -27,8 +27,9 @@ public:
         requests.push_back({title, nameFilter, acceptLabel, {}});
         return answer;
     }
-    std::optional<QString> chooseFolder(const QString& title, const QString& startDirectory) override {
-        requests.push_back({title, {}, {}, startDirectory});
+    std::optional<QString> chooseFolder(const QString& title, const QString& startDirectory,
+                                        const QString& acceptLabel = {}) override {
+        requests.push_back({title, {}, acceptLabel, startDirectory});
         return answer;
     }
 

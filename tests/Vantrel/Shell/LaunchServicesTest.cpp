@@ -88,8 +88,19 @@ TEST_F(LaunchServicesTest, OpensTheStoreBeforeTheFontsAndWaitsForNoFont) {
     EXPECT_EQ(journal.steps, std::vector<std::string>{"store"});
     EXPECT_TRUE(app.workspaceIndex().summaries().empty());
     EXPECT_EQ(pool.queued(), 1u) << "the fonts are registered on the pool";
+    const auto registered = app.fontsRegistered();
+    EXPECT_EQ(registered.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
     pool.runAll();
     EXPECT_EQ(journal.steps, (std::vector<std::string>{"store", "fonts"}));
+    EXPECT_EQ(registered.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+}
+
+TEST_F(LaunchServicesTest, WithNoFontsToRegisterTheRegistrationHasEnded) {
+    auto nothing = setup();
+    nothing.registerFonts = {};
+    PondrelApp app(std::move(nothing));
+    EXPECT_EQ(pool.queued(), 0u);
+    EXPECT_EQ(app.fontsRegistered().wait_for(std::chrono::seconds(0)), std::future_status::ready);
 }
 
 TEST_F(LaunchServicesTest, StoreChangesReachTheEventBusOnTheGUIThread) {

@@ -1,0 +1,194 @@
+#include "Vantrel/Canvas/CanvasRenderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QColorSpace>
+#include <QLinearGradient>
+#include <QPainterPath>
+
+#include "Vantrel/Canvas/CanvasColors.hpp"
+#include "Vantrel/Canvas/DeviceFramePainter.hpp"
+#include "Vantrel/Canvas/ImagePlacement.hpp"
+#include "Vantrel/Canvas/Placeholders.hpp"
+#include "Vantrel/Canvas/TextLayerPainter.hpp"
+#include "Vantrel/Generator/DeviceFrameGeometry.hpp"
+
+namespace vantrel::app {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+QRectF canvasRect(const CanvasState& state) {
+    return {QPointF(0, 0), QSizeF(pixelSize(state.kind))};
+}
+
+QPainterPath roundedRect(const QRectF& rect, double radius) {
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+class Painting {
+public:
+    Painting(QPainter& painter, const CanvasState& state, CanvasImageCache& images)
+        : painter_(painter), state_(state), images_(images), canvas_(canvasRect(state)) {}
+
+    void background() {
+        std::visit([this](const auto& background) { paintBackground(background); }, state_.background);
+    }
+
+    void layer(const CanvasLayer& layer) {
+        if (!layer.visible || layer.opacity <= 0)
+            return;
+        painter_.save();
+        placeAt(layer);
+        if (layer.opacity >= 1)
+            content(layer);
+        else
+            fadedContent(layer);
+        painter_.restore();
+    }
+
+    void outline(const std::optional<LayerId>& selected) {
+        const CanvasLayer* layer = selected ? state_.layer(*selected) : nullptr;
+        if (!layer || !layer->visible)
+            return;
+        painter_.save();
+        placeAt(*layer);
+        QPen pen(CanvasColors::accent(), 4, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+        pen.setMiterLimit(10);
+        painter_.setPen(pen);
+        painter_.setBrush(Qt::NoBrush);
+        painter_.drawRect(QRectF(0, 0, layer->width, layer->height));
+        painter_.restore();
+    }
+
+private:
+    void paintBackground(const SolidBackground& solid) {
+        painter_.fillRect(canvas_, CanvasColors::ofHex(solid.hex));
+    }
+
+    void paintBackground(const GradientBackground& gradient) {
+        const double angle = gradient.angleDegrees * kPi / 180;
+        const double dx = std::cos(angle) / 2;
+        const double dy = std::sin(angle) / 2;
+        const double w = canvas_.width();
+        const double h = canvas_.height();
+        QLinearGradient fill(QPointF((0.5 - dx) * w, (0.5 - dy) * h),
+                             QPointF((0.5 + dx) * w, (0.5 + dy) * h));
+        fill.setColorAt(0, CanvasColors::ofHex(gradient.topHex));
+        fill.setColorAt(1, CanvasColors::ofHex(gradient.bottomHex));
+        painter_.fillRect(canvas_, fill);
+    }
+
+    void paintBackground(const ImageBackground& background) {
+        const auto image = background.url ? images_.image(*background.url) : std::nullopt;
+        if (image)
+            ImagePlacement::paintCovering(painter_, *image, canvas_);
+        else
+            painter_.fillRect(canvas_, CanvasColors::gray(0.2));
+    }
+
+    // Moves the painter's origin to the layer's unrotated top-left corner, turned about its centre.
+    void placeAt(const CanvasLayer& layer) {
+        painter_.translate(layer.x + layer.width / 2, layer.y + layer.height / 2);
+        painter_.rotate(layer.rotation);
+        painter_.translate(-layer.width / 2, -layer.height / 2);
+    }
+
+    void content(const CanvasLayer& layer) {
+        const QSizeF box(layer.width, layer.height);
+        if (const auto* text = std::get_if<TextSpec>(&layer.kind))
+            TextLayerPainter::paint(painter_, *text, box);
+        else if (const auto* image = std::get_if<ImageSpec>(&layer.kind))
+            paintImage(*image, box);
+        else if (const auto* phone = std::get_if<PhoneFrameSpec>(&layer.kind))
+            state_.kind == CanvasKind::macOSWindow
+                ? DeviceFramePainter::paintMacWindow(painter_, *phone, box, images_)
+                : DeviceFramePainter::paintPhone(painter_, *phone, box, images_);
+        else if (const auto* iPad = std::get_if<IPadFrameSpec>(&layer.kind))
+            DeviceFramePainter::paintIPad(painter_, *iPad, box, images_);
+    }
+
+    void paintImage(const ImageSpec& spec, QSizeF size) {
+        const QRectF box(QPointF(0, 0), size);
+        const auto image = spec.url ? images_.image(*spec.url) : std::nullopt;
+        painter_.save();
+        if (!image) {
+            painter_.setClipPath(roundedRect(box, spec.cornerRadius), Qt::IntersectClip);
+            Placeholders::paintImagePlaceholder(painter_, box);
+        } else if (spec.contentMode == ImageContentMode::fit) {
+            const QRectF fitted = ImagePlacement::fitting(image->size(), box);
+            painter_.setClipPath(roundedRect(fitted, spec.cornerRadius), Qt::IntersectClip);
+            painter_.drawImage(fitted, *image);
+        } else {
+            painter_.setClipPath(roundedRect(box, spec.cornerRadius), Qt::IntersectClip);
+            ImagePlacement::paintCovering(painter_, *image, box);
+        }
+        painter_.restore();
+    }
+
+    // The layer drawn apart and laid on the canvas at its opacity, so overlapping parts of it (a body
+    // over its own shadow) fade as one.
+    void fadedContent(const CanvasLayer& layer) {
+        const double margin = std::max(3 * DeviceShadow::blurRadius / 2 + DeviceShadow::offsetY,
+                                       0.25 * std::max(layer.width, layer.height));
+        const QRectF local(-margin, -margin, layer.width + 2 * margin, layer.height + 2 * margin);
+        const QTransform toDevice = painter_.deviceTransform();
+        const QRect deviceArea =
+            toDevice.mapRect(local).toAlignedRect() &
+            QRect(QPoint(0, 0), QSize(painter_.device()->width(), painter_.device()->height()));
+        if (deviceArea.isEmpty())
+            return;
+        QImage faded(deviceArea.size(), QImage::Format_ARGB32_Premultiplied);
+        faded.fill(Qt::transparent);
+        {
+            QPainter apart(&faded);
+            apart.setRenderHints(painter_.renderHints());
+            apart.setTransform(toDevice * QTransform::fromTranslate(-deviceArea.x(), -deviceArea.y()));
+            Painting inner(apart, state_, images_);
+            inner.content(layer);
+        }
+        painter_.resetTransform();
+        painter_.setOpacity(painter_.opacity() * layer.opacity);
+        painter_.drawImage(deviceArea.topLeft(), faded);
+    }
+
+    QPainter& painter_;
+    const CanvasState& state_;
+    CanvasImageCache& images_;
+    QRectF canvas_;
+};
+
+}  // namespace
+
+void CanvasRenderer::paint(QPainter& painter, const CanvasState& state, std::optional<LayerId> selected,
+                           CanvasImageCache& images) {
+    painter.save();
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
+                           QPainter::TextAntialiasing);
+    painter.setClipRect(canvasRect(state), Qt::IntersectClip);
+    Painting painting(painter, state, images);
+    painting.background();
+    for (const auto& layer : state.layers)
+        painting.layer(layer);
+    painting.outline(selected);
+    painter.restore();
+}
+
+QImage CanvasRenderer::render(const CanvasState& state, double scale, std::optional<LayerId> selected,
+                              CanvasImageCache& images) {
+    const QSize size = pixelSize(state.kind);
+    QImage image(static_cast<int>(std::lround(size.width() * scale)),
+                 static_cast<int>(std::lround(size.height() * scale)), QImage::Format_ARGB32_Premultiplied);
+    image.setColorSpace(QColorSpace::SRgb);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    paint(painter, state, selected, images);
+    return image;
+}
+
+}  // namespace vantrel::app

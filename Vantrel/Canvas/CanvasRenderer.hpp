@@ -1,0 +1,37 @@
+// Vantrel/Canvas/CanvasRenderer.hpp
+//
+// The one drawing of a design, shared by the preview and the export: in canvas units (a host that shows
+// it smaller scales the painter), the background, every visible layer in order and, above them, the
+// outline of the selected layer when it is visible. Everything is cut at the canvas edge.
+//
+// A layer's content is drawn in its w × h box, at its opacity (the whole layer fades as one, shadows
+// included), turned by its rotation about the box centre. A phone frame on a Mac canvas is a Mac
+// window. Pictures come from the image cache; a missing one draws its placeholder, and nothing is
+// reported. The outline is the accent colour, 4 wide on the box edge, mitred, turned with the layer.
+//
+// render() makes an image of the canvas at `scale` (1: the kind's pixel size), premultiplied ARGB in
+// sRGB.
+//
+// Thread-safety: any thread; the fonts must have been registered first.
+#pragma once
+
+#include <optional>
+
+#include <QImage>
+#include <QPainter>
+
+#include "Vantrel/Canvas/CanvasImageCache.hpp"
+#include "Vantrel/Generator/CanvasState.hpp"
+
+namespace vantrel::app {
+
+struct CanvasRenderer {
+    static void paint(QPainter& painter, const CanvasState& state,
+                      std::optional<LayerId> selected = std::nullopt,
+                      CanvasImageCache& images = CanvasImageCache::shared());
+    static QImage render(const CanvasState& state, double scale = 1,
+                         std::optional<LayerId> selected = std::nullopt,
+                         CanvasImageCache& images = CanvasImageCache::shared());
+};
+
+}  // namespace vantrel::app

@@ -1,0 +1,29 @@
+// Vantrel/Canvas/DeviceFramePainter.hpp
+//
+// Draws the devices of the two frame layers in their box (w × h, canvas units, origin at the box's
+// top-left corner), after DeviceFrameGeometry: a phone or an iPad (body with a white edge at 0.1 and
+// its shadow, the screen inset by the bezel on a grey backing, the island or the camera) and a Mac
+// window (body with a black edge at 0.1 and its shadow; title bar, three buttons and content, clipped to
+// the window's corners). The screen shows the screenshot covering it, centred and cut, or the
+// screenshot placeholder.
+//
+// Thread-safety: any thread.
+#pragma once
+
+#include <QPainter>
+#include <QSizeF>
+
+#include "Vantrel/Canvas/CanvasImageCache.hpp"
+#include "Vantrel/Generator/DeviceFrameSpec.hpp"
+
+namespace vantrel::app {
+
+struct DeviceFramePainter {
+    static void paintPhone(QPainter& painter, const PhoneFrameSpec& spec, QSizeF box,
+                           CanvasImageCache& images);
+    static void paintIPad(QPainter& painter, const IPadFrameSpec& spec, QSizeF box, CanvasImageCache& images);
+    static void paintMacWindow(QPainter& painter, const PhoneFrameSpec& spec, QSizeF box,
+                               CanvasImageCache& images);
+};
+
+}  // namespace vantrel::app

@@ -1,0 +1,124 @@
+#include "Vantrel/Canvas/ImageDecoder.hpp"
+
+#include <memory>
+
+#include <libheif/heif.h>
+#include <QColorSpace>
+#include <QImageReader>
+
+namespace vantrel::app {
+
+namespace {
+
+bool isHEIF(const std::filesystem::path& file) {
+    const QString extension = QString::fromStdString(file.extension().string()).toLower();
+    return extension == QLatin1String(".heic") || extension == QLatin1String(".heif");
+}
+
+QSize boundedSize(QSize size, int longSide) {
+    if (size.width() <= longSide && size.height() <= longSide)
+        return size;
+    return size.scaled(longSide, longSide, Qt::KeepAspectRatio);
+}
+
+QImage inSRGB(QImage image) {
+    if (image.isNull())
+        return image;
+    if (image.colorSpace().isValid() && image.colorSpace() != QColorSpace::SRgb)
+        image.convertToColorSpace(QColorSpace::SRgb);
+    image.setColorSpace(QColorSpace::SRgb);
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+struct HEIFFile {
+    std::unique_ptr<heif_context, decltype(&heif_context_free)> context{heif_context_alloc(),
+                                                                        &heif_context_free};
+    heif_image_handle* handle = nullptr;
+
+    explicit HEIFFile(const std::filesystem::path& file) {
+        if (!context ||
+            heif_context_read_from_file(context.get(), file.c_str(), nullptr).code != heif_error_Ok)
+            return;
+        if (heif_context_get_primary_image_handle(context.get(), &handle).code != heif_error_Ok)
+            handle = nullptr;
+    }
+    ~HEIFFile() {
+        if (handle)
+            heif_image_handle_release(handle);
+    }
+    HEIFFile(const HEIFFile&) = delete;
+    HEIFFile& operator=(const HEIFFile&) = delete;
+
+    QColorSpace colorSpace() const {
+        if (heif_image_handle_get_color_profile_type(handle) == heif_color_profile_type_not_present)
+            return QColorSpace::SRgb;
+        const std::size_t bytes = heif_image_handle_get_raw_color_profile_size(handle);
+        QByteArray profile(static_cast<qsizetype>(bytes), Qt::Uninitialized);
+        if (bytes == 0 ||
+            heif_image_handle_get_raw_color_profile(handle, profile.data()).code != heif_error_Ok)
+            return QColorSpace::SRgb;
+        const QColorSpace space = QColorSpace::fromIccProfile(profile);
+        return space.isValid() ? space : QColorSpace(QColorSpace::SRgb);
+    }
+};
+
+QImage decodeHEIF(const std::filesystem::path& file) {
+    HEIFFile heif(file);
+    if (!heif.handle)
+        return {};
+    heif_image* decoded = nullptr;
+    if (heif_decode_image(heif.handle, &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr)
+            .code != heif_error_Ok)
+        return {};
+    std::unique_ptr<heif_image, decltype(&heif_image_release)> owned(decoded, &heif_image_release);
+    int stride = 0;
+    const uint8_t* pixels = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
+    const int width = heif_image_get_width(decoded, heif_channel_interleaved);
+    const int height = heif_image_get_height(decoded, heif_channel_interleaved);
+    if (!pixels || width <= 0 || height <= 0)
+        return {};
+    QImage image = QImage(pixels, width, height, stride, QImage::Format_RGBA8888).copy();
+    image.setColorSpace(heif.colorSpace());
+    const QSize bounded = boundedSize(image.size(), ImageDecoder::maxLongSide);
+    if (bounded != image.size())
+        image = image.scaled(bounded, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+QImage decodeWithQt(const std::filesystem::path& file) {
+    QImageReader reader(QString::fromStdString(file.string()));
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    const bool vector = reader.format() == "svg" || reader.format() == "svgz";
+    if (vector && stored.isValid())
+        reader.setScaledSize(
+            stored.scaled(ImageDecoder::vectorLongSide, ImageDecoder::vectorLongSide, Qt::KeepAspectRatio));
+    else if (stored.isValid() && boundedSize(stored, ImageDecoder::maxLongSide) != stored)
+        reader.setScaledSize(boundedSize(stored, ImageDecoder::maxLongSide));
+    return reader.read();
+}
+
+}  // namespace
+
+QImage ImageDecoder::decode(const std::filesystem::path& file) {
+    return inSRGB(isHEIF(file) ? decodeHEIF(file) : decodeWithQt(file));
+}
+
+std::optional<QSize> ImageDecoder::size(const std::filesystem::path& file) {
+    if (isHEIF(file)) {
+        HEIFFile heif(file);
+        if (!heif.handle)
+            return std::nullopt;
+        return QSize(heif_image_handle_get_width(heif.handle), heif_image_handle_get_height(heif.handle));
+    }
+    QImageReader reader(QString::fromStdString(file.string()));
+    reader.setAutoTransform(true);
+    QSize stored = reader.size();
+    if (!stored.isValid())
+        return std::nullopt;
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        stored.transpose();
+    return stored;
+}
+
+}  // namespace vantrel::app

@@ -1,0 +1,118 @@
+// The generator's export cost: the ten templates, each with its headline in each of the 40 store
+// locales, drawn at the device's pixel size and encoded as PNG (400 images), on one thread and on all.
+//
+// The floor is the same 400 images filled with their background only and encoded alike, in the same
+// run: the cost of an image of that size at all. The counters "ratioOneThread" and "ratioAllThreads"
+// are the full images' time over the floor's; the goal is at most 1.5, so the drawing adds at most half
+// of what writing the file costs.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPainter>
+
+#include "Vantrel/Canvas/CanvasFonts.hpp"
+#include "Vantrel/Canvas/CanvasRenderer.hpp"
+#include "Vantrel/Canvas/PNGWriter.hpp"
+#include "Vantrel/Generator/ScreenshotTemplate.hpp"
+#include "tests/support/LocaleSampleLines.hpp"
+
+namespace vantrel::app {
+namespace {
+
+std::filesystem::path resourcesFolder() {
+    return VANTREL_BENCH_RESOURCES_DIR;
+}
+
+// The application the fonts and the painting need, made once with the program's fonts.
+void ensureApplication() {
+    static QGuiApplication* application = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "bench_GeneratorRenderBench";
+        static char* argv[] = {name, nullptr};
+        auto* made = new QGuiApplication(argc, argv);
+        for (const auto& entry : std::filesystem::directory_iterator(resourcesFolder() / "Fonts")) {
+            const auto extension = entry.path().extension();
+            if (extension == ".ttf" || extension == ".otf")
+                QFontDatabase::addApplicationFont(QString::fromStdString(entry.path().string()));
+        }
+        CanvasFonts::installFallbacks();
+        return made;
+    }();
+    (void)application;
+}
+
+std::vector<CanvasState> designs() {
+    std::vector<CanvasState> result;
+    for (auto kind : {CanvasKind::iPhone69, CanvasKind::macOSWindow})
+        for (const auto& entry : ScreenshotTemplate::templates(kind))
+            for (const auto& [locale, line] : vantrel::testing::kLocaleSampleLines)
+                result.push_back(ScreenshotTemplate::makeCanvas(kind, entry.id, "indigoNight",
+                                                                std::string(line), resourcesFolder()));
+    return result;
+}
+
+std::string fullImage(const CanvasState& state) {
+    return PNGWriter::encode(CanvasRenderer::render(state));
+}
+
+std::string backgroundOnly(const CanvasState& state) {
+    return PNGWriter::encode(CanvasRenderer::render(CanvasState{state.kind, state.background, {}}));
+}
+
+// Seconds to make every design's image with `threads` workers taking the next design in turn.
+double seconds(const std::vector<CanvasState>& states,
+               const std::function<std::string(const CanvasState&)>& make, unsigned threads) {
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> bytes{0};
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> workers;
+    for (unsigned i = 0; i < threads; ++i)
+        workers.emplace_back([&] {
+            for (std::size_t at = next++; at < states.size(); at = next++)
+                bytes += make(states[at]).size();
+        });
+    for (auto& worker : workers)
+        worker.join();
+    benchmark::DoNotOptimize(bytes.load());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_TemplatesInEveryLocaleAgainstBackgroundFloor(benchmark::State& state) {
+    ensureApplication();
+    const auto states = designs();
+    // One warm-up image, so neither side pays for the font and image caches.
+    benchmark::DoNotOptimize(fullImage(states.front()));
+    const unsigned all = std::max(1u, std::thread::hardware_concurrency());
+    for (auto _ : state) {
+        const double floorOne = seconds(states, backgroundOnly, 1);
+        const double fullOne = seconds(states, fullImage, 1);
+        const double floorAll = seconds(states, backgroundOnly, all);
+        const double fullAll = seconds(states, fullImage, all);
+        state.counters["images"] = static_cast<double>(states.size());
+        state.counters["fullOneThread_s"] = fullOne;
+        state.counters["floorOneThread_s"] = floorOne;
+        state.counters["ratioOneThread"] = fullOne / floorOne;
+        state.counters["fullAllThreads_s"] = fullAll;
+        state.counters["floorAllThreads_s"] = floorAll;
+        state.counters["ratioAllThreads"] = fullAll / floorAll;
+        state.counters["threads"] = all;
+        std::printf(
+            "generator render: %zu images; one thread %.2f s (floor %.2f s, ratio %.2f); %u threads %.2f s "
+            "(floor %.2f s, ratio %.2f); goal <= 1.5\n",
+            states.size(), fullOne, floorOne, fullOne / floorOne, all, fullAll, floorAll, fullAll / floorAll);
+    }
+}
+BENCHMARK(BM_TemplatesInEveryLocaleAgainstBackgroundFloor)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace vantrel::app

@@ -1,0 +1,145 @@
+// The renderer at full size, probed pixel by pixel where a fault would show: gradient ends, the
+// screen's inset, title-bar colours, the island, a layer's opacity, the cut at the canvas edge, the
+// shadow, the outline, and the PNG it is written as.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QImageReader>
+
+#include "Vantrel/Canvas/CanvasColors.hpp"
+#include "Vantrel/Canvas/CanvasRenderer.hpp"
+#include "Vantrel/Canvas/PNGWriter.hpp"
+#include "Vantrel/Canvas/QtCanvasRasterizer.hpp"
+#include "tests/Vantrel/Canvas/CanvasTesting.hpp"
+
+namespace vantrel::app {
+namespace {
+
+using testing::canvasOf;
+using testing::channelDistance;
+using testing::layerOf;
+
+const CanvasBackground kWhite = SolidBackground{"#FFFFFF"};
+
+void expectColour(const QImage& image, QPoint at, QRgb expected, int tolerance, const char* what) {
+    const QRgb actual = image.pixel(at);
+    EXPECT_LE(channelDistance(actual, expected), tolerance)
+        << what << " at " << at.x() << "," << at.y() << ": " << qRed(actual) << " " << qGreen(actual) << " "
+        << qBlue(actual) << " " << qAlpha(actual);
+}
+
+TEST(CanvasProbesTest, GradientsRunFromTheirTopColourToTheirBottomColourAlongTheAngle) {
+    const QRgb red = qRgb(255, 0, 0);
+    const QRgb blue = qRgb(0, 0, 255);
+    const QImage down =
+        CanvasRenderer::render(canvasOf(CanvasKind::iPhone69, GradientBackground{"#FF0000", "#0000FF", 90}));
+    expectColour(down, {645, 0}, red, 2, "top edge at 90");
+    expectColour(down, {645, 2795}, blue, 2, "bottom edge at 90");
+    expectColour(down, {0, 1398}, qRgb(128, 0, 128), 2, "middle at 90");
+    const QImage across =
+        CanvasRenderer::render(canvasOf(CanvasKind::iPhone69, GradientBackground{"#FF0000", "#0000FF", 0}));
+    expectColour(across, {0, 1398}, red, 2, "left edge at 0");
+    expectColour(across, {1289, 1398}, blue, 2, "right edge at 0");
+}
+
+TEST(CanvasProbesTest, APhonesScreenLiesItsBezelInsideTheBodyAndItsIslandOnTop) {
+    const auto phone = [](bool island) {
+        return canvasOf(CanvasKind::iPhone69, kWhite,
+                        {layerOf(PhoneFrameSpec{std::nullopt, DeviceFrameColor::black, island, 0},
+                                 {100, 100, 880, 1910})});
+    };
+    const QImage withIsland = CanvasRenderer::render(phone(true));
+    const QRgb black = qRgb(0, 0, 0);
+    expectColour(withIsland, {100 + 11, 1055}, black, 12, "bezel, inside the 22 of the body");
+    EXPECT_GT(qRed(withIsland.pixel(100 + 40, 1055)), 30) << "the screen's grey begins after the bezel";
+    expectColour(withIsland, {100 + 440, 100 + 30 + 33}, black, 2, "island");
+    EXPECT_GT(qRed(CanvasRenderer::render(phone(false)).pixel(100 + 440, 100 + 30 + 33)), 30) << "no island";
+}
+
+TEST(CanvasProbesTest, MacTitleBarsTakeTheLightColourForSilverAndGoldAndTheBodyForTheOthers) {
+    struct Case {
+        DeviceFrameColor color;
+        QRgb bar;
+    };
+    for (const Case& c :
+         {Case{DeviceFrameColor::silver, qRgb(235, 235, 237)},
+          Case{DeviceFrameColor::gold, qRgb(235, 235, 237)}, Case{DeviceFrameColor::black, qRgb(0, 0, 0)},
+          Case{DeviceFrameColor::deepPurple, qRgb(92, 79, 115)}}) {
+        const QImage window = CanvasRenderer::render(
+            canvasOf(CanvasKind::macOSWindow, kWhite,
+                     {layerOf(PhoneFrameSpec{std::nullopt, c.color, true, 0}, {400, 200, 2000, 1250})}));
+        expectColour(window, {400 + 1000, 200 + 36}, c.bar, 2, std::string(rawValue(c.color)).c_str());
+        expectColour(window, {400 + 42, 200 + 36}, qRgb(255, 94, 92), 3, "the close button");
+    }
+}
+
+TEST(CanvasProbesTest, ALayersOpacityFadesBodyAndShadowAsOne) {
+    const QImage faded = CanvasRenderer::render(canvasOf(CanvasKind::iPhone69, kWhite, [] {
+        auto layer =
+            layerOf(PhoneFrameSpec{std::nullopt, DeviceFrameColor::black, false, 1}, {100, 100, 880, 1910});
+        layer.opacity = 0.5;
+        return std::vector<CanvasLayer>{layer};
+    }()));
+    // The body over its own full shadow is plain black at half opacity: grey, not darker.
+    expectColour(faded, {100 + 11, 1055}, qRgb(128, 128, 128), 6, "half-faded body");
+}
+
+TEST(CanvasProbesTest, AShadowOfOpacityZeroIsInvisibleAndOneDarkensBelowTheBody) {
+    const auto phone = [](double shadow) {
+        return CanvasRenderer::render(
+            canvasOf(CanvasKind::iPhone69, kWhite,
+                     {layerOf(PhoneFrameSpec{std::nullopt, DeviceFrameColor::silver, false, shadow},
+                              {200, 200, 880, 1910})}));
+    };
+    const QPoint belowTheBody(200 + 440, 200 + 1910 + 30);
+    expectColour(phone(0), belowTheBody, qRgb(255, 255, 255), 0, "no shadow");
+    EXPECT_LT(qRed(phone(1).pixel(belowTheBody)), 160) << "a full shadow 60 below the body";
+}
+
+TEST(CanvasProbesTest, EverythingIsCutAtTheCanvasEdge) {
+    // Drawn into a larger image, as a preview inside its pane: nothing may reach past the canvas.
+    QImage pane(1290 + 400, 2796 + 400, QImage::Format_ARGB32_Premultiplied);
+    pane.fill(Qt::transparent);
+    {
+        QPainter painter(&pane);
+        painter.translate(200, 200);
+        CanvasRenderer::paint(
+            painter, canvasOf(CanvasKind::iPhone69, kWhite,
+                              {layerOf(PhoneFrameSpec{std::nullopt, DeviceFrameColor::black, true, 1},
+                                       {1000, 2200, 880, 1910})}));
+    }
+    expectColour(pane, {200 + 1011, 200 + 2700}, qRgb(0, 0, 0), 12, "the device's bezel inside the edge");
+    EXPECT_EQ(qAlpha(pane.pixel(200 + 1290 + 2, 200 + 2700)), 0) << "right of the canvas";
+    EXPECT_EQ(qAlpha(pane.pixel(200 + 1000, 200 + 2796 + 2)), 0) << "its shadow below the canvas";
+}
+
+TEST(CanvasProbesTest, TheOutlineFollowsTheSelectedVisibleLayerOnly) {
+    auto layer = layerOf(ImageSpec{std::nullopt, ImageContentMode::fit, 0}, {300, 300, 400, 200});
+    auto state = canvasOf(CanvasKind::iPhone69, kWhite, {layer});
+    const QRgb accent = CanvasColors::accent().rgb();
+    const QImage selected = CanvasRenderer::render(state, 1, layer.id);
+    expectColour(selected, {300, 400}, accent, 2, "on the box's left edge");
+    expectColour(selected, {301, 400}, accent, 2, "2 inside");
+    EXPECT_GT(channelDistance(CanvasRenderer::render(state).pixel(300, 400), accent), 40) << "no selection";
+    state.layers.front().visible = false;
+    EXPECT_EQ(CanvasRenderer::render(state, 1, layer.id).pixel(300, 400), qRgb(255, 255, 255)) << "hidden";
+    EXPECT_EQ(CanvasRenderer::render(state, 1, QUuid::createUuid()).pixel(300, 400), qRgb(255, 255, 255));
+}
+
+TEST(CanvasProbesTest, TheRasterizerWritesAnSRGBPNGOfTheKindsPixelSize) {
+    QtCanvasRasterizer rasterizer({});
+    const std::string png = rasterizer.renderPNG(canvasOf(CanvasKind::iPadPro11, SolidBackground{"#336699"}));
+    QByteArray bytes = QByteArray::fromStdString(png);
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer, "png");
+    const QImage decoded = reader.read();
+    ASSERT_FALSE(decoded.isNull());
+    EXPECT_EQ(decoded.size(), QSize(1668, 2388));
+    EXPECT_EQ(decoded.colorSpace(), QColorSpace(QColorSpace::SRgb));
+    EXPECT_EQ(decoded.pixel(10, 10), qRgb(0x33, 0x66, 0x99));
+    EXPECT_THROW(PNGWriter::encode(QImage()), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace vantrel::app
