@@ -6,6 +6,8 @@
 #include <QMetaObject>
 #include <QTimer>
 
+#include "Core/Foundation/ErrorText.hpp"
+
 namespace vantrel::app {
 
 struct BackgroundOperation::Run {
@@ -37,15 +39,8 @@ void BackgroundOperation::requestStop() {
         running_->stop.request_stop();
 }
 
-QString BackgroundOperation::describe(std::exception_ptr error) {
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception& exception) {
-        return QString::fromStdString(exception.what());
-    } catch (...) {
-    }
-    return QStringLiteral("Unknown error");
+QString BackgroundOperation::describe(std::exception_ptr error, const QString& fallback) {
+    return QString::fromStdString(errorDescription(error, fallback.toStdString()));
 }
 
 void BackgroundOperation::deliverTo(const QPointer<QObject>& receiver, std::function<void()> call) {

@@ -82,8 +82,10 @@ public:
             });
     }
 
-    // The user's text of an error: what() of a std::exception, else "Unknown error".
-    static QString describe(std::exception_ptr error);
+    // The user's text of an error (errorDescription of Core's Foundation): what() of a std::exception,
+    // else `fallback`.
+    static QString describe(std::exception_ptr error,
+                            const QString& fallback = QStringLiteral("Unknown error"));
 
     // Runs `call` on the GUI thread unless `receiver` is gone by then. Any thread.
     static void deliverTo(const QPointer<QObject>& receiver, std::function<void()> call);

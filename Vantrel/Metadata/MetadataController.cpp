@@ -28,7 +28,6 @@
 
 namespace vantrel::app {
 
-using text::lowercased;
 using text::trimmedHorizontal;
 using text::trimmedWhiteSpace;
 
@@ -188,7 +187,7 @@ app::OperationStatus MetadataController::status() const {
 }
 
 std::string MetadataController::nameSpace() const {
-    return "app-" + lowercased(app_.id);
+    return ASCCredentialsLoader::appNameSpace(app_.id);
 }
 
 void MetadataController::setStatus(OperationStatus status) {
@@ -401,7 +400,7 @@ std::optional<std::string> MetadataController::lookUpAppStoreId(const ManagedApp
         }
         logger.notice("ensureAppStoreId: no ASC app matches bundleId " + bundleId);
     } catch (...) {
-        logger.error("ensureAppStoreId lookup failed: " + errorText(std::current_exception(), ""));
+        logger.error("ensureAppStoreId lookup failed: " + errorDescription(std::current_exception(), ""));
     }
     return std::nullopt;
 }
@@ -733,20 +732,6 @@ std::string MetadataController::pushResultMessage(const std::vector<PushOutcome>
                                            [](const PushOutcome& outcome) { return !outcome.success; });
     return "Pushed " + std::to_string(successes) + " · " + std::to_string(total - successes) +
            " failed.\nFirst error: " + firstFailure->errorMessage.value_or("");
-}
-
-std::string MetadataController::errorText(std::exception_ptr error, const std::string& fallback) {
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const ASCError& ascError) {
-        const std::string description = ascError.description();
-        return description.empty() ? fallback : description;
-    } catch (const std::exception& other) {
-        return other.what();
-    } catch (...) {
-    }
-    return "Unknown error";
 }
 
 std::string MetadataController::automaticPullSkippedMessage(std::size_t pendingEdits) {

@@ -39,6 +39,7 @@
 #include "Core/AI/ClaudeClientProtocol.hpp"
 #include "Core/AI/TranslationPipeline.hpp"
 #include "Core/Client/ASCClientProtocol.hpp"
+#include "Core/Foundation/ErrorText.hpp"
 #include "Core/Foundation/Log.hpp"
 #include "Core/Foundation/ProcessRunner.hpp"
 #include "Core/Foundation/Time.hpp"
@@ -52,6 +53,7 @@
 #include "Core/Screenshots/ScreenshotsCatalog.hpp"
 #include "Core/Stores/CoreStore.hpp"
 #include "Core/Stores/PlatformContext.hpp"
+#include "Core/Submission/ReviewSubmissionService.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 #include "Vantrel/Metadata/AutoPullLimiter.hpp"
@@ -287,8 +289,6 @@ public:
                                           std::size_t warnings);
     static std::string pushResultMessage(const std::vector<PushOutcome>& outcomes);
     static std::string pushProgressMessage(const PushOutcome& outcome);
-    // The user's text of an error: an ASCError's description (`fallback` when empty), else what().
-    static std::string errorText(std::exception_ptr error, const std::string& fallback);
     static std::string automaticPullSkippedMessage(std::size_t pendingEdits);
 
 signals:
@@ -323,6 +323,10 @@ private:
                         std::optional<ReviewInfoReadiness> review);
 
     std::string nameSpace() const;
+    // The submission of the context's version as the desktop makes it: no wait for a build, the compliance
+    // declared, five polls for it to show.
+    static ReviewSubmissionPlan submissionPlan(const PlatformContext& context, const std::string& appStoreId,
+                                               const Logger& logger);
     static std::optional<std::string> lookUpAppStoreId(const ManagedApp& app, const ASCClientFactory& clients,
                                                        const std::string& nameSpace, const Logger& logger,
                                                        std::stop_token stop);

@@ -41,17 +41,6 @@ struct MetadataController::PullResult {
 
 namespace {
 
-std::string claudeErrorText(std::exception_ptr error, const std::string& fallback) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ClaudeError& claude) {
-        const std::string description = claude.description();
-        return description.empty() ? fallback : description;
-    } catch (...) {
-        return MetadataController::errorText(std::current_exception(), fallback);
-    }
-}
-
 TranslationPipeline makePipeline(std::shared_ptr<const ClaudeClientProtocol> client,
                                  const std::shared_ptr<CoreStore>& store, const MetadataFolder& folder) {
     return TranslationPipeline(std::move(client), std::make_shared<const TranslationCache>(store), folder,
@@ -150,7 +139,7 @@ void MetadataController::refreshBuildStatus(std::function<void()> done) {
         },
         [this, generation, settle](std::exception_ptr error) {
             if (generation == buildStatusGeneration_) {
-                logger_.notice("refreshEditableBuildStatus failed: " + errorText(error, ""));
+                logger_.notice("refreshEditableBuildStatus failed: " + errorDescription(error, ""));
                 setBuildStatus(std::nullopt, std::nullopt, std::nullopt);
             }
             settle();
@@ -165,7 +154,7 @@ std::optional<std::string> MetadataController::lookUpIcon(const IconLookup& look
     try {
         return lookup(appStoreId, stop);
     } catch (...) {
-        logger.notice("Icon fetch failed: " + errorText(std::current_exception(), ""));
+        logger.notice("Icon fetch failed: " + errorDescription(std::current_exception(), ""));
         return std::nullopt;
     }
 }
@@ -318,11 +307,11 @@ bool MetadataController::startPull(PullKind kind, std::function<void()> done) {
                     result.buildStatus = fetchBuildStatus(*client, *result.appStoreId, target, stop);
                 } catch (...) {
                     logger.notice("refreshEditableBuildStatus failed: " +
-                                  errorText(std::current_exception(), ""));
+                                  errorDescription(std::current_exception(), ""));
                     result.buildStatus = BuildStatus{};
                 }
             } catch (...) {
-                result.error = errorText(std::current_exception(), "Pull failed");
+                result.error = errorDescription(std::current_exception(), "Pull failed");
                 logger.error("Pull failed: " + *result.error);
             }
             return result;
@@ -333,7 +322,7 @@ bool MetadataController::startPull(PullKind kind, std::function<void()> done) {
                 done();
         },
         [this, done](std::exception_ptr error) {
-            setStatus(OperationStatus::failedWith(errorText(error, "Pull failed")));
+            setStatus(OperationStatus::failedWith(errorDescription(error, "Pull failed")));
             reloadFromDisk();
             if (done)
                 done();
@@ -485,7 +474,7 @@ bool MetadataController::push(const std::vector<PendingChange>& changes,
                 done(std::move(outcomes));
         },
         [this, done](std::exception_ptr error) {
-            const auto message = errorText(error, "Push failed.");
+            const auto message = errorDescription(error, "Push failed.");
             logger_.error("Push failed: " + message);
             setStatus(OperationStatus::failedWith(message));
             if (done)
@@ -552,7 +541,7 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
                 client = aiClients(ns);
             } catch (...) {
                 run.failure =
-                    claudeErrorText(std::current_exception(), "Kestrio is not available right now.");
+                    errorDescription(std::current_exception(), "Kestrio is not available right now.");
                 return run;
             }
             const auto pipeline = makePipeline(client, store, *folder);
@@ -597,7 +586,7 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
                     run.cost += outcome.costUSD;
                 } catch (...) {
                     run.errors.push_back(item.targetLocale + "/" + shortLabel(item.field) + ": " +
-                                         claudeErrorText(std::current_exception(), ""));
+                                         errorDescription(std::current_exception(), ""));
                 }
             }
             return run;
@@ -629,7 +618,7 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
                 done();
         },
         [this, done](std::exception_ptr error) {
-            setStatus(OperationStatus::failedWith(claudeErrorText(error, "Translation failed")));
+            setStatus(OperationStatus::failedWith(errorDescription(error, "Translation failed")));
             if (done)
                 done();
         });

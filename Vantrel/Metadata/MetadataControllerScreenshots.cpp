@@ -158,7 +158,7 @@ bool MetadataController::pullScreenshots(std::function<void()> done) {
                     pulled.catalogs.emplace(context.id(), std::move(result.catalog));
                 }
             } catch (...) {
-                pulled.error = errorText(std::current_exception(), "Screenshot pull failed.");
+                pulled.error = errorDescription(std::current_exception(), "Screenshot pull failed.");
                 logger.error("Screenshot pull failed: " + *pulled.error);
             }
             return pulled;
@@ -188,7 +188,8 @@ bool MetadataController::pullScreenshots(std::function<void()> done) {
                 done();
         },
         [this, done](std::exception_ptr error) {
-            setScreenshotsStatus(OperationStatus::failedWith(errorText(error, "Screenshot pull failed.")));
+            setScreenshotsStatus(
+                OperationStatus::failedWith(errorDescription(error, "Screenshot pull failed.")));
             if (done)
                 done();
         });
@@ -300,7 +301,7 @@ bool MetadataController::pushScreenshots(const std::vector<ScreenshotSetEdit>& e
                 done(std::move(pushed.summary));
         },
         [this, done](std::exception_ptr error) {
-            const auto message = errorText(error, "Push failed.");
+            const auto message = errorDescription(error, "Push failed.");
             logger_.error("Screenshot apply-edits failed: " + message);
             setScreenshotsStatus(OperationStatus::failedWith(message));
             if (done)

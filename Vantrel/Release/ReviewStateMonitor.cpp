@@ -133,7 +133,7 @@ void ReviewStateMonitor::checkNext() {
         return;
     }
     const auto& target = targets_[nextTarget_];
-    const std::string nameSpace = "app-" + QString::fromStdString(target.id).toLower().toStdString();
+    const std::string nameSpace = ASCCredentialsLoader::appNameSpace(target.id);
     operation_.start<Versions>(
         [keychain = *setup_.keychain, http = setup_.http, baseURL = setup_.baseURL, nameSpace,
          appStoreId = target.appStoreId](std::stop_token stop, const ProgressFunction&) {

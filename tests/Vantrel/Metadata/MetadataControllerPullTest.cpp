@@ -165,11 +165,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SummaryCase{3, 0, 0, 2, "Pulled 3 contexts · 0 locales · 0 fields · 2 warnings"}));
 
 TEST(MetadataTextsTest, ErrorTextPrefersTheAppStoreConnectDescription) {
-    EXPECT_EQ(
-        MetadataController::errorText(std::make_exception_ptr(ASCError::missingCredentials()), "Pull failed"),
-        ASCError::missingCredentials().description());
-    EXPECT_EQ(MetadataController::errorText(std::make_exception_ptr(std::runtime_error("disk full")),
-                                            "Pull failed"),
+    EXPECT_EQ(errorDescription(std::make_exception_ptr(ASCError::missingCredentials()), "Pull failed"),
+              ASCError::missingCredentials().description());
+    EXPECT_EQ(errorDescription(std::make_exception_ptr(std::runtime_error("disk full")), "Pull failed"),
               "disk full");
 }
 
