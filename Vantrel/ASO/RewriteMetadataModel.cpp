@@ -49,7 +49,7 @@ RewriteMetadataModel::Services RewriteMetadataModel::Services::standard(const Ma
         return targets;
     };
     services.keychain = KeychainStore(KeychainStore::defaultService);
-    services.clients = defaultASCClientFactory();
+    services.clients = defaultASCClientFactory(CurlHTTPClient::shared());
     return services;
 }
 

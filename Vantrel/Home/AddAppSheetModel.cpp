@@ -73,10 +73,6 @@ AddAppSheetModel::DuplicateAppError::DuplicateAppError(std::string id, std::stri
       existingName(std::move(name)),
       bundleId(std::move(bundle)) {}
 
-AddAppSheetModel::ClientFactory AddAppSheetModel::defaultClientFactory() {
-    return defaultASCClientFactory();
-}
-
 AddAppSheetModel::AddAppSheetModel(KeychainStore keychain, ClientFactory clients, TaskPool& pool,
                                    QObject* parent)
     : QObject(parent),

@@ -48,7 +48,7 @@ EnglishExpansionModel::Services EnglishExpansionModel::Services::standard(const 
         return loadASOAppContext(app, *store, "us", CurlHTTPClient::shared(), stop);
     };
     services.keychain = KeychainStore(KeychainStore::defaultService);
-    services.clients = defaultASCClientFactory();
+    services.clients = defaultASCClientFactory(CurlHTTPClient::shared());
     return services;
 }
 

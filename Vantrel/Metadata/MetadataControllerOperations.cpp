@@ -228,7 +228,7 @@ bool MetadataController::startPull(PullKind kind, std::function<void()> done) {
         if (done)
             done();
     };
-    if (stopped_ || (isBusy() && kind != PullKind::afterBump) || operation_->isRunning()) {
+    if (stopped_ || (isBusy() && kind != PullKind::afterBump)) {
         finish();
         return false;
     }
@@ -261,7 +261,7 @@ bool MetadataController::startPull(PullKind kind, std::function<void()> done) {
     const QPointer<QObject> receiver(this);
 
     operation_->start<PullResult>(
-        [=](std::stop_token stop, const ProgressFunction&) {
+        [=](std::stop_token stop, const ProgressFunction& progress) {
             PullResult result;
             try {
                 result.appStoreId = lookUpAppStoreId(app, clients, ns, logger, stop);
@@ -283,12 +283,8 @@ bool MetadataController::startPull(PullKind kind, std::function<void()> done) {
                 result.contexts = static_cast<int>(contexts.size());
                 for (std::size_t index = 0; index < contexts.size(); ++index) {
                     const auto& context = contexts[index];
-                    const auto message = context.shortBadge() + " · v" + context.versionString + "…";
-                    const int done = static_cast<int>(index), total = static_cast<int>(contexts.size());
-                    BackgroundOperation::deliverTo(receiver, [self, message, done, total] {
-                        if (self)
-                            self->setStatus(OperationStatus::pulling(message, done, total));
-                    });
+                    progress(static_cast<int>(index), static_cast<int>(contexts.size()),
+                             context.shortBadge() + " · v" + context.versionString + "…");
                     const MetadataStore store(root.scoped(context));
                     auto summary = store.pull(*client, *result.appStoreId, context, stop);
                     result.locales.insert(summary.locales.begin(), summary.locales.end());
@@ -326,6 +322,9 @@ bool MetadataController::startPull(PullKind kind, std::function<void()> done) {
             reloadFromDisk();
             if (done)
                 done();
+        },
+        [this](int completed, int total, const std::string& message) {
+            setStatus(OperationStatus::pulling(message, completed, total));
         });
     return true;
 }
@@ -400,7 +399,7 @@ bool MetadataController::push(const std::vector<PendingChange>& changes,
         if (done)
             done(std::move(outcomes));
     };
-    if (stopped_ || isBusy() || operation_->isRunning()) {
+    if (stopped_ || isBusy()) {
         finish();
         return false;
     }
@@ -442,21 +441,15 @@ bool MetadataController::push(const std::vector<PendingChange>& changes,
     const auto clients = services_.ascClients;
     const std::string ns = nameSpace();
     const std::string source = sourceLocale();
-    const QPointer<MetadataController> self(this);
-    const QPointer<QObject> receiver(this);
     operation_->start<std::vector<PushOutcome>>(
-        [=](std::stop_token stop, const ProgressFunction&) {
+        [=](std::stop_token stop, const ProgressFunction& progress) {
             const auto client = clients(ns);
             const MetadataStore store(*folder);
             return store.push(
                 *client, appStoreId, changes, context, source,
-                [self, receiver](std::size_t completed, std::size_t all, const PushOutcome& outcome) {
-                    const auto message = pushProgressMessage(outcome);
-                    const int doneCount = static_cast<int>(completed), totalCount = static_cast<int>(all);
-                    BackgroundOperation::deliverTo(receiver, [self, message, doneCount, totalCount] {
-                        if (self)
-                            self->setStatus(OperationStatus::pushing(doneCount, totalCount, message));
-                    });
+                [&progress](std::size_t completed, std::size_t all, const PushOutcome& outcome) {
+                    progress(static_cast<int>(completed), static_cast<int>(all),
+                             pushProgressMessage(outcome));
                 },
                 stop);
         },
@@ -479,6 +472,9 @@ bool MetadataController::push(const std::vector<PendingChange>& changes,
             setStatus(OperationStatus::failedWith(message));
             if (done)
                 done({});
+        },
+        [this](int completed, int total, const std::string& message) {
+            setStatus(OperationStatus::pushing(completed, total, message));
         });
     return true;
 }
@@ -498,7 +494,7 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
         if (done)
             done();
     };
-    if (stopped_ || isBusy() || operation_->isRunning()) {
+    if (stopped_ || isBusy()) {
         finish();
         return false;
     }
@@ -531,10 +527,8 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
     const std::string ns = nameSpace();
     const std::string source = sourceLocale();
     const auto brand = brandOf(app_);
-    const QPointer<MetadataController> self(this);
-    const QPointer<QObject> receiver(this);
     operation_->start<Run>(
-        [=](std::stop_token stop, const ProgressFunction&) {
+        [=](std::stop_token stop, const ProgressFunction& progress) {
             Run run;
             std::shared_ptr<const ClaudeClientProtocol> client;
             try {
@@ -565,18 +559,12 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
                 return run;
             }
             const int total = static_cast<int>(work.size());
-            const auto report = [&](int completed, std::string message) {
-                BackgroundOperation::deliverTo(receiver, [self, completed, total, message] {
-                    if (self)
-                        self->setStatus(OperationStatus::translating(completed, total, message));
-                });
-            };
-            report(0, "Starting…");
+            progress(0, total, "Starting…");
             for (int index = 0; index < total; ++index) {
                 if (stop.stop_requested())
                     break;
                 const auto& item = work[static_cast<std::size_t>(index)];
-                report(index, item.targetLocale + " · " + shortLabel(item.field));
+                progress(index, total, item.targetLocale + " · " + shortLabel(item.field));
                 ++run.items;
                 try {
                     const auto outcome = pipeline.translate(item, brand, stop);
@@ -621,6 +609,9 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
             setStatus(OperationStatus::failedWith(errorDescription(error, "Translation failed")));
             if (done)
                 done();
+        },
+        [this](int completed, int total, const std::string& message) {
+            setStatus(OperationStatus::translating(completed, total, message));
         });
     return true;
 }
@@ -634,7 +625,8 @@ bool MetadataController::translateItem(
             done(std::nullopt, std::make_exception_ptr(ClaudeError::network("Metadata folder unavailable.")));
         return true;
     }
-    if (stopped_ || isBusy() || operation_->isRunning()) {
+    // One field's translation does not show in `status`, so it runs beside the operations, one at a time.
+    if (stopped_ || isBusy() || itemRunner_->isRunning()) {
         if (done)
             done(std::nullopt, std::make_exception_ptr(std::runtime_error(anotherOperationIsRunning)));
         return false;
@@ -643,7 +635,7 @@ bool MetadataController::translateItem(
     const auto store = services_.store;
     const std::string ns = nameSpace();
     const auto brand = brandOf(app_);
-    operation_->start<TranslationPipeline::Outcome>(
+    itemRunner_->start<TranslationPipeline::Outcome>(
         [=](std::stop_token stop, const ProgressFunction&) {
             const auto entry = folder->inspect(item.targetLocale, item.field);
             if (entry.kind == MetadataFolder::Entry::unreadable)

@@ -46,7 +46,7 @@ bool MetadataController::bumpVersion(const std::string& requested,
         if (done)
             done({false, std::nullopt, version, message});
     };
-    if (stopped_ || isBusy() || operation_->isRunning()) {
+    if (stopped_ || isBusy()) {
         if (done)
             done({false, std::nullopt, version, anotherOperationIsRunning});
         return false;
@@ -327,7 +327,7 @@ bool MetadataController::submitForReview(std::function<void(SubmitForReviewOutco
         if (done)
             done({false, std::nullopt, std::nullopt, message, false, ""});
     };
-    if (stopped_ || isBusy() || operation_->isRunning()) {
+    if (stopped_ || isBusy()) {
         if (done)
             done({false, std::nullopt, std::nullopt, anotherOperationIsRunning, false, ""});
         return false;
@@ -349,16 +349,9 @@ bool MetadataController::submitForReview(std::function<void(SubmitForReviewOutco
     const std::string ns = nameSpace();
     const std::string source = sourceLocale();
     const Logger logger = logger_;
-    const QPointer<MetadataController> self(this);
-    const QPointer<QObject> receiver(this);
     operation_->start<SubmitForReviewOutcome>(
-        [=](std::stop_token stop, const ProgressFunction&) {
-            const auto report = [&](int completed, const std::string& text) {
-                BackgroundOperation::deliverTo(receiver, [self, completed, text] {
-                    if (self)
-                        self->setStatus(OperationStatus::pushing(completed, 4, text));
-                });
-            };
+        [=](std::stop_token stop, const ProgressFunction& progress) {
+            const auto report = [&](int completed, const std::string& text) { progress(completed, 4, text); };
             SubmitForReviewOutcome outcome;
             bool preflightRan = false;
             try {
@@ -419,6 +412,9 @@ bool MetadataController::submitForReview(std::function<void(SubmitForReviewOutco
             setStatus(OperationStatus::failedWith(message));
             if (done)
                 done({false, std::nullopt, std::nullopt, message, false, ""});
+        },
+        [this](int completed, int total, const std::string& message) {
+            setStatus(OperationStatus::pushing(completed, total, message));
         });
     return true;
 }
