@@ -96,8 +96,6 @@ public:
     void submit(const ReviewSubmissionPlan& plan, ReviewSubmissionSteps& steps, const Observer& observer = {},
                 std::stop_token stop = {}) const;
 
-    const SubmissionSteps& steps() const noexcept { return steps_; }
-
 private:
     AttachStep attach(const ReviewSubmissionPlan& plan, const ASCResource<BuildAttributes>& build,
                       std::stop_token stop) const;
