@@ -9,13 +9,13 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "Core/Client/ASCCredentialsLoader.hpp"
 #include "Core/Client/CurlHTTPClient.hpp"
 #include "Core/Foundation/DetachedLauncher.hpp"
 #include "Vantrel/Appearance/AppearanceSettings.hpp"
 #include "Vantrel/Appearance/Views/AppearanceController.hpp"
 #include "Vantrel/Canvas/CanvasFonts.hpp"
 #include "Vantrel/Design/DesignStyle.hpp"
+#include "Vantrel/Foundation/ASCClientFactory.hpp"
 #include "Vantrel/Foundation/AppsQuery.hpp"
 #include "Vantrel/Foundation/ProgramResources.hpp"
 #include "Vantrel/Foundation/UsageSignals.hpp"
@@ -80,71 +80,66 @@ int main(int argc, char** argv) {
         return EXIT_FAILURE;
     }
 
+    // The process-wide objects, made here once and handed down.
+    AppSettings& settings = AppSettings::shared();
+    TaskPool& pool = WorkerPool::shared();
+    const std::shared_ptr<const vantrel::HTTPClient> http = vantrel::CurlHTTPClient::shared();
+    const vantrel::KeychainStore keychain(vantrel::KeychainStore::defaultService);
+    // The one client factory every App Store Connect client comes from.
+    const ASCClientFactory clients = defaultASCClientFactory(http);
+
     AppsQuery apps(app->store());
     SystemDesktopServices desktop;
     ReviewStateMonitoring* reviewChecks = nullptr;  // the monitor, once it exists
     RootNavigator navigator(
-        {&apps, &app->workspaceIndex(), &AppSettings::shared(), &QtScheduler::shared(),
-         [] { return hasASCCredentials(vantrel::KeychainStore(vantrel::KeychainStore::defaultService)); },
+        {&apps, &app->workspaceIndex(), &settings, &QtScheduler::shared(),
+         [keychain] { return hasASCCredentials(keychain); },
          [&reviewChecks](const QString& source) {
              if (reviewChecks)
                  reviewChecks->check(source);
          },
-         [&app, &desktop](const vantrel::ManagedApp& managed) {
+         [&app, &desktop, http, clients](const vantrel::ManagedApp& managed) {
              return std::make_shared<MetadataController>(
-                 managed, MetadataController::defaultServices(app->store(), &desktop));
+                 managed, MetadataController::defaultServices(app->store(), &desktop, http, clients));
          }});
     MessageBoxAlerts alerts(nullptr);
     // Sales reports are not loaded yet: the home page shows no proceeds until they are.
     NoWorkspaceRevenue revenue;
     FXRatesModel rates(vantrel::FXRateStore::shared());
-    const vantrel::KeychainStore keychain(vantrel::KeychainStore::defaultService);
     QtFilePicker picker(nullptr);
     auto addAppSheet = [&](QWidget* parent) -> QDialog* {
         picker = QtFilePicker(parent);
         return new AddAppSheet(
-            {app->store(), apps, keychain, AddAppSheetModel::defaultClientFactory(),
-             [keychain] {
-                 return std::make_shared<vantrel::ASCClient>(
-                     vantrel::ASCCredentialsLoader(keychain).loadClient(
-                         std::nullopt, vantrel::CurlHTTPClient::shared(),
-                         vantrel::ASCClient::defaultBaseURL()));
-             },
-             WorkerPool::shared(), picker, hasASCCredentials(keychain)},
+            {app->store(), apps, keychain, clients,
+             [clients, keychain] { return clientForStoredKey(clients, keychain, ""); }, pool, picker,
+             hasASCCredentials(keychain)},
             [&](const std::string& id, bool pull) { navigator.appCreated(id, pull); }, parent);
     };
     MainWindow window(navigator, apps, app->workspaceIndex(), alerts, AppIconCache::shared(),
-                      {revenue, rates, AppSettings::shared(), addAppSheet});
+                      {revenue, rates, settings, addAppSheet});
     alerts.setWindow(&window);
-    AutoUpdater updater(
-        {&AppSettings::shared(), vantrel::CurlHTTPClient::shared(), &WorkerPool::shared(), {}});
+    AutoUpdater updater({&settings, http, &pool, {}});
     QtFilePicker mainFiles(&window);
 
     CriticalUpdateOverlay updateNotice(updater, desktop, window);
     // The program's one notification sender; the review-state monitor is the last long-lived service.
     FreedesktopNotifications notifications;
-    ReviewStateMonitor reviewMonitor({app->store(),
-                                      &AppSettings::shared(),
-                                      &QtScheduler::shared(),
-                                      &notifications,
-                                      {},
-                                      vantrel::CurlHTTPClient::shared(),
-                                      {},
-                                      &WorkerPool::shared(),
-                                      nullptr,
+    ReviewStateMonitor reviewMonitor({app->store(), &settings, &QtScheduler::shared(), &notifications,
+                                      storedKeyClients(clients, keychain), &pool, nullptr,
                                       [&window] { TrayIcon::bringForward(window); }});
     app->addMonitoringService(reviewMonitor);
     reviewChecks = &reviewMonitor;
-    TrayIcon tray(apps, app->workspaceIndex(), AppSettings::shared(), window, &reviewMonitor);
-    SettingsWindow settings(
-        {&AppSettings::shared(),
+    TrayIcon tray(apps, app->workspaceIndex(), settings, window, &reviewMonitor);
+    SettingsWindow settingsWindow(
+        {&settings,
          ASCSettingsViewModel::defaults(),
          nullptr,
          &desktop,
          {app->store(), vantrel::MCPHandoffStore(), AIIntegrationController::defaultServerExecutablePath()},
          &reviewMonitor,
          &AppearanceSettings::instance()});
-    QObject::connect(&navigator, &RootNavigator::settingsRequested, &settings, [&] { settings.present(); });
+    QObject::connect(&navigator, &RootNavigator::settingsRequested, &settingsWindow,
+                     [&] { settingsWindow.present(); });
 
     // The first-run sheet, while onboarding is behind; closing it any way completes onboarding.
     QPointer<WelcomeSheet> welcome;
@@ -166,10 +161,10 @@ int main(int argc, char** argv) {
             QTimer::singleShot(0, &window, presentWelcome);
     });
     Uninstaller uninstaller({&alerts, &QtScheduler::shared(), &vantrel::defaultDetachedLauncher(),
-                             AppSettings::shared().fileName().toStdString(),
+                             settings.fileName().toStdString(),
                              QApplication::applicationDirPath().toStdString(), [] { QApplication::quit(); }});
-    PondrelCommands commands(*window.menuBar(), AppSettings::shared(),
-                             {[&] { settings.present(); },
+    PondrelCommands commands(*window.menuBar(), settings,
+                             {[&] { settingsWindow.present(); },
                               [&] { updater.checkForUpdates(); },
                               [&] { uninstaller.confirmAndRun(); },
                               {}});

@@ -25,7 +25,7 @@ std::string ClaudeClient::defaultBaseURL() {
     return KestrioConfig::defaultProxyURL();
 }
 
-double ClaudeClient::defaultBackoff(int attempt) {
+Seconds ClaudeClient::defaultBackoff(std::int64_t attempt) {
     return RetryPolicy::defaultBackoff(attempt);
 }
 

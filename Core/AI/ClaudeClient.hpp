@@ -9,6 +9,7 @@
 // Thread-safety: immutable; any number of concurrent sends.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,7 +38,7 @@ public:
     static std::string defaultBaseURL();
     // RetryPolicy's backoff, as the App Store Connect client's: 2^max(attempt - 1, 0) s plus a random
     // [0, 0.5) s.
-    static double defaultBackoff(int attempt);
+    static Seconds defaultBackoff(std::int64_t attempt);
     static std::shared_ptr<const Sleeper> defaultSleep();
     // The standard client: the configured address over the shared libcurl transport.
     static std::shared_ptr<const ClaudeClientProtocol> kestrio();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 
 #include "Core/AI/ClaudeError.hpp"
 #include "Core/AI/KestrioAuth.hpp"
@@ -12,7 +11,6 @@
 #include "Core/Client/URLPolicy.hpp"
 #include "Core/Foundation/Cancellation.hpp"
 #include "Core/Foundation/JSON.hpp"
-#include "Core/Foundation/Numbers.hpp"
 #include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
@@ -25,13 +23,6 @@ std::string completionsURL(std::string base) {
     while (!base.empty() && base.back() == '/')
         base.pop_back();
     return base + "/v1/chat/completions";
-}
-
-// A wait the sleep can honour: never negative, never past the retry policy's maximum.
-double boundedWait(double seconds) {
-    if (!std::isfinite(seconds))
-        return 0;
-    return std::clamp(seconds, 0.0, RetryPolicy::maximumWait);
 }
 
 std::int64_t wholeSeconds(TimePoint time) {
@@ -62,9 +53,13 @@ KestrioClient::KestrioClient(std::string proxyURL, std::string bundleID,
     : proxyURL_(std::move(proxyURL)),
       bundleID_(std::move(bundleID)),
       http_(std::move(http)),
-      maxRetries_(maxRetries),
-      backoff_(std::move(backoff)),
-      sleeper_(std::move(sleeper)),
+      retries_(
+          maxRetries, std::move(backoff),
+          [sleeper = std::move(sleeper)](Seconds wait, std::stop_token stop) {
+              if (!sleeper->sleep(wait, stop))
+                  throw OperationCancelled{};
+          },
+          signatureWindow),
       clock_(clock ? std::move(clock) : std::make_shared<SystemClock>()),
       logger_("com.dravesk.vantrel", "KestrioClient") {}
 
@@ -186,13 +181,9 @@ ClaudeResponse KestrioClient::send(const ClaudeRequest& request, std::stop_token
 
     // Every attempt carries the timestamp signed above, so the waits together must end inside the
     // window the proxy accepts it for; past it a retry could only fail as a stale timestamp.
-    double waited = 0;
-    for (int attempt = 1;; ++attempt) {
-        if (stop.stop_requested())
-            throw OperationCancelled{};
-        std::pair<std::string, HTTPResponse> exchange;
+    const auto exchange = [&]() -> std::pair<std::string, HTTPResponse> {
         try {
-            exchange = http_->data(post, stop);
+            return http_->data(post, stop);
         } catch (const ASCError& error) {
             const auto description = error.description();
             throw ClaudeError::network(description.empty() ? "network failure" : description);
@@ -201,41 +192,21 @@ ClaudeResponse KestrioClient::send(const ClaudeRequest& request, std::stop_token
         } catch (const std::exception& error) {
             throw ClaudeError::network(error.what());
         }
-        const auto& [body, response] = exchange;
-        const int status = response.statusCode;
+    };
+    const auto [body, response] = retries_.send(exchange, stop, &logger_, "Kestrio");
+    const int status = response.statusCode;
 
-        if (status >= 200 && status <= 299)
-            return decode(body, request.model);
-        if (status == 401 || status == 403) {
-            throw ClaudeError::unauthorized(parseErrorMessage(body).value_or(kDefaultErrorText));
-        }
-        if (status == 429) {
-            const auto header = response.header("Retry-After");
-            const auto retryAfter = header ? parseRetryAfter(*header) : std::nullopt;
-            const double delay = boundedWait(retryAfter ? *retryAfter : backoff_(attempt));
-            if (attempt > maxRetries_ || waited + delay >= signatureWindow)
-                throw ClaudeError::rateLimited(retryAfter);
-            waited += delay;
-            logger_.notice("Kestrio 429 — retrying in " + numbers::formatFixed(delay, 2) + "s (attempt " +
-                           std::to_string(attempt) + " of " + std::to_string(maxRetries_) + ")");
-            if (!sleeper_->sleep(delay, stop))
-                throw OperationCancelled{};
-            continue;
-        }
-        if (status >= 500 && status <= 599) {
-            const double delay = boundedWait(backoff_(attempt));
-            if (attempt > maxRetries_ || waited + delay >= signatureWindow)
-                throw ClaudeError::serverError(status, parseErrorMessage(body));
-            waited += delay;
-            logger_.notice("Kestrio " + std::to_string(status) + " — retrying in " +
-                           numbers::formatFixed(delay, 2) + "s (attempt " + std::to_string(attempt) + " of " +
-                           std::to_string(maxRetries_) + ")");
-            if (!sleeper_->sleep(delay, stop))
-                throw OperationCancelled{};
-            continue;
-        }
-        throw ClaudeError::apiError(status, parseErrorMessage(body).value_or(kDefaultErrorText));
+    if (status >= 200 && status <= 299)
+        return decode(body, request.model);
+    if (status == 401 || status == 403)
+        throw ClaudeError::unauthorized(parseErrorMessage(body).value_or(kDefaultErrorText));
+    if (status == 429) {
+        const auto header = response.header("Retry-After");
+        throw ClaudeError::rateLimited(header ? parseRetryAfter(*header) : std::nullopt);
     }
+    if (status >= 500 && status <= 599)
+        throw ClaudeError::serverError(status, parseErrorMessage(body));
+    throw ClaudeError::apiError(status, parseErrorMessage(body).value_or(kDefaultErrorText));
 }
 
 }  // namespace vantrel

@@ -7,10 +7,10 @@
 //
 // Before anything is sent, the proxy address and the shared secret must be configured (KestrioConfig)
 // and the address must be https (loopback http only under VANTREL_ALLOW_LOOPBACK_HTTP); otherwise
-// ClaudeError `notConfigured`. A 429's Retry-After is read by RetryPolicy, as the App Store Connect client
-// reads it (a finite number, else absent), and no wait lasts longer than its maximum (300 s). The waits of
-// one send together stay below `signatureWindow`: a retry that would start at or past it is not made, and
-// the answer in hand is reported (`rateLimited` or `serverError`). A stop request
+// ClaudeError `notConfigured`. The retries are RetryPolicy's, as the App Store Connect client's (a 429's
+// Retry-After when it is a finite number, never a wait over 300 s), with `signatureWindow` as the limit of
+// the waits of one send together: a retry that would start at or past it is not made, and the answer in
+// hand is reported (`rateLimited` or `serverError`). A stop request
 // before a post or during a wait throws OperationCancelled; a transfer stopped in flight comes back from the
 // HTTP seam and is reported as `network`. Only the two retry lines are logged; the secret and the token never
 // are.
@@ -27,6 +27,7 @@
 
 #include "Core/AI/ClaudeClientProtocol.hpp"
 #include "Core/Client/HTTPClient.hpp"
+#include "Core/Client/RetryPolicy.hpp"
 #include "Core/Foundation/Log.hpp"
 #include "Core/Foundation/Time.hpp"
 
@@ -34,12 +35,12 @@ namespace vantrel {
 
 class KestrioClient final : public ClaudeClientProtocol {
 public:
-    // Seconds to wait before a retry, given the number of the attempt that just failed (1 for the first).
-    using Backoff = std::function<double(int attempt)>;
+    // The wait before a retry, given the number of the attempt that just failed (1 for the first).
+    using Backoff = RetryPolicy::Backoff;
 
     static constexpr std::int64_t minOutputTokens = 256;
-    // Seconds the proxy accepts a signed timestamp for; the waits of one send stay below it.
-    static constexpr double signatureWindow = 300;
+    // How long the proxy accepts a signed timestamp for; the waits of one send stay below it.
+    static constexpr Seconds signatureWindow{300};
 
     KestrioClient(std::string proxyURL, std::string bundleID, std::shared_ptr<const HTTPClient> http,
                   int maxRetries, Backoff backoff, std::shared_ptr<const Sleeper> sleeper,
@@ -50,7 +51,7 @@ public:
     const std::string& proxyURL() const noexcept { return proxyURL_; }
     const std::string& bundleID() const noexcept { return bundleID_; }
     const std::shared_ptr<const HTTPClient>& http() const noexcept { return http_; }
-    int maxRetries() const noexcept { return maxRetries_; }
+    int maxRetries() const noexcept { return static_cast<int>(retries_.maxRetries()); }
 
     // The chat-completions body of a request (compact JSON). Throws JSONEncodeError.
     static std::string encode(const ClaudeRequest& request);
@@ -64,9 +65,7 @@ private:
     std::string proxyURL_;
     std::string bundleID_;
     std::shared_ptr<const HTTPClient> http_;
-    int maxRetries_;
-    Backoff backoff_;
-    std::shared_ptr<const Sleeper> sleeper_;
+    RetryPolicy retries_;
     std::shared_ptr<const Clock> clock_;
     Logger logger_;
 };

@@ -4,6 +4,9 @@
 #include <exception>
 #include <optional>
 
+#include "Core/Foundation/ErrorText.hpp"
+#include "Core/Metadata/LocalizationWriter.hpp"
+
 namespace vantrel {
 
 namespace {
@@ -12,13 +15,7 @@ using Outcome = ASOMetadataApplier::Outcome;
 
 // The error's text for the user; App Store Connect errors give their own wording.
 std::string describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& thrown) {
-        return thrown.what();
-    } catch (...) {
-        return "Unknown error.";
-    }
+    return errorDescription(error, "Unknown error.");
 }
 
 template <class Body>
@@ -29,14 +26,6 @@ std::exception_ptr attempt(Body&& body) {
     } catch (...) {
         return std::current_exception();
     }
-}
-
-template <class Resource>
-const Resource* firstWithLocale(const std::vector<Resource>& list, const std::string& locale) {
-    const auto found = std::find_if(list.begin(), list.end(), [&](const Resource& resource) {
-        return resource.attributes.locale == locale;
-    });
-    return found == list.end() ? nullptr : &*found;
 }
 
 const ASCResource<AppStoreVersionAttributes>* firstOfPlatform(
@@ -88,14 +77,15 @@ Outcome ASOMetadataApplier::applyAppInfo(const MetadataRewrite& variant, const s
     std::vector<ASCResource<AppInfoLocalizationAttributes>> localizations;
     if (auto error = attempt([&] { localizations = client_.getAppInfoLocalizations(appInfo->id, stop); }))
         return Outcome::failed("Couldn't list AppInfo localizations: " + describe(error));
-    const auto* localization = firstWithLocale(localizations, sourceLocale);
-    if (!localization)
-        return Outcome::skipped("No " + sourceLocale + " AppInfo localization.");
-
+    LocalizationWriter::AppInfoResult written;
     if (auto error = attempt([&] {
-            client_.updateAppInfoLocalization(localization->id, variant.title, variant.subtitle, stop);
+            written = writer_.writeAppInfo(appInfo->id, localizations, sourceLocale,
+                                           {.name = variant.title, .subtitle = variant.subtitle},
+                                           std::nullopt, stop);
         }))
         return Outcome::failed("PATCH AppInfo localization failed: " + describe(error));
+    if (written.outcome == LocalizationWriter::Outcome::absent)
+        return Outcome::skipped("No " + sourceLocale + " AppInfo localization.");
     return Outcome::applied();
 }
 
@@ -113,16 +103,14 @@ Outcome ASOMetadataApplier::applyVersion(const MetadataRewrite& variant, const s
     if (auto error =
             attempt([&] { localizations = client_.getAppStoreVersionLocalizations(version->id, stop); }))
         return Outcome::failed("Couldn't list version localizations: " + describe(error));
-    const auto* localization = firstWithLocale(localizations, sourceLocale);
-    if (!localization)
-        return Outcome::skipped("No " + sourceLocale + " AppStoreVersion localization.");
-
+    LocalizationWriter::VersionResult written;
     if (auto error = attempt([&] {
-            client_.updateAppStoreVersionLocalization(localization->id, std::nullopt, variant.keywordsField,
-                                                      std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                                      stop);
+            written = writer_.writeVersion(version->id, localizations, sourceLocale,
+                                           {.keywords = variant.keywordsField}, stop);
         }))
         return Outcome::failed("PATCH version localization failed: " + describe(error));
+    if (written.outcome == LocalizationWriter::Outcome::absent)
+        return Outcome::skipped("No " + sourceLocale + " AppStoreVersion localization.");
     return Outcome::applied();
 }
 
@@ -149,18 +137,18 @@ ASOMetadataApplier::LocalizedApplyResult ASOMetadataApplier::applyLocalizedKeywo
         return everyLocale(Outcome::failed("Couldn't list localizations: " + describe(error)));
 
     for (const auto& entry : keywords.entries) {
-        const auto* localization = firstWithLocale(localizations, entry.locale);
-        if (!localization) {
+        LocalizationWriter::VersionResult written;
+        const auto error = attempt([&] {
+            written = writer_.writeVersion(version->id, localizations, entry.locale,
+                                           {.keywords = entry.keywordsField}, stop);
+        });
+        if (error)
+            result.outcomes[entry.locale] = Outcome::failed(describe(error));
+        else if (written.outcome == LocalizationWriter::Outcome::absent)
             result.outcomes[entry.locale] =
                 Outcome::skipped("No " + entry.locale + " localization on ASC. Create it there first.");
-            continue;
-        }
-        const auto error = attempt([&] {
-            client_.updateAppStoreVersionLocalization(localization->id, std::nullopt, entry.keywordsField,
-                                                      std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                                      stop);
-        });
-        result.outcomes[entry.locale] = error ? Outcome::failed(describe(error)) : Outcome::applied();
+        else
+            result.outcomes[entry.locale] = Outcome::applied();
     }
     return result;
 }

@@ -19,6 +19,7 @@
 
 #include "Core/ASO/ASOAdvisorRecords.hpp"
 #include "Core/Client/ASCClientProtocol.hpp"
+#include "Core/Metadata/LocalizationWriter.hpp"
 
 namespace vantrel {
 
@@ -53,7 +54,8 @@ public:
         friend bool operator==(const LocalizedApplyResult&, const LocalizedApplyResult&) = default;
     };
 
-    explicit ASOMetadataApplier(const ASCClientProtocol& client) : client_(client) {}
+    explicit ASOMetadataApplier(const ASCClientProtocol& client)
+        : client_(client), writer_(client, {.createsAllowed = false}) {}
 
     // `platform` is App Store Connect's platform code ("IOS", "MAC_OS", "TV_OS", "VISION_OS").
     ApplyResult apply(const MetadataRewrite& variant, const std::string& appStoreId,
@@ -71,6 +73,8 @@ private:
                          std::stop_token stop) const;
 
     const ASCClientProtocol& client_;
+    // Updates only: a missing localization is left for the user to create on App Store Connect.
+    LocalizationWriter writer_;
 };
 
 }  // namespace vantrel

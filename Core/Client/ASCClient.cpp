@@ -1,7 +1,5 @@
 #include "Core/Client/ASCClient.hpp"
 
-#include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -15,19 +13,6 @@ namespace {
 
 constexpr const char* kDefaultHost = "https://api.appstoreconnect.apple.com";
 
-// "%.*f" with precision 2, independent of the process locale.
-std::string twoDecimals(double value) {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
-    if (result.ec != std::errc{})
-        return "?";
-    return std::string(buffer, result.ptr);
-}
-
-double boundedWait(double seconds) {
-    return std::min(seconds, ASCClient::maximumWait);
-}
-
 }  // namespace
 
 const std::string& ASCClient::defaultBaseURL() {
@@ -38,14 +23,12 @@ const std::string& ASCClient::defaultBaseURL() {
     return value;
 }
 
-double ASCClient::defaultBackoff(std::int64_t attempt) {
+Seconds ASCClient::defaultBackoff(std::int64_t attempt) {
     return RetryPolicy::defaultBackoff(attempt);
 }
 
-void ASCClient::defaultSleep(double seconds, std::stop_token stop) {
-    const double wait = std::isfinite(seconds) ? std::max(seconds, 0.0) : 0.0;
-    RealSleeper sleeper;
-    if (!sleeper.sleep(wait, stop))
+void ASCClient::defaultSleep(Seconds wait, std::stop_token stop) {
+    if (!RealSleeper().sleep(std::isfinite(wait.count()) ? wait : Seconds(0), stop))
         throw OperationCancelled{};
 }
 
@@ -55,9 +38,7 @@ ASCClient::ASCClient(std::string baseURL, std::shared_ptr<const HTTPClient> http
     : baseURL_(std::move(baseURL)),
       http_(std::move(http)),
       tokens_(std::move(tokens)),
-      maxRetries_(maxRetries),
-      backoff_(std::move(backoff)),
-      sleepFor_(std::move(sleepFor)) {}
+      retries_(maxRetries, std::move(backoff), std::move(sleepFor)) {}
 
 std::string ASCClient::address(std::string_view path, const url::QueryItems& query) const {
     std::string out = baseURL_;
@@ -113,56 +94,36 @@ HTTPRequest ASCClient::makeJSONRequest(std::string method, std::string url, cons
 }
 
 std::string ASCClient::perform(const HTTPRequest& request, Loop loop, std::stop_token stop) const {
-    const char* prefix = loop == Loop::write ? "ASC PATCH " : "ASC ";
-    for (std::int64_t attempt = 1;; ++attempt) {
-        throwIfCancelled(stop);
-        auto [body, response] = exchange(request, stop);
-        const int status = response.statusCode;
+    // Uploads go to addresses App Store Connect handed out: their retries are not logged.
+    const char* prefix = loop == Loop::write ? "ASC PATCH" : "ASC";
+    auto [body, response] = retries_.send([&] { return exchange(request, stop); }, stop,
+                                          loop == Loop::upload ? nullptr : &logger_, prefix);
+    const int status = response.statusCode;
 
-        if (status >= 200 && status <= 299)
-            return std::move(body);
+    if (status >= 200 && status <= 299)
+        return std::move(body);
 
-        if (status == 429) {
-            std::optional<double> retryAfter;
-            if (auto header = response.header("Retry-After"))
-                retryAfter = parseRetryAfter(*header);
-            if (attempt > maxRetries_)
-                throw ASCError::rateLimited(retryAfter);
-            const double delay = boundedWait(retryAfter ? *retryAfter : backoff_(attempt));
-            if (loop != Loop::upload) {
-                logger_.notice(std::string(prefix) + "429 \u2014 retrying in " + twoDecimals(delay) +
-                               "s (attempt " + std::to_string(attempt) + " of " +
-                               std::to_string(maxRetries_) + ")");
-            }
-            sleepFor_(delay, stop);
-            continue;
-        }
-
-        if (status == 401 && loop != Loop::upload) {
-            tokens_->reset();
-            throw ASCError::apiErrors(errorList(body));
-        }
-
-        if (status >= 500 && status <= 599) {
-            if (attempt > maxRetries_)
-                throw ASCError::httpStatus(status, bodyText(body));
-            const double delay = boundedWait(backoff_(attempt));
-            if (loop != Loop::upload) {
-                logger_.notice(std::string(prefix) + std::to_string(status) + " \u2014 retrying in " +
-                               twoDecimals(delay) + "s (attempt " + std::to_string(attempt) + " of " +
-                               std::to_string(maxRetries_) + ")");
-            }
-            sleepFor_(delay, stop);
-            continue;
-        }
-
-        if (loop != Loop::upload) {
-            auto errors = errorList(body);
-            if (!errors.empty())
-                throw ASCError::apiErrors(std::move(errors));
-        }
-        throw ASCError::httpStatus(status, bodyText(body));
+    if (status == 429) {
+        std::optional<double> retryAfter;
+        if (auto header = response.header("Retry-After"))
+            retryAfter = parseRetryAfter(*header);
+        throw ASCError::rateLimited(retryAfter);
     }
+
+    if (status == 401 && loop != Loop::upload) {
+        tokens_->reset();
+        throw ASCError::apiErrors(errorList(body));
+    }
+
+    if (status >= 500 && status <= 599)
+        throw ASCError::httpStatus(status, bodyText(body));
+
+    if (loop != Loop::upload) {
+        auto errors = errorList(body);
+        if (!errors.empty())
+            throw ASCError::apiErrors(std::move(errors));
+    }
+    throw ASCError::httpStatus(status, bodyText(body));
 }
 
 }  // namespace vantrel

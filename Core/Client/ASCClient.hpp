@@ -43,19 +43,19 @@ namespace vantrel {
 
 class ASCClient final : public ASCClientProtocol {
 public:
-    // Seconds to wait before retry `attempt` (counted from 1) when no usable Retry-After is given.
-    using Backoff = std::function<double(std::int64_t attempt)>;
-    // Waits `seconds`; throws OperationCancelled when `stop` is requested first.
-    using SleepFunction = std::function<void(double seconds, std::stop_token stop)>;
+    // The wait before retry `attempt` (counted from 1) when no usable Retry-After is given.
+    using Backoff = RetryPolicy::Backoff;
+    // Waits; throws OperationCancelled when `stop` is requested first.
+    using SleepFunction = RetryPolicy::Sleep;
 
     // The App Store Connect API host, or the address in VANTREL_ASC_BASE_URL when that is set.
     static const std::string& defaultBaseURL();
     // RetryPolicy::defaultBackoff: 2^max(attempt - 1, 0) seconds plus a fresh uniform amount from [0, 0.5).
-    static double defaultBackoff(std::int64_t attempt);
-    // Waits max(seconds, 0); non-finite values wait nothing.
-    static void defaultSleep(double seconds, std::stop_token stop);
+    static Seconds defaultBackoff(std::int64_t attempt);
+    // Waits max(wait, 0); non-finite values wait nothing.
+    static void defaultSleep(Seconds wait, std::stop_token stop);
     // No wait between two attempts lasts longer than this, whatever Retry-After says.
-    static constexpr double maximumWait = RetryPolicy::maximumWait;
+    static constexpr Seconds maximumWait = RetryPolicy::maximumWait;
 
     ASCClient(std::string baseURL, std::shared_ptr<const HTTPClient> http,
               std::shared_ptr<ASCTokenProvider> tokens, std::int64_t maxRetries, Backoff backoff,
@@ -80,22 +80,17 @@ public:
         const std::string& appId, std::stop_token stop = {}) const override;
     std::vector<ASCResource<AppInfoLocalizationAttributes>> getAppInfoLocalizations(
         const std::string& appInfoId, std::stop_token stop = {}) const override;
-    void updateAppStoreVersionLocalization(const std::string& id, const OptionalText& description,
-                                           const OptionalText& keywords, const OptionalText& promotionalText,
-                                           const OptionalText& whatsNew, const OptionalText& supportUrl,
-                                           const OptionalText& marketingUrl,
+    void updateAppStoreVersionLocalization(const std::string& id,
+                                           const VersionLocalizationPatchAttributes& attributes,
                                            std::stop_token stop = {}) const override;
-    void updateAppInfoLocalization(const std::string& id, const OptionalText& name,
-                                   const OptionalText& subtitle, std::stop_token stop = {}) const override;
+    void updateAppInfoLocalization(const std::string& id,
+                                   const AppInfoLocalizationPatchAttributes& attributes,
+                                   std::stop_token stop = {}) const override;
     ASCResource<AppStoreVersionLocalizationAttributes> createAppStoreVersionLocalization(
-        const std::string& versionId, const std::string& locale, const OptionalText& description,
-        const OptionalText& keywords, const OptionalText& promotionalText, const OptionalText& whatsNew,
-        const OptionalText& supportUrl, const OptionalText& marketingUrl,
+        const std::string& versionId, const VersionLocalizationCreateAttributes& attributes,
         std::stop_token stop = {}) const override;
     ASCResource<AppInfoLocalizationAttributes> createAppInfoLocalization(
-        const std::string& appInfoId, const std::string& locale, const OptionalText& name,
-        const OptionalText& subtitle, const OptionalText& privacyPolicyUrl,
-        const OptionalText& privacyChoicesUrl, const OptionalText& privacyPolicyText,
+        const std::string& appInfoId, const AppInfoLocalizationCreateAttributes& attributes,
         std::stop_token stop = {}) const override;
 
     // Screenshot sets and screenshots.
@@ -176,9 +171,8 @@ public:
     void updateAppInfoCategories(const std::string& appInfoId, const OptionalText& primaryCategoryId,
                                  const OptionalText& secondaryCategoryId,
                                  std::stop_token stop = {}) const override;
-    void updateAppInfoLocalizationPrivacy(const std::string& id, const OptionalText& privacyPolicyUrl,
-                                          const OptionalText& privacyChoicesUrl,
-                                          const OptionalText& privacyPolicyText,
+    void updateAppInfoLocalizationPrivacy(const std::string& id,
+                                          const AppInfoLocalizationPrivacyPatchAttributes& attributes,
                                           std::stop_token stop = {}) const override;
     std::vector<ASCResource<InAppPurchaseAttributes>> getInAppPurchases(
         const std::string& appId, std::int64_t limit, std::stop_token stop = {}) const override;
@@ -298,9 +292,7 @@ private:
     std::string baseURL_;
     std::shared_ptr<const HTTPClient> http_;
     std::shared_ptr<ASCTokenProvider> tokens_;
-    std::int64_t maxRetries_;
-    Backoff backoff_;
-    SleepFunction sleepFor_;
+    RetryPolicy retries_;
     Logger logger_{std::string(kLogSubsystem), "ASCClient"};
 };
 

@@ -201,51 +201,45 @@ std::vector<ASCResource<AppInfoLocalizationAttributes>> ASCClient::getAppInfoLoc
         "v1/appInfos/" + idSegment(appInfoId) + "/appInfoLocalizations", {{"limit", "200"}}, stop);
 }
 
-void ASCClient::updateAppStoreVersionLocalization(
-    const std::string& id, const OptionalText& description, const OptionalText& keywords,
-    const OptionalText& promotionalText, const OptionalText& whatsNew, const OptionalText& supportUrl,
-    const OptionalText& marketingUrl, std::stop_token stop) const {
-    if (!description && !keywords && !promotionalText && !whatsNew && !supportUrl && !marketingUrl)
+void ASCClient::updateAppStoreVersionLocalization(const std::string& id,
+                                                  const VersionLocalizationPatchAttributes& attributes,
+                                                  std::stop_token stop) const {
+    const auto& a = attributes;
+    if (!a.description && !a.keywords && !a.promotionalText && !a.whatsNew && !a.supportUrl &&
+        !a.marketingUrl)
         return;
     sendPatch(address("v1/appStoreVersionLocalizations/" + idSegment(id)),
-              ASCPatchEnvelope<VersionLocalizationPatchAttributes>{
-                  {"appStoreVersionLocalizations",
-                   id,
-                   {description, keywords, promotionalText, whatsNew, supportUrl, marketingUrl}}},
+              ASCPatchEnvelope<VersionLocalizationPatchAttributes>{{"appStoreVersionLocalizations", id, a}},
               stop);
 }
 
-void ASCClient::updateAppInfoLocalization(const std::string& id, const OptionalText& name,
-                                          const OptionalText& subtitle, std::stop_token stop) const {
-    if (!name && !subtitle)
+void ASCClient::updateAppInfoLocalization(const std::string& id,
+                                          const AppInfoLocalizationPatchAttributes& attributes,
+                                          std::stop_token stop) const {
+    if (!attributes.name && !attributes.subtitle)
         return;
-    sendPatch(
-        address("v1/appInfoLocalizations/" + idSegment(id)),
-        ASCPatchEnvelope<AppInfoLocalizationPatchAttributes>{{"appInfoLocalizations", id, {name, subtitle}}},
-        stop);
+    sendPatch(address("v1/appInfoLocalizations/" + idSegment(id)),
+              ASCPatchEnvelope<AppInfoLocalizationPatchAttributes>{{"appInfoLocalizations", id, attributes}},
+              stop);
 }
 
 ASCResource<AppStoreVersionLocalizationAttributes> ASCClient::createAppStoreVersionLocalization(
-    const std::string& versionId, const std::string& locale, const OptionalText& description,
-    const OptionalText& keywords, const OptionalText& promotionalText, const OptionalText& whatsNew,
-    const OptionalText& supportUrl, const OptionalText& marketingUrl, std::stop_token stop) const {
+    const std::string& versionId, const VersionLocalizationCreateAttributes& attributes,
+    std::stop_token stop) const {
     ASCCreateEnvelope<VersionLocalizationCreateAttributes> envelope;
     envelope.data.type = "appStoreVersionLocalizations";
-    envelope.data.attributes = {locale,   description, keywords,    promotionalText,
-                                whatsNew, supportUrl,  marketingUrl};
+    envelope.data.attributes = attributes;
     envelope.data.relationships.appStoreVersion = box("appStoreVersions", versionId);
     return sendCreate<AppStoreVersionLocalizationAttributes>(address("v1/appStoreVersionLocalizations"),
                                                              envelope, stop);
 }
 
 ASCResource<AppInfoLocalizationAttributes> ASCClient::createAppInfoLocalization(
-    const std::string& appInfoId, const std::string& locale, const OptionalText& name,
-    const OptionalText& subtitle, const OptionalText& privacyPolicyUrl, const OptionalText& privacyChoicesUrl,
-    const OptionalText& privacyPolicyText, std::stop_token stop) const {
+    const std::string& appInfoId, const AppInfoLocalizationCreateAttributes& attributes,
+    std::stop_token stop) const {
     ASCCreateEnvelope<AppInfoLocalizationCreateAttributes> envelope;
     envelope.data.type = "appInfoLocalizations";
-    envelope.data.attributes = {locale,           name, subtitle, privacyPolicyUrl, privacyChoicesUrl,
-                                privacyPolicyText};
+    envelope.data.attributes = attributes;
     envelope.data.relationships.appInfo = box("appInfos", appInfoId);
     return sendCreate<AppInfoLocalizationAttributes>(address("v1/appInfoLocalizations"), envelope, stop);
 }
@@ -624,16 +618,15 @@ void ASCClient::updateAppInfoCategories(const std::string& appInfoId, const Opti
                    stop);
 }
 
-void ASCClient::updateAppInfoLocalizationPrivacy(const std::string& id, const OptionalText& privacyPolicyUrl,
-                                                 const OptionalText& privacyChoicesUrl,
-                                                 const OptionalText& privacyPolicyText,
+void ASCClient::updateAppInfoLocalizationPrivacy(const std::string& id,
+                                                 const AppInfoLocalizationPrivacyPatchAttributes& attributes,
                                                  std::stop_token stop) const {
-    if (!privacyPolicyUrl && !privacyChoicesUrl && !privacyPolicyText)
+    if (!attributes.privacyPolicyUrl && !attributes.privacyChoicesUrl && !attributes.privacyPolicyText)
         return;
-    sendPatch(address("v1/appInfoLocalizations/" + idSegment(id)),
-              ASCPatchEnvelope<AppInfoLocalizationPrivacyPatchAttributes>{
-                  {"appInfoLocalizations", id, {privacyPolicyUrl, privacyChoicesUrl, privacyPolicyText}}},
-              stop);
+    sendPatch(
+        address("v1/appInfoLocalizations/" + idSegment(id)),
+        ASCPatchEnvelope<AppInfoLocalizationPrivacyPatchAttributes>{{"appInfoLocalizations", id, attributes}},
+        stop);
 }
 
 std::vector<ASCResource<InAppPurchaseAttributes>> ASCClient::getInAppPurchases(const std::string& appId,

@@ -25,7 +25,9 @@
 #include "Core/Records/AnalyticsRecords.hpp"
 #include "Core/Records/AppRecords.hpp"
 #include "Core/Records/BuildRecords.hpp"
+#include "Core/Records/CreateBodies.hpp"
 #include "Core/Records/JSONAPIDocuments.hpp"
+#include "Core/Records/PatchBodies.hpp"
 #include "Core/Records/ReviewRecords.hpp"
 #include "Core/Records/ScreenshotRecords.hpp"
 
@@ -62,21 +64,19 @@ public:
         const std::string& appId, std::stop_token stop = {}) const = 0;
     virtual std::vector<ASCResource<AppInfoLocalizationAttributes>> getAppInfoLocalizations(
         const std::string& appInfoId, std::stop_token stop = {}) const = 0;
-    virtual void updateAppStoreVersionLocalization(
-        const std::string& id, const OptionalText& description, const OptionalText& keywords,
-        const OptionalText& promotionalText, const OptionalText& whatsNew, const OptionalText& supportUrl,
-        const OptionalText& marketingUrl, std::stop_token stop = {}) const = 0;
-    virtual void updateAppInfoLocalization(const std::string& id, const OptionalText& name,
-                                           const OptionalText& subtitle, std::stop_token stop = {}) const = 0;
+    // The writes of localized texts take their attribute records, built with designated initializers
+    // ({.keywords = ...}): a field left absent is not sent, and so is left as it is.
+    virtual void updateAppStoreVersionLocalization(const std::string& id,
+                                                   const VersionLocalizationPatchAttributes& attributes,
+                                                   std::stop_token stop = {}) const = 0;
+    virtual void updateAppInfoLocalization(const std::string& id,
+                                           const AppInfoLocalizationPatchAttributes& attributes,
+                                           std::stop_token stop = {}) const = 0;
     virtual ASCResource<AppStoreVersionLocalizationAttributes> createAppStoreVersionLocalization(
-        const std::string& versionId, const std::string& locale, const OptionalText& description,
-        const OptionalText& keywords, const OptionalText& promotionalText, const OptionalText& whatsNew,
-        const OptionalText& supportUrl, const OptionalText& marketingUrl,
+        const std::string& versionId, const VersionLocalizationCreateAttributes& attributes,
         std::stop_token stop = {}) const = 0;
     virtual ASCResource<AppInfoLocalizationAttributes> createAppInfoLocalization(
-        const std::string& appInfoId, const std::string& locale, const OptionalText& name,
-        const OptionalText& subtitle, const OptionalText& privacyPolicyUrl,
-        const OptionalText& privacyChoicesUrl, const OptionalText& privacyPolicyText,
+        const std::string& appInfoId, const AppInfoLocalizationCreateAttributes& attributes,
         std::stop_token stop = {}) const = 0;
 
     // Screenshot sets and screenshots.
@@ -163,9 +163,8 @@ public:
     virtual void updateAppInfoCategories(const std::string& appInfoId, const OptionalText& primaryCategoryId,
                                          const OptionalText& secondaryCategoryId,
                                          std::stop_token stop = {}) const = 0;
-    virtual void updateAppInfoLocalizationPrivacy(const std::string& id, const OptionalText& privacyPolicyUrl,
-                                                  const OptionalText& privacyChoicesUrl,
-                                                  const OptionalText& privacyPolicyText,
+    virtual void updateAppInfoLocalizationPrivacy(const std::string& id,
+                                                  const AppInfoLocalizationPrivacyPatchAttributes& attributes,
                                                   std::stop_token stop = {}) const = 0;
     virtual std::vector<ASCResource<InAppPurchaseAttributes>> getInAppPurchases(
         const std::string& appId, std::int64_t limit, std::stop_token stop = {}) const = 0;

@@ -1,5 +1,7 @@
 #include "Core/Client/ASCCredentialsLoader.hpp"
 
+#include "Core/Foundation/Text.hpp"
+
 namespace vantrel {
 
 namespace {
@@ -13,6 +15,10 @@ bool present(const std::optional<std::string>& nameSpace) {
 }  // namespace
 
 ASCCredentialsLoader::ASCCredentialsLoader(KeychainStore keychain) : keychain_(std::move(keychain)) {}
+
+std::string ASCCredentialsLoader::appNameSpace(const std::string& appId) {
+    return "app-" + text::lowercased(appId);
+}
 
 std::string ASCCredentialsLoader::key(const std::string& account,
                                       const std::optional<std::string>& nameSpace) {

@@ -38,6 +38,9 @@ public:
 
     explicit ASCCredentialsLoader(KeychainStore keychain);
 
+    // The namespace of an app's own key: "app-" and the app's id in lower case.
+    static std::string appNameSpace(const std::string& appId);
+
     ASCAuth loadAuth(const std::optional<std::string>& nameSpace) const;
     bool hasOverride(const std::string& nameSpace) const;
     void clearOverride(const std::string& nameSpace) const;

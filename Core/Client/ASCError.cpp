@@ -1,5 +1,7 @@
 #include "Core/Client/ASCError.hpp"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdint>
 
@@ -242,6 +244,25 @@ void ASCError::word() {
             description_ = "Cancelled.";
             break;
     }
+}
+
+bool ASCError::isDuplicate() const {
+    if (kind_ != Kind::apiErrors)
+        return false;
+    return std::any_of(errors_.begin(), errors_.end(), [](const APIError& error) {
+        return error.code.value_or("").find("INVALID.DUPLICATE") != std::string::npos;
+    });
+}
+
+bool ASCError::isDuplicate(const std::exception_ptr& error) {
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const ASCError& thrown) {
+        return thrown.isDuplicate();
+    } catch (...) {
+    }
+    return false;
 }
 
 bool operator==(const ASCError& a, const ASCError& b) {

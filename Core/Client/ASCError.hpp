@@ -61,6 +61,13 @@ public:
     const std::vector<APIError>& errors() const noexcept { return errors_; }
     const std::optional<double>& retryAfter() const noexcept { return retryAfter_; }
 
+    // App Store Connect already has what the request would make or add (a localization, an attached
+    // build, a submission item, a reply): a case apiErrors one of whose codes contains
+    // "INVALID.DUPLICATE". A write that meets it has, in effect, been done before.
+    bool isDuplicate() const;
+    // The same question of anything thrown; false for anything but an ASCError and for no error.
+    static bool isDuplicate(const std::exception_ptr& error);
+
     std::string description() const;  // errorDescription
     const char* what() const noexcept override { return description_.c_str(); }
 

@@ -395,4 +395,10 @@ std::string compactJSON(const JSON& value, bool escapeSlashes) {
     return std::move(writer.out);
 }
 
+std::string jsonString(std::string_view text, bool escapeSlashes) {
+    std::string out;
+    writeString(out, text, escapeSlashes);
+    return out;
+}
+
 }  // namespace vantrel

@@ -156,5 +156,8 @@ void putIfPresent(JSON& object, const char* key, const std::optional<T>& value) 
 std::string prettyJSON(const JSON& value);
 // `escapeSlashes` false writes "/" as it stands (the signed token's header and claims).
 std::string compactJSON(const JSON& value, bool escapeSlashes = true);
+// One string as both writers write it, quotes included, for replies built by hand. Throws
+// JSONEncodeError on text that is not valid UTF-8.
+std::string jsonString(std::string_view text, bool escapeSlashes = true);
 
 }  // namespace vantrel

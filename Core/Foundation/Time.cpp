@@ -137,18 +137,19 @@ std::optional<TimePoint> parseISO8601Lenient(std::string_view text) {
     return parseISO8601(text);
 }
 
-bool RealSleeper::sleep(double seconds, std::stop_token stop) const {
+bool RealSleeper::sleep(Seconds wait, std::stop_token stop) const {
+    const double seconds = wait.count();
     if (stop.stop_requested())
         return false;
     if (!(seconds > 0))
         return true;  // zero, negative and NaN do not wait
     // A century is as good as forever, and keeps the conversion below in range.
     const double capped = seconds < 3.2e9 ? seconds : 3.2e9;
-    const auto wait = duration_cast<steady_clock::duration>(duration<double>(capped));
+    const auto span = duration_cast<steady_clock::duration>(duration<double>(capped));
     std::mutex lock;
     std::condition_variable_any wake;
     std::unique_lock guard(lock);
-    wake.wait_for(guard, stop, wait, [] { return false; });
+    wake.wait_for(guard, stop, span, [] { return false; });
     return !stop.stop_requested();
 }
 

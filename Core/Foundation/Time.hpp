@@ -19,6 +19,8 @@
 namespace vantrel {
 
 using TimePoint = std::chrono::system_clock::time_point;
+// A span of time as waits, polls and back-offs take it: seconds, fractions kept.
+using Seconds = std::chrono::duration<double>;
 
 // The distant past: what an unreadable date reads as. Stored as the smallest nanosecond count.
 inline constexpr TimePoint distantPast = TimePoint::min();
@@ -49,16 +51,17 @@ public:
     TimePoint now() const override { return std::chrono::system_clock::now(); }
 };
 
-// Waits `seconds`; returns false when `stop` was requested before the time ran out.
+// Waits `wait`; returns false when `stop` was requested before the time ran out. A wait that is zero,
+// negative or not a number waits nothing.
 class Sleeper {
 public:
     virtual ~Sleeper() = default;
-    virtual bool sleep(double seconds, std::stop_token stop) const = 0;
+    virtual bool sleep(Seconds wait, std::stop_token stop) const = 0;
 };
 
 class RealSleeper final : public Sleeper {
 public:
-    bool sleep(double seconds, std::stop_token stop) const override;
+    bool sleep(Seconds wait, std::stop_token stop) const override;
 };
 
 }  // namespace vantrel

@@ -5,7 +5,9 @@
 #include <set>
 
 #include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/ErrorText.hpp"
 #include "Core/Foundation/Files.hpp"
+#include "Core/Metadata/LocalizationWriter.hpp"
 #include "Core/Records/PatchBodies.hpp"
 
 namespace vantrel {
@@ -45,36 +47,15 @@ void setAppInfoAttribute(AppInfoLocalizationPatchAttributes& group, FieldType fi
         group.subtitle = text;
 }
 
-std::string failureMessage(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ASCError& ascError) {
-        auto text = ascError.description();
-        return text.empty() ? "ASC error" : text;
-    } catch (const std::exception& other) {
-        return other.what();
-    } catch (...) {
-        return "ASC error";
-    }
-}
-
-// Each address on its own: the source locale's, else "en-US"'s, else the first in ascending locale order,
-// so that repeated pushes choose the same one.
-std::optional<std::string> sourceAddress(const std::map<std::string, std::string>& byLocale,
-                                         const std::string& sourceLocale) {
-    if (auto found = byLocale.find(sourceLocale); found != byLocale.end())
-        return found->second;
-    if (auto found = byLocale.find("en-US"); found != byLocale.end())
-        return found->second;
-    if (!byLocale.empty())
-        return byLocale.begin()->second;
-    return std::nullopt;
-}
-
-void recordAddress(std::map<std::string, std::string>& byLocale, const std::string& locale,
-                   const std::optional<std::string>& address) {
-    if (address && !address->empty())
-        byLocale[locale] = *address;
+// The locales to write: those App Store Connect has a localization of, then the new ones, each in
+// ascending order.
+template <class Texts, class Listing>
+std::vector<std::string> updatesFirst(const std::map<std::string, Texts>& texts, const Listing& listing) {
+    std::vector<std::string> existing, created;
+    for (const auto& [locale, _] : texts)
+        (findLocalization(listing, locale) ? existing : created).push_back(locale);
+    existing.insert(existing.end(), created.begin(), created.end());
+    return existing;
 }
 
 }  // namespace
@@ -182,46 +163,34 @@ std::vector<PushOutcome> MetadataStore::push(const ASCClientProtocol& client, co
     const bool needsAppInfo =
         std::any_of(changes.begin(), changes.end(), [](const auto& c) { return !isVersionField(c.field()); });
 
-    std::map<std::string, std::string> versionLocalizationIds, supportUrls, marketingUrls;
-    if (needsVersion) {
-        for (const auto& localization : client.getAppStoreVersionLocalizations(context.versionId, stop)) {
-            const auto& locale = localization.attributes.locale;
-            versionLocalizationIds[locale] = localization.id;
-            recordAddress(supportUrls, locale, localization.attributes.supportUrl);
-            recordAddress(marketingUrls, locale, localization.attributes.marketingUrl);
-        }
-    }
-    const auto sourceSupportUrl = sourceAddress(supportUrls, sourceLocale);
-    const auto sourceMarketingUrl = sourceAddress(marketingUrls, sourceLocale);
+    VersionLocalizations versionListing;
+    if (needsVersion)
+        versionListing = client.getAppStoreVersionLocalizations(context.versionId, stop);
 
     std::optional<std::string> appInfoId;
-    std::map<std::string, std::string> appInfoLocalizationIds;
+    AppInfoLocalizations appInfoListing;
     if (needsAppInfo) {
         if (const auto appInfo = client.getEditableAppInfo(appStoreId, stop)) {
             appInfoId = appInfo->id;
-            for (const auto& localization : client.getAppInfoLocalizations(*appInfoId, stop))
-                appInfoLocalizationIds[localization.attributes.locale] = localization.id;
+            appInfoListing = client.getAppInfoLocalizations(*appInfoId, stop);
         }
     }
 
-    // Groups by locale, sent in ascending locale order. Patches and creates share one accumulator: a
-    // create's locale is its key, and its privacy attributes always stay absent.
-    std::map<std::string, VersionLocalizationPatchAttributes> versionPatches, versionCreates;
-    std::map<std::string, AppInfoLocalizationPatchAttributes> appInfoPatches, appInfoCreates;
+    // All changed fields of one localization travel in one request.
+    std::map<std::string, VersionLocalizationPatchAttributes> versionTexts;
+    std::map<std::string, AppInfoLocalizationPatchAttributes> appInfoTexts;
     std::map<std::string, std::vector<PendingChange>> versionChanges, appInfoChanges;
     std::vector<PendingChange> withoutAppInfo;
 
     for (const auto& change : changes) {
         const auto& locale = change.locale();
         if (isVersionField(change.field())) {
-            auto& groups = versionLocalizationIds.count(locale) ? versionPatches : versionCreates;
-            setVersionAttribute(groups[locale], change.field(), change.local());
+            setVersionAttribute(versionTexts[locale], change.field(), change.local());
             versionChanges[locale].push_back(change);
         } else if (!appInfoId) {
             withoutAppInfo.push_back(change);
         } else {
-            auto& groups = appInfoLocalizationIds.count(locale) ? appInfoPatches : appInfoCreates;
-            setAppInfoAttribute(groups[locale], change.field(), change.local());
+            setAppInfoAttribute(appInfoTexts[locale], change.field(), change.local());
             appInfoChanges[locale].push_back(change);
         }
     }
@@ -251,7 +220,7 @@ std::vector<PushOutcome> MetadataStore::push(const ASCClientProtocol& client, co
             }
             return;
         }
-        const auto message = failureMessage(error);
+        const auto message = errorDescription(error, "ASC error");
         for (const auto& change : group)
             add({change, false, message});
     };
@@ -263,83 +232,22 @@ std::vector<PushOutcome> MetadataStore::push(const ASCClientProtocol& client, co
             return std::current_exception();
         }
     };
-    // After a create met a duplicate: update the localization App Store Connect already has.
-    const auto recover = [&](const std::string& locale, const std::exception_ptr& createError, auto&& list,
-                             auto&& update) -> std::exception_ptr {
-        if (!isDuplicateAttributeError(createError))
-            return createError;
-        std::optional<std::string> existingId;
-        if (auto listingError = attempt([&] { existingId = list(locale); }))
-            return listingError;
-        if (!existingId)
-            return createError;
-        return attempt([&] { update(*existingId); });
-    };
+    // A new locale borrows the addresses of the source locale's localization.
+    const LocalizationWriter writer(
+        client, {.versionAddresses = LocalizationWriter::Borrowing::fromLocale(sourceLocale)});
 
     for (const auto& change : withoutAppInfo)
         add({change, false, noAppInfoPushMessage});
-
-    for (const auto& [locale, group] : versionPatches) {
-        const auto& a = group;
+    for (const auto& locale : updatesFirst(versionTexts, versionListing)) {
         settle(versionChanges[locale], attempt([&] {
-                   client.updateAppStoreVersionLocalization(versionLocalizationIds.at(locale), a.description,
-                                                            a.keywords, a.promotionalText, a.whatsNew,
-                                                            std::nullopt, std::nullopt, stop);
+                   writer.writeVersion(context.versionId, versionListing, locale, versionTexts[locale], stop);
                }));
     }
-
-    for (const auto& [locale, group] : versionCreates) {
-        const auto& a = group;
-        auto error = attempt([&] {
-            client.createAppStoreVersionLocalization(context.versionId, locale, a.description, a.keywords,
-                                                     a.promotionalText, a.whatsNew, sourceSupportUrl,
-                                                     sourceMarketingUrl, stop);
-        });
-        if (error) {
-            error = recover(
-                locale, error,
-                [&](const std::string& wanted) -> std::optional<std::string> {
-                    for (const auto& l : client.getAppStoreVersionLocalizations(context.versionId, stop))
-                        if (l.attributes.locale == wanted)
-                            return l.id;
-                    return std::nullopt;
-                },
-                [&](const std::string& id) {
-                    client.updateAppStoreVersionLocalization(id, a.description, a.keywords, a.promotionalText,
-                                                             a.whatsNew, std::nullopt, std::nullopt, stop);
-                });
-        }
-        settle(versionChanges[locale], error);
-    }
-
-    for (const auto& [locale, group] : appInfoPatches) {
-        const auto& a = group;
+    for (const auto& locale : updatesFirst(appInfoTexts, appInfoListing)) {
         settle(appInfoChanges[locale], attempt([&] {
-                   client.updateAppInfoLocalization(appInfoLocalizationIds.at(locale), a.name, a.subtitle,
-                                                    stop);
+                   writer.writeAppInfo(*appInfoId, appInfoListing, locale, appInfoTexts[locale], std::nullopt,
+                                       stop);
                }));
-    }
-
-    for (const auto& [locale, group] : appInfoCreates) {
-        const auto& a = group;
-        auto error = attempt([&] {
-            client.createAppInfoLocalization(*appInfoId, locale, a.name, a.subtitle, std::nullopt,
-                                             std::nullopt, std::nullopt, stop);
-        });
-        if (error) {
-            error = recover(
-                locale, error,
-                [&](const std::string& wanted) -> std::optional<std::string> {
-                    for (const auto& l : client.getAppInfoLocalizations(*appInfoId, stop))
-                        if (l.attributes.locale == wanted)
-                            return l.id;
-                    return std::nullopt;
-                },
-                [&](const std::string& id) {
-                    client.updateAppInfoLocalization(id, a.name, a.subtitle, stop);
-                });
-        }
-        settle(appInfoChanges[locale], error);
     }
 
     try {
@@ -348,27 +256,6 @@ std::vector<PushOutcome> MetadataStore::push(const ASCClientProtocol& client, co
         logger_.error(std::string("Couldn't flush the shadow copy to disk: ") + error.what());
     }
     return outcomes;
-}
-
-bool MetadataStore::isDuplicateAttributeError(const std::exception& error) {
-    const auto* ascError = dynamic_cast<const ASCError*>(&error);
-    if (!ascError || ascError->kind() != ASCError::Kind::apiErrors)
-        return false;
-    return std::any_of(ascError->errors().begin(), ascError->errors().end(), [](const ASCError::APIError& e) {
-        return e.code.value_or("").find("INVALID.DUPLICATE") != std::string::npos;
-    });
-}
-
-bool MetadataStore::isDuplicateAttributeError(const std::exception_ptr& error) {
-    if (!error)
-        return false;
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& thrown) {
-        return isDuplicateAttributeError(thrown);
-    } catch (...) {
-        return false;
-    }
 }
 
 }  // namespace vantrel

@@ -82,11 +82,6 @@ public:
                                   const std::string& sourceLocale, const PushProgress& onProgress = {},
                                   std::stop_token stop = {}) const;
 
-    // True when the error says App Store Connect already has the localization a create tried to make:
-    // an ASCError of case apiErrors with a code containing "INVALID.DUPLICATE".
-    static bool isDuplicateAttributeError(const std::exception& error);
-    static bool isDuplicateAttributeError(const std::exception_ptr& error);
-
 private:
     MetadataFolder folder_;
     Logger logger_;

@@ -62,7 +62,7 @@ std::vector<AutocompleteSweep::DiscoveredTerm> AutocompleteSweep::sweep(
                 term.prefixesMatched.push_back(prefix);
             term.bestRank = std::min(term.bestRank, hint.rank);
         }
-        if (i + 1 < normalized.size() && !sleeper_->sleep(throttleSeconds_, stop))
+        if (i + 1 < normalized.size() && !sleeper_->sleep(Seconds(throttleSeconds_), stop))
             throw OperationCancelled{};
     }
     if (progress)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Core/Foundation/JSON.hpp"
 #include "Server/Foundation/ServerLog.hpp"
 #include "Server/Registry/ToolRegistry.hpp"
 
@@ -166,45 +167,10 @@ void MCPServer::writeRaw(std::string line) {
     }
 }
 
-std::string MCPServer::escapeJSONString(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '\t':
-                out += "\\t";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char buffer[8];
-                    std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(c));
-                    out += buffer;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out;
-}
-
 std::string MCPServer::encodeIDAsJSON(const JSONValue& id) {
     switch (id.kind()) {
         case JSONValue::Kind::string:
-            return std::string("\"")
-                .append(escapeJSONString(id.json().get_ref<const std::string&>()))
-                .append("\"");
+            return jsonString(id.json().get_ref<const std::string&>(), false);
         case JSONValue::Kind::integer:
             return id.json().is_number_unsigned() ? std::to_string(id.json().get<std::uint64_t>())
                                                   : std::to_string(id.json().get<std::int64_t>());
@@ -228,8 +194,8 @@ std::string_view MCPServer::negotiatedVersion(const std::optional<JSONValue>& pa
 
 std::string MCPServer::initializeReply(const JSONValue& id, const std::optional<JSONValue>& params) {
     const std::string_view version = negotiatedVersion(params);
-    return R"({"result":{"protocolVersion":")" + escapeJSONString(version) +
-           R"(","capabilities":{"tools":{"listChanged":true}},"serverInfo":{"name":"vantrel-mcp","version":"0.1.0"}},"jsonrpc":"2.0","id":)" +
+    return R"({"result":{"protocolVersion":)" + jsonString(version, false) +
+           R"(,"capabilities":{"tools":{"listChanged":true}},"serverInfo":{"name":"vantrel-mcp","version":"0.1.0"}},"jsonrpc":"2.0","id":)" +
            encodeIDAsJSON(id) + "}";
 }
 

@@ -43,7 +43,6 @@ public:
     // One complete line without its line feed.
     void handle(std::string_view line);
 
-    static std::string escapeJSONString(std::string_view text);
     static std::string encodeIDAsJSON(const JSONValue& id);
     // The version initialize answers for these params.
     static std::string_view negotiatedVersion(const std::optional<JSONValue>& params);

@@ -1,5 +1,6 @@
 #include "Server/Release/BetaSubmissionCore.hpp"
 
+#include "Core/Client/ASCError.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Server/Tools/Tool.hpp"
 
@@ -28,24 +29,26 @@ Build explicitBuild(const ASCClientProtocol& client, const ASCResource<ASCAppAtt
 Build waitedBuild(const ASCClientProtocol& client, const ASCResource<ASCAppAttributes>& app,
                   const std::string& platform, bool waitForProcessing, std::int64_t maxWaitSec,
                   std::int64_t pollIntervalSec, const PollPacing& pacing) {
-    BuildWait wait{app.id, platform, std::nullopt, 20, waitForProcessing, maxWaitSec, pollIntervalSec, {}};
-    WaitTexts texts{
-        [&](const std::string& state) {
-            return "Newest build on " + platform + " entered terminal state " + state +
-                   ". Fix the build (signing, entitlements, export compliance) and re-upload before "
-                   "submitting to TestFlight.";
-        },
-        [&](const std::string&) {
-            return "No VALID build for " + appLabel(app) + " on " + platform +
-                   ". Upload one first with vantrel_build_and_ship.";
-        },
-        [&](const std::string& state) {
-            return "Timed out after " + std::to_string(maxWaitSec / 60) + "m waiting for a VALID build on " +
-                   platform + ". Last state seen: " + state +
-                   ". Re-run with a larger poll_minutes once Apple finishes processing.";
-        },
-        "submit-for-beta-review poll"};
-    return waitForValidBuild(client, wait, texts, pacing);
+    const auto choice = SubmissionSteps(client, *pacing.clock, *pacing.sleeper)
+                            .chooseBuild({.appId = app.id, .platform = platform},
+                                         pollingPolicy(waitForProcessing, maxWaitSec, pollIntervalSec,
+                                                       "submit-for-beta-review poll"),
+                                         pacing.stop);
+    return chosenBuild(
+        choice, {[&](const std::string& state) {
+                     return "Newest build on " + platform + " entered terminal state " + state +
+                            ". Fix the build (signing, entitlements, export compliance) and re-upload before "
+                            "submitting to TestFlight.";
+                 },
+                 [&](const std::string&) {
+                     return "No VALID build for " + appLabel(app) + " on " + platform +
+                            ". Upload one first with vantrel_build_and_ship.";
+                 },
+                 [&](const std::string& state) {
+                     return "Timed out after " + std::to_string(maxWaitSec / 60) +
+                            "m waiting for a VALID build on " + platform + ". Last state seen: " + state +
+                            ". Re-run with a larger poll_minutes once Apple finishes processing.";
+                 }});
 }
 
 void writeWhatToTest(const ASCClientProtocol& client, const Build& build, const std::string& whatToTest,
@@ -134,7 +137,9 @@ JSON submitForBetaReviewCore(const ASCClientProtocol& client, const ASCResource<
         report.push_back("⚠ Selected build #" + label + " (id " + shortId(build.id) + ") in state " +
                          build.attributes.processingState.value_or("unknown") + ", not VALID");
     }
-    declareComplianceStep(client, build, declareCompliance, report);
+    report.push_back(complianceLine(
+        build,
+        SubmissionSteps(client, *pacing.clock, *pacing.sleeper).declareCompliance(build, declareCompliance)));
     writeWhatToTest(client, build, whatToTest, locale, report);
 
     const auto groups = chooseGroups(client, app, groupNamesOrIds, report);
@@ -148,7 +153,7 @@ JSON submitForBetaReviewCore(const ASCClientProtocol& client, const ASCResource<
             client.attachBuildToBetaGroup(group.id, build.id);
             attached.push_back(groupLabel(group));
         } catch (...) {
-            if (!isDuplicateFailure(std::current_exception()))
+            if (!ASCError::isDuplicate(std::current_exception()))
                 throw;
             attached.push_back(groupLabel(group) + " (already attached)");
         }
@@ -171,7 +176,7 @@ JSON submitForBetaReviewCore(const ASCClientProtocol& client, const ASCResource<
             reviewState = submission.attributes.betaReviewState.value_or("WAITING_FOR_REVIEW");
             report.push_back("✓ Submitted build #" + label + " for Beta App Review (" + reviewState + ")");
         } catch (...) {
-            if (!isDuplicateFailure(std::current_exception()))
+            if (!ASCError::isDuplicate(std::current_exception()))
                 throw;
             report.push_back("✓ Beta App Review already in progress for build #" + label);
         }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Core/Foundation/Text.hpp"
+#include "Core/Submission/ReviewSubmissionService.hpp"
 #include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
@@ -25,19 +26,6 @@ ASCResource<AppStoreVersionAttributes> editableVersion(const ASCClientProtocol& 
                                  "]. Create one with vantrel_create_version first.");
 }
 
-// Runs a write whose INVALID.DUPLICATE answer means it was done before; true when done now.
-template <class Body>
-bool doneOrDuplicate(Body&& body) {
-    try {
-        body();
-        return true;
-    } catch (...) {
-        if (isDuplicateFailure(std::current_exception()))
-            return false;
-        throw;
-    }
-}
-
 }  // namespace
 
 JSON submitForReviewCore(const ASCClientProtocol& client, const ASCResource<ASCAppAttributes>& app,
@@ -46,50 +34,54 @@ JSON submitForReviewCore(const ASCClientProtocol& client, const ASCResource<ASCA
                          const PollPacing& pacing) {
     const auto version = editableVersion(client, app.id, platform);
     const std::string versionText = version.attributes.versionString.value_or("?");
+    const ReviewSubmissionPlan plan{
+        .appId = app.id,
+        .platform = platform,
+        .versionId = version.id,
+        .versionString = versionText,
+        .buildNumber = options.buildNumber,
+        .wait = pollingPolicy(waitForProcessing, maxWaitSec, pollIntervalSec, "submit-for-review poll"),
+        .declareCompliance = options.declareCompliance,
+    };
+    const ReviewSubmissionService service(client, *pacing.clock, *pacing.sleeper);
+    auto steps = service.prepare(plan, {}, pacing.stop);
 
-    BuildWait wait{app.id,     platform,        versionText,        20, waitForProcessing,
-                   maxWaitSec, pollIntervalSec, options.buildNumber};
     const std::string where = "v" + versionText + " on " + platform;
-    WaitTexts texts{
-        [&](const std::string& state) {
-            return "Newest build for " + where + " entered terminal state " + state +
-                   ". Fix the build (signing, entitlements, export compliance) and re-upload before "
-                   "submitting.";
-        },
-        [&](const std::string& state) {
-            return "No VALID build for " + where + ". Last state: " + state +
-                   ". Upload one first with vantrel_build_and_ship.";
-        },
-        [&](const std::string& state) {
-            return "Timed out after " + std::to_string(maxWaitSec / 60) + "m waiting for a VALID build at " +
-                   where + ". Last state seen: " + state +
-                   ". Re-run with a larger poll_minutes once Apple finishes processing, or check "
-                   "vantrel_review_status.";
-        },
-        "submit-for-review poll"};
-    const auto build = waitForValidBuild(client, wait, texts, pacing);
+    const auto& build = chosenBuild(
+        steps.build,
+        {[&](const std::string& state) {
+             return "Newest build for " + where + " entered terminal state " + state +
+                    ". Fix the build (signing, entitlements, export compliance) and re-upload before "
+                    "submitting.";
+         },
+         [&](const std::string& state) {
+             return "No VALID build for " + where + ". Last state: " + state +
+                    ". Upload one first with vantrel_build_and_ship.";
+         },
+         [&](const std::string& state) {
+             return "Timed out after " + std::to_string(maxWaitSec / 60) + "m waiting for a VALID build at " +
+                    where + ". Last state seen: " + state +
+                    ". Re-run with a larger poll_minutes once Apple finishes processing, or check "
+                    "vantrel_review_status.";
+         }});
     const std::string label = buildLabel(build);
 
     std::vector<std::string> report;
     report.push_back("✓ Selected VALID build #" + label + " (id " + shortId(build.id) + ")");
-    declareComplianceStep(client, build, options.declareCompliance, report);
-
-    if (doneOrDuplicate([&] { client.attachBuildToAppStoreVersion(version.id, build.id); }))
+    report.push_back(complianceLine(build, *steps.compliance));
+    if (steps.attach->kind == AttachStep::Kind::failed)
+        std::rethrow_exception(steps.attach->error);
+    if (steps.attach->kind == AttachStep::Kind::attached)
         report.push_back("✓ Attached build #" + label + " to AppStoreVersion v" + versionText);
     else
         report.push_back("✓ Build #" + label + " already attached to v" + versionText);
 
-    const auto draft = client.getDraftReviewSubmission(app.id, platform);
-    const auto submission = draft ? *draft : client.createReviewSubmission(app.id, platform);
-    report.push_back((draft ? "✓ Re-using existing draft submission " : "✓ Created new draft submission ") +
-                     shortId(submission.id));
-
-    if (doneOrDuplicate([&] { client.addReviewSubmissionItem(submission.id, version.id); }))
-        report.push_back("✓ Added v" + versionText + " as submission item");
-    else
-        report.push_back("✓ v" + versionText + " already part of submission");
-
-    client.submitReviewSubmission(submission.id);
+    service.submit(plan, steps, {}, pacing.stop);
+    report.push_back(
+        (steps.draft->reused ? "✓ Re-using existing draft submission " : "✓ Created new draft submission ") +
+        shortId(steps.draft->submissionId));
+    report.push_back(*steps.itemAlreadyAdded ? "✓ v" + versionText + " already part of submission"
+                                             : "✓ Added v" + versionText + " as submission item");
     report.push_back("✓ Flipped submitted=true — Apple now owns the review");
 
     return JSON{{"app", appNameAndBundle(app)},
@@ -98,8 +90,8 @@ JSON submitForReviewCore(const ASCClientProtocol& client, const ASCResource<ASCA
                 {"versionString", versionText},
                 {"buildId", build.id},
                 {"buildNumber", build.attributes.version.value_or("")},
-                {"reviewSubmissionId", submission.id},
-                {"reusedExistingDraft", draft.has_value()},
+                {"reviewSubmissionId", steps.draft->submissionId},
+                {"reusedExistingDraft", steps.draft->reused},
                 {"submitted", true},
                 {"report", report},
                 {"summary", "Submitted " + appLabel(app) + " v" + versionText + " (build #" + label +

@@ -1,20 +1,18 @@
 #include "Server/Release/SubmissionSteps.hpp"
 
-#include <chrono>
-
-#include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/ErrorText.hpp"
 #include "Server/Foundation/ServerLog.hpp"
 #include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 
-std::string shortId(const std::string& id) {
-    return id.substr(0, 8);
+namespace {
+
+std::string word(const std::optional<BuildProcessingState>& state, const std::string& none) {
+    return state ? std::string(rawValue(*state)) : none;
 }
 
-std::string buildLabel(const ASCResource<BuildAttributes>& build) {
-    return build.attributes.version.value_or(shortId(build.id));
-}
+}  // namespace
 
 std::string appLabel(const ASCResource<ASCAppAttributes>& app) {
     if (app.attributes.name)
@@ -27,93 +25,49 @@ JSON appNameAndBundle(const ASCResource<ASCAppAttributes>& app) {
                 {"bundleId", app.attributes.bundleId.value_or("")}};
 }
 
-bool isDuplicateFailure(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ASCError& error) {
-        if (error.kind() != ASCError::Kind::apiErrors)
-            return false;
-        for (const auto& item : error.errors()) {
-            if (item.code.value_or("").find("INVALID.DUPLICATE") != std::string::npos)
-                return true;
-        }
-        return false;
-    } catch (...) {
-        return false;
-    }
-}
-
-void declareComplianceStep(const ASCClientProtocol& client, const ASCResource<BuildAttributes>& build,
-                           bool declare, std::vector<std::string>& report) {
+std::string complianceLine(const ASCResource<BuildAttributes>& build, const ComplianceStep& step) {
     const std::string label = buildLabel(build);
-    if (build.attributes.usesNonExemptEncryption) {
-        report.push_back("✓ Build #" + label + " compliance already declared");
-        return;
+    switch (step.kind) {
+        case ComplianceStep::Kind::alreadyDeclared:
+            return "✓ Build #" + label + " compliance already declared";
+        case ComplianceStep::Kind::leftToUser:
+            return "ℹ Export compliance of build #" + label +
+                   " left to you: automatic declaration is off in this app's Build & Ship settings";
+        case ComplianceStep::Kind::declared:
+            return "✓ Declared usesNonExemptEncryption=false on build #" + label;
+        case ComplianceStep::Kind::failed:
+            break;
     }
-    if (!declare) {
-        report.push_back("ℹ Export compliance of build #" + label +
-                         " left to you: automatic declaration is off in this app's Build & Ship settings");
-        return;
-    }
-    try {
-        client.setBuildEncryptionExempt(build.id);
-        report.push_back("✓ Declared usesNonExemptEncryption=false on build #" + label);
-    } catch (const std::exception& error) {
-        report.push_back(std::string("✗ Could not PATCH compliance: ") + error.what());
-    }
+    return "✗ Could not PATCH compliance: " + errorDescription(step.error, "");
 }
 
-namespace {
-
-std::string word(const std::optional<BuildProcessingState>& state) {
-    return state ? std::string(rawValue(*state)) : std::string();
+BuildWaitPolicy pollingPolicy(bool waitForProcessing, std::int64_t maxWaitSec, std::int64_t pollIntervalSec,
+                              std::string logPrefix) {
+    return BuildWaitPolicy{
+        .waitForProcessing = waitForProcessing,
+        .maxWait = Seconds(static_cast<double>(maxWaitSec)),
+        .pollInterval = Seconds(static_cast<double>(pollIntervalSec)),
+        .onPause =
+            [logPrefix = std::move(logPrefix),
+             pollIntervalSec](const std::optional<BuildProcessingState>& watched) {
+                log(logPrefix + ": newest=" + word(watched, "none") + ", sleeping " +
+                    std::to_string(pollIntervalSec) + "s");
+            },
+    };
 }
 
-}  // namespace
-
-ASCResource<BuildAttributes> waitForValidBuild(const ASCClientProtocol& client, const BuildWait& wait,
-                                               const WaitTexts& texts, const PollPacing& pacing) {
-    const TimePoint start = pacing.clock->now();
-    std::optional<BuildProcessingState> last;
-    for (;;) {
-        if (pacing.stop.stop_requested())
-            throw ASCError::cancelled();
-        const auto builds =
-            client.getRecentBuilds(wait.appId, wait.platform, wait.marketingVersion, wait.limit);
-
-        const ASCResource<BuildAttributes>* watched = nullptr;
-        for (const auto& build : builds) {
-            const bool counts = !wait.buildNumber || build.attributes.version == wait.buildNumber;
-            if (!counts)
-                continue;
-            if (build.attributes.state() == BuildProcessingState::valid)
-                return build;
-            if (!watched)
-                watched = &build;
-        }
-        // Without a build number the newest build is the one watched, whatever its state.
-        if (!wait.buildNumber && !builds.empty())
-            watched = &builds.front();
-
-        std::optional<BuildProcessingState> current = last;
-        if (watched && watched->attributes.processingState)
-            current = watched->attributes.state();
-
-        if (current == BuildProcessingState::failed || current == BuildProcessingState::invalid)
-            throw ToolError::badArgument(texts.terminal(word(current)));
-        if (!wait.waitForProcessing)
-            throw ToolError::badArgument(texts.noWait(current ? word(current) : "no build"));
-        const auto elapsed =
-            std::chrono::duration_cast<std::chrono::seconds>(pacing.clock->now() - start).count();
-        if (wait.maxWaitSec <= elapsed)
-            throw ToolError::badArgument(texts.timedOut(current ? word(current) : "no build indexed yet"));
-
-        log(texts.logPrefix + ": newest=" + (current ? word(current) : "none") + ", sleeping " +
-            std::to_string(wait.pollIntervalSec) + "s");
-        // A stopped pause is noticed by the check at the top.
-        pacing.sleeper->sleep(static_cast<double>(wait.pollIntervalSec), pacing.stop);
-        last = current;
+const ASCResource<BuildAttributes>& chosenBuild(const BuildChoice& choice, const WaitTexts& texts) {
+    switch (choice.ending) {
+        case BuildChoice::Ending::chosen:
+            return *choice.build;
+        case BuildChoice::Ending::terminal:
+            throw ToolError::badArgument(texts.terminal(word(choice.watched, "")));
+        case BuildChoice::Ending::notWaiting:
+            throw ToolError::badArgument(texts.noWait(word(choice.watched, "no build")));
+        case BuildChoice::Ending::timedOut:
+            break;
     }
+    throw ToolError::badArgument(texts.timedOut(word(choice.watched, "no build indexed yet")));
 }
 
 }  // namespace vantrel::mcp

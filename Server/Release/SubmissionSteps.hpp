@@ -1,8 +1,8 @@
 // Server/Release/SubmissionSteps.hpp
 //
-// The steps the App Review and TestFlight submissions share: how a build is named in report lines,
-// the duplicate answer App Store Connect gives for work already done, the export-compliance step, and
-// the wait for a processed build (poll, check for a terminal state, give up, pause, repeat).
+// What the tools make of the submission steps both submissions share (Core's SubmissionSteps): how an
+// app is named in report lines, the report line of the export-compliance step, and the wait for a
+// processed build with the caller's texts for each way it can end.
 //
 // Errors: the wait throws ToolError::badArgument with the caller's texts and ASCError::cancelled when
 // the stop is requested before a poll; App Store Connect errors pass through unchanged.
@@ -21,6 +21,7 @@
 #include "Core/Client/ASCClientProtocol.hpp"
 #include "Core/Foundation/JSON.hpp"
 #include "Core/Foundation/Time.hpp"
+#include "Core/Submission/SubmissionSteps.hpp"
 
 namespace vantrel::mcp {
 
@@ -31,44 +32,29 @@ struct PollPacing {
     std::stop_token stop;
 };
 
-std::string shortId(const std::string& id);
-// The build number, else the short id.
-std::string buildLabel(const ASCResource<BuildAttributes>& build);
 // The app's name, else its bundle id, else its id.
 std::string appLabel(const ASCResource<ASCAppAttributes>& app);
 JSON appNameAndBundle(const ASCResource<ASCAppAttributes>& app);
 
-// An apiErrors failure one of whose codes contains "INVALID.DUPLICATE".
-bool isDuplicateFailure(std::exception_ptr failure);
+// The report line of the export-compliance step. With `declare` false nothing was sent and the line
+// says the choice is left to the user (the app's Build & Ship settings turned the automatic declaration
+// off).
+std::string complianceLine(const ASCResource<BuildAttributes>& build, const ComplianceStep& step);
 
-// Declares the build exempt when nobody has declared its compliance yet; a failed declaration is a
-// report line, never a failure. With `declare` false nothing is sent and the line says the choice is
-// left to the user (the app's Build & Ship settings turned the automatic declaration off).
-void declareComplianceStep(const ASCClientProtocol& client, const ASCResource<BuildAttributes>& build,
-                           bool declare, std::vector<std::string>& report);
+// The wait of the tools: polls every `pollIntervalSec` for at most `maxWaitSec`, logging each pause as
+// "<logPrefix>: newest=PROCESSING, sleeping 30s".
+BuildWaitPolicy pollingPolicy(bool waitForProcessing, std::int64_t maxWaitSec, std::int64_t pollIntervalSec,
+                              std::string logPrefix);
 
-// The texts of one wait; `state` is the state word ("PROCESSING", ... or the caller's empty word).
+// The texts of the ways a wait ends without a build; `state` is the watched build's state word
+// ("PROCESSING", ...), or the caller's word when none was seen.
 struct WaitTexts {
     std::function<std::string(const std::string& state)> terminal;
-    std::function<std::string(const std::string& state)> noWait;    // empty state: "no build"
-    std::function<std::string(const std::string& state)> timedOut;  // empty state: "no build indexed yet"
-    std::string logPrefix;                                          // "submit-for-review poll"
+    std::function<std::string(const std::string& state)> noWait;    // none seen: "no build"
+    std::function<std::string(const std::string& state)> timedOut;  // none seen: "no build indexed yet"
 };
 
-struct BuildWait {
-    std::string appId;
-    std::string platform;
-    std::optional<std::string> marketingVersion;
-    std::int64_t limit = 20;
-    bool waitForProcessing = true;
-    std::int64_t maxWaitSec = 1800;
-    std::int64_t pollIntervalSec = 30;
-    // When set, only the build with this number counts: its state is the current one and it is the
-    // one chosen once VALID.
-    std::optional<std::string> buildNumber;
-};
-
-ASCResource<BuildAttributes> waitForValidBuild(const ASCClientProtocol& client, const BuildWait& wait,
-                                               const WaitTexts& texts, const PollPacing& pacing);
+// The chosen build; a wait that ended without one throws ToolError::badArgument with its text.
+const ASCResource<BuildAttributes>& chosenBuild(const BuildChoice& choice, const WaitTexts& texts);
 
 }  // namespace vantrel::mcp

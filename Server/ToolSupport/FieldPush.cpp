@@ -1,27 +1,27 @@
 #include "Server/ToolSupport/FieldPush.hpp"
 
+#include "Core/Metadata/LocalizationWriter.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
 
 namespace vantrel::mcp {
 
 namespace {
 
+// A new localization borrows the URLs App Store Connect requires from the app's other ones.
+const LocalizationWriter::Policy kBorrowFromEnglish{
+    .versionAddresses = LocalizationWriter::Borrowing::fromEnglish(),
+    .privacyPolicyUrl = LocalizationWriter::Borrowing::fromEnglish(),
+};
+
 std::string pushVersionTexts(const ASCClientProtocol& client, const std::string& versionId,
                              const std::string& locale, const FieldTexts& texts) {
-    const auto localizations = client.getAppStoreVersionLocalizations(versionId);
-    if (const auto* existing = findLocalization(localizations, locale)) {
-        // URLs are left alone on an update: they were chosen when the locale was created.
-        client.updateAppStoreVersionLocalization(existing->id, texts.description, texts.keywords,
-                                                 texts.promotionalText, texts.whatsNew, std::nullopt,
-                                                 std::nullopt);
+    // URLs are left alone on an update: they were chosen when the locale was created.
+    const auto written = LocalizationWriter(client, kBorrowFromEnglish)
+                             .writeVersion(versionId, client.getAppStoreVersionLocalizations(versionId),
+                                           locale, texts.versionTexts());
+    if (!written.created)
         return "updated version localization";
-    }
-    const OptionalText supportUrl =
-        borrowedURL(localizations, &AppStoreVersionLocalizationAttributes::supportUrl);
-    const OptionalText marketingUrl =
-        borrowedURL(localizations, &AppStoreVersionLocalizationAttributes::marketingUrl);
-    client.createAppStoreVersionLocalization(versionId, locale, texts.description, texts.keywords,
-                                             texts.promotionalText, texts.whatsNew, supportUrl, marketingUrl);
+    const OptionalText& supportUrl = written.created->supportUrl;
     return isUsableURL(supportUrl)
                ? "created version localization (supportUrl copied from source: " + *supportUrl + ")"
                : "created version localization (no supportUrl available — ASC may reject)";
@@ -32,21 +32,29 @@ std::string pushAppInfoTexts(const ASCClientProtocol& client, const std::string&
     const auto info = client.getEditableAppInfo(appId);
     if (!info)
         return "skipped name/subtitle: no editable app info";
-    const auto localizations = client.getAppInfoLocalizations(info->id);
-    if (const auto* existing = findLocalization(localizations, locale)) {
-        client.updateAppInfoLocalization(existing->id, texts.name, texts.subtitle);
+    const auto written =
+        LocalizationWriter(client, kBorrowFromEnglish)
+            .writeAppInfo(info->id, client.getAppInfoLocalizations(info->id), locale, texts.appInfoTexts());
+    if (!written.created)
         return "updated app info localization";
-    }
-    const OptionalText privacyUrl =
-        borrowedURL(localizations, &AppInfoLocalizationAttributes::privacyPolicyUrl);
-    client.createAppInfoLocalization(info->id, locale, texts.name, texts.subtitle, privacyUrl, std::nullopt,
-                                     std::nullopt);
+    const OptionalText& privacyUrl = written.created->privacyPolicyUrl;
     return isUsableURL(privacyUrl)
                ? "created app info localization (privacy policy copied from source: " + *privacyUrl + ")"
                : "created app info localization (no privacy policy available — ASC may reject)";
 }
 
 }  // namespace
+
+VersionLocalizationPatchAttributes FieldTexts::versionTexts() const {
+    return {.description = description,
+            .keywords = keywords,
+            .promotionalText = promotionalText,
+            .whatsNew = whatsNew};
+}
+
+AppInfoLocalizationPatchAttributes FieldTexts::appInfoTexts() const {
+    return {.name = name, .subtitle = subtitle};
+}
 
 FieldTexts FieldTexts::fromArguments(const ToolArguments& arguments) {
     return FieldTexts{optionalString(arguments, "name"),

@@ -2,9 +2,9 @@
 //
 // Writes up to six metadata texts of one locale of one resolved app: the four version-level texts go to
 // the localization of the app's editable version on a platform, name and subtitle to the localization
-// of its editable app info. A missing localization is created with the URLs App Store Connect requires
-// borrowed from the app's other localizations (borrowedURL). Values are sent unchanged; App Store
-// Connect's limits apply on its side.
+// of its editable app info, through the localization writer. A missing localization is created with the
+// URLs App Store Connect requires borrowed from the app's other localizations (en-US's first). Values are
+// sent unchanged; App Store Connect's limits apply on its side.
 //
 // Errors: the first error met ends the push (ToolError from the editable-version lookup, the client's
 // error otherwise); writes made before it stay. A missing editable app info is no error.
@@ -18,6 +18,7 @@
 
 #include "Core/Client/ASCClientProtocol.hpp"
 #include "Core/Records/ASCPlatform.hpp"
+#include "Core/Records/PatchBodies.hpp"
 #include "Server/ToolSupport/ArgumentList.hpp"
 #include "Server/ToolSupport/MetadataPayload.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
@@ -35,6 +36,9 @@ struct FieldTexts {
 
     bool hasAppInfoTexts() const { return name || subtitle; }
     bool hasVersionTexts() const { return description || keywords || promotionalText || whatsNew; }
+    // The texts as the localization writes take them.
+    VersionLocalizationPatchAttributes versionTexts() const;
+    AppInfoLocalizationPatchAttributes appInfoTexts() const;
 
     // The arguments "name", "subtitle", "description", "keywords", "promotionalText" and "whatsNew".
     static FieldTexts fromArguments(const ToolArguments& arguments);
@@ -48,26 +52,6 @@ std::vector<std::string> pushFieldsForOneApp(const ASCClientProtocol& client,
                                              const ASCResource<ASCAppAttributes>& app,
                                              const std::string& locale, const FieldTexts& texts,
                                              ASCPlatform platform);
-
-// The URL a new localization borrows: the en-US localization's value when it has the attribute (even
-// an empty one), else the first non-empty value in list order, else none.
-template <class Attributes>
-OptionalText borrowedURL(const std::vector<ASCResource<Attributes>>& localizations,
-                         OptionalText Attributes::*attribute) {
-    for (const auto& localization : localizations) {
-        if (localization.attributes.locale == "en-US") {
-            if (localization.attributes.*attribute)
-                return localization.attributes.*attribute;
-            break;
-        }
-    }
-    for (const auto& localization : localizations) {
-        const OptionalText& value = localization.attributes.*attribute;
-        if (value && !value->empty())
-            return value;
-    }
-    return std::nullopt;
-}
 
 // A borrowed or given URL counts as usable only when present and non-empty.
 inline bool isUsableURL(const OptionalText& url) {

@@ -17,6 +17,7 @@
 
 #include "Core/Client/ASCClientProtocol.hpp"
 #include "Core/Foundation/JSON.hpp"
+#include "Core/Metadata/LocalizationWriter.hpp"  // findLocalization
 
 namespace vantrel::mcp {
 
@@ -33,18 +34,6 @@ LocaleTexts fetchLocaleTexts(const ASCClientProtocol& client, const std::string&
 // locale replaces an earlier one. `filter` admits only its codes; `withIds` adds the record ids.
 JSON localesObject(const LocaleTexts& texts, const std::optional<std::set<std::string>>& filter,
                    bool withIds);
-
-// The first localization of exactly this locale, or nullptr. Locale codes are compared case-sensitively,
-// so "de-de" does not find "de-DE".
-template <class Attributes>
-const ASCResource<Attributes>* findLocalization(const std::vector<ASCResource<Attributes>>& localizations,
-                                                const std::string& locale) {
-    for (const auto& localization : localizations) {
-        if (localization.attributes.locale == locale)
-            return &localization;
-    }
-    return nullptr;
-}
 
 JSON appObject(const ASCResource<ASCAppAttributes>& app);
 // The app as the write and snapshot tools name it in their results: "name" and "bundleId".

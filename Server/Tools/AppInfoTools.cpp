@@ -134,7 +134,9 @@ ToolOutcome UpdateAppPrivacyTool::run(const ASCClientProtocol& client, const JSO
                                      " doesn't exist on this AppInfo yet. Create it first with "
                                      "vantrel_push_metadata (name+subtitle required for create).");
     }
-    client.updateAppInfoLocalizationPrivacy(localization->id, policyUrl, choicesUrl, policyText);
+    client.updateAppInfoLocalizationPrivacy(
+        localization->id,
+        {.privacyPolicyUrl = policyUrl, .privacyChoicesUrl = choicesUrl, .privacyPolicyText = policyText});
 
     return ToolOutcome::success(prettyJSON(
         JSON{{"app", appNameObject(app)},

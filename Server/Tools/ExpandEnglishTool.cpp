@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Core/Foundation/Text.hpp"
+#include "Core/Metadata/LocalizationWriter.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
 #include "Server/ToolSupport/MetadataPayload.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
@@ -26,15 +27,8 @@ OptionalText selected(const std::set<std::string>& fields, const char* field, co
     return source.value_or("");
 }
 
-struct VersionTexts {
-    OptionalText description;
-    OptionalText keywords;
-    OptionalText promotionalText;
-};
-
 struct AppInfoTexts {
-    OptionalText name;
-    OptionalText subtitle;
+    AppInfoLocalizationPatchAttributes texts;
     std::vector<std::string> skipped;  // selected fields left out for want of an en-US source
 };
 
@@ -51,8 +45,8 @@ AppInfoTexts appInfoTexts(const std::set<std::string>& fields,
         }
         return texts;
     }
-    texts.name = selected(fields, "name", source->attributes.name);
-    texts.subtitle = selected(fields, "subtitle", source->attributes.subtitle);
+    texts.texts = {.name = selected(fields, "name", source->attributes.name),
+                   .subtitle = selected(fields, "subtitle", source->attributes.subtitle)};
     return texts;
 }
 
@@ -98,35 +92,20 @@ ToolOutcome ExpandEnglishTool::run(const ASCClientProtocol& client, const JSONVa
         appInfoLocalizations = client.getAppInfoLocalizations(appInfo->id);
 
     const auto& e = source->attributes;
-    const VersionTexts versionTexts{selected(fields, "description", e.description),
-                                    selected(fields, "keywords", e.keywords),
-                                    selected(fields, "promotionalText", e.promotionalText)};
+    const VersionLocalizationPatchAttributes versionTexts{
+        .description = selected(fields, "description", e.description),
+        .keywords = selected(fields, "keywords", e.keywords),
+        .promotionalText = selected(fields, "promotionalText", e.promotionalText)};
     const AppInfoTexts infoTexts = appInfo ? appInfoTexts(fields, appInfoLocalizations) : AppInfoTexts{};
 
+    const LocalizationWriter writer(client, {});
     JSON results = JSON::array();
     for (const auto& target : kTargets) {
-        std::string outcome;
-        if (const auto* existing = findLocalization(versionLocalizations, target)) {
-            client.updateAppStoreVersionLocalization(existing->id, versionTexts.description,
-                                                     versionTexts.keywords, versionTexts.promotionalText,
-                                                     std::nullopt, std::nullopt, std::nullopt);
-            outcome = "updated";
-        } else {
-            client.createAppStoreVersionLocalization(version->id, target, versionTexts.description,
-                                                     versionTexts.keywords, versionTexts.promotionalText,
-                                                     std::nullopt, std::nullopt, std::nullopt);
-            outcome = "created";
-        }
-        results.push_back(JSON{{"locale", target}, {"versionLocalization", outcome}});
-
-        if (!appInfo)
-            continue;
-        if (const auto* existing = findLocalization(appInfoLocalizations, target)) {
-            client.updateAppInfoLocalization(existing->id, infoTexts.name, infoTexts.subtitle);
-        } else {
-            client.createAppInfoLocalization(appInfo->id, target, infoTexts.name, infoTexts.subtitle,
-                                             std::nullopt, std::nullopt, std::nullopt);
-        }
+        const auto written = writer.writeVersion(version->id, versionLocalizations, target, versionTexts);
+        results.push_back(
+            JSON{{"locale", target}, {"versionLocalization", written.created ? "created" : "updated"}});
+        if (appInfo)
+            writer.writeAppInfo(appInfo->id, appInfoLocalizations, target, infoTexts.texts);
     }
 
     std::string summary = "Expanded en-US into " + text::joined(kTargets, ", ") + " (" +

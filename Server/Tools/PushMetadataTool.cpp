@@ -1,6 +1,7 @@
 #include "Server/Tools/PushMetadataTool.hpp"
 
 #include "Core/Foundation/Text.hpp"
+#include "Core/Metadata/LocalizationWriter.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
 #include "Server/ToolSupport/FieldPush.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
@@ -9,9 +10,6 @@
 namespace vantrel::mcp {
 
 namespace {
-
-using InfoLocalizations = std::vector<ASCResource<AppInfoLocalizationAttributes>>;
-using VersionLocalizations = std::vector<ASCResource<AppStoreVersionLocalizationAttributes>>;
 
 struct PushRequest {
     std::string query;
@@ -43,7 +41,7 @@ PushRequest readRequest(const ToolArguments& arguments) {
 // create with the label the action text names it by.
 struct AppInfoContext {
     std::optional<ASCResource<AppInfoAttributes>> info;
-    InfoLocalizations localizations;
+    AppInfoLocalizations localizations;
     OptionalText privacyUrl;
     std::string privacyLabel;
 };
@@ -81,39 +79,34 @@ std::string versionCreatedAction(const PushRequest& request, const OptionalText&
     return "created version localization (no supportUrl available — ASC may reject)";
 }
 
+// A given URL wins even when empty; otherwise a new locale borrows one so the create passes.
+const LocalizationWriter::Policy kBorrowFromEnglish{
+    .versionAddresses = LocalizationWriter::Borrowing::fromEnglish(),
+    .privacyPolicyUrl = LocalizationWriter::Borrowing::fromEnglish(),
+};
+
 std::string pushVersionValues(const ASCClientProtocol& client, const std::string& versionId,
                               const PushRequest& request) {
-    const FieldTexts& texts = request.texts;
-    const VersionLocalizations localizations = client.getAppStoreVersionLocalizations(versionId);
-    if (const auto* existing = findLocalization(localizations, request.locale)) {
-        client.updateAppStoreVersionLocalization(existing->id, texts.description, texts.keywords,
-                                                 texts.promotionalText, texts.whatsNew, request.supportUrl,
-                                                 request.marketingUrl);
+    VersionLocalizationPatchAttributes values = request.texts.versionTexts();
+    values.supportUrl = request.supportUrl;
+    values.marketingUrl = request.marketingUrl;
+    const auto written = LocalizationWriter(client, kBorrowFromEnglish)
+                             .writeVersion(versionId, client.getAppStoreVersionLocalizations(versionId),
+                                           request.locale, values);
+    if (!written.created)
         return "updated version localization";
-    }
-    // A given URL wins even when empty; otherwise the new locale borrows one so the create passes.
-    const OptionalText supportUrl =
-        request.supportUrl ? request.supportUrl
-                           : borrowedURL(localizations, &AppStoreVersionLocalizationAttributes::supportUrl);
-    const OptionalText marketingUrl =
-        request.marketingUrl
-            ? request.marketingUrl
-            : borrowedURL(localizations, &AppStoreVersionLocalizationAttributes::marketingUrl);
-    client.createAppStoreVersionLocalization(versionId, request.locale, texts.description, texts.keywords,
-                                             texts.promotionalText, texts.whatsNew, supportUrl, marketingUrl);
-    return versionCreatedAction(request, supportUrl);
+    return versionCreatedAction(request, written.created->supportUrl);
 }
 
 std::string pushAppInfoValues(const ASCClientProtocol& client, const AppInfoContext& context,
                               const PushRequest& request) {
     if (!context.info)
         return "skipped name/subtitle: no editable app info";
-    if (const auto* existing = findLocalization(context.localizations, request.locale)) {
-        client.updateAppInfoLocalization(existing->id, request.texts.name, request.texts.subtitle);
+    const auto written = LocalizationWriter(client, kBorrowFromEnglish)
+                             .writeAppInfo(context.info->id, context.localizations, request.locale,
+                                           request.texts.appInfoTexts(), context.privacyUrl);
+    if (!written.created)
         return "updated app info localization";
-    }
-    client.createAppInfoLocalization(context.info->id, request.locale, request.texts.name,
-                                     request.texts.subtitle, context.privacyUrl, std::nullopt, std::nullopt);
     return "created app info localization (privacy policy " + context.privacyLabel + ": " +
            context.privacyUrl.value_or("") + ")";
 }
@@ -195,8 +188,9 @@ ToolOutcome PushMetadataTool::run(const ASCClientProtocol& client, const JSONVal
         if (context.info) {
             context.localizations = client.getAppInfoLocalizations(context.info->id);
             if (!findLocalization(context.localizations, request.locale)) {
-                const OptionalText englishUrl =
-                    borrowedURL(context.localizations, &AppInfoLocalizationAttributes::privacyPolicyUrl);
+                const OptionalText englishUrl = LocalizationWriter::borrowed(
+                    context.localizations, &AppInfoLocalizationAttributes::privacyPolicyUrl,
+                    LocalizationWriter::Borrowing::fromEnglish());
                 if (isUsableURL(request.privacyUrl)) {
                     context.privacyUrl = request.privacyUrl;
                     context.privacyLabel = "provided";

@@ -8,16 +8,6 @@ namespace vantrel::mcp {
 
 namespace {
 
-bool isDuplicate(const ASCError& error) {
-    if (error.kind() != ASCError::Kind::apiErrors)
-        return false;
-    for (const auto& item : error.errors()) {
-        if (item.code && item.code->find("INVALID.DUPLICATE") != std::string::npos)
-            return true;
-    }
-    return false;
-}
-
 const ArgumentList& respondToReviewArguments() {
     static const ArgumentList list{
         ToolArgument::string("review_id",
@@ -63,7 +53,7 @@ ToolOutcome RespondToReviewTool::run(const ASCClientProtocol& client, const JSON
     try {
         response = client.createCustomerReviewResponse(reviewId, body);
     } catch (const ASCError& error) {
-        if (!isDuplicate(error))
+        if (!error.isDuplicate())
             throw;
         throw ToolError::badArgument(
             "Review " + shortId +

@@ -11,6 +11,7 @@
 #include "Core/AI/TranslationPipeline.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Metadata/FieldType.hpp"
+#include "Core/Metadata/LocalizationWriter.hpp"
 #include "Core/Records/ASCPlatform.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
 #include "Server/ToolSupport/MetadataPayload.hpp"
@@ -23,16 +24,13 @@ namespace {
 
 constexpr std::int64_t kMaxOutputTokens = 1024;
 
-using VersionLocalizations = std::vector<ASCResource<AppStoreVersionLocalizationAttributes>>;
-using InfoLocalizations = std::vector<ASCResource<AppInfoLocalizationAttributes>>;
-
 // Taken once before the first translation; localizations created during the call are not added, so a
-// locale listed twice is created twice.
+// locale listed twice is created once and then, App Store Connect answering a duplicate, updated.
 struct WriteBackContext {
     ASCResource<AppStoreVersionAttributes> version;
     VersionLocalizations versionLocs;
     std::optional<ASCResource<AppInfoAttributes>> appInfo;
-    InfoLocalizations infoLocs;
+    AppInfoLocalizations infoLocs;
 };
 
 struct Reply {
@@ -209,28 +207,20 @@ Translation translateOne(const ClaudeClientProtocol& claude, const std::string& 
 void pushTranslation(const ASCClientProtocol& client, const WriteBackContext& context,
                      const std::string& locale, FieldType field, const std::string& value) {
     const auto only = [&](FieldType wanted) { return field == wanted ? OptionalText(value) : std::nullopt; };
+    const LocalizationWriter writer(client, {});
 
     if (isAppInfoField(field)) {
         if (!context.appInfo)
             throw ToolError::badArgument("no editable appInfo — cannot push name/subtitle for " + locale);
-        if (const auto* existing = findLocalization(context.infoLocs, locale)) {
-            client.updateAppInfoLocalization(existing->id, only(FieldType::name), only(FieldType::subtitle));
-            return;
-        }
-        client.createAppInfoLocalization(context.appInfo->id, locale, only(FieldType::name),
-                                         only(FieldType::subtitle), std::nullopt, std::nullopt, std::nullopt);
+        writer.writeAppInfo(context.appInfo->id, context.infoLocs, locale,
+                            {.name = only(FieldType::name), .subtitle = only(FieldType::subtitle)});
         return;
     }
-
-    if (const auto* existing = findLocalization(context.versionLocs, locale)) {
-        client.updateAppStoreVersionLocalization(existing->id, only(FieldType::description),
-                                                 only(FieldType::keywords), only(FieldType::promotionalText),
-                                                 only(FieldType::releaseNotes), std::nullopt, std::nullopt);
-        return;
-    }
-    client.createAppStoreVersionLocalization(context.version.id, locale, only(FieldType::description),
-                                             only(FieldType::keywords), only(FieldType::promotionalText),
-                                             only(FieldType::releaseNotes), std::nullopt, std::nullopt);
+    writer.writeVersion(context.version.id, context.versionLocs, locale,
+                        {.description = only(FieldType::description),
+                         .keywords = only(FieldType::keywords),
+                         .promotionalText = only(FieldType::promotionalText),
+                         .whatsNew = only(FieldType::releaseNotes)});
 }
 
 JSON translationEntry(const std::string& locale, const Translation& translation, std::size_t limit,

@@ -1,7 +1,5 @@
 #include "Vantrel/ASO/AdvisorFailureText.hpp"
 
-#include <string>
-
 #include "Core/AI/ClaudeError.hpp"
 #include "Core/ASO/AdvisorError.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
@@ -9,17 +7,18 @@
 namespace vantrel::app {
 
 QString advisorFailureText(std::exception_ptr error) {
+    // Each kind of failure has its own word for an error that gives no description.
+    QString fallback = QStringLiteral("Unknown error");
     try {
-        std::rethrow_exception(error);
-    } catch (const AdvisorError& advisor) {
-        const std::string text = advisor.description();
-        return text.empty() ? QStringLiteral("advisor failure") : QString::fromStdString(text);
-    } catch (const ClaudeError& claude) {
-        const std::string text = claude.description();
-        return text.empty() ? QStringLiteral("Claude failure") : QString::fromStdString(text);
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const AdvisorError&) {
+        fallback = QStringLiteral("advisor failure");
+    } catch (const ClaudeError&) {
+        fallback = QStringLiteral("Claude failure");
     } catch (...) {
-        return BackgroundOperation::describe(std::current_exception());
     }
+    return BackgroundOperation::describe(error, fallback);
 }
 
 }  // namespace vantrel::app

@@ -3,6 +3,7 @@
 #include "Core/AI/ClaudeError.hpp"
 #include "Core/ASO/ASOAdvisor.hpp"
 #include "Core/ASO/AdvisorError.hpp"
+#include "Core/Client/ASCCredentialsLoader.hpp"
 #include "Core/Client/CurlHTTPClient.hpp"
 #include "Core/Foundation/Log.hpp"
 #include "Core/Foundation/Text.hpp"
@@ -48,7 +49,7 @@ RewriteMetadataModel::Services RewriteMetadataModel::Services::standard(const Ma
         return targets;
     };
     services.keychain = KeychainStore(KeychainStore::defaultService);
-    services.clients = defaultASCClientFactory();
+    services.clients = defaultASCClientFactory(CurlHTTPClient::shared());
     return services;
 }
 
@@ -192,7 +193,7 @@ void RewriteMetadataModel::applyPickedVariant() {
     const MetadataRewrite variant = variants_[*picked_];
     setApplyState({ApplyState::Kind::applying, {}});
 
-    const std::string nameSpace = "app-" + text::lowercased(app_.id);
+    const std::string nameSpace = ASCCredentialsLoader::appNameSpace(app_.id);
     const std::string appStoreId = app_.appStoreId;
     const std::string locale = applyLocale(app_);
     auto keychain = services_.keychain;

@@ -8,7 +8,7 @@
 //
 // Generation: the AI stack, the advisor's context of the app and the request run on a worker. A
 // success replaces the variants and clears the pick; a failure keeps both and shows its text. Apply:
-// the app's own key ("app-" and its id in lower case; missing entries fall back to the global ones),
+// the app's own key (ASCCredentialsLoader::appNameSpace; missing entries fall back to the global ones),
 // a client and the applier run on a worker; the two outcomes become one line of text. Both run
 // detached: closing the sheet (destroying the model) stops neither, and their results are dropped.
 //

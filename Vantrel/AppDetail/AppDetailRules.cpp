@@ -107,16 +107,18 @@ QString statusLine(const OperationStatus& status) {
     switch (status.kind) {
         case OperationStatus::Kind::idle:
             return {};
-        case OperationStatus::Kind::busy:
-            if (status.fraction)
+        case OperationStatus::Kind::pulling:
+        case OperationStatus::Kind::translating:
+        case OperationStatus::Kind::pushing:
+            if (const auto fraction = status.fraction())
                 return QStringLiteral("%1 (%2%)")
-                    .arg(status.message)
-                    .arg(std::lround(*status.fraction * 100));
-            return status.message;
+                    .arg(QString::fromStdString(status.message))
+                    .arg(std::lround(*fraction * 100));
+            return QString::fromStdString(status.message);
         case OperationStatus::Kind::completed:
-            return status.message;
+            return QString::fromStdString(status.message);
         case OperationStatus::Kind::failed:
-            return QStringLiteral("Failed: ") + status.message;
+            return QStringLiteral("Failed: ") + QString::fromStdString(status.message);
     }
     return {};
 }

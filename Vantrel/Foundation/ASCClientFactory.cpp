@@ -1,18 +1,22 @@
 #include "Vantrel/Foundation/ASCClientFactory.hpp"
 
-#include "Core/Client/ASCClient.hpp"
 #include "Core/Client/ASCCredentialsLoader.hpp"
 #include "Core/Client/ASCTokenProvider.hpp"
-#include "Core/Client/CurlHTTPClient.hpp"
 
 namespace vantrel::app {
 
-ASCClientFactory defaultASCClientFactory() {
-    return [](ASCAuth auth) -> std::shared_ptr<const ASCClientProtocol> {
+ASCClientFactory defaultASCClientFactory(std::shared_ptr<const HTTPClient> http, std::string baseURL) {
+    return [http = std::move(http),
+            baseURL = std::move(baseURL)](ASCAuth auth) -> std::shared_ptr<const ASCClientProtocol> {
         auto tokens = std::make_shared<ASCTokenProvider>(std::move(auth));
-        return std::make_shared<ASCClient>(ASCClient::defaultBaseURL(), std::make_shared<CurlHTTPClient>(),
-                                           std::move(tokens), 3, ASCClient::defaultBackoff,
+        return std::make_shared<ASCClient>(baseURL, http, std::move(tokens), 3, ASCClient::defaultBackoff,
                                            ASCClient::defaultSleep);
+    };
+}
+
+StoredKeyClients storedKeyClients(ASCClientFactory clients, KeychainStore keychain) {
+    return [clients = std::move(clients), keychain = std::move(keychain)](const std::string& nameSpace) {
+        return clientForStoredKey(clients, keychain, nameSpace);
     };
 }
 

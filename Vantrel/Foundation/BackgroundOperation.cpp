@@ -6,6 +6,8 @@
 #include <QMetaObject>
 #include <QTimer>
 
+#include "Core/Foundation/ErrorText.hpp"
+
 namespace vantrel::app {
 
 struct BackgroundOperation::Run {
@@ -16,7 +18,12 @@ struct BackgroundOperation::Run {
     bool delivered = false;                 // owner's thread only
     BackgroundOperation* runner = nullptr;  // owner's thread only; none once the runner is gone
     // Progress, under `lock`.
-    std::optional<std::pair<std::optional<double>, QString>> latest;
+    struct Progress {
+        int done;
+        int total;
+        std::string message;
+    };
+    std::optional<Progress> latest;
     bool progressScheduled = false;
     std::chrono::steady_clock::time_point lastDelivery{};
 };
@@ -37,15 +44,8 @@ void BackgroundOperation::requestStop() {
         running_->stop.request_stop();
 }
 
-QString BackgroundOperation::describe(std::exception_ptr error) {
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception& exception) {
-        return QString::fromStdString(exception.what());
-    } catch (...) {
-    }
-    return QStringLiteral("Unknown error");
+QString BackgroundOperation::describe(std::exception_ptr error, const QString& fallback) {
+    return QString::fromStdString(errorDescription(error, fallback.toStdString()));
 }
 
 void BackgroundOperation::deliverTo(const QPointer<QObject>& receiver, std::function<void()> call) {
@@ -71,33 +71,45 @@ bool BackgroundOperation::startErased(std::function<void(std::stop_token, const 
     running_ = run;
     QPointer<QObject> owner = owner_;
 
-    auto deliverProgress = [run, onProgress] {
-        std::optional<std::pair<std::optional<double>, QString>> latest;
+    const auto show = [run, onProgress](const Run::Progress& update) {
+        if (!run->delivered && onProgress)
+            onProgress(update.done, update.total, update.message);
+    };
+    auto deliverLatest = [run, show] {
+        std::optional<Run::Progress> latest;
         {
             std::lock_guard guard(run->lock);
             run->progressScheduled = false;
             run->lastDelivery = std::chrono::steady_clock::now();
             latest.swap(run->latest);
         }
-        if (latest && !run->delivered && onProgress)
-            onProgress(latest->first, latest->second);
+        if (latest)
+            show(*latest);
     };
-    ProgressFunction progress = [run, owner, deliverProgress](std::optional<double> fraction,
-                                                              const QString& message) {
+    // An update after a quiet interval goes out at once, so the first one of a call is always seen;
+    // the updates that follow within the interval collapse into the latest, sent when it has passed.
+    ProgressFunction progress = [run, owner, show, deliverLatest](int done, int total,
+                                                                  const std::string& message) {
+        Run::Progress update{done, total, message};
         std::chrono::milliseconds delay{0};
         {
             std::lock_guard guard(run->lock);
-            run->latest.emplace(fraction, message);
+            const auto now = std::chrono::steady_clock::now();
+            const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(now - run->lastDelivery);
+            if (!run->progressScheduled && since >= progressInterval) {
+                run->lastDelivery = now;
+                deliverTo(owner, [show, update = std::move(update)] { show(update); });
+                return;
+            }
+            run->latest = std::move(update);
             if (run->progressScheduled)
                 return;
             run->progressScheduled = true;
-            const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now() - run->lastDelivery);
-            delay = std::max(std::chrono::milliseconds{0}, progressInterval - since);
+            delay = progressInterval - since;
         }
-        deliverTo(owner, [owner, delay, deliverProgress] {
+        deliverTo(owner, [owner, delay, deliverLatest] {
             if (owner)
-                QTimer::singleShot(delay, owner.data(), deliverProgress);
+                QTimer::singleShot(delay, owner.data(), deliverLatest);
         });
     };
 

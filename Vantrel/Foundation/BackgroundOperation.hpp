@@ -2,9 +2,12 @@
 //
 // The one runner of Core's blocking calls. A controller owns one BackgroundOperation and starts at
 // most one call at a time on it: the call runs on a worker of the task pool with a std::stop_token and
-// a progress function; progress is coalesced to at most about 30 deliveries a second; the result or
-// the error is delivered to the controller with a queued call on the controller's thread, which is
-// dropped when the controller is gone. Progress still pending when the result arrives is dropped.
+// a progress function, the one way a call reports progress (the controller's onProgress typically sets
+// its OperationStatus); progress is coalesced to at most about 30 deliveries a second (an update
+// after a quiet interval goes out at once, so a call's first one is always seen; the ones that follow
+// within the interval collapse into the latest); the result or the error is delivered to the controller
+// with a queued call on the controller's thread, which is dropped when the controller is gone. Progress
+// still pending when the result arrives is dropped.
 //
 // Work captures values and shared_ptrs, never the controller or a widget. Destroying the runner (with
 // its controller) requests stop and waits until the call has returned. detached() runs a call that
@@ -25,6 +28,7 @@
 #include <mutex>
 #include <optional>
 #include <stop_token>
+#include <string>
 
 #include <QObject>
 #include <QPointer>
@@ -34,7 +38,9 @@
 
 namespace vantrel::app {
 
-using ProgressFunction = std::function<void(std::optional<double> fraction, const QString& message)>;
+// Progress of a call: items done, items in all (0 while not known) and a message. Work calls it from its
+// worker as often as it likes; the owner hears at most about 30 a second, the latest of each.
+using ProgressFunction = std::function<void(int done, int total, const std::string& message)>;
 
 class BackgroundOperation {
 public:
@@ -82,8 +88,10 @@ public:
             });
     }
 
-    // The user's text of an error: what() of a std::exception, else "Unknown error".
-    static QString describe(std::exception_ptr error);
+    // The user's text of an error (errorDescription of Core's Foundation): what() of a std::exception,
+    // else `fallback`.
+    static QString describe(std::exception_ptr error,
+                            const QString& fallback = QStringLiteral("Unknown error"));
 
     // Runs `call` on the GUI thread unless `receiver` is gone by then. Any thread.
     static void deliverTo(const QPointer<QObject>& receiver, std::function<void()> call);

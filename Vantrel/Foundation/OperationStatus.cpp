@@ -4,10 +4,10 @@
 
 namespace vantrel::app {
 
-OperationStatus OperationStatus::busy(std::optional<double> fraction, QString message) {
-    if (fraction)
-        fraction = std::clamp(*fraction, 0.0, 1.0);
-    return {Kind::busy, fraction, std::move(message)};
+std::optional<double> OperationStatus::fraction() const {
+    if (!isBusy() || total <= 0)
+        return std::nullopt;
+    return std::clamp(static_cast<double>(completed) / static_cast<double>(total), 0.0, 1.0);
 }
 
 }  // namespace vantrel::app

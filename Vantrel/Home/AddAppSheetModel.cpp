@@ -73,10 +73,6 @@ AddAppSheetModel::DuplicateAppError::DuplicateAppError(std::string id, std::stri
       existingName(std::move(name)),
       bundleId(std::move(bundle)) {}
 
-AddAppSheetModel::ClientFactory AddAppSheetModel::defaultClientFactory() {
-    return defaultASCClientFactory();
-}
-
 AddAppSheetModel::AddAppSheetModel(KeychainStore keychain, ClientFactory clients, TaskPool& pool,
                                    QObject* parent)
     : QObject(parent),
@@ -236,7 +232,7 @@ ManagedApp AddAppSheetModel::prepare(CoreStore& store) const {
 }
 
 void AddAppSheetModel::OwnKey::save(const KeychainStore& keychain, const std::string& appID) const {
-    const std::string nameSpace = "app-" + appID;
+    const std::string nameSpace = ASCCredentialsLoader::appNameSpace(appID);
     const ASCCredentialsLoader loader(keychain);
     try {
         loader.saveAuth(keyID, issuerID, privateKeyPEM, nameSpace);
@@ -250,7 +246,7 @@ void AddAppSheetModel::OwnKey::save(const KeychainStore& keychain, const std::st
 
 void AddAppSheetModel::OwnKey::remove(const KeychainStore& keychain, const std::string& appID) {
     try {
-        ASCCredentialsLoader(keychain).clearOverride("app-" + appID);
+        ASCCredentialsLoader(keychain).clearOverride(ASCCredentialsLoader::appNameSpace(appID));
     } catch (const std::exception&) {
     }
 }

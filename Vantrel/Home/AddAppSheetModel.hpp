@@ -92,7 +92,6 @@ public:
     // Makes the client of one lookup from its key.
     using ClientFactory = std::function<std::shared_ptr<const ASCClientProtocol>(ASCAuth)>;
     // The real client: libcurl, the default base address, 3 retries, the default back-off.
-    static ClientFactory defaultClientFactory();
 
     AddAppSheetModel(KeychainStore keychain, ClientFactory clients, TaskPool& pool = WorkerPool::shared(),
                      QObject* parent = nullptr);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/ErrorText.hpp"
 #include "Core/Foundation/LocaleFormat.hpp"
 #include "Core/Foundation/Log.hpp"
 #include "Core/Foundation/Text.hpp"
@@ -108,14 +108,7 @@ void ImportAppsModel::load() {
             Q_EMIT changed();
         },
         [this](std::exception_ptr error) {
-            try {
-                std::rethrow_exception(error);
-            } catch (const ASCError& ascError) {
-                const std::string text = ascError.description();
-                failure_ = text.empty() ? "App Store Connect refused the request." : text;
-            } catch (...) {
-                failure_ = BackgroundOperation::describe(std::current_exception()).toStdString();
-            }
+            failure_ = errorDescription(error, "App Store Connect refused the request.");
             loadState_ = LoadState::failed;
             Q_EMIT changed();
         });

@@ -66,14 +66,17 @@ std::optional<QString> DiffViewModel::counterText() const {
 }
 
 DiffViewModel::StatusLine DiffViewModel::statusLine() const {
-    const MetadataStatus status = controller_.status();
-    if (status.kind == MetadataStatus::Kind::failed)
-        return {StatusLine::Kind::dangerNotice, status.message, 0};
-    if (status.kind == MetadataStatus::Kind::pushing) {
+    const OperationStatus& status = controller_.status();
+    if (status.kind == OperationStatus::Kind::failed)
+        return {StatusLine::Kind::dangerNotice, QString::fromStdString(status.message), 0};
+    if (status.kind == OperationStatus::Kind::pushing) {
         const double fraction =
             status.total > 0 ? std::clamp(double(status.completed) / status.total, 0.0, 1.0) : 0.0;
         return {StatusLine::Kind::progress,
-                QStringLiteral("%1/%2 · %3").arg(status.completed).arg(status.total).arg(status.message),
+                QStringLiteral("%1/%2 · %3")
+                    .arg(status.completed)
+                    .arg(status.total)
+                    .arg(QString::fromStdString(status.message)),
                 fraction};
     }
     if (hasPending())
@@ -128,9 +131,9 @@ void DiffViewModel::push() {
 }
 
 void DiffViewModel::statusChanged() {
-    const MetadataStatus status = controller_.status();
+    const OperationStatus& status = controller_.status();
     const bool ended =
-        status.kind == MetadataStatus::Kind::completed || status.kind == MetadataStatus::Kind::failed;
+        status.kind == OperationStatus::Kind::completed || status.kind == OperationStatus::Kind::failed;
     if (ended && awaitingPushEnd_) {
         awaitingPushEnd_ = false;
         std::set<std::string> stillPending;
@@ -140,7 +143,7 @@ void DiffViewModel::statusChanged() {
         selected_ = std::move(stillPending);
     }
     Q_EMIT changed();
-    if (status.kind == MetadataStatus::Kind::completed && controller_.pending().empty())
+    if (status.kind == OperationStatus::Kind::completed && controller_.pending().empty())
         Q_EMIT closeRequested();
 }
 

@@ -4,6 +4,7 @@
 
 #include "Core/AI/ClaudeError.hpp"
 #include "Core/ASO/ASOAdvisor.hpp"
+#include "Core/Client/ASCCredentialsLoader.hpp"
 #include "Core/Client/CurlHTTPClient.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Metadata/EnglishLocaleExpansion.hpp"
@@ -47,7 +48,7 @@ EnglishExpansionModel::Services EnglishExpansionModel::Services::standard(const 
         return loadASOAppContext(app, *store, "us", CurlHTTPClient::shared(), stop);
     };
     services.keychain = KeychainStore(KeychainStore::defaultService);
-    services.clients = defaultASCClientFactory();
+    services.clients = defaultASCClientFactory(CurlHTTPClient::shared());
     return services;
 }
 
@@ -193,7 +194,7 @@ void EnglishExpansionModel::applyToASC() {
         keywords.rationale = localized_->rationale;
     setApplyState({ApplyState::Kind::applying, {}, false, {}});
 
-    const std::string nameSpace = "app-" + text::lowercased(app_.id);
+    const std::string nameSpace = ASCCredentialsLoader::appNameSpace(app_.id);
     const std::string appStoreId = app_.appStoreId;
     auto keychain = services_.keychain;
     auto clients = services_.clients;

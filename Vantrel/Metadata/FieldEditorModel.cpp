@@ -1,6 +1,6 @@
 #include "Vantrel/Metadata/FieldEditorModel.hpp"
 
-#include "Core/AI/ClaudeError.hpp"
+#include "Core/Foundation/ErrorText.hpp"
 #include "Core/Foundation/Text.hpp"
 
 namespace vantrel::app {
@@ -106,16 +106,7 @@ void FieldEditorModel::retranslate() {
                 self->setStatus(Status::idle());
                 return;
             }
-            try {
-                std::rethrow_exception(error);
-            } catch (const ClaudeError& claude) {
-                const auto description = claude.description();
-                self->setStatus(Status::error(description.empty() ? "Translation failed" : description));
-            } catch (const std::exception& other) {
-                self->setStatus(Status::error(other.what()));
-            } catch (...) {
-                self->setStatus(Status::error("Translation failed"));
-            }
+            self->setStatus(Status::error(errorDescription(error, "Translation failed")));
         });
     (void)started;
 }

@@ -11,7 +11,6 @@
 #include "Core/AI/ClaudeError.hpp"
 #include "Core/Client/ASCCredentialsLoader.hpp"
 #include "Core/Client/ASCError.hpp"
-#include "Core/Client/CurlHTTPClient.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Metadata/AppleLocales.hpp"
 #include "Core/PublicStore/AppIconLoader.hpp"
@@ -28,7 +27,6 @@
 
 namespace vantrel::app {
 
-using text::lowercased;
 using text::trimmedHorizontal;
 using text::trimmedWhiteSpace;
 
@@ -58,22 +56,20 @@ std::string plural(long count, const std::string& word) {
 // MARK: - Services
 
 MetadataController::Services MetadataController::defaultServices(std::shared_ptr<CoreStore> store,
-                                                                 DesktopServices* desktop) {
+                                                                 DesktopServices* desktop,
+                                                                 std::shared_ptr<const HTTPClient> http,
+                                                                 ASCClientFactory clients) {
     Services services;
     services.store = std::move(store);
-    services.ascClients = [](const std::string& nameSpace) -> std::shared_ptr<const ASCClientProtocol> {
-        const ASCCredentialsLoader loader{KeychainStore(KeychainStore::defaultService)};
-        return std::make_shared<const ASCClient>(
-            loader.loadClient(nameSpace, CurlHTTPClient::shared(), ASCClient::defaultBaseURL()));
-    };
-    services.aiClients = [](const std::string& nameSpace) -> std::shared_ptr<const ClaudeClientProtocol> {
+    services.ascClients = storedKeyClients(std::move(clients), KeychainStore(KeychainStore::defaultService));
+    services.aiClients = [http](const std::string& nameSpace) -> std::shared_ptr<const ClaudeClientProtocol> {
         const AnthropicCredentialsLoader loader(
             std::make_shared<const KeychainStore>(KeychainStore::defaultService));
-        return loader.loadClient(nameSpace, CurlHTTPClient::shared());
+        return loader.loadClient(nameSpace, http);
     };
-    services.iconLookup = [](const std::string& appStoreId,
-                             std::stop_token stop) -> std::optional<std::string> {
-        const AppIconLoader loader(CurlHTTPClient::shared());
+    services.iconLookup = [http](const std::string& appStoreId,
+                                 std::stop_token stop) -> std::optional<std::string> {
+        const AppIconLoader loader(http);
         if (auto result = loader.fetchIcon(appStoreId, AppIconLoader::defaultCountries(), stop))
             return result->artworkURL;
         return std::nullopt;
@@ -111,6 +107,8 @@ MetadataController::MetadataController(ManagedApp app, Services services, QObjec
       iconRunner_(std::make_unique<BackgroundOperation>(
           this, services_.pool ? *services_.pool : WorkerPool::shared())),
       screenshotRunner_(std::make_unique<BackgroundOperation>(
+          this, services_.pool ? *services_.pool : WorkerPool::shared())),
+      itemRunner_(std::make_unique<BackgroundOperation>(
           this, services_.pool ? *services_.pool : WorkerPool::shared())) {
     if (!services_.autoPulledAppIDs)
         services_.autoPulledAppIDs = sharedAutoPulledAppIDs();
@@ -137,19 +135,16 @@ MetadataController::MetadataController(ManagedApp app, Services services, QObjec
 
 MetadataController::~MetadataController() {
     stopped_ = true;
-    for (auto* runner : {&operation_, &loader_, &buildStatusRunner_, &iconRunner_, &screenshotRunner_})
+    for (auto* runner : runners())
         (*runner)->requestStop();
     // Destroying each runner waits for its work.
-    operation_.reset();
-    loader_.reset();
-    buildStatusRunner_.reset();
-    iconRunner_.reset();
-    screenshotRunner_.reset();
+    for (auto* runner : runners())
+        runner->reset();
 }
 
 void MetadataController::stop(std::function<void()> ended) {
     stopped_ = true;
-    for (auto* runner : {&operation_, &loader_, &buildStatusRunner_, &iconRunner_, &screenshotRunner_})
+    for (auto* runner : runners())
         (*runner)->requestStop();
     if (ended)
         stopWaiters_.push_back(std::move(ended));
@@ -157,9 +152,14 @@ void MetadataController::stop(std::function<void()> ended) {
     QTimer::singleShot(0, this, [this] { checkStopped(); });
 }
 
+std::array<std::unique_ptr<BackgroundOperation>*, 6> MetadataController::runners() {
+    return {&operation_, &loader_, &buildStatusRunner_, &iconRunner_, &screenshotRunner_, &itemRunner_};
+}
+
 void MetadataController::checkStopped() {
-    const bool running = operation_->isRunning() || loader_->isRunning() || buildStatusRunner_->isRunning() ||
-                         iconRunner_->isRunning() || screenshotRunner_->isRunning();
+    const auto all = runners();
+    const bool running =
+        std::any_of(all.begin(), all.end(), [](const auto* runner) { return (*runner)->isRunning(); });
     if (running) {
         QTimer::singleShot(5, this, [this] { checkStopped(); });
         return;
@@ -170,25 +170,8 @@ void MetadataController::checkStopped() {
         QTimer::singleShot(0, QCoreApplication::instance(), waiter);
 }
 
-app::OperationStatus MetadataController::status() const {
-    switch (status_.kind) {
-        case OperationStatus::Kind::idle:
-            return app::OperationStatus::idle();
-        case OperationStatus::Kind::completed:
-            return app::OperationStatus::completed(QString::fromStdString(status_.message));
-        case OperationStatus::Kind::failed:
-            return app::OperationStatus::failed(QString::fromStdString(status_.message));
-        default:
-            break;
-    }
-    std::optional<double> fraction;
-    if (status_.total > 0)
-        fraction = static_cast<double>(status_.completed) / status_.total;
-    return app::OperationStatus::busy(fraction, QString::fromStdString(status_.message));
-}
-
 std::string MetadataController::nameSpace() const {
-    return "app-" + lowercased(app_.id);
+    return ASCCredentialsLoader::appNameSpace(app_.id);
 }
 
 void MetadataController::setStatus(OperationStatus status) {
@@ -383,7 +366,7 @@ void MetadataController::whenInitialLoadEnded(QObject* context, std::function<vo
 }
 
 std::optional<std::string> MetadataController::lookUpAppStoreId(const ManagedApp& app,
-                                                                const ASCClientFactory& clients,
+                                                                const StoredKeyClients& clients,
                                                                 const std::string& nameSpace,
                                                                 const Logger& logger, std::stop_token stop) {
     const std::string stored = trimmedWhiteSpace(app.appStoreId);
@@ -401,7 +384,7 @@ std::optional<std::string> MetadataController::lookUpAppStoreId(const ManagedApp
         }
         logger.notice("ensureAppStoreId: no ASC app matches bundleId " + bundleId);
     } catch (...) {
-        logger.error("ensureAppStoreId lookup failed: " + errorText(std::current_exception(), ""));
+        logger.error("ensureAppStoreId lookup failed: " + errorDescription(std::current_exception(), ""));
     }
     return std::nullopt;
 }
@@ -733,20 +716,6 @@ std::string MetadataController::pushResultMessage(const std::vector<PushOutcome>
                                            [](const PushOutcome& outcome) { return !outcome.success; });
     return "Pushed " + std::to_string(successes) + " · " + std::to_string(total - successes) +
            " failed.\nFirst error: " + firstFailure->errorMessage.value_or("");
-}
-
-std::string MetadataController::errorText(std::exception_ptr error, const std::string& fallback) {
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const ASCError& ascError) {
-        const std::string description = ascError.description();
-        return description.empty() ? fallback : description;
-    } catch (const std::exception& other) {
-        return other.what();
-    } catch (...) {
-    }
-    return "Unknown error";
 }
 
 std::string MetadataController::automaticPullSkippedMessage(std::size_t pendingEdits) {

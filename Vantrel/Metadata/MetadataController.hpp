@@ -23,6 +23,7 @@
 // Thread-safety: GUI thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -39,6 +40,7 @@
 #include "Core/AI/ClaudeClientProtocol.hpp"
 #include "Core/AI/TranslationPipeline.hpp"
 #include "Core/Client/ASCClientProtocol.hpp"
+#include "Core/Foundation/ErrorText.hpp"
 #include "Core/Foundation/Log.hpp"
 #include "Core/Foundation/ProcessRunner.hpp"
 #include "Core/Foundation/Time.hpp"
@@ -52,6 +54,8 @@
 #include "Core/Screenshots/ScreenshotsCatalog.hpp"
 #include "Core/Stores/CoreStore.hpp"
 #include "Core/Stores/PlatformContext.hpp"
+#include "Core/Submission/ReviewSubmissionService.hpp"
+#include "Vantrel/Foundation/ASCClientFactory.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 #include "Vantrel/Metadata/AutoPullLimiter.hpp"
@@ -65,36 +69,6 @@ class DesktopServices;
 class MetadataController : public MetadataControllerInterface {
     Q_OBJECT
 public:
-    struct OperationStatus {
-        enum class Kind { idle, pulling, translating, pushing, completed, failed };
-        Kind kind = Kind::idle;
-        int completed = 0;  // pulling: contexts done; translating, pushing: items done
-        int total = 0;      // pulling: contexts in all (0 until known)
-        std::string message;
-
-        static OperationStatus idle() { return {}; }
-        static OperationStatus pulling(std::string message, int done = 0, int total = 0) {
-            return {Kind::pulling, done, total, std::move(message)};
-        }
-        static OperationStatus translating(int done, int total, std::string message) {
-            return {Kind::translating, done, total, std::move(message)};
-        }
-        static OperationStatus pushing(int done, int total, std::string message) {
-            return {Kind::pushing, done, total, std::move(message)};
-        }
-        static OperationStatus completedWith(std::string message) {
-            return {Kind::completed, 0, 0, std::move(message)};
-        }
-        static OperationStatus failedWith(std::string message) {
-            return {Kind::failed, 0, 0, std::move(message)};
-        }
-
-        bool isBusy() const {
-            return kind == Kind::pulling || kind == Kind::translating || kind == Kind::pushing;
-        }
-        friend bool operator==(const OperationStatus&, const OperationStatus&) = default;
-    };
-
     struct BumpVersionOutcome {
         bool success = false;
         std::optional<std::string> versionId;
@@ -113,10 +87,6 @@ public:
         friend bool operator==(const SubmitForReviewOutcome&, const SubmitForReviewOutcome&) = default;
     };
 
-    // Makes a fresh client for one operation from the credential namespace ("app-<id>"); may throw
-    // (missing or unreadable key).
-    using ASCClientFactory =
-        std::function<std::shared_ptr<const ASCClientProtocol>(const std::string& nameSpace)>;
     using AIClientFactory =
         std::function<std::shared_ptr<const ClaudeClientProtocol>(const std::string& nameSpace)>;
     // The artwork address of the app's icon in the public store, or none; may throw.
@@ -130,7 +100,9 @@ public:
 
     struct Services {
         std::shared_ptr<CoreStore> store;
-        ASCClientFactory ascClients;
+        // A fresh client for one operation under the app's key (ASCCredentialsLoader::appNameSpace);
+        // may throw (missing or unreadable key).
+        StoredKeyClients ascClients;
         AIClientFactory aiClients;
         IconLookup iconLookup;
         UsageSink usage;
@@ -143,8 +115,10 @@ public:
         TaskPool* pool = nullptr;            // the shared worker pool when none
         AutoPullLimiter* limiter = nullptr;  // the shared limiter when none
     };
-    // The application's services over the given data store and credential store.
-    static Services defaultServices(std::shared_ptr<CoreStore> store, DesktopServices* desktop);
+    // The application's services over the data store, with the process's HTTP client and its one client
+    // factory; keys come from the desktop keyring.
+    static Services defaultServices(std::shared_ptr<CoreStore> store, DesktopServices* desktop,
+                                    std::shared_ptr<const HTTPClient> http, ASCClientFactory clients);
     // The process-wide once-per-launch set.
     static std::shared_ptr<std::set<std::string>> sharedAutoPulledAppIDs();
 
@@ -160,9 +134,7 @@ public:
     const ManagedApp& app() const { return app_; }
     const MetadataSnapshot& snapshot() const override { return snapshot_; }
     const std::vector<PendingChange>& pending() const override { return pending_; }
-    // The metadata operation's own status; status() is the same in the application's terms.
-    const OperationStatus& operationStatus() const { return status_; }
-    app::OperationStatus status() const override;
+    const OperationStatus& status() const override { return status_; }
     const OperationStatus& screenshotsStatus() const { return screenshotsStatus_; }
     const std::optional<PullSummary>& lastSummary() const override { return lastSummary_; }
     const std::optional<ScreenshotsCatalog>& screenshotsCatalog() const { return screenshotsCatalog_; }
@@ -287,8 +259,6 @@ public:
                                           std::size_t warnings);
     static std::string pushResultMessage(const std::vector<PushOutcome>& outcomes);
     static std::string pushProgressMessage(const PushOutcome& outcome);
-    // The user's text of an error: an ASCError's description (`fallback` when empty), else what().
-    static std::string errorText(std::exception_ptr error, const std::string& fallback);
     static std::string automaticPullSkippedMessage(std::size_t pendingEdits);
 
 signals:
@@ -323,7 +293,11 @@ private:
                         std::optional<ReviewInfoReadiness> review);
 
     std::string nameSpace() const;
-    static std::optional<std::string> lookUpAppStoreId(const ManagedApp& app, const ASCClientFactory& clients,
+    // The submission of the context's version as the desktop makes it: no wait for a build, the compliance
+    // declared, five polls for it to show.
+    static ReviewSubmissionPlan submissionPlan(const PlatformContext& context, const std::string& appStoreId,
+                                               const Logger& logger);
+    static std::optional<std::string> lookUpAppStoreId(const ManagedApp& app, const StoredKeyClients& clients,
                                                        const std::string& nameSpace, const Logger& logger,
                                                        std::stop_token stop);
     static std::optional<std::string> lookUpIcon(const IconLookup& lookup, const std::string& appStoreId,
@@ -336,6 +310,7 @@ private:
     std::size_t pendingEditsInAllContexts() const;
     void startInitialLoad();
     void checkStopped();
+    std::array<std::unique_ptr<BackgroundOperation>*, 6> runners();
     void finishInitialLoad();
     // Re-reads the app row, sets one field and saves; the copy follows the store.
     void updateApp(const std::function<void(ManagedApp&)>& change);
@@ -359,6 +334,7 @@ private:
     std::unique_ptr<BackgroundOperation> buildStatusRunner_;
     std::unique_ptr<BackgroundOperation> iconRunner_;
     std::unique_ptr<BackgroundOperation> screenshotRunner_;
+    std::unique_ptr<BackgroundOperation> itemRunner_;  // translateItem, which `status` does not show
     std::vector<std::function<void()>> iconWaiters_;
     bool stopped_ = false;
     std::vector<std::function<void()>> stopWaiters_;

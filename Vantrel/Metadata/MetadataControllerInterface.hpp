@@ -40,7 +40,7 @@ public:
     ~MetadataControllerInterface() override = default;
 
     // Observed state.
-    virtual OperationStatus status() const = 0;
+    virtual const OperationStatus& status() const = 0;
     virtual const MetadataSnapshot& snapshot() const = 0;
     virtual const std::vector<PendingChange>& pending() const = 0;
     virtual const std::optional<PullSummary>& lastSummary() const = 0;

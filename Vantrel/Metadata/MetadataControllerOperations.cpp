@@ -41,17 +41,6 @@ struct MetadataController::PullResult {
 
 namespace {
 
-std::string claudeErrorText(std::exception_ptr error, const std::string& fallback) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ClaudeError& claude) {
-        const std::string description = claude.description();
-        return description.empty() ? fallback : description;
-    } catch (...) {
-        return MetadataController::errorText(std::current_exception(), fallback);
-    }
-}
-
 TranslationPipeline makePipeline(std::shared_ptr<const ClaudeClientProtocol> client,
                                  const std::shared_ptr<CoreStore>& store, const MetadataFolder& folder) {
     return TranslationPipeline(std::move(client), std::make_shared<const TranslationCache>(store), folder,
@@ -150,7 +139,7 @@ void MetadataController::refreshBuildStatus(std::function<void()> done) {
         },
         [this, generation, settle](std::exception_ptr error) {
             if (generation == buildStatusGeneration_) {
-                logger_.notice("refreshEditableBuildStatus failed: " + errorText(error, ""));
+                logger_.notice("refreshEditableBuildStatus failed: " + errorDescription(error, ""));
                 setBuildStatus(std::nullopt, std::nullopt, std::nullopt);
             }
             settle();
@@ -165,7 +154,7 @@ std::optional<std::string> MetadataController::lookUpIcon(const IconLookup& look
     try {
         return lookup(appStoreId, stop);
     } catch (...) {
-        logger.notice("Icon fetch failed: " + errorText(std::current_exception(), ""));
+        logger.notice("Icon fetch failed: " + errorDescription(std::current_exception(), ""));
         return std::nullopt;
     }
 }
@@ -239,7 +228,7 @@ bool MetadataController::startPull(PullKind kind, std::function<void()> done) {
         if (done)
             done();
     };
-    if (stopped_ || (isBusy() && kind != PullKind::afterBump) || operation_->isRunning()) {
+    if (stopped_ || (isBusy() && kind != PullKind::afterBump)) {
         finish();
         return false;
     }
@@ -272,7 +261,7 @@ bool MetadataController::startPull(PullKind kind, std::function<void()> done) {
     const QPointer<QObject> receiver(this);
 
     operation_->start<PullResult>(
-        [=](std::stop_token stop, const ProgressFunction&) {
+        [=](std::stop_token stop, const ProgressFunction& progress) {
             PullResult result;
             try {
                 result.appStoreId = lookUpAppStoreId(app, clients, ns, logger, stop);
@@ -294,12 +283,8 @@ bool MetadataController::startPull(PullKind kind, std::function<void()> done) {
                 result.contexts = static_cast<int>(contexts.size());
                 for (std::size_t index = 0; index < contexts.size(); ++index) {
                     const auto& context = contexts[index];
-                    const auto message = context.shortBadge() + " · v" + context.versionString + "…";
-                    const int done = static_cast<int>(index), total = static_cast<int>(contexts.size());
-                    BackgroundOperation::deliverTo(receiver, [self, message, done, total] {
-                        if (self)
-                            self->setStatus(OperationStatus::pulling(message, done, total));
-                    });
+                    progress(static_cast<int>(index), static_cast<int>(contexts.size()),
+                             context.shortBadge() + " · v" + context.versionString + "…");
                     const MetadataStore store(root.scoped(context));
                     auto summary = store.pull(*client, *result.appStoreId, context, stop);
                     result.locales.insert(summary.locales.begin(), summary.locales.end());
@@ -318,11 +303,11 @@ bool MetadataController::startPull(PullKind kind, std::function<void()> done) {
                     result.buildStatus = fetchBuildStatus(*client, *result.appStoreId, target, stop);
                 } catch (...) {
                     logger.notice("refreshEditableBuildStatus failed: " +
-                                  errorText(std::current_exception(), ""));
+                                  errorDescription(std::current_exception(), ""));
                     result.buildStatus = BuildStatus{};
                 }
             } catch (...) {
-                result.error = errorText(std::current_exception(), "Pull failed");
+                result.error = errorDescription(std::current_exception(), "Pull failed");
                 logger.error("Pull failed: " + *result.error);
             }
             return result;
@@ -333,10 +318,13 @@ bool MetadataController::startPull(PullKind kind, std::function<void()> done) {
                 done();
         },
         [this, done](std::exception_ptr error) {
-            setStatus(OperationStatus::failedWith(errorText(error, "Pull failed")));
+            setStatus(OperationStatus::failedWith(errorDescription(error, "Pull failed")));
             reloadFromDisk();
             if (done)
                 done();
+        },
+        [this](int completed, int total, const std::string& message) {
+            setStatus(OperationStatus::pulling(message, completed, total));
         });
     return true;
 }
@@ -411,7 +399,7 @@ bool MetadataController::push(const std::vector<PendingChange>& changes,
         if (done)
             done(std::move(outcomes));
     };
-    if (stopped_ || isBusy() || operation_->isRunning()) {
+    if (stopped_ || isBusy()) {
         finish();
         return false;
     }
@@ -453,21 +441,15 @@ bool MetadataController::push(const std::vector<PendingChange>& changes,
     const auto clients = services_.ascClients;
     const std::string ns = nameSpace();
     const std::string source = sourceLocale();
-    const QPointer<MetadataController> self(this);
-    const QPointer<QObject> receiver(this);
     operation_->start<std::vector<PushOutcome>>(
-        [=](std::stop_token stop, const ProgressFunction&) {
+        [=](std::stop_token stop, const ProgressFunction& progress) {
             const auto client = clients(ns);
             const MetadataStore store(*folder);
             return store.push(
                 *client, appStoreId, changes, context, source,
-                [self, receiver](std::size_t completed, std::size_t all, const PushOutcome& outcome) {
-                    const auto message = pushProgressMessage(outcome);
-                    const int doneCount = static_cast<int>(completed), totalCount = static_cast<int>(all);
-                    BackgroundOperation::deliverTo(receiver, [self, message, doneCount, totalCount] {
-                        if (self)
-                            self->setStatus(OperationStatus::pushing(doneCount, totalCount, message));
-                    });
+                [&progress](std::size_t completed, std::size_t all, const PushOutcome& outcome) {
+                    progress(static_cast<int>(completed), static_cast<int>(all),
+                             pushProgressMessage(outcome));
                 },
                 stop);
         },
@@ -485,11 +467,14 @@ bool MetadataController::push(const std::vector<PendingChange>& changes,
                 done(std::move(outcomes));
         },
         [this, done](std::exception_ptr error) {
-            const auto message = errorText(error, "Push failed.");
+            const auto message = errorDescription(error, "Push failed.");
             logger_.error("Push failed: " + message);
             setStatus(OperationStatus::failedWith(message));
             if (done)
                 done({});
+        },
+        [this](int completed, int total, const std::string& message) {
+            setStatus(OperationStatus::pushing(completed, total, message));
         });
     return true;
 }
@@ -509,7 +494,7 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
         if (done)
             done();
     };
-    if (stopped_ || isBusy() || operation_->isRunning()) {
+    if (stopped_ || isBusy()) {
         finish();
         return false;
     }
@@ -542,17 +527,15 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
     const std::string ns = nameSpace();
     const std::string source = sourceLocale();
     const auto brand = brandOf(app_);
-    const QPointer<MetadataController> self(this);
-    const QPointer<QObject> receiver(this);
     operation_->start<Run>(
-        [=](std::stop_token stop, const ProgressFunction&) {
+        [=](std::stop_token stop, const ProgressFunction& progress) {
             Run run;
             std::shared_ptr<const ClaudeClientProtocol> client;
             try {
                 client = aiClients(ns);
             } catch (...) {
                 run.failure =
-                    claudeErrorText(std::current_exception(), "Kestrio is not available right now.");
+                    errorDescription(std::current_exception(), "Kestrio is not available right now.");
                 return run;
             }
             const auto pipeline = makePipeline(client, store, *folder);
@@ -576,18 +559,12 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
                 return run;
             }
             const int total = static_cast<int>(work.size());
-            const auto report = [&](int completed, std::string message) {
-                BackgroundOperation::deliverTo(receiver, [self, completed, total, message] {
-                    if (self)
-                        self->setStatus(OperationStatus::translating(completed, total, message));
-                });
-            };
-            report(0, "Starting…");
+            progress(0, total, "Starting…");
             for (int index = 0; index < total; ++index) {
                 if (stop.stop_requested())
                     break;
                 const auto& item = work[static_cast<std::size_t>(index)];
-                report(index, item.targetLocale + " · " + shortLabel(item.field));
+                progress(index, total, item.targetLocale + " · " + shortLabel(item.field));
                 ++run.items;
                 try {
                     const auto outcome = pipeline.translate(item, brand, stop);
@@ -597,7 +574,7 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
                     run.cost += outcome.costUSD;
                 } catch (...) {
                     run.errors.push_back(item.targetLocale + "/" + shortLabel(item.field) + ": " +
-                                         claudeErrorText(std::current_exception(), ""));
+                                         errorDescription(std::current_exception(), ""));
                 }
             }
             return run;
@@ -629,9 +606,12 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
                 done();
         },
         [this, done](std::exception_ptr error) {
-            setStatus(OperationStatus::failedWith(claudeErrorText(error, "Translation failed")));
+            setStatus(OperationStatus::failedWith(errorDescription(error, "Translation failed")));
             if (done)
                 done();
+        },
+        [this](int completed, int total, const std::string& message) {
+            setStatus(OperationStatus::translating(completed, total, message));
         });
     return true;
 }
@@ -645,7 +625,8 @@ bool MetadataController::translateItem(
             done(std::nullopt, std::make_exception_ptr(ClaudeError::network("Metadata folder unavailable.")));
         return true;
     }
-    if (stopped_ || isBusy() || operation_->isRunning()) {
+    // One field's translation does not show in `status`, so it runs beside the operations, one at a time.
+    if (stopped_ || isBusy() || itemRunner_->isRunning()) {
         if (done)
             done(std::nullopt, std::make_exception_ptr(std::runtime_error(anotherOperationIsRunning)));
         return false;
@@ -654,7 +635,7 @@ bool MetadataController::translateItem(
     const auto store = services_.store;
     const std::string ns = nameSpace();
     const auto brand = brandOf(app_);
-    operation_->start<TranslationPipeline::Outcome>(
+    itemRunner_->start<TranslationPipeline::Outcome>(
         [=](std::stop_token stop, const ProgressFunction&) {
             const auto entry = folder->inspect(item.targetLocale, item.field);
             if (entry.kind == MetadataFolder::Entry::unreadable)

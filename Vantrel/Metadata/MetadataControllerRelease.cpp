@@ -4,7 +4,7 @@
 
 #include "Core/Build/XcodeVersionBumper.hpp"
 #include "Core/Build/XcodeVersionError.hpp"
-#include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/ErrorText.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Records/BuildRecords.hpp"
 #include "Vantrel/Metadata/MetadataController.hpp"
@@ -14,18 +14,6 @@ namespace vantrel::app {
 using text::joined;
 using text::trimmedHorizontal;
 using text::trimmedWhiteSpace;
-
-namespace {
-
-std::string first8(const std::string& id) {
-    return id.substr(0, 8);
-}
-
-std::string buildNumber(const ASCResource<BuildAttributes>& build) {
-    return build.attributes.version ? *build.attributes.version : first8(build.id);
-}
-
-}  // namespace
 
 // MARK: - Version bump
 
@@ -58,7 +46,7 @@ bool MetadataController::bumpVersion(const std::string& requested,
         if (done)
             done({false, std::nullopt, version, message});
     };
-    if (stopped_ || isBusy() || operation_->isRunning()) {
+    if (stopped_ || isBusy()) {
         if (done)
             done({false, std::nullopt, version, anotherOperationIsRunning});
         return false;
@@ -128,7 +116,7 @@ bool MetadataController::bumpVersion(const std::string& requested,
                 if (chosen)
                     selectContext(*chosen);
                 std::string message =
-                    "Created " + label + " v" + version + " (id " + first8(created.id) + ").";
+                    "Created " + label + " v" + version + " (id " + shortId(created.id) + ").";
                 // Claims only the selection it made.
                 if (isNewVersion)
                     message += " You're now editing this version — run Build & Upload + Submit when ready.";
@@ -142,7 +130,7 @@ bool MetadataController::bumpVersion(const std::string& requested,
             });
         },
         [this, version, done](std::exception_ptr error) {
-            const auto message = errorText(error, "Bump failed.");
+            const auto message = errorDescription(error, "Bump failed.");
             setStatus(OperationStatus::failedWith(message));
             if (done)
                 done({false, std::nullopt, version, message});
@@ -164,7 +152,7 @@ void MetadataController::checkLocaleURLs(const ASCClientProtocol& client, const 
         localizations = client.getAppStoreVersionLocalizations(versionId, stop);
     } catch (...) {
         report.push_back("⚠️ Could not list localizations to check URLs: " +
-                         errorText(std::current_exception(), ""));
+                         errorDescription(std::current_exception(), ""));
         return;
     }
     const ASCResource<AppStoreVersionLocalizationAttributes>* source = nullptr;
@@ -202,14 +190,13 @@ void MetadataController::checkLocaleURLs(const ASCClientProtocol& client, const 
         } else {
             for (const auto* localization : missingSupport) {
                 try {
-                    client.updateAppStoreVersionLocalization(localization->id, std::nullopt, std::nullopt,
-                                                             std::nullopt, std::nullopt, sourceSupport,
-                                                             std::nullopt, stop);
+                    client.updateAppStoreVersionLocalization(localization->id, {.supportUrl = sourceSupport},
+                                                             stop);
                     report.push_back("✓ Copied Support URL from " + source->attributes.locale + " to " +
                                      localization->attributes.locale + ".");
                 } catch (...) {
                     report.push_back("✗ Could not set Support URL on " + localization->attributes.locale +
-                                     ": " + errorText(std::current_exception(), ""));
+                                     ": " + errorDescription(std::current_exception(), ""));
                 }
             }
         }
@@ -218,44 +205,65 @@ void MetadataController::checkLocaleURLs(const ASCClientProtocol& client, const 
         return;
     for (const auto* localization : missingMarketing) {
         try {
-            client.updateAppStoreVersionLocalization(localization->id, std::nullopt, std::nullopt,
-                                                     std::nullopt, std::nullopt, std::nullopt,
-                                                     sourceMarketing, stop);
+            client.updateAppStoreVersionLocalization(localization->id, {.marketingUrl = sourceMarketing},
+                                                     stop);
             report.push_back("✓ Copied Marketing URL from " + source->attributes.locale + " to " +
                              localization->attributes.locale + ".");
         } catch (...) {
             logger.notice("Could not set Marketing URL on " + localization->attributes.locale + ": " +
-                          errorText(std::current_exception(), ""));
+                          errorDescription(std::current_exception(), ""));
         }
     }
+}
+
+ReviewSubmissionPlan MetadataController::submissionPlan(const PlatformContext& context,
+                                                        const std::string& appStoreId, const Logger& logger) {
+    return ReviewSubmissionPlan{
+        .appId = appStoreId,
+        .platform = std::string(rawValue(context.platform)),
+        .versionId = context.versionId,
+        .versionString = context.versionString,
+        .propagationPolls = {Seconds(3), Seconds(5), Seconds(7), Seconds(10), Seconds(15)},
+        .onPollFailure =
+            [logger](std::exception_ptr error) {
+                logger.notice("Verify-poll iteration failed: " + errorDescription(error, "") +
+                              " — keeping poll loop alive.");
+            },
+    };
 }
 
 std::string MetadataController::preflightSelfHeal(
     const ASCClientProtocol& client, const PlatformContext& context, const std::string& appStoreId,
     const std::string& sourceLocale, const Sleeper& sleeper, const Logger& logger,
     const std::function<void(const std::string&)>& progress, std::stop_token stop) {
-    std::vector<std::string> report;
+    using Stage = ReviewSubmissionService::Stage;
     const auto say = [&](const std::string& text) {
         if (progress)
             progress(text);
     };
-    const std::string platformRaw(rawValue(context.platform));
     const std::string platformName(displayName(context.platform));
     const std::string& version = context.versionString;
-    say("Pre-flight: listing recent builds…");
-    std::vector<ASCResource<BuildAttributes>> builds;
+    const auto observe = [&](Stage stage, const ReviewSubmissionSteps& sofar) {
+        if (stage == Stage::choosingBuild)
+            say("Pre-flight: listing recent builds…");
+        else if (stage == Stage::declaringCompliance)
+            say("Pre-flight: setting compliance on build #" + buildLabel(*sofar.build.build) + "…");
+        else if (stage == Stage::attachingBuild)
+            say("Pre-flight: attaching build #" + buildLabel(*sofar.build.build) + " to v" + version + "…");
+        else if (stage == Stage::awaitingPropagation)
+            say("Pre-flight: waiting for ASC propagation…");
+    };
+    const SystemClock clock;
+    ReviewSubmissionSteps steps;
     try {
-        builds = client.getRecentBuilds(appStoreId, platformRaw, version, 20, stop);
+        steps = ReviewSubmissionService(client, clock, sleeper)
+                    .prepare(submissionPlan(context, appStoreId, logger), observe, stop);
     } catch (...) {
-        return "Self-heal: could not list builds: " + errorText(std::current_exception(), "");
+        return "Self-heal: could not list builds: " + errorDescription(std::current_exception(), "");
     }
-    std::vector<const ASCResource<BuildAttributes>*> valid, processing;
-    for (const auto& build : builds) {
-        if (build.attributes.processingState == "VALID")
-            valid.push_back(&build);
-        else if (build.attributes.processingState == "PROCESSING")
-            processing.push_back(&build);
-    }
+
+    std::vector<std::string> report;
+    const auto& builds = steps.build.listing;
     if (!builds.empty() && builds.front().attributes.processingState == "PROCESSING") {
         const std::string number = builds.front().attributes.version.value_or("?");
         report.push_back(
@@ -264,10 +272,13 @@ std::string MetadataController::preflightSelfHeal(
             "VALID build below.");
         logger.notice("Self-heal: newest build #" + number + " is still PROCESSING.");
     }
-    if (valid.empty()) {
-        if (!processing.empty() && processing.front()->attributes.version)
+    if (!steps.build.build) {
+        const auto processing = std::find_if(builds.begin(), builds.end(), [](const auto& build) {
+            return build.attributes.processingState == "PROCESSING";
+        });
+        if (processing != builds.end() && processing->attributes.version)
             report.push_back("✗ No VALID " + platformName + " build available yet for v" + version +
-                             " — Apple is still processing #" + *processing.front()->attributes.version +
+                             " — Apple is still processing #" + *processing->attributes.version +
                              ". Submit will fail.");
         else
             report.push_back(
@@ -278,46 +289,30 @@ std::string MetadataController::preflightSelfHeal(
                 version + " for ASC to allow attach.");
         return joined(report, "\n");
     }
-    const auto& chosen = *valid.front();
-    const std::string number = buildNumber(chosen);
-    report.push_back("Selected build #" + number + " (" + first8(chosen.id) + ") for submission.");
-    if (!chosen.attributes.usesNonExemptEncryption) {
-        say("Pre-flight: setting compliance on build #" + number + "…");
-        try {
-            client.setBuildEncryptionExempt(chosen.id, stop);
+    const auto& chosen = *steps.build.build;
+    const std::string number = buildLabel(chosen);
+    report.push_back("Selected build #" + number + " (" + shortId(chosen.id) + ") for submission.");
+    switch (steps.compliance->kind) {
+        case ComplianceStep::Kind::declared:
             report.push_back("✓ Set usesNonExemptEncryption=false on build #" + number + ".");
-        } catch (...) {
-            report.push_back("✗ Could not PATCH compliance: " + errorText(std::current_exception(), ""));
-        }
-    } else {
-        report.push_back("✓ Build #" + number + " already has compliance declared.");
-    }
-    say("Pre-flight: attaching build #" + number + " to v" + version + "…");
-    try {
-        client.attachBuildToAppStoreVersion(context.versionId, chosen.id, stop);
-        report.push_back("✓ Attached build #" + number + " to AppStoreVersion v" + version + ".");
-    } catch (...) {
-        report.push_back("✗ Could not attach build: " + errorText(std::current_exception(), ""));
-    }
-    say("Pre-flight: waiting for ASC propagation…");
-    bool propagated = false;
-    for (const double wait : {3.0, 5.0, 7.0, 10.0, 15.0}) {
-        sleeper.sleep(wait, stop);
-        try {
-            const auto recent = client.getRecentBuilds(appStoreId, platformRaw, version, 5, stop);
-            propagated = std::any_of(recent.begin(), recent.end(), [&](const auto& build) {
-                return build.id == chosen.id && build.attributes.usesNonExemptEncryption.has_value();
-            });
-        } catch (...) {
-            logger.notice("Verify-poll iteration failed: " + errorText(std::current_exception(), "") +
-                          " — keeping poll loop alive.");
-        }
-        if (propagated) {
-            report.push_back("✓ Verify: compliance flag propagated.");
             break;
-        }
+        case ComplianceStep::Kind::failed:
+            report.push_back("✗ Could not PATCH compliance: " +
+                             errorDescription(steps.compliance->error, ""));
+            break;
+        case ComplianceStep::Kind::alreadyDeclared:
+        case ComplianceStep::Kind::leftToUser:
+            report.push_back("✓ Build #" + number + " already has compliance declared.");
+            break;
     }
-    if (!propagated)
+    // App Store Connect's duplicate answer is reported as it came.
+    if (steps.attach->kind == AttachStep::Kind::attached)
+        report.push_back("✓ Attached build #" + number + " to AppStoreVersion v" + version + ".");
+    else
+        report.push_back("✗ Could not attach build: " + errorDescription(steps.attach->error, ""));
+    if (*steps.propagated)
+        report.push_back("✓ Verify: compliance flag propagated.");
+    else
         report.push_back(
             "⚠️ Verify: compliance flag still nil after 40s of polling. ASC may eventually catch up; "
             "if Submit fails, retry in a minute.");
@@ -332,7 +327,7 @@ bool MetadataController::submitForReview(std::function<void(SubmitForReviewOutco
         if (done)
             done({false, std::nullopt, std::nullopt, message, false, ""});
     };
-    if (stopped_ || isBusy() || operation_->isRunning()) {
+    if (stopped_ || isBusy()) {
         if (done)
             done({false, std::nullopt, std::nullopt, anotherOperationIsRunning, false, ""});
         return false;
@@ -354,16 +349,9 @@ bool MetadataController::submitForReview(std::function<void(SubmitForReviewOutco
     const std::string ns = nameSpace();
     const std::string source = sourceLocale();
     const Logger logger = logger_;
-    const QPointer<MetadataController> self(this);
-    const QPointer<QObject> receiver(this);
     operation_->start<SubmitForReviewOutcome>(
-        [=](std::stop_token stop, const ProgressFunction&) {
-            const auto report = [&](int completed, const std::string& text) {
-                BackgroundOperation::deliverTo(receiver, [self, completed, text] {
-                    if (self)
-                        self->setStatus(OperationStatus::pushing(completed, 4, text));
-                });
-            };
+        [=](std::stop_token stop, const ProgressFunction& progress) {
+            const auto report = [&](int completed, const std::string& text) { progress(completed, 4, text); };
             SubmitForReviewOutcome outcome;
             bool preflightRan = false;
             try {
@@ -372,27 +360,29 @@ bool MetadataController::submitForReview(std::function<void(SubmitForReviewOutco
                     *client, context, appStoreId, source, *sleeper, logger,
                     [&](const std::string& text) { report(0, text); }, stop);
                 preflightRan = true;
-                const std::string platform(rawValue(context.platform));
-                std::string submissionId;
-                if (const auto draft = client->getDraftReviewSubmission(appStoreId, platform, stop)) {
-                    submissionId = draft->id;
-                    outcome.reusedExistingDraft = true;
-                    report(2, "Reusing existing draft " + first8(submissionId));
-                } else {
-                    submissionId = client->createReviewSubmission(appStoreId, platform, stop).id;
-                    report(2, "Created submission " + first8(submissionId));
-                }
-                report(3, "Attaching version v" + context.versionString + "…");
-                try {
-                    client->addReviewSubmissionItem(submissionId, context.versionId, stop);
-                } catch (const std::exception& error) {
-                    if (!MetadataStore::isDuplicateAttributeError(error))
-                        throw;
-                    logger.notice("Version v" + context.versionString + " already attached to submission " +
-                                  submissionId + "; continuing to submit.");
-                }
-                report(4, "Submitting to Apple…");
-                client->submitReviewSubmission(submissionId, stop);
+                ReviewSubmissionSteps steps;
+                const SystemClock clock;
+                ReviewSubmissionService(*client, clock, *sleeper)
+                    .submit(
+                        submissionPlan(context, appStoreId, logger), steps,
+                        [&](ReviewSubmissionService::Stage stage, const ReviewSubmissionSteps& sofar) {
+                            using Stage = ReviewSubmissionService::Stage;
+                            if (stage == Stage::addingItem) {
+                                const auto& draft = *sofar.draft;
+                                report(2, (draft.reused ? "Reusing existing draft " : "Created submission ") +
+                                              shortId(draft.submissionId));
+                                report(3, "Attaching version v" + context.versionString + "…");
+                            } else if (stage == Stage::submitting) {
+                                if (*sofar.itemAlreadyAdded)
+                                    logger.notice("Version v" + context.versionString +
+                                                  " already attached to submission " +
+                                                  sofar.draft->submissionId + "; continuing to submit.");
+                                report(4, "Submitting to Apple…");
+                            }
+                        },
+                        stop);
+                const std::string submissionId = steps.draft->submissionId;
+                outcome.reusedExistingDraft = steps.draft->reused;
                 outcome.success = true;
                 outcome.reviewSubmissionId = submissionId;
                 outcome.stateAfter = "WAITING_FOR_REVIEW";
@@ -400,7 +390,7 @@ bool MetadataController::submitForReview(std::function<void(SubmitForReviewOutco
                     (outcome.reusedExistingDraft ? "Re-used existing draft and submitted v" : "Submitted v") +
                     context.versionString + " for review.";
             } catch (...) {
-                outcome.message = errorText(std::current_exception(), "Submit failed.");
+                outcome.message = errorDescription(std::current_exception(), "Submit failed.");
                 logger.error("Submit for review failed: " + outcome.message);
                 outcome.success = false;
                 outcome.reviewSubmissionId.reset();
@@ -418,10 +408,13 @@ bool MetadataController::submitForReview(std::function<void(SubmitForReviewOutco
                 done(std::move(outcome));
         },
         [this, done](std::exception_ptr error) {
-            const auto message = errorText(error, "Submit failed.");
+            const auto message = errorDescription(error, "Submit failed.");
             setStatus(OperationStatus::failedWith(message));
             if (done)
                 done({false, std::nullopt, std::nullopt, message, false, ""});
+        },
+        [this](int completed, int total, const std::string& message) {
+            setStatus(OperationStatus::pushing(completed, total, message));
         });
     return true;
 }

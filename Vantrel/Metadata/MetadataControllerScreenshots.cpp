@@ -87,7 +87,7 @@ bool MetadataController::pullScreenshots(std::function<void()> done) {
         if (done)
             done();
     };
-    if (stopped_ || isBusy() || screenshotsStatus_.isBusy() || screenshotRunner_->isRunning()) {
+    if (stopped_ || isBusy() || screenshotsStatus_.isBusy()) {
         finish();
         return false;
     }
@@ -118,7 +118,7 @@ bool MetadataController::pullScreenshots(std::function<void()> done) {
     const QPointer<MetadataController> self(this);
     const QPointer<QObject> receiver(this);
     screenshotRunner_->start<Pulled>(
-        [=](std::stop_token stop, const ProgressFunction&) {
+        [=](std::stop_token stop, const ProgressFunction& progress) {
             Pulled pulled;
             try {
                 pulled.appStoreId = lookUpAppStoreId(app, clients, ns, logger, stop);
@@ -143,13 +143,7 @@ bool MetadataController::pullScreenshots(std::function<void()> done) {
                     const ScreenshotsStore store(MetadataFolder(root), context);
                     auto result = store.pull(
                         *client, *pulled.appStoreId, 400,
-                        [self, receiver, badge](const std::string& text) {
-                            const std::string message = badge + " · " + text;
-                            BackgroundOperation::deliverTo(receiver, [self, message] {
-                                if (self)
-                                    self->setScreenshotsStatus(OperationStatus::pulling(message));
-                            });
-                        },
+                        [&progress, badge](const std::string& text) { progress(0, 0, badge + " · " + text); },
                         stop);
                     pulled.screenshots += result.summary.totalScreenshots;
                     pulled.sets += result.summary.totalSets;
@@ -158,7 +152,7 @@ bool MetadataController::pullScreenshots(std::function<void()> done) {
                     pulled.catalogs.emplace(context.id(), std::move(result.catalog));
                 }
             } catch (...) {
-                pulled.error = errorText(std::current_exception(), "Screenshot pull failed.");
+                pulled.error = errorDescription(std::current_exception(), "Screenshot pull failed.");
                 logger.error("Screenshot pull failed: " + *pulled.error);
             }
             return pulled;
@@ -188,9 +182,13 @@ bool MetadataController::pullScreenshots(std::function<void()> done) {
                 done();
         },
         [this, done](std::exception_ptr error) {
-            setScreenshotsStatus(OperationStatus::failedWith(errorText(error, "Screenshot pull failed.")));
+            setScreenshotsStatus(
+                OperationStatus::failedWith(errorDescription(error, "Screenshot pull failed.")));
             if (done)
                 done();
+        },
+        [this](int completed, int total, const std::string& message) {
+            setScreenshotsStatus(OperationStatus::pulling(message, completed, total));
         });
     return true;
 }
@@ -217,7 +215,7 @@ bool MetadataController::pushScreenshots(const std::vector<ScreenshotSetEdit>& e
         if (done)
             done(std::nullopt);
     };
-    if (stopped_ || isBusy() || screenshotsStatus_.isBusy() || screenshotRunner_->isRunning()) {
+    if (stopped_ || isBusy() || screenshotsStatus_.isBusy()) {
         finish();
         return false;
     }
@@ -256,23 +254,16 @@ bool MetadataController::pushScreenshots(const std::vector<ScreenshotSetEdit>& e
     const auto clients = services_.ascClients;
     const std::string ns = nameSpace();
     const std::optional<fs::path> root = resolvedFolderURL_;
-    const QPointer<MetadataController> self(this);
-    const QPointer<QObject> receiver(this);
     screenshotRunner_->start<Pushed>(
-        [=](std::stop_token stop, const ProgressFunction&) {
+        [=](std::stop_token stop, const ProgressFunction& progress) {
             const auto client = clients(ns);
             Pushed pushed;
             pushed.summary = ScreenshotPusher(context, appStoreId)
                                  .applyEdits(
                                      kept, *client,
-                                     [self, receiver](const ScreenshotPusher::PushProgress& progress) {
-                                         const auto status = OperationStatus::pushing(
-                                             static_cast<int>(progress.completed),
-                                             static_cast<int>(progress.total), progress.stage);
-                                         BackgroundOperation::deliverTo(receiver, [self, status] {
-                                             if (self)
-                                                 self->setScreenshotsStatus(status);
-                                         });
+                                     [&progress](const ScreenshotPusher::PushProgress& step) {
+                                         progress(static_cast<int>(step.completed),
+                                                  static_cast<int>(step.total), step.stage);
                                      },
                                      stop);
             if (root) {
@@ -300,11 +291,14 @@ bool MetadataController::pushScreenshots(const std::vector<ScreenshotSetEdit>& e
                 done(std::move(pushed.summary));
         },
         [this, done](std::exception_ptr error) {
-            const auto message = errorText(error, "Push failed.");
+            const auto message = errorDescription(error, "Push failed.");
             logger_.error("Screenshot apply-edits failed: " + message);
             setScreenshotsStatus(OperationStatus::failedWith(message));
             if (done)
                 done(std::nullopt);
+        },
+        [this](int completed, int total, const std::string& message) {
+            setScreenshotsStatus(OperationStatus::pushing(completed, total, message));
         });
     return true;
 }

@@ -15,8 +15,8 @@ std::vector<PendingChange> MetadataPushReview::pending() const {
     return controller_.pending();
 }
 
-MetadataStatus MetadataPushReview::status() const {
-    return statusOf(controller_.operationStatus());
+const OperationStatus& MetadataPushReview::status() const {
+    return controller_.status();
 }
 
 std::optional<PlatformContext> MetadataPushReview::selectedContext() const {
@@ -29,33 +29,6 @@ QString MetadataPushReview::appDisplayName() const {
 
 void MetadataPushReview::push(const std::vector<PendingChange>& changes) {
     controller_.push(changes);
-}
-
-MetadataStatus MetadataPushReview::statusOf(const MetadataController::OperationStatus& status) {
-    using From = MetadataController::OperationStatus::Kind;
-    using To = MetadataStatus::Kind;
-    To kind = To::idle;
-    switch (status.kind) {
-        case From::idle:
-            kind = To::idle;
-            break;
-        case From::pulling:
-            kind = To::pulling;
-            break;
-        case From::translating:
-            kind = To::translating;
-            break;
-        case From::pushing:
-            kind = To::pushing;
-            break;
-        case From::completed:
-            kind = To::completed;
-            break;
-        case From::failed:
-            kind = To::failed;
-            break;
-    }
-    return {kind, status.completed, status.total, QString::fromStdString(status.message)};
 }
 
 }  // namespace vantrel::app

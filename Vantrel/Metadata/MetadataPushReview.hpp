@@ -18,12 +18,10 @@ public:
     explicit MetadataPushReview(MetadataController& controller, QObject* parent = nullptr);
 
     std::vector<PendingChange> pending() const override;
-    MetadataStatus status() const override;
+    const OperationStatus& status() const override;
     std::optional<PlatformContext> selectedContext() const override;
     QString appDisplayName() const override;
     void push(const std::vector<PendingChange>& changes) override;
-
-    static MetadataStatus statusOf(const MetadataController::OperationStatus& status);
 
 private:
     MetadataController& controller_;

@@ -20,24 +20,9 @@
 
 #include "Core/Metadata/PendingChange.hpp"
 #include "Core/Stores/PlatformContext.hpp"
+#include "Vantrel/Foundation/OperationStatus.hpp"
 
 namespace vantrel::app {
-
-// The metadata controller's status: which operation runs (with its counts and message), or how the
-// last one ended.
-struct MetadataStatus {
-    enum class Kind { idle, pulling, translating, pushing, completed, failed };
-
-    Kind kind = Kind::idle;
-    int completed = 0;  // translating, pushing
-    int total = 0;      // translating, pushing
-    QString message;
-
-    bool isBusy() const {
-        return kind == Kind::pulling || kind == Kind::translating || kind == Kind::pushing;
-    }
-    friend bool operator==(const MetadataStatus&, const MetadataStatus&) = default;
-};
 
 class PushReviewController : public QObject {
     Q_OBJECT
@@ -45,7 +30,7 @@ public:
     using QObject::QObject;
 
     virtual std::vector<PendingChange> pending() const = 0;
-    virtual MetadataStatus status() const = 0;
+    virtual const OperationStatus& status() const = 0;
     virtual std::optional<PlatformContext> selectedContext() const = 0;
     virtual QString appDisplayName() const = 0;
     virtual void push(const std::vector<PendingChange>& changes) = 0;

@@ -15,9 +15,8 @@ double StatusBannerContent::progressFraction(int completed, int total) {
     return std::clamp(static_cast<double>(completed) / static_cast<double>(total), 0.0, 1.0);
 }
 
-std::optional<StatusBannerContent> StatusBannerContent::from(
-    const MetadataController::OperationStatus& status) {
-    using Kind = MetadataController::OperationStatus::Kind;
+std::optional<StatusBannerContent> StatusBannerContent::from(const OperationStatus& status) {
+    using Kind = OperationStatus::Kind;
     StatusBannerContent content;
     const QString message = QString::fromStdString(status.message);
     switch (status.kind) {

@@ -12,7 +12,7 @@
 
 #include <QString>
 
-#include "Vantrel/Metadata/MetadataController.hpp"
+#include "Vantrel/Foundation/OperationStatus.hpp"
 
 namespace vantrel::app {
 
@@ -32,7 +32,7 @@ struct StatusBannerContent {
     friend bool operator==(const StatusBannerContent&, const StatusBannerContent&) = default;
 
     // What the banner shows for the controller's status; none while idle.
-    static std::optional<StatusBannerContent> from(const MetadataController::OperationStatus& status);
+    static std::optional<StatusBannerContent> from(const OperationStatus& status);
     // "3/12 · message"
     static QString progressText(int completed, int total, const QString& message);
     // 0 when total is 0, else completed / total within 0...1.

@@ -5,7 +5,6 @@
 #include <QTimeZone>
 #include <QUuid>
 
-#include "Core/Client/ASCClient.hpp"
 #include "Core/Client/ASCCredentialsLoader.hpp"
 #include "Vantrel/Foundation/EventBus.hpp"
 #include "Vantrel/Foundation/NotificationNames.hpp"
@@ -40,10 +39,6 @@ ReviewStateMonitor::ReviewStateMonitor(Setup setup, QObject* parent)
       logger_(std::string(kLogSubsystem), "ReviewMonitor"),
       notifier_(*setup_.settings, *setup_.notifications, this),
       operation_(this, *setup_.pool) {
-    if (!setup_.keychain)
-        setup_.keychain.emplace(KeychainStore::defaultService);
-    if (setup_.baseURL.empty())
-        setup_.baseURL = ASCClient::defaultBaseURL();
     lastCheckAt_ = setup_.settings->dateValue(QString::fromLatin1(ReviewMonitorKeys::lastCheckAt));
     connect(setup_.notifications, &DesktopNotifications::activated, this,
             &ReviewStateMonitor::openFromNotification);
@@ -133,12 +128,11 @@ void ReviewStateMonitor::checkNext() {
         return;
     }
     const auto& target = targets_[nextTarget_];
-    const std::string nameSpace = "app-" + QString::fromStdString(target.id).toLower().toStdString();
+    const std::string nameSpace = ASCCredentialsLoader::appNameSpace(target.id);
     operation_.start<Versions>(
-        [keychain = *setup_.keychain, http = setup_.http, baseURL = setup_.baseURL, nameSpace,
-         appStoreId = target.appStoreId](std::stop_token stop, const ProgressFunction&) {
-            const ASCClient client = ASCCredentialsLoader(keychain).loadClient(nameSpace, http, baseURL);
-            return client.getRecentAppStoreVersions(appStoreId, stop);
+        [clients = setup_.clients, nameSpace, appStoreId = target.appStoreId](std::stop_token stop,
+                                                                              const ProgressFunction&) {
+            return clients(nameSpace)->getRecentAppStoreVersions(appStoreId, stop);
         },
         [this](Versions versions) {
             const auto live = makeContexts(versions);

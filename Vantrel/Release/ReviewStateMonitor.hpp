@@ -1,12 +1,12 @@
 // Vantrel/Release/ReviewStateMonitor.hpp
 //
 // The application's one background watcher of App Review. A check reads the apps from the data store,
-// then, one app after the other, loads the app's App Store Connect client (namespace "app-<id>",
-// falling back to the global key) and lists its recent App Store versions on a worker; back on the
-// GUI thread it makes the platform contexts, compares them with the stored ones and stores them
-// (ReviewTransitions). After the last app it sets lastError (the first failure) and lastCheckAt
-// (also kept under "ReviewMonitor.lastCheckAt"), posts "Vantrel.metadataContextsPersisted" (source
-// "monitor", changedAppIDs the QUuids of the check's changes, possibly none) and hands the changes to
+// then, one app after the other, loads the app's App Store Connect client (the app's namespace,
+// falling back to the global key, through the application's one client factory) and lists its recent App
+// Store versions on a worker; back on the GUI thread it makes the platform contexts, compares them with the
+// stored ones and stores them (ReviewTransitions). After the last app it sets lastError (the first failure)
+// and lastCheckAt (also kept under "ReviewMonitor.lastCheckAt"), posts "Vantrel.metadataContextsPersisted"
+// (source "monitor", changedAppIDs the QUuids of the check's changes, possibly none) and hands the changes to
 // the ReviewNotifier; the check ends once that has answered. A check with no app that has an App
 // Store ID ends at once and leaves everything as it was. Failures are per app: logged, the first
 // one kept, the app's stored contexts left as they were.
@@ -30,11 +30,11 @@
 #include <string>
 #include <vector>
 
-#include "Core/Client/HTTPClient.hpp"
 #include "Core/Foundation/Log.hpp"
 #include "Core/Foundation/Time.hpp"
 #include "Core/Stores/CoreStore.hpp"
 #include "Core/Stores/KeychainStore.hpp"
+#include "Vantrel/Foundation/ASCClientFactory.hpp"
 #include "Vantrel/Foundation/AppSettings.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
 #include "Vantrel/Foundation/DesktopNotifications.hpp"
@@ -53,9 +53,7 @@ public:
         AppSettings* settings = nullptr;
         Scheduler* scheduler = nullptr;
         DesktopNotifications* notifications = nullptr;
-        std::optional<KeychainStore> keychain;  // none: the default service
-        std::shared_ptr<const HTTPClient> http;
-        std::string baseURL;  // empty: App Store Connect
+        StoredKeyClients clients;  // the application's one factory over the keyring
         TaskPool* pool = &WorkerPool::shared();
         const Clock* clock = nullptr;  // none: the system clock
         std::function<void()> openMainWindow;

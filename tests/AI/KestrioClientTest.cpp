@@ -55,7 +55,7 @@ protected:
     KestrioClient client(int maxRetries = 3, std::string url = "https://proxy.example") {
         return KestrioClient(
             std::move(url), "com.dravesk.vantrel", http, maxRetries,
-            [](int attempt) { return 10.0 * attempt; }, sleeper, clock);
+            [](std::int64_t attempt) { return Seconds(10.0 * attempt); }, sleeper, clock);
     }
 
     JSON sentBody(std::size_t index = 0) { return JSON::parse(http->requests().at(index).body); }
@@ -330,7 +330,7 @@ TEST_P(KestrioSettingsTest, NothingIsSentWithoutUsableSettings) {
     ScopedEnvironment secret("VANTREL_AI_PROXY_SECRET", c.secret);
     auto http = std::make_shared<ScriptedHTTPClient>(std::vector<ScriptedExchange>{{200, kOK, {}, {}}});
     ClaudeClient client(
-        "", c.url.value_or(ClaudeClient::defaultBaseURL()), http, 3, [](int) { return 0.0; },
+        "", c.url.value_or(ClaudeClient::defaultBaseURL()), http, 3, [](std::int64_t) { return Seconds(0); },
         std::make_shared<RecordingSleeper>());
     EXPECT_EQ(claudeErrorOf([&] { client.send(simpleRequest()); }), ClaudeError::notConfigured(c.message));
     EXPECT_TRUE(http->requests().empty());
@@ -360,7 +360,7 @@ TEST(ClaudeClientTest, ForwardsToAProxyClientOfTheFixedConfiguration) {
     EXPECT_EQ(client.inner().http(), http);
     EXPECT_EQ(ClaudeClient::defaultModel, KestrioConfig::defaultModel);
     for (int attempt : {0, 1, 2, 3}) {
-        const double delay = ClaudeClient::defaultBackoff(attempt);
+        const double delay = ClaudeClient::defaultBackoff(attempt).count();
         const double base = attempt <= 1 ? 1.0 : attempt == 2 ? 2.0 : 4.0;
         EXPECT_GE(delay, base);
         EXPECT_LT(delay, base + 0.5);

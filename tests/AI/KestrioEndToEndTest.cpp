@@ -22,8 +22,9 @@ protected:
     StandInAIService service{kSecret};
     ScopedEnvironment secret{"VANTREL_AI_PROXY_SECRET", kSecret};
     std::shared_ptr<RecordingSleeper> sleeper = std::make_shared<RecordingSleeper>();
-    ClaudeClient client{"", service.baseURL(),        CurlHTTPClient::shared(),
-                        3,  [](int) { return 0.25; }, sleeper};
+    ClaudeClient client{
+        "",     service.baseURL(), CurlHTTPClient::shared(), 3, [](std::int64_t) { return Seconds(0.25); },
+        sleeper};
 
     static ClaudeRequest request() {
         return ClaudeRequest{"openai/gpt-4.1-mini", 64,
@@ -69,7 +70,12 @@ TEST_F(KestrioEndToEndTest, WrongSecretIsUnauthorized) {
 TEST_F(KestrioEndToEndTest, StaleClockIsUnauthorized) {
     auto stale =
         std::make_shared<testing::ManualClock>(std::chrono::system_clock::now() - std::chrono::hours(1));
-    ClaudeClient late{"",   service.baseURL(), CurlHTTPClient::shared(), 3, [](int) { return 0.0; }, sleeper,
+    ClaudeClient late{"",
+                      service.baseURL(),
+                      CurlHTTPClient::shared(),
+                      3,
+                      [](std::int64_t) { return Seconds(0); },
+                      sleeper,
                       stale};
     service.reply("never");
     try {
@@ -102,8 +108,9 @@ TEST_F(KestrioEndToEndTest, ServiceFailuresBecomeTheirErrors) {
 }
 
 TEST_F(KestrioEndToEndTest, UnreachableProxyIsANetworkError) {
-    ClaudeClient nowhere{"", "http://127.0.0.1:1",    CurlHTTPClient::shared(),
-                         3,  [](int) { return 0.0; }, sleeper};
+    ClaudeClient nowhere{
+        "",     "http://127.0.0.1:1", CurlHTTPClient::shared(), 3, [](std::int64_t) { return Seconds(0); },
+        sleeper};
     try {
         nowhere.send(request());
         FAIL() << "expected a network error";

@@ -299,7 +299,7 @@ TEST(TranslationEndToEndTest, TranslatesAFieldThroughTheStandInService) {
     testing::ScopedEnvironment secret("VANTREL_AI_PROXY_SECRET", "e2e-secret");
     testing::TemporaryFolder temp;
     auto client = std::make_shared<ClaudeClient>(
-        "", service.baseURL(), CurlHTTPClient::shared(), 3, [](int) { return 0.0; },
+        "", service.baseURL(), CurlHTTPClient::shared(), 3, [](std::int64_t) { return Seconds(0); },
         std::make_shared<testing::RecordingSleeper>());
     auto cache =
         std::make_shared<TranslationCache>(std::make_shared<CoreStore>(temp.path() / "store.sqlite"));

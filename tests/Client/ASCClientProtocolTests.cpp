@@ -54,7 +54,7 @@ TEST(ASCClientProtocolTest, EditableVersionWithoutPlatformAsksForIOS) {
 TEST(ASCClientProtocolTest, FakeLogsCallsAndAnswersEmptyWithoutAScript) {
     FakeASCClient fake;
     EXPECT_TRUE(fake.getApps(std::nullopt, 3).empty());
-    fake.updateAppInfoLocalization("loc", "", std::nullopt);
+    fake.updateAppInfoLocalization("loc", {.name = ""});
     fake.enqueueFailure("deleteAppScreenshot", ASCError::httpStatus(409, std::nullopt));
     EXPECT_THROW(fake.deleteAppScreenshot("s1"), ASCError);
     EXPECT_NO_THROW(fake.deleteAppScreenshot("s1"));

@@ -38,9 +38,10 @@ public:
               },
               [] { return TimePoint{} + 1000000s; })),
           client_(
-              "https://asc.test", http_, tokens_, maxRetries, [](std::int64_t n) { return n + 0.25; },
-              [this](double seconds, std::stop_token) {
-                  sleeps_.push_back(seconds);
+              "https://asc.test", http_, tokens_, maxRetries,
+              [](std::int64_t n) { return Seconds(n + 0.25); },
+              [this](Seconds wait, std::stop_token) {
+                  sleeps_.push_back(wait.count());
                   if (failSleep_)
                       throw OperationCancelled{};
               }) {}
@@ -465,7 +466,7 @@ TEST(DefaultsTest, BackoffDoublesWithJitterBelowHalfASecond) {
                                                                  {2, 2},  {3, 4}, {4, 8}};
     for (const auto& [attempt, floor] : floors) {
         for (int i = 0; i < 200; ++i) {
-            const double value = ASCClient::defaultBackoff(attempt);
+            const double value = ASCClient::defaultBackoff(attempt).count();
             EXPECT_GE(value, floor) << attempt;
             EXPECT_LT(value, floor + 0.5) << attempt;
         }
@@ -473,11 +474,11 @@ TEST(DefaultsTest, BackoffDoublesWithJitterBelowHalfASecond) {
 }
 
 TEST(DefaultsTest, SleepEndsAtOnceForNegativeWaitsAndRequestedStops) {
-    EXPECT_NO_THROW(ASCClient::defaultSleep(-5, {}));
-    EXPECT_NO_THROW(ASCClient::defaultSleep(std::nan(""), {}));
+    EXPECT_NO_THROW(ASCClient::defaultSleep(Seconds(-5), {}));
+    EXPECT_NO_THROW(ASCClient::defaultSleep(Seconds(std::nan("")), {}));
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_THROW(ASCClient::defaultSleep(60, stop.get_token()), OperationCancelled);
+    EXPECT_THROW(ASCClient::defaultSleep(Seconds(60), stop.get_token()), OperationCancelled);
 }
 
 }  // namespace

@@ -118,5 +118,13 @@ TEST_F(CredentialsLoaderTest, LoadedClientSignsWithTheStoredKey) {
     EXPECT_EQ(testing::checkASCToken(token, sharedKey(), {"KEYID", "ISSUER"}), "");
 }
 
+TEST(CredentialsNameSpaceTest, AnAppsKeyLivesUnderItsIdInLowerCase) {
+    // Ids come upper-cased from some writers; one spelling keeps the app's key findable by all.
+    EXPECT_EQ(ASCCredentialsLoader::appNameSpace("5A1B0C2D-0000-4000-8000-00000000ABCD"),
+              "app-5a1b0c2d-0000-4000-8000-00000000abcd");
+    EXPECT_EQ(ASCCredentialsLoader::appNameSpace("5a1b0c2d-0000-4000-8000-00000000abcd"),
+              "app-5a1b0c2d-0000-4000-8000-00000000abcd");
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -30,7 +30,8 @@ public:
               },
               [] { return TimePoint{} + 5000000s; })),
           client_(
-              kBase, http_, tokens_, 0, [](std::int64_t) { return 0.0; }, [](double, std::stop_token) {}) {}
+              kBase, http_, tokens_, 0, [](std::int64_t) { return Seconds(0); },
+              [](Seconds, std::stop_token) {}) {}
 
     void answer(int status, std::string body, HTTPHeaders headers = {}) {
         http_->setScript({ScriptedExchange{status, std::move(body), std::move(headers), {}}});
@@ -153,18 +154,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "GET", "/v1/appInfos/info/appInfoLocalizations", Q{{"limit", "200"}}, std::nullopt},
         WireCase{"patch_keywords_only",
                  [](const ASCClient& c) {
-                     c.updateAppStoreVersionLocalization("loc", none, "k1,k2", none, none, none, none);
+                     c.updateAppStoreVersionLocalization("loc", {.keywords = "k1,k2"});
                  },
                  "", "PATCH", "/v1/appStoreVersionLocalizations/loc", {},
                  JSON{{"data",
                        {{"type", "appStoreVersionLocalizations"}, {"id", "loc"}, {"attributes", {{"keywords", "k1,k2"}}}}}}},
         WireCase{"patch_empty_name_is_a_value",
-                 [](const ASCClient& c) { c.updateAppInfoLocalization("l/1", "", none); }, "", "PATCH",
+                 [](const ASCClient& c) { c.updateAppInfoLocalization("l/1", {.name = ""}); }, "", "PATCH",
                  "/v1/appInfoLocalizations/l%2F1", {},
                  JSON{{"data", {{"type", "appInfoLocalizations"}, {"id", "l/1"}, {"attributes", {{"name", ""}}}}}}},
         WireCase{"create_version_localization",
                  [](const ASCClient& c) {
-                     c.createAppStoreVersionLocalization("ver", "de-DE", "Text", none, none, none, none, "https://m");
+                     c.createAppStoreVersionLocalization(
+                         "ver", {.locale = "de-DE", .description = "Text", .marketingUrl = "https://m"});
                  },
                  resource("appStoreVersionLocalizations", {{"locale", "de-DE"}}), "POST",
                  "/v1/appStoreVersionLocalizations", {},
@@ -173,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {"attributes", {{"locale", "de-DE"}, {"description", "Text"}, {"marketingUrl", "https://m"}}},
                         {"relationships", {{"appStoreVersion", linked("appStoreVersions", "ver")}}}}}}},
         WireCase{"create_app_info_localization_locale_only",
-                 [](const ASCClient& c) { c.createAppInfoLocalization("info", "fr-FR", none, none, none, none, none); },
+                 [](const ASCClient& c) { c.createAppInfoLocalization("info", {.locale = "fr-FR"}); },
                  resource("appInfoLocalizations", {{"locale", "fr-FR"}}), "POST", "/v1/appInfoLocalizations", {},
                  JSON{{"data",
                        {{"type", "appInfoLocalizations"},
@@ -512,7 +514,8 @@ INSTANTIATE_TEST_SUITE_P(
                         {"id", "info"},
                         {"relationships", {{"secondaryCategory", linked("appCategories", " ")}}}}}}},
         WireCase{"privacy_choices_only",
-                 [](const ASCClient& c) { c.updateAppInfoLocalizationPrivacy("l", none, "https://c", none); },
+                 [](const ASCClient&
+                        c) { c.updateAppInfoLocalizationPrivacy("l", {.privacyChoicesUrl = "https://c"}); },
                  "",
                  "PATCH",
                  "/v1/appInfoLocalizations/l",
@@ -626,9 +629,9 @@ TEST(EndpointReadTest, EditableAppInfoPrefersAnEditableStateThenTheFirst) {
 
 TEST(EndpointReadTest, PatchesWithNothingToChangeSendNothing) {
     EndpointFixture fixture;
-    fixture.client_.updateAppStoreVersionLocalization("loc", none, none, none, none, none, none);
-    fixture.client_.updateAppInfoLocalization("loc", none, none);
-    fixture.client_.updateAppInfoLocalizationPrivacy("loc", none, none, none);
+    fixture.client_.updateAppStoreVersionLocalization("loc", {});
+    fixture.client_.updateAppInfoLocalization("loc", {});
+    fixture.client_.updateAppInfoLocalizationPrivacy("loc", {});
     EXPECT_TRUE(fixture.requests().empty());
     EXPECT_EQ(fixture.mints_, 0) << "no token is fetched either";
 }
@@ -638,13 +641,12 @@ TEST(EndpointReadTest, CreateReturnsTheResourceTheServerMade) {
     fixture.answer(
         201, R"({"data":{"id":"loc-9","type":"appStoreVersionLocalizations","attributes":{"locale":"it"}},
                             "links":{"self":"x"}})");
-    const auto created =
-        fixture.client_.createAppStoreVersionLocalization("v", "it", none, none, none, none, none, none);
+    const auto created = fixture.client_.createAppStoreVersionLocalization("v", {.locale = "it"});
     EXPECT_EQ(created.id, "loc-9");
     EXPECT_EQ(created.attributes.locale, "it");
     fixture.answer(201, R"({"data":{"id":"loc-9","type":"appStoreVersionLocalizations","attributes":{}}})");
     try {
-        fixture.client_.createAppStoreVersionLocalization("v", "it", none, none, none, none, none, none);
+        fixture.client_.createAppStoreVersionLocalization("v", {.locale = "it"});
         FAIL();
     } catch (const ASCError& error) {
         EXPECT_EQ(error.kind(), ASCError::Kind::decodingFailed);
@@ -669,11 +671,8 @@ TEST(EndpointReadTest, AnEmptyIdIsRefusedBeforeAnyTokenOrRequest) {
     // Each would otherwise address a whole collection ("DELETE .../v1/appScreenshots/") or filter nothing.
     const std::vector<std::function<void(const ASCClient&)>> calls = {
         [](const ASCClient& c) { c.deleteAppScreenshot(""); },
-        [](const ASCClient& c) {
-            c.updateAppStoreVersionLocalization("", "d", std::nullopt, std::nullopt, std::nullopt,
-                                                std::nullopt, std::nullopt);
-        },
-        [](const ASCClient& c) { c.updateAppInfoLocalization("", "n", std::nullopt); },
+        [](const ASCClient& c) { c.updateAppStoreVersionLocalization("", {.description = "d"}); },
+        [](const ASCClient& c) { c.updateAppInfoLocalization("", {.name = "n"}); },
         [](const ASCClient& c) { c.getAppScreenshots(""); },
         [](const ASCClient& c) { c.getRecentBuilds("", std::nullopt, std::nullopt, 5); },
         [](const ASCClient& c) { c.getAppStoreReviewDetail(""); },
@@ -696,7 +695,7 @@ TEST(EndpointReadTest, LocalFailuresAndStopsReachTheCallerAsTheClientsOwnErrors)
     EndpointFixture fixture;
     // A text that cannot travel in a JSON body.
     try {
-        fixture.client_.updateAppInfoLocalization("loc", std::string("\xFF"), std::nullopt);
+        fixture.client_.updateAppInfoLocalization("loc", {.name = std::string("\xFF")});
         FAIL();
     } catch (const ASCError& error) {
         EXPECT_EQ(error.kind(), ASCError::Kind::networkFailure);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,20 @@ TEST(ASCErrorJSONTest, EnvelopeNeedsItsErrorList) {
                             R"({"errors":["x"]})", R"([])"}) {
         EXPECT_THROW(decodeEnvelope(bad), JSONDecodeError) << bad;
     }
+}
+
+TEST(ASCErrorDuplicateTest, RecognisesOnlyApiErrorsWithADuplicateCode) {
+    const APIError noCode;
+    const APIError duplicate{"409", "ENTITY_ERROR.ATTRIBUTE.INVALID.DUPLICATE", "", std::nullopt};
+    EXPECT_TRUE(ASCError::apiErrors({noCode, duplicate}).isDuplicate());
+    EXPECT_FALSE(ASCError::apiErrors({noCode}).isDuplicate());
+    EXPECT_FALSE(
+        ASCError::apiErrors({{"409", "entity_error.invalid.duplicate", "", std::nullopt}}).isDuplicate());
+    EXPECT_FALSE(ASCError::httpStatus(409, "INVALID.DUPLICATE").isDuplicate());
+
+    EXPECT_TRUE(ASCError::isDuplicate(std::make_exception_ptr(ASCError::apiErrors({duplicate}))));
+    EXPECT_FALSE(ASCError::isDuplicate(std::make_exception_ptr(std::runtime_error("INVALID.DUPLICATE"))));
+    EXPECT_FALSE(ASCError::isDuplicate(std::exception_ptr()));
 }
 
 TEST(ASCErrorJSONTest, APIErrorWritesOnlyPresentMembers) {

@@ -94,7 +94,7 @@ TEST_F(StandInTest, RunsOutOfRetriesWithTheLastAnswer) {
     }
     server_.serve("PATCH", "/v1/appInfoLocalizations/l", StandInASC::serverError(502));
     try {
-        client_.updateAppInfoLocalization("l", "Name", std::nullopt);
+        client_.updateAppInfoLocalization("l", {.name = "Name"});
         FAIL();
     } catch (const ASCError& error) {
         EXPECT_EQ(error, ASCError::httpStatus(502, "<html>Service Unavailable</html>"));
@@ -113,8 +113,7 @@ TEST_F(StandInTest, UnknownPathsAndRefusalsArriveAsErrorLists) {
     server_.serve("PATCH", "/v1/appStoreVersionLocalizations/l",
                   StandInASC::errorDocument(409, "ENTITY_STATE_INVALID", "Version is in review"));
     try {
-        client_.updateAppStoreVersionLocalization("l", "d", std::nullopt, std::nullopt, std::nullopt,
-                                                  std::nullopt, std::nullopt);
+        client_.updateAppStoreVersionLocalization("l", {.description = "d"});
         FAIL();
     } catch (const ASCError& error) {
         EXPECT_EQ(error.errors().at(0).code, "ENTITY_STATE_INVALID");
@@ -123,9 +122,8 @@ TEST_F(StandInTest, UnknownPathsAndRefusalsArriveAsErrorLists) {
 
 TEST_F(StandInTest, CreatesALocalizationFromTheServersAnswer) {
     server_.serveFixture("POST", "/v1/appStoreVersionLocalizations", "createdVersionLocalization.json", 201);
-    const auto created =
-        client_.createAppStoreVersionLocalization("ver-1", "de-DE", "Notizen am Strand", std::nullopt,
-                                                  std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+    const auto created = client_.createAppStoreVersionLocalization(
+        "ver-1", {.locale = "de-DE", .description = "Notizen am Strand"});
     EXPECT_EQ(created.id, "loc-de");
     EXPECT_FALSE(created.attributes.keywords);
     const auto sent = server_.requests().at(0);

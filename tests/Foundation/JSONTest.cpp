@@ -192,6 +192,14 @@ TEST(JSONWriterTest, SlashesCanBeWrittenPlain) {
     EXPECT_EQ(compactJSON(JSON{{"scope", {"GET /v1/apps"}}}, false), R"({"scope":["GET /v1/apps"]})");
 }
 
+TEST(JSONWriterTest, WritesOneStringAsTheWritersDo) {
+    EXPECT_EQ(jsonString("a\tb\nc\rd\"e\\f/g\x01h\x7f\xc3\xa9", false),
+              "\"a\\tb\\nc\\rd\\\"e\\\\f/g\\u0001h\x7f\xc3\xa9\"");
+    EXPECT_EQ(jsonString("GET /v1"), R"("GET \/v1")");
+    EXPECT_EQ(jsonString(""), R"("")");
+    EXPECT_THROW(jsonString("k\xFF"), JSONEncodeError);
+}
+
 TEST(JSONWriterTest, RefusesWhatItCannotEncode) {
     for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                        -std::numeric_limits<double>::infinity()}) {

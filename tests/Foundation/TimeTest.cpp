@@ -76,8 +76,8 @@ TEST(RealSleeperTest, ReturnsFalseWhenStopped) {
     const RealSleeper sleeper;
     std::stop_source stopped;
     stopped.request_stop();
-    EXPECT_FALSE(sleeper.sleep(3600, stopped.get_token()));
-    EXPECT_FALSE(sleeper.sleep(0, stopped.get_token()));
+    EXPECT_FALSE(sleeper.sleep(Seconds(3600), stopped.get_token()));
+    EXPECT_FALSE(sleeper.sleep(Seconds(0), stopped.get_token()));
 
     // A stop from another thread ends a long sleep.
     std::stop_source source;
@@ -85,17 +85,17 @@ TEST(RealSleeperTest, ReturnsFalseWhenStopped) {
         std::this_thread::sleep_for(milliseconds(20));
         source.request_stop();
     });
-    EXPECT_FALSE(sleeper.sleep(3600, source.get_token()));
+    EXPECT_FALSE(sleeper.sleep(Seconds(3600), source.get_token()));
     stopper.join();
 }
 
 TEST(RealSleeperTest, ReturnsTrueWhenTheTimeRunsOut) {
     const RealSleeper sleeper;
     std::stop_source source;
-    EXPECT_TRUE(sleeper.sleep(0.001, source.get_token()));
-    EXPECT_TRUE(sleeper.sleep(0, source.get_token()));
-    EXPECT_TRUE(sleeper.sleep(-5, source.get_token()));
-    EXPECT_TRUE(sleeper.sleep(std::numeric_limits<double>::quiet_NaN(), std::stop_token()));
+    EXPECT_TRUE(sleeper.sleep(Seconds(0.001), source.get_token()));
+    EXPECT_TRUE(sleeper.sleep(Seconds(0), source.get_token()));
+    EXPECT_TRUE(sleeper.sleep(Seconds(-5), source.get_token()));
+    EXPECT_TRUE(sleeper.sleep(Seconds(std::numeric_limits<double>::quiet_NaN()), std::stop_token()));
 }
 
 }  // namespace

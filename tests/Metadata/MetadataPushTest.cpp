@@ -408,15 +408,5 @@ TEST_F(MetadataPushTest, FailingListingThrowsWithoutOutcomes) {
     EXPECT_EQ(client.callCount("createAppStoreVersionLocalization"), 0u);
 }
 
-TEST(MetadataStoreDuplicateTest, RecognisesOnlyApiErrorsWithADuplicateCode) {
-    ASCError::APIError noCode;
-    EXPECT_TRUE(MetadataStore::isDuplicateAttributeError(ASCError::apiErrors(
-        {noCode, *apiError("ENTITY_ERROR.ATTRIBUTE.INVALID.DUPLICATE", "").errors().begin()})));
-    EXPECT_FALSE(MetadataStore::isDuplicateAttributeError(ASCError::apiErrors({noCode})));
-    EXPECT_FALSE(MetadataStore::isDuplicateAttributeError(apiError("entity_error.invalid.duplicate", "")));
-    EXPECT_FALSE(MetadataStore::isDuplicateAttributeError(ASCError::httpStatus(409, "INVALID.DUPLICATE")));
-    EXPECT_FALSE(MetadataStore::isDuplicateAttributeError(std::runtime_error("INVALID.DUPLICATE")));
-}
-
 }  // namespace
 }  // namespace vantrel

@@ -202,7 +202,7 @@ TEST(SalesReportServiceOfflineTest, WithoutANetworkEveryDayFailsWithTheClientsTe
         "http://127.0.0.1:9", std::make_shared<CurlHTTPClient>(),
         std::make_shared<ASCTokenProvider>(
             ASCAuth(StandInASC::keyID, StandInASC::issuerID, keySource.privateKeyPEM())),
-        0, [](std::int64_t) { return 0.0; }, [](double, std::stop_token) {});
+        0, [](std::int64_t) { return Seconds(0); }, [](Seconds, std::stop_token) {});
     const auto results =
         SalesReportService(client).fetchDailyRange("1", pacific("2024-03-01"), pacific("2024-03-02"));
     ASSERT_EQ(results.size(), 2u);

@@ -111,52 +111,40 @@ std::vector<ASCResource<AppInfoLocalizationAttributes>> FakeASCClient::getAppInf
         "getAppInfoLocalizations", {{"appInfoId", argument(appInfoId)}});
 }
 
-void FakeASCClient::updateAppStoreVersionLocalization(
-    const std::string& id, const OptionalText& description, const OptionalText& keywords,
-    const OptionalText& promotionalText, const OptionalText& whatsNew, const OptionalText& supportUrl,
-    const OptionalText& marketingUrl, std::stop_token) const {
-    perform("updateAppStoreVersionLocalization", {{"id", argument(id)},
-                                                  {"description", argument(description)},
-                                                  {"keywords", argument(keywords)},
-                                                  {"promotionalText", argument(promotionalText)},
-                                                  {"whatsNew", argument(whatsNew)},
-                                                  {"supportUrl", argument(supportUrl)},
-                                                  {"marketingUrl", argument(marketingUrl)}});
+void FakeASCClient::updateAppStoreVersionLocalization(const std::string& id,
+                                                      const VersionLocalizationPatchAttributes& a,
+                                                      std::stop_token) const {
+    JSON arguments = versionTexts(a);
+    arguments["id"] = id;
+    perform("updateAppStoreVersionLocalization", std::move(arguments));
 }
 
-void FakeASCClient::updateAppInfoLocalization(const std::string& id, const OptionalText& name,
-                                              const OptionalText& subtitle, std::stop_token) const {
+void FakeASCClient::updateAppInfoLocalization(const std::string& id,
+                                              const AppInfoLocalizationPatchAttributes& a,
+                                              std::stop_token) const {
     perform("updateAppInfoLocalization",
-            {{"id", argument(id)}, {"name", argument(name)}, {"subtitle", argument(subtitle)}});
+            {{"id", argument(id)}, {"name", argument(a.name)}, {"subtitle", argument(a.subtitle)}});
 }
 
 ASCResource<AppStoreVersionLocalizationAttributes> FakeASCClient::createAppStoreVersionLocalization(
-    const std::string& versionId, const std::string& locale, const OptionalText& description,
-    const OptionalText& keywords, const OptionalText& promotionalText, const OptionalText& whatsNew,
-    const OptionalText& supportUrl, const OptionalText& marketingUrl, std::stop_token) const {
-    return answer<ASCResource<AppStoreVersionLocalizationAttributes>>(
-        "createAppStoreVersionLocalization", {{"versionId", argument(versionId)},
-                                              {"locale", argument(locale)},
-                                              {"description", argument(description)},
-                                              {"keywords", argument(keywords)},
-                                              {"promotionalText", argument(promotionalText)},
-                                              {"whatsNew", argument(whatsNew)},
-                                              {"supportUrl", argument(supportUrl)},
-                                              {"marketingUrl", argument(marketingUrl)}});
+    const std::string& versionId, const VersionLocalizationCreateAttributes& a, std::stop_token) const {
+    JSON arguments = versionTexts(a);
+    arguments["versionId"] = versionId;
+    arguments["locale"] = a.locale;
+    return answer<ASCResource<AppStoreVersionLocalizationAttributes>>("createAppStoreVersionLocalization",
+                                                                      std::move(arguments));
 }
 
 ASCResource<AppInfoLocalizationAttributes> FakeASCClient::createAppInfoLocalization(
-    const std::string& appInfoId, const std::string& locale, const OptionalText& name,
-    const OptionalText& subtitle, const OptionalText& privacyPolicyUrl, const OptionalText& privacyChoicesUrl,
-    const OptionalText& privacyPolicyText, std::stop_token) const {
+    const std::string& appInfoId, const AppInfoLocalizationCreateAttributes& a, std::stop_token) const {
     return answer<ASCResource<AppInfoLocalizationAttributes>>(
         "createAppInfoLocalization", {{"appInfoId", argument(appInfoId)},
-                                      {"locale", argument(locale)},
-                                      {"name", argument(name)},
-                                      {"subtitle", argument(subtitle)},
-                                      {"privacyPolicyUrl", argument(privacyPolicyUrl)},
-                                      {"privacyChoicesUrl", argument(privacyChoicesUrl)},
-                                      {"privacyPolicyText", argument(privacyPolicyText)}});
+                                      {"locale", argument(a.locale)},
+                                      {"name", argument(a.name)},
+                                      {"subtitle", argument(a.subtitle)},
+                                      {"privacyPolicyUrl", argument(a.privacyPolicyUrl)},
+                                      {"privacyChoicesUrl", argument(a.privacyChoicesUrl)},
+                                      {"privacyPolicyText", argument(a.privacyPolicyText)}});
 }
 
 std::vector<ASCResource<AppScreenshotSetAttributes>> FakeASCClient::getAppScreenshotSets(
@@ -352,14 +340,12 @@ void FakeASCClient::updateAppInfoCategories(const std::string& appInfoId,
 }
 
 void FakeASCClient::updateAppInfoLocalizationPrivacy(const std::string& id,
-                                                     const OptionalText& privacyPolicyUrl,
-                                                     const OptionalText& privacyChoicesUrl,
-                                                     const OptionalText& privacyPolicyText,
+                                                     const AppInfoLocalizationPrivacyPatchAttributes& a,
                                                      std::stop_token) const {
     perform("updateAppInfoLocalizationPrivacy", {{"id", argument(id)},
-                                                 {"privacyPolicyUrl", argument(privacyPolicyUrl)},
-                                                 {"privacyChoicesUrl", argument(privacyChoicesUrl)},
-                                                 {"privacyPolicyText", argument(privacyPolicyText)}});
+                                                 {"privacyPolicyUrl", argument(a.privacyPolicyUrl)},
+                                                 {"privacyChoicesUrl", argument(a.privacyChoicesUrl)},
+                                                 {"privacyPolicyText", argument(a.privacyPolicyText)}});
 }
 
 std::vector<ASCResource<InAppPurchaseAttributes>> FakeASCClient::getInAppPurchases(const std::string& appId,

@@ -81,22 +81,17 @@ public:
         const std::string& appId, std::stop_token stop = {}) const override;
     std::vector<ASCResource<AppInfoLocalizationAttributes>> getAppInfoLocalizations(
         const std::string& appInfoId, std::stop_token stop = {}) const override;
-    void updateAppStoreVersionLocalization(const std::string& id, const OptionalText& description,
-                                           const OptionalText& keywords, const OptionalText& promotionalText,
-                                           const OptionalText& whatsNew, const OptionalText& supportUrl,
-                                           const OptionalText& marketingUrl,
+    void updateAppStoreVersionLocalization(const std::string& id,
+                                           const VersionLocalizationPatchAttributes& attributes,
                                            std::stop_token stop = {}) const override;
-    void updateAppInfoLocalization(const std::string& id, const OptionalText& name,
-                                   const OptionalText& subtitle, std::stop_token stop = {}) const override;
+    void updateAppInfoLocalization(const std::string& id,
+                                   const AppInfoLocalizationPatchAttributes& attributes,
+                                   std::stop_token stop = {}) const override;
     ASCResource<AppStoreVersionLocalizationAttributes> createAppStoreVersionLocalization(
-        const std::string& versionId, const std::string& locale, const OptionalText& description,
-        const OptionalText& keywords, const OptionalText& promotionalText, const OptionalText& whatsNew,
-        const OptionalText& supportUrl, const OptionalText& marketingUrl,
+        const std::string& versionId, const VersionLocalizationCreateAttributes& attributes,
         std::stop_token stop = {}) const override;
     ASCResource<AppInfoLocalizationAttributes> createAppInfoLocalization(
-        const std::string& appInfoId, const std::string& locale, const OptionalText& name,
-        const OptionalText& subtitle, const OptionalText& privacyPolicyUrl,
-        const OptionalText& privacyChoicesUrl, const OptionalText& privacyPolicyText,
+        const std::string& appInfoId, const AppInfoLocalizationCreateAttributes& attributes,
         std::stop_token stop = {}) const override;
 
     // Screenshot sets and screenshots.
@@ -179,9 +174,8 @@ public:
     void updateAppInfoCategories(const std::string& appInfoId, const OptionalText& primaryCategoryId,
                                  const OptionalText& secondaryCategoryId,
                                  std::stop_token stop = {}) const override;
-    void updateAppInfoLocalizationPrivacy(const std::string& id, const OptionalText& privacyPolicyUrl,
-                                          const OptionalText& privacyChoicesUrl,
-                                          const OptionalText& privacyPolicyText,
+    void updateAppInfoLocalizationPrivacy(const std::string& id,
+                                          const AppInfoLocalizationPrivacyPatchAttributes& attributes,
                                           std::stop_token stop = {}) const override;
     std::vector<ASCResource<InAppPurchaseAttributes>> getInAppPurchases(
         const std::string& appId, std::int64_t limit, std::stop_token stop = {}) const override;
@@ -268,6 +262,14 @@ private:
     template <class T>
     static JSON argument(const std::optional<T>& value) {
         return value ? argument(*value) : JSON();
+    }
+    // The six texts of a version localization's update or create, by their names.
+    template <class Attributes>
+    static JSON versionTexts(const Attributes& a) {
+        return JSON{
+            {"description", argument(a.description)},         {"keywords", argument(a.keywords)},
+            {"promotionalText", argument(a.promotionalText)}, {"whatsNew", argument(a.whatsNew)},
+            {"supportUrl", argument(a.supportUrl)},           {"marketingUrl", argument(a.marketingUrl)}};
     }
 
     mutable std::mutex lock_;

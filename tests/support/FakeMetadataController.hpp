@@ -69,7 +69,7 @@ public:
     }
     bool isWaiting(const std::string& name) const { return waiting_.count(name) != 0; }
 
-    app::OperationStatus status() const override { return statusValue; }
+    const app::OperationStatus& status() const override { return statusValue; }
     const MetadataSnapshot& snapshot() const override { return snapshotValue; }
     const std::vector<PendingChange>& pending() const override { return pendingValue; }
     const std::optional<PullSummary>& lastSummary() const override { return lastSummaryValue; }

@@ -16,7 +16,7 @@ namespace vantrel::testing {
 class FakePushReviewController final : public app::PushReviewController {
 public:
     std::vector<PendingChange> pending() const override { return pending_; }
-    app::MetadataStatus status() const override { return status_; }
+    const app::OperationStatus& status() const override { return status_; }
     std::optional<PlatformContext> selectedContext() const override { return context_; }
     QString appDisplayName() const override { return name_; }
     void push(const std::vector<PendingChange>& changes) override { pushes.push_back(changes); }
@@ -27,7 +27,7 @@ public:
         pending_ = std::move(pending);
         Q_EMIT pendingChanged();
     }
-    void setStatus(app::MetadataStatus status) {
+    void setStatus(app::OperationStatus status) {
         if (status == status_)
             return;
         status_ = std::move(status);
@@ -43,7 +43,7 @@ public:
 
 private:
     std::vector<PendingChange> pending_;
-    app::MetadataStatus status_;
+    app::OperationStatus status_;
     std::optional<PlatformContext> context_;
     QString name_ = QStringLiteral("Notes");
 };

@@ -2,10 +2,10 @@
 
 namespace vantrel::testing {
 
-bool RecordingSleeper::sleep(double seconds, std::stop_token stop) const {
+bool RecordingSleeper::sleep(Seconds wait, std::stop_token stop) const {
     std::lock_guard guard(lock_);
     const std::size_t index = delays_.size();
-    delays_.push_back(seconds);
+    delays_.push_back(wait.count());
     if (stopAt_ && *stopAt_ == index)
         return false;
     return !stop.stop_requested();

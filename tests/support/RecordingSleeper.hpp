@@ -16,8 +16,9 @@ namespace vantrel::testing {
 
 class RecordingSleeper final : public Sleeper {
 public:
-    bool sleep(double seconds, std::stop_token stop) const override;
+    bool sleep(Seconds wait, std::stop_token stop) const override;
 
+    // The waits asked for, in seconds.
     std::vector<double> delays() const;
     // The call with this index (0-based) returns false, as a stopped wait does.
     void stopAtCall(std::size_t index);

@@ -98,10 +98,10 @@ ASCClient StandInASC::makeClient(ASCAuth auth, std::int64_t maxRetries) const {
     auto* lock = &state_->lock;
     return ASCClient(
         baseURL(), std::make_shared<CurlHTTPClient>(), tokens, maxRetries,
-        [](std::int64_t attempt) { return 0.5 * static_cast<double>(attempt); },
-        [sleeps, lock](double seconds, std::stop_token) {
+        [](std::int64_t attempt) { return Seconds(0.5 * static_cast<double>(attempt)); },
+        [sleeps, lock](Seconds wait, std::stop_token) {
             std::lock_guard guard(*lock);
-            sleeps->push_back(seconds);
+            sleeps->push_back(wait.count());
         });
 }
 

@@ -51,9 +51,9 @@ void MetadataTab::followState() {
 }
 
 void MetadataTab::followStatus() {
-    const auto& status = controller_.operationStatus();
+    const auto& status = controller_.status();
     banner_->setContent(StatusBannerContent::from(status));
-    const bool pulling = status.kind == MetadataController::OperationStatus::Kind::pulling;
+    const bool pulling = status.kind == OperationStatus::Kind::pulling;
     matrix_->refresh(pulling, QString::fromStdString(status.message), controller_.pullDisabledReason());
 }
 

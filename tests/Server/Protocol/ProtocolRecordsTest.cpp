@@ -121,10 +121,7 @@ TEST(InitializeTest, ReplyBytesAreFixedAndNegotiateTheVersion) {
     EXPECT_EQ(MCPServer::negotiatedVersion(std::nullopt), "2025-11-25");
 }
 
-TEST(InitializeTest, EscapesTextAndEncodesIds) {
-    EXPECT_EQ(MCPServer::escapeJSONString("a\tb\nc\rd\"e\\f/g\x01h\x7f\xc3\xa9"),
-              "a\\tb\\nc\\rd\\\"e\\\\f/g\\u0001h\x7f\xc3\xa9");
-    EXPECT_EQ(MCPServer::escapeJSONString(""), "");
+TEST(InitializeTest, EncodesIds) {
     EXPECT_EQ(MCPServer::encodeIDAsJSON(JSONValue(JSON(3))), "3");
     EXPECT_EQ(MCPServer::encodeIDAsJSON(JSONValue(JSON(7.5))), "7.5");
     EXPECT_EQ(MCPServer::encodeIDAsJSON(JSONValue(JSON("x\"y"))), "\"x\\\"y\"");

@@ -45,11 +45,11 @@ ASCError duplicate() {
 class ClockSleeper final : public Sleeper {
 public:
     explicit ClockSleeper(std::shared_ptr<testing::ManualClock> clock) : clock_(std::move(clock)) {}
-    bool sleep(double seconds, std::stop_token) const override {
+    bool sleep(Seconds wait, std::stop_token) const override {
         if (stopAt_ && pauses_ == *stopAt_)
             source_.request_stop();
         ++pauses_;
-        clock_->advance(seconds);
+        clock_->advance(wait.count());
         return !source_.stop_requested();
     }
     mutable std::size_t pauses_ = 0;

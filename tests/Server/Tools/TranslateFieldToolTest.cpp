@@ -481,7 +481,7 @@ protected:
 
     ToolRegistry registry() {
         auto claude = std::make_shared<ClaudeClient>(
-            "", ai_.baseURL(), CurlHTTPClient::shared(), 3, [](int) { return 0.0; },
+            "", ai_.baseURL(), CurlHTTPClient::shared(), 3, [](std::int64_t) { return Seconds(0); },
             std::make_shared<vantrel::testing::RecordingSleeper>());
         return testing::standInRegistry(asc_, [claude] {
             return AIClientAndModel{claude, std::string(KestrioConfig::defaultModel)};

@@ -143,10 +143,10 @@ TEST(AppDetailRulesTest, PillNamesTheStateOrLiveAndNext) {
 
 TEST(AppDetailRulesTest, StatusLineShowsProgressAndOutcome) {
     EXPECT_EQ(statusLine(OperationStatus::idle()), "");
-    EXPECT_EQ(statusLine(OperationStatus::busy(0.25, "Pulling de-DE")), "Pulling de-DE (25%)");
-    EXPECT_EQ(statusLine(OperationStatus::busy(std::nullopt, "Pulling")), "Pulling");
-    EXPECT_EQ(statusLine(OperationStatus::completed("Pulled 3 locales")), "Pulled 3 locales");
-    EXPECT_EQ(statusLine(OperationStatus::failed("Pull failed")), "Failed: Pull failed");
+    EXPECT_EQ(statusLine(OperationStatus::pulling("Pulling de-DE", 1, 4)), "Pulling de-DE (25%)");
+    EXPECT_EQ(statusLine(OperationStatus::pulling("Pulling")), "Pulling");
+    EXPECT_EQ(statusLine(OperationStatus::completedWith("Pulled 3 locales")), "Pulled 3 locales");
+    EXPECT_EQ(statusLine(OperationStatus::failedWith("Pull failed")), "Failed: Pull failed");
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ TEST_F(AppDetailViewModelTest, StartUpWaitsForTheInitialLoadThenRunsEachStepAfte
 }
 
 TEST_F(AppDetailViewModelTest, StartUpWhileAPullRunsSkipsOnlyThePersistedContexts) {
-    controller->statusValue = OperationStatus::busy(0.5, "Pulling…");
+    controller->statusValue = OperationStatus::pulling("Pulling…", 1, 2);
     model->appeared();
     controller->finish("ensureIconIfMissing");
     EXPECT_FALSE(controller->called("loadPersistedContexts"));
@@ -156,7 +156,7 @@ TEST_F(AppDetailViewModelTest, ContextsPersistedByTheMonitorReloadThisAppOnly) {
     for (const auto& c : cases) {
         controller->calls.clear();
         controller->statusValue =
-            c.busy ? OperationStatus::busy(std::nullopt, "Translating…") : OperationStatus::idle();
+            c.busy ? OperationStatus::translating(0, 0, "Translating…") : OperationStatus::idle();
         post(NotificationNames::metadataContextsPersisted, c.userInfo);
         EXPECT_EQ(controller->calls, c.expected) << c.what;
     }
@@ -220,13 +220,13 @@ TEST_F(AppDetailViewModelTest, MenuCommandsDoNothingWhileTheirGuardFails) {
 }
 
 TEST_F(AppDetailViewModelTest, PullAsksBeforeReplacingUnpushedEditsAndWaitsWhileBusy) {
-    controller->statusValue = OperationStatus::busy(std::nullopt, "Pushing…");
+    controller->statusValue = OperationStatus::pushing(0, 0, "Pushing…");
     EXPECT_FALSE(model->pullEnabled());
     EXPECT_EQ(model->pullToolTip(), "Another operation is running.");
     model->pressPull();
     EXPECT_FALSE(controller->called("pull"));
 
-    controller->statusValue = OperationStatus::completed("Pushed");
+    controller->statusValue = OperationStatus::completedWith("Pushed");
     EXPECT_TRUE(model->pullEnabled());
     EXPECT_EQ(model->pullToolTip(), "Pull metadata from App Store Connect (Ctrl+R)");
     controller->pendingValue = {change("en-US"), change("de-DE")};
@@ -364,9 +364,9 @@ TEST_F(AppDetailViewModelTest, TheHintIsRefreshedOnlyWhenItsFingerprintChanges) 
     model->appeared();
     QSignalSpy hints(model.get(), &AppDetailViewModel::sidebarHintRefreshed);
 
-    controller->statusValue = OperationStatus::busy(std::nullopt, "Pulling…");
+    controller->statusValue = OperationStatus::pulling("Pulling…");
     controller->announce();
-    controller->statusValue = OperationStatus::completed("Pulled");
+    controller->statusValue = OperationStatus::completedWith("Pulled");
     controller->announce();
     EXPECT_EQ(hints.count(), 0) << "a status change refreshed the hint";
 

@@ -57,16 +57,16 @@ TEST(BackgroundOperationTest, HandsTheErrorOverWithItsText) {
 TEST(BackgroundOperationTest, CoalescesProgressAndDropsWhatIsLeftWhenTheResultArrives) {
     ManualTaskPool pool;
     Controller controller(pool);
-    std::vector<QString> seen;
+    std::vector<std::string> seen;
     bool done = false;
     controller.runner.start<int>(
         [](std::stop_token, const ProgressFunction& progress) {
             for (int step = 1; step <= 500; ++step)
-                progress(step / 500.0, QString::number(step));
+                progress(step, 500, std::to_string(step));
             return 0;
         },
         [&](int) { done = true; }, [](std::exception_ptr) {},
-        [&](std::optional<double>, const QString& message) { seen.push_back(message); });
+        [&](int, int, const std::string& message) { seen.push_back(message); });
     pool.runAll();  // all 500 updates at once, then the result
     ASSERT_TRUE(processUntil([&] { return done; }));
     EXPECT_LE(seen.size(), 1u) << "progress was not coalesced, or arrived after the result";
@@ -75,19 +75,21 @@ TEST(BackgroundOperationTest, CoalescesProgressAndDropsWhatIsLeftWhenTheResultAr
 TEST(BackgroundOperationTest, ProgressReachesTheOwnerWhileTheCallRuns) {
     Controller controller;
     std::atomic<bool> release{false};
-    std::vector<QString> seen;
+    std::vector<std::string> seen;
     bool done = false;
     controller.runner.start<int>(
         [&release](std::stop_token, const ProgressFunction& progress) {
-            progress(0.5, QStringLiteral("Halfway"));
+            progress(1, 2, "Halfway");
             while (!release)
                 QThread::msleep(1);
             return 0;
         },
         [&](int) { done = true; }, [](std::exception_ptr) {},
-        [&](std::optional<double>, const QString& message) { seen.push_back(message); });
+        [&](int done, int total, const std::string& message) {
+            seen.push_back(std::to_string(done) + "/" + std::to_string(total) + " " + message);
+        });
     ASSERT_TRUE(processUntil([&] { return !seen.empty(); }));
-    EXPECT_EQ(seen, std::vector<QString>{"Halfway"});
+    EXPECT_EQ(seen, std::vector<std::string>{"1/2 Halfway"});
     release = true;
     ASSERT_TRUE(processUntil([&] { return done; }));
 }

@@ -11,7 +11,7 @@ namespace vantrel::app {
 namespace {
 
 using vantrel::testing::FakePushReviewController;
-using Kind = MetadataStatus::Kind;
+using Kind = OperationStatus::Kind;
 
 PendingChange change(const std::string& locale, FieldType field, std::string local,
                      std::string remote = "old") {
@@ -115,7 +115,7 @@ TEST_F(DiffViewModelTest, PushSendsTheSelectionInPendingOrderAndBusyDisablesTheF
     EXPECT_EQ(ids(controller_.pushes[0]),
               (std::vector<std::string>{"de-DE/name", "en-US/keywords", "en-US/subtitle"}));
 
-    controller_.setStatus({Kind::pushing, 1, 3, QStringLiteral("de-DE · name")});
+    controller_.setStatus({Kind::pushing, 1, 3, "de-DE · name"});
     EXPECT_FALSE(model.canPush());
     EXPECT_FALSE(model.canClose());
     const auto line = model.statusLine();
@@ -128,7 +128,7 @@ TEST_F(DiffViewModelTest, PushSendsTheSelectionInPendingOrderAndBusyDisablesTheF
 }
 
 TEST_F(DiffViewModelTest, PushingWithTotalZeroShowsAnEmptyBar) {
-    controller_.setStatus({Kind::pushing, 0, 0, QStringLiteral("Resolving ASC IDs…")});
+    controller_.setStatus({Kind::pushing, 0, 0, "Resolving ASC IDs…"});
     DiffViewModel model(controller_);
     EXPECT_DOUBLE_EQ(model.statusLine().fraction, 0);
 }
@@ -139,11 +139,11 @@ TEST_F(DiffViewModelTest, PartialFailureKeepsTheFailedChangesTickedAndShowsTheMe
     model.shown();
     QSignalSpy closes(&model, &DiffViewModel::closeRequested);
     model.push();
-    controller_.setStatus({Kind::pushing, 0, 2, QStringLiteral("Resolving ASC IDs…")});
+    controller_.setStatus({Kind::pushing, 0, 2, "Resolving ASC IDs…"});
     // de-DE/name went through; en-US/subtitle failed and stays pending.
     controller_.setPending({change("en-US", FieldType::keywords, tooLong),
                             change("en-US", FieldType::subtitle, "Write it down")});
-    controller_.setStatus({Kind::failed, 0, 0, QStringLiteral("Pushed 1 · 1 failed.\nFirst error: 409")});
+    controller_.setStatus({Kind::failed, 0, 0, "Pushed 1 · 1 failed.\nFirst error: 409"});
     EXPECT_EQ(model.selection(), (std::set<std::string>{"en-US/subtitle"}));
     const auto line = model.statusLine();
     EXPECT_EQ(line.kind, DiffViewModel::StatusLine::Kind::dangerNotice);
@@ -152,7 +152,7 @@ TEST_F(DiffViewModelTest, PartialFailureKeepsTheFailedChangesTickedAndShowsTheMe
 }
 
 TEST_F(DiffViewModelTest, ClosesOnlyOnALaterCompletedStatusWithNothingPending) {
-    controller_.setStatus({Kind::completed, 0, 0, QStringLiteral("Pulled.")});
+    controller_.setStatus({Kind::completed, 0, 0, "Pulled."});
     controller_.setPending({change("de-DE", FieldType::name, "a"), change("fr-FR", FieldType::name, "b")});
     DiffViewModel model(controller_);
     QSignalSpy closes(&model, &DiffViewModel::closeRequested);
@@ -161,9 +161,9 @@ TEST_F(DiffViewModelTest, ClosesOnlyOnALaterCompletedStatusWithNothingPending) {
 
     model.setSelected("fr-FR/name", false);
     model.push();
-    controller_.setStatus({Kind::pushing, 0, 1, QString()});
+    controller_.setStatus({Kind::pushing, 0, 1, ""});
     controller_.setPending({change("fr-FR", FieldType::name, "b")});
-    controller_.setStatus({Kind::completed, 0, 0, QStringLiteral("Pushed 1 field to App Store Connect.")});
+    controller_.setStatus({Kind::completed, 0, 0, "Pushed 1 field to App Store Connect."});
     EXPECT_EQ(closes.count(), 0);  // an unselected change is left
     EXPECT_EQ(model.statusLine().text,
               QStringLiteral(
@@ -172,9 +172,9 @@ TEST_F(DiffViewModelTest, ClosesOnlyOnALaterCompletedStatusWithNothingPending) {
 
     model.setSelected("fr-FR/name", true);
     model.push();
-    controller_.setStatus({Kind::pushing, 0, 1, QString()});
+    controller_.setStatus({Kind::pushing, 0, 1, ""});
     controller_.setPending({});
-    controller_.setStatus({Kind::completed, 0, 0, QStringLiteral("Pushed 1 field to App Store Connect.")});
+    controller_.setStatus({Kind::completed, 0, 0, "Pushed 1 field to App Store Connect."});
     EXPECT_EQ(closes.count(), 1);
 }
 

@@ -30,13 +30,13 @@ TEST_F(MetadataBusyTest, AManualPullDuringTheAutomaticLookupIsRefused) {
     auto controller = makeController(makeApp(""));
     controller->autoPullOncePerLaunch();
     ASSERT_TRUE(processUntil([&] { return latch.reached(); }));
-    const Status during = controller->operationStatus();
+    const Status during = controller->status();
     EXPECT_EQ(during, Status::pulling("Discovering versions on App Store Connect…"));
 
     bool refusedDone = false;
     EXPECT_FALSE(controller->pull([&] { refusedDone = true; }));
     EXPECT_TRUE(refusedDone);
-    EXPECT_EQ(controller->operationStatus(), during);
+    EXPECT_EQ(controller->status(), during);
 
     latch.open();
     ASSERT_TRUE(processUntil([&] { return !controller->isBusy(); }));
@@ -64,7 +64,7 @@ TEST_F(MetadataBusyTest, EveryOperationIsRefusedWhileBusyAndChangesNothing) {
     });
     ASSERT_TRUE(controller->pull(std::function<void()>{}));
     ASSERT_TRUE(processUntil([&] { return latch.reached(); }));
-    const Status during = controller->operationStatus();
+    const Status during = controller->status();
     const auto folderBefore = readFile(root / "ios" / "next" / "fr-FR" / "promotional_text.txt");
 
     int refusals = 0;
@@ -82,7 +82,7 @@ TEST_F(MetadataBusyTest, EveryOperationIsRefusedWhileBusyAndChangesNothing) {
                                            }));
     controller->addLocale("zz-ZZ");
     EXPECT_EQ(refusals, 4);
-    EXPECT_EQ(controller->operationStatus(), during);
+    EXPECT_EQ(controller->status(), during);
     EXPECT_FALSE(fs::exists(root / "ios" / "next" / "zz-ZZ"));
     EXPECT_EQ(readFile(root / "ios" / "next" / "fr-FR" / "promotional_text.txt"), folderBefore);
     EXPECT_FALSE(controller->canPull());
@@ -104,11 +104,11 @@ TEST_F(MetadataBusyTest, AnAutomaticPullNeverReplacesUnpushedEdits) {
 
     controller->autoPullOncePerLaunch();
     ASSERT_TRUE(processUntil([&] {
-        return controller->operationStatus().kind == Kind::completed &&
-               controller->operationStatus().message.starts_with("Automatic");
+        return controller->status().kind == Kind::completed &&
+               controller->status().message.starts_with("Automatic");
     }));
 
-    EXPECT_EQ(controller->operationStatus(),
+    EXPECT_EQ(controller->status(),
               Status::completedWith(
                   "Automatic pull skipped: 1 unpushed local edit(s). Push them, or Pull to replace them."));
     EXPECT_EQ(readFile(edited), "Mein eigener Text.");
@@ -130,7 +130,7 @@ TEST_F(MetadataBusyTest, AFailedAutomaticPullMayRunAgain) {
     auto controller = makeController(makeApp());
 
     controller->autoPullOncePerLaunch();
-    ASSERT_TRUE(processUntil([&] { return controller->operationStatus().kind == Kind::failed; }));
+    ASSERT_TRUE(processUntil([&] { return controller->status().kind == Kind::failed; }));
     settle(*controller);
     EXPECT_EQ(autoPulled->count(controller->app().id), 0u);
     controller->autoPullOncePerLaunch();
@@ -153,12 +153,12 @@ TEST_F(MetadataBusyTest, AnAutomaticPullWaitsForALimiterSlotAndAManualOneDoesNot
     controller.autoPullOncePerLaunch();
     QCoreApplication::processEvents();
     EXPECT_EQ(limiter.waiting(), 1);
-    EXPECT_EQ(controller.operationStatus(), Status::idle());
+    EXPECT_EQ(controller.status(), Status::idle());
 
     held->release();
-    ASSERT_TRUE(processUntil([&] { return controller.operationStatus().kind == Kind::completed; }));
+    ASSERT_TRUE(processUntil([&] { return controller.status().kind == Kind::completed; }));
     EXPECT_EQ(limiter.running(), 0);
-    EXPECT_TRUE(controller.operationStatus().message.starts_with("Pulled 3 contexts"));
+    EXPECT_TRUE(controller.status().message.starts_with("Pulled 3 contexts"));
 }
 
 TEST_F(MetadataBusyTest, APushKeepsTheContextItStartedWithWhenTheSelectionChanges) {
@@ -190,7 +190,7 @@ TEST_F(MetadataBusyTest, APushKeepsTheContextItStartedWithWhenTheSelectionChange
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_TRUE(outcomes[0].success);
     EXPECT_EQ(fake->calls("getAppStoreVersionLocalizations").at(0).arguments["versionId"], "v1");
-    EXPECT_EQ(controller->operationStatus(), Status::completedWith("Pushed 1 field to App Store Connect."));
+    EXPECT_EQ(controller->status(), Status::completedWith("Pushed 1 field to App Store Connect."));
     const auto rows = PushHistoryEntry::forApp(*store, controller->app().id);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].versionString, "2.1");

@@ -144,10 +144,9 @@ TEST_F(MetadataFolderTest, LocalesComeFromTheSelectedContextsFolder) {
     EXPECT_EQ(addable.size(), 38u);
 
     controller->addLocale("  ");
-    EXPECT_EQ(controller->operationStatus(), Status::idle());
+    EXPECT_EQ(controller->status(), Status::idle());
     controller->addLocale(" it ");
-    EXPECT_EQ(controller->operationStatus(),
-              Status::completedWith("Added it. Run Translate Missing to fill it in."));
+    EXPECT_EQ(controller->status(), Status::completedWith("Added it. Run Translate Missing to fill it in."));
     EXPECT_TRUE(fs::exists(root / "ios" / "next" / "it" / "keywords.txt"));
     EXPECT_FALSE(fs::exists(root / "it"));
 }

@@ -16,19 +16,20 @@ TEST_F(MetadataPullTest, PullsEveryContextIntoItsFolderAndReportsTheCounts) {
     auto controller = makeController(makeApp());
     std::vector<Status> statuses;
     QObject::connect(controller.get(), &MetadataController::statusChanged,
-                     [&] { statuses.push_back(controller->operationStatus()); });
+                     [&] { statuses.push_back(controller->status()); });
 
     EXPECT_TRUE(pullAndWait(*controller));
 
     // 40 + 2 + 2 version localizations (4 fields) and 40 app-info localizations (2 fields) per context.
-    EXPECT_EQ(controller->operationStatus(),
-              Status::completedWith("Pulled 3 contexts · 40 locales · " +
-                                    std::to_string(4 * 44 + 3 * 40 * 2) + " fields"));
-    ASSERT_GE(statuses.size(), 5u);
-    EXPECT_EQ(statuses[0], Status::pulling("Discovering versions on App Store Connect…"));
-    EXPECT_EQ(statuses[1], Status::pulling("iOS · Next · v2.1…", 0, 3));
-    EXPECT_EQ(statuses[2], Status::pulling("iOS · Live · v2.0…", 1, 3));
-    EXPECT_EQ(statuses[3], Status::pulling("macOS · Live · v1.5…", 2, 3));
+    EXPECT_EQ(controller->status(), Status::completedWith("Pulled 3 contexts · 40 locales · " +
+                                                          std::to_string(4 * 44 + 3 * 40 * 2) + " fields"));
+    const auto busy = busyOnes(statuses);
+    ASSERT_GE(busy.size(), 2u);
+    EXPECT_EQ(busy[0], Status::pulling("Discovering versions on App Store Connect…"));
+    EXPECT_EQ(busy[1], Status::pulling("iOS · Next · v2.1…", 0, 3));
+    // The later contexts' progress may be coalesced into fewer updates, never reordered.
+    EXPECT_TRUE(inOrderOf({busy.begin() + 2, busy.end()}, {Status::pulling("iOS · Live · v2.0…", 1, 3),
+                                                           Status::pulling("macOS · Live · v1.5…", 2, 3)}));
 
     ASSERT_EQ(controller->availableContexts().size(), 3u);
     EXPECT_EQ(controller->availableContexts()[0].id(), "IOS-editable");
@@ -87,8 +88,8 @@ TEST_F(MetadataPullTest, AFailingSecondContextKeepsTheFirstAndStillReloads) {
 
     pullAndWait(*controller);
 
-    EXPECT_EQ(controller->operationStatus().kind, Kind::failed);
-    EXPECT_FALSE(controller->operationStatus().message.empty());
+    EXPECT_EQ(controller->status().kind, Kind::failed);
+    EXPECT_FALSE(controller->status().message.empty());
     EXPECT_EQ(readFile(root / "ios" / "next" / "en-US" / "promotional_text.txt"), "Now with folders.");
     EXPECT_FALSE(fs::exists(root / "ios" / "live" / "en-US" / "description.txt"));
     EXPECT_EQ(controller->availableContexts().size(), 3u);
@@ -106,8 +107,7 @@ TEST_F(MetadataPullTest, NoVersionsCompletesAndEmptiesTheContexts) {
 
     pullAndWait(*controller);
 
-    EXPECT_EQ(controller->operationStatus(),
-              Status::completedWith("No versions found on App Store Connect."));
+    EXPECT_EQ(controller->status(), Status::completedWith("No versions found on App Store Connect."));
     EXPECT_TRUE(controller->availableContexts().empty());
     EXPECT_FALSE(controller->selectedContext());
 }
@@ -126,7 +126,7 @@ TEST_F(MetadataPullTest, AnEmptyAppStoreIdIsHealedByBundleIdBeforeThePull) {
     EventBus::instance().storeChangedFromAnyThread("ManagedApp");
     ASSERT_TRUE(processUntil([&] { return controller->app().bundleId == "com.example.unknown"; }));
     pullAndWait(*controller);
-    EXPECT_EQ(controller->operationStatus(), Status::failedWith("App Store ID is empty."));
+    EXPECT_EQ(controller->status(), Status::failedWith("App Store ID is empty."));
 }
 
 TEST_F(MetadataPullTest, WithoutAFolderThePullFailsAtOnce) {
@@ -136,7 +136,7 @@ TEST_F(MetadataPullTest, WithoutAFolderThePullFailsAtOnce) {
     auto controller = makeController(app);
 
     EXPECT_TRUE(pullAndWait(*controller));
-    EXPECT_EQ(controller->operationStatus(), Status::failedWith("Metadata folder unavailable."));
+    EXPECT_EQ(controller->status(), Status::failedWith("Metadata folder unavailable."));
     EXPECT_EQ(clientsMade, 0);
 }
 
@@ -165,11 +165,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SummaryCase{3, 0, 0, 2, "Pulled 3 contexts · 0 locales · 0 fields · 2 warnings"}));
 
 TEST(MetadataTextsTest, ErrorTextPrefersTheAppStoreConnectDescription) {
-    EXPECT_EQ(
-        MetadataController::errorText(std::make_exception_ptr(ASCError::missingCredentials()), "Pull failed"),
-        ASCError::missingCredentials().description());
-    EXPECT_EQ(MetadataController::errorText(std::make_exception_ptr(std::runtime_error("disk full")),
-                                            "Pull failed"),
+    EXPECT_EQ(errorDescription(std::make_exception_ptr(ASCError::missingCredentials()), "Pull failed"),
+              ASCError::missingCredentials().description());
+    EXPECT_EQ(errorDescription(std::make_exception_ptr(std::runtime_error("disk full")), "Pull failed"),
               "disk full");
 }
 

@@ -36,7 +36,7 @@ TEST_F(MetadataPushTest, PushedFieldsLeavePendingAndShareOneHistoryRun) {
     const auto outcomes = pushAndWait(*controller, controller->pending());
 
     ASSERT_EQ(outcomes.size(), 3u);
-    EXPECT_EQ(controller->operationStatus(), Status::completedWith("Pushed 3 fields to App Store Connect."));
+    EXPECT_EQ(controller->status(), Status::completedWith("Pushed 3 fields to App Store Connect."));
     EXPECT_TRUE(controller->pending().empty());
     const auto rows = PushHistoryEntry::forApp(*store, controller->app().id);
     ASSERT_EQ(rows.size(), 3u);
@@ -61,14 +61,14 @@ TEST_F(MetadataPushTest, FailedFieldsStayPendingAndTheFirstErrorIsShown) {
                   StandInASC::errorDocument(409, "ENTITY_ERROR.ATTRIBUTE.INVALID", "Too long."));
     std::vector<Status> statuses;
     QObject::connect(controller.get(), &MetadataController::statusChanged,
-                     [&] { statuses.push_back(controller->operationStatus()); });
+                     [&] { statuses.push_back(controller->status()); });
 
     const auto outcomes = pushAndWait(*controller, controller->pending());
 
     ASSERT_EQ(outcomes.size(), 2u);
     const auto failed = std::find_if(outcomes.begin(), outcomes.end(), [](auto& o) { return !o.success; });
     ASSERT_NE(failed, outcomes.end());
-    EXPECT_EQ(controller->operationStatus(),
+    EXPECT_EQ(controller->status(),
               Status::failedWith("Pushed 1 · 1 failed.\nFirst error: " + failed->errorMessage.value_or("")));
     ASSERT_EQ(controller->pending().size(), 1u);
     EXPECT_EQ(controller->pending()[0].locale(), "de-DE");
@@ -84,12 +84,12 @@ TEST_F(MetadataPushTest, PushesThatCannotStartSayWhy) {
     const auto changes = controller->pending();
 
     EXPECT_TRUE(pushAndWait(*controller, {}).empty());
-    EXPECT_EQ(controller->operationStatus(), Status::completedWith("Nothing selected to push."));
+    EXPECT_EQ(controller->status(), Status::completedWith("Nothing selected to push."));
 
     controller->selectContext("IOS-live");
     EXPECT_TRUE(pushAndWait(*controller, changes).empty());
     const auto live = controller->selectedContext();
-    EXPECT_EQ(controller->operationStatus(),
+    EXPECT_EQ(controller->status(),
               Status::failedWith(live->lockReason().value_or(live->shortBadge() + " is read-only.")));
 
     auto app = *store->app(controller->app().id);
@@ -98,7 +98,7 @@ TEST_F(MetadataPushTest, PushesThatCannotStartSayWhy) {
     EventBus::instance().storeChangedFromAnyThread("ManagedApp");
     ASSERT_TRUE(processUntil([&] { return controller->app().appStoreId == " "; }));
     EXPECT_TRUE(pushAndWait(*controller, changes).empty());
-    EXPECT_EQ(controller->operationStatus(), Status::failedWith("App Store ID is empty."));
+    EXPECT_EQ(controller->status(), Status::failedWith("App Store ID is empty."));
     EXPECT_TRUE(PushHistoryEntry::forApp(*store, controller->app().id).empty());
 }
 
@@ -149,9 +149,8 @@ TEST_F(MetadataTranslateTest, TranslatesOnlyEmptyFieldsAndCountsSkippedSources) 
     // 11 empty fields: de-DE's description and both keywords are asked for, the rest have no source.
     EXPECT_EQ(claude->requests().size(), 3u);
     EXPECT_EQ(readFile(root / "ios" / "next" / "de-DE" / "description.txt"), "Ein Notizbuch für jede Idee.");
-    EXPECT_EQ(controller->operationStatus().kind, Kind::completed);
-    EXPECT_TRUE(controller->operationStatus().message.starts_with("Translated 3 · $"))
-        << controller->operationStatus().message;
+    EXPECT_EQ(controller->status().kind, Kind::completed);
+    EXPECT_TRUE(controller->status().message.starts_with("Translated 3 · $")) << controller->status().message;
     EXPECT_EQ(readFile(root / "ios" / "next" / "fr-FR" / "keywords.txt"), "carnet,idees");
 }
 
@@ -161,7 +160,7 @@ TEST_F(MetadataTranslateTest, NothingToTranslateMakesNoRequest) {
         for (const FieldType field : kAllFieldTypes)
             writeFile(MetadataFolder(root).scoped(next).fileURL(locale, field), "filled");
     translateAndWait(*controller, false);
-    EXPECT_EQ(controller->operationStatus(), Status::completedWith("Nothing to translate."));
+    EXPECT_EQ(controller->status(), Status::completedWith("Nothing to translate."));
     EXPECT_TRUE(claude->requests().empty());
 }
 
@@ -176,11 +175,11 @@ TEST_F(MetadataTranslateTest, AnUnreadableTargetIsAnErrorAndIsNeverOverwritten) 
     translateAndWait(*controller, true);
 
     EXPECT_TRUE(fs::is_directory(target));
-    EXPECT_EQ(controller->operationStatus().kind, Kind::failed);
-    EXPECT_NE(controller->operationStatus().message.find("\nFirst error: de-DE/desc: "), std::string::npos)
-        << controller->operationStatus().message;
-    EXPECT_TRUE(controller->operationStatus().message.starts_with("Translated 3 · 1 error · $"))
-        << controller->operationStatus().message;
+    EXPECT_EQ(controller->status().kind, Kind::failed);
+    EXPECT_NE(controller->status().message.find("\nFirst error: de-DE/desc: "), std::string::npos)
+        << controller->status().message;
+    EXPECT_TRUE(controller->status().message.starts_with("Translated 3 · 1 error · $"))
+        << controller->status().message;
     EXPECT_EQ(claude->requests().size(), 3u);
 }
 
@@ -189,7 +188,7 @@ TEST_F(MetadataTranslateTest, FailuresBeforeAnyWorkSayWhy) {
     fs::remove_all(root / "ios" / "next" / "de-DE");
     fs::remove_all(root / "ios" / "next" / "fr-FR");
     translateAndWait(*controller, false);
-    EXPECT_EQ(controller->operationStatus(),
+    EXPECT_EQ(controller->status(),
               Status::failedWith("No target locales found. Pull first or add a locale folder."));
 
     writeFile(root / "ios" / "next" / "de-DE" / "description.txt", "");
@@ -201,7 +200,7 @@ TEST_F(MetadataTranslateTest, FailuresBeforeAnyWorkSayWhy) {
     ASSERT_TRUE(processUntil([&] { return offline.initialLoadFinished(); }));
     translateAndWait(offline, false);
     EXPECT_EQ(
-        offline.operationStatus(),
+        offline.status(),
         Status::failedWith(ClaudeError::notConfigured("VANTREL_AI_PROXY_SECRET is not set.").description()));
 }
 
@@ -220,7 +219,7 @@ TEST_F(MetadataTranslateTest, OneFieldReloadsOnSuccessAndLeavesStatusAlone) {
     EXPECT_EQ(result->translation, "Ein Notizbuch.");
     EXPECT_EQ(controller->snapshot().cell("de-DE", FieldType::description).status,
               MetadataSnapshot::CellStatus::ok);
-    EXPECT_EQ(controller->operationStatus(), Status::idle());
+    EXPECT_EQ(controller->status(), Status::idle());
 }
 
 // MARK: - Editable build status
@@ -332,7 +331,7 @@ TEST_F(BuildStatusTest, AStoppedControllerEndsItsWorkAndStartsNoMore) {
     EXPECT_FALSE(controller->pull(std::function<void()>{}));
     settle(*controller);
     EXPECT_EQ(fake->calls().size(), calls);
-    EXPECT_EQ(controller->operationStatus(), Status::idle());
+    EXPECT_EQ(controller->status(), Status::idle());
 }
 
 TEST_F(BuildStatusTest, IconIsFetchedOnlyWhenMissing) {

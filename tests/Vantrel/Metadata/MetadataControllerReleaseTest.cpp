@@ -47,7 +47,7 @@ TEST_F(VersionBumpTest, CreatesTheVersionRefreshesAndSelectsIt) {
     EXPECT_EQ(controller->suggestedNextVersion(), "2.2.0");
     std::vector<Status> statuses;
     QObject::connect(controller.get(), &MetadataController::statusChanged,
-                     [&] { statuses.push_back(controller->operationStatus()); });
+                     [&] { statuses.push_back(controller->status()); });
 
     std::optional<MetadataController::BumpVersionOutcome> outcome;
     controller->bumpVersion(" 2.2.0\n", [&](auto result) { outcome = std::move(result); });
@@ -69,7 +69,7 @@ TEST_F(VersionBumpTest, CreatesTheVersionRefreshesAndSelectsIt) {
             "pick "
             "the "
             "Xcode project in Ship → Pick…, and the next bump will also update MARKETING_VERSION for you.");
-    EXPECT_EQ(controller->operationStatus(), Status::completedWith(outcome->message));
+    EXPECT_EQ(controller->status(), Status::completedWith(outcome->message));
 }
 
 TEST_F(VersionBumpTest, RefusalsAndAppStoreConnectErrorsCreateNothing) {
@@ -83,7 +83,7 @@ TEST_F(VersionBumpTest, RefusalsAndAppStoreConnectErrorsCreateNothing) {
     controller->bumpVersion("3.0", [&](auto result) { outcome = std::move(result); });
     EXPECT_FALSE(outcome->success);
     EXPECT_TRUE(outcome->message.starts_with("iOS already has v2.1 (")) << outcome->message;
-    EXPECT_EQ(controller->operationStatus(), Status::failedWith(outcome->message));
+    EXPECT_EQ(controller->status(), Status::failedWith(outcome->message));
     EXPECT_EQ(controller->availableContexts().size(), 3u);
 }
 
@@ -105,7 +105,7 @@ TEST_F(VersionBumpTest, AFailedCreateIsReportedWithoutARefresh) {
     EXPECT_EQ(outcome->message,
               ASCError::apiErrors({{"409", "ENTITY_ERROR", "Nope", "Not now."}}).description());
     EXPECT_EQ(fake->callCount("getRecentAppStoreVersions"), 0u);
-    EXPECT_EQ(controller->operationStatus().kind, Kind::failed);
+    EXPECT_EQ(controller->status().kind, Kind::failed);
 }
 
 TEST(MarketingVersionSyncTest, NoProjectGivesTheTipAndAMissingOneTheXcodeWarning) {
@@ -244,7 +244,7 @@ TEST_F(SubmissionTest, CreatesASubmissionAttachesTheVersionAndSubmits) {
     fake->enqueueAnswer("createReviewSubmission", created);
     std::vector<Status> statuses;
     QObject::connect(controller.get(), &MetadataController::statusChanged,
-                     [&] { statuses.push_back(controller->operationStatus()); });
+                     [&] { statuses.push_back(controller->status()); });
 
     const auto outcome = submit(*controller);
 
@@ -256,10 +256,16 @@ TEST_F(SubmissionTest, CreatesASubmissionAttachesTheVersionAndSubmits) {
     EXPECT_TRUE(outcome.selfHealReport.starts_with("✗ No iOS build")) << outcome.selfHealReport;
     EXPECT_EQ(fake->calls("createReviewSubmission")[0].arguments["appId"], "100");
     EXPECT_EQ(fake->calls("addReviewSubmissionItem")[0].arguments["appStoreVersionId"], "ver-1");
-    EXPECT_NE(
-        std::find(statuses.begin(), statuses.end(), Status::pushing(2, 4, "Created submission rs-12345")),
-        statuses.end());
-    EXPECT_EQ(controller->operationStatus(), Status::completedWith("Submitted v1.2 for review."));
+    const auto busy = busyOnes(statuses);
+    ASSERT_GE(busy.size(), 2u);
+    EXPECT_EQ(busy[0], Status::pushing(0, 4, "Pre-flight: checking build attachment…"));
+    EXPECT_EQ(busy[1], Status::pushing(0, 4, "Pre-flight: listing recent builds…"));
+    // What follows the first update may be coalesced into fewer, never reordered.
+    EXPECT_TRUE(inOrderOf(
+        {busy.begin() + 2, busy.end()},
+        {Status::pushing(2, 4, "Created submission rs-12345"),
+         Status::pushing(3, 4, "Attaching version v1.2…"), Status::pushing(4, 4, "Submitting to Apple…")}));
+    EXPECT_EQ(controller->status(), Status::completedWith("Submitted v1.2 for review."));
 }
 
 TEST_F(SubmissionTest, ADraftIsReusedAndADuplicateItemIsNoFailure) {
@@ -287,7 +293,7 @@ TEST_F(SubmissionTest, AFailureAfterThePreflightKeepsItsReport) {
     EXPECT_FALSE(outcome.reusedExistingDraft);
     EXPECT_FALSE(outcome.selfHealReport.empty());
     EXPECT_EQ(fake->callCount("submitReviewSubmission"), 0u);
-    EXPECT_EQ(controller->operationStatus(), Status::failedWith(outcome.message));
+    EXPECT_EQ(controller->status(), Status::failedWith(outcome.message));
 }
 
 TEST_F(SubmissionTest, WithoutAnIdOrAContextNothingIsAsked) {

@@ -87,7 +87,7 @@ TEST_F(ScreenshotPullTest, AChangedSelectionGoesThroughContextSelection) {
         << controller->screenshotsStatus().message;
     EXPECT_EQ(controller->selectedContext()->id(), "IOS-editable");
     EXPECT_EQ(ContextsStore(root).load()->selectedContextId, "IOS-editable");
-    EXPECT_EQ(controller->operationStatus(), Status::idle());
+    EXPECT_EQ(controller->status(), Status::idle());
     settle(*controller);
 }
 

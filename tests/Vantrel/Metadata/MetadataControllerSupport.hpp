@@ -8,10 +8,12 @@
 // Thread-safety: GUI thread only.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -34,13 +36,13 @@
 namespace vantrel::app::testing {
 
 namespace fs = std::filesystem;
-using Status = MetadataController::OperationStatus;
-using Kind = MetadataController::OperationStatus::Kind;
+using Status = OperationStatus;
+using Kind = OperationStatus::Kind;
 
 }  // namespace vantrel::app::testing
 
 namespace vantrel::app {
-inline void PrintTo(const MetadataController::OperationStatus& status, std::ostream* out) {
+inline void PrintTo(const OperationStatus& status, std::ostream* out) {
     *out << "{kind " << static_cast<int>(status.kind) << ", " << status.completed << "/" << status.total
          << ", \"" << status.message << "\"}";
 }
@@ -97,6 +99,27 @@ inline JSON threeContextWorld() {
                             {"createdDate", "2026-05-01T10:00:00Z"},
                             {"localizations", localizations("m1")}});
     return world;
+}
+
+// The busy statuses among those seen.
+inline std::vector<Status> busyOnes(const std::vector<Status>& seen) {
+    std::vector<Status> busy;
+    std::copy_if(seen.begin(), seen.end(), std::back_inserter(busy),
+                 [](const Status& s) { return s.isBusy(); });
+    return busy;
+}
+
+// Whether `seen` holds some of `expected`, in their order and nothing else: the runner coalesces
+// progress, so an update may be skipped but never reordered or invented.
+inline bool inOrderOf(const std::vector<Status>& seen, const std::vector<Status>& expected) {
+    auto next = expected.begin();
+    for (const auto& status : seen) {
+        next = std::find(next, expected.end(), status);
+        if (next == expected.end())
+            return false;
+        ++next;
+    }
+    return true;
 }
 
 inline std::string readFile(const fs::path& path) {

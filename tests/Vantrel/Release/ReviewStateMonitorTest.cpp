@@ -53,9 +53,9 @@ protected:
         setup.settings = settings_.get();
         setup.scheduler = &scheduler_;
         setup.notifications = &notifications_;
-        setup.keychain.emplace(KeychainStore::defaultService, secrets_);
-        setup.http = std::make_shared<CurlHTTPClient>();
-        setup.baseURL = asc_.baseURL();
+        setup.clients =
+            storedKeyClients(defaultASCClientFactory(std::make_shared<CurlHTTPClient>(), asc_.baseURL()),
+                             KeychainStore(KeychainStore::defaultService, secrets_));
         setup.pool = &pool_;
         setup.clock = &clock_;
         setup.openMainWindow = [this] { ++windowOpened_; };

@@ -202,7 +202,7 @@ TEST_F(AppDetailViewTest, TheStatusLineShowsThePull) {
     auto view = makeView();
     settle(*view, 1160);
     EXPECT_FALSE(view->metadataStatus()->isVisible());
-    controller->statusValue = OperationStatus::busy(0.5, "Pulling de-DE");
+    controller->statusValue = OperationStatus::pulling("Pulling de-DE", 1, 2);
     controller->announce();
     EXPECT_TRUE(view->metadataStatus()->isVisible());
     EXPECT_EQ(view->metadataStatus()->text(), "Pulling de-DE (50%)");

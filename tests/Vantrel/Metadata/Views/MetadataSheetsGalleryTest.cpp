@@ -78,11 +78,10 @@ TEST_F(MetadataSheetsGalleryTest, RendersTheReviewInEveryState) {
     DiffView view(controller);
     view.model().shown();
     save("diff-pending", view, QSize(880, 700));
-    controller.setStatus({MetadataStatus::Kind::pushing, 2, 4, QStringLiteral("en-US · keywords")});
+    controller.setStatus({OperationStatus::Kind::pushing, 2, 4, "en-US · keywords"});
     save("diff-pushing", view, QSize(880, 540));
-    controller.setStatus(
-        {MetadataStatus::Kind::failed, 0, 0,
-         QStringLiteral("Pushed 2 · 1 failed.\nFirst error: <html>Keywords are invalid.</html>")});
+    controller.setStatus({OperationStatus::Kind::failed, 0, 0,
+                          "Pushed 2 · 1 failed.\nFirst error: <html>Keywords are invalid.</html>"});
     save("diff-failed", view, QSize(880, 540));
 }
 

@@ -45,13 +45,13 @@ TEST(DiffViewTest, EscapeDoesNothingWhileTheControllerIsBusy) {
     view.pushButton()->click();
     ASSERT_EQ(alerts.asked, (std::vector<QString>{QStringLiteral("Push 1 change to App Store Connect?")}));
     ASSERT_EQ(controller.pushes.size(), 1u);
-    controller.setStatus({MetadataStatus::Kind::pushing, 0, 1, QStringLiteral("Resolving ASC IDs…")});
+    controller.setStatus({OperationStatus::Kind::pushing, 0, 1, "Resolving ASC IDs…"});
     EXPECT_FALSE(view.cancelButton()->isEnabled());
     QTest::keyClick(&view, Qt::Key_Escape);
     view.close();
     EXPECT_TRUE(view.isVisible());
 
-    controller.setStatus({MetadataStatus::Kind::failed, 0, 0, QStringLiteral("App Store ID is empty.")});
+    controller.setStatus({OperationStatus::Kind::failed, 0, 0, "App Store ID is empty."});
     QTest::keyClick(&view, Qt::Key_Escape);
     EXPECT_FALSE(view.isVisible());
     EXPECT_EQ(view.result(), QDialog::Rejected);

@@ -411,7 +411,7 @@ TEST_F(MetadataTabTest, TheStandardSheetsWorkOnTheController) {
 }
 
 TEST(StatusBannerContentTest, EachStatusItsBanner) {
-    using S = MetadataController::OperationStatus;
+    using S = OperationStatus;
     EXPECT_EQ(StatusBannerContent::from(S::idle()), std::nullopt);
     const auto pulling = StatusBannerContent::from(S::pulling("Pulling iOS 2.1…", 1, 3));
     EXPECT_EQ(pulling->text, "1/3 · Pulling iOS 2.1…");

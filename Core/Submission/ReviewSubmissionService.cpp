@@ -1,0 +1,105 @@
+#include "Core/Submission/ReviewSubmissionService.hpp"
+
+#include <algorithm>
+
+#include "Core/Client/ASCError.hpp"
+
+namespace vantrel {
+
+namespace {
+
+void tell(const ReviewSubmissionService::Observer& observer, ReviewSubmissionService::Stage stage,
+          const ReviewSubmissionSteps& steps) {
+    if (observer)
+        observer(stage, steps);
+}
+
+}  // namespace
+
+ReviewSubmissionService::ReviewSubmissionService(const ASCClientProtocol& client, const Clock& clock,
+                                                 const Sleeper& sleeper)
+    : steps_(client, clock, sleeper) {}
+
+ReviewSubmissionSteps ReviewSubmissionService::prepare(const ReviewSubmissionPlan& plan,
+                                                       const Observer& observer, std::stop_token stop) const {
+    ReviewSubmissionSteps steps;
+    tell(observer, Stage::choosingBuild, steps);
+    steps.build = steps_.chooseBuild({plan.appId, plan.platform, plan.versionString, 20, plan.buildNumber},
+                                     plan.wait, stop);
+    if (!steps.build.build)
+        return steps;
+    const auto& build = *steps.build.build;
+
+    if (!build.attributes.usesNonExemptEncryption && plan.declareCompliance)
+        tell(observer, Stage::declaringCompliance, steps);
+    steps.compliance = steps_.declareCompliance(build, plan.declareCompliance, stop);
+
+    tell(observer, Stage::attachingBuild, steps);
+    steps.attach = attach(plan, build, stop);
+
+    if (!plan.propagationPolls.empty()) {
+        tell(observer, Stage::awaitingPropagation, steps);
+        steps.propagated = awaitPropagation(plan, build, stop);
+    }
+    return steps;
+}
+
+void ReviewSubmissionService::submit(const ReviewSubmissionPlan& plan, ReviewSubmissionSteps& steps,
+                                     const Observer& observer, std::stop_token stop) const {
+    const ASCClientProtocol& client = steps_.client();
+    tell(observer, Stage::openingDraft, steps);
+    if (const auto draft = client.getDraftReviewSubmission(plan.appId, plan.platform, stop))
+        steps.draft = DraftStep{draft->id, true};
+    else
+        steps.draft = DraftStep{client.createReviewSubmission(plan.appId, plan.platform, stop).id, false};
+
+    tell(observer, Stage::addingItem, steps);
+    try {
+        client.addReviewSubmissionItem(steps.draft->submissionId, plan.versionId, stop);
+        steps.itemAlreadyAdded = false;
+    } catch (const ASCError& error) {
+        if (!error.isDuplicate())
+            throw;
+        steps.itemAlreadyAdded = true;
+    }
+
+    tell(observer, Stage::submitting, steps);
+    client.submitReviewSubmission(steps.draft->submissionId, stop);
+    steps.submitted = true;
+}
+
+AttachStep ReviewSubmissionService::attach(const ReviewSubmissionPlan& plan,
+                                           const ASCResource<BuildAttributes>& build,
+                                           std::stop_token stop) const {
+    try {
+        steps_.client().attachBuildToAppStoreVersion(plan.versionId, build.id, stop);
+        return {AttachStep::Kind::attached, nullptr};
+    } catch (...) {
+        const auto error = std::current_exception();
+        return {ASCError::isDuplicate(error) ? AttachStep::Kind::alreadyAttached : AttachStep::Kind::failed,
+                error};
+    }
+}
+
+bool ReviewSubmissionService::awaitPropagation(const ReviewSubmissionPlan& plan,
+                                               const ASCResource<BuildAttributes>& build,
+                                               std::stop_token stop) const {
+    for (const Seconds pause : plan.propagationPolls) {
+        steps_.sleeper().sleep(pause, stop);
+        try {
+            const auto recent =
+                steps_.client().getRecentBuilds(plan.appId, plan.platform, plan.versionString, 5, stop);
+            const bool shows = std::any_of(recent.begin(), recent.end(), [&](const auto& candidate) {
+                return candidate.id == build.id && candidate.attributes.usesNonExemptEncryption.has_value();
+            });
+            if (shows)
+                return true;
+        } catch (...) {
+            if (plan.onPollFailure)
+                plan.onPollFailure(std::current_exception());
+        }
+    }
+    return false;
+}
+
+}  // namespace vantrel
