@@ -111,11 +111,8 @@ std::vector<std::string> BuildPipeline::listSchemes(const std::filesystem::path&
         throw BuildError::commandFailed(BuildStage::preflight, result.exitCode, failureTail(result));
     std::vector<std::string> schemes;
     bool inList = false;
-    std::string_view rest = result.stdoutTail;
-    while (!rest.empty()) {
-        const auto feed = rest.find('\n');
-        const auto line = trimmedSpacesAndTabs(rest.substr(0, feed));
-        rest = feed == std::string_view::npos ? std::string_view{} : rest.substr(feed + 1);
+    for (const auto piece : text::lines(result.stdoutTail)) {
+        const auto line = trimmedSpacesAndTabs(piece);
         if (!inList) {
             inList = line == "Schemes:";
             continue;
@@ -222,18 +219,11 @@ std::optional<std::string> BuildPipeline::parseAltoolFirstError(const std::strin
     const auto combined = stdoutTail + "\n" + stderrTail;
     if (text::lowercased(combined).find("upload failed") == std::string::npos)
         return std::nullopt;
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (true) {
-        const auto feed = combined.find('\n', start);
-        lines.push_back(combined.substr(start, feed == std::string::npos ? std::string::npos : feed - start));
-        if (feed == std::string::npos)
-            break;
-        start = feed + 1;
-    }
+    auto lines = text::lines(combined);
     if (lines.size() > 40)
         lines.erase(lines.begin(), lines.end() - 40);
-    return "altool reported UPLOAD FAILED.\n" + text::joined(lines, "\n");
+    return "altool reported UPLOAD FAILED.\n" +
+           combined.substr(static_cast<std::size_t>(lines.front().data() - combined.data()));
 }
 
 }  // namespace vantrel

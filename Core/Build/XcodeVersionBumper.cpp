@@ -235,10 +235,8 @@ ProcessRunner::Result XcodeVersionBumper::runAgvtool(std::vector<std::string> ar
 }
 
 std::optional<std::string> XcodeVersionBumper::parseAgvtoolBuildNumber(std::string_view report) {
-    while (!report.empty()) {
-        const auto feed = report.find('\n');
-        const auto line = text::trimmedWhiteSpace(report.substr(0, feed));
-        report = feed == std::string_view::npos ? std::string_view{} : report.substr(feed + 1);
+    for (const auto piece : text::lines(report)) {
+        const auto line = text::trimmedWhiteSpace(piece);
         if (line.empty())
             continue;
         if (parseInt64(line))

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "Core/Foundation/Text.hpp"
+
 extern char** environ;
 
 namespace vantrel {
@@ -31,87 +33,6 @@ const std::vector<std::string>& secretEnvironmentVariables() {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-// Length of the well-formed sequence starting at `i`, or 0 with `bad` set to the length of the
-// maximal ill-formed subpart to replace by one U+FFFD.
-std::size_t sequenceLength(std::string_view s, std::size_t i, std::size_t& bad) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t need = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        need = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        need = 2;
-        if (lead == 0xE0)
-            low = 0xA0;
-        if (lead == 0xED)
-            high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        need = 3;
-        if (lead == 0xF0)
-            low = 0x90;
-        if (lead == 0xF4)
-            high = 0x8F;
-    } else {
-        bad = 1;
-        return 0;
-    }
-    for (std::size_t k = 1; k <= need; ++k) {
-        if (i + k >= s.size() || byte(i + k) < low || byte(i + k) > high) {
-            bad = k;
-            return 0;
-        }
-        low = 0x80;
-        high = 0xBF;
-    }
-    return need + 1;
-}
-
-void appendDecodedSlow(std::string& out, std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-            out.push_back(bytes[i++]);
-            continue;
-        }
-        std::size_t bad = 0;
-        const auto length = sequenceLength(bytes, i, bad);
-        if (length) {
-            out.append(bytes.substr(i, length));
-            i += length;
-        } else {
-            out.append(kReplacement);
-            i += bad;
-        }
-    }
-}
-
-bool isValid(std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        // Eight ASCII bytes at a time: tool output is mostly ASCII.
-        while (i + 8 <= bytes.size()) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes.data() + i, 8);
-            if (word & 0x8080808080808080ull)
-                break;
-            i += 8;
-        }
-        if (i >= bytes.size())
-            break;
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t bad = 0;
-        const auto length = sequenceLength(bytes, i, bad);
-        if (!length)
-            return false;
-        i += length;
-    }
-    return true;
-}
 
 // One stream's bytes: the unfinished line and the most recent bytes (the tail is cut from them).
 class LineAccumulator {
@@ -178,7 +99,7 @@ private:
     void deliver(std::string_view line, const ProcessRunner::LineHandler& onLine) {
         if (!onLine)
             return;
-        if (isValid(line)) {
+        if (text::isValidUTF8(line)) {
             onLine(line, stream_);
         } else {
             onLine(decodeUTF8Lossily(line), stream_);
@@ -284,11 +205,18 @@ const ProcessRunner& defaultProcessRunner() {
 }
 
 std::string decodeUTF8Lossily(std::string_view bytes) {
-    if (isValid(bytes))
+    if (text::isValidUTF8(bytes))
         return std::string(bytes);
     std::string out;
     out.reserve(bytes.size() + 8);
-    appendDecodedSlow(out, bytes);
+    while (!bytes.empty()) {
+        const auto next = text::leadingCodePoint(bytes);
+        if (next.value)
+            out.append(bytes.substr(0, next.length));
+        else
+            out.append(kReplacement);
+        bytes.remove_prefix(next.length);
+    }
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include "Core/Foundation/Files.hpp"
 #include "Core/Foundation/JSON.hpp"
 #include "Core/Foundation/Paths.hpp"
+#include "Core/Foundation/Text.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
 #include "Server/Tools/Tool.hpp"
 
@@ -102,32 +103,20 @@ T member(const JSON& object, const char* key, T fallback) {
 
 }  // namespace
 
-std::string BuildAndDistributeDirectTool::tail(const std::string& text, std::size_t lines) {
-    std::vector<std::size_t> feeds;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n')
-            feeds.push_back(i);
-    }
-    if (feeds.size() + 1 <= lines)
-        return text;
-    if (lines == 0)
+std::string BuildAndDistributeDirectTool::tail(const std::string& whole, std::size_t count) {
+    const auto pieces = text::lines(whole);
+    if (pieces.size() <= count)
+        return whole;
+    if (count == 0)
         return {};
-    return text.substr(feeds[feeds.size() - lines] + 1);
+    return whole.substr(static_cast<std::size_t>(pieces[pieces.size() - count].data() - whole.data()));
 }
 
 std::string BuildAndDistributeDirectTool::scriptPath(const std::string& serverPath) {
     std::string path = "/usr/bin:/bin:/usr/sbin:/sbin:/usr/local/bin:/opt/homebrew/bin";
-    std::size_t start = 0;
-    while (start <= serverPath.size()) {
-        const auto colon = serverPath.find(':', start);
-        const auto entry =
-            serverPath.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+    for (const auto entry : text::split(serverPath, ':'))
         if (!entry.empty())
-            path += ":" + entry;
-        if (colon == std::string::npos)
-            break;
-        start = colon + 1;
-    }
+            path.append(":").append(entry);
     return path;
 }
 
