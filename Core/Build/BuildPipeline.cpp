@@ -59,37 +59,81 @@ std::optional<std::filesystem::path> locateProducedArtifact(const std::filesyste
     return std::nullopt;
 }
 
-std::optional<std::string> firstProductError(const std::string& stdoutTail) {
-    const auto brace = stdoutTail.find('{');
-    if (brace == std::string::npos)
-        return std::nullopt;
-    try {
-        const auto document = parseJSON(std::string_view(stdoutTail).substr(brace));
-        const JSONReader reader(document);
-        if (!reader.isObject())
-            return std::nullopt;
-        const auto errors = reader.optional("product-errors");
-        if (!errors)
-            return std::nullopt;
-        const auto list = errors->elements();
-        if (list.empty())
-            return std::nullopt;
-        const auto& first = list.front();
-        if (!first.isObject())
-            return std::nullopt;
-        if (const auto info = first.optional("user-info"); info && info->isObject()) {
-            if (auto detail = info->getOptional<std::string>("detail"))
-                return detail;
-            if (auto title = info->getOptional<std::string>("title"))
-                return title;
+// The end of the object that the "{" at `open` starts (one past its "}"), brackets inside strings
+// not counted; absent when the text ends first.
+std::optional<std::size_t> objectEnd(std::string_view text, std::size_t open) {
+    std::size_t depth = 0;
+    bool inString = false;
+    for (std::size_t i = open; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if ((c == '}' || c == ']') && --depth == 0) {
+            return i + 1;
         }
-        if (auto message = first.getOptional<std::string>("message"))
-            return message;
-        const auto code = first.getOptional<std::int64_t>("code").value_or(-1);
-        return "altool reported an error (code " + std::to_string(code) + ")";
-    } catch (const JSONDecodeError&) {
-        return std::nullopt;
     }
+    return std::nullopt;
+}
+
+// The message of the first product error of one altool answer.
+std::optional<std::string> productError(const JSON& document) {
+    const JSONReader reader(document);
+    if (!reader.isObject())
+        return std::nullopt;
+    const auto errors = reader.optional("product-errors");
+    if (!errors)
+        return std::nullopt;
+    const auto list = errors->elements();
+    if (list.empty())
+        return std::nullopt;
+    const auto& first = list.front();
+    if (!first.isObject())
+        return std::nullopt;
+    if (const auto info = first.optional("user-info"); info && info->isObject()) {
+        if (auto detail = info->getOptional<std::string>("detail"))
+            return detail;
+        if (auto title = info->getOptional<std::string>("title"))
+            return title;
+    }
+    if (auto message = first.getOptional<std::string>("message"))
+        return message;
+    const auto code = first.getOptional<std::int64_t>("code").value_or(-1);
+    return "altool reported an error (code " + std::to_string(code) + ")";
+}
+
+// The first product error of any whole JSON object in the text: text before the answer (a file name
+// in braces, a progress line) must not hide it.
+std::optional<std::string> firstProductError(std::string_view tail) {
+    std::size_t open = tail.find('{');
+    while (open != std::string_view::npos) {
+        const auto end = objectEnd(tail, open);
+        if (!end) {
+            open = tail.find('{', open + 1);
+            continue;
+        }
+        std::optional<JSON> document;
+        try {
+            document = parseJSON(tail.substr(open, *end - open));
+        } catch (const JSONDecodeError&) {
+        }
+        if (document) {
+            try {
+                if (auto error = productError(*document))
+                    return error;
+            } catch (const JSONDecodeError&) {
+            }
+        }
+        // A document's inner objects are not answers of their own.
+        open = tail.find('{', document ? *end : open + 1);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -213,8 +257,10 @@ void BuildPipeline::uploadIPA(const std::filesystem::path& ipa, const std::strin
 
 std::optional<std::string> BuildPipeline::parseAltoolFirstError(const std::string& stdoutTail,
                                                                 const std::string& stderrTail) {
-    // The JSON answer is altool's standard output; a warning on standard error must not hide it.
+    // altool answers on standard output, but some versions write the answer to standard error.
     if (auto error = firstProductError(stdoutTail))
+        return error;
+    if (auto error = firstProductError(stderrTail))
         return error;
     const auto combined = stdoutTail + "\n" + stderrTail;
     if (text::lowercased(combined).find("upload failed") == std::string::npos)
