@@ -4,12 +4,12 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <regex>
 
 #include "Core/Build/BuildPipeline.hpp"
 #include "Core/Build/BuildPlan.hpp"
 #include "Core/Client/ASCClient.hpp"
 #include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/PropertyList.hpp"
 #include "Core/Foundation/Time.hpp"
 #include "Server/Foundation/ServerLog.hpp"
 #include "Server/Jobs/JobLauncher.hpp"
@@ -56,11 +56,7 @@ std::optional<std::string> archivedBuildNumber(const std::filesystem::path& arch
     }
     if (!text)
         return std::nullopt;
-    static const std::regex entry("<key>CFBundleVersion</key>\\s*<string>([^<]+)</string>");
-    std::smatch match;
-    if (!std::regex_search(*text, match, entry))
-        return std::nullopt;
-    return match[1].str();
+    return plist::stringAt(*text, {"ApplicationProperties", "CFBundleVersion"});
 }
 
 }  // namespace

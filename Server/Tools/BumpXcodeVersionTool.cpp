@@ -1,7 +1,6 @@
 #include "Server/Tools/BumpXcodeVersionTool.hpp"
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,6 +67,17 @@ void runAgvtool(const ProcessRunner& runner, const std::vector<std::string>& arg
             "agvtool " + arguments.front() + " failed (exit " + std::to_string(result.exitCode) +
             "): " + (result.stderrTail.empty() ? result.stdoutTail : result.stderrTail));
     }
+}
+
+// Two or three groups of ASCII digits joined by dots ("2.1", "2.1.0").
+bool isVersionShape(std::string_view version) {
+    const auto groups = text::split(version, '.');
+    if (groups.size() < 2 || groups.size() > 3)
+        return false;
+    for (const auto group : groups)
+        if (group.empty() || group.find_first_not_of("0123456789") != std::string_view::npos)
+            return false;
+    return true;
 }
 
 std::string change(const std::string& before, const std::string& after) {
@@ -139,8 +149,7 @@ ToolOutcome BumpXcodeVersionTool::run(const ASCClientProtocol& client, const JSO
     const auto marketing = optionalString(arguments, "marketing_version");
     const auto bumpArg = optionalBool(arguments, "bump_build");
     const auto platformArg = optionalString(arguments, "platform");
-    static const std::regex shape("^[0-9]+\\.[0-9]+(\\.[0-9]+)?$");
-    if (marketing && !std::regex_match(*marketing, shape))
+    if (marketing && !isVersionShape(*marketing))
         throw ToolError::badArgument("marketing_version must be X.Y or X.Y.Z, got '" + *marketing + "'");
     if (!marketing && bumpArg == false)
         throw ToolError::badArgument("specify at least one of marketing_version or bump_build");

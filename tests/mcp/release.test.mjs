@@ -253,6 +253,19 @@ test('one short call per other release tool', async () => {
   assert.equal(world.apps[0].versions[0].phasedRelease.phasedReleaseState, 'INACTIVE');
 });
 
+test('a marketing version tens of kilobytes long is refused and the server keeps serving', async () => {
+  await withSession({}, async (session) => {
+    const long = `${'1'.repeat(40000)}x`;
+    const refused = await session.client.callTool({
+      name: 'vantrel_bump_xcode_version', arguments: { app: 'Notes', marketing_version: long },
+    });
+    assert.equal(refused.isError, true);
+    assert.equal(textOf(refused), `Invalid argument: marketing_version must be X.Y or X.Y.Z, got '${long}'`);
+    const builds = await call(session, 'vantrel_list_builds', { app: 'Notes', platform: 'ios' });
+    assert.equal(builds.totals.returned, 2);
+  });
+});
+
 function rmHold() {
   for (const path of [hold, `${hold}.started`]) {
     try {
