@@ -231,7 +231,7 @@ ProcessRunner::Result XcodeVersionBumper::runAgvtool(std::vector<std::string> ar
                                                      const std::filesystem::path& folder,
                                                      std::stop_token stop) const {
     arguments.insert(arguments.begin(), "agvtool");
-    return runner_->run(tools::xcrunPath(), arguments, std::nullopt, folder, {}, stop);
+    return runner_->run(tools::xcrunPath(), arguments, std::nullopt, folder, onLine_, stop);
 }
 
 std::optional<std::string> XcodeVersionBumper::parseAgvtoolBuildNumber(std::string_view report) {

@@ -23,6 +23,8 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "Core/Foundation/ProcessRunner.hpp"
 
@@ -30,7 +32,10 @@ namespace vantrel {
 
 class XcodeVersionBumper {
 public:
-    explicit XcodeVersionBumper(const ProcessRunner& runner = defaultProcessRunner()) : runner_(&runner) {}
+    // `onLine` sees every output line of the agvtool runs (the server logs them).
+    explicit XcodeVersionBumper(const ProcessRunner& runner = defaultProcessRunner(),
+                                ProcessRunner::LineHandler onLine = {})
+        : runner_(&runner), onLine_(std::move(onLine)) {}
 
     std::optional<std::string> readMarketingVersion(const std::filesystem::path& projectURL,
                                                     std::stop_token stop = {}) const;
@@ -52,6 +57,7 @@ private:
                                      std::stop_token stop) const;
 
     const ProcessRunner* runner_;
+    ProcessRunner::LineHandler onLine_;
 };
 
 }  // namespace vantrel
