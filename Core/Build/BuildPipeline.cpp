@@ -12,10 +12,6 @@
 namespace vantrel {
 namespace {
 
-const char* projectFlag(const std::filesystem::path& projectURL) {
-    return projectURL.extension() == ".xcworkspace" ? "-workspace" : "-project";
-}
-
 const std::string& failureTail(const ProcessRunner::Result& result) {
     return result.stderrTail.empty() ? result.stdoutTail : result.stderrTail;
 }

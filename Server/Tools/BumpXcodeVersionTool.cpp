@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "Core/Build/BuildPlan.hpp"
 #include "Core/Build/ToolPaths.hpp"
 #include "Core/Build/XcodeVersionBumper.hpp"
 #include "Core/Build/XcodeVersionError.hpp"
@@ -36,8 +37,8 @@ VersionPair readVersionPair(const ProcessRunner& runner, const std::filesystem::
     VersionPair pair;
     const auto result =
         runner.run(tools::xcrunPath(),
-                   {"xcodebuild", "-showBuildSettings", "-project", project.string(), "-scheme", scheme,
-                    "-configuration", configuration},
+                   {"xcodebuild", "-showBuildSettings", projectFlag(project), project.string(), "-scheme",
+                    scheme, "-configuration", configuration},
                    std::nullopt, std::nullopt, [&](std::string_view raw, ProcessRunner::Stream stream) {
                        logLine(raw, stream);
                        if (stream != ProcessRunner::Stream::standardOutput)

@@ -4,8 +4,8 @@
 // local Xcode project with XcodeVersionBumper (agvtool through the configured xcrun in the project's
 // folder, the project file when agvtool is not set up), finding the project through the app's saved
 // Build & Ship configuration, and reports both values before and after as xcodebuild's build
-// settings show them. The settings are read from every line xcodebuild prints, so a long report
-// cannot push them out of view. Every tool output line goes to the server log
+// settings show them ("-workspace" for a workspace). The settings are read from every line xcodebuild
+// prints, so a long report cannot push them out of view. Every tool output line goes to the server log
 // as "[agvtool] <line>". No undo: a failed later step leaves the earlier ones applied.
 //
 // Errors: ToolError::badArgument with the texts the user reads (the version tool's failures in its

@@ -144,5 +144,20 @@ TEST_F(BumpXcodeVersionToolTest, ArgumentAndToolFailures) {
                                                                        "' doesn't exist on disk.");
 }
 
+TEST_F(BumpXcodeVersionToolTest, AWorkspaceIsReadAsAWorkspace) {
+    const auto workspace = dir_.path() / "src" / "Notes.xcworkspace";
+    std::filesystem::create_directories(workspace);
+    save(workspace.string());
+    runner_.answer(0, settings("2.0", "41"));
+    runner_.answer(0);
+    runner_.answer(0, whatVersion("42"));
+    runner_.answer(0, settings("2.0", "42"));
+    run(R"({"app":"com.x.notes"})");
+    ASSERT_EQ(runner_.invocations().size(), 4u);
+    EXPECT_EQ(runner_.invocations()[0].arguments,
+              (std::vector<std::string>{"xcodebuild", "-showBuildSettings", "-workspace", workspace.string(),
+                                        "-scheme", "Notes", "-configuration", "Release"}));
+}
+
 }  // namespace
 }  // namespace vantrel::mcp
