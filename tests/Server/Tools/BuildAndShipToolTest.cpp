@@ -119,6 +119,18 @@ TEST_F(BuildAndShipToolTest, ArchivesExportsAndUploadsWithAStagedKeyThatIsGoneAf
     EXPECT_EQ(logMessages()[2].rfind("Archive complete (", 0), 0u);
 }
 
+TEST_F(BuildAndShipToolTest, AProjectPathSavedWithATrailingSeparatorBuildsBesideTheProject) {
+    BuildConfig config;
+    config.projectPath = project().string() + "/";
+    config.scheme = "Notes";
+    configs_.upsert(config, "com.x.notes", TargetPlatform::iOS);
+    const JSON result = JSON::parse(work(R"({"app":"Notes"})").text);
+    EXPECT_EQ(result["plan"]["projectPath"], project().string());
+    const std::string ipa = result["ipaURL"];
+    EXPECT_EQ(ipa.rfind((dir_.path() / "src" / "vantrel-ship").string() + "/", 0), 0u) << ipa;
+    EXPECT_FALSE(fs::exists(project() / "vantrel-ship"));
+}
+
 TEST_F(BuildAndShipToolTest, SubmitsTheBuildItUploadedAndReportsAFailedSubmissionInTheResult) {
     client_.setHandler<Versions>("getEditableAppStoreVersions",
                                  [](const JSON&) { return Versions{testing::version("v1", "IOS", "2.0")}; });

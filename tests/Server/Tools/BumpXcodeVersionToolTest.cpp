@@ -159,5 +159,18 @@ TEST_F(BumpXcodeVersionToolTest, AWorkspaceIsReadAsAWorkspace) {
                                         "-scheme", "Notes", "-configuration", "Release"}));
 }
 
+TEST_F(BumpXcodeVersionToolTest, ATrailingSeparatorStillRunsAgvtoolBesideTheProject) {
+    save(project().string() + "/");
+    runner_.answer(0, settings("2.0", "41"));
+    runner_.answer(0);
+    runner_.answer(0, whatVersion("42"));
+    runner_.answer(0, settings("2.0", "42"));
+    const JSON result = run(R"({"app":"com.x.notes"})");
+    ASSERT_EQ(runner_.invocations().size(), 4u);
+    EXPECT_EQ(runner_.invocations()[0].arguments[3], project().string());
+    EXPECT_EQ(runner_.invocations()[1].cwd, dir_.path() / "src");  // not inside the project package
+    EXPECT_EQ(result["projectPath"], project().string());
+}
+
 }  // namespace
 }  // namespace vantrel::mcp
