@@ -6,10 +6,10 @@
 // change does not show the new value, by editing project.pbxproj directly (every occurrence), and each
 // edit is confirmed by reading the value back.
 //
-// Values are trimmed first; one that is then empty, begins with "-" or holds a control character is
-// refused with agvtoolFailed before any tool runs (it would reach agvtool as an option or break the
-// project file). A build number of 2^63-1 cannot be raised (agvtoolFailed). A dotted build number is
-// raised in its last component.
+// Values are trimmed first; one that is then empty, begins with "-" or holds a control character, a
+// quotation mark, a backslash or a semicolon is refused with agvtoolFailed before any tool runs or
+// anything is written (it would reach agvtool as an option, or the project file could not hold it). A build
+// number of 2^63-1 cannot be raised (agvtoolFailed). A dotted build number is raised in its last component.
 //
 // Errors: XcodeVersionError; ProcessLaunchError when xcrun cannot be started; files::FileError and
 // text::TextError when the project file cannot be read, decoded or written. Reads never fail for a
