@@ -24,6 +24,11 @@ const char* const kRootRequired =
     "project_root is required. Pass the absolute path to your local Vantrel repo (the directory containing "
     "Pondrel.xcodeproj), or set the VANTREL_PROJECT_ROOT env var before launching the MCP server.";
 
+// A caller's project_root may only name the server's own project, so without one it names nothing.
+const char* const kRootUnset =
+    "can be used only when the server's VANTREL_PROJECT_ROOT is set to that folder. Set "
+    "VANTREL_PROJECT_ROOT to it in the MCP server's configuration and restart the server.";
+
 std::string expandHome(const std::string& path) {
     if (path == "~" || path.rfind("~/", 0) == 0)
         return paths::homeFolder().string() + path.substr(1);
@@ -40,10 +45,13 @@ std::optional<fs::path> realPath(const std::string& path) {
 
 std::string projectRoot(const ToolArguments& arguments) {
     const char* configured = std::getenv("VANTREL_PROJECT_ROOT");
-    if (!configured || !*configured)
-        throw ToolError::badArgument(kRootRequired);
-    const std::string root = expandHome(configured);
     const auto asked = optionalString(arguments, "project_root");
+    if (!configured || !*configured) {
+        if (asked && !asked->empty())
+            throw ToolError::badArgument("project_root '" + *asked + "' " + kRootUnset);
+        throw ToolError::badArgument(kRootRequired);
+    }
+    const std::string root = expandHome(configured);
     if (asked && !asked->empty()) {
         const auto askedReal = realPath(expandHome(*asked));
         const auto rootReal = realPath(root);

@@ -98,6 +98,11 @@ TEST_F(DirectToolTest, RefusesForeignRootsAndOptionLikeArguments) {
         "Invalid argument: project_root is required. Pass the absolute path to your local Vantrel repo (the "
         "directory containing Pondrel.xcodeproj), or set the VANTREL_PROJECT_ROOT env var before launching "
         "the MCP server.");
+    EXPECT_EQ(errorText([&] { run(R"({"project_root":")" + root().string() + "\"}"); }),
+              "Invalid argument: project_root '" + root().string() +
+                  "' can be used only when the server's VANTREL_PROJECT_ROOT is set to that folder. Set "
+                  "VANTREL_PROJECT_ROOT to it in the MCP server's configuration and restart the server.");
+    EXPECT_TRUE(calls().empty());
 }
 
 TEST_F(DirectToolTest, ScriptFailuresQuoteTheirTails) {
