@@ -3,13 +3,14 @@
 #include <chrono>
 
 #include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/Text.hpp"
 #include "Server/Foundation/ServerLog.hpp"
 #include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 
 std::string shortId(const std::string& id) {
-    return id.substr(0, 8);
+    return text::graphemePrefix(id, 8);
 }
 
 std::string buildLabel(const ASCResource<BuildAttributes>& build) {

@@ -31,6 +31,7 @@ struct PollPacing {
     std::stop_token stop;
 };
 
+// The first 8 characters of the id, never a cut inside one.
 std::string shortId(const std::string& id);
 // The build number, else the short id.
 std::string buildLabel(const ASCResource<BuildAttributes>& build);

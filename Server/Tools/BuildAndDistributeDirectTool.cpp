@@ -251,7 +251,7 @@ ToolOutcome BuildAndDistributeDirectTool::run(const JSONValue& given, const Proc
                           (notarized ? "notarized" : "signed only, NOT notarized") + " in " + seconds +
                           ".\nDMG: " + dmgPath + " (" + std::to_string(dmgBytes / 1048576) + " MB)\n";
     summary += signature.empty() ? "⚠ No Sparkle signature — generate_keys not run yet?"
-                                 : "Sparkle ed-signature: " + signature.substr(0, 16) + "…";
+                                 : "Sparkle ed-signature: " + text::graphemePrefix(signature, 16) + "…";
     summary += "\n";
     summary += appcast ? "Appcast updated: " + *appcast
                        : "Appcast not updated (pass update_appcast: true or release_notes_path).";

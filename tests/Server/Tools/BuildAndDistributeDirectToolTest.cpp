@@ -105,6 +105,18 @@ TEST_F(DirectToolTest, RefusesForeignRootsAndOptionLikeArguments) {
     EXPECT_TRUE(calls().empty());
 }
 
+TEST_F(DirectToolTest, TheSummaryCutsTheSignatureAtACharacterNeverInsideOne) {
+    // "é" takes bytes 16 and 17; cutting at byte 16 left text that is no UTF-8.
+    script(
+        "release.sh",
+        R"(printf '%s' '{"version":"1.4","edSignature":"ABCDEFGHIJKLMNOéxyz"}' >dist/release-manifest.json)"
+        "\n");
+    const JSON result = run("{}");
+    EXPECT_EQ(result["edSignature"], "ABCDEFGHIJKLMNOéxyz");
+    EXPECT_NE(result["summary"].get<std::string>().find("Sparkle ed-signature: ABCDEFGHIJKLMNOé…\n"),
+              std::string::npos);
+}
+
 TEST_F(DirectToolTest, ScriptFailuresQuoteTheirTails) {
     // A flood on standard error before standard output closes does not block the script.
     script("release.sh", "head -c 300000 /dev/zero | tr '\\0' e >&2\nprintf '%s' '" + std::string(kManifest) +
