@@ -38,6 +38,7 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 class LineAccumulator {
 public:
     static constexpr std::size_t maxTrail = 64000;
+    static constexpr std::size_t maxLine = ProcessRunner::kMaxLineBytes;
 
     LineAccumulator(ProcessRunner::Stream stream, bool keepAll) : stream_(stream), keepAll_(keepAll) {}
 
@@ -61,6 +62,12 @@ public:
             start = feed + 1;
         }
         pending_.append(chunk.substr(start));
+        // An endless line must not grow without bound: it goes out in pieces.
+        while (pending_.size() > maxLine) {
+            const auto cut = characterCut(pending_, maxLine);
+            deliverPiece(std::string_view(pending_).substr(0, cut), onLine);
+            pending_.erase(0, cut);
+        }
     }
 
     void flush(const ProcessRunner::LineHandler& onLine) {
@@ -96,7 +103,24 @@ private:
             trail_.erase(0, trail_.size() - maxTrail);
     }
 
+    // The longest prefix of at most `limit` bytes that does not end inside a character.
+    static std::size_t characterCut(std::string_view bytes, std::size_t limit) {
+        std::size_t cut = limit;
+        while (cut > limit - 3 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
+            --cut;
+        return (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80 ? limit : cut;
+    }
+
     void deliver(std::string_view line, const ProcessRunner::LineHandler& onLine) {
+        while (line.size() > maxLine) {
+            const auto cut = characterCut(line, maxLine);
+            deliverPiece(line.substr(0, cut), onLine);
+            line.remove_prefix(cut);
+        }
+        deliverPiece(line, onLine);
+    }
+
+    void deliverPiece(std::string_view line, const ProcessRunner::LineHandler& onLine) {
         if (!onLine)
             return;
         if (text::isValidUTF8(line)) {
