@@ -4,12 +4,16 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 
@@ -163,6 +167,38 @@ private:
     std::array<int, 2> fds_{-1, -1};
 };
 
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Readable once the child has exited; -1 where the system has no such descriptor.
+int exitDescriptor(pid_t pid) {
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+bool hasExited(pid_t pid) {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pid;
+}
+
+void setNonBlocking(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
 class FileActions {
 public:
     FileActions() { posix_spawn_file_actions_init(&actions_); }
@@ -293,43 +329,90 @@ ProcessRunner::Result PosixProcessRunner::run(const std::string& executable,
     out.closeWrite();
     err.closeWrite();
 
+    // Written by a stop, which also ends the reading once the child has exited.
+    const Descriptor wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    const Descriptor exitSignal(exitDescriptor(pid));
     // SIGTERM once on stop; never after the child was reaped, when its pid may belong to another process.
     std::mutex reapLock;
     bool reaped = false;
     bool signalled = false;
     std::stop_callback onStop(stop, [&] {
-        std::lock_guard guard(reapLock);
-        if (!reaped && !signalled) {
-            signalled = true;
-            ::kill(pid, SIGTERM);
+        {
+            std::lock_guard guard(reapLock);
+            if (!reaped && !signalled) {
+                signalled = true;
+                ::kill(pid, SIGTERM);
+            }
+        }
+        const std::uint64_t one = 1;
+        if (::write(wake.get(), &one, sizeof one) < 0) {
+            // the eventfd is full or gone; the exit still ends the reading
         }
     });
 
     const bool keepAll = capture == Capture::wholeStandardOutput;
     LineAccumulator outLines(Stream::standardOutput, keepAll);
     LineAccumulator errLines(Stream::standardError, false);
-    std::array<pollfd, 2> polls{pollfd{out.read(), POLLIN, 0}, pollfd{err.read(), POLLIN, 0}};
+    setNonBlocking(out.read());
+    setNonBlocking(err.read());
+    enum Slot { outSlot, errSlot, exitSlot, wakeSlot };
+    std::array<pollfd, 4> polls{pollfd{out.read(), POLLIN, 0}, pollfd{err.read(), POLLIN, 0},
+                                pollfd{exitSignal.get(), POLLIN, 0}, pollfd{wake.get(), POLLIN, 0}};
     std::array<LineAccumulator*, 2> accumulators{&outLines, &errLines};
     std::vector<char> buffer(64 * 1024);
-    int open = 2;
-    while (open > 0) {
-        const int ready = ::poll(polls.data(), polls.size(), -1);
-        if (ready < 0) {
+    const auto readOnce = [&](std::size_t slot, std::size_t limit) {
+        const auto got = ::read(polls[slot].fd, buffer.data(), std::min(buffer.size(), limit));
+        if (got > 0) {
+            accumulators[slot]->append(std::string_view(buffer.data(), static_cast<std::size_t>(got)),
+                                       onLine);
+            return static_cast<std::size_t>(got);
+        }
+        if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+            polls[slot].fd = -1;
+        }
+        return std::size_t{0};
+    };
+
+    // Until both pipes end; but once the child has exited, a background child it left holding them
+    // is waited for only a short grace, and not at all after a stop.
+    bool exited = false;
+    std::chrono::steady_clock::time_point graceEnd;
+    while (polls[outSlot].fd >= 0 || polls[errSlot].fd >= 0) {
+        int timeout = -1;
+        if (exited) {
+            const auto left = graceEnd - std::chrono::steady_clock::now();
+            if (stop.stop_requested() || left <= std::chrono::steady_clock::duration::zero())
+                break;
+            timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+        } else if (exitSignal.get() < 0) {
+            timeout = 50;  // no exit descriptor on this system: look now and then
+        }
+        if (::poll(polls.data(), polls.size(), timeout) < 0) {
             if (errno == EINTR)
                 continue;
             break;
         }
-        for (std::size_t k = 0; k < polls.size(); ++k) {
-            if (polls[k].fd < 0 || polls[k].revents == 0)
-                continue;
-            const auto got = ::read(polls[k].fd, buffer.data(), buffer.size());
-            if (got > 0) {
-                accumulators[k]->append(std::string_view(buffer.data(), static_cast<std::size_t>(got)),
-                                        onLine);
-            } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-                polls[k].fd = -1;
-                --open;
-            }
+        for (const std::size_t slot : {outSlot, errSlot})
+            if (polls[slot].fd >= 0 && polls[slot].revents != 0)
+                readOnce(slot, buffer.size());
+        if (!exited && (polls[exitSlot].revents != 0 || (exitSignal.get() < 0 && hasExited(pid)))) {
+            exited = true;
+            graceEnd = std::chrono::steady_clock::now() + kExitGrace;
+            polls[exitSlot].fd = -1;
+        }
+        if (polls[wakeSlot].revents != 0)
+            polls[wakeSlot].fd = -1;  // stop_requested() tells from now on
+    }
+    // What the pipes hold now is read; nothing more is waited for.
+    for (const std::size_t slot : {outSlot, errSlot}) {
+        int buffered = 0;
+        if (polls[slot].fd < 0 || ::ioctl(polls[slot].fd, FIONREAD, &buffered) != 0)
+            continue;
+        for (auto left = static_cast<std::size_t>(std::max(buffered, 0)); left > 0 && polls[slot].fd >= 0;) {
+            const auto got = readOnce(slot, left);
+            if (got == 0)
+                break;
+            left -= got;
         }
     }
     out.closeRead();

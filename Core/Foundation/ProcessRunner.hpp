@@ -9,6 +9,9 @@
 // costs bounded memory. Lines and tails are decoded lossily: ill-formed UTF-8 becomes U+FFFD, never a
 // dropped line or an empty tail.
 //
+// The run ends with the child: a background process the child left holding its output is read from
+// for kExitGrace after the child's exit, then the run returns without it.
+//
 // The result holds the exit status (a signal's number when a signal ended the child), the last at most
 // 32000 bytes of each stream cut at a character boundary and, when asked for, the whole standard
 // output. A non-zero exit is not an error of the runner; a child that cannot be started throws
@@ -19,12 +22,13 @@
 // never reach a child.
 //
 // Stop: a stop requested while the child runs (or before the wait) sends it SIGTERM once; the run
-// still waits for the exit and returns its result.
+// still waits for the exit and returns its result, reading only what is buffered by then.
 //
 // Thread-safety: PosixProcessRunner keeps no state; any number of runs may proceed at once. `onLine`
 // is called on the calling thread, one line at a time.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -77,6 +81,7 @@ public:
 
     static constexpr std::size_t kTailBytes = 32000;
     static constexpr std::size_t kMaxLineBytes = 64 * 1024;
+    static constexpr std::chrono::milliseconds kExitGrace{500};
 
     virtual ~ProcessRunner() = default;
     virtual Result run(const std::string& executable, const std::vector<std::string>& arguments,

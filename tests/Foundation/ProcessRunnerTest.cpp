@@ -113,6 +113,31 @@ TEST(ProcessRunnerTest, ALineWithoutEndComesInPiecesOfAtMost64KiB) {
     EXPECT_EQ(total, 1000003u);
 }
 
+TEST(ProcessRunnerTest, ABackgroundChildHoldingTheOutputDoesNotHoldTheRun) {
+    // The child exits at once; its background child keeps both pipes open for ten minutes.
+    const auto run = runShell("sleep 600 & echo $!; echo done");
+    ASSERT_EQ(textsOf(run.lines, Stream::standardOutput).size(), 2u);
+    const pid_t sleeper = std::stoi(textsOf(run.lines, Stream::standardOutput)[0]);
+    EXPECT_EQ(textsOf(run.lines, Stream::standardOutput)[1], "done");
+    EXPECT_TRUE(run.result.succeeded);
+    EXPECT_EQ(::kill(sleeper, 0), 0);  // the run came back while it still ran
+    ::kill(sleeper, SIGKILL);
+
+    // A stop ends the reading at once, before any grace: the grandchild outlives the run.
+    std::stop_source source;
+    std::vector<std::string> lines;
+    PosixProcessRunner{}.run(
+        "/bin/sh", {"-c", "sleep 600 & echo $!"}, std::nullopt, std::nullopt,
+        [&](std::string_view line, Stream) {
+            lines.emplace_back(line);
+            source.request_stop();
+        },
+        source.get_token());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(::kill(std::stoi(lines[0]), 0), 0);
+    ::kill(std::stoi(lines[0]), SIGKILL);
+}
+
 TEST(ProcessRunnerTest, ATailOfPlainBytesIsExactlyTheLast32000) {
     const auto run = runShell("head -c 99990 /dev/zero | tr '\\0' a; printf 'bcdefghijk'", std::nullopt, {},
                               ProcessRunner::Capture::wholeStandardOutput);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -115,6 +117,18 @@ TEST_F(DirectToolTest, TheSummaryCutsTheSignatureAtACharacterNeverInsideOne) {
     EXPECT_EQ(result["edSignature"], "ABCDEFGHIJKLMNOéxyz");
     EXPECT_NE(result["summary"].get<std::string>().find("Sparkle ed-signature: ABCDEFGHIJKLMNOé…\n"),
               std::string::npos);
+}
+
+TEST_F(DirectToolTest, AScriptsBackgroundChildDoesNotHoldTheCall) {
+    // The script exits at once; what it left behind keeps both pipes open for ten minutes.
+    script("release.sh", "sleep 600 &\necho $! >sleeper.pid\nprintf '%s' '" + std::string(kManifest) +
+                             "' >dist/release-manifest.json\n");
+    EXPECT_EQ(run("{}")["version"], "1.4");
+    pid_t sleeper = 0;
+    std::ifstream(root() / "sleeper.pid") >> sleeper;
+    ASSERT_GT(sleeper, 0);
+    EXPECT_EQ(::kill(sleeper, 0), 0);  // the call came back while the background child still ran
+    ::kill(sleeper, SIGKILL);
 }
 
 TEST_F(DirectToolTest, ScriptFailuresQuoteTheirTails) {
