@@ -46,6 +46,27 @@ void message(ProgressEmitter& progress, const std::string& text) {
     progress.emit(std::nullopt, text, std::nullopt, std::nullopt, std::nullopt, true);
 }
 
+// The job's own working folder under "vantrel-ship", so two jobs of one project never share an
+// archive or a package; removed with everything in it on every way out of the job.
+class JobFolder {
+public:
+    JobFolder(const std::filesystem::path& project, const std::string& jobID) {
+        if (!files::isPlainPathComponent(jobID, false))
+            throw ToolError::badArgument("job id '" + jobID + "' cannot name a folder");
+        path_ = project.parent_path() / "vantrel-ship" / jobID;
+    }
+    ~JobFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    JobFolder(const JobFolder&) = delete;
+    JobFolder& operator=(const JobFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
 // The build number the archive holds (CFBundleVersion of its application properties).
 std::optional<std::string> archivedBuildNumber(const std::filesystem::path& archive) {
     std::optional<std::string> text;
@@ -206,13 +227,14 @@ ToolOutcome BuildAndShipTool::runWithProgress(const ASCClientProtocol& client, c
 
     const RawASCCredentials key = services.loadKey();
     const StagedKey staged = stageP8(key);  // removed on every way out of this body
+    const JobFolder workdir(*project, jobID);
 
     BuildPlan plan;
     plan.projectURL = *project;
     plan.scheme = config.scheme;
     plan.configuration = config.configuration.empty() ? "Release" : config.configuration;
     plan.exportMethod = config.exportMethod.empty() ? "app-store" : config.exportMethod;
-    plan.workdir = project->parent_path() / "vantrel-ship";
+    plan.workdir = workdir.path();
     plan.cleanWorkdir = true;
     plan.platform = config.platform;
     const BuildPipeline pipeline(*services.runner);

@@ -8,7 +8,9 @@
 // store) at five checkpoints: before resolving the app, the archive, the export, the upload and the
 // submission; a phase that has begun runs to its end.
 //
-// The private key is staged for altool only for the life of the body and removed on every way out.
+// The private key is staged for altool only for the life of the body, and each job builds in a folder
+// of its own, "vantrel-ship/<job id>" beside the project; both are removed on every way out, so the
+// result's archive and package paths name where they were made.
 // The submission waits for the build number this run archived (read from the archive), not for
 // whichever build of the version became valid first, and leaves export compliance to the user when
 // the app's Build & Ship settings say so.
