@@ -31,7 +31,9 @@ double secondsBetween(TimePoint from, TimePoint to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
-void checkpoint(const JobStore& store, const std::string& jobID) {
+void checkpoint(const JobStore& store, const std::string& jobID, std::stop_token stop) {
+    if (stop.stop_requested())
+        throw JobCancelledError();
     std::optional<JobStatus> status;
     try {
         status = store.loadStatus(jobID);
@@ -198,7 +200,7 @@ ToolOutcome BuildAndShipTool::runWithProgress(const ASCClientProtocol& client, c
     const std::int64_t minutes = pollArg ? std::clamp<std::int64_t>(*pollArg, 1, 90) : 30;
 
     progress.beginStage("Resolving app on ASC");
-    checkpoint(store, jobID);
+    checkpoint(store, jobID, services.stop);
     const auto app = resolveApp(client, query);
     const std::string bundleId = app.attributes.bundleId.value_or("");
     if (bundleId.empty()) {
@@ -246,23 +248,23 @@ ToolOutcome BuildAndShipTool::runWithProgress(const ASCClientProtocol& client, c
     pipeline.preflight(onLog);
 
     progress.beginStage("Archiving (xcodebuild)");
-    checkpoint(store, jobID);
+    checkpoint(store, jobID, services.stop);
     const TimePoint archiveStart = clock.now();
-    const auto archive = pipeline.archive(plan, onLog);
+    const auto archive = pipeline.archive(plan, onLog, services.stop);
     const double archiveSec = secondsBetween(archiveStart, clock.now());
     message(progress, "Archive complete (" + fmtSec(archiveSec) + ")");
 
     progress.beginStage("Exporting .ipa");
-    checkpoint(store, jobID);
+    checkpoint(store, jobID, services.stop);
     const TimePoint exportStart = clock.now();
-    const auto package = pipeline.exportIPA(plan, onLog);
+    const auto package = pipeline.exportIPA(plan, onLog, services.stop);
     const double exportSec = secondsBetween(exportStart, clock.now());
     message(progress, "Export complete (" + fmtSec(exportSec) + ")");
 
     progress.beginStage("Uploading to App Store Connect (altool)");
-    checkpoint(store, jobID);
+    checkpoint(store, jobID, services.stop);
     const TimePoint uploadStart = clock.now();
-    pipeline.uploadIPA(package, word, key.keyID, key.issuerID, staged.folder(), onLog);
+    pipeline.uploadIPA(package, word, key.keyID, key.issuerID, staged.folder(), onLog, services.stop);
     const TimePoint uploadEnd = clock.now();
     const double uploadSec = secondsBetween(uploadStart, uploadEnd);
     message(progress, "Upload complete (" + fmtSec(uploadSec) + "). Apple is now processing the build.");
@@ -295,7 +297,7 @@ ToolOutcome BuildAndShipTool::runWithProgress(const ASCClientProtocol& client, c
     log("submit=true — polling ASC for build → VALID then submit-for-review (up to " +
         std::to_string(minutes) + "m)");
     progress.beginStage("Waiting for Apple to process build, then submitting for review");
-    checkpoint(store, jobID);
+    checkpoint(store, jobID, services.stop);
     const std::string code = config.platform == TargetPlatform::macOS ? "MAC_OS" : "IOS";
     ReviewSubmissionOptions options;
     options.declareCompliance = config.autoDeclareEncryptionExempt;
@@ -315,6 +317,8 @@ ToolOutcome BuildAndShipTool::runWithProgress(const ASCClientProtocol& client, c
         result["summary"] =
             base + " Submitted v" + version + " for review — Apple will email when the review state changes.";
     } catch (const std::exception& error) {
+        if (services.stop.stop_requested())
+            throw JobCancelledError();  // a stopped wait is no failed submission
         const std::string text = error.what();
         result["submit"] = JSON{{"submitted", false},
                                 {"error", text},
@@ -329,8 +333,12 @@ ToolOutcome BuildAndShipTool::runWithProgress(const ASCClientProtocol& client, c
 
 JobKind BuildAndShipTool::jobKind() {
     return JobKind{kTool, [](const std::shared_ptr<ASCClient>& client, const JSONValue& arguments,
-                             ProgressEmitter& progress, JobStore& store, const std::string& jobID) {
-                       return runWithProgress(*client, arguments, progress, store, jobID);
+                             ProgressEmitter& progress, JobStore& store, const std::string& jobID,
+                             std::stop_token stop) {
+                       BuildAndShipServices services;
+                       services.stop = stop;
+                       services.pacing.stop = stop;
+                       return runWithProgress(*client, arguments, progress, store, jobID, services);
                    }};
 }
 
