@@ -55,29 +55,6 @@ std::optional<std::filesystem::path> locateProducedArtifact(const std::filesyste
     return std::nullopt;
 }
 
-// The end of the object that the "{" at `open` starts (one past its "}"), brackets inside strings
-// not counted; absent when the text ends first.
-std::optional<std::size_t> objectEnd(std::string_view text, std::size_t open) {
-    std::size_t depth = 0;
-    bool inString = false;
-    for (std::size_t i = open; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            ++depth;
-        } else if ((c == '}' || c == ']') && --depth == 0) {
-            return i + 1;
-        }
-    }
-    return std::nullopt;
-}
-
 // The message of the first product error of one altool answer.
 std::optional<std::string> productError(const JSON& document) {
     const JSONReader reader(document);
@@ -107,27 +84,17 @@ std::optional<std::string> productError(const JSON& document) {
 // The first product error of any whole JSON object in the text: text before the answer (a file name
 // in braces, a progress line) must not hide it.
 std::optional<std::string> firstProductError(std::string_view tail) {
-    std::size_t open = tail.find('{');
-    while (open != std::string_view::npos) {
-        const auto end = objectEnd(tail, open);
-        if (!end) {
-            open = tail.find('{', open + 1);
-            continue;
-        }
-        std::optional<JSON> document;
-        try {
-            document = parseJSON(tail.substr(open, *end - open));
-        } catch (const JSONDecodeError&) {
-        }
+    for (auto open = tail.find('{'); open != std::string_view::npos;) {
+        const auto document = parseLeadingJSON(tail.substr(open));
         if (document) {
             try {
-                if (auto error = productError(*document))
+                if (auto error = productError(document->value))
                     return error;
             } catch (const JSONDecodeError&) {
             }
         }
         // A document's inner objects are not answers of their own.
-        open = tail.find('{', document ? *end : open + 1);
+        open = tail.find('{', open + (document ? document->length : 1));
     }
     return std::nullopt;
 }
