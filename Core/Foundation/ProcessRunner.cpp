@@ -17,6 +17,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "Core/Foundation/Descriptor.hpp"
 #include "Core/Foundation/Text.hpp"
 
 extern char** environ;
@@ -165,21 +166,6 @@ private:
         fds_[end] = -1;
     }
     std::array<int, 2> fds_{-1, -1};
-};
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
 };
 
 // Readable once the child has exited; -1 where the system has no such descriptor.
