@@ -12,6 +12,10 @@ std::optional<std::filesystem::path> BuildConfig::projectURL() const {
     auto trimmed = text::trimmedHorizontal(projectPath);
     if (trimmed.empty())
         return std::nullopt;
+    // "App.xcodeproj/" names the package itself: its folder, extension and parent are those of
+    // "App.xcodeproj", so the working folder lands beside it.
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
     return std::filesystem::path(std::move(trimmed));
 }
 

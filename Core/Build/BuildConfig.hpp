@@ -29,7 +29,7 @@ struct BuildConfig {
 
     // Project path and scheme both non-empty after trimming spaces and tabs (line ends stay).
     bool isComplete() const;
-    // The trimmed project path as a path; absent when it is empty.
+    // The trimmed project path without trailing separators; absent when it is empty.
     std::optional<std::filesystem::path> projectURL() const;
 
     friend bool operator==(const BuildConfig&, const BuildConfig&) = default;

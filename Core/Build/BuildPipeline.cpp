@@ -12,10 +12,6 @@
 namespace vantrel {
 namespace {
 
-const char* projectFlag(const std::filesystem::path& projectURL) {
-    return projectURL.extension() == ".xcworkspace" ? "-workspace" : "-project";
-}
-
 const std::string& failureTail(const ProcessRunner::Result& result) {
     return result.stderrTail.empty() ? result.stdoutTail : result.stderrTail;
 }
@@ -59,37 +55,48 @@ std::optional<std::filesystem::path> locateProducedArtifact(const std::filesyste
     return std::nullopt;
 }
 
-std::optional<std::string> firstProductError(const std::string& stdoutTail) {
-    const auto brace = stdoutTail.find('{');
-    if (brace == std::string::npos)
+// The message of the first product error of one altool answer.
+std::optional<std::string> productError(const JSON& document) {
+    const JSONReader reader(document);
+    if (!reader.isObject())
         return std::nullopt;
-    try {
-        const auto document = parseJSON(std::string_view(stdoutTail).substr(brace));
-        const JSONReader reader(document);
-        if (!reader.isObject())
-            return std::nullopt;
-        const auto errors = reader.optional("product-errors");
-        if (!errors)
-            return std::nullopt;
-        const auto list = errors->elements();
-        if (list.empty())
-            return std::nullopt;
-        const auto& first = list.front();
-        if (!first.isObject())
-            return std::nullopt;
-        if (const auto info = first.optional("user-info"); info && info->isObject()) {
-            if (auto detail = info->getOptional<std::string>("detail"))
-                return detail;
-            if (auto title = info->getOptional<std::string>("title"))
-                return title;
-        }
-        if (auto message = first.getOptional<std::string>("message"))
-            return message;
-        const auto code = first.getOptional<std::int64_t>("code").value_or(-1);
-        return "altool reported an error (code " + std::to_string(code) + ")";
-    } catch (const JSONDecodeError&) {
+    const auto errors = reader.optional("product-errors");
+    if (!errors)
         return std::nullopt;
+    const auto list = errors->elements();
+    if (list.empty())
+        return std::nullopt;
+    const auto& first = list.front();
+    if (!first.isObject())
+        return std::nullopt;
+    if (const auto info = first.optional("user-info"); info && info->isObject()) {
+        if (auto detail = info->getOptional<std::string>("detail"))
+            return detail;
+        if (auto title = info->getOptional<std::string>("title"))
+            return title;
     }
+    if (auto message = first.getOptional<std::string>("message"))
+        return message;
+    const auto code = first.getOptional<std::int64_t>("code").value_or(-1);
+    return "altool reported an error (code " + std::to_string(code) + ")";
+}
+
+// The first product error of any whole JSON object in the text: text before the answer (a file name
+// in braces, a progress line) must not hide it.
+std::optional<std::string> firstProductError(std::string_view tail) {
+    for (auto open = tail.find('{'); open != std::string_view::npos;) {
+        const auto document = parseLeadingJSON(tail.substr(open));
+        if (document) {
+            try {
+                if (auto error = productError(document->value))
+                    return error;
+            } catch (const JSONDecodeError&) {
+            }
+        }
+        // A document's inner objects are not answers of their own.
+        open = tail.find('{', open + (document ? document->length : 1));
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -111,11 +118,8 @@ std::vector<std::string> BuildPipeline::listSchemes(const std::filesystem::path&
         throw BuildError::commandFailed(BuildStage::preflight, result.exitCode, failureTail(result));
     std::vector<std::string> schemes;
     bool inList = false;
-    std::string_view rest = result.stdoutTail;
-    while (!rest.empty()) {
-        const auto feed = rest.find('\n');
-        const auto line = trimmedSpacesAndTabs(rest.substr(0, feed));
-        rest = feed == std::string_view::npos ? std::string_view{} : rest.substr(feed + 1);
+    for (const auto piece : text::lines(result.stdoutTail)) {
+        const auto line = trimmedSpacesAndTabs(piece);
         if (!inList) {
             inList = line == "Schemes:";
             continue;
@@ -216,24 +220,19 @@ void BuildPipeline::uploadIPA(const std::filesystem::path& ipa, const std::strin
 
 std::optional<std::string> BuildPipeline::parseAltoolFirstError(const std::string& stdoutTail,
                                                                 const std::string& stderrTail) {
-    // The JSON answer is altool's standard output; a warning on standard error must not hide it.
+    // altool answers on standard output, but some versions write the answer to standard error.
     if (auto error = firstProductError(stdoutTail))
+        return error;
+    if (auto error = firstProductError(stderrTail))
         return error;
     const auto combined = stdoutTail + "\n" + stderrTail;
     if (text::lowercased(combined).find("upload failed") == std::string::npos)
         return std::nullopt;
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (true) {
-        const auto feed = combined.find('\n', start);
-        lines.push_back(combined.substr(start, feed == std::string::npos ? std::string::npos : feed - start));
-        if (feed == std::string::npos)
-            break;
-        start = feed + 1;
-    }
+    auto lines = text::lines(combined);
     if (lines.size() > 40)
         lines.erase(lines.begin(), lines.end() - 40);
-    return "altool reported UPLOAD FAILED.\n" + text::joined(lines, "\n");
+    return "altool reported UPLOAD FAILED.\n" +
+           combined.substr(static_cast<std::size_t>(lines.front().data() - combined.data()));
 }
 
 }  // namespace vantrel

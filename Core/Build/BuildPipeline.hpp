@@ -45,8 +45,9 @@ public:
                    const std::string& apiIssuerId, const std::filesystem::path& apiKeyDir,
                    const LogHandler& onLog, std::stop_token stop = {}) const;
 
-    // altool's first error: the first product error of its JSON answer on standard output, else the
-    // last 40 lines of both tails when they say UPLOAD FAILED in any case, else absent.
+    // altool's first error: the first product error of a whole JSON object on standard output, else
+    // on standard error, else the last 40 lines of both tails when they say UPLOAD FAILED in any case,
+    // else absent. A product error fails the upload whatever altool's exit status.
     static std::optional<std::string> parseAltoolFirstError(const std::string& stdoutTail,
                                                             const std::string& stderrTail);
 

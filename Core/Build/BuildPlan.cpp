@@ -6,6 +6,10 @@ bool BuildPlan::isWorkspace() const {
     return projectURL.extension() == ".xcworkspace";
 }
 
+const char* projectFlag(const std::filesystem::path& project) {
+    return project.extension() == ".xcworkspace" ? "-workspace" : "-project";
+}
+
 std::filesystem::path BuildPlan::archiveURL() const {
     return workdir / (scheme + "-" + std::string(rawValue(platform)) + ".xcarchive");
 }

@@ -34,4 +34,8 @@ struct BuildPlan {
     friend bool operator==(const BuildPlan&, const BuildPlan&) = default;
 };
 
+// xcodebuild's flag for the project: "-workspace" when its extension is exactly "xcworkspace", else
+// "-project".
+const char* projectFlag(const std::filesystem::path& project);
+
 }  // namespace vantrel

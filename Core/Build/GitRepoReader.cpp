@@ -8,20 +8,6 @@
 #include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
-namespace {
-
-std::vector<std::string_view> split(std::string_view text, char separator) {
-    std::vector<std::string_view> pieces;
-    while (true) {
-        const auto at = text.find(separator);
-        pieces.push_back(text.substr(0, at));
-        if (at == std::string_view::npos)
-            return pieces;
-        text.remove_prefix(at + 1);
-    }
-}
-
-}  // namespace
 
 ProcessRunner::Result GitRepoReader::runGit(const std::vector<std::string>& arguments,
                                             const std::filesystem::path& folder, std::stop_token stop) const {
@@ -57,7 +43,7 @@ std::vector<std::string> GitRepoReader::listTags(const std::filesystem::path& re
     if (!result.succeeded)
         throw GitRepoError::commandFailed(result.stderrTail);
     std::vector<std::string> tags;
-    for (const auto piece : split(result.standardOutput, '\n'))
+    for (const auto piece : text::lines(result.standardOutput))
         if (auto tag = text::trimmedWhiteSpace(piece); !tag.empty())
             tags.push_back(std::move(tag));
     return tags;
@@ -81,13 +67,13 @@ std::vector<GitCommit> GitRepoReader::log(const std::filesystem::path& repoRoot,
 std::vector<GitCommit> GitRepoReader::parseLog(std::string_view output) {
     const auto now = std::chrono::system_clock::now();
     std::vector<GitCommit> commits;
-    for (const auto record : split(output, '\x1e')) {
+    for (const auto record : text::split(output, '\x1e')) {
         if (record.empty())
             continue;
         const auto piece = text::trimmedWhiteSpace(record);
         if (piece.empty())
             continue;
-        const auto fields = split(piece, '\x1f');
+        const auto fields = text::split(piece, '\x1f');
         if (fields.size() < 4)
             continue;
         GitCommit commit;

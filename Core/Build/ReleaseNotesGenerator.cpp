@@ -9,24 +9,6 @@
 #include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
-namespace {
-
-std::vector<std::string> nonEmptyLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const auto feed = text.find('\n', start);
-        auto line = text.substr(start, feed == std::string::npos ? std::string::npos : feed - start);
-        if (!line.empty())
-            lines.push_back(std::move(line));
-        if (feed == std::string::npos)
-            break;
-        start = feed + 1;
-    }
-    return lines;
-}
-
-}  // namespace
 
 ReleaseNotesGenerator::ReleaseNotesGenerator(const ClaudeClientProtocol& client, std::string model)
     : client_(&client),
@@ -82,9 +64,10 @@ std::string ReleaseNotesGenerator::buildUserPrompt(const ReleaseNotesContext& co
         const auto body = text::trimmedWhiteSpace(classified.commit.body);
         if (body.empty())
             continue;
-        auto lines = nonEmptyLines(body);
-        if (lines.size() > 3)
-            lines.resize(3);
+        std::vector<std::string> lines;
+        for (const auto line : text::lines(body))
+            if (!line.empty() && lines.size() < 3)
+                lines.emplace_back(line);
         pieces.push_back("    " + text::joined(lines, " "));
     }
     pieces.push_back("\nLimits:\n- whatsNew: up to " + std::to_string(whatsNewBudget) +

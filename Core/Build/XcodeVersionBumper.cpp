@@ -37,16 +37,17 @@ Project guardProjectExists(const std::filesystem::path& projectURL) {
     return Project{url, url.parent_path()};
 }
 
-// Refuses what agvtool would take as an option or what would break the project file's syntax.
+// Refuses what agvtool would take as an option, and what the project file could not hold so that it
+// reads back: the setting's value ends at a quotation mark or a semicolon.
 std::string checkedValue(const std::string& given, std::string_view what) {
     auto value = text::trimmedWhiteSpace(given);
-    bool control = false;
+    bool refused = value.empty() || value.front() == '-';
     for (const unsigned char c : value)
-        control = control || c < 0x20 || c == 0x7F;
-    if (value.empty() || value.front() == '-' || control)
-        throw XcodeVersionError::agvtoolFailed(
-            "refused " + std::string(what) + " \"" + value +
-            "\": it is empty, begins with \"-\" or holds a control character");
+        refused = refused || c < 0x20 || c == 0x7F || c == '"' || c == '\\' || c == ';';
+    if (refused)
+        throw XcodeVersionError::agvtoolFailed("refused " + std::string(what) + " \"" + value +
+                                               "\": it is empty, begins with \"-\" or holds a control "
+                                               "character, a quotation mark, a backslash or a semicolon");
     return value;
 }
 
@@ -146,14 +147,9 @@ std::optional<std::string> readPBXValue(std::string_view name, const std::filesy
 
 void setPBXValue(std::string_view name, const std::string& value, const std::filesystem::path& pbxproj) {
     const auto content = readProjectFile(pbxproj);
-    std::string prepared;
-    for (const char c : value) {
-        if (c == '\\' || c == '"')
-            prepared += '\\';
-        prepared += c;
-    }
-    const std::string replacement = std::string(name) + " = \"" + prepared + "\";";
-    // Taken literally: "$" and "\" have no special meaning in the replacement.
+    // checkedValue let no quotation mark, backslash or semicolon through.
+    const std::string replacement = std::string(name) + " = \"" + value + "\";";
+    // Taken literally: "$" has no special meaning in the replacement.
     std::string literal;
     for (const char c : replacement) {
         if (c == '\\' || c == '$')
@@ -231,14 +227,12 @@ ProcessRunner::Result XcodeVersionBumper::runAgvtool(std::vector<std::string> ar
                                                      const std::filesystem::path& folder,
                                                      std::stop_token stop) const {
     arguments.insert(arguments.begin(), "agvtool");
-    return runner_->run(tools::xcrunPath(), arguments, std::nullopt, folder, {}, stop);
+    return runner_->run(tools::xcrunPath(), arguments, std::nullopt, folder, onLine_, stop);
 }
 
 std::optional<std::string> XcodeVersionBumper::parseAgvtoolBuildNumber(std::string_view report) {
-    while (!report.empty()) {
-        const auto feed = report.find('\n');
-        const auto line = text::trimmedWhiteSpace(report.substr(0, feed));
-        report = feed == std::string_view::npos ? std::string_view{} : report.substr(feed + 1);
+    for (const auto piece : text::lines(report)) {
+        const auto line = text::trimmedWhiteSpace(piece);
         if (line.empty())
             continue;
         if (parseInt64(line))

@@ -6,10 +6,10 @@
 // change does not show the new value, by editing project.pbxproj directly (every occurrence), and each
 // edit is confirmed by reading the value back.
 //
-// Values are trimmed first; one that is then empty, begins with "-" or holds a control character is
-// refused with agvtoolFailed before any tool runs (it would reach agvtool as an option or break the
-// project file). A build number of 2^63-1 cannot be raised (agvtoolFailed). A dotted build number is
-// raised in its last component.
+// Values are trimmed first; one that is then empty, begins with "-" or holds a control character, a
+// quotation mark, a backslash or a semicolon is refused with agvtoolFailed before any tool runs or
+// anything is written (it would reach agvtool as an option, or the project file could not hold it). A build
+// number of 2^63-1 cannot be raised (agvtoolFailed). A dotted build number is raised in its last component.
 //
 // Errors: XcodeVersionError; ProcessLaunchError when xcrun cannot be started; files::FileError and
 // text::TextError when the project file cannot be read, decoded or written. Reads never fail for a
@@ -23,6 +23,8 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "Core/Foundation/ProcessRunner.hpp"
 
@@ -30,7 +32,10 @@ namespace vantrel {
 
 class XcodeVersionBumper {
 public:
-    explicit XcodeVersionBumper(const ProcessRunner& runner = defaultProcessRunner()) : runner_(&runner) {}
+    // `onLine` sees every output line of the agvtool runs (the server logs them).
+    explicit XcodeVersionBumper(const ProcessRunner& runner = defaultProcessRunner(),
+                                ProcessRunner::LineHandler onLine = {})
+        : runner_(&runner), onLine_(std::move(onLine)) {}
 
     std::optional<std::string> readMarketingVersion(const std::filesystem::path& projectURL,
                                                     std::stop_token stop = {}) const;
@@ -52,6 +57,7 @@ private:
                                      std::stop_token stop) const;
 
     const ProcessRunner* runner_;
+    ProcessRunner::LineHandler onLine_;
 };
 
 }  // namespace vantrel

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "Core/Foundation/Crypto.hpp"
+#include "Core/Foundation/Descriptor.hpp"
 
 namespace vantrel::files {
 
@@ -18,23 +19,6 @@ namespace {
 std::string systemReason(int error) {
     return std::strerror(error);
 }
-
-// Closes the descriptor on every path out of a function.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 void writeAll(int fd, std::string_view bytes, const std::filesystem::path& path) {
     while (!bytes.empty()) {

@@ -224,10 +224,10 @@ struct Writer {
     }
 };
 
-// One pass over the bytes counting open brackets outside strings. The parser's own callback would do
-// the same, but it switches nlohmann to a parser that rescans each parent container at the end of
-// every member, which is quadratic in the length of an array of objects.
-void checkDepth(std::string_view text) {
+// One pass over the bytes, calling `onDepth(offset, depth)` at each bracket outside strings with the
+// nesting depth after it, until it returns false. A closing bracket at depth 0 is passed over.
+template <class OnDepth>
+void walkBrackets(std::string_view text, OnDepth onDepth) {
     std::size_t depth = 0;
     bool inString = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -239,24 +239,27 @@ void checkDepth(std::string_view text) {
                 inString = false;
             continue;
         }
-        switch (c) {
-            case '"':
-                inString = true;
-                break;
-            case '{':
-            case '[':
-                if (++depth > kMaxDepth)
-                    throw JSONDecodeError("$", "the document is nested too deeply");
-                break;
-            case '}':
-            case ']':
-                if (depth > 0)
-                    --depth;
-                break;
-            default:
-                break;
+        if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (!onDepth(i, ++depth))
+                return;
+        } else if ((c == '}' || c == ']') && depth > 0) {
+            if (!onDepth(i, --depth))
+                return;
         }
     }
+}
+
+// Counts the open brackets in one pass. The parser's own callback would do the same, but it switches
+// nlohmann to a parser that rescans each parent container at the end of every member, which is
+// quadratic in the length of an array of objects.
+void checkDepth(std::string_view text) {
+    walkBrackets(text, [](std::size_t, std::size_t depth) {
+        if (depth > kMaxDepth)
+            throw JSONDecodeError("$", "the document is nested too deeply");
+        return true;
+    });
 }
 
 // The parser's message ends with the bytes it was reading ("; last read: '...'"), which may be a
@@ -290,6 +293,24 @@ JSON parseJSON(std::string_view text) {
         throw JSONDecodeError("$", "the data is not valid JSON (" + describeParseError(error) + ")");
     } catch (const JSON::exception& error) {
         throw JSONDecodeError("$", "the data is not valid JSON (error " + std::to_string(error.id) + ")");
+    }
+}
+
+std::optional<LeadingJSON> parseLeadingJSON(std::string_view text) {
+    if (text.empty() || (text.front() != '{' && text.front() != '['))
+        return std::nullopt;
+    std::optional<std::size_t> end;
+    walkBrackets(text, [&](std::size_t at, std::size_t depth) {
+        if (depth == 0)
+            end = at + 1;
+        return depth != 0;
+    });
+    if (!end)
+        return std::nullopt;
+    try {
+        return LeadingJSON{parseJSON(text.substr(0, *end)), *end};
+    } catch (const JSONDecodeError&) {
+        return std::nullopt;
     }
 }
 

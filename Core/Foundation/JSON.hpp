@@ -53,6 +53,14 @@ public:
 // deeper than 512 levels.
 JSON parseJSON(std::string_view text);
 
+// The whole object or array the text starts with, and the bytes it takes; text may follow it. Absent
+// when the text starts otherwise, ends before the value closes, or the value does not parse.
+struct LeadingJSON {
+    JSON value;
+    std::size_t length = 0;
+};
+std::optional<LeadingJSON> parseLeadingJSON(std::string_view text);
+
 class JSONReader {
 public:
     explicit JSONReader(const JSON& value, std::string path = "$");

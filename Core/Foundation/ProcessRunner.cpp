@@ -4,14 +4,21 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <mutex>
+
+#include "Core/Foundation/Descriptor.hpp"
+#include "Core/Foundation/Text.hpp"
 
 extern char** environ;
 
@@ -32,91 +39,11 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-// Length of the well-formed sequence starting at `i`, or 0 with `bad` set to the length of the
-// maximal ill-formed subpart to replace by one U+FFFD.
-std::size_t sequenceLength(std::string_view s, std::size_t i, std::size_t& bad) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t need = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        need = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        need = 2;
-        if (lead == 0xE0)
-            low = 0xA0;
-        if (lead == 0xED)
-            high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        need = 3;
-        if (lead == 0xF0)
-            low = 0x90;
-        if (lead == 0xF4)
-            high = 0x8F;
-    } else {
-        bad = 1;
-        return 0;
-    }
-    for (std::size_t k = 1; k <= need; ++k) {
-        if (i + k >= s.size() || byte(i + k) < low || byte(i + k) > high) {
-            bad = k;
-            return 0;
-        }
-        low = 0x80;
-        high = 0xBF;
-    }
-    return need + 1;
-}
-
-void appendDecodedSlow(std::string& out, std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-            out.push_back(bytes[i++]);
-            continue;
-        }
-        std::size_t bad = 0;
-        const auto length = sequenceLength(bytes, i, bad);
-        if (length) {
-            out.append(bytes.substr(i, length));
-            i += length;
-        } else {
-            out.append(kReplacement);
-            i += bad;
-        }
-    }
-}
-
-bool isValid(std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        // Eight ASCII bytes at a time: tool output is mostly ASCII.
-        while (i + 8 <= bytes.size()) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes.data() + i, 8);
-            if (word & 0x8080808080808080ull)
-                break;
-            i += 8;
-        }
-        if (i >= bytes.size())
-            break;
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t bad = 0;
-        const auto length = sequenceLength(bytes, i, bad);
-        if (!length)
-            return false;
-        i += length;
-    }
-    return true;
-}
-
 // One stream's bytes: the unfinished line and the most recent bytes (the tail is cut from them).
 class LineAccumulator {
 public:
     static constexpr std::size_t maxTrail = 64000;
+    static constexpr std::size_t maxLine = ProcessRunner::kMaxLineBytes;
 
     LineAccumulator(ProcessRunner::Stream stream, bool keepAll) : stream_(stream), keepAll_(keepAll) {}
 
@@ -140,6 +67,12 @@ public:
             start = feed + 1;
         }
         pending_.append(chunk.substr(start));
+        // An endless line must not grow without bound: it goes out in pieces.
+        while (pending_.size() > maxLine) {
+            const auto cut = characterCut(pending_, maxLine);
+            deliverPiece(std::string_view(pending_).substr(0, cut), onLine);
+            pending_.erase(0, cut);
+        }
     }
 
     void flush(const ProcessRunner::LineHandler& onLine) {
@@ -175,10 +108,27 @@ private:
             trail_.erase(0, trail_.size() - maxTrail);
     }
 
+    // The longest prefix of at most `limit` bytes that does not end inside a character.
+    static std::size_t characterCut(std::string_view bytes, std::size_t limit) {
+        std::size_t cut = limit;
+        while (cut > limit - 3 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
+            --cut;
+        return (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80 ? limit : cut;
+    }
+
     void deliver(std::string_view line, const ProcessRunner::LineHandler& onLine) {
+        while (line.size() > maxLine) {
+            const auto cut = characterCut(line, maxLine);
+            deliverPiece(line.substr(0, cut), onLine);
+            line.remove_prefix(cut);
+        }
+        deliverPiece(line, onLine);
+    }
+
+    void deliverPiece(std::string_view line, const ProcessRunner::LineHandler& onLine) {
         if (!onLine)
             return;
-        if (isValid(line)) {
+        if (text::isValidUTF8(line)) {
             onLine(line, stream_);
         } else {
             onLine(decodeUTF8Lossily(line), stream_);
@@ -217,6 +167,23 @@ private:
     }
     std::array<int, 2> fds_{-1, -1};
 };
+
+// Readable once the child has exited; -1 where the system has no such descriptor.
+int exitDescriptor(pid_t pid) {
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+bool hasExited(pid_t pid) {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pid;
+}
+
+void setNonBlocking(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
 
 class FileActions {
 public:
@@ -284,11 +251,18 @@ const ProcessRunner& defaultProcessRunner() {
 }
 
 std::string decodeUTF8Lossily(std::string_view bytes) {
-    if (isValid(bytes))
+    if (text::isValidUTF8(bytes))
         return std::string(bytes);
     std::string out;
     out.reserve(bytes.size() + 8);
-    appendDecodedSlow(out, bytes);
+    while (!bytes.empty()) {
+        const auto next = text::leadingCodePoint(bytes);
+        if (next.value)
+            out.append(bytes.substr(0, next.length));
+        else
+            out.append(kReplacement);
+        bytes.remove_prefix(next.length);
+    }
     return out;
 }
 
@@ -341,43 +315,90 @@ ProcessRunner::Result PosixProcessRunner::run(const std::string& executable,
     out.closeWrite();
     err.closeWrite();
 
+    // Written by a stop, which also ends the reading once the child has exited.
+    const Descriptor wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    const Descriptor exitSignal(exitDescriptor(pid));
     // SIGTERM once on stop; never after the child was reaped, when its pid may belong to another process.
     std::mutex reapLock;
     bool reaped = false;
     bool signalled = false;
     std::stop_callback onStop(stop, [&] {
-        std::lock_guard guard(reapLock);
-        if (!reaped && !signalled) {
-            signalled = true;
-            ::kill(pid, SIGTERM);
+        {
+            std::lock_guard guard(reapLock);
+            if (!reaped && !signalled) {
+                signalled = true;
+                ::kill(pid, SIGTERM);
+            }
+        }
+        const std::uint64_t one = 1;
+        if (::write(wake.get(), &one, sizeof one) < 0) {
+            // the eventfd is full or gone; the exit still ends the reading
         }
     });
 
     const bool keepAll = capture == Capture::wholeStandardOutput;
     LineAccumulator outLines(Stream::standardOutput, keepAll);
     LineAccumulator errLines(Stream::standardError, false);
-    std::array<pollfd, 2> polls{pollfd{out.read(), POLLIN, 0}, pollfd{err.read(), POLLIN, 0}};
+    setNonBlocking(out.read());
+    setNonBlocking(err.read());
+    enum Slot { outSlot, errSlot, exitSlot, wakeSlot };
+    std::array<pollfd, 4> polls{pollfd{out.read(), POLLIN, 0}, pollfd{err.read(), POLLIN, 0},
+                                pollfd{exitSignal.get(), POLLIN, 0}, pollfd{wake.get(), POLLIN, 0}};
     std::array<LineAccumulator*, 2> accumulators{&outLines, &errLines};
     std::vector<char> buffer(64 * 1024);
-    int open = 2;
-    while (open > 0) {
-        const int ready = ::poll(polls.data(), polls.size(), -1);
-        if (ready < 0) {
+    const auto readOnce = [&](std::size_t slot, std::size_t limit) {
+        const auto got = ::read(polls[slot].fd, buffer.data(), std::min(buffer.size(), limit));
+        if (got > 0) {
+            accumulators[slot]->append(std::string_view(buffer.data(), static_cast<std::size_t>(got)),
+                                       onLine);
+            return static_cast<std::size_t>(got);
+        }
+        if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+            polls[slot].fd = -1;
+        }
+        return std::size_t{0};
+    };
+
+    // Until both pipes end; but once the child has exited, a background child it left holding them
+    // is waited for only a short grace, and not at all after a stop.
+    bool exited = false;
+    std::chrono::steady_clock::time_point graceEnd;
+    while (polls[outSlot].fd >= 0 || polls[errSlot].fd >= 0) {
+        int timeout = -1;
+        if (exited) {
+            const auto left = graceEnd - std::chrono::steady_clock::now();
+            if (stop.stop_requested() || left <= std::chrono::steady_clock::duration::zero())
+                break;
+            timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+        } else if (exitSignal.get() < 0) {
+            timeout = 50;  // no exit descriptor on this system: look now and then
+        }
+        if (::poll(polls.data(), polls.size(), timeout) < 0) {
             if (errno == EINTR)
                 continue;
             break;
         }
-        for (std::size_t k = 0; k < polls.size(); ++k) {
-            if (polls[k].fd < 0 || polls[k].revents == 0)
-                continue;
-            const auto got = ::read(polls[k].fd, buffer.data(), buffer.size());
-            if (got > 0) {
-                accumulators[k]->append(std::string_view(buffer.data(), static_cast<std::size_t>(got)),
-                                        onLine);
-            } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-                polls[k].fd = -1;
-                --open;
-            }
+        for (const std::size_t slot : {outSlot, errSlot})
+            if (polls[slot].fd >= 0 && polls[slot].revents != 0)
+                readOnce(slot, buffer.size());
+        if (!exited && (polls[exitSlot].revents != 0 || (exitSignal.get() < 0 && hasExited(pid)))) {
+            exited = true;
+            graceEnd = std::chrono::steady_clock::now() + kExitGrace;
+            polls[exitSlot].fd = -1;
+        }
+        if (polls[wakeSlot].revents != 0)
+            polls[wakeSlot].fd = -1;  // stop_requested() tells from now on
+    }
+    // What the pipes hold now is read; nothing more is waited for.
+    for (const std::size_t slot : {outSlot, errSlot}) {
+        int buffered = 0;
+        if (polls[slot].fd < 0 || ::ioctl(polls[slot].fd, FIONREAD, &buffered) != 0)
+            continue;
+        for (auto left = static_cast<std::size_t>(std::max(buffered, 0)); left > 0 && polls[slot].fd >= 0;) {
+            const auto got = readOnce(slot, left);
+            if (got == 0)
+                break;
+            left -= got;
         }
     }
     out.closeRead();

@@ -4,8 +4,13 @@
 // (no shell, no PATH search), standard input from /dev/null (the server's own standard input is its
 // protocol), no other descriptor of this process inherited. Standard output and standard error are
 // drained concurrently; each complete line (line feed only; a carriage return stays in the text) goes
-// to `onLine` without its line feed, and a last unfinished line after the exit. Lines and tails are
-// decoded lossily: ill-formed UTF-8 becomes U+FFFD, never a dropped line or an empty tail.
+// to `onLine` without its line feed, and a last unfinished line after the exit. A line longer than
+// kMaxLineBytes goes out in pieces of at most that size, cut between characters, so an endless line
+// costs bounded memory. Lines and tails are decoded lossily: ill-formed UTF-8 becomes U+FFFD, never a
+// dropped line or an empty tail.
+//
+// The run ends with the child: a background process the child left holding its output is read from
+// for kExitGrace after the child's exit, then the run returns without it.
 //
 // The result holds the exit status (a signal's number when a signal ended the child), the last at most
 // 32000 bytes of each stream cut at a character boundary and, when asked for, the whole standard
@@ -17,12 +22,13 @@
 // never reach a child.
 //
 // Stop: a stop requested while the child runs (or before the wait) sends it SIGTERM once; the run
-// still waits for the exit and returns its result.
+// still waits for the exit and returns its result, reading only what is buffered by then.
 //
 // Thread-safety: PosixProcessRunner keeps no state; any number of runs may proceed at once. `onLine`
 // is called on the calling thread, one line at a time.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -74,6 +80,8 @@ public:
     using LineHandler = std::function<void(std::string_view line, Stream stream)>;
 
     static constexpr std::size_t kTailBytes = 32000;
+    static constexpr std::size_t kMaxLineBytes = 64 * 1024;
+    static constexpr std::chrono::milliseconds kExitGrace{500};
 
     virtual ~ProcessRunner() = default;
     virtual Result run(const std::string& executable, const std::vector<std::string>& arguments,

@@ -1,9 +1,19 @@
 #include "Core/Foundation/PropertyList.hpp"
 
+#include <cstdlib>
+#include <limits>
+#include <memory>
+
+#include <plist/plist.h>
+
 #include "Core/Foundation/Text.hpp"
 
 namespace vantrel::plist {
 namespace {
+
+struct NodeFree {
+    void operator()(plist_t node) const { plist_free(node); }
+};
 
 std::string escaped(std::string_view text) {
     text::requireValidUTF8(text, "property list text");
@@ -27,6 +37,28 @@ std::string xmlPropertyList(const Dictionary& dictionary) {
         }
     }
     out += "</dict>\n</plist>\n";
+    return out;
+}
+
+std::optional<std::string> stringAt(std::string_view document, const std::vector<std::string>& keys) {
+    plist_t raw = nullptr;
+    if (!document.empty() && document.size() <= std::numeric_limits<uint32_t>::max())
+        plist_from_memory(document.data(), static_cast<uint32_t>(document.size()), &raw);
+    const std::unique_ptr<void, NodeFree> root(raw);
+    plist_t node = root.get();
+    for (const auto& key : keys) {
+        if (!node || plist_get_node_type(node) != PLIST_DICT)
+            return std::nullopt;
+        node = plist_dict_get_item(node, key.c_str());
+    }
+    if (!node || plist_get_node_type(node) != PLIST_STRING)
+        return std::nullopt;
+    char* value = nullptr;
+    plist_get_string_val(node, &value);
+    if (!value)
+        return std::nullopt;
+    std::string out(value);
+    std::free(value);
     return out;
 }
 

@@ -1,5 +1,8 @@
 #include "Core/Foundation/Text.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include <unicode/brkiter.h>
@@ -21,6 +24,16 @@ std::size_t firstInvalidOffset(std::string_view text) {
     const auto length = static_cast<int32_t>(text.size());
     int32_t i = 0;
     while (i < length) {
+        // Eight ASCII bytes at a time: tool output and most stored text is ASCII.
+        while (i + 8 <= length) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            i += 8;
+        }
+        if (i >= length)
+            break;
         const int32_t start = i;
         UChar32 c;
         U8_NEXT(bytes, i, length, c);
@@ -122,6 +135,33 @@ void requireValidUTF8(std::string_view text, std::string_view what) {
         throw TextError(std::string(what) + " is not valid UTF-8 (ill-formed byte sequence at offset " +
                         std::to_string(offset) + ")");
     }
+}
+
+LeadingCodePoint leadingCodePoint(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(std::min<std::size_t>(text.size(), 4));
+    int32_t end = 0;
+    UChar32 c;
+    U8_NEXT(bytes, end, length, c);
+    const auto taken = static_cast<std::size_t>(end);
+    if (c < 0)
+        return LeadingCodePoint{std::nullopt, taken};
+    return LeadingCodePoint{static_cast<char32_t>(c), taken};
+}
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+    std::vector<std::string_view> pieces;
+    while (true) {
+        const auto at = text.find(separator);
+        pieces.push_back(text.substr(0, at));
+        if (at == std::string_view::npos)
+            return pieces;
+        text.remove_prefix(at + 1);
+    }
+}
+
+std::vector<std::string_view> lines(std::string_view text) {
+    return split(text, '\n');
 }
 
 std::size_t graphemeCount(std::string_view text) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -26,6 +27,20 @@ public:
 bool isValidUTF8(std::string_view text);
 // Throws TextError naming `what` and the byte offset of the first ill-formed sequence.
 void requireValidUTF8(std::string_view text, std::string_view what);
+
+// The code point the non-empty `text` starts with, and the bytes it takes; for an ill-formed start no
+// value, and the length of its maximal ill-formed subpart (what one U+FFFD stands for).
+struct LeadingCodePoint {
+    std::optional<char32_t> value;
+    std::size_t length = 0;
+};
+LeadingCodePoint leadingCodePoint(std::string_view text);
+
+// The pieces between the separators, empty ones kept: n separators give n + 1 pieces, "" gives one
+// empty piece. The views point into `text`.
+std::vector<std::string_view> split(std::string_view text, char separator);
+// The pieces between line feeds, as split does; a carriage return stays in its line.
+std::vector<std::string_view> lines(std::string_view text);
 
 // Number of extended grapheme clusters ("characters" as a person counts them).
 std::size_t graphemeCount(std::string_view text);

@@ -3,11 +3,12 @@
 #include <chrono>
 
 #include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
 
 std::string shortId(const std::string& id) {
-    return id.substr(0, 8);
+    return text::graphemePrefix(id, 8);
 }
 
 std::string buildLabel(const ASCResource<BuildAttributes>& build) {

@@ -34,7 +34,7 @@
 
 namespace vantrel {
 
-// An id as report lines name it: its first eight characters.
+// An id as report lines name it: its first eight characters, never a cut inside one.
 std::string shortId(const std::string& id);
 // A build as report lines name it: its build number, else its short id.
 std::string buildLabel(const ASCResource<BuildAttributes>& build);

@@ -5,6 +5,7 @@
 
 #include "Server/Foundation/ServerLog.hpp"
 #include "Server/Jobs/JobRunner.hpp"
+#include "Server/Jobs/StopSignals.hpp"
 #include "Server/Protocol/MCPServer.hpp"
 #include "Server/Registry/ToolCatalogue.hpp"
 #include "Server/Registry/ToolRegistry.hpp"
@@ -23,7 +24,10 @@ int runEntry(const std::vector<std::string>& arguments) {
     // A client that closes its end must not kill the server in the middle of a write.
     std::signal(SIGPIPE, SIG_IGN);
     if (const auto jobID = workerJobID(arguments)) {
-        JobRunner::runDetached(*jobID, JobRunner::defaultEnvironment(builtJobKinds()));
+        const StopSignals signals;  // first, so every thread of the worker leaves the signals to it
+        auto environment = JobRunner::defaultEnvironment(builtJobKinds());
+        environment.stop = signals.token();
+        JobRunner::runDetached(*jobID, std::move(environment));
         return 0;
     }
     ToolRegistry registry;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Core/Foundation/Log.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel::mcp {
 
@@ -17,53 +18,20 @@ void appendHex(std::string& out, const char* format, unsigned value) {
     out += buffer;
 }
 
-// The length of the well-formed UTF-8 sequence at the start of `text`, or 0.
-std::size_t sequenceLength(std::string_view text, char32_t& scalar) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    if (lead < 0x80) {
-        scalar = lead;
-        return 1;
-    }
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-        scalar = lead & 0x1fu;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        scalar = lead & 0x0fu;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        scalar = lead & 0x07u;
-    } else {
-        return 0;
-    }
-    if (text.size() < length)
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xc0u) != 0x80u)
-            return 0;
-        scalar = (scalar << 6) | (byte(i) & 0x3fu);
-    }
-    const char32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-    if (scalar < smallest || scalar > 0x10ffff || (scalar >= 0xd800 && scalar <= 0xdfff))
-        return 0;
-    return length;
-}
-
 }  // namespace
 
 std::string escapedForLog(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     while (!text.empty()) {
-        char32_t scalar = 0;
-        const std::size_t length = sequenceLength(text, scalar);
-        if (length == 0) {
-            appendHex(out, "\\x%02x", static_cast<unsigned char>(text.front()));
-            text.remove_prefix(1);
+        const auto next = text::leadingCodePoint(text);
+        if (!next.value) {
+            for (const char byte : text.substr(0, next.length))
+                appendHex(out, "\\x%02x", static_cast<unsigned char>(byte));
+            text.remove_prefix(next.length);
             continue;
         }
+        const char32_t scalar = *next.value;
         if (scalar == '\n') {
             out += "\\n";
         } else if (scalar == '\r') {
@@ -74,9 +42,9 @@ std::string escapedForLog(std::string_view text) {
                    scalar == 0x2029) {
             appendHex(out, "\\u%04x", static_cast<unsigned>(scalar));
         } else {
-            out.append(text.substr(0, length));
+            out.append(text.substr(0, next.length));
         }
-        text.remove_prefix(length);
+        text.remove_prefix(next.length);
     }
     return out;
 }

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <optional>
+
 #include "Server/Credentials/CredentialsResolver.hpp"
 #include "Server/Foundation/ServerLog.hpp"
 
@@ -16,8 +18,8 @@ std::string errorText(const std::exception& error) {
 }  // namespace
 
 JobRunner::Environment JobRunner::defaultEnvironment(std::vector<JobKind> kinds) {
-    return Environment{JobStore::defaultStore(), [] { return CredentialsResolver().makeClient(); },
-                       std::move(kinds)};
+    return Environment{
+        JobStore::defaultStore(), [] { return CredentialsResolver().makeClient(); }, std::move(kinds), {}};
 }
 
 void JobRunner::runDetached(const std::string& jobID, Environment environment) {
@@ -110,16 +112,34 @@ void JobRunner::runDetached(const std::string& jobID, Environment environment) {
                                          "'. Add a case to JobRunner.runDetached."));
         return;
     }
-    try {
-        recordOutcome(kind->run(client, arguments, progress, store, jobID));
-    } catch (const JobCancelledError&) {
+    const auto recordCancelled = [&](const std::string& line) {
         record([&](JobStatus& status) {
             status.state = JobState::cancelled;
             status.stage.reset();
             status.error = "Job cancelled.";
-            status.log.push_back(
-                {store.now(), JobLogEntry::Level::info, "Worker observed cancel request and exited."});
+            status.log.push_back({store.now(), JobLogEntry::Level::info, line});
         });
+    };
+    std::optional<ToolOutcome> outcome;
+    std::exception_ptr failure;
+    try {
+        outcome = kind->run(client, arguments, progress, store, jobID, environment.stop);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (environment.stop.stop_requested() && (failure || outcome->isError())) {
+        recordCancelled("Worker stopped by a signal and exited.");
+        log("job=" + jobID + " stopped by a signal");
+        return;
+    }
+    if (!failure) {
+        recordOutcome(*outcome);
+        return;
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const JobCancelledError&) {
+        recordCancelled("Worker observed cancel request and exited.");
         log("job=" + jobID + " cancelled");
     } catch (const std::exception& error) {
         const std::string text = errorText(error);

@@ -6,7 +6,9 @@
 // never throws: every failure ends as a state and a text in the status file, or, when not even the
 // status file can be updated, as a line on standard error (the worker log).
 //
-// A job kind signals a stop on request by throwing JobCancelledError.
+// A job kind signals a stop on request by throwing JobCancelledError. The environment's stop token
+// (set by a signal to the worker) is handed to the kind; a run that fails or throws once it is set is
+// recorded cancelled.
 //
 // Thread-safety: runs on the worker's main thread.
 #pragma once
@@ -14,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -34,7 +37,8 @@ public:
 struct JobKind {
     std::string tool;  // the spec's tool name this kind runs
     std::function<ToolOutcome(const std::shared_ptr<ASCClient>& client, const JSONValue& arguments,
-                              ProgressEmitter& progress, JobStore& store, const std::string& jobID)>
+                              ProgressEmitter& progress, JobStore& store, const std::string& jobID,
+                              std::stop_token stop)>
         run;
 };
 
@@ -44,6 +48,7 @@ public:
         JobStore store;
         ClientMaker makeClient;
         std::vector<JobKind> kinds;
+        std::stop_token stop;  // requested when the worker is told to end
     };
     // The default store and the process's credentials, running the given kinds.
     static Environment defaultEnvironment(std::vector<JobKind> kinds);

@@ -117,12 +117,9 @@ std::optional<FieldType> parseFieldType(std::string_view text) {
 
 std::string prettyJSON(const JSON& value) {
     try {
-        std::string text = vantrel::prettyJSON(value);
-        if (!text::isValidUTF8(text))
-            return "{}";
-        return text;
-    } catch (const std::exception&) {
-        return "{}";
+        return vantrel::prettyJSON(value);
+    } catch (const JSONEncodeError& error) {
+        throw ToolError::unencodableResult(error.what());
     }
 }
 

@@ -64,8 +64,9 @@ std::optional<FieldType> parseFieldType(std::string_view text);
 // A number truncated toward zero when it lies in the signed 64-bit range; absent otherwise.
 std::optional<std::int64_t> truncatedInteger(const JSON& number);
 
-// Pretty-printed JSON with sorted keys, the layout of every tool result; "{}" when the value cannot be
-// encoded (a non-finite double, text that is not UTF-8).
+// Pretty-printed JSON with sorted keys, the layout of every tool result. A value that cannot be encoded
+// (a non-finite double, text that is not UTF-8) throws ToolError::unencodableResult naming why, so the
+// caller answers an error, never an empty success.
 std::string prettyJSON(const JSONValue& value);
 std::string prettyJSON(const JSON& value);
 

@@ -10,6 +10,7 @@
 #include "Core/Foundation/Files.hpp"
 #include "Core/Foundation/JSON.hpp"
 #include "Core/Foundation/Paths.hpp"
+#include "Core/Foundation/Text.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
 #include "Server/Tools/Tool.hpp"
 
@@ -22,6 +23,11 @@ namespace fs = std::filesystem;
 const char* const kRootRequired =
     "project_root is required. Pass the absolute path to your local Vantrel repo (the directory containing "
     "Pondrel.xcodeproj), or set the VANTREL_PROJECT_ROOT env var before launching the MCP server.";
+
+// A caller's project_root may only name the server's own project, so without one it names nothing.
+const char* const kRootUnset =
+    "can be used only when the server's VANTREL_PROJECT_ROOT is set to that folder. Set "
+    "VANTREL_PROJECT_ROOT to it in the MCP server's configuration and restart the server.";
 
 std::string expandHome(const std::string& path) {
     if (path == "~" || path.rfind("~/", 0) == 0)
@@ -39,10 +45,13 @@ std::optional<fs::path> realPath(const std::string& path) {
 
 std::string projectRoot(const ToolArguments& arguments) {
     const char* configured = std::getenv("VANTREL_PROJECT_ROOT");
-    if (!configured || !*configured)
-        throw ToolError::badArgument(kRootRequired);
-    const std::string root = expandHome(configured);
     const auto asked = optionalString(arguments, "project_root");
+    if (!configured || !*configured) {
+        if (asked && !asked->empty())
+            throw ToolError::badArgument("project_root '" + *asked + "' " + kRootUnset);
+        throw ToolError::badArgument(kRootRequired);
+    }
+    const std::string root = expandHome(configured);
     if (asked && !asked->empty()) {
         const auto askedReal = realPath(expandHome(*asked));
         const auto rootReal = realPath(root);
@@ -102,32 +111,20 @@ T member(const JSON& object, const char* key, T fallback) {
 
 }  // namespace
 
-std::string BuildAndDistributeDirectTool::tail(const std::string& text, std::size_t lines) {
-    std::vector<std::size_t> feeds;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n')
-            feeds.push_back(i);
-    }
-    if (feeds.size() + 1 <= lines)
-        return text;
-    if (lines == 0)
+std::string BuildAndDistributeDirectTool::tail(const std::string& whole, std::size_t count) {
+    const auto pieces = text::lines(whole);
+    if (pieces.size() <= count)
+        return whole;
+    if (count == 0)
         return {};
-    return text.substr(feeds[feeds.size() - lines] + 1);
+    return whole.substr(static_cast<std::size_t>(pieces[pieces.size() - count].data() - whole.data()));
 }
 
 std::string BuildAndDistributeDirectTool::scriptPath(const std::string& serverPath) {
     std::string path = "/usr/bin:/bin:/usr/sbin:/sbin:/usr/local/bin:/opt/homebrew/bin";
-    std::size_t start = 0;
-    while (start <= serverPath.size()) {
-        const auto colon = serverPath.find(':', start);
-        const auto entry =
-            serverPath.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+    for (const auto entry : text::split(serverPath, ':'))
         if (!entry.empty())
-            path += ":" + entry;
-        if (colon == std::string::npos)
-            break;
-        start = colon + 1;
-    }
+            path.append(":").append(entry);
     return path;
 }
 
@@ -254,7 +251,7 @@ ToolOutcome BuildAndDistributeDirectTool::run(const JSONValue& given, const Proc
                           (notarized ? "notarized" : "signed only, NOT notarized") + " in " + seconds +
                           ".\nDMG: " + dmgPath + " (" + std::to_string(dmgBytes / 1048576) + " MB)\n";
     summary += signature.empty() ? "⚠ No Sparkle signature — generate_keys not run yet?"
-                                 : "Sparkle ed-signature: " + signature.substr(0, 16) + "…";
+                                 : "Sparkle ed-signature: " + text::graphemePrefix(signature, 16) + "…";
     summary += "\n";
     summary += appcast ? "Appcast updated: " + *appcast
                        : "Appcast not updated (pass update_appcast: true or release_notes_path).";

@@ -4,12 +4,12 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <regex>
 
 #include "Core/Build/BuildPipeline.hpp"
 #include "Core/Build/BuildPlan.hpp"
 #include "Core/Client/ASCClient.hpp"
 #include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/PropertyList.hpp"
 #include "Core/Foundation/Time.hpp"
 #include "Server/Foundation/ServerLog.hpp"
 #include "Server/Jobs/JobLauncher.hpp"
@@ -31,7 +31,9 @@ double secondsBetween(TimePoint from, TimePoint to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
-void checkpoint(const JobStore& store, const std::string& jobID) {
+void checkpoint(const JobStore& store, const std::string& jobID, std::stop_token stop) {
+    if (stop.stop_requested())
+        throw JobCancelledError();
     std::optional<JobStatus> status;
     try {
         status = store.loadStatus(jobID);
@@ -46,6 +48,27 @@ void message(ProgressEmitter& progress, const std::string& text) {
     progress.emit(std::nullopt, text, std::nullopt, std::nullopt, std::nullopt, true);
 }
 
+// The job's own working folder under "vantrel-ship", so two jobs of one project never share an
+// archive or a package; removed with everything in it on every way out of the job.
+class JobFolder {
+public:
+    JobFolder(const std::filesystem::path& project, const std::string& jobID) {
+        if (!files::isPlainPathComponent(jobID, false))
+            throw ToolError::badArgument("job id '" + jobID + "' cannot name a folder");
+        path_ = project.parent_path() / "vantrel-ship" / jobID;
+    }
+    ~JobFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    JobFolder(const JobFolder&) = delete;
+    JobFolder& operator=(const JobFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
 // The build number the archive holds (CFBundleVersion of its application properties).
 std::optional<std::string> archivedBuildNumber(const std::filesystem::path& archive) {
     std::optional<std::string> text;
@@ -56,11 +79,7 @@ std::optional<std::string> archivedBuildNumber(const std::filesystem::path& arch
     }
     if (!text)
         return std::nullopt;
-    static const std::regex entry("<key>CFBundleVersion</key>\\s*<string>([^<]+)</string>");
-    std::smatch match;
-    if (!std::regex_search(*text, match, entry))
-        return std::nullopt;
-    return match[1].str();
+    return plist::stringAt(*text, {"ApplicationProperties", "CFBundleVersion"});
 }
 
 }  // namespace
@@ -181,7 +200,7 @@ ToolOutcome BuildAndShipTool::runWithProgress(const ASCClientProtocol& client, c
     const std::int64_t minutes = pollArg ? std::clamp<std::int64_t>(*pollArg, 1, 90) : 30;
 
     progress.beginStage("Resolving app on ASC");
-    checkpoint(store, jobID);
+    checkpoint(store, jobID, services.stop);
     const auto app = resolveApp(client, query);
     const std::string bundleId = app.attributes.bundleId.value_or("");
     if (bundleId.empty()) {
@@ -210,13 +229,14 @@ ToolOutcome BuildAndShipTool::runWithProgress(const ASCClientProtocol& client, c
 
     const RawASCCredentials key = services.loadKey();
     const StagedKey staged = stageP8(key);  // removed on every way out of this body
+    const JobFolder workdir(*project, jobID);
 
     BuildPlan plan;
     plan.projectURL = *project;
     plan.scheme = config.scheme;
     plan.configuration = config.configuration.empty() ? "Release" : config.configuration;
     plan.exportMethod = config.exportMethod.empty() ? "app-store" : config.exportMethod;
-    plan.workdir = project->parent_path() / "vantrel-ship";
+    plan.workdir = workdir.path();
     plan.cleanWorkdir = true;
     plan.platform = config.platform;
     const BuildPipeline pipeline(*services.runner);
@@ -228,23 +248,23 @@ ToolOutcome BuildAndShipTool::runWithProgress(const ASCClientProtocol& client, c
     pipeline.preflight(onLog);
 
     progress.beginStage("Archiving (xcodebuild)");
-    checkpoint(store, jobID);
+    checkpoint(store, jobID, services.stop);
     const TimePoint archiveStart = clock.now();
-    const auto archive = pipeline.archive(plan, onLog);
+    const auto archive = pipeline.archive(plan, onLog, services.stop);
     const double archiveSec = secondsBetween(archiveStart, clock.now());
     message(progress, "Archive complete (" + fmtSec(archiveSec) + ")");
 
     progress.beginStage("Exporting .ipa");
-    checkpoint(store, jobID);
+    checkpoint(store, jobID, services.stop);
     const TimePoint exportStart = clock.now();
-    const auto package = pipeline.exportIPA(plan, onLog);
+    const auto package = pipeline.exportIPA(plan, onLog, services.stop);
     const double exportSec = secondsBetween(exportStart, clock.now());
     message(progress, "Export complete (" + fmtSec(exportSec) + ")");
 
     progress.beginStage("Uploading to App Store Connect (altool)");
-    checkpoint(store, jobID);
+    checkpoint(store, jobID, services.stop);
     const TimePoint uploadStart = clock.now();
-    pipeline.uploadIPA(package, word, key.keyID, key.issuerID, staged.folder(), onLog);
+    pipeline.uploadIPA(package, word, key.keyID, key.issuerID, staged.folder(), onLog, services.stop);
     const TimePoint uploadEnd = clock.now();
     const double uploadSec = secondsBetween(uploadStart, uploadEnd);
     message(progress, "Upload complete (" + fmtSec(uploadSec) + "). Apple is now processing the build.");
@@ -277,7 +297,7 @@ ToolOutcome BuildAndShipTool::runWithProgress(const ASCClientProtocol& client, c
     log("submit=true — polling ASC for build → VALID then submit-for-review (up to " +
         std::to_string(minutes) + "m)");
     progress.beginStage("Waiting for Apple to process build, then submitting for review");
-    checkpoint(store, jobID);
+    checkpoint(store, jobID, services.stop);
     const std::string code = config.platform == TargetPlatform::macOS ? "MAC_OS" : "IOS";
     ReviewSubmissionOptions options;
     options.declareCompliance = config.autoDeclareEncryptionExempt;
@@ -297,6 +317,8 @@ ToolOutcome BuildAndShipTool::runWithProgress(const ASCClientProtocol& client, c
         result["summary"] =
             base + " Submitted v" + version + " for review — Apple will email when the review state changes.";
     } catch (const std::exception& error) {
+        if (services.stop.stop_requested())
+            throw JobCancelledError();  // a stopped wait is no failed submission
         const std::string text = error.what();
         result["submit"] = JSON{{"submitted", false},
                                 {"error", text},
@@ -311,8 +333,12 @@ ToolOutcome BuildAndShipTool::runWithProgress(const ASCClientProtocol& client, c
 
 JobKind BuildAndShipTool::jobKind() {
     return JobKind{kTool, [](const std::shared_ptr<ASCClient>& client, const JSONValue& arguments,
-                             ProgressEmitter& progress, JobStore& store, const std::string& jobID) {
-                       return runWithProgress(*client, arguments, progress, store, jobID);
+                             ProgressEmitter& progress, JobStore& store, const std::string& jobID,
+                             std::stop_token stop) {
+                       BuildAndShipServices services;
+                       services.stop = stop;
+                       services.pacing.stop = stop;
+                       return runWithProgress(*client, arguments, progress, store, jobID, services);
                    }};
 }
 

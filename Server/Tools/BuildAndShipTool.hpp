@@ -6,9 +6,12 @@
 // cannot be launched marks the job failed with the reason, which is also the answer. The worker body
 // reports its stages into the job's status file and looks at the cancel flag (read through the job
 // store) at five checkpoints: before resolving the app, the archive, the export, the upload and the
-// submission; a phase that has begun runs to its end.
+// submission; a phase that has begun runs to its end. A stop (a signal to the worker) instead ends
+// the running tool through the process runner and the job, at once.
 //
-// The private key is staged for altool only for the life of the body and removed on every way out.
+// The private key is staged for altool only for the life of the body, and each job builds in a folder
+// of its own, "vantrel-ship/<job id>" beside the project; both are removed on every way out, so the
+// result's archive and package paths name where they were made.
 // The submission waits for the build number this run archived (read from the archive), not for
 // whichever build of the version became valid first, and leaves export compliance to the user when
 // the app's Build & Ship settings say so.
@@ -21,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "Core/Build/MCPBuildConfigStore.hpp"
@@ -43,6 +47,7 @@ struct BuildAndShipServices {
     std::optional<MCPBuildConfigStore> configs;  // absent: the default store
     std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>();
     PollPacing pacing;
+    std::stop_token stop;  // a signal to the worker: the running tool is stopped, the job cancelled
 };
 
 class BuildAndShipTool {

@@ -1,12 +1,14 @@
 #include "Server/Tools/BumpXcodeVersionTool.hpp"
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Core/Build/BuildPlan.hpp"
 #include "Core/Build/ToolPaths.hpp"
+#include "Core/Build/XcodeVersionBumper.hpp"
+#include "Core/Build/XcodeVersionError.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Server/Foundation/ServerLog.hpp"
 #include "Server/Release/BuildConfigResolution.hpp"
@@ -25,48 +27,53 @@ struct VersionPair {
     std::string build = "?";
 };
 
-// Runs xcrun with the arguments, every line of both streams in the server log; `onStdout` sees the
-// standard output lines as well.
-ProcessRunner::Result runLogged(const ProcessRunner& runner, const std::vector<std::string>& arguments,
-                                const std::optional<std::filesystem::path>& cwd,
-                                const std::function<void(std::string_view)>& onStdout = {}) {
-    return runner.run(tools::xcrunPath(), arguments, std::nullopt, cwd,
-                      [&](std::string_view line, ProcessRunner::Stream stream) {
-                          log("[agvtool] " + std::string(line));
-                          if (onStdout && stream == ProcessRunner::Stream::standardOutput)
-                              onStdout(line);
-                      });
+void logLine(std::string_view line, ProcessRunner::Stream) {
+    log("[agvtool] " + std::string(line));
 }
 
+// Xcode's own report of the two settings: every line xcodebuild prints goes through here.
 VersionPair readVersionPair(const ProcessRunner& runner, const std::filesystem::path& project,
                             const std::string& scheme, const std::string& configuration) {
     VersionPair pair;
-    const auto result = runLogged(runner,
-                                  {"xcodebuild", "-showBuildSettings", "-project", project.string(),
-                                   "-scheme", scheme, "-configuration", configuration},
-                                  std::nullopt, [&](std::string_view raw) {
-                                      const std::string line = text::trimmedHorizontal(raw);
-                                      static const std::string marketing = "MARKETING_VERSION = ";
-                                      static const std::string build = "CURRENT_PROJECT_VERSION = ";
-                                      if (line.rfind(marketing, 0) == 0)
-                                          pair.marketing = line.substr(marketing.size());
-                                      else if (line.rfind(build, 0) == 0)
-                                          pair.build = line.substr(build.size());
-                                  });
+    const auto result =
+        runner.run(tools::xcrunPath(),
+                   {"xcodebuild", "-showBuildSettings", projectFlag(project), project.string(), "-scheme",
+                    scheme, "-configuration", configuration},
+                   std::nullopt, std::nullopt, [&](std::string_view raw, ProcessRunner::Stream stream) {
+                       logLine(raw, stream);
+                       if (stream != ProcessRunner::Stream::standardOutput)
+                           return;
+                       const std::string line = text::trimmedHorizontal(raw);
+                       static const std::string marketing = "MARKETING_VERSION = ";
+                       static const std::string build = "CURRENT_PROJECT_VERSION = ";
+                       if (line.starts_with(marketing))
+                           pair.marketing = line.substr(marketing.size());
+                       else if (line.starts_with(build))
+                           pair.build = line.substr(build.size());
+                   });
     if (!result.succeeded)
         throw ToolError::badArgument("xcodebuild -showBuildSettings failed: " + result.stderrTail);
     return pair;
 }
 
-void runAgvtool(const ProcessRunner& runner, const std::vector<std::string>& arguments,
-                const std::filesystem::path& folder) {
-    std::vector<std::string> full{"agvtool"};
-    full.insert(full.end(), arguments.begin(), arguments.end());
-    const auto result = runLogged(runner, full, folder);
-    if (!result.succeeded) {
-        throw ToolError::badArgument(
-            "agvtool " + arguments.front() + " failed (exit " + std::to_string(result.exitCode) +
-            "): " + (result.stderrTail.empty() ? result.stdoutTail : result.stderrTail));
+// Two or three groups of ASCII digits joined by dots ("2.1", "2.1.0").
+bool isVersionShape(std::string_view version) {
+    const auto groups = text::split(version, '.');
+    if (groups.size() < 2 || groups.size() > 3)
+        return false;
+    for (const auto group : groups)
+        if (group.empty() || group.find_first_not_of("0123456789") != std::string_view::npos)
+            return false;
+    return true;
+}
+
+// The version tool's failure in the words of the tool's other failures.
+template <class Step>
+auto bumped(Step&& step) {
+    try {
+        return step();
+    } catch (const XcodeVersionError& error) {
+        throw ToolError::badArgument(error.errorDescription());
     }
 }
 
@@ -139,8 +146,7 @@ ToolOutcome BumpXcodeVersionTool::run(const ASCClientProtocol& client, const JSO
     const auto marketing = optionalString(arguments, "marketing_version");
     const auto bumpArg = optionalBool(arguments, "bump_build");
     const auto platformArg = optionalString(arguments, "platform");
-    static const std::regex shape("^[0-9]+\\.[0-9]+(\\.[0-9]+)?$");
-    if (marketing && !std::regex_match(*marketing, shape))
+    if (marketing && !isVersionShape(*marketing))
         throw ToolError::badArgument("marketing_version must be X.Y or X.Y.Z, got '" + *marketing + "'");
     if (!marketing && bumpArg == false)
         throw ToolError::badArgument("specify at least one of marketing_version or bump_build");
@@ -169,13 +175,14 @@ ToolOutcome BumpXcodeVersionTool::run(const ASCClientProtocol& client, const JSO
     const std::string configuration = config.configuration.empty() ? "Release" : config.configuration;
 
     const VersionPair before = readVersionPair(runner, *project, config.scheme, configuration);
+    const XcodeVersionBumper bumper(runner, logLine);
     std::vector<std::string> actions;
     if (marketing) {
-        runAgvtool(runner, {"new-marketing-version", *marketing}, folder);
+        bumped([&] { return bumper.setMarketingVersion(*marketing, *project); });
         actions.push_back("marketing_version → " + *marketing);
     }
     if (bumpArg.value_or(!marketing)) {
-        runAgvtool(runner, {"next-version"}, folder);
+        bumped([&] { return bumper.incrementBuildNumber(*project); });
         actions.push_back("build number bumped");
     }
     const VersionPair after = readVersionPair(runner, *project, config.scheme, configuration);

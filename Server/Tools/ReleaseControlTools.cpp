@@ -243,8 +243,10 @@ ToolOutcome PhasedReleaseControlTool::run(const ASCClientProtocol& client, const
         patchState = "ACTIVE";
     else if (action == "release_to_all" || action == "complete")
         patchState = "COMPLETE";
-    const bool changes = patchState || cancels;
 
+    // The newest phased release is the target. Pause, resume and release-to-all look further for a
+    // running rollout, so a newer version's planned one does not stand in for it; cancel never does,
+    // so it cannot delete the live rollout while the planned one is meant.
     std::optional<std::pair<Version, Phased>> first;
     std::optional<std::pair<Version, Phased>> running;
     for (const auto& version : client.getRecentAppStoreVersions(app.id)) {
@@ -260,13 +262,13 @@ ToolOutcome PhasedReleaseControlTool::run(const ASCClientProtocol& client, const
             running.emplace(version, *phased);
             break;
         }
-        if (!changes)
+        if (!patchState)
             break;
     }
     if (!first)
         throw ToolError::badArgument(noPhased);
-    const auto& [version, phased] = (changes && running) ? *running : *first;
-    if (!changes && action != "status") {
+    const auto& [version, phased] = (patchState && running) ? *running : *first;
+    if (!patchState && !cancels && action != "status") {
         throw ToolError::badArgument("Unknown action '" + action +
                                      "'. Use status / pause / resume / release_to_all / cancel.");
     }

@@ -16,6 +16,9 @@ ToolError::ToolError(Kind kind, std::string payload) : kind_(kind), payload_(std
         case Kind::noEditableVersion:
             description_ = "No editable App Store version for this app — there's nothing to read or write.";
             break;
+        case Kind::unencodableResult:
+            description_ = "The result could not be encoded as JSON: " + payload_ + ".";
+            break;
     }
 }
 

@@ -2,8 +2,8 @@
 //
 // What every tool is made of, below the tools, the job worker and the registry alike: the descriptor
 // "tools/list" announces, the call a tool is given, the outcome it answers with, and ToolError, the
-// tools' own failure (bad input and selection problems). Tools throw ToolError; the registry turns it
-// into an error outcome whose text is description().
+// tools' own failure (bad input, selection problems, a result that cannot be encoded). Tools throw
+// ToolError; the registry turns it into an error outcome whose text is description().
 //
 // Thread-safety: values only.
 #pragma once
@@ -50,7 +50,7 @@ struct ToolOutcome {
 
 class ToolError : public std::exception {
 public:
-    enum class Kind { badArgument, appNotFound, missingSource, noEditableVersion };
+    enum class Kind { badArgument, appNotFound, missingSource, noEditableVersion, unencodableResult };
 
     static ToolError badArgument(std::string text) { return ToolError(Kind::badArgument, std::move(text)); }
     static ToolError appNotFound(std::string query) { return ToolError(Kind::appNotFound, std::move(query)); }
@@ -58,6 +58,10 @@ public:
         return ToolError(Kind::missingSource, std::move(text));
     }
     static ToolError noEditableVersion() { return ToolError(Kind::noEditableVersion, {}); }
+    // `why` is the encoder's reason ("string is not valid UTF-8").
+    static ToolError unencodableResult(std::string why) {
+        return ToolError(Kind::unencodableResult, std::move(why));
+    }
 
     Kind kind() const noexcept { return kind_; }
     const std::string& payload() const noexcept { return payload_; }

@@ -11,6 +11,7 @@
 #include "tests/Architecture/CoreLinks.hpp"
 #include "tests/Architecture/DependencyTable.hpp"
 #include "tests/Architecture/IncludeCheck.hpp"
+#include "tests/Architecture/SourceScan.hpp"
 #include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::architecture {
@@ -53,6 +54,26 @@ TEST_F(RealTreeTest, TheTableIsSoundAndEveryIncludeKeepsIt) {
     for (const char* library : {"Core", "Server", "Vantrel"})
         EXPECT_TRUE(table.hasRows(library)) << library;
     EXPECT_EQ(lines(includeViolations(source, table)), "");
+}
+
+TEST_F(RealTreeTest, TheProductUsesNoStandardRegularExpressions) {
+    ASSERT_FALSE(source.empty());
+    EXPECT_EQ(lines(standardRegexUses(source)), "");
+}
+
+TEST(SourceScanTest, FindsStandardRegularExpressionsOutsideComments) {
+    testing::TemporaryFolder root;
+    const auto write = [&](const std::string& path, const std::string& text) {
+        std::filesystem::create_directories((root.path() / path).parent_path());
+        std::ofstream(root.path() / path) << text;
+    };
+    write("Core/Build/Shape.cpp", "#include <regex>\n// std::regex recurses per character\nint x;\n");
+    write("Server/Tools/Bump.cpp", "bool ok = std::regex_match(text, shape);  // checked\n");
+    write("Vantrel/Home/Icu.cpp", "#include <unicode/regex.h>\nicu::RegexMatcher* m;\n");
+    write("tests/Build/Fixture.cpp", "#include <regex>\n");
+    EXPECT_EQ(lines(standardRegexUses(root.path())),
+              "Core/Build/Shape.cpp:1: #include <regex>\n"
+              "Server/Tools/Bump.cpp:1: bool ok = std::regex_match(text, shape);  // checked\n");
 }
 
 TEST_F(RealTreeTest, CoreLinkLinesSayWhatTheTableSays) {

@@ -223,6 +223,16 @@ TEST_F(BuildPipelineTest, AnUploadThatExitsZeroListingAnErrorFails) {
     EXPECT_EQ(error.exitCode(), 0);
     EXPECT_EQ(error.description(), "Uploading failed (exit 0).\nRedundant Binary Upload");
 
+    // Some altool versions write their answer to standard error, after a line naming the file.
+    xcrun_.answer("altool",
+                  "echo 'Uploading {App.ipa}';"
+                  "echo '{\"product-errors\":[{\"code\":409,\"message\":\"Redundant Binary Upload\"}]}' >&2");
+    EXPECT_EQ(errorOf([&] {
+                  pipeline_.uploadIPA(work_.path() / "App.ipa", "ios", "K", "I", work_.path(), recorder());
+              }).description(),
+              "Uploading failed (exit 0).\nRedundant Binary Upload");
+    EXPECT_NE(log_.back().first, "Upload to ASC complete.");
+
     xcrun_.answer("altool", "echo 'network down' >&2; exit 1");
     EXPECT_EQ(errorOf([&] {
                   pipeline_.uploadIPA(work_.path() / "App.ipa", "ios", "K", "I", work_.path(), {});
@@ -275,6 +285,23 @@ INSTANTIATE_TEST_SUITE_P(
         AltoolCase{"emptyEntry", R"({"product-errors":[{}]})", "", "altool reported an error (code -1)"},
         AltoolCase{"emptyList", R"({"product-errors":[]})", "", std::nullopt},
         AltoolCase{"notJSON", "{ broken", "", std::nullopt},
+        AltoolCase{"onStandardError", "", R"({"product-errors":[{"message":"e"}]})", "e"},
+        AltoolCase{"standardOutputFirst", R"({"product-errors":[{"message":"o"}]})",
+                   R"({"product-errors":[{"message":"e"}]})", "o"},
+        AltoolCase{"braceBeforeTheAnswer",
+                   "Uploading {App.ipa}\n"
+                   R"({"product-errors":[{"message":"m"}]})",
+                   "", "m"},
+        AltoolCase{"unclosedBraceBeforeTheAnswer",
+                   "Uploading {App.ipa\n"
+                   R"({"product-errors":[{"code":7}]})",
+                   "", "altool reported an error (code 7)"},
+        AltoolCase{"textAfterTheAnswer",
+                   R"({"product-errors":[{"message":"m"}]})"
+                   "\nDone.",
+                   "", "m"},
+        AltoolCase{"bracesInsideAString", R"({"success-message":"No {errors} \"uploading\""})", "",
+                   std::nullopt},
         AltoolCase{"uploadFailedInBothTails", numberedLines(50), "*** upload failed", lastLines()},
         AltoolCase{"nothing", "ok\n", "", std::nullopt}),
     [](const auto& info) { return info.param.name; });

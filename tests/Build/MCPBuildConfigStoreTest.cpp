@@ -128,6 +128,13 @@ TEST(BuildConfigTest, CompletenessAndProjectURLTrimOnlySpacesAndTabs) {
     EXPECT_TRUE(value.isComplete());
     EXPECT_EQ(value.projectURL(), std::filesystem::path("/work/App.xcodeproj"));
     EXPECT_EQ(value.projectPath, "  /work/App.xcodeproj ");
+    for (const char* saved : {"/work/App.xcodeproj/", "/work/App.xcodeproj//"}) {
+        value.projectPath = saved;
+        EXPECT_EQ(value.projectURL(), std::filesystem::path("/work/App.xcodeproj")) << saved;
+        EXPECT_EQ(value.projectURL()->parent_path(), std::filesystem::path("/work"));
+    }
+    value.projectPath = "/";
+    EXPECT_EQ(value.projectURL(), std::filesystem::path("/"));
     value.scheme = "\t\u00A0";
     EXPECT_FALSE(value.isComplete());
     value.scheme = "\n";

@@ -169,32 +169,30 @@ TEST_F(XcodeVersionBumperTest, TheFallbackRefusesWhatItCannotRaiseOrFind) {
         "number for you.");
 }
 
-TEST_F(XcodeVersionBumperTest, ValuesAreEscapedAndVerifiedAfterTheEdit) {
+TEST_F(XcodeVersionBumperTest, UnsafeValuesAreRefusedBeforeAgvtoolRunsOrTheFileChanges) {
+    // Quotation marks, backslashes and semicolons would be written and then fail to read back.
     xcrun_.answer("agvtool", kNotConfigured);
-    auto error = errorOf([&] { bumper_.setMarketingVersion("2.0 \"beta\" \\", project_); });
-    EXPECT_EQ(pbxproj(), projectFile("\"2.0 \\\"beta\\\" \\\\\"", "41"));
-    EXPECT_EQ(
-        error.errorDescription(),
-        "After update, project still reports nothing instead of 2.0 \"beta\" \\. The project file may have "
-        "multiple targets with mismatched settings.");
-
-    error = errorOf([&] { bumper_.setBuildNumber("4;5", project_); });
-    EXPECT_EQ(error.kind(), XcodeVersionError::Kind::readVerificationFailed);
-    EXPECT_EQ(error.got(), std::optional<std::string>("4"));
-    EXPECT_EQ(error.errorDescription(),
-              "After update, project still reports 4 instead of 4;5. The project file may "
-              "have multiple targets with mismatched settings.");
-}
-
-TEST_F(XcodeVersionBumperTest, UnsafeValuesAreRefusedBeforeAgvtoolRuns) {
-    xcrun_.answer("agvtool", kWorking);
-    for (const auto* value : {"-all", "  ", "1\x01", "1\n2"}) {
+    for (const auto* value : {"-all", "  ", "1\x01", "1\n2", "2.0 \"beta\"", "2.0\\", "4;5"}) {
         const auto error = errorOf([&] { bumper_.setBuildNumber(value, project_); });
         EXPECT_EQ(error.kind(), XcodeVersionError::Kind::agvtoolFailed) << value;
         EXPECT_EQ(errorOf([&] { bumper_.setMarketingVersion(value, project_); }).kind(),
                   XcodeVersionError::Kind::agvtoolFailed);
     }
+    EXPECT_EQ(
+        errorOf([&] { bumper_.setBuildNumber(" 4;5 ", project_); }).errorDescription(),
+        "agvtool failed: refused build number \"4;5\": it is empty, begins with \"-\" or holds a control "
+        "character, a quotation mark, a backslash or a semicolon");
     EXPECT_TRUE(xcrun_.calls().empty());
+    EXPECT_EQ(pbxproj(), projectFile("1.0", "41"));
+}
+
+TEST(XcodeVersionErrorTest, AFailedReadBackNamesBothValues) {
+    EXPECT_EQ(XcodeVersionError::readVerificationFailed("2.0", "1.0").errorDescription(),
+              "After update, project still reports 1.0 instead of 2.0. The project file may have multiple "
+              "targets with mismatched settings.");
+    EXPECT_EQ(XcodeVersionError::readVerificationFailed("2.0", std::nullopt).errorDescription(),
+              "After update, project still reports nothing instead of 2.0. The project file may have "
+              "multiple targets with mismatched settings.");
 }
 
 TEST_F(XcodeVersionBumperTest, UnknownAgvtoolFailuresShowTheLastOfTheirText) {

@@ -182,6 +182,27 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{JSON(1.0 / 3.0), "0.3333333333333333", "0.3333333333333333"},
         LayoutCase{JSON(123456.789e-20), "1.23456789e-15", "1.23456789e-15"}));
 
+TEST(JSONReaderTest, ALeadingValueEndsWhereItCloses) {
+    struct Case {
+        std::string text;
+        std::optional<std::size_t> length;
+    };
+    for (const auto& c : std::vector<Case>{{R"({"a":1} and more)", 7},
+                                           {"[1,[2]]x", 7},
+                                           {R"({"s":"}{\"]"}!)", 13},  // brackets inside a string
+                                           {"{}", 2},
+                                           {"{ broken", std::nullopt},
+                                           {R"({"a":} })", std::nullopt},  // closes, but is no JSON
+                                           {R"(x{"a":1})", std::nullopt},
+                                           {"", std::nullopt}}) {
+        const auto leading = parseLeadingJSON(c.text);
+        EXPECT_EQ(leading ? std::optional<std::size_t>(leading->length) : std::nullopt, c.length) << c.text;
+        if (leading) {
+            EXPECT_EQ(leading->value, JSON::parse(c.text.substr(0, leading->length)));
+        }
+    }
+}
+
 TEST(JSONWriterTest, ShortestDoublesReadBackExactly) {
     for (double value : {0.1 + 0.2, 1.0 / 7.0, 5e-324, 1.7976931348623157e308, 123.456, 2.0 / 3.0 * 1e-7}) {
         EXPECT_EQ(parseJSON(compactJSON(JSON(value))).get<double>(), value);

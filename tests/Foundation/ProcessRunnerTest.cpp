@@ -1,6 +1,7 @@
 #include "Core/Foundation/ProcessRunner.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <utility>
@@ -90,8 +91,51 @@ TEST(ProcessRunnerTest, KeepsTheLast32000BytesOfEachStreamStartingOnACharacter) 
     const auto euro = std::string("€");
     EXPECT_EQ(run.result.stdoutTail, repeated(euro, 10666));  // 31998 bytes: the cut character is dropped
     EXPECT_EQ(run.result.stderrTail, repeated(euro, 10666));
-    ASSERT_EQ(textsOf(run.lines, Stream::standardOutput).size(), 1u);
-    EXPECT_EQ(textsOf(run.lines, Stream::standardOutput)[0], repeated(euro, 33334));
+    // The unfinished line comes in pieces cut between characters: 21845 of them fill 65535 bytes.
+    EXPECT_EQ(textsOf(run.lines, Stream::standardOutput),
+              (std::vector<std::string>{repeated(euro, 21845), repeated(euro, 33334 - 21845)}));
+}
+
+TEST(ProcessRunnerTest, ALineWithoutEndComesInPiecesOfAtMost64KiB) {
+    std::vector<std::size_t> sizes;
+    std::size_t total = 0;
+    const auto result = PosixProcessRunner{}.run(
+        "/bin/sh", {"-c", "head -c 1000000 /dev/zero | tr '\\0' a; printf '\\nend\\n'"}, std::nullopt,
+        std::nullopt, [&](std::string_view line, Stream) {
+            sizes.push_back(line.size());
+            total += line.size();
+        });
+    EXPECT_TRUE(result.succeeded);
+    ASSERT_EQ(sizes.size(), 17u);  // 15 full pieces, the last 16960 bytes at the line feed, "end"
+    for (std::size_t k = 0; k < 15; ++k)
+        EXPECT_EQ(sizes[k], 65536u) << k;
+    EXPECT_EQ(sizes[15], 1000000u - 15 * 65536u);
+    EXPECT_EQ(total, 1000003u);
+}
+
+TEST(ProcessRunnerTest, ABackgroundChildHoldingTheOutputDoesNotHoldTheRun) {
+    // The child exits at once; its background child keeps both pipes open for ten minutes.
+    const auto run = runShell("sleep 600 & echo $!; echo done");
+    ASSERT_EQ(textsOf(run.lines, Stream::standardOutput).size(), 2u);
+    const pid_t sleeper = std::stoi(textsOf(run.lines, Stream::standardOutput)[0]);
+    EXPECT_EQ(textsOf(run.lines, Stream::standardOutput)[1], "done");
+    EXPECT_TRUE(run.result.succeeded);
+    EXPECT_EQ(::kill(sleeper, 0), 0);  // the run came back while it still ran
+    ::kill(sleeper, SIGKILL);
+
+    // A stop ends the reading at once, before any grace: the grandchild outlives the run.
+    std::stop_source source;
+    std::vector<std::string> lines;
+    PosixProcessRunner{}.run(
+        "/bin/sh", {"-c", "sleep 600 & echo $!"}, std::nullopt, std::nullopt,
+        [&](std::string_view line, Stream) {
+            lines.emplace_back(line);
+            source.request_stop();
+        },
+        source.get_token());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(::kill(std::stoi(lines[0]), 0), 0);
+    ::kill(std::stoi(lines[0]), SIGKILL);
 }
 
 TEST(ProcessRunnerTest, ATailOfPlainBytesIsExactlyTheLast32000) {

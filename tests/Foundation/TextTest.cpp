@@ -202,6 +202,35 @@ TEST(UTF8Test, IllFormedInputNeverBreaksTheOtherFunctions) {
               "\uFFFDab Cd");
 }
 
+TEST(UTF8Test, LeadingCodePointTakesAWholeCharacterOrTheIllFormedPartOneReplacementStandsFor) {
+    struct Case {
+        std::string text;
+        std::optional<char32_t> value;
+        std::size_t length;
+    };
+    for (const auto& c : std::vector<Case>{{"az", U'a', 1},
+                                           {"\xC3\xA9!", U'\u00E9', 2},
+                                           {"\xF0\x9F\x98\x80", U'\U0001F600', 4},
+                                           {"\xE2\x82z", std::nullopt, 2},     // truncated: one subpart
+                                           {"\xED\xA0\x80", std::nullopt, 1},  // surrogate: lead alone
+                                           {"\x80\x80", std::nullopt, 1},
+                                           {"\xFF", std::nullopt, 1}}) {
+        const auto got = leadingCodePoint(c.text);
+        EXPECT_EQ(got.value, c.value) << c.text;
+        EXPECT_EQ(got.length, c.length) << c.text;
+    }
+}
+
+TEST(SplitTest, KeepsEveryPieceBetweenSeparatorsAndOnlyTheLineFeedEndsALine) {
+    using Pieces = std::vector<std::string_view>;
+    EXPECT_EQ(lines(""), Pieces{""});
+    EXPECT_EQ(lines("one"), Pieces{"one"});
+    EXPECT_EQ(lines("one\n"), (Pieces{"one", ""}));
+    EXPECT_EQ(lines("\n\nx"), (Pieces{"", "", "x"}));
+    EXPECT_EQ(lines("a\r\nb\rc"), (Pieces{"a\r", "b\rc"}));
+    EXPECT_EQ(split("/usr/bin::/bin:", ':'), (Pieces{"/usr/bin", "", "/bin", ""}));
+}
+
 TEST(XMLEscapeTest, WritesTheFiveSpecialCharactersAsEntitiesAndKeepsTheRest) {
     EXPECT_EQ(xmlEscaped(R"(<a href="x">Tom & 'Jerry'</a>)"),
               "&lt;a href=&quot;x&quot;&gt;Tom &amp; &apos;Jerry&apos;&lt;/a&gt;");

@@ -223,5 +223,11 @@ TEST(BuildLabelTest, NamesABuildByItsNumberElseItsShortId) {
     EXPECT_EQ(shortId("abc"), "abc");
 }
 
+TEST(ShortIdTest, IsCutBetweenCharacters) {
+    EXPECT_EQ(shortId("0123456789abcdef"), "01234567");
+    EXPECT_EQ(shortId("ééééééééé"), "éééééééé");   // characters, not bytes
+    EXPECT_EQ(shortId("1234567é90"), "1234567é");  // a cut at byte 8 left half of the "é"
+}
+
 }  // namespace
 }  // namespace vantrel

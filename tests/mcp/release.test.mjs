@@ -181,6 +181,29 @@ test('a cancel during a held archive ends the job cancelled before the export', 
   assert.ok(!messages.some((message) => message.startsWith('Export complete')));
 });
 
+test('SIGTERM to the worker stops the held archive, removes the staged key and ends the job cancelled', async () => {
+  rmHold();
+  const started = () => existsSync(`${hold}.started`) && readFileSync(`${hold}.started`, 'utf8').trim();
+  const id = await withSession({ FAKE_XCRUN_HOLD: hold }, async (session) => {
+    const { jobId } = await call(session, 'vantrel_build_and_ship', { app: 'Notes' });
+    await until(started, 'the archive to start');
+    return jobId;
+  });
+  const { workerPid } = statusOnDisk(id);
+  workers.add(workerPid);
+  const archiver = Number(started());
+  const staged = () => readdirSync(run).filter((name) => name.startsWith('vantrel-mcp-altool-'));
+  assert.equal(staged().length, 1);
+  process.kill(workerPid, 'SIGTERM');
+  const done = await finished(id);
+  assert.equal(done.state, 'cancelled');
+  const messages = done.log.map((entry) => entry.message ?? entry.msg);
+  assert.equal(messages.at(-1), 'Worker stopped by a signal and exited.');
+  assert.ok(!messages.some((message) => message.startsWith('Archive complete')), JSON.stringify(messages));
+  assert.deepEqual(staged(), []);
+  assert.throws(() => process.kill(archiver, 0), { code: 'ESRCH' }); // stopped with the job, not left running
+});
+
 test('without xcrun the job fails at the preflight', async () => {
   const id = await withSession({ VANTREL_XCRUN: join(home.home, 'no-xcrun') }, async (session) => {
     const { jobId } = await call(session, 'vantrel_build_and_ship', { app: 'com.example.notes' });
@@ -251,6 +274,19 @@ test('one short call per other release tool', async () => {
   const world = await standIn.command({ document: true });
   assert.deepEqual(world.releaseRequests, ['v0']);
   assert.equal(world.apps[0].versions[0].phasedRelease.phasedReleaseState, 'INACTIVE');
+});
+
+test('a marketing version tens of kilobytes long is refused and the server keeps serving', async () => {
+  await withSession({}, async (session) => {
+    const long = `${'1'.repeat(40000)}x`;
+    const refused = await session.client.callTool({
+      name: 'vantrel_bump_xcode_version', arguments: { app: 'Notes', marketing_version: long },
+    });
+    assert.equal(refused.isError, true);
+    assert.equal(textOf(refused), `Invalid argument: marketing_version must be X.Y or X.Y.Z, got '${long}'`);
+    const builds = await call(session, 'vantrel_list_builds', { app: 'Notes', platform: 'ios' });
+    assert.equal(builds.totals.returned, 2);
+  });
 });
 
 function rmHold() {

@@ -24,7 +24,7 @@ protected:
                 throw CredentialsError::missing("nothing configured");
             return ClientAndSource{nullptr, "test"};
         };
-        return JobRunner::Environment{store_, maker, std::move(kinds)};
+        return JobRunner::Environment{store_, maker, std::move(kinds), {}};
     }
 
     void create(const std::string& tool, const std::string& arguments = R"({"app":"X"})") {
@@ -37,7 +37,7 @@ protected:
         return JobKind{
             "vantrel_build_and_ship",
             [body](const std::shared_ptr<ASCClient>&, const JSONValue& arguments, ProgressEmitter& progress,
-                   JobStore&, const std::string&) { return body(progress, arguments); }};
+                   JobStore&, const std::string&, std::stop_token) { return body(progress, arguments); }};
     }
 
     static constexpr const char* kID = "ship_abcdefghij12";
@@ -125,6 +125,41 @@ TEST_F(JobRunnerTest, EarlyFailuresEndTheJobFailed) {
         EXPECT_EQ(s.state, JobState::failed) << c.errorPrefix;
         EXPECT_TRUE(s.error->starts_with(c.errorPrefix)) << *s.error;
         EXPECT_EQ(s.log.size(), 1u);  // the start line alone
+    }
+}
+
+TEST_F(JobRunnerTest, ARunStoppedBySignalIsCancelledUnlessItFinished) {
+    struct Case {
+        std::function<ToolOutcome()> end;
+        JobState state;
+        std::string lastLine;
+    };
+    for (const auto& c : std::vector<Case>{
+             {[]() -> ToolOutcome { throw std::runtime_error("Archiving failed (exit 15)."); },
+              JobState::cancelled, "Worker stopped by a signal and exited."},
+             {[] { return ToolOutcome::error("no build"); }, JobState::cancelled,
+              "Worker stopped by a signal and exited."},
+             {[] { return ToolOutcome::success("built"); }, JobState::succeeded,
+              "Job completed successfully."},
+         }) {
+        create("vantrel_build_and_ship");
+        std::stop_source signal;
+        auto env =
+            environment({JobKind{"vantrel_build_and_ship",
+                                 [&](const std::shared_ptr<ASCClient>&, const JSONValue&, ProgressEmitter&,
+                                     JobStore&, const std::string&, std::stop_token stop) {
+                                     signal.request_stop();  // the signal comes while the tool runs
+                                     EXPECT_TRUE(stop.stop_requested());
+                                     return c.end();
+                                 }}});
+        env.stop = signal.get_token();
+        JobRunner::runDetached(kID, std::move(env));
+        const auto s = status();
+        EXPECT_EQ(s.state, c.state) << c.lastLine;
+        EXPECT_EQ(s.log.back().message, c.lastLine);
+        if (c.state == JobState::cancelled) {
+            EXPECT_EQ(s.error, "Job cancelled.");
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "Server/Protocol/MCPRecords.hpp"
 #include "Server/Registry/ToolCatalogue.hpp"
 #include "Server/Registry/ToolRegistry.hpp"
+#include "Server/ToolSupport/ToolArguments.hpp"
 #include "Server/Tools/Tool.hpp"
 #include "tests/Server/ServerTestSupport.hpp"
 
@@ -220,6 +221,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "Source locale unavailable: de-DE"},
         FailureCase{"noEditableVersion", [] { throw ToolError::noEditableVersion(); },
                     "No editable App Store version for this app — there's nothing to read or write."},
+        FailureCase{"unencodableResult",
+                    [] {
+                        (void)prettyJSON(JSON{{"summary", "\xE2\x80"}});
+                    },
+                    "The result could not be encoded as JSON: string is not valid UTF-8."},
         FailureCase{"credentials", [] { throw CredentialsError::invalidPEM("bad"); },
                     "Invalid ASC private key: bad"},
         FailureCase{"http404", [] { throw ASCError::httpStatus(404, std::nullopt); },

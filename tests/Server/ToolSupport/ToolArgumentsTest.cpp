@@ -123,12 +123,37 @@ TEST(ToolArgumentsTest, FieldNamesMatchExactly) {
     EXPECT_EQ(parseFieldType(" name"), std::nullopt);
 }
 
-TEST(ToolArgumentsTest, PrettyJSONSortsEscapesSlashesAndFallsBackToEmptyObject) {
+TEST(ToolArgumentsTest, PrettyJSONSortsAndEscapesSlashes) {
     EXPECT_EQ(prettyJSON(JSONValue::parse(R"({"b":"a/b","a":1})")),
               "{\n  \"a\" : 1,\n  \"b\" : \"a\\/b\"\n}");
-    EXPECT_EQ(prettyJSON(JSON{{"x", std::numeric_limits<double>::quiet_NaN()}}), "{}");
-    EXPECT_EQ(prettyJSON(JSON{{"x", "\xff"}}), "{}");
 }
+
+struct UnencodableCase {
+    JSON value;
+    std::string why;
+};
+
+class UnencodableResultTest : public ::testing::TestWithParam<UnencodableCase> {};
+
+TEST_P(UnencodableResultTest, IsAnErrorNamingWhyNeverAnEmptyObject) {
+    try {
+        const std::string text = prettyJSON(GetParam().value);
+        ADD_FAILURE() << "encoded as " << text;
+    } catch (const ToolError& error) {
+        EXPECT_EQ(error.kind(), ToolError::Kind::unencodableResult);
+        EXPECT_EQ(error.description(), "The result could not be encoded as JSON: " + GetParam().why + ".");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnencodableResultTest,
+    ::testing::Values(UnencodableCase{JSON{{"x", std::numeric_limits<double>::quiet_NaN()}},
+                                      "cannot encode a non-finite number"},
+                      UnencodableCase{JSON{{"a", JSON::array({1, std::numeric_limits<double>::infinity()})}},
+                                      "cannot encode a non-finite number"},
+                      UnencodableCase{JSON{{"x", "ok"}, {"y", "cut \xC3"}}, "string is not valid UTF-8"},
+                      UnencodableCase{JSON{{"\xff", 1}},
+                                      "string is not valid UTF-8"}));  // a key, not a value
 
 }  // namespace
 }  // namespace vantrel::mcp

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -98,6 +100,35 @@ TEST_F(DirectToolTest, RefusesForeignRootsAndOptionLikeArguments) {
         "Invalid argument: project_root is required. Pass the absolute path to your local Vantrel repo (the "
         "directory containing Pondrel.xcodeproj), or set the VANTREL_PROJECT_ROOT env var before launching "
         "the MCP server.");
+    EXPECT_EQ(errorText([&] { run(R"({"project_root":")" + root().string() + "\"}"); }),
+              "Invalid argument: project_root '" + root().string() +
+                  "' can be used only when the server's VANTREL_PROJECT_ROOT is set to that folder. Set "
+                  "VANTREL_PROJECT_ROOT to it in the MCP server's configuration and restart the server.");
+    EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(DirectToolTest, TheSummaryCutsTheSignatureAtACharacterNeverInsideOne) {
+    // "é" takes bytes 16 and 17; cutting at byte 16 left text that is no UTF-8.
+    script(
+        "release.sh",
+        R"(printf '%s' '{"version":"1.4","edSignature":"ABCDEFGHIJKLMNOéxyz"}' >dist/release-manifest.json)"
+        "\n");
+    const JSON result = run("{}");
+    EXPECT_EQ(result["edSignature"], "ABCDEFGHIJKLMNOéxyz");
+    EXPECT_NE(result["summary"].get<std::string>().find("Sparkle ed-signature: ABCDEFGHIJKLMNOé…\n"),
+              std::string::npos);
+}
+
+TEST_F(DirectToolTest, AScriptsBackgroundChildDoesNotHoldTheCall) {
+    // The script exits at once; what it left behind keeps both pipes open for ten minutes.
+    script("release.sh", "sleep 600 &\necho $! >sleeper.pid\nprintf '%s' '" + std::string(kManifest) +
+                             "' >dist/release-manifest.json\n");
+    EXPECT_EQ(run("{}")["version"], "1.4");
+    pid_t sleeper = 0;
+    std::ifstream(root() / "sleeper.pid") >> sleeper;
+    ASSERT_GT(sleeper, 0);
+    EXPECT_EQ(::kill(sleeper, 0), 0);  // the call came back while the background child still ran
+    ::kill(sleeper, SIGKILL);
 }
 
 TEST_F(DirectToolTest, ScriptFailuresQuoteTheirTails) {

@@ -14,6 +14,7 @@
 #include "tests/support/FakeASCClient.hpp"
 #include "tests/support/RecordingSleeper.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/StandInXcrun.hpp"
 #include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::mcp {
@@ -64,9 +65,9 @@ protected:
         store_.create(JobSpec{kJob, "vantrel_build_and_ship", "{}", "2026-01-01T00:00:00Z"});
     }
     fs::path project() const { return dir_.path() / "src" / "Notes.xcodeproj"; }
-    ToolOutcome work(const std::string& arguments) {
-        ProgressEmitter progress(store_, kJob);
-        return BuildAndShipTool::runWithProgress(client_, JSONValue::parse(arguments), progress, store_, kJob,
+    ToolOutcome work(const std::string& arguments, const std::string& job = kJob) {
+        ProgressEmitter progress(store_, job);
+        return BuildAndShipTool::runWithProgress(client_, JSONValue::parse(arguments), progress, store_, job,
                                                  services_);
     }
     std::vector<std::string> logMessages() const {
@@ -102,7 +103,9 @@ TEST_F(BuildAndShipToolTest, ArchivesExportsAndUploadsWithAStagedKeyThatIsGoneAf
     EXPECT_EQ(result["plan"]["configuration"], "Release");
     EXPECT_EQ(result["plan"]["exportMethod"], "app-store");
     EXPECT_EQ(result["plan"]["platform"], "ios");
-    EXPECT_EQ(result["ipaURL"], (dir_.path() / "src" / "vantrel-ship" / "export-ios" / "App.ipa").string());
+    EXPECT_EQ(result["ipaURL"],
+              (dir_.path() / "src" / "vantrel-ship" / kJob / "export-ios" / "App.ipa").string());
+    EXPECT_FALSE(fs::exists(dir_.path() / "src" / "vantrel-ship" / kJob));  // the job's folder went with it
     EXPECT_FALSE(result.contains("submit"));
     EXPECT_NE(result["summary"].get<std::string>().find("Shipped Notes (iOS): archive "), std::string::npos);
 
@@ -117,6 +120,73 @@ TEST_F(BuildAndShipToolTest, ArchivesExportsAndUploadsWithAStagedKeyThatIsGoneAf
                                         "Exporting .ipa", logMessages()[4],
                                         "Uploading to App Store Connect (altool)", logMessages()[6]}));
     EXPECT_EQ(logMessages()[2].rfind("Archive complete (", 0), 0u);
+}
+
+TEST_F(BuildAndShipToolTest, AProjectPathSavedWithATrailingSeparatorBuildsBesideTheProject) {
+    BuildConfig config;
+    config.projectPath = project().string() + "/";
+    config.scheme = "Notes";
+    configs_.upsert(config, "com.x.notes", TargetPlatform::iOS);
+    const JSON result = JSON::parse(work(R"({"app":"Notes"})").text);
+    EXPECT_EQ(result["plan"]["projectPath"], project().string());
+    const std::string ipa = result["ipaURL"];
+    EXPECT_EQ(ipa.rfind((dir_.path() / "src" / "vantrel-ship").string() + "/", 0), 0u) << ipa;
+    EXPECT_FALSE(fs::exists(project() / "vantrel-ship"));
+}
+
+// Job A's export is held while job B of the same app archives, exports and uploads; each archive
+// takes the next build number and each package carries its archive's.
+constexpr const char* kNumberedXcodebuild = R"(
+while [ $# -gt 0 ]; do
+  case "$1" in -archivePath) archive=$2 ;; -exportPath) out=$2 ;; -exportArchive) exporting=1 ;; esac
+  shift
+done
+if [ -z "$exporting" ]; then
+  n=$(( $(cat "$DIR/counter" 2>/dev/null || echo 41) + 1 )); echo $n >"$DIR/counter"
+  mkdir -p "$archive" && echo $n >"$archive/number"
+  exit 0
+fi
+if [ ! -e "$DIR/export-held" ]; then
+  : >"$DIR/export-held"
+  while [ ! -e "$DIR/go" ]; do sleep 0.05; done
+fi
+mkdir -p "$out" && cp "$archive/number" "$out/App.ipa"
+)";
+
+TEST_F(BuildAndShipToolTest, TwoJobsOfOneAppBuildAndUploadTheirOwnBinaries) {
+    vantrel::testing::StandInXcrun xcrun;
+    const fs::path dir = dir_.path();
+    const std::string setDir = "DIR='" + dir.string() + "'\n";
+    xcrun.answer("xcodebuild", setDir + kNumberedXcodebuild);
+    xcrun.answer("altool",
+                 setDir +
+                     "while [ $# -gt 0 ]; do [ \"$1\" = -f ] && cat \"$2\" >>\"$DIR/uploaded\"; shift; done\n"
+                     "echo '{\"success-message\":\"No errors uploading\"}'\n");
+    const std::string second = "ship_bbbbbbbbbbbb";
+    store_.create(JobSpec{second, "vantrel_build_and_ship", "{}", "2026-01-01T00:00:00Z"});
+
+    std::optional<ToolOutcome> first;
+    std::exception_ptr firstFailure;
+    std::thread held([&] {
+        try {
+            first = work(R"({"app":"Notes"})");
+        } catch (...) {
+            firstFailure = std::current_exception();
+        }
+    });
+    while (!fs::exists(dir / "export-held") && !firstFailure)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto other = work(R"({"app":"Notes"})", second);
+    files::writeFileAtomically(dir / "go", "go");
+    held.join();
+    ASSERT_FALSE(firstFailure);
+    ASSERT_TRUE(first && !first->isError() && !other.isError());
+
+    EXPECT_EQ(lines(dir / "uploaded"), (std::vector<std::string>{"43", "42"}));
+    const fs::path ship = dir / "src" / "vantrel-ship";
+    EXPECT_EQ(JSON::parse(first->text)["ipaURL"], (ship / kJob / "export-ios" / "App.ipa").string());
+    EXPECT_EQ(JSON::parse(other.text)["ipaURL"], (ship / second / "export-ios" / "App.ipa").string());
+    EXPECT_TRUE(fs::is_empty(ship));
 }
 
 TEST_F(BuildAndShipToolTest, SubmitsTheBuildItUploadedAndReportsAFailedSubmissionInTheResult) {

@@ -23,15 +23,24 @@ std::string settings(const std::string& marketing, const std::string& build) {
            "\n    CURRENT_PROJECT_VERSION = " + build + "\n";
 }
 
+// agvtool's report of the build number.
+std::string whatVersion(const std::string& build) {
+    return "Current version of project Notes is: \n    " + build + "\n";
+}
+
 class BumpXcodeVersionToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
         client_.setHandler<Apps>("getApps", [](const JSON&) {
             return Apps{testing::app("100", std::nullopt, "com.x.notes"), testing::app("200", "Bare")};
         });
-        std::filesystem::create_directories(dir_.path() / "src");
+        std::filesystem::create_directories(project());
+        save(project().string());
+    }
+    std::filesystem::path project() const { return dir_.path() / "src" / "Notes.xcodeproj"; }
+    void save(const std::string& projectPath) {
         BuildConfig config;
-        config.projectPath = (dir_.path() / "src" / "Notes.xcodeproj").string();
+        config.projectPath = projectPath;
         config.scheme = "Notes";
         config.configuration = "";
         store_.upsert(config, "com.x.notes", TargetPlatform::iOS);
@@ -52,18 +61,20 @@ TEST_F(BumpXcodeVersionToolTest, BumpsTheBuildByDefaultAndReportsBothPairs) {
     // The settings come first and a long report follows: they are still read.
     runner_.answer(0, settings("2.0", "41") + std::string(40000, 'x') + "\n");
     runner_.answer(0, "Setting version of project Notes to: 42\n");
+    runner_.answer(0, whatVersion("42"));
     runner_.answer(0, settings("2.0", "42"));
     const JSON result = run(R"({"app":"com.x.notes"})");
 
     const auto calls = runner_.invocations();
-    ASSERT_EQ(calls.size(), 3u);
+    ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0].executable, tools::xcrunPath());
     EXPECT_EQ(calls[0].arguments,
-              (std::vector<std::string>{"xcodebuild", "-showBuildSettings", "-project",
-                                        (dir_.path() / "src" / "Notes.xcodeproj").string(), "-scheme",
-                                        "Notes", "-configuration", "Release"}));
-    EXPECT_EQ(calls[1].arguments, (std::vector<std::string>{"agvtool", "next-version"}));
+              (std::vector<std::string>{"xcodebuild", "-showBuildSettings", "-project", project().string(),
+                                        "-scheme", "Notes", "-configuration", "Release"}));
+    // The one version tool of the system: it raises every target and reads the number back.
+    EXPECT_EQ(calls[1].arguments, (std::vector<std::string>{"agvtool", "next-version", "-all"}));
     EXPECT_EQ(calls[1].cwd, dir_.path() / "src");
+    EXPECT_EQ(calls[2].arguments, (std::vector<std::string>{"agvtool", "what-version"}));
     EXPECT_EQ(result["before"], JSON::parse(R"({"marketingVersion":"2.0","currentProjectVersion":"41"})"));
     EXPECT_EQ(result["actions"], JSON::parse(R"(["build number bumped"])"));
     EXPECT_EQ(result["app"]["name"], "");
@@ -76,7 +87,9 @@ TEST_F(BumpXcodeVersionToolTest, BumpsTheBuildByDefaultAndReportsBothPairs) {
 TEST_F(BumpXcodeVersionToolTest, SetsTheMarketingVersionAndBumpsOnlyWhenAsked) {
     runner_.answer(0, "no settings here\n");
     runner_.answer(0);
+    runner_.answer(0, "Found CFBundleShortVersionString of \"2.1\" in \"Notes/Info.plist\"\n");
     runner_.answer(0);
+    runner_.answer(0, whatVersion("7"));
     runner_.answer(0, settings("2.1", "7"));
     const JSON result = run(R"({"app":"com.x.notes","marketing_version":"2.1","bump_build":true})");
     EXPECT_EQ(runner_.invocations()[1].arguments,
@@ -104,7 +117,7 @@ TEST_F(BumpXcodeVersionToolTest, ArgumentAndToolFailures) {
     runner_.answer(0, settings("2.0", "1"));
     runner_.answer(1, "", "agvtool: project not set up\n");
     EXPECT_EQ(errorText([&] { run(R"({"app":"com.x.notes"})"); }),
-              "Invalid argument: agvtool next-version failed (exit 1): agvtool: project not set up\n");
+              "Invalid argument: agvtool failed: agvtool: project not set up\n");
 
     runner_.answer(65, "", "xcodebuild: error: no project\n");
     EXPECT_EQ(errorText([&] { run(R"({"app":"com.x.notes"})"); }),
@@ -118,10 +131,45 @@ TEST_F(BumpXcodeVersionToolTest, ArgumentAndToolFailures) {
         EXPECT_STREQ(error.what(), "Could not start /usr/bin/xcrun: No such file or directory");
     }
 
+    // A version too long for a backtracking pattern is refused like any other malformed one.
+    const std::string endless(40000, '1');
+    EXPECT_EQ(errorText([&] {
+                  run(JSON{{"app", "com.x.notes"}, {"marketing_version", endless + "x"}}.dump());
+              }),
+              "Invalid argument: marketing_version must be X.Y or X.Y.Z, got '" + endless + "x'");
+
     std::filesystem::remove_all(dir_.path() / "src");
     EXPECT_EQ(errorText([&] { run(R"({"app":"com.x.notes"})"); }), "Invalid argument: Project directory '" +
                                                                        (dir_.path() / "src").string() +
                                                                        "' doesn't exist on disk.");
+}
+
+TEST_F(BumpXcodeVersionToolTest, AWorkspaceIsReadAsAWorkspace) {
+    const auto workspace = dir_.path() / "src" / "Notes.xcworkspace";
+    std::filesystem::create_directories(workspace);
+    save(workspace.string());
+    runner_.answer(0, settings("2.0", "41"));
+    runner_.answer(0);
+    runner_.answer(0, whatVersion("42"));
+    runner_.answer(0, settings("2.0", "42"));
+    run(R"({"app":"com.x.notes"})");
+    ASSERT_EQ(runner_.invocations().size(), 4u);
+    EXPECT_EQ(runner_.invocations()[0].arguments,
+              (std::vector<std::string>{"xcodebuild", "-showBuildSettings", "-workspace", workspace.string(),
+                                        "-scheme", "Notes", "-configuration", "Release"}));
+}
+
+TEST_F(BumpXcodeVersionToolTest, ATrailingSeparatorStillRunsAgvtoolBesideTheProject) {
+    save(project().string() + "/");
+    runner_.answer(0, settings("2.0", "41"));
+    runner_.answer(0);
+    runner_.answer(0, whatVersion("42"));
+    runner_.answer(0, settings("2.0", "42"));
+    const JSON result = run(R"({"app":"com.x.notes"})");
+    ASSERT_EQ(runner_.invocations().size(), 4u);
+    EXPECT_EQ(runner_.invocations()[0].arguments[3], project().string());
+    EXPECT_EQ(runner_.invocations()[1].cwd, dir_.path() / "src");  // not inside the project package
+    EXPECT_EQ(result["projectPath"], project().string());
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "Server/Tools/VersionTools.hpp"
 #include "tests/Server/ServerTestSupport.hpp"
 #include "tests/support/FakeASCClient.hpp"
+#include "tests/support/StandInASC.hpp"
+#include "tests/support/StandInMetadataWorld.hpp"
 #include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::mcp {
@@ -167,7 +169,7 @@ TEST_F(ReleaseToolsTest, ReleaseStrategyMatchesThePhasedRelease) {
         "Invalid argument: No editable TV_OS AppStoreVersion. Create one with vantrel_create_version first.");
 }
 
-TEST_F(ReleaseToolsTest, PhasedControlActsOnTheRunningRolloutNotANewerPreparedOne) {
+TEST_F(ReleaseToolsTest, PhasedControlChangesTheRunningRolloutAndCancelsOnlyTheNewest) {
     client_.setHandler<Versions>("getRecentAppStoreVersions", [](const JSON&) {
         return Versions{version("v-new", "IOS", "2.1", "PREPARE_FOR_SUBMISSION"),
                         version("v-live", "IOS", "2.0", "READY_FOR_SALE")};
@@ -186,9 +188,9 @@ TEST_F(ReleaseToolsTest, PhasedControlActsOnTheRunningRolloutNotANewerPreparedOn
     EXPECT_EQ(paused["currentDayNumber"], 3);
 
     const JSON deleted = run<PhasedReleaseControlTool>(R"({"app":"Notes","action":"delete"})");
-    EXPECT_EQ(client_.calls("deletePhasedRelease").at(0).arguments["id"], "p-live");
+    EXPECT_EQ(client_.calls("deletePhasedRelease").at(0).arguments["id"], "p-new");
     EXPECT_EQ(deleted["currentDayNumber"], nullptr);
-    EXPECT_EQ(deleted["summary"], "Phased release for v2.0/IOS: delete → CANCELLED.");
+    EXPECT_EQ(deleted["summary"], "Phased release for v2.1/IOS: delete → CANCELLED.");
 
     client_.clearCalls();
     EXPECT_EQ(
@@ -201,6 +203,40 @@ TEST_F(ReleaseToolsTest, PhasedControlActsOnTheRunningRolloutNotANewerPreparedOn
         }),
         "Invalid argument: No phased release found on any recent MAC_OS version for Notes. Enable phased "
         "rollout first via vantrel_set_release_strategy with strategy=phased.");
+}
+
+// Through the registry and the real client: the newest version holds the planned rollout, the live
+// version rolls out. Cancelling deletes the planned one; pausing pauses the live one.
+TEST(ReleaseControlStandInTest, CancelLeavesTheLiveRolloutOfAnOlderVersion) {
+    vantrel::testing::StandInASC standIn;
+    vantrel::testing::StandInMetadataWorld world(JSON::parse(R"({"apps": [{
+        "id": "100", "name": "Notes", "bundleId": "com.example.notes",
+        "versions": [
+          {"id": "v-new", "platform": "IOS", "versionString": "2.1", "appStoreState": "PREPARE_FOR_SUBMISSION",
+           "phasedRelease": {"id": "p-new", "phasedReleaseState": "INACTIVE"}},
+          {"id": "v-live", "platform": "IOS", "versionString": "2.0", "appStoreState": "READY_FOR_SALE",
+           "phasedRelease": {"id": "p-live", "phasedReleaseState": "ACTIVE", "currentDayNumber": 3}}]}]})"));
+    world.install(standIn);
+    ToolRegistry registry = testing::standInRegistry(standIn);
+    const auto control = [&](const std::string& action) {
+        const auto outcome = registry.invoke("vantrel_phased_release_control",
+                                             JSONValue(JSON{{"app", "Notes"}, {"action", action}}));
+        EXPECT_FALSE(outcome.isError()) << outcome.text;
+        return JSON::parse(outcome.text);
+    };
+
+    EXPECT_EQ(control("pause")["versionId"], "v-live");
+    const JSON cancelled = control("cancel");
+    EXPECT_EQ(cancelled["versionId"], "v-new");
+    EXPECT_EQ(cancelled["stateBefore"], "INACTIVE");
+    const JSON versions = world.document()["apps"][0]["versions"];
+    EXPECT_FALSE(versions[0].contains("phasedRelease"));
+    EXPECT_EQ(versions[1]["phasedRelease"]["phasedReleaseState"], "PAUSED");
+    std::vector<std::string> deleted;
+    for (const auto& request : standIn.requests())
+        if (request.method == "DELETE")
+            deleted.push_back(request.path);
+    EXPECT_EQ(deleted, std::vector<std::string>{"/v1/appStoreVersionPhasedReleases/p-new"});
 }
 
 TEST_F(ReleaseToolsTest, SubmitToolsLeaveComplianceToTheUserWhenTheSettingsSaySo) {

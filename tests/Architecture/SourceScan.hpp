@@ -1,0 +1,19 @@
+// tests/Architecture/SourceScan.hpp
+//
+// Reads the product code under a source root (the .cpp, .hpp and .h files of Core/, Server/ and
+// Vantrel/) for uses of the standard library's regular expressions, which recurse once per character
+// and crash on long input; the product uses ICU's where it needs patterns. Text after "//" is a
+// comment and not looked at. One sentence per offending line, "<path>:<line>: <text>", in path order.
+//
+// Thread-safety: reads the files at each call.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vantrel::architecture {
+
+std::vector<std::string> standardRegexUses(const std::filesystem::path& root);
+
+}  // namespace vantrel::architecture
