@@ -108,6 +108,10 @@ bool AddAppSheetModel::customCredentialsComplete() const {
            !trimmedHorizontal(fields_.customIssuerID).empty() && !fields_.customPrivateKeyPEM.empty();
 }
 
+bool AddAppSheetModel::canSubmit() const {
+    return canCreate() && (!fields_.useCustomCredentials || customCredentialsComplete());
+}
+
 fs::path AddAppSheetModel::defaultFolderURL() const {
     return folderForSlug(slugOf(fields_.displayName));
 }
@@ -311,7 +315,7 @@ ManagedApp AddAppSheetModel::create(const std::shared_ptr<CoreStore>& store) {
 }
 
 void AddAppSheetModel::startCreate(const std::shared_ptr<CoreStore>& store) {
-    if (creating_)
+    if (creating_ || !canSubmit())
         return;
     const ManagedApp app = prepare(*store);
     const auto key = ownKey();

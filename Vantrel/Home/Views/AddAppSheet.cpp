@@ -115,6 +115,7 @@ AddAppSheet::AddAppSheet(Dependencies dependencies, OnCreate onCreate, QWidget* 
     });
     showFields();
     showLookup();
+    showState();
     setMode(deps_.hasGlobalKey ? Mode::importFromASC : Mode::manual);
 }
 
@@ -415,13 +416,11 @@ void AddAppSheet::showLookup() {
 }
 
 void AddAppSheet::showState() {
-    const Fields& f = model_->fields();
     const bool creating = model_->isCreating();
     creatingBusy_->setVisible(creating);
     creatingStep_->setVisible(creating);
     creatingStep_->setText(qs(model_->creationStep()));
-    createButton_->setEnabled(!creating && model_->canCreate() &&
-                              (!f.useCustomCredentials || model_->customCredentialsComplete()));
+    createButton_->setEnabled(!creating && model_->canSubmit());
     errorSection_->setVisible(creationError_.has_value());
     errorText_->setText(creationError_.value_or(QString()));
     openDuplicate_->setVisible(duplicate_.has_value());
@@ -431,7 +430,7 @@ void AddAppSheet::showState() {
 }
 
 void AddAppSheet::create() {
-    if (!createButton_->isEnabled())
+    if (model_->isCreating() || !model_->canSubmit())
         return;
     creationError_.reset();
     duplicate_.reset();

@@ -1,4 +1,5 @@
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -367,6 +368,32 @@ TEST_F(AddAppSheetModelTest, CreatingWithAnOwnKeyShowsEachStepAndEndsWithTheApp)
     ASSERT_TRUE(app);
     EXPECT_FALSE(app->metadataFolderBookmark.empty());
     EXPECT_EQ(keychain_.getString(KeychainStore::accountName(Key::ascKeyID, "app-" + app->id)), "K");
+}
+
+TEST_F(AddAppSheetModelTest, StartCreateRefusesAFormThatCannotBeSubmitted) {
+    const std::function<void(AddAppSheetModel::Fields&)> forms[] = {
+        [](auto&) {},  // untouched
+        [](auto& f) {
+            f.displayName = " ";
+            f.bundleId = "com.x.lumen";
+        },
+        [](auto& f) {
+            f.displayName = "Lumen";
+            f.bundleId = "com.x.lumen";
+            f.useCustomCredentials = true;  // no key loaded
+            f.customKeyID = "K";
+            f.customIssuerID = "I";
+        },
+    };
+    for (const auto& form : forms) {
+        auto model = makeModel();
+        model->edit(form);
+        EXPECT_FALSE(model->canSubmit());
+        model->startCreate(store_);
+        EXPECT_FALSE(model->isCreating());
+        deliver();
+        EXPECT_TRUE(store_->apps().empty());
+    }
 }
 
 TEST_F(AddAppSheetModelTest, AFailedKeySaveWhileCreatingIsReportedAndCreatesNothing) {

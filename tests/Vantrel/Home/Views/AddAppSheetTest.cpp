@@ -94,7 +94,8 @@ TEST_F(AddAppSheetTest, CreateNeedsANameABundleIDAndWithAnOwnKeyAllOfIt) {
         bool keyLoaded;
         bool enabled;
     };
-    for (const auto& c : std::vector<Case>{{"   ", "com.x", false, false, false},
+    for (const auto& c : std::vector<Case>{{"", "", false, false, false},  // as the sheet opens
+                                           {"   ", "com.x", false, false, false},
                                            {"Lumen", "\t", false, false, false},
                                            {" Lumen ", " com.x ", false, false, true},
                                            {"Lumen", "com.x", true, false, false},
@@ -115,6 +116,12 @@ TEST_F(AddAppSheetTest, CreateNeedsANameABundleIDAndWithAnOwnKeyAllOfIt) {
         if (c.keyLoaded)
             sheet->model().edit([](auto& f) { f.customPrivateKeyPEM = "PEM"; });
         EXPECT_EQ(named<QPushButton>(*sheet, "create")->isEnabled(), c.enabled) << c.name << "|" << c.bundle;
+        if (!c.enabled) {
+            QTest::keyClick(sheet.get(), Qt::Key_Return);
+            sheet->create();
+            deliver();
+            EXPECT_TRUE(store->apps().empty()) << c.name << "|" << c.bundle;
+        }
         if (c.ownKey && c.keyLoaded) {
             named<QCheckBox>(*sheet, "ownKey")->click();  // off again: enabled, the key kept
             EXPECT_TRUE(named<QPushButton>(*sheet, "create")->isEnabled());
