@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -81,6 +82,7 @@ AddAppSheet::AddAppSheet(Dependencies dependencies, OnCreate onCreate, QWidget* 
     for (const auto& [mode, title] : segments) {
         auto* segment = new QPushButton(title, picker);
         segment->setCheckable(true);
+        segment->setAutoDefault(false);  // a focused segment leaves Return to the mode's action
         setButtonStyle(*segment, ButtonStyleKind::primaryGradient);
         segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         modes_->addButton(segment, static_cast<int>(mode));
@@ -145,6 +147,24 @@ void AddAppSheet::setMode(Mode mode) {
         importView_ = nullptr;
         content_->setCurrentWidget(manual_);
     }
+    defaultButton()->setDefault(true);
+}
+
+QPushButton* AddAppSheet::defaultButton() const {
+    return mode_ == Mode::importFromASC && importView_ ? importView_->importButton() : createButton_;
+}
+
+void AddAppSheet::keyPressEvent(QKeyEvent* event) {
+    // The dialog's own default moves to whichever button last had the focus, and back to the first
+    // default it had, which may be the hidden mode's: Return always means the shown mode's action.
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (isReturn && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (QPushButton* button = defaultButton(); button->isEnabled())
+            button->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 QWidget* AddAppSheet::makeForm() {

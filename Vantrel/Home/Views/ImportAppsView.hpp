@@ -34,6 +34,8 @@ public:
                    QWidget* parent = nullptr);
 
     ImportAppsModel& model() { return *model_; }
+    // The import button: the sheet's default action in this mode.
+    QPushButton* importButton() const { return import_; }
 
 protected:
     void showEvent(QShowEvent* event) override;

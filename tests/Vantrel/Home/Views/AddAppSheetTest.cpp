@@ -260,5 +260,33 @@ TEST_F(AddAppSheetTest, TheImportListMarksAddedAppsAndImportsTheTicked) {
     EXPECT_FALSE(sheet->isVisible());
 }
 
+TEST_F(AddAppSheetTest, ReturnPressesTheShownModesAction) {
+    client->enqueueAnswer("getApps", std::vector<Record>{record("702", "Quill", "com.example.2")});
+    auto sheet = makeSheet(true);
+    sheet->show();
+    deliver();
+    // The focus on a mode segment, where the sheet opens it.
+    QPushButton* importSegment = nullptr;
+    for (auto* button : sheet->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Import from App Store Connect"))
+            importSegment = button;
+    ASSERT_TRUE(importSegment);
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(importSegment, &focusIn);
+    QTest::keyClick(importSegment, Qt::Key_Return);
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(store->app(created[0].first)->appStoreId, "702");
+
+    auto manual = makeSheet(false);
+    manual->show();
+    type(fieldWithPlaceholder(*manual, QStringLiteral("e.g. Quillora")), QStringLiteral("Lumen"));
+    type(fieldWithPlaceholder(*manual, QStringLiteral("e.g. com.example.app")),
+         QStringLiteral("com.x.lumen"));
+    QTest::keyClick(manual.get(), Qt::Key_Return);
+    deliver();
+    ASSERT_EQ(created.size(), 2u);
+    EXPECT_EQ(store->app(created[1].first)->displayName, "Lumen");
+}
+
 }  // namespace
 }  // namespace vantrel::app
