@@ -283,7 +283,9 @@ std::filesystem::path AddAppSheetModel::folderFor(const ManagedApp& app) const {
 
 std::string AddAppSheetModel::setUpFolder(const fs::path& folder) {
     try {
-        MetadataFolder(folder).ensureExists({"en-US"});
+        // Only the folder: every pull writes into a sub-folder per platform and version, so locale
+        // folders at its root would never be read.
+        MetadataFolder(folder).ensureExists({});
     } catch (const std::exception& error) {
         backgroundLogger().error("Folder ensureExists failed: " + describe(error));
     }

@@ -293,7 +293,8 @@ TEST_F(AddAppSheetModelTest, CreatesTheRecordWithAUniqueSlugAndSetsUpItsFolder) 
 
     deliver();
     const fs::path folder = model->defaultFolderURL().parent_path() / "lumen-3";
-    EXPECT_TRUE(fs::is_directory(folder / "en-US"));
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(fs::is_empty(folder));  // the pulls fill their own sub-folders
     EXPECT_FALSE(store_->app(app.id)->metadataFolderBookmark.empty());
 }
 
