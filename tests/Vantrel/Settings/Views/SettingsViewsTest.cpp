@@ -20,6 +20,7 @@
 #include "Core/Client/CurlHTTPClient.hpp"
 #include "Vantrel/Design/DesignStyle.hpp"
 #include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
 #include "Vantrel/Foundation/EventBus.hpp"
 #include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Onboarding/Views/WelcomeSheet.hpp"
@@ -286,6 +287,29 @@ TEST_F(SettingsViewsTest, TheKeyPaneShowsTheFormUntilAKeyIsSavedThenTheSummary) 
     EXPECT_EQ(pane.model().keyID(), QString::fromLatin1(StandInASC::keyID));
     EXPECT_EQ(pane.model().status().kind, Kind::idle);
     EXPECT_TRUE(server_.tokenFaults().empty());
+}
+
+TEST_F(SettingsViewsTest, TheKeyPaneReadsAKeySavedElsewhereWhenShownAndItsHeadingFollowsTheLastCheck) {
+    ASCSettingsView pane(model(), files_, desktop_);
+    pane.resize(620, 900);
+    storeStandInKey();  // as the first-run sheet saves it, through a model of its own
+    pane.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(pane.summary()->isVisible());
+    EXPECT_EQ(pane.model().savedKeyID(), QString::fromLatin1(StandInASC::keyID));
+
+    server_.serve("GET", "/v1/apps",
+                  StandInASC::errorDocument(403, "FORBIDDEN_ERROR", "This key is revoked."));
+    pane.testButton()->click();
+    deliver();
+    EXPECT_EQ(pane.model().status().kind, Kind::invalid);
+    EXPECT_EQ(pane.summaryHeading()->text(), QStringLiteral("Could not connect to App Store Connect"));
+
+    serveOneApp();
+    pane.testButton()->click();
+    deliver();
+    EXPECT_EQ(pane.model().status().kind, Kind::valid);
+    EXPECT_EQ(pane.summaryHeading()->text(), QStringLiteral("Connected to App Store Connect"));
 }
 
 TEST_F(SettingsViewsTest, TheVendorNumberIsSavedAsItIsTyped) {
