@@ -366,6 +366,17 @@ TEST_F(SettingsWindowTest, ThePendingTabIsAppliedWhenTheWindowShows) {
     EXPECT_EQ(settings_.stringValue(pendingKey_), QStringLiteral("Notifications"));
 }
 
+TEST_F(SettingsWindowTest, EscapeAndCtrlWCloseItAndTheKeyFormTakesTheFocusFirst) {
+    auto window = makeWindow();
+    for (const auto& keys : {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::CTRL | Qt::Key_W)}) {
+        window->present();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        EXPECT_EQ(QApplication::focusWidget(), window->ascPane()->issuerField());
+        QTest::keyClick(QApplication::focusWidget(), keys.key(), keys.keyboardModifiers());
+        EXPECT_FALSE(window->isVisible());
+    }
+}
+
 TEST_F(SettingsWindowTest, EveryPaneRendersInBothSchemes) {
     ManagedWorkspace workspace{"55555555-5555-4555-8555-555555555555", "Client A",
                                std::chrono::system_clock::now()};
