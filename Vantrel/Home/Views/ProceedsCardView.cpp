@@ -9,6 +9,7 @@
 #include "Vantrel/Design/ActivityIndicator.hpp"
 #include "Vantrel/Design/DesignStyle.hpp"
 #include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/SchemeColors.hpp"
 #include "Vantrel/Design/Symbols.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
 #include "Vantrel/Home/Views/Sparkline.hpp"
@@ -126,9 +127,7 @@ ProceedsCardView::ProceedsCardView(const home::ProceedsCard& card, Actions actio
         menuButton->setPopupMode(QToolButton::InstantPopup);
         menuButton->setToolTip(QStringLiteral(
             "Currency for totals. Rates from the European Central Bank; Apple pays out at its own rate."));
-        QPalette palette = menuButton->palette();
-        palette.setColor(QPalette::ButtonText, paletteFor(*this).textDim.qcolor());
-        menuButton->setPalette(palette);
+        keepSchemeColors(*menuButton, {{QPalette::ButtonText, &DesignTokens::Palette::textDim}});
         auto* menu = new QMenu(menuButton);
         const auto add = [this, menu](const std::string& code) {
             menu->addAction(qs(code), this, [this, code] { actions_.chooseCurrency(code); });
