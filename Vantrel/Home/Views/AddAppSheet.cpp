@@ -207,7 +207,7 @@ QWidget* AddAppSheet::makeForm() {
     lookupText_ = new TokenLabel({}, designFont(calloutPoints), &DesignTokens::Palette::textDim, status);
     lookupText_->setObjectName(QStringLiteral("lookupText"));
     lookupText_->setTextFormat(Qt::PlainText);
-    lookupText_->setWordWrap(true);
+    lookupText_->setMaximumLines(3);
     statusRow->addWidget(lookupText_, 1);
     identityRows->addRow(status);
     sections->addWidget(identity);
@@ -431,7 +431,6 @@ void AddAppSheet::showLookup() {
             break;
     }
     lookupText_->setText(text);
-    lookupText_->setMaximumHeight(lookupText_->fontMetrics().lineSpacing() * 3);
     lookupText_->setColorRole(secondary ? &DesignTokens::Palette::textDim : &DesignTokens::Palette::text);
 }
 

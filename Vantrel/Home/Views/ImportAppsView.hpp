@@ -26,6 +26,8 @@ class QVBoxLayout;
 
 namespace vantrel::app {
 
+class TokenLabel;
+
 class ImportAppsView : public QWidget {
     Q_OBJECT
 public:
@@ -60,7 +62,7 @@ private:
     std::size_t rowsSelectable_ = 0;
     QPushButton* toggleAll_;
     QWidget* errorBox_;
-    QLabel* error_;
+    TokenLabel* error_;
     QPushButton* import_;
 };
 

@@ -82,8 +82,7 @@ ProceedsCardView::ProceedsCardView(const home::ProceedsCard& card, Actions actio
             texts->addWidget(label(card.rowText, 12.5, QFont::Normal, &DesignTokens::Palette::textDim, this));
             auto* message =
                 label(card.failureMessage, 11.5, QFont::Normal, &DesignTokens::Palette::textFaint, this);
-            message->setWordWrap(true);
-            message->setMaximumHeight(message->fontMetrics().lineSpacing() * 3);
+            message->setMaximumLines(3);
             texts->addWidget(message);
             row->addLayout(texts, 1);
             auto* settings = ghost(QStringLiteral("Settings"), this);

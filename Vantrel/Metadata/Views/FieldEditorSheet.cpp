@@ -113,9 +113,8 @@ FieldEditorSheet::FieldEditorSheet(FieldEditorModel* model, const QString& appNa
     statusRow->addWidget(errorSymbol_);
     error_ = new TokenLabel(QString(), designFont(calloutPoints), &DesignTokens::Palette::danger, status);
     error_->setObjectName(QStringLiteral("fieldEditorError"));
-    error_->setWordWrap(true);
     error_->setMaximumWidth(320);
-    error_->setMaximumHeight(2 * QFontMetrics(error_->font()).lineSpacing());  // two lines at most
+    error_->setMaximumLines(2);
     error_->setTextFormat(Qt::PlainText);
     statusRow->addWidget(error_);
     header_ = new SheetHeader(

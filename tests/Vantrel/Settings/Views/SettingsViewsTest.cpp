@@ -197,6 +197,30 @@ TEST_F(WelcomeSheetTest, AStoredKeyIsCheckedOnEntryAndLeadsToImport) {
     EXPECT_TRUE(server_.tokenFaults().empty());
 }
 
+TEST_F(WelcomeSheetTest, AKeyringFailureTakesItsTwoLinesWholeAndShowsAllOfItOnHover) {
+    serveOneApp();
+    auto sheet = makeSheet();
+    sheet->primaryButton()->click();
+    sheet->model().importPrivateKey(keyFile(QStringLiteral("AuthKey_STANDIN42K.p8")));
+    sheet->model().setIssuerID(QString::fromLatin1(StandInASC::issuerID));
+    secrets_->setAvailable(false);
+    sheet->validateButton()->click();
+    deliver();
+    ASSERT_EQ(sheet->model().status().kind, Kind::invalid);
+    const QString message = sheet->model().status().message;
+    ASSERT_TRUE(message.contains(QStringLiteral("Unlock or start the keyring")));
+    for (int round = 0; round < 4; ++round)
+        QApplication::processEvents();  // the layouts, nested four deep, after the new text
+    TokenLabel* text = sheet->statusText();
+    const QStringList lines = text->displayedText().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(message.startsWith(lines[0]));
+    EXPECT_TRUE(lines[1].endsWith(QChar(0x2026)));
+    EXPECT_EQ(text->height(), 2 * text->fontMetrics().lineSpacing());
+    EXPECT_EQ(text->toolTip(), message);
+    saveRenders(*sheet, QStringLiteral("welcome-keyring-failure"));
+}
+
 TEST_F(WelcomeSheetTest, DropsAndThePickerFeedTheKeyStep) {
     auto sheet = makeSheet();
     saveRenders(*sheet, QStringLiteral("welcome-intro"));
