@@ -310,11 +310,16 @@ QWidget* AddAppSheet::makeForm() {
     folderRows->addRow(pull_);
     sections->addWidget(folder);
 
-    // The error of the last create.
-    errorSection_ = new QWidget(form);
+    sections->addStretch(1);
+    scroll->setWidget(form);
+    pageLayout->addWidget(scroll, 1);
+
+    // The error of the last create, under the form rather than at its end, so it and its button show
+    // however far the form is scrolled.
+    errorSection_ = new QWidget(page);
     errorSection_->setObjectName(QStringLiteral("creationError"));
     auto* errorLayout = new QVBoxLayout(errorSection_);
-    errorLayout->setContentsMargins(0, 0, 0, 0);
+    errorLayout->setContentsMargins(18, 8, 18, 8);
     auto* errorRow = new QHBoxLayout;
     errorRow->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 14,
                                        &DesignTokens::Palette::danger, errorSection_),
@@ -334,10 +339,7 @@ QWidget* AddAppSheet::makeForm() {
         accept();
     });
     errorLayout->addWidget(openDuplicate_, 0, Qt::AlignLeft);
-    sections->addWidget(errorSection_);
-    sections->addStretch(1);
-    scroll->setWidget(form);
-    pageLayout->addWidget(scroll, 1);
+    pageLayout->addWidget(errorSection_);
 
     auto* line = new QFrame(page);
     line->setFrameShape(QFrame::HLine);

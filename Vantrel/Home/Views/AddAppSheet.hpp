@@ -8,7 +8,8 @@
 //
 // Return presses the shown mode's default button (Import or Create) when it is enabled.
 //
-// Create: the duplicate notice (with "Open … instead") or the failure stays in the sheet; a success
+// Create: the duplicate notice (with "Open … instead") or the failure stays in the sheet, under the
+// form and above the footer, where it shows without scrolling; a success
 // reports the new app's id with the pull choice and closes the sheet. While the own key, the record
 // and the folder are set up, the footer shows the step and Create is off; closing the sheet stops
 // that work.

@@ -174,6 +174,14 @@ TEST_F(AddAppSheetTest, ADuplicateOffersTheExistingAppAndASuccessReportsTheNewOn
     auto* open = named<QPushButton>(*sheet, "openDuplicate");
     EXPECT_EQ(open->text(), QStringLiteral("Open \"Lumen\" instead"));
     EXPECT_EQ(store->apps().size(), 1u);
+    // At the sheet's smallest the notice and its button show, with the form scrolled to its top.
+    sheet->resize(sheet->minimumSize());
+    sheet->show();
+    QApplication::processEvents();
+    for (QWidget* shown : {named<QWidget>(*sheet, "creationError"), static_cast<QWidget*>(open)}) {
+        const QRect place(shown->mapTo(sheet.get(), QPoint(0, 0)), shown->size());
+        EXPECT_TRUE(shown->isVisible() && sheet->rect().contains(place)) << shown->objectName().toStdString();
+    }
 
     // Another bundle ID: the old message goes and the app is made, then reported with the pull choice.
     type(fieldWithPlaceholder(*sheet, QStringLiteral("e.g. com.example.app")),
