@@ -150,7 +150,8 @@ void AppSidebar::rebuild() {
         if (count)
             row->addWidget(label(QString::number(*count),
                                  designFont(10, QFont::Normal, FontDesign::monospaced), faint, header));
-        item->setSizeHint(header->sizeHint());
+        // Only the height: a width would set the list's, and rows wider than the sidebar are cut.
+        item->setSizeHint(QSize(0, header->sizeHint().height()));
         list_->setItemWidget(item, header);
     };
     if (apps.empty()) {
@@ -158,7 +159,7 @@ void AppSidebar::rebuild() {
         item->setFlags(Qt::NoItemFlags);
         auto* empty = label(QStringLiteral("No apps yet"), designFont(calloutPoints), dim, nullptr);
         empty->setContentsMargins(10, 10, 10, 4);
-        item->setSizeHint(empty->sizeHint());
+        item->setSizeHint(QSize(0, empty->sizeHint().height()));
         list_->setItemWidget(item, empty);
     }
     for (const auto& group : SidebarModel::groups(apps, index_)) {

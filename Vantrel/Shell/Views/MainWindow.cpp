@@ -17,6 +17,17 @@
 
 namespace vantrel::app {
 
+namespace {
+
+// At least 1100 × 680, and never narrower than what its screens need, so nothing of them is cut.
+class WindowContent final : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize minimumSizeHint() const override { return QWidget::minimumSizeHint().expandedTo(QSize(1100, 680)); }
+};
+
+}  // namespace
+
 MainWindow::MainWindow(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex& index, Alerts& alerts,
                        AppIconCache& icons, HomeSources home, QWidget* parent)
     : QMainWindow(parent),
@@ -29,8 +40,7 @@ MainWindow::MainWindow(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex
     setWindowTitle(QStringLiteral("Vantrel"));
     resize(1400, 860);
 
-    auto* content = new QWidget(this);
-    content->setMinimumSize(1100, 680);
+    auto* content = new WindowContent(this);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
