@@ -164,11 +164,13 @@ SQLiteDatabase::SQLiteDatabase(const std::filesystem::path& file) {
         exec("PRAGMA foreign_keys = ON");
         exec("PRAGMA journal_mode = WAL");
         exec("PRAGMA synchronous = NORMAL");
-    } catch (const StoreError& error) {
+    } catch (const StoreError&) {
+        // SQLite's own reason ("file is not a database"), not the text of the statement that met it.
+        std::string reason = sqlite3_errmsg(db_);
         sqlite3_close_v2(db_);
         db_ = nullptr;
         throw StoreError(StoreError::Kind::openFailed,
-                         "The data store at " + file.string() + " could not be opened: " + error.message());
+                         "The data store at " + file.string() + " could not be opened: " + reason);
     }
 }
 

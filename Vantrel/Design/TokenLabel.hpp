@@ -5,6 +5,11 @@
 // says when it is narrower than its text; it then asks for no minimum width. Its text is plain text, never
 // markup: labels show texts from outside.
 //
+// A wrapping label is as high as its text needs at its width, the width taken within its own minimum
+// and maximum (a layout asks at the width it offers, which a label of at most 460 points never takes).
+// With a line limit it wraps onto at most that many lines and ends the last with "…" when the text
+// needs more; such a label draws its text itself and is not selectable.
+//
 // Thread-safety: main thread only.
 #pragma once
 
@@ -27,8 +32,13 @@ public:
     Qt::TextElideMode elideMode() const { return elide_; }
     // The text as drawn at the current width.
     QString displayedText() const;
+    // At most this many lines, wrapping; 0 (the default) takes as many as the text needs.
+    void setMaximumLines(int lines);
+    int maximumLines() const { return maximumLines_; }
 
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -36,9 +46,13 @@ protected:
 
 private:
     void applyColor();
+    // The lines the text wraps onto at `width`, the last of them elided when past the limit.
+    QStringList limitedLines(int width) const;
+    int limitedHeight(int width) const;
 
     DesignTokens::ColorRole role_;
     Qt::TextElideMode elide_ = Qt::ElideNone;
+    int maximumLines_ = 0;
 };
 
 // A symbol drawn in a palette colour, in a fixed square box (inside the contents margins), centred.

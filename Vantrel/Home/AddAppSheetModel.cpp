@@ -104,6 +104,10 @@ bool AddAppSheetModel::customCredentialsComplete() const {
            !trimmedHorizontal(fields_.customIssuerID).empty() && !fields_.customPrivateKeyPEM.empty();
 }
 
+bool AddAppSheetModel::canSubmit() const {
+    return canCreate() && (!fields_.useCustomCredentials || customCredentialsComplete());
+}
+
 fs::path AddAppSheetModel::defaultFolderURL() const {
     return folderForSlug(slugOf(fields_.displayName));
 }
@@ -275,7 +279,9 @@ std::filesystem::path AddAppSheetModel::folderFor(const ManagedApp& app) const {
 
 std::string AddAppSheetModel::setUpFolder(const fs::path& folder) {
     try {
-        MetadataFolder(folder).ensureExists({"en-US"});
+        // Only the folder: every pull writes into a sub-folder per platform and version, so locale
+        // folders at its root would never be read.
+        MetadataFolder(folder).ensureExists({});
     } catch (const std::exception& error) {
         backgroundLogger().error("Folder ensureExists failed: " + describe(error));
     }
@@ -307,7 +313,7 @@ ManagedApp AddAppSheetModel::create(const std::shared_ptr<CoreStore>& store) {
 }
 
 void AddAppSheetModel::startCreate(const std::shared_ptr<CoreStore>& store) {
-    if (creating_)
+    if (creating_ || !canSubmit())
         return;
     const ManagedApp app = prepare(*store);
     const auto key = ownKey();

@@ -104,6 +104,8 @@ public:
 
     bool canCreate() const;
     bool customCredentialsComplete() const;
+    // What the sheet's Create reads: canCreate and, with an own key, customCredentialsComplete.
+    bool canSubmit() const;
     // Documents/"Pondrel"/slug of the name ("untitled" when the slug is empty).
     std::filesystem::path defaultFolderURL() const;
 
@@ -115,7 +117,8 @@ public:
 
     // Throws DuplicateAppError, StoreError or the key store's error; see the header comment.
     ManagedApp create(const std::shared_ptr<CoreStore>& store);
-    // Throws what create throws before anything is stored; the rest is signalled. Ignored while creating.
+    // Throws what create throws before anything is stored; the rest is signalled. Ignored while creating
+    // and while canSubmit is false.
     void startCreate(const std::shared_ptr<CoreStore>& store);
     bool isCreating() const { return creating_; }
     const std::string& creationStep() const { return creationStep_; }

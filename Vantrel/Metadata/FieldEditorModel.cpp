@@ -62,12 +62,22 @@ bool FieldEditorModel::canRetranslate() const {
            !text::trimmedWhiteSpace(sourceText_).empty() && !controllerBusy();
 }
 
+bool FieldEditorModel::isSingleLine(FieldType field) {
+    return field == FieldType::name || field == FieldType::subtitle || field == FieldType::keywords;
+}
+
+bool FieldEditorModel::hasRefusedLineBreak() const {
+    return isSingleLine(item_.field) && targetText_.find_first_of("\r\n") != std::string::npos;
+}
+
 bool FieldEditorModel::canSave() const {
-    return isDirty() && status_.kind != Status::Kind::translating && !targetUnreadable_ && !controllerBusy();
+    return isDirty() && status_.kind != Status::Kind::translating && !targetUnreadable_ &&
+           !controllerBusy() && !hasRefusedLineBreak();
 }
 
 bool FieldEditorModel::save() {
-    if (targetUnreadable_ || status_.kind == Status::Kind::translating || controllerBusy())
+    if (targetUnreadable_ || status_.kind == Status::Kind::translating || controllerBusy() ||
+        hasRefusedLineBreak())
         return false;
     const auto folder = controller_->metadataFolder();
     if (!folder) {

@@ -7,7 +7,8 @@
 //
 // A target file that exists but cannot be read is never overwritten: the model shows the read error
 // and Save stays off. Save without a folder fails with a message and keeps the text. Save and
-// Re-translate are off while the controller runs an operation.
+// Re-translate are off while the controller runs an operation. A line break in a field that App Store
+// Connect takes on one line (name, subtitle, keywords) counts like any character but keeps Save off.
 //
 // Errors: none thrown; failures are the `error` status with the user's text.
 //
@@ -57,6 +58,8 @@ public:
     std::size_t characterCount() const;  // grapheme clusters
     std::size_t limit() const;
     bool isOverLimit() const { return characterCount() > limit(); }
+    static bool isSingleLine(FieldType field);
+    bool hasRefusedLineBreak() const;
     bool canRetranslate() const;
     bool canSave() const;
 

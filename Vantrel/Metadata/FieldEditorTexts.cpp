@@ -22,4 +22,9 @@ QSize minimumSize(FieldType field) {
     return isLong ? QSize(880, 540) : QSize(640, 360);
 }
 
+QString lineBreakRefused(FieldType field) {
+    return QStringLiteral("App Store Connect takes the ") + fieldLabel(field).toLower() +
+           QStringLiteral(" on one line: remove the line break to save.");
+}
+
 }  // namespace vantrel::app::FieldEditorTexts

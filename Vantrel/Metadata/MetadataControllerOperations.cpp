@@ -8,6 +8,7 @@
 #include "Core/AI/PromptBuilder.hpp"
 #include "Core/AI/TranslationCache.hpp"
 #include "Core/AI/TranslationCost.hpp"
+#include "Core/Client/ASCError.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Metadata/PushHistoryEntry.hpp"
 #include "Core/Records/BuildRecords.hpp"
@@ -53,6 +54,23 @@ TranslationPipeline::BrandContext brandOf(const ManagedApp& app) {
     brand.protectedTerms = app.protectedTerms;
     brand.glossary = app.glossary;
     return brand;
+}
+
+// The icon comes from the public App Store's lookup, whose transport errors arrive as App Store
+// Connect's; the log names the service that was asked.
+std::string iconFailureText(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ASCError& failure) {
+        if (failure.kind() == ASCError::Kind::networkFailure)
+            return "Couldn't reach the App Store lookup service (" + failure.text() + ")";
+        if (failure.kind() == ASCError::Kind::decodingFailed)
+            return "The App Store lookup service sent an answer Vantrel couldn't read (" + failure.text() +
+                   ")";
+        return failure.description();
+    } catch (...) {
+        return errorDescription(error, "Unknown error");
+    }
 }
 
 }  // namespace
@@ -154,7 +172,7 @@ std::optional<std::string> MetadataController::lookUpIcon(const IconLookup& look
     try {
         return lookup(appStoreId, stop);
     } catch (...) {
-        logger.notice("Icon fetch failed: " + errorDescription(std::current_exception(), ""));
+        logger.notice("Icon fetch failed: " + iconFailureText(std::current_exception()));
         return std::nullopt;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 #include <unordered_set>
@@ -49,6 +50,20 @@ TEST_F(CoreStoreTest, OpensWithForeignKeysWalAndSchemaVersion) {
 TEST_F(CoreStoreTest, RefusesAStoreOfANewerSchema) {
     store_.connection().exec("PRAGMA user_version = " + std::to_string(CoreSchema::userVersion + 1));
     EXPECT_THROW(CoreStore(store_.file()), StoreError);
+}
+
+TEST(CoreStoreFile, AFileThatIsNoDatabaseIsRefusedAsNotOpenedWithSQLitesReason) {
+    testing::TemporaryHome home;
+    const auto file = home.home() / "vantrel.store";
+    std::ofstream(file) << "Not a database, only some words that are long enough to fill a header page.";
+    try {
+        CoreStore store(file);
+        FAIL() << "opened";
+    } catch (const StoreError& error) {
+        EXPECT_EQ(error.kind(), StoreError::Kind::openFailed);
+        EXPECT_EQ(error.message(),
+                  "The data store at " + file.string() + " could not be opened: file is not a database");
+    }
 }
 
 TEST_F(CoreStoreTest, AppRoundTripsEveryPropertyWithOrderedCollections) {

@@ -1,5 +1,8 @@
 #include "Vantrel/AppDetail/Views/AppIdentityRow.hpp"
 
+#include <algorithm>
+
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -61,11 +64,53 @@ AppIdentityRow::AppIdentityRow(AppDetailViewModel& model, AppIconCache& icons, Q
     layout->addWidget(column, 1);
 
     layout->addSpacing(12);
+    // The switcher and the actions: side by side, or the switcher under the actions when narrow.
+    trailing_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    trailing_->setSpacing(12);
     switcher_ = new ContextSwitcher(model_, this);
-    layout->addWidget(switcher_);
+    trailing_->addWidget(switcher_);
     actions_ = new AppPrimaryActions(model_, this);
-    layout->addWidget(actions_);
+    trailing_->addWidget(actions_);
+    layout->addLayout(trailing_);
     refresh();
+}
+
+bool AppIdentityRow::switcherBelowActions() const {
+    return trailing_->direction() == QBoxLayout::BottomToTop;
+}
+
+int AppIdentityRow::widthWith(int trailing) const {
+    const auto* row = static_cast<const QHBoxLayout*>(layout());
+    const QMargins margins = row->contentsMargins();
+    const int column = row->itemAt(1)->minimumSize().width();
+    // icon, column, the 12 points before the trailing part and the trailing part: three gaps
+    return margins.left() + icon_->minimumWidth() + column + 12 + 3 * row->spacing() + trailing +
+           margins.right();
+}
+
+int AppIdentityRow::singleLineWidth() const {
+    const int switcher = switcher_->isHidden() ? 0 : trailing_->spacing() + switcher_->sizeHint().width();
+    return widthWith(actions_->sizeHint().width() + switcher);
+}
+
+QSize AppIdentityRow::minimumSizeHint() const {
+    // The narrowest the row gets is with the switcher under the actions.
+    const int switcher = switcher_->isHidden() ? 0 : switcher_->sizeHint().width();
+    return {widthWith(std::max(actions_->sizeHint().width(), switcher)), QWidget::minimumSizeHint().height()};
+}
+
+void AppIdentityRow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeSwitcher();
+}
+
+void AppIdentityRow::placeSwitcher() {
+    const bool below = !switcher_->isHidden() && width() < singleLineWidth();
+    if (below == switcherBelowActions())
+        return;
+    trailing_->setDirection(below ? QBoxLayout::BottomToTop : QBoxLayout::LeftToRight);
+    trailing_->setAlignment(switcher_, below ? Qt::AlignRight : Qt::Alignment());
+    updateGeometry();
 }
 
 void AppIdentityRow::refresh() {
@@ -84,6 +129,7 @@ void AppIdentityRow::refresh() {
     switcher_->setVisible(model_.showsContextSwitcher());
     switcher_->refresh();
     actions_->refresh();
+    placeSwitcher();
 }
 
 }  // namespace vantrel::app

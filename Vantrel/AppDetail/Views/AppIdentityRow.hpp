@@ -2,14 +2,16 @@
 //
 // The top row of the app screen: the icon, the name (one line, truncated at the end first when the row
 // is narrow), the bundle id and App Store ID as copy buttons (the latter only when set), the state pill
-// of the selected context, the context switcher from two contexts on, and the action group at the end,
-// which keeps its width.
+// of the selected context, the context switcher from two contexts on, and the action group at the end.
+// The identifiers and the actions keep their width; the name gives way first. Where the row is too
+// narrow for the switcher beside the actions, the switcher moves under them, so nothing is cut.
 //
 // Thread-safety: GUI thread only.
 #pragma once
 
 #include <QWidget>
 
+class QBoxLayout;
 class QHBoxLayout;
 
 namespace vantrel::app {
@@ -35,8 +37,20 @@ public:
     StatePill* pill() const { return pill_; }
     ContextSwitcher* switcher() const { return switcher_; }
     AppPrimaryActions* actions() const { return actions_; }
+    // Whether the switcher stands under the actions.
+    bool switcherBelowActions() const;
+
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The row's width with a trailing part this wide, and with the switcher beside the actions.
+    int widthWith(int trailing) const;
+    int singleLineWidth() const;
+    void placeSwitcher();
+
     AppDetailViewModel& model_;
     AppIconView* icon_;
     TokenLabel* name_;
@@ -46,6 +60,7 @@ private:
     StatePill* pill_;
     ContextSwitcher* switcher_;
     AppPrimaryActions* actions_;
+    QBoxLayout* trailing_;
 };
 
 }  // namespace vantrel::app

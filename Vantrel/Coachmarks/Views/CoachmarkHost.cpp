@@ -47,6 +47,8 @@ CoachmarkHost::CoachmarkHost(QWidget* content, CoachmarkController& controller, 
 CoachmarkHost::~CoachmarkHost() {
     if (passOver_)
         scheduler_.cancel(*passOver_);
+    if (window_)
+        window_->removeEventFilter(this);
     for (const auto& object : watched_) {
         if (object)
             object->removeEventFilter(this);
@@ -96,6 +98,14 @@ void CoachmarkHost::refresh() {
         hideOverlay();
         return;
     }
+    if (blocked_) {
+        hideOverlay();
+        if (passOver_) {
+            scheduler_.cancel(*passOver_);
+            passOver_.reset();
+        }
+        return;
+    }
     std::optional<QRectF> target;
     if (QWidget* widget = CoachmarkAnchors::shared().target(*step, *this)) {
         const QRectF rect(QPointF(widget->mapTo(this, QPoint(0, 0))), QSizeF(widget->size()));
@@ -131,6 +141,12 @@ void CoachmarkHost::hideOverlay() {
 }
 
 bool CoachmarkHost::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ &&
+        (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowUnblocked)) {
+        blocked_ = event->type() == QEvent::WindowBlocked;
+        refresh();
+        return QWidget::eventFilter(watched, event);
+    }
     switch (event->type()) {
         case QEvent::ParentChange:
             // The chain of ancestors changed; filters are not touched while one runs.
@@ -148,6 +164,17 @@ bool CoachmarkHost::eventFilter(QObject* watched, QEvent* event) {
             break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void CoachmarkHost::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (window_ == window())
+        return;
+    if (window_)
+        window_->removeEventFilter(this);
+    window_ = window();
+    window_->installEventFilter(this);
+    blocked_ = false;
 }
 
 void CoachmarkHost::resizeEvent(QResizeEvent* event) {

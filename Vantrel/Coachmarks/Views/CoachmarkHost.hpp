@@ -7,6 +7,9 @@
 // hides. A step without such a target shows nothing and is passed over 0.5 s later through the
 // scheduler; a change of step cancels that wait, and so does the target turning up in time.
 //
+// While a modal sheet blocks the host's window the tour pauses: nothing shows and no step is passed
+// over; it shows again once the sheet has gone.
+//
 // Whenever the step becomes none, by any route, the host sets the setting `seenKey` to true.
 //
 // Thread-safety: GUI thread only.
@@ -45,6 +48,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void stepChanged();
@@ -62,6 +66,8 @@ private:
     std::vector<QPointer<QObject>> watched_;
     std::optional<Scheduler::Token> passOver_;
     std::optional<QRectF> shown_;
+    QPointer<QWidget> window_;  // watched for the sheets that block it
+    bool blocked_ = false;
 };
 
 }  // namespace vantrel::app

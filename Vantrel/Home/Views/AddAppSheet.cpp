@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -81,6 +82,7 @@ AddAppSheet::AddAppSheet(Dependencies dependencies, OnCreate onCreate, QWidget* 
     for (const auto& [mode, title] : segments) {
         auto* segment = new QPushButton(title, picker);
         segment->setCheckable(true);
+        segment->setAutoDefault(false);  // a focused segment leaves Return to the mode's action
         setButtonStyle(*segment, ButtonStyleKind::primaryGradient);
         segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         modes_->addButton(segment, static_cast<int>(mode));
@@ -115,6 +117,7 @@ AddAppSheet::AddAppSheet(Dependencies dependencies, OnCreate onCreate, QWidget* 
     });
     showFields();
     showLookup();
+    showState();
     setMode(deps_.hasGlobalKey ? Mode::importFromASC : Mode::manual);
 }
 
@@ -144,6 +147,24 @@ void AddAppSheet::setMode(Mode mode) {
         importView_ = nullptr;
         content_->setCurrentWidget(manual_);
     }
+    defaultButton()->setDefault(true);
+}
+
+QPushButton* AddAppSheet::defaultButton() const {
+    return mode_ == Mode::importFromASC && importView_ ? importView_->importButton() : createButton_;
+}
+
+void AddAppSheet::keyPressEvent(QKeyEvent* event) {
+    // The dialog's own default moves to whichever button last had the focus, and back to the first
+    // default it had, which may be the hidden mode's: Return always means the shown mode's action.
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (isReturn && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (QPushButton* button = defaultButton(); button->isEnabled())
+            button->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 QWidget* AddAppSheet::makeForm() {
@@ -186,7 +207,7 @@ QWidget* AddAppSheet::makeForm() {
     lookupText_ = new TokenLabel({}, designFont(calloutPoints), &DesignTokens::Palette::textDim, status);
     lookupText_->setObjectName(QStringLiteral("lookupText"));
     lookupText_->setTextFormat(Qt::PlainText);
-    lookupText_->setWordWrap(true);
+    lookupText_->setMaximumLines(3);
     statusRow->addWidget(lookupText_, 1);
     identityRows->addRow(status);
     sections->addWidget(identity);
@@ -289,11 +310,16 @@ QWidget* AddAppSheet::makeForm() {
     folderRows->addRow(pull_);
     sections->addWidget(folder);
 
-    // The error of the last create.
-    errorSection_ = new QWidget(form);
+    sections->addStretch(1);
+    scroll->setWidget(form);
+    pageLayout->addWidget(scroll, 1);
+
+    // The error of the last create, under the form rather than at its end, so it and its button show
+    // however far the form is scrolled.
+    errorSection_ = new QWidget(page);
     errorSection_->setObjectName(QStringLiteral("creationError"));
     auto* errorLayout = new QVBoxLayout(errorSection_);
-    errorLayout->setContentsMargins(0, 0, 0, 0);
+    errorLayout->setContentsMargins(18, 8, 18, 8);
     auto* errorRow = new QHBoxLayout;
     errorRow->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 14,
                                        &DesignTokens::Palette::danger, errorSection_),
@@ -313,10 +339,7 @@ QWidget* AddAppSheet::makeForm() {
         accept();
     });
     errorLayout->addWidget(openDuplicate_, 0, Qt::AlignLeft);
-    sections->addWidget(errorSection_);
-    sections->addStretch(1);
-    scroll->setWidget(form);
-    pageLayout->addWidget(scroll, 1);
+    pageLayout->addWidget(errorSection_);
 
     auto* line = new QFrame(page);
     line->setFrameShape(QFrame::HLine);
@@ -410,18 +433,15 @@ void AddAppSheet::showLookup() {
             break;
     }
     lookupText_->setText(text);
-    lookupText_->setMaximumHeight(lookupText_->fontMetrics().lineSpacing() * 3);
     lookupText_->setColorRole(secondary ? &DesignTokens::Palette::textDim : &DesignTokens::Palette::text);
 }
 
 void AddAppSheet::showState() {
-    const Fields& f = model_->fields();
     const bool creating = model_->isCreating();
     creatingBusy_->setVisible(creating);
     creatingStep_->setVisible(creating);
     creatingStep_->setText(qs(model_->creationStep()));
-    createButton_->setEnabled(!creating && model_->canCreate() &&
-                              (!f.useCustomCredentials || model_->customCredentialsComplete()));
+    createButton_->setEnabled(!creating && model_->canSubmit());
     errorSection_->setVisible(creationError_.has_value());
     errorText_->setText(creationError_.value_or(QString()));
     openDuplicate_->setVisible(duplicate_.has_value());
@@ -431,7 +451,7 @@ void AddAppSheet::showState() {
 }
 
 void AddAppSheet::create() {
-    if (!createButton_->isEnabled())
+    if (model_->isCreating() || !model_->canSubmit())
         return;
     creationError_.reset();
     duplicate_.reset();

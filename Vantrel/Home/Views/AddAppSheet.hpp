@@ -6,7 +6,10 @@
 // metadata folder, pull after create), an error section, and Cancel / Create. The first mode is the
 // import when an application-wide key is stored. The form's values survive mode switches.
 //
-// Create: the duplicate notice (with "Open … instead") or the failure stays in the sheet; a success
+// Return presses the shown mode's default button (Import or Create) when it is enabled.
+//
+// Create: the duplicate notice (with "Open … instead") or the failure stays in the sheet, under the
+// form and above the footer, where it shows without scrolling; a success
 // reports the new app's id with the pull choice and closes the sheet. While the own key, the record
 // and the folder are set up, the footer shows the step and Create is off; closing the sheet stops
 // that work.
@@ -69,7 +72,11 @@ public:
     void chooseFolder();
     void choosePrivateKeyFile();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    QPushButton* defaultButton() const;
     QWidget* makeForm();
     void showFields();
     void showLookup();

@@ -190,8 +190,7 @@ ImportAppsView::ImportAppsView(std::unique_ptr<ImportAppsModel> model,
                                        &DesignTokens::Palette::danger, errorBox_));
     error_ = plain({}, designFont(11), &DesignTokens::Palette::danger, errorBox_);
     error_->setObjectName(QStringLiteral("importError"));
-    error_->setWordWrap(true);
-    error_->setMaximumHeight(error_->fontMetrics().lineSpacing() * 2);
+    error_->setMaximumLines(2);
     errorRow->addWidget(error_, 1);
     footer->addWidget(errorBox_, 1);
     footer->addStretch(0);

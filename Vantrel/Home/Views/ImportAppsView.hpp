@@ -26,6 +26,8 @@ class QVBoxLayout;
 
 namespace vantrel::app {
 
+class TokenLabel;
+
 class ImportAppsView : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +36,8 @@ public:
                    QWidget* parent = nullptr);
 
     ImportAppsModel& model() { return *model_; }
+    // The import button: the sheet's default action in this mode.
+    QPushButton* importButton() const { return import_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -58,7 +62,7 @@ private:
     std::size_t rowsSelectable_ = 0;
     QPushButton* toggleAll_;
     QWidget* errorBox_;
-    QLabel* error_;
+    TokenLabel* error_;
     QPushButton* import_;
 };
 

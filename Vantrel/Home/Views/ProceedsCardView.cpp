@@ -9,6 +9,7 @@
 #include "Vantrel/Design/ActivityIndicator.hpp"
 #include "Vantrel/Design/DesignStyle.hpp"
 #include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/SchemeColors.hpp"
 #include "Vantrel/Design/Symbols.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
 #include "Vantrel/Home/Views/Sparkline.hpp"
@@ -81,8 +82,7 @@ ProceedsCardView::ProceedsCardView(const home::ProceedsCard& card, Actions actio
             texts->addWidget(label(card.rowText, 12.5, QFont::Normal, &DesignTokens::Palette::textDim, this));
             auto* message =
                 label(card.failureMessage, 11.5, QFont::Normal, &DesignTokens::Palette::textFaint, this);
-            message->setWordWrap(true);
-            message->setMaximumHeight(message->fontMetrics().lineSpacing() * 3);
+            message->setMaximumLines(3);
             texts->addWidget(message);
             row->addLayout(texts, 1);
             auto* settings = ghost(QStringLiteral("Settings"), this);
@@ -126,9 +126,7 @@ ProceedsCardView::ProceedsCardView(const home::ProceedsCard& card, Actions actio
         menuButton->setPopupMode(QToolButton::InstantPopup);
         menuButton->setToolTip(QStringLiteral(
             "Currency for totals. Rates from the European Central Bank; Apple pays out at its own rate."));
-        QPalette palette = menuButton->palette();
-        palette.setColor(QPalette::ButtonText, paletteFor(*this).textDim.qcolor());
-        menuButton->setPalette(palette);
+        keepSchemeColors(*menuButton, {{QPalette::ButtonText, &DesignTokens::Palette::textDim}});
         auto* menu = new QMenu(menuButton);
         const auto add = [this, menu](const std::string& code) {
             menu->addAction(qs(code), this, [this, code] { actions_.chooseCurrency(code); });

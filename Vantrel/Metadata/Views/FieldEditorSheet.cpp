@@ -3,6 +3,7 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -112,9 +113,8 @@ FieldEditorSheet::FieldEditorSheet(FieldEditorModel* model, const QString& appNa
     statusRow->addWidget(errorSymbol_);
     error_ = new TokenLabel(QString(), designFont(calloutPoints), &DesignTokens::Palette::danger, status);
     error_->setObjectName(QStringLiteral("fieldEditorError"));
-    error_->setWordWrap(true);
     error_->setMaximumWidth(320);
-    error_->setMaximumHeight(2 * QFontMetrics(error_->font()).lineSpacing());  // two lines at most
+    error_->setMaximumLines(2);
     error_->setTextFormat(Qt::PlainText);
     statusRow->addWidget(error_);
     header_ = new SheetHeader(
@@ -167,7 +167,13 @@ FieldEditorSheet::FieldEditorSheet(FieldEditorModel* model, const QString& appNa
     editor_->setFont(designFont(designBodyPoints));
     editor_->setPlainText(QString::fromStdString(model_->targetText()));
     editor_->setTabChangesFocus(true);
+    editor_->installEventFilter(this);
     targetLayout->addWidget(editor_, 1);
+    lineBreakNotice_ = new TokenLabel(FieldEditorTexts::lineBreakRefused(item.field), designFont(11),
+                                      &DesignTokens::Palette::danger, targetPane);
+    lineBreakNotice_->setObjectName(QStringLiteral("fieldEditorLineBreak"));
+    lineBreakNotice_->setWordWrap(true);
+    targetLayout->addWidget(lineBreakNotice_);
 
     coverage_ = new QWidget(targetPane);
     coverage_->setObjectName(QStringLiteral("keywordCoverage"));
@@ -290,6 +296,7 @@ void FieldEditorSheet::refresh() {
     reset_->setToolTip(remote
                            ? QStringLiteral("Replace the text with the last-pulled App Store Connect value")
                            : QStringLiteral("No App Store Connect snapshot — pull first."));
+    lineBreakNotice_->setVisible(model_->hasRefusedLineBreak());
     save_->setEnabled(model_->canSave());
     refreshCoverage();
 }
@@ -319,6 +326,21 @@ void FieldEditorSheet::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         applyEditorLook();
+}
+
+bool FieldEditorSheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == editor_ && event->type() == QEvent::KeyPress &&
+        FieldEditorModel::isSingleLine(model_->item().field)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool isReturn = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        // Ctrl+Return is the save shortcut's; Shift+Return would type a line break too.
+        if (isReturn && !key->modifiers().testFlag(Qt::ControlModifier)) {
+            if (!key->modifiers().testFlag(Qt::ShiftModifier))
+                pressSave();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool FieldEditorSheet::mayDiscard() {

@@ -5,10 +5,12 @@
 // limit with a red border past it, the coverage of the app's tracked keywords of that storefront, and
 // Re-translate, Reset to App Store Connect, Cancel and Save.
 //
-// Keys: Ctrl+Return saves, Return types a line break, Escape cancels. Cancelling or closing with unsaved text
-// asks "Discard your changes?" (Discard, Keep Editing); Re-translate over unsaved text asks first, and the
-// text is read-only while the translation runs, since it replaces the text. A failed save keeps the sheet
-// open with the model's message in the header.
+// Keys: Ctrl+Return saves and Escape cancels. Return types a line break in the long texts; in the
+// fields App Store Connect takes on one line (name, subtitle, keywords) it saves like Ctrl+Return and
+// types nothing, and a line break pasted there is shown and counted, with a notice that keeps Save off.
+// Cancelling or closing with unsaved text asks "Discard your changes?" (Discard, Keep Editing); Re-translate
+// over unsaved text asks first, and the text is read-only while the translation runs, since it replaces the
+// text. A failed save keeps the sheet open with the model's message in the header.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -51,6 +53,7 @@ public:
     TokenLabel* coverageSummary() const { return coverageSummary_; }
     QWidget* chipsHolder() const { return chips_; }
     TokenLabel* errorLabel() const { return error_; }
+    TokenLabel* lineBreakNotice() const { return lineBreakNotice_; }
     QWidget* progressRow() const { return progress_; }
     QPushButton* retranslateButton() const { return retranslate_; }
     QPushButton* resetButton() const { return reset_; }
@@ -67,6 +70,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool mayDiscard();
@@ -87,6 +91,7 @@ private:
     TokenLabel* error_;
     QPlainTextEdit* source_ = nullptr;
     QPlainTextEdit* editor_;
+    TokenLabel* lineBreakNotice_;
     SymbolView* counterSymbol_;
     TokenLabel* counter_;
     QWidget* coverage_;

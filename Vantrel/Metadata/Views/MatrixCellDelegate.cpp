@@ -19,6 +19,7 @@
 #include "Vantrel/Metadata/CellPresentation.hpp"
 #include "Vantrel/Metadata/MatrixGeometry.hpp"
 #include "Vantrel/Metadata/MetadataMatrixModel.hpp"
+#include "Vantrel/Metadata/Views/MetadataMatrixView.hpp"
 
 namespace vantrel::app {
 
@@ -194,9 +195,10 @@ void MatrixCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const auto& cell = state.cell;
     const QWidget* widget = option.widget;
     const auto& palette = widget ? paletteFor(*widget) : DesignTokens::light();
-    // the keyboard's current cell looks hovered, so Enter has a visible target
+    // the grid says which one cell looks hovered; drawn elsewhere, the pointer's cell
+    const auto* grid = qobject_cast<const MetadataMatrixView*>(widget);
     const bool hovered =
-        option.state.testFlag(QStyle::State_MouseOver) || option.state.testFlag(QStyle::State_HasFocus);
+        grid ? grid->hoveredIndex() == index : option.state.testFlag(QStyle::State_MouseOver);
     const QRect card = cardRect(option.rect);
     const int height = MatrixGeometry::rowHeight(MetadataMatrixModel::fieldAt(index.row()));
     const auto& f = fonts();

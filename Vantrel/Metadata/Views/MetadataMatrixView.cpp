@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QHoverEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -148,11 +150,31 @@ void MetadataMatrixView::updateColumnWidth() {
 void MetadataMatrixView::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
     updateColumnWidth();
+    setHovered({}, false);
+}
+
+QModelIndex MetadataMatrixView::hoveredIndex() const {
+    return keyboardDriven_ ? currentIndex() : QModelIndex(pointerIndex_);
+}
+
+void MetadataMatrixView::setHovered(const QModelIndex& pointer, bool keyboard) {
+    const QModelIndex before = hoveredIndex();
+    pointerIndex_ = pointer;
+    keyboardDriven_ = keyboard;
+    const QModelIndex after = hoveredIndex();
+    if (before == after)
+        return;
+    for (const QModelIndex& index : {before, after}) {
+        if (index.isValid())
+            viewport()->update(visualRect(index));
+    }
 }
 
 void MetadataMatrixView::activate(const QModelIndex& index) {
     if (!index.isValid() || !model_)
         return;
+    // The editor opens over the grid: the pointer is no longer on the cell.
+    setHovered({}, false);
     Q_EMIT cellActivated(model_->localeAt(index.column()), MetadataMatrixModel::fieldAt(index.row()));
 }
 
@@ -163,6 +185,35 @@ void MetadataMatrixView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QTableView::keyPressEvent(event);
+    if (event->isAccepted() && currentIndex().isValid())
+        setHovered({}, true);
+}
+
+bool MetadataMatrixView::viewportEvent(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::HoverMove:
+        case QEvent::HoverEnter: {
+            const QPoint position = event->type() == QEvent::MouseMove
+                                        ? static_cast<QMouseEvent*>(event)->position().toPoint()
+                                        : static_cast<QHoverEvent*>(event)->position().toPoint();
+            setHovered(indexAt(position), false);
+            break;
+        }
+        case QEvent::Leave:
+        case QEvent::HoverLeave:
+        case QEvent::WindowBlocked:  // a sheet over the window: the pointer is on it, and no Leave comes
+            setHovered({}, false);
+            break;
+        default:
+            break;
+    }
+    return QTableView::viewportEvent(event);
+}
+
+void MetadataMatrixView::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, dy);
+    setHovered({}, false);
 }
 
 void MetadataMatrixView::paintEvent(QPaintEvent* event) {

@@ -6,6 +6,10 @@
 // locale columns share the width MatrixGeometry gives for the view's width. A click on a cell, or
 // Enter on the current one, asks for its editor through cellActivated.
 //
+// One cell at most looks hovered: the one under the pointer, cleared when the pointer leaves, the view
+// resizes or scrolls, a cell opens its editor or the window gives way to a sheet; or, while the
+// keyboard moves through the grid, the current cell, so Enter has a visible target.
+//
 // Thread-safety: GUI thread only.
 #pragma once
 
@@ -43,6 +47,8 @@ public:
     void setMatrixModel(MetadataMatrixModel* model);
     MetadataMatrixModel* matrixModel() const { return model_; }
     double cellWidth() const;
+    // The cell drawn hovered; invalid when none is.
+    QModelIndex hoveredIndex() const;
 
 signals:
     void cellActivated(const std::string& locale, FieldType field);
@@ -51,12 +57,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     void updateColumnWidth();
     void activate(const QModelIndex& index);
+    void setHovered(const QModelIndex& pointer, bool keyboard);
 
     MetadataMatrixModel* model_ = nullptr;
+    QPersistentModelIndex pointerIndex_;
+    bool keyboardDriven_ = false;
 };
 
 }  // namespace vantrel::app

@@ -323,7 +323,7 @@ QWidget* WelcomeSheet::makeKeyStep() {
     validateRow->addWidget(validate_, 0, Qt::AlignTop);
     statusText_ = formLabel({}, calloutPoints, QFont::Normal, &P::text, nullptr, true);
     statusText_->setFixedWidth(360);
-    statusText_->setMaximumHeight(QFontMetrics(statusText_->font()).lineSpacing() * 2 + 2);
+    statusText_->setMaximumLines(2);
     statusRow_ = symbolTextRow(QStringLiteral("checkmark.circle.fill"), &P::success, statusText_, page);
     statusRow_->layout()->setSpacing(5);
     statusSymbol_ = statusRow_->findChild<SymbolView*>();
@@ -419,12 +419,15 @@ void WelcomeSheet::refresh() {
             statusText_->setText(m.status().sampleBundleId
                                      ? QStringLiteral("Connected — sample app ") + *m.status().sampleBundleId
                                      : QStringLiteral("Connected"));
+            statusText_->setToolTip({});
             break;
         case Kind::invalid:
             statusRow_->show();
             statusSymbol_->setSymbol(QStringLiteral("exclamationmark.triangle.fill"));
             statusSymbol_->setColorRole(&P::danger);
             statusText_->setText(m.status().message);
+            // Two lines at most here; the whole message on hover.
+            statusText_->setToolTip(m.status().message);
             break;
         case Kind::idle:
         case Kind::validating:

@@ -39,6 +39,7 @@ public:
 
     ActivationStep currentStep() const { return step_; }
     ASCSettingsViewModel& model() { return *model_; }
+    TokenLabel* statusText() const { return statusText_; }
     QPushButton* primaryButton() const { return primary_; }
     QAbstractButton* closeButton() const { return close_; }
     QLineEdit* keyIDField() const { return keyField_; }

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "Core/Client/ASCClient.hpp"
@@ -121,12 +122,13 @@ ASCSettingsView::ASCSettingsView(ASCSettingsViewModel::Dependencies dependencies
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(10);
-        rowLayout->addWidget(new SymbolView(QStringLiteral("checkmark.seal.fill"), 20, &P::success, row), 0,
-                             Qt::AlignTop);
+        summarySeal_ = new SymbolView(QStringLiteral("checkmark.seal.fill"), 20, &P::success, row);
+        rowLayout->addWidget(summarySeal_, 0, Qt::AlignTop);
         auto* column = new QVBoxLayout;
         column->setSpacing(3);
-        column->addWidget(formLabel(QStringLiteral("Connected to App Store Connect"), designBodyPoints,
-                                    QFont::DemiBold, &P::text, row));
+        summaryHeading_ = formLabel({}, designBodyPoints, QFont::DemiBold, &P::text, row);
+        summaryHeading_->setObjectName(QStringLiteral("summaryHeading"));
+        column->addWidget(summaryHeading_);
         summaryLine_ = new TokenLabel({}, designFont(calloutPoints, QFont::Normal, FontDesign::monospaced),
                                       &P::textDim, row);
         summaryLine_->setTextFormat(Qt::PlainText);
@@ -325,6 +327,7 @@ ASCSettingsView::ASCSettingsView(ASCSettingsViewModel::Dependencies dependencies
         model_->clearForNewKey();
         editing_ = true;
         refresh();
+        issuerField_->setFocus(Qt::OtherFocusReason);
     });
     connect(verify_, &QPushButton::clicked, this, [this] {
         awaitingVerify_ = true;
@@ -353,11 +356,27 @@ void ASCSettingsView::statusChanged() {
     refresh();
 }
 
+void ASCSettingsView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (!editing_ && model_->status().kind != Kind::validating && !model_->hasUnsavedChanges())
+        model_->load();
+    if (form_->isVisibleTo(this))
+        issuerField_->setFocus(Qt::OtherFocusReason);
+}
+
 void ASCSettingsView::refresh() {
     const auto& m = *model_;
     const bool showSummary = m.hasSavedKey() && !editing_;
     summary_->setVisible(showSummary);
     form_->setVisible(!showSummary);
+    const bool lastCheckFailed = m.status().kind == Kind::invalid;
+    summarySeal_->setSymbol(lastCheckFailed ? QStringLiteral("exclamationmark.triangle.fill")
+                                            : QStringLiteral("checkmark.seal.fill"));
+    summarySeal_->setColorRole(lastCheckFailed ? &P::danger : &P::success);
+    summaryHeading_->setText(lastCheckFailed ? QStringLiteral("Could not connect to App Store Connect")
+                                             : QStringLiteral("Connected to App Store Connect"));
     summaryLine_->setText(QStringLiteral("Key ") + m.savedKeyID() + QStringLiteral("  ·  Issuer ") +
                           m.savedIssuerID().left(8) + QStringLiteral("…"));
     summaryFile_->setText(m.privateKeyFileName());

@@ -6,6 +6,11 @@
 // (saved as it is typed) and where the credentials are kept. Every rule is the form model's; the pane
 // owns one model for its lifetime and opens the key guide.
 //
+// Each time the pane comes on screen it reads the stored key anew (unless a key is being entered or
+// checked), since the key may have been saved elsewhere meanwhile. The summary's heading follows the
+// last check: "Connected" with the seal, or the failure's warning after a failed "Test connection".
+// The key form gives the focus to its first field.
+//
 // Thread-safety: GUI thread only.
 #pragma once
 
@@ -43,7 +48,11 @@ public:
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* testButton() const { return test_; }
     QPushButton* differentKeyButton() const { return differentKey_; }
+    TokenLabel* summaryHeading() const { return summaryHeading_; }
     void dropFiles(const QList<QUrl>& urls);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void refresh();
@@ -57,6 +66,8 @@ private:
     bool awaitingVerify_ = false;
 
     QWidget* summary_;
+    SymbolView* summarySeal_;
+    TokenLabel* summaryHeading_;
     TokenLabel* summaryLine_;
     TokenLabel* summaryFile_;
     QPushButton* test_;

@@ -2,6 +2,7 @@
 
 #include <QHideEvent>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -54,6 +55,11 @@ SettingsWindow::SettingsWindow(Dependencies deps, QWidget* parent)
     for (const auto tab : settingsTabs) {
         tabs_->addTab(scrolling(panes[static_cast<int>(tab)], tabs_), symbolIcon(tabSymbol(tab)),
                       tabLabel(tab));
+    }
+
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
     }
 
     connect(&EventBus::instance(), &EventBus::posted, this, [this](const QString& name) {

@@ -4,8 +4,8 @@
 // the order App Store Connect, AI Integration, Notifications, Appearance. It is made once and opens
 // on App Store Connect. Each time it comes on screen it applies and removes the pending tab left
 // under "settings.pendingTab" (a value that names no tab stays and changes nothing); while it exists,
-// "Pondrel.openASCSettings" switches it to App Store Connect at once. Closing it stops a key check
-// that is still running, which then stores nothing.
+// "Pondrel.openASCSettings" switches it to App Store Connect at once. Escape and Ctrl+W close it.
+// Closing it stops a key check that is still running, which then stores nothing.
 //
 // Thread-safety: GUI thread only.
 #pragma once

@@ -1,5 +1,6 @@
 #include "Vantrel/Shell/Views/AppSidebar.hpp"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -75,15 +76,14 @@ AppSidebar::AppSidebar(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex
     footer->setObjectName(QStringLiteral("sidebarFooter"));
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(16, 10, 16, 10);
-    auto* importButton = new QToolButton(footer);
-    importButton->setObjectName(QStringLiteral("importApps"));
-    importButton->setText(QStringLiteral("Import apps"));
-    importButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    importButton->setAutoRaise(true);
-    importButton->setFont(designFont(12, QFont::Medium));
-    importButton->setToolTip(SidebarModel::importTooltip());
-    importButton->setIcon(symbolIcon("plus", paletteFor(*this).textDim.qcolor()));
-    row->addWidget(importButton);
+    importButton_ = new QToolButton(footer);
+    importButton_->setObjectName(QStringLiteral("importApps"));
+    importButton_->setText(QStringLiteral("Import apps"));
+    importButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    importButton_->setAutoRaise(true);
+    importButton_->setFont(designFont(12, QFont::Medium));
+    importButton_->setToolTip(SidebarModel::importTooltip());
+    row->addWidget(importButton_);
     row->addStretch(1);
     count_ = label({}, designFont(11), QColor(), footer);
     count_->setObjectName(QStringLiteral("appCount"));
@@ -92,7 +92,7 @@ AppSidebar::AppSidebar(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex
 
     addApp_ = new QAction(QStringLiteral("Import apps"), this);
     connect(addApp_, &QAction::triggered, this, [this] { navigator_.setShowingAddApp(true); });
-    connect(importButton, &QToolButton::clicked, addApp_, &QAction::trigger);
+    connect(importButton_, &QToolButton::clicked, addApp_, &QAction::trigger);
 
     auto* deleteKey =
         new QShortcut(QKeySequence::Delete, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
@@ -113,10 +113,18 @@ QAction* AppSidebar::focusedAction(const QString& key) {
     return key == QLatin1String(FocusedActionKeys::addAppAction) ? addApp_ : nullptr;
 }
 
+void AppSidebar::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && colorScheme(*this) != shownScheme_)
+        rebuild();
+}
+
 void AppSidebar::rebuild() {
     updating_ = true;
     list_->clear();
+    shownScheme_ = colorScheme(*this);
     const auto& colors = paletteFor(*this);
+    importButton_->setIcon(symbolIcon("plus", colors.textDim.qcolor()));
     const QColor text = colors.text.qcolor();
     const QColor dim = colors.textDim.qcolor();
     const QColor faint = colors.textFaint.qcolor();
@@ -142,7 +150,8 @@ void AppSidebar::rebuild() {
         if (count)
             row->addWidget(label(QString::number(*count),
                                  designFont(10, QFont::Normal, FontDesign::monospaced), faint, header));
-        item->setSizeHint(header->sizeHint());
+        // Only the height: a width would set the list's, and rows wider than the sidebar are cut.
+        item->setSizeHint(QSize(0, header->sizeHint().height()));
         list_->setItemWidget(item, header);
     };
     if (apps.empty()) {
@@ -150,7 +159,7 @@ void AppSidebar::rebuild() {
         item->setFlags(Qt::NoItemFlags);
         auto* empty = label(QStringLiteral("No apps yet"), designFont(calloutPoints), dim, nullptr);
         empty->setContentsMargins(10, 10, 10, 4);
-        item->setSizeHint(empty->sizeHint());
+        item->setSizeHint(QSize(0, empty->sizeHint().height()));
         list_->setItemWidget(item, empty);
     }
     for (const auto& group : SidebarModel::groups(apps, index_)) {

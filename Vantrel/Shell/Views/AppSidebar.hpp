@@ -5,6 +5,7 @@
 // the app count. Choosing a row sets the navigator's selection; the navigator's selection is shown.
 // "Remove App…" in a row's context menu, or Delete while the sidebar has focus, asks through the
 // alerts seam and removes the app on "Remove". It publishes the add-app action as a focused action.
+// Its rows are drawn anew in the other scheme when the scheme changes.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -15,9 +16,11 @@
 
 #include "Vantrel/Design/FocusedActions.hpp"
 #include "Vantrel/Foundation/Alerts.hpp"
+#include "Vantrel/Foundation/ColorScheme.hpp"
 #include "Vantrel/Shell/RootNavigator.hpp"
 
 class QLabel;
+class QToolButton;
 
 namespace vantrel::app {
 
@@ -35,6 +38,9 @@ public:
     // Asks whether to remove the app; removes it on "Remove".
     void requestRemoval(const ManagedApp& app);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void rebuild();
     void showSelection();
@@ -48,7 +54,9 @@ private:
     Alerts& alerts_;
     AppIconCache& icons_;
     QListWidget* list_;
+    QToolButton* importButton_;
     QLabel* count_;
+    ColorScheme shownScheme_ = ColorScheme::light;
     QAction* addApp_;
     bool updating_ = false;
 };

@@ -13,6 +13,7 @@
 #include "Vantrel/Design/DesignTokens.hpp"
 #include "Vantrel/Design/Fonts.hpp"
 #include "Vantrel/Design/Symbols.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
 
 namespace vantrel::app {
 
@@ -36,15 +37,11 @@ protected:
     }
 };
 
-QLabel* centredLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
+QLabel* centredLabel(const QString& text, const QFont& font, DesignTokens::ColorRole role, QWidget* parent) {
+    auto* label = new TokenLabel(text, font, role, parent);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     label->setFixedWidth(420);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
     return label;
 }
 
@@ -52,7 +49,7 @@ QLabel* centredLabel(const QString& text, const QFont& font, const QColor& color
 
 CriticalUpdateOverlay::CriticalUpdateOverlay(AutoUpdater& updater, DesktopServices& desktop, QWidget& window)
     : QWidget(&window), updater_(updater), desktop_(desktop) {
-    const auto& colors = paletteFor(window);
+    using P = DesignTokens::Palette;
     card_ = new UpdateCard(this);
     // A fixed width lets the wrapped texts take their height; the buttons carry effects of their own,
     // which Qt cannot nest inside a shadow effect on the card, so the overlay paints the shadow.
@@ -61,25 +58,22 @@ CriticalUpdateOverlay::CriticalUpdateOverlay(AutoUpdater& updater, DesktopServic
     auto* column = new QVBoxLayout(card_);
     column->setContentsMargins(40, 40, 40, 40);
     column->setSpacing(24);
-    auto* symbol = new QLabel(card_);
-    symbol->setPixmap(QPixmap::fromImage(
-        renderSymbol("exclamationmark.arrow.circlepath", QSize(56, 56), colors.ship.qcolor())));
-    symbol->setAlignment(Qt::AlignCenter);
-    column->addWidget(symbol);
+    column->addWidget(new SymbolView(QStringLiteral("exclamationmark.arrow.circlepath"), 56, &P::ship, card_),
+                      0, Qt::AlignHCenter);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(8);
-    texts->addWidget(centredLabel(QStringLiteral("Update required"), designFont(22, QFont::Bold),
-                                  colors.text.qcolor(), card_),
-                     0, Qt::AlignHCenter);
-    message_ = centredLabel({}, designFont(calloutPoints), colors.textDim.qcolor(), card_);
+    texts->addWidget(
+        centredLabel(QStringLiteral("Update required"), designFont(22, QFont::Bold), &P::text, card_), 0,
+        Qt::AlignHCenter);
+    message_ = centredLabel({}, designFont(calloutPoints), &P::textDim, card_);
     texts->addWidget(message_, 0, Qt::AlignHCenter);
     texts->addSpacing(6);
     texts->addWidget(
         centredLabel(
             QStringLiteral(
                 "This release fixes an issue we couldn't safely leave running on the previous build."),
-            designFont(10), colors.textFaint.qcolor(), card_),
+            designFont(10), &P::textFaint, card_),
         0, Qt::AlignHCenter);
     column->addLayout(texts);
 
@@ -101,7 +95,8 @@ CriticalUpdateOverlay::CriticalUpdateOverlay(AutoUpdater& updater, DesktopServic
     column->addLayout(buttons);
 
     link_ = centredLabel(QStringLiteral("<a href=\"notes\">What's in this update?</a>"), designFont(10),
-                         colors.textFaint.qcolor(), card_);
+                         &P::textFaint, card_);
+    link_->setTextFormat(Qt::RichText);  // the program's own link
     link_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     column->addWidget(link_, 0, Qt::AlignHCenter);
 

@@ -12,6 +12,7 @@
 #include "Vantrel/Design/DesignTokens.hpp"
 #include "Vantrel/Design/Fonts.hpp"
 #include "Vantrel/Design/Symbols.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
 #include "Vantrel/Shell/RootNavigator.hpp"
 
 namespace vantrel::app {
@@ -85,8 +86,7 @@ EmptyStateView::EmptyStateView(RootNavigator& navigator, QWidget* parent)
     title_->setFont(designFont(22, QFont::Bold));
     title_->setAlignment(Qt::AlignHCenter);
     heading->addWidget(title_, 0, Qt::AlignHCenter);
-    explanation_ = new QLabel(this);
-    explanation_->setFont(designFont(calloutPoints));
+    explanation_ = new TokenLabel({}, designFont(calloutPoints), &DesignTokens::Palette::textDim, this);
     explanation_->setWordWrap(true);
     explanation_->setAlignment(Qt::AlignHCenter);
     explanation_->setFixedWidth(460);  // wraps on as many lines as it needs
@@ -150,9 +150,6 @@ void EmptyStateView::refresh() {
     explanation_->setText(RootNavigator::emptyStateExplanation(has));
     importButton_->setVisible(has);
     setUpButton_->setVisible(!has);
-    QPalette dim = explanation_->palette();
-    dim.setColor(QPalette::WindowText, paletteFor(*this).textDim.qcolor());
-    explanation_->setPalette(dim);
 }
 
 QString EmptyStateView::title() const {

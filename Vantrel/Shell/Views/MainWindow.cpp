@@ -10,11 +10,23 @@
 #include "Vantrel/Coachmarks/Views/CoachmarkHost.hpp"
 #include "Vantrel/Design/DesignTokens.hpp"
 #include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/SchemeColors.hpp"
 #include "Vantrel/Home/Views/WorkspaceHomeView.hpp"
 #include "Vantrel/Shell/Views/AppSidebar.hpp"
 #include "Vantrel/Shell/Views/EmptyStateView.hpp"
 
 namespace vantrel::app {
+
+namespace {
+
+// At least 1100 × 680, and never narrower than what its screens need, so nothing of them is cut.
+class WindowContent final : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize minimumSizeHint() const override { return QWidget::minimumSizeHint().expandedTo(QSize(1100, 680)); }
+};
+
+}  // namespace
 
 MainWindow::MainWindow(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex& index, Alerts& alerts,
                        AppIconCache& icons, HomeSources home, QWidget* parent)
@@ -28,8 +40,7 @@ MainWindow::MainWindow(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex
     setWindowTitle(QStringLiteral("Vantrel"));
     resize(1400, 860);
 
-    auto* content = new QWidget(this);
-    content->setMinimumSize(1100, 680);
+    auto* content = new WindowContent(this);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -41,18 +52,14 @@ MainWindow::MainWindow(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex
     sidebar_->setMinimumWidth(220);
     sidebar_->setMaximumWidth(300);
     sidebar_->setAutoFillBackground(true);
-    QPalette sidebarPalette = sidebar_->palette();
-    sidebarPalette.setColor(QPalette::Base, paletteFor(*this).sidebar.qcolor());
-    sidebarPalette.setColor(QPalette::Window, paletteFor(*this).sidebar.qcolor());
-    sidebar_->setPalette(sidebarPalette);
+    keepSchemeColors(*sidebar_, {{QPalette::Base, &DesignTokens::Palette::sidebar},
+                                 {QPalette::Window, &DesignTokens::Palette::sidebar}});
     splitter_->addWidget(sidebar_);
 
     detail_ = new QStackedWidget(splitter_);
     detail_->setObjectName(QStringLiteral("detail"));
     detail_->setAutoFillBackground(true);
-    QPalette canvas = detail_->palette();
-    canvas.setColor(QPalette::Window, paletteFor(*this).canvas.qcolor());
-    detail_->setPalette(canvas);
+    keepSchemeColors(*detail_, {{QPalette::Window, &DesignTokens::Palette::canvas}});
     emptyState_ = new EmptyStateView(navigator, detail_);
     detail_->addWidget(emptyState_);
 

@@ -1,4 +1,5 @@
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -292,7 +293,8 @@ TEST_F(AddAppSheetModelTest, CreatesTheRecordWithAUniqueSlugAndSetsUpItsFolder) 
 
     deliver();
     const fs::path folder = model->defaultFolderURL().parent_path() / "lumen-3";
-    EXPECT_TRUE(fs::is_directory(folder / "en-US"));
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(fs::is_empty(folder));  // the pulls fill their own sub-folders
     EXPECT_FALSE(store_->app(app.id)->metadataFolderBookmark.empty());
 }
 
@@ -367,6 +369,32 @@ TEST_F(AddAppSheetModelTest, CreatingWithAnOwnKeyShowsEachStepAndEndsWithTheApp)
     ASSERT_TRUE(app);
     EXPECT_FALSE(app->metadataFolderBookmark.empty());
     EXPECT_EQ(keychain_.getString(KeychainStore::accountName(Key::ascKeyID, "app-" + app->id)), "K");
+}
+
+TEST_F(AddAppSheetModelTest, StartCreateRefusesAFormThatCannotBeSubmitted) {
+    const std::function<void(AddAppSheetModel::Fields&)> forms[] = {
+        [](auto&) {},  // untouched
+        [](auto& f) {
+            f.displayName = " ";
+            f.bundleId = "com.x.lumen";
+        },
+        [](auto& f) {
+            f.displayName = "Lumen";
+            f.bundleId = "com.x.lumen";
+            f.useCustomCredentials = true;  // no key loaded
+            f.customKeyID = "K";
+            f.customIssuerID = "I";
+        },
+    };
+    for (const auto& form : forms) {
+        auto model = makeModel();
+        model->edit(form);
+        EXPECT_FALSE(model->canSubmit());
+        model->startCreate(store_);
+        EXPECT_FALSE(model->isCreating());
+        deliver();
+        EXPECT_TRUE(store_->apps().empty());
+    }
 }
 
 TEST_F(AddAppSheetModelTest, AFailedKeySaveWhileCreatingIsReportedAndCreatesNothing) {

@@ -50,6 +50,23 @@ TEST_F(FieldEditorModelTest, LoadsTheThreeTextsAndSavesTheEdit) {
     EXPECT_EQ(model.status(), EditorStatus::idle());
 }
 
+TEST_F(FieldEditorModelTest, ALineBreakKeepsOnlyTheOneLineFieldsFromBeingSaved) {
+    auto metadata = controller();
+    const std::pair<FieldType, bool> fields[] = {
+        {FieldType::name, false},       {FieldType::subtitle, false},       {FieldType::keywords, false},
+        {FieldType::description, true}, {FieldType::promotionalText, true}, {FieldType::releaseNotes, true},
+    };
+    for (const auto& [field, saves] : fields) {
+        for (const char* text : {"Notes\nPro", "Notes\r\nPro"}) {
+            FieldEditorModel model(item("de-DE", field), metadata.get());
+            model.setTargetText(text);
+            EXPECT_EQ(model.canSave(), saves) << fileName(field) << " " << text;
+            EXPECT_EQ(model.save(), saves) << fileName(field);
+            EXPECT_EQ(folder().read("de-DE", field) == text, saves) << fileName(field);
+        }
+    }
+}
+
 TEST_F(FieldEditorModelTest, AMissingTargetStartsCleanAndSavingCreatesIt) {
     auto metadata = controller();
     FieldEditorModel model(item("ja"), metadata.get());

@@ -1,9 +1,13 @@
+#include <algorithm>
+
 #include "Core/AI/ClaudeError.hpp"
+#include "Core/Client/ASCError.hpp"
 #include "Core/Metadata/PushHistoryEntry.hpp"
 #include "Core/Stores/ContextsStore.hpp"
 #include "Vantrel/Foundation/EventBus.hpp"
 #include "Vantrel/Foundation/NotificationNames.hpp"
 #include "tests/Vantrel/Metadata/MetadataControllerSupport.hpp"
+#include "tests/support/CapturedLog.hpp"
 
 namespace vantrel::app::testing {
 namespace {
@@ -344,6 +348,28 @@ TEST_F(BuildStatusTest, IconIsFetchedOnlyWhenMissing) {
     controller->ensureIconIfMissing(nullptr, [&] { done = true; });
     EXPECT_TRUE(done);
     EXPECT_EQ(iconLookups, 1);
+}
+
+TEST_F(BuildStatusTest, AFailedIconLookupLogsTheServiceItAsked) {
+    const std::pair<ASCError, std::string> cases[] = {
+        {ASCError::networkFailure("Could not resolve host: itunes.apple.com"),
+         "Icon fetch failed: Couldn't reach the App Store lookup service (Could not resolve host: "
+         "itunes.apple.com)"},
+        {ASCError::decodingFailed("results: expected an array"),
+         "Icon fetch failed: The App Store lookup service sent an answer Vantrel couldn't read (results: "
+         "expected an array)"},
+    };
+    auto controller = selecting(next);
+    for (const auto& [failure, line] : cases) {
+        vantrel::testing::CapturedLog log;
+        iconFailure = std::make_exception_ptr(failure);
+        bool done = false;
+        controller->ensureIconIfMissing(nullptr, [&] { done = true; });
+        ASSERT_TRUE(processUntil([&] { return done; }));
+        const auto lines = log.lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+        EXPECT_TRUE(store->app(controller->app().id)->iconURL.empty());
+    }
 }
 
 }  // namespace

@@ -150,6 +150,7 @@ protected:
     std::vector<std::string> nameSpaces;
     std::atomic<int> clientsMade{0};
     std::atomic<int> iconLookups{0};
+    std::exception_ptr iconFailure;  // thrown by the icon lookup when set
     fs::path root = temporary.path() / "Notes";
 
     MetadataControllerFixture() { world.install(standIn); }
@@ -186,6 +187,8 @@ protected:
         services.iconLookup = [this](const std::string& appStoreId,
                                      std::stop_token) -> std::optional<std::string> {
             ++iconLookups;
+            if (iconFailure)
+                std::rethrow_exception(iconFailure);
             return "https://icons.example/" + appStoreId + ".png";
         };
         services.usage = [this](const std::string& name, const std::string& parameter,

@@ -1,8 +1,8 @@
 // app-screens: the helper of tests/Vantrel/Screens/run.
 //
-//   app-screens grab <pid> <file.png>   waits until the X screen shows something and stops changing,
-//                                       then saves it; fails when the process <pid> ends first or
-//                                       nothing shows within a minute
+//   app-screens grab <pid> <file.png>   waits until the X screen shows something and stops changing
+//                                       (but for a blinking text cursor), then saves it; fails when the
+//                                       process <pid> ends first or nothing shows within a minute
 //   app-screens seed                    fills the data store of the current HOME with a few apps,
 //                                       their saved platform contexts and two pushes of Quill
 //                                       Journal, and marks onboarding and the coach-mark tour as
@@ -13,6 +13,8 @@
 //   app-screens link <keyID> <issuerID> <key.pem>
 //                                       gives the seeded Quill Journal (waiting for review) its App
 //                                       Store ID 1000000002 and stores the key as the global one
+//   app-screens key <keyID> <issuerID> <key.pem>
+//                                       stores the key as the global one, in a home without apps
 #include <signal.h>
 #include <sys/types.h>
 
@@ -55,6 +57,26 @@ bool showsSomething(const QImage& image) {
     return false;
 }
 
+// Two screens are the same but for a text cursor when the pixels that differ fit in a caret's box.
+bool sameButForACaret(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return false;
+    int left = a.width(), right = -1, top = a.height(), bottom = -1;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            if (rowA[x] != rowB[x]) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return right < 0 || (right - left < 4 && bottom - top < 48);
+}
+
 int grab(pid_t pid, const QString& file) {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) {
@@ -71,8 +93,8 @@ int grab(pid_t pid, const QString& file) {
         }
         QThread::msleep(500);
         QGuiApplication::processEvents();
-        const QImage current = screen->grabWindow(0).toImage();
-        if (!current.isNull() && showsSomething(current) && current == previous) {
+        const QImage current = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        if (!current.isNull() && showsSomething(current) && sameButForACaret(current, previous)) {
             if (++stableRounds >= 3) {
                 if (!current.save(file)) {
                     std::fprintf(stderr, "app-screens: could not save %s\n", qPrintable(file));
@@ -193,6 +215,14 @@ int differ(const QString& first, const QString& second, int width) {
     return a.copy(left) == b.copy(left) ? EXIT_FAILURE : EXIT_SUCCESS;
 }
 
+void storeKey(const std::string& keyID, const std::string& issuerID, const std::filesystem::path& pem) {
+    const KeychainStore keychain;
+    keychain.setString(keyID, KeychainStore::AccountKey::ascKeyID);
+    keychain.setString(issuerID, KeychainStore::AccountKey::ascIssuerID);
+    keychain.setString(files::readFileIfExists(pem).value_or(""),
+                       KeychainStore::AccountKey::ascPrivateKeyPEM);
+}
+
 int link(const std::string& keyID, const std::string& issuerID, const std::filesystem::path& pem) {
     CoreStore store(paths::appDataFolder() / "vantrel.store");
     auto app = store.app("1b7e0c2a-5d3f-4c1e-9a8b-000000000002");
@@ -202,11 +232,7 @@ int link(const std::string& keyID, const std::string& issuerID, const std::files
     }
     app->appStoreId = "1000000002";
     store.save(*app);
-    const KeychainStore keychain;
-    keychain.setString(keyID, KeychainStore::AccountKey::ascKeyID);
-    keychain.setString(issuerID, KeychainStore::AccountKey::ascIssuerID);
-    keychain.setString(files::readFileIfExists(pem).value_or(""),
-                       KeychainStore::AccountKey::ascPrivateKeyPEM);
+    storeKey(keyID, issuerID, pem);
     return EXIT_SUCCESS;
 }
 
@@ -219,11 +245,15 @@ int main(int argc, char** argv) {
         return differ(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
     if (argc == 5 && std::string(argv[1]) == "link")
         return link(argv[2], argv[3], argv[4]);
+    if (argc == 5 && std::string(argv[1]) == "key") {
+        storeKey(argv[2], argv[3], argv[4]);
+        return EXIT_SUCCESS;
+    }
     if (argc != 4 || std::string(argv[1]) != "grab") {
         std::fprintf(
             stderr,
             "usage: app-screens grab <pid> <file.png> | seed | differ <a.png> <b.png> <width> | link <keyID> "
-            "<issuerID> <key.pem>\n");
+            "<issuerID> <key.pem> | key <keyID> <issuerID> <key.pem>\n");
         return 2;
     }
     QGuiApplication application(argc, argv);

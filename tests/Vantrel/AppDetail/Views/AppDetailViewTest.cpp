@@ -135,6 +135,33 @@ TEST_F(AppDetailViewTest, SixTabsInOrderAndEachSelectsItsPage) {
     EXPECT_EQ(view->pages()->currentWidget(), view->page(TabKind::history));
 }
 
+TEST_F(AppDetailViewTest, TheNameGivesWayFirstAndTheSwitcherMovesUnderTheActionsSoNothingIsCut) {
+    withPulledContexts();
+    auto view = makeView();
+    AppIdentityRow& row = *view->identityRow();
+    // Whole: at the hint's width and inside the row.
+    const auto whole = [&](QWidget* widget) {
+        const QRect place(widget->mapTo(&row, QPoint(0, 0)), widget->size());
+        return widget->width() >= widget->sizeHint().width() && row.rect().contains(place);
+    };
+    settle(*view, 1600);
+    EXPECT_FALSE(row.switcherBelowActions());
+    EXPECT_EQ(row.name()->displayedText(), row.name()->text());
+
+    const int narrowest = row.minimumSizeHint().width();
+    for (const int width : {1000, narrowest}) {
+        settle(*view, width + 40);  // the screen's margins
+        ASSERT_EQ(row.width(), std::max(width, narrowest));
+        EXPECT_TRUE(row.switcherBelowActions()) << width;
+        EXPECT_NE(row.name()->displayedText(), row.name()->text()) << width;
+        for (QWidget* widget :
+             std::initializer_list<QWidget*>{row.bundleId(), row.appStoreId(), row.switcher()})
+            EXPECT_TRUE(whole(widget)) << width << " " << widget->objectName().toStdString();
+        for (QPushButton* button : row.actions()->findChildren<QPushButton*>())
+            EXPECT_TRUE(whole(button)) << width << " " << button->text().toStdString();
+    }
+}
+
 TEST_F(AppDetailViewTest, MetadataToolbarIsWideWhenItFitsAndCompactOtherwise) {
     withPulledContexts();
     auto view = makeView();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -64,6 +66,27 @@ TEST_F(CoachmarkHostTest, PassesOverEveryStepWithoutATargetAndRemembersTheTourAs
     EXPECT_FALSE(controller.activeStep());
     EXPECT_EQ(settings.boolValue(seenKey), true);
     EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
+TEST_F(CoachmarkHostTest, PausesWhileASheetBlocksTheWindow) {
+    coachmarkAnchor(top, CoachmarkStep::metadataTranslate);
+    showActive();
+    controller.setActiveStep(CoachmarkStep::metadataTranslate);
+    ASSERT_TRUE(overlayShown());
+    {
+        QDialog sheet(host.get());  // as a click through the dimming may open one
+        sheet.setWindowModality(Qt::WindowModal);
+        sheet.show();
+        QApplication::processEvents();
+        EXPECT_FALSE(overlayShown());
+        EXPECT_EQ(scheduler.pendingCount(), 0u) << "a paused step is not passed over";
+        top->move(300, 120);  // the content may change under the sheet
+        scheduler.advance(1000);
+        EXPECT_EQ(controller.activeStep(), CoachmarkStep::metadataTranslate);
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(overlayShown());
+    EXPECT_EQ(host->shownTarget(), QRectF(300, 120, 200, 40));
 }
 
 TEST_F(CoachmarkHostTest, ShowsTheCardOverAVisibleTargetAndFollowsIt) {

@@ -94,7 +94,8 @@ TEST_F(AddAppSheetTest, CreateNeedsANameABundleIDAndWithAnOwnKeyAllOfIt) {
         bool keyLoaded;
         bool enabled;
     };
-    for (const auto& c : std::vector<Case>{{"   ", "com.x", false, false, false},
+    for (const auto& c : std::vector<Case>{{"", "", false, false, false},  // as the sheet opens
+                                           {"   ", "com.x", false, false, false},
                                            {"Lumen", "\t", false, false, false},
                                            {" Lumen ", " com.x ", false, false, true},
                                            {"Lumen", "com.x", true, false, false},
@@ -115,6 +116,12 @@ TEST_F(AddAppSheetTest, CreateNeedsANameABundleIDAndWithAnOwnKeyAllOfIt) {
         if (c.keyLoaded)
             sheet->model().edit([](auto& f) { f.customPrivateKeyPEM = "PEM"; });
         EXPECT_EQ(named<QPushButton>(*sheet, "create")->isEnabled(), c.enabled) << c.name << "|" << c.bundle;
+        if (!c.enabled) {
+            QTest::keyClick(sheet.get(), Qt::Key_Return);
+            sheet->create();
+            deliver();
+            EXPECT_TRUE(store->apps().empty()) << c.name << "|" << c.bundle;
+        }
         if (c.ownKey && c.keyLoaded) {
             named<QCheckBox>(*sheet, "ownKey")->click();  // off again: enabled, the key kept
             EXPECT_TRUE(named<QPushButton>(*sheet, "create")->isEnabled());
@@ -167,6 +174,14 @@ TEST_F(AddAppSheetTest, ADuplicateOffersTheExistingAppAndASuccessReportsTheNewOn
     auto* open = named<QPushButton>(*sheet, "openDuplicate");
     EXPECT_EQ(open->text(), QStringLiteral("Open \"Lumen\" instead"));
     EXPECT_EQ(store->apps().size(), 1u);
+    // At the sheet's smallest the notice and its button show, with the form scrolled to its top.
+    sheet->resize(sheet->minimumSize());
+    sheet->show();
+    QApplication::processEvents();
+    for (QWidget* shown : {named<QWidget>(*sheet, "creationError"), static_cast<QWidget*>(open)}) {
+        const QRect place(shown->mapTo(sheet.get(), QPoint(0, 0)), shown->size());
+        EXPECT_TRUE(shown->isVisible() && sheet->rect().contains(place)) << shown->objectName().toStdString();
+    }
 
     // Another bundle ID: the old message goes and the app is made, then reported with the pull choice.
     type(fieldWithPlaceholder(*sheet, QStringLiteral("e.g. com.example.app")),
@@ -251,6 +266,34 @@ TEST_F(AddAppSheetTest, TheImportListMarksAddedAppsAndImportsTheTicked) {
     EXPECT_TRUE(created[0].second);
     EXPECT_EQ(store->app(created[0].first)->appStoreId, "702");
     EXPECT_FALSE(sheet->isVisible());
+}
+
+TEST_F(AddAppSheetTest, ReturnPressesTheShownModesAction) {
+    client->enqueueAnswer("getApps", std::vector<Record>{record("702", "Quill", "com.example.2")});
+    auto sheet = makeSheet(true);
+    sheet->show();
+    deliver();
+    // The focus on a mode segment, where the sheet opens it.
+    QPushButton* importSegment = nullptr;
+    for (auto* button : sheet->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Import from App Store Connect"))
+            importSegment = button;
+    ASSERT_TRUE(importSegment);
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(importSegment, &focusIn);
+    QTest::keyClick(importSegment, Qt::Key_Return);
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(store->app(created[0].first)->appStoreId, "702");
+
+    auto manual = makeSheet(false);
+    manual->show();
+    type(fieldWithPlaceholder(*manual, QStringLiteral("e.g. Quillora")), QStringLiteral("Lumen"));
+    type(fieldWithPlaceholder(*manual, QStringLiteral("e.g. com.example.app")),
+         QStringLiteral("com.x.lumen"));
+    QTest::keyClick(manual.get(), Qt::Key_Return);
+    deliver();
+    ASSERT_EQ(created.size(), 2u);
+    EXPECT_EQ(store->app(created[1].first)->displayName, "Lumen");
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 // The Metadata tab's widgets offscreen: the status banner, the grid over its model (width, clicks,
 // Enter, tooltips, scroll kept across pulls) and the matrix's three faces.
+#include <functional>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QHelpEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -137,6 +141,50 @@ TEST_F(MatrixGridTest, ColumnsShareTheWidthAndClicksNameTheirCell) {
     QTest::keyClick(&view, Qt::Key_Return);
     ASSERT_EQ(activated.size(), 2);
     EXPECT_EQ(activated.at(1).at(1).value<FieldType>(), FieldType::name);
+}
+
+TEST_F(MatrixGridTest, OneCellAtMostLooksHoveredAndOnlyWhileThePointerIsOnIt) {
+    model.setState(filled({"en-US", "de-DE"}), {}, "en-US");
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    const auto moveTo = [&](const QModelIndex& index) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(view.visualRect(index).center()),
+                         view.viewport()->mapToGlobal(QPointF(view.visualRect(index).center())), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &move);
+    };
+    const auto leave = [&] {
+        QEvent event(QEvent::Leave);
+        QCoreApplication::sendEvent(view.viewport(), &event);
+    };
+    std::unique_ptr<QDialog> sheet;
+    const auto sheetOver = [&] {
+        sheet = std::make_unique<QDialog>(&view);
+        sheet->setWindowModality(Qt::WindowModal);
+        sheet->show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+    };
+    const auto resize = [&] { view.resize(view.width() - 40, view.height()); };
+    const auto click = [&] {
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(model.index(1, 0)).center());
+    };
+    const std::pair<const char*, std::function<void()>> clearings[] = {
+        {"leave", leave}, {"sheet", sheetOver}, {"resize", resize}, {"click", click}};
+    for (const auto& [name, clears] : clearings) {
+        moveTo(model.index(1, 0));
+        EXPECT_EQ(view.hoveredIndex(), model.index(1, 0)) << name;
+        clears();
+        EXPECT_FALSE(view.hoveredIndex().isValid()) << name;
+        sheet.reset();
+    }
+
+    // The keyboard's current cell stands in for the pointer until the pointer moves again.
+    view.setCurrentIndex(model.index(0, 0));
+    QTest::keyClick(&view, Qt::Key_Right);
+    EXPECT_EQ(view.hoveredIndex(), model.index(0, 1));
+    moveTo(model.index(2, 0));
+    EXPECT_EQ(view.hoveredIndex(), model.index(2, 0));
 }
 
 TEST_F(MatrixGridTest, TheEditedBadgeHasItsOwnTooltip) {

@@ -153,6 +153,31 @@ TEST_F(FieldEditorSheetTest, ReturnTypesALineBreakAndEscapeAsksBeforeDiscarding)
     EXPECT_EQ(alerts.questions.size(), 2U);
 }
 
+TEST_F(FieldEditorSheetTest, InAOneLineFieldReturnSavesAndAPastedLineBreakKeepsSaveOff) {
+    auto metadata = controller();
+    for (const FieldType field : {FieldType::name, FieldType::subtitle, FieldType::keywords}) {
+        auto editor = sheet(*metadata, "de-DE", field);
+        editor->editor()->setPlainText(QStringLiteral("Notizen"));
+        editor->editor()->moveCursor(QTextCursor::End);
+        QTest::keyClick(editor->editor(), Qt::Key_Return, Qt::ShiftModifier);
+        EXPECT_EQ(editor->editor()->toPlainText(), "Notizen");
+        EXPECT_FALSE(editor->lineBreakNotice()->isVisible());
+
+        editor->editor()->insertPlainText(QStringLiteral("\nPro"));  // pasted
+        EXPECT_EQ(editor->counterLabel()->text(), QStringLiteral("11/%1").arg(maxLength(field)));
+        EXPECT_TRUE(editor->lineBreakNotice()->isVisible());
+        EXPECT_FALSE(editor->saveButton()->isEnabled());
+        QTest::keyClick(editor->editor(), Qt::Key_Return);
+        EXPECT_TRUE(editor->isVisible());
+
+        editor->editor()->setPlainText(QStringLiteral("Notizen Pro"));
+        EXPECT_FALSE(editor->lineBreakNotice()->isVisible());
+        QTest::keyClick(editor->editor(), Qt::Key_Return);
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_EQ(folder().read("de-DE", field), "Notizen Pro");
+    }
+}
+
 TEST_F(FieldEditorSheetTest, RetranslateOverUnsavedTextAsksAndLocksTheText) {
     auto metadata = controller();
     auto editor = sheet(*metadata);

@@ -20,6 +20,7 @@
 #include "Core/Client/CurlHTTPClient.hpp"
 #include "Vantrel/Design/DesignStyle.hpp"
 #include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
 #include "Vantrel/Foundation/EventBus.hpp"
 #include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Onboarding/Views/WelcomeSheet.hpp"
@@ -196,6 +197,30 @@ TEST_F(WelcomeSheetTest, AStoredKeyIsCheckedOnEntryAndLeadsToImport) {
     EXPECT_TRUE(server_.tokenFaults().empty());
 }
 
+TEST_F(WelcomeSheetTest, AKeyringFailureTakesItsTwoLinesWholeAndShowsAllOfItOnHover) {
+    serveOneApp();
+    auto sheet = makeSheet();
+    sheet->primaryButton()->click();
+    sheet->model().importPrivateKey(keyFile(QStringLiteral("AuthKey_STANDIN42K.p8")));
+    sheet->model().setIssuerID(QString::fromLatin1(StandInASC::issuerID));
+    secrets_->setAvailable(false);
+    sheet->validateButton()->click();
+    deliver();
+    ASSERT_EQ(sheet->model().status().kind, Kind::invalid);
+    const QString message = sheet->model().status().message;
+    ASSERT_TRUE(message.contains(QStringLiteral("Unlock or start the keyring")));
+    for (int round = 0; round < 4; ++round)
+        QApplication::processEvents();  // the layouts, nested four deep, after the new text
+    TokenLabel* text = sheet->statusText();
+    const QStringList lines = text->displayedText().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(message.startsWith(lines[0]));
+    EXPECT_TRUE(lines[1].endsWith(QChar(0x2026)));
+    EXPECT_EQ(text->height(), 2 * text->fontMetrics().lineSpacing());
+    EXPECT_EQ(text->toolTip(), message);
+    saveRenders(*sheet, QStringLiteral("welcome-keyring-failure"));
+}
+
 TEST_F(WelcomeSheetTest, DropsAndThePickerFeedTheKeyStep) {
     auto sheet = makeSheet();
     saveRenders(*sheet, QStringLiteral("welcome-intro"));
@@ -288,6 +313,29 @@ TEST_F(SettingsViewsTest, TheKeyPaneShowsTheFormUntilAKeyIsSavedThenTheSummary) 
     EXPECT_TRUE(server_.tokenFaults().empty());
 }
 
+TEST_F(SettingsViewsTest, TheKeyPaneReadsAKeySavedElsewhereWhenShownAndItsHeadingFollowsTheLastCheck) {
+    ASCSettingsView pane(model(), files_, desktop_);
+    pane.resize(620, 900);
+    storeStandInKey();  // as the first-run sheet saves it, through a model of its own
+    pane.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(pane.summary()->isVisible());
+    EXPECT_EQ(pane.model().savedKeyID(), QString::fromLatin1(StandInASC::keyID));
+
+    server_.serve("GET", "/v1/apps",
+                  StandInASC::errorDocument(403, "FORBIDDEN_ERROR", "This key is revoked."));
+    pane.testButton()->click();
+    deliver();
+    EXPECT_EQ(pane.model().status().kind, Kind::invalid);
+    EXPECT_EQ(pane.summaryHeading()->text(), QStringLiteral("Could not connect to App Store Connect"));
+
+    serveOneApp();
+    pane.testButton()->click();
+    deliver();
+    EXPECT_EQ(pane.model().status().kind, Kind::valid);
+    EXPECT_EQ(pane.summaryHeading()->text(), QStringLiteral("Connected to App Store Connect"));
+}
+
 TEST_F(SettingsViewsTest, TheVendorNumberIsSavedAsItIsTyped) {
     ASCSettingsView pane(model(), files_, desktop_);
     QTest::keyClicks(pane.vendorField(), QStringLiteral("850"));
@@ -340,6 +388,17 @@ TEST_F(SettingsWindowTest, ThePendingTabIsAppliedWhenTheWindowShows) {
     window->present();
     EXPECT_EQ(window->selectedTab(), SettingsTabID::ai);
     EXPECT_EQ(settings_.stringValue(pendingKey_), QStringLiteral("Notifications"));
+}
+
+TEST_F(SettingsWindowTest, EscapeAndCtrlWCloseItAndTheKeyFormTakesTheFocusFirst) {
+    auto window = makeWindow();
+    for (const auto& keys : {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::CTRL | Qt::Key_W)}) {
+        window->present();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        EXPECT_EQ(QApplication::focusWidget(), window->ascPane()->issuerField());
+        QTest::keyClick(QApplication::focusWidget(), keys.key(), keys.keyboardModifiers());
+        EXPECT_FALSE(window->isVisible());
+    }
 }
 
 TEST_F(SettingsWindowTest, EveryPaneRendersInBothSchemes) {

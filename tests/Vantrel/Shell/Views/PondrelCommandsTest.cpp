@@ -4,8 +4,11 @@
 
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QSignalSpy>
+#include <QStyleOptionMenuItem>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -185,6 +188,42 @@ TEST_F(PondrelCommandsTest, TheVantrelMenuCallsItsHooks) {
     commands.item("Vantrel", "Uninstall Vantrel…")->trigger();
     commands.item("Vantrel", "Quit Vantrel")->trigger();
     EXPECT_EQ(calls, (std::vector<std::string>{"update", "uninstall", "quit"}));
+}
+
+// Records the label of every menu item the menu draws, its shortcut after a tab as QMenu hands it on.
+class DrawnMenuItems final : public QProxyStyle {
+public:
+    DrawnMenuItems() : QProxyStyle(QStringLiteral("Fusion")) {}
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+            element == CE_MenuItem && item && item->menuItemType == QStyleOptionMenuItem::Normal)
+            drawn << item->text;
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    mutable QStringList drawn;
+};
+
+TEST_F(PondrelCommandsTest, EveryItemWithAShortcutShowsItEnabledOrNot) {
+    QMenuBar bar;
+    PondrelCommands commands(bar, settings, hooks());
+    const std::pair<const char*, const char*> expected[] = {
+        {"Pull", "Ctrl+R"},
+        {"Refresh Snapshot", "Ctrl+Alt+R"},
+        {"Translate Missing", "Ctrl+Shift+T"},
+        {"Translate All", "Ctrl+Alt+T"},
+        {"Push…", "Ctrl+Shift+P"},
+        {"Reveal Metadata Folder in File Manager", "Ctrl+Shift+F"},
+    };
+    QMenu* app = bar.actions()[3]->menu();
+    DrawnMenuItems style;
+    app->setStyle(&style);
+    app->grab();
+    for (const auto& [title, keys] : expected)
+        EXPECT_TRUE(
+            style.drawn.contains(QString::fromUtf8(title) + QLatin1Char('\t') + QString::fromLatin1(keys)))
+            << title << " drawn as: " << style.drawn.join(QStringLiteral(" | ")).toStdString();
+    app->setStyle(nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <fstream>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDialog>
 
@@ -11,9 +12,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "Vantrel/AppDetail/Views/AppDetailTabBar.hpp"
 #include "Vantrel/AppDetail/Views/AppDetailView.hpp"
+#include "Vantrel/AppDetail/Views/AppIdentityRow.hpp"
+#include "Vantrel/Appearance/Views/AppearanceMenu.hpp"
 #include "Vantrel/Coachmarks/Views/CoachmarkHost.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
 #include "Vantrel/Design/FocusedActions.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
 #include "Vantrel/Foundation/EventBus.hpp"
 #include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Home/AppIconCache.hpp"
@@ -121,6 +127,30 @@ TEST_F(ShellViewsTest, ChoosingARowShowsTheAppsScreenAndTheSidebarPublishesAddAp
     addApp->trigger();
     EXPECT_TRUE(navigator.showingAddApp());
     EXPECT_EQ(focusedAction(FocusedActionKeys::addAppAction, window.emptyState()), nullptr);
+}
+
+TEST_F(ShellViewsTest, ASwitchOfSchemeReachesTheSidebarTheAppsScreenAndItsToggle) {
+    const auto alpha = addApp(1, "Alpha");
+    const QPalette original = QApplication::palette();
+    QApplication::setPalette(schemePalette(ColorScheme::light));
+    MainWindow window(navigator, apps, index, alerts, icons, {revenue, rates, settings, {}});
+    window.show();
+    navigator.setSelection(SidebarSelection::app(alpha.id));
+    ASSERT_TRUE(window.appDetail());
+    AppearanceMenu& toggle = *window.appDetail()->tabBar()->appearanceMenu();
+    auto* name = window.appDetail()->identityRow()->name();
+    for (const auto scheme : {ColorScheme::dark, ColorScheme::light, ColorScheme::dark}) {
+        QApplication::setPalette(schemePalette(scheme));
+        QApplication::processEvents();
+        const auto& tokens = DesignTokens::palette(scheme);
+        EXPECT_EQ(window.sidebar()->palette().color(QPalette::Window), tokens.sidebar.qcolor());
+        EXPECT_EQ(window.currentDetail()->parentWidget()->palette().color(QPalette::Window),
+                  tokens.canvas.qcolor());
+        EXPECT_EQ(colorScheme(*window.sidebar()->list()), scheme);
+        EXPECT_EQ(name->palette().color(QPalette::WindowText), tokens.text.qcolor());
+        EXPECT_EQ(toggle.symbol(), appearanceMenuSymbol(scheme));
+    }
+    QApplication::setPalette(original);
 }
 
 TEST_F(ShellViewsTest, TheEmptyStateFollowsTheCredentials) {
