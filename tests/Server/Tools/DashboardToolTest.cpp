@@ -2,8 +2,8 @@
 
 #include "Core/Client/ASCError.hpp"
 #include "Core/Foundation/Gzip.hpp"
+#include "Server/ToolSupport/MarketRows.hpp"
 #include "Server/Tools/DashboardTool.hpp"
-#include "Server/Tools/GetSalesReportTool.hpp"
 #include "tests/Server/ServerTestSupport.hpp"
 #include "tests/support/FakeASCClient.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
@@ -147,7 +147,7 @@ TEST_F(DashboardTest, GathersEverySection) {
     EXPECT_EQ(d["reviews"]["ratingDistribution"][3], (JSON{{"stars", 4}, {"count", 1}}));
     EXPECT_EQ(d["phasedRelease"], (JSON{{"state", "ACTIVE"}, {"startDate", ""}, {"currentDayNumber", 3}}));
     EXPECT_EQ(d["sales"]["rowCount"], 1);
-    EXPECT_EQ(d["sales"]["reportDate"], GetSalesReportTool::defaultReportDate(clock_.now()));
+    EXPECT_EQ(d["sales"]["reportDate"], defaultSalesReportDate(clock_.now()));
     EXPECT_EQ(d["summary"],
               "Notes · v2.0 on IOS is ready for sale · 3 recent build(s) · 1 tracked keyword(s) · "
               "3 recent review(s) avg 4.5★ · sales included");
