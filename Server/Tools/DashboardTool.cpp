@@ -88,7 +88,8 @@ JSON salesSection(const ASCClientProtocol& client, const std::string& vendor, Ti
                     {"rowCount", static_cast<std::int64_t>(rows.size())},
                     {"totals", totalsJSON(rows)}};
     } catch (const ToolError& error) {
-        return JSON{{"reportDate", date}, {"available", false}, {"reason", error.description()}};
+        // Totals that leave the range: the caller's arguments were fine, so no "Invalid argument".
+        return JSON{{"reportDate", date}, {"available", false}, {"reason", error.payload()}};
     } catch (const std::exception& error) {
         return JSON{{"reportDate", date}, {"available", false}, {"reason", failureText(error)}};
     }
