@@ -76,6 +76,28 @@ TEST(SourceScanTest, FindsStandardRegularExpressionsOutsideComments) {
               "Server/Tools/Bump.cpp:1: bool ok = std::regex_match(text, shape);  // checked\n");
 }
 
+TEST_F(RealTreeTest, TheApplicationMakesItsClientsThroughTheOneFactory) {
+    ASSERT_FALSE(source.empty());
+    EXPECT_EQ(lines(clientsMadeBesideTheFactory(source)), "");
+}
+
+TEST(SourceScanTest, FindsClientsTheApplicationMakesBesideTheFactory) {
+    testing::TemporaryFolder root;
+    const auto write = [&](const std::string& path, const std::string& text) {
+        std::filesystem::create_directories((root.path() / path).parent_path());
+        std::ofstream(root.path() / path) << text;
+    };
+    write("Vantrel/Foundation/ASCClientFactory.cpp", "return std::make_shared<ASCClient>(url, http);\n");
+    write("Vantrel/Settings/Check.cpp",
+          "ASCClient client(url, http, tokens);\nauto url = ASCClient::defaultBaseURL();\n"
+          "const ASCClientProtocol& c = *clients(auth);  // not ASCClient(url)\n");
+    write("Vantrel/Home/Import.cpp", "auto c = std::make_shared<const ASCClient>(url);\nFakeASCClient(x);\n");
+    write("Server/Credentials/Resolver.cpp", "return std::make_shared<ASCClient>(url, http);\n");
+    EXPECT_EQ(lines(clientsMadeBesideTheFactory(root.path())),
+              "Vantrel/Home/Import.cpp:1: auto c = std::make_shared<const ASCClient>(url);\n"
+              "Vantrel/Settings/Check.cpp:1: ASCClient client(url, http, tokens);\n");
+}
+
 TEST_F(RealTreeTest, CoreLinkLinesSayWhatTheTableSays) {
     const auto links = environmentPath("VANTREL_CORE_LINKS");
     ASSERT_TRUE(std::filesystem::exists(links)) << links;
@@ -129,6 +151,14 @@ INSTANTIATE_TEST_SUITE_P(
             kFloors,
             {{"Core/Client/Client.hpp", "#pragma once\n\n  #  include \"Core/Tracking/Rank.hpp\"\n"}},
             {"Core/Client/Client.hpp:3: #  include \"Core/Tracking/Rank.hpp\": Core/Client may not include "
+             "Core/Tracking"}},
+        // Two areas that include each other: whichever way the table points, one line goes up.
+        TreeCase{
+            "AnIncludeLoopBreaksTheTableOnOneSide",
+            kFloors,
+            {{"Core/Client/Client.cpp", "#include \"Core/Tracking/Rank.hpp\"\n"},
+             {"Core/Tracking/Rank.cpp", "#include \"Core/Client/Client.hpp\"\n"}},
+            {"Core/Client/Client.cpp:1: #include \"Core/Tracking/Rank.hpp\": Core/Client may not include "
              "Core/Tracking"}},
         TreeCase{"ALoopInTheTable",
                  "| `Core/Foundation` | — |\n| `Core/Client` | `Core/Stores` |\n"
