@@ -37,6 +37,11 @@ std::string lines(const std::vector<std::string>& problems) {
     return out;
 }
 
+void writeFile(const testing::TemporaryFolder& root, const std::string& path, const std::string& text) {
+    std::filesystem::create_directories((root.path() / path).parent_path());
+    std::ofstream(root.path() / path) << text;
+}
+
 std::string tableOf(const std::string& rows) {
     return "# Architecture\n\n<!-- BEGIN dependencies -->\n| area | may include |\n|---|---|\n" + rows +
            "<!-- END dependencies -->\n";
@@ -63,10 +68,7 @@ TEST_F(RealTreeTest, TheProductUsesNoStandardRegularExpressions) {
 
 TEST(SourceScanTest, FindsStandardRegularExpressionsOutsideComments) {
     testing::TemporaryFolder root;
-    const auto write = [&](const std::string& path, const std::string& text) {
-        std::filesystem::create_directories((root.path() / path).parent_path());
-        std::ofstream(root.path() / path) << text;
-    };
+    const auto write = [&](const std::string& path, const std::string& text) { writeFile(root, path, text); };
     write("Core/Build/Shape.cpp", "#include <regex>\n// std::regex recurses per character\nint x;\n");
     write("Server/Tools/Bump.cpp", "bool ok = std::regex_match(text, shape);  // checked\n");
     write("Vantrel/Home/Icu.cpp", "#include <unicode/regex.h>\nicu::RegexMatcher* m;\n");
@@ -83,10 +85,7 @@ TEST_F(RealTreeTest, TheApplicationMakesItsClientsThroughTheOneFactory) {
 
 TEST(SourceScanTest, FindsClientsTheApplicationMakesBesideTheFactory) {
     testing::TemporaryFolder root;
-    const auto write = [&](const std::string& path, const std::string& text) {
-        std::filesystem::create_directories((root.path() / path).parent_path());
-        std::ofstream(root.path() / path) << text;
-    };
+    const auto write = [&](const std::string& path, const std::string& text) { writeFile(root, path, text); };
     write("Vantrel/Foundation/ASCClientFactory.cpp", "return std::make_shared<ASCClient>(url, http);\n");
     write("Vantrel/Settings/Check.cpp",
           "ASCClient client(url, http, tokens);\nauto url = ASCClient::defaultBaseURL();\n"
@@ -122,10 +121,8 @@ class FixtureTreeTest : public ::testing::TestWithParam<TreeCase> {};
 
 TEST_P(FixtureTreeTest, ReportsEveryBrokenRule) {
     testing::TemporaryFolder root;
-    for (const auto& [path, text] : GetParam().files) {
-        std::filesystem::create_directories((root.path() / path).parent_path());
-        std::ofstream(root.path() / path) << text;
-    }
+    for (const auto& [path, text] : GetParam().files)
+        writeFile(root, path, text);
     const auto table = DependencyTable::parse(tableOf(GetParam().rows));
     auto problems = table.problems();
     const auto violations = includeViolations(root.path(), table);
