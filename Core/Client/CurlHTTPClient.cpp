@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -295,6 +296,19 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     return length;
 }
 
+// The body's room, made once from the announced length so it is not grown chunk by chunk; never past
+// the cap, whatever the peer announces.
+void reserveAnnouncedLength(Exchange& exchange) {
+    const auto announced = headerValue(exchange.headers, "Content-Length");
+    if (!announced)
+        return;
+    std::size_t length = 0;
+    const char* end = announced->data() + announced->size();
+    const auto parsed = std::from_chars(announced->data(), end, length);
+    if (parsed.ec == std::errc() && parsed.ptr == end)
+        exchange.body.reserve(std::min(length, exchange.maxBodyBytes));
+}
+
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto& exchange = *static_cast<Exchange*>(user);
     const size_t length = size * count;
@@ -304,6 +318,8 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
         return 0;
     }
     try {
+        if (exchange.body.empty())
+            reserveAnnouncedLength(exchange);
         exchange.body.append(data, length);
     } catch (...) {
         exchange.failedToStore = true;
