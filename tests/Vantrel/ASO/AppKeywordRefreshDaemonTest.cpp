@@ -36,7 +36,8 @@ protected:
         settle();  // a runner waits for its call when it goes
     }
 
-    ManagedApp addApp(int n, const std::string& appStoreId) {
+    // App `n`, tracking `terms`, never refreshed.
+    ManagedApp addApp(int n, const std::string& appStoreId, const std::vector<std::string>& terms = {}) {
         ManagedApp app;
         app.id = testUUID(n);
         app.slug = "app-" + std::to_string(n);
@@ -44,6 +45,8 @@ protected:
         app.appStoreId = appStoreId;
         app.createdAt = TimePoint(seconds(n));
         world_.store->insert(app);
+        for (const auto& term : terms)
+            addKeyword(app, term);
         return app;
     }
     // Never refreshed, so stale.
@@ -80,7 +83,7 @@ protected:
 };
 
 TEST_F(AppKeywordRefreshDaemonTest, TwoStartsMakeOneTimerAndOneSweep) {
-    addKeyword(addApp(1, "111"), "quill");
+    addApp(1, "111", {"quill"});
 
     daemon_.start();
     daemon_.start();
@@ -166,9 +169,7 @@ TEST_F(AppKeywordRefreshDaemonTest, TicksFallEverySixHoursFromStartAndOneDuringA
 }
 
 TEST_F(AppKeywordRefreshDaemonTest, AStopInAPauseEndsTheSweepAndTheTimer) {
-    const auto app = addApp(1, "111");
-    addKeyword(app, "one");
-    addKeyword(app, "two");
+    addApp(1, "111", {"one", "two"});
 
     daemon_.start();
     settle();
@@ -185,9 +186,7 @@ TEST_F(AppKeywordRefreshDaemonTest, AStopInAPauseEndsTheSweepAndTheTimer) {
 }
 
 TEST_F(AppKeywordRefreshDaemonTest, AStoppedSweepEndingLateLeavesTheNewSweepInCharge) {
-    const auto app = addApp(1, "111");
-    addKeyword(app, "one");
-    addKeyword(app, "two");
+    addApp(1, "111", {"one", "two"});
 
     daemon_.start();
     runOne();  // the work list; the refresh of "one" is held
@@ -212,9 +211,7 @@ TEST_F(AppKeywordRefreshDaemonTest, AStoppedSweepEndingLateLeavesTheNewSweepInCh
 }
 
 TEST_F(AppKeywordRefreshDaemonTest, AFailedRefreshPostsNothingAndTheNextKeywordFollows) {
-    const auto app = addApp(1, "111");
-    addKeyword(app, "outage");
-    addKeyword(app, "quill");
+    addApp(1, "111", {"outage", "quill"});
     refresher_->failing = {"outage"};
 
     daemon_.start();

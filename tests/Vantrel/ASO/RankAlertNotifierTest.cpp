@@ -54,6 +54,13 @@ protected:
     static void refreshed() {
         EventBus::instance().post(QString::fromLatin1(NotificationNames::localKeywordRefreshDidComplete));
     }
+    // Quill Journal's "quill journal" fell from #3 to #12 this week.
+    void quillDropped() { addMove(world_.addApp(1, "Quill Journal"), "quill journal", 3, 12); }
+    // One refresh, and the check it makes, to its end.
+    void check() {
+        refreshed();
+        settle();
+    }
     void settle() {
         do {
             world_.pool.runAll();
@@ -81,13 +88,11 @@ TEST_F(RankAlertNotifierTest, KeysJoinSeverityTermAndSummaryUnescaped) {
 }
 
 TEST_F(RankAlertNotifierTest, ALargeDropIsShownOnceAndItsKeyStored) {
-    addMove(world_.addApp(1, "Quill Journal"), "quill journal", 3, 12);
+    quillDropped();
     auto notifier = makeNotifier(world_.settings);
 
-    refreshed();
-    settle();
-    refreshed();
-    settle();
+    check();
+    check();
 
     ASSERT_EQ(notifications_.shown.size(), 1u);
     const auto& shown = notifications_.shown[0];
@@ -107,70 +112,62 @@ TEST_F(RankAlertNotifierTest, NothingNewAsksNoServerAndWritesNothing) {
     addMove(app, "outside the week", 3, 40, 8);
     auto notifier = makeNotifier(world_.settings);
 
-    refreshed();
-    settle();
+    check();
     EXPECT_EQ(notifications_.availabilityChecks, 0);
     EXPECT_FALSE(world_.settings.contains(storeKey));
 
     addMove(app, "quill journal", 3, 12);
     world_.settings.setValue(storeKey, QStringList{quillDrop});
-    refreshed();
-    settle();
+    check();
     EXPECT_EQ(notifications_.availabilityChecks, 0);
     EXPECT_TRUE(notifications_.shown.empty());
 }
 
 TEST_F(RankAlertNotifierTest, WithoutAServerNothingIsStoredAndTheAlertStaysNew) {
-    addMove(world_.addApp(1, "Quill Journal"), "quill journal", 3, 12);
+    quillDropped();
     auto notifier = makeNotifier(world_.settings);
     notifications_.available = false;
 
-    refreshed();
-    settle();
+    check();
     EXPECT_TRUE(notifications_.shown.empty());
     EXPECT_FALSE(world_.settings.contains(storeKey));
 
     notifications_.available = true;
-    refreshed();
-    settle();
+    check();
     EXPECT_EQ(notifications_.shown.size(), 1u);
 }
 
 TEST_F(RankAlertNotifierTest, ARefusedNotificationCountsAsAnnounced) {
-    addMove(world_.addApp(1, "Quill Journal"), "quill journal", 3, 12);
+    quillDropped();
     auto notifier = makeNotifier(world_.settings);
     notifications_.refuse = true;
 
-    refreshed();
-    settle();
-    refreshed();
-    settle();
+    check();
+    check();
 
     EXPECT_EQ(notifications_.shown.size(), 1u);
     EXPECT_EQ(storedKeys(), QStringList{quillDrop});
 }
 
 TEST_F(RankAlertNotifierTest, AOneKeySetReadBackFromTheFileStillHoldsTheAlert) {
-    addMove(world_.addApp(1, "Quill Journal"), "quill journal", 3, 12);
+    quillDropped();
     const QString file = world_.folder.filePath("one-key.ini");
     std::ofstream(file.toStdString()) << "[General]\n"
                                       << storeKey.toStdString() << "=" << quillDrop.toStdString() << "\n";
     AppSettings fresh(file);
     auto notifier = makeNotifier(fresh);
 
-    refreshed();
-    settle();
+    check();
 
     EXPECT_TRUE(notifications_.shown.empty());
 }
 
 TEST_F(RankAlertNotifierTest, SignalsDuringAHeldCheckMakeOneMoreCheckAndNoSecondPost) {
-    addMove(world_.addApp(1, "Quill Journal"), "quill journal", 3, 12);
+    quillDropped();
     auto notifier = makeNotifier(world_.settings);
     notifications_.holdAnswers = true;
 
-    refreshed();
-    settle();
+    check();
     ASSERT_EQ(notifications_.heldAnswers(), 1u);
     for (int i = 0; i < 5; ++i)
         refreshed();
@@ -186,12 +183,11 @@ TEST_F(RankAlertNotifierTest, SignalsDuringAHeldCheckMakeOneMoreCheckAndNoSecond
 }
 
 TEST_F(RankAlertNotifierTest, OneAlertInTwoAppsIsShownForEachAndStoredOnce) {
-    addMove(world_.addApp(1, "Quill Journal"), "quill journal", 3, 12);
+    quillDropped();
     addMove(world_.addApp(2, "Quill Pro"), "quill journal", 3, 12);
     auto notifier = makeNotifier(world_.settings);
 
-    refreshed();
-    settle();
+    check();
 
     ASSERT_EQ(notifications_.shown.size(), 2u);
     EXPECT_TRUE(notifications_.shown[0].title.contains("Quill Journal"));
@@ -200,14 +196,13 @@ TEST_F(RankAlertNotifierTest, OneAlertInTwoAppsIsShownForEachAndStoredOnce) {
 }
 
 TEST_F(RankAlertNotifierTest, OnlyAStartedNotifierChecks) {
-    addMove(world_.addApp(1, "Quill Journal"), "quill journal", 3, 12);
+    quillDropped();
     auto notifier = makeNotifier(world_.settings);
     notifier->start();
     notifier->stop();
     notifier->stop();
 
-    refreshed();
-    settle();
+    check();
     EXPECT_TRUE(notifications_.shown.empty());
 
     notifier->start();
