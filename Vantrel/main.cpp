@@ -11,6 +11,9 @@
 
 #include "Core/Client/CurlHTTPClient.hpp"
 #include "Core/Foundation/DetachedLauncher.hpp"
+#include "Vantrel/ASO/AppKeywordRefreshDaemon.hpp"
+#include "Vantrel/ASO/KeywordRefreshScheduler.hpp"
+#include "Vantrel/ASO/RankAlertNotifier.hpp"
 #include "Vantrel/Appearance/AppearanceSettings.hpp"
 #include "Vantrel/Appearance/Views/AppearanceController.hpp"
 #include "Vantrel/Canvas/CanvasFonts.hpp"
@@ -127,6 +130,12 @@ int main(int argc, char** argv) {
     CriticalUpdateOverlay updateNotice(updater, desktop, window);
     // The program's one notification sender; the review-state monitor is the last long-lived service.
     FreedesktopNotifications notifications;
+    // Every app's stale keywords are refreshed while Vantrel is in front, and big rank moves announced.
+    const KeywordRefreshScheduler keywordRefreshes(http);
+    AppKeywordRefreshDaemon keywordDaemon({app->store(), &keywordRefreshes, &QtScheduler::shared(), &pool});
+    RankAlertNotifier rankAlerts({app->store(), &notifications, &settings, &pool});
+    app->addPausingService(keywordDaemon);
+    app->addPausingService(rankAlerts);
     ReviewStateMonitor reviewMonitor({app->store(), &settings, &QtScheduler::shared(), &notifications,
                                       storedKeyClients(clients, keychain), &pool, nullptr,
                                       [&window] { TrayIcon::bringForward(window); }});

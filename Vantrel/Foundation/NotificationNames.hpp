@@ -16,6 +16,8 @@ inline constexpr const char* selectAppRequested = "Vantrel.selectAppRequested";
 inline constexpr const char* metadataContextsPersisted = "Vantrel.metadataContextsPersisted";
 // User info "appStoreId", "versionId" and "platform": a build was attached to an App Store version.
 inline constexpr const char* buildAttachedToAppStoreVersion = "Pondrel.buildAttachedToAppStoreVersion";
+// No user info: the background refresh stored a new snapshot of one keyword.
+inline constexpr const char* localKeywordRefreshDidComplete = "Pondrel.localKeywordRefreshDidComplete";
 inline constexpr const char* credentialsChanged = "com.quenlow.pondrel.ascCredentialsChanged";
 
 }  // namespace vantrel::app::NotificationNames

@@ -1,7 +1,7 @@
 // tests/PublicStore/PublicStoreTesting.hpp
 //
-// Helpers of the public App Store tests: the error a call throws, search results and hint lists in
-// the services' own formats, and a stand-in service reached through the real transport.
+// Helpers of the public App Store tests: the error a call throws, the services' replies
+// (tests/support/PublicStoreBodies.hpp), and a stand-in service reached through the real transport.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include "Core/Foundation/URL.hpp"
 #include "Core/PublicStore/ASOError.hpp"
 #include "tests/support/LoopbackServer.hpp"
+#include "tests/support/PublicStoreBodies.hpp"
 
 namespace vantrel::testing {
 
@@ -35,48 +36,6 @@ std::optional<E> errorOf(Call&& call) {
     }
     ADD_FAILURE() << "nothing was thrown";
     return std::nullopt;
-}
-
-struct ResultRow {
-    std::int64_t trackId;
-    std::optional<double> rating = std::nullopt;
-    std::optional<std::int64_t> count = std::nullopt;
-};
-
-// {"resultCount": n, "results": [...]} with "App <id>" names.
-inline std::string searchBody(const std::vector<ResultRow>& rows) {
-    JSON results = JSON::array();
-    for (const auto& row : rows) {
-        JSON result{{"trackId", row.trackId}, {"trackName", "App " + std::to_string(row.trackId)}};
-        putIfPresent(result, "averageUserRating", row.rating);
-        putIfPresent(result, "userRatingCount", row.count);
-        results.push_back(result);
-    }
-    return JSON{{"resultCount", rows.size()}, {"results", results}}.dump();
-}
-
-inline std::string xmlEscaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else
-            out += c;
-    }
-    return out;
-}
-
-// An XML property list {"hints": [{"term": t}, ...]}.
-inline std::string hintsPlist(const std::vector<std::string>& terms) {
-    std::string body = R"(<?xml version="1.0" encoding="UTF-8"?>)"
-                       "\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-                       "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-                       "<plist version=\"1.0\"><dict><key>hints</key><array>";
-    for (const auto& term : terms)
-        body += "<dict><key>term</key><string>" + xmlEscaped(term) + "</string></dict>";
-    return body + "</array></dict></plist>";
 }
 
 inline ScriptedAnswer ok(std::string body, std::string contentType = "application/json") {

@@ -11,28 +11,18 @@
 //        a standing (or one-time) answer outside the metadata world; "gzip" is a text sent compressed;
 //        "gzipZeros": N sends N concatenated gzip members of one MiB of zeros each (a gzip bomb)
 //        → {"ok": true}
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "Core/Foundation/Gzip.hpp"
 #include "Core/Foundation/JSON.hpp"
 #include "tests/support/StandInASC.hpp"
 #include "tests/support/StandInMetadataWorld.hpp"
+#include "tests/support/StandInProgram.hpp"
 
 namespace {
 
 using vantrel::JSON;
-
-JSON readWorld(const char* path) {
-    std::ifstream in(path);
-    if (!in)
-        throw std::runtime_error(std::string("cannot read ") + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return JSON::parse(text.str());
-}
 
 JSON run(const JSON& command, vantrel::testing::StandInASC& standIn,
          vantrel::testing::StandInMetadataWorld& world) {
@@ -84,7 +74,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        vantrel::testing::StandInMetadataWorld world(readWorld(argv[1]));
+        vantrel::testing::StandInMetadataWorld world(vantrel::testing::readWorld(argv[1]));
         vantrel::testing::StandInASC standIn;
         world.install(standIn);
         std::cout << JSON{{"baseURL", standIn.baseURL()},
@@ -93,18 +83,7 @@ int main(int argc, char** argv) {
                           {"privateKeyPEM", standIn.privateKeyPEM()}}
                          .dump()
                   << std::endl;
-        std::string line;
-        while (std::getline(std::cin, line)) {
-            if (line.empty())
-                continue;
-            JSON reply;
-            try {
-                reply = run(JSON::parse(line), standIn, world);
-            } catch (const std::exception& error) {
-                reply = JSON{{"error", error.what()}};
-            }
-            std::cout << reply.dump() << std::endl;
-        }
+        vantrel::testing::answerCommands([&](const JSON& command) { return run(command, standIn, world); });
         return 0;
     } catch (const std::exception& error) {
         std::cerr << "stand-in-asc: " << error.what() << "\n";

@@ -15,6 +15,9 @@
 //                                       Store ID 1000000002 and stores the key as the global one
 //   app-screens key <keyID> <issuerID> <key.pem>
 //                                       stores the key as the global one, in a home without apps
+//   app-screens keyword <term>          gives the seeded Quill Journal its App Store ID 1000000002 and
+//                                       tracks <term> in the US store, with one snapshot six days ago
+//                                       that ranked it #3
 #include <signal.h>
 #include <sys/types.h>
 
@@ -22,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -40,6 +44,8 @@
 #include "Core/Stores/ContextsStore.hpp"
 #include "Core/Stores/CoreStore.hpp"
 #include "Core/Stores/KeychainStore.hpp"
+#include "Core/Tracking/KeywordSnapshot.hpp"
+#include "Core/Tracking/TrackedKeyword.hpp"
 
 namespace {
 
@@ -223,16 +229,41 @@ void storeKey(const std::string& keyID, const std::string& issuerID, const std::
                        KeychainStore::AccountKey::ascPrivateKeyPEM);
 }
 
-int link(const std::string& keyID, const std::string& issuerID, const std::filesystem::path& pem) {
-    CoreStore store(paths::appDataFolder() / "vantrel.store");
+// The seeded Quill Journal, given its App Store ID 1000000002; none (said on standard error) before seed.
+std::optional<ManagedApp> quillWithItsID(CoreStore& store) {
     auto app = store.app("1b7e0c2a-5d3f-4c1e-9a8b-000000000002");
     if (!app) {
         std::fprintf(stderr, "app-screens: seed first\n");
-        return EXIT_FAILURE;
+        return std::nullopt;
     }
     app->appStoreId = "1000000002";
     store.save(*app);
+    return app;
+}
+
+int link(const std::string& keyID, const std::string& issuerID, const std::filesystem::path& pem) {
+    CoreStore store(paths::appDataFolder() / "vantrel.store");
+    if (!quillWithItsID(store))
+        return EXIT_FAILURE;
     storeKey(keyID, issuerID, pem);
+    return EXIT_SUCCESS;
+}
+
+int keyword(const std::string& term) {
+    CoreStore store(paths::appDataFolder() / "vantrel.store");
+    const auto app = quillWithItsID(store);
+    if (!app)
+        return EXIT_FAILURE;
+    const TimePoint sixDaysAgo = std::chrono::system_clock::now() - std::chrono::hours(24 * 6);
+    const std::string id = "6d2e3f40-0000-4000-8000-000000000001";
+    TrackedKeyword::insert(store, TrackedKeyword(id, term, "us", "", sixDaysAgo, sixDaysAgo, app->id));
+    KeywordSnapshot snapshot;
+    snapshot.id = "6d2e3f40-0000-4000-8000-000000000002";
+    snapshot.capturedAt = sixDaysAgo;
+    snapshot.ourRank = 3;
+    snapshot.totalSearchResults = 20;
+    snapshot.keyword = id;
+    KeywordSnapshot::insert(store, snapshot);
     return EXIT_SUCCESS;
 }
 
@@ -245,6 +276,8 @@ int main(int argc, char** argv) {
         return differ(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
     if (argc == 5 && std::string(argv[1]) == "link")
         return link(argv[2], argv[3], argv[4]);
+    if (argc == 3 && std::string(argv[1]) == "keyword")
+        return keyword(argv[2]);
     if (argc == 5 && std::string(argv[1]) == "key") {
         storeKey(argv[2], argv[3], argv[4]);
         return EXIT_SUCCESS;
@@ -253,7 +286,7 @@ int main(int argc, char** argv) {
         std::fprintf(
             stderr,
             "usage: app-screens grab <pid> <file.png> | seed | differ <a.png> <b.png> <width> | link <keyID> "
-            "<issuerID> <key.pem> | key <keyID> <issuerID> <key.pem>\n");
+            "<issuerID> <key.pem> | key <keyID> <issuerID> <key.pem> | keyword <term>\n");
         return 2;
     }
     QGuiApplication application(argc, argv);

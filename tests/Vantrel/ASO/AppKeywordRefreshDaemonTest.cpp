@@ -1,0 +1,229 @@
+// The background sweeps over every app's stale keywords: order, pauses, posts, the six-hour ticks and
+// what stop and start do to a sweep that is still in flight.
+#include "Vantrel/ASO/AppKeywordRefreshDaemon.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "Vantrel/Foundation/EventBus.hpp"
+#include "Vantrel/Foundation/NotificationNames.hpp"
+#include "tests/support/RecordingKeywordRefresher.hpp"
+#include "tests/support/ShellWorld.hpp"
+
+namespace vantrel::app {
+namespace {
+
+using namespace vantrel::testing;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+using Running = AppKeywordRefreshDaemon::Status::Running;
+
+constexpr int sixHours = 21'600'000;
+
+class AppKeywordRefreshDaemonTest : public ::testing::Test {
+protected:
+    AppKeywordRefreshDaemonTest() {
+        QObject::connect(&EventBus::instance(), &EventBus::posted, &receiver_, [this](const QString& name) {
+            if (name == QLatin1String(NotificationNames::localKeywordRefreshDidComplete))
+                ++posts_;
+        });
+        QObject::connect(&daemon_, &AppKeywordRefreshDaemon::statusChanged, &receiver_,
+                         [this] { statuses_.push_back(daemon_.status()); });
+    }
+    ~AppKeywordRefreshDaemonTest() override {
+        daemon_.stop();
+        settle();  // a runner waits for its call when it goes
+    }
+
+    // App `n`, tracking `terms`, never refreshed.
+    ManagedApp addApp(int n, const std::string& appStoreId, const std::vector<std::string>& terms = {}) {
+        ManagedApp app;
+        app.id = testUUID(n);
+        app.slug = "app-" + std::to_string(n);
+        app.displayName = "App " + std::to_string(n);
+        app.appStoreId = appStoreId;
+        app.createdAt = TimePoint(seconds(n));
+        world_.store->insert(app);
+        for (const auto& term : terms)
+            addKeyword(app, term);
+        return app;
+    }
+    // Never refreshed, so stale.
+    void addKeyword(const ManagedApp& app, const std::string& term) {
+        TrackedKeyword::insert(*world_.store, TrackedKeyword(testUUID(100 + ++keywords_), term, "us", "",
+                                                             clock_.now(), clock_.now(), app.id));
+    }
+    // Runs the queued work and delivers its results until nothing is left.
+    void settle() {
+        do {
+            world_.pool.runAll();
+            QCoreApplication::processEvents();
+        } while (world_.pool.queued() > 0);
+    }
+    // Runs one queued call and delivers it.
+    void runOne() {
+        ASSERT_TRUE(world_.pool.runNext());
+        QCoreApplication::processEvents();
+    }
+    void advance(int ms) {
+        clock_.advance(milliseconds(ms));
+        world_.scheduler.advance(ms);
+    }
+
+    ShellWorld world_;
+    ManualClock clock_;
+    std::shared_ptr<RecordingKeywordRefresher> refresher_ = std::make_shared<RecordingKeywordRefresher>();
+    KeywordRefreshScheduler policy_{refresher_};
+    AppKeywordRefreshDaemon daemon_{{world_.store, &policy_, &world_.scheduler, &world_.pool, &clock_}};
+    QObject receiver_;
+    int posts_ = 0;
+    int keywords_ = 0;
+    std::vector<AppKeywordRefreshDaemon::Status> statuses_;
+};
+
+TEST_F(AppKeywordRefreshDaemonTest, TwoStartsMakeOneTimerAndOneSweep) {
+    addApp(1, "111", {"quill"});
+
+    daemon_.start();
+    daemon_.start();
+    settle();
+
+    EXPECT_EQ(refresher_->terms(), std::vector<std::string>{"quill"});
+    EXPECT_EQ(world_.scheduler.pendingCount(), 1u);  // the tick
+    EXPECT_TRUE(daemon_.isStarted());
+}
+
+TEST_F(AppKeywordRefreshDaemonTest, SweepsEveryAppInStoreOrderOneKeywordAtATimeWithPausesBetween) {
+    const auto first = addApp(1, "111");
+    const auto second = addApp(2, "");
+    addKeyword(second, "beta");
+    addKeyword(first, "alpha one");
+    addKeyword(first, "alpha two");
+    const TimePoint started = clock_.now();
+
+    daemon_.start();
+    settle();
+    advance(1499);
+    settle();
+    EXPECT_EQ(refresher_->calls().size(), 1u);
+    advance(1);
+    settle();
+    advance(1500);
+    settle();
+
+    const auto calls = refresher_->calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(refresher_->terms(), (std::vector<std::string>{"alpha one", "alpha two", "beta"}));
+    EXPECT_EQ(calls[0].ourAppStoreId, "111");
+    EXPECT_EQ(calls[2].ourAppStoreId, std::nullopt);
+    EXPECT_EQ(calls[1].now - calls[0].now, milliseconds(1500));
+    EXPECT_EQ(calls[2].now - calls[1].now, milliseconds(1500));
+    EXPECT_EQ(posts_, 3);
+    EXPECT_EQ(statuses_,
+              (std::vector<AppKeywordRefreshDaemon::Status>{
+                  {Running{0, 3, "alpha one"}}, {Running{1, 3, "alpha two"}}, {Running{2, 3, "beta"}}, {}}));
+    EXPECT_FALSE(daemon_.isSweeping());
+    EXPECT_EQ(daemon_.lastSweepFinishedAt().toMSecsSinceEpoch(),
+              std::chrono::duration_cast<milliseconds>((started + seconds(3)).time_since_epoch()).count());
+    EXPECT_EQ(world_.scheduler.pendingCount(), 1u);
+}
+
+TEST_F(AppKeywordRefreshDaemonTest, NothingStaleSendsNothingPostsNothingAndStillEndsTheSweep) {
+    const auto app = addApp(1, "111");
+    addApp(2, "222");
+    addKeyword(app, "quill");
+    KeywordSnapshot fresh;
+    fresh.id = testUUID(900);
+    fresh.capturedAt = clock_.now() - seconds(3600);
+    fresh.keyword = testUUID(101);
+    KeywordSnapshot::insert(*world_.store, fresh);
+
+    daemon_.start();
+    settle();
+
+    EXPECT_TRUE(refresher_->calls().empty());
+    EXPECT_EQ(posts_, 0);
+    EXPECT_TRUE(statuses_.empty());
+    EXPECT_TRUE(daemon_.lastSweepFinishedAt().isValid());
+    EXPECT_FALSE(daemon_.isSweeping());
+}
+
+TEST_F(AppKeywordRefreshDaemonTest, TicksFallEverySixHoursFromStartAndOneDuringASweepIsDropped) {
+    const auto app = addApp(1, "111");
+    addKeyword(app, "first");
+
+    daemon_.start();
+    advance(sixHours);  // the first sweep has not even read its list
+    settle();
+    EXPECT_EQ(refresher_->terms(), std::vector<std::string>{"first"});
+
+    addKeyword(app, "second");
+    advance(sixHours - 1);
+    EXPECT_EQ(world_.pool.queued(), 0u);
+    advance(1);
+    EXPECT_EQ(world_.pool.queued(), 1u);
+    settle();
+    EXPECT_EQ(refresher_->terms(), (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(world_.scheduler.pendingCount(), 1u);
+}
+
+TEST_F(AppKeywordRefreshDaemonTest, AStopInAPauseEndsTheSweepAndTheTimer) {
+    addApp(1, "111", {"one", "two"});
+
+    daemon_.start();
+    settle();
+    daemon_.stop();
+    advance(sixHours);
+    settle();
+
+    EXPECT_EQ(refresher_->terms(), std::vector<std::string>{"one"});
+    EXPECT_TRUE(daemon_.status().isIdle());
+    EXPECT_FALSE(daemon_.isStarted());
+    EXPECT_FALSE(daemon_.isSweeping());
+    EXPECT_TRUE(daemon_.lastSweepFinishedAt().isValid());
+    EXPECT_EQ(world_.scheduler.pendingCount(), 0u);
+}
+
+TEST_F(AppKeywordRefreshDaemonTest, AStoppedSweepEndingLateLeavesTheNewSweepInCharge) {
+    addApp(1, "111", {"one", "two"});
+
+    daemon_.start();
+    runOne();  // the work list; the refresh of "one" is held
+    daemon_.stop();
+    daemon_.start();
+    runOne();  // the held refresh ends, stopped, after the new sweep began
+    EXPECT_TRUE(daemon_.isSweeping());
+    daemon_.stop();
+    daemon_.start();
+    settle();
+    advance(1500);
+    settle();
+    advance(1500);
+    settle();
+
+    const auto calls = refresher_->calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_TRUE(calls[0].stopRequested);
+    EXPECT_EQ(refresher_->terms(), (std::vector<std::string>{"one", "one", "two"}));
+    EXPECT_EQ(posts_, 2);
+    EXPECT_FALSE(daemon_.isSweeping());
+}
+
+TEST_F(AppKeywordRefreshDaemonTest, AFailedRefreshPostsNothingAndTheNextKeywordFollows) {
+    addApp(1, "111", {"outage", "quill"});
+    refresher_->failing = {"outage"};
+
+    daemon_.start();
+    settle();
+    EXPECT_EQ(posts_, 0);
+    advance(1500);
+    settle();
+
+    EXPECT_EQ(refresher_->terms(), (std::vector<std::string>{"outage", "quill"}));
+    EXPECT_EQ(posts_, 1);
+    EXPECT_TRUE(daemon_.status().isIdle());
+}
+
+}  // namespace
+}  // namespace vantrel::app

@@ -1,0 +1,71 @@
+// tests/support/RecordingKeywordRefresher.hpp
+//
+// A keyword refresher that sends nothing: it records each call (term, the app's id, the time, whether
+// stop had been requested) and stores a snapshot with `ourRank` captured at the given time, unless the
+// term is in `failing` or stop was requested, which throw as a failed search does and store nothing.
+// Header-only, for the application's tests.
+//
+// Thread-safety: the calls may come from any thread; read the record once the calls are over.
+#pragma once
+
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+#include "Core/Tracking/KeywordSnapshot.hpp"
+#include "Vantrel/ASO/KeywordRefresher.hpp"
+
+namespace vantrel::testing {
+
+class RecordingKeywordRefresher final : public app::KeywordRefresher {
+public:
+    struct Call {
+        std::string term;
+        std::optional<std::string> ourAppStoreId;
+        TimePoint now{};
+        bool stopRequested = false;
+    };
+
+    std::set<std::string> failing;
+    std::optional<std::int64_t> ourRank;
+
+    KeywordSnapshot refresh(TrackedKeyword& keyword, const std::optional<std::string>& ourAppStoreId,
+                            CoreStore& store, TimePoint now, std::stop_token stop) const override {
+        {
+            std::lock_guard guard(lock_);
+            calls_.push_back({keyword.term, ourAppStoreId, now, stop.stop_requested()});
+        }
+        if (stop.stop_requested())
+            throw std::runtime_error("cancelled");
+        if (failing.count(keyword.term))
+            throw std::runtime_error("The search failed");
+        KeywordSnapshot snapshot;
+        char id[40];
+        std::snprintf(id, sizeof id, "7a000000-0000-4000-8000-%012zu", calls().size());
+        snapshot.id = id;
+        snapshot.capturedAt = now;
+        snapshot.ourRank = ourRank;
+        snapshot.keyword = keyword.id;
+        KeywordSnapshot::insert(store, snapshot);
+        return snapshot;
+    }
+
+    std::vector<Call> calls() const {
+        std::lock_guard guard(lock_);
+        return calls_;
+    }
+    std::vector<std::string> terms() const {
+        std::vector<std::string> result;
+        for (const auto& call : calls())
+            result.push_back(call.term);
+        return result;
+    }
+
+private:
+    mutable std::mutex lock_;
+    mutable std::vector<Call> calls_;
+};
+
+}  // namespace vantrel::testing
