@@ -6,7 +6,6 @@
 
 #include "Core/Foundation/Files.hpp"
 #include "Core/Foundation/Paths.hpp"
-#include "Core/Stores/CoreSchema.hpp"
 #include "Core/Stores/SQLite.hpp"
 
 namespace vantrel::app {
@@ -23,20 +22,6 @@ bool isPresent(const fs::path& path) {
     std::error_code error;
     const auto type = fs::symlink_status(path, error).type();
     return !error && type != fs::file_type::not_found;
-}
-
-// A store that opens but says it was written by a newer version than this program.
-bool isNewerSchema(const fs::path& url) {
-    if (!fs::is_regular_file(url))
-        return false;
-    try {
-        SQLiteDatabase db(url);
-        auto version = db.prepare("PRAGMA user_version");
-        version.step();
-        return version.integer(0) > CoreSchema::userVersion;
-    } catch (const StoreError&) {
-        return false;
-    }
 }
 
 }  // namespace
@@ -127,15 +112,48 @@ std::string StoreSetup::keptAsideMessage(const fs::path& keptAside) {
            keptAside.string() + ".";
 }
 
+bool StoreSetup::putStoreBack(const fs::path& aside, const fs::path& url, const Logger& logger) {
+    bool restored = true;
+    // The fresh store's files go first, so no companion of it pairs with the old store.
+    for (const auto& suffix : suffixes()) {
+        std::error_code error;
+        fs::remove(withSuffix(url, suffix), error);
+        if (error) {
+            logger.error("Could not remove " + withSuffix(url, suffix).string() + ": " + error.message());
+            return false;
+        }
+    }
+    for (const auto& suffix : suffixes()) {
+        const fs::path source = withSuffix(aside, suffix);
+        if (!isPresent(source))
+            continue;
+        std::error_code error;
+        fs::rename(source, withSuffix(url, suffix), error);
+        if (error) {
+            logger.error("Could not put " + source.string() + " back: " + error.message());
+            restored = false;
+        }
+    }
+    return restored;
+}
+
+std::string StoreSetup::leftAloneMessage(const fs::path& url, const std::string& reason) {
+    return "Vantrel couldn't open its data store at " + url.string() + " and left it as it is: " + reason;
+}
+
 StoreSetup::Result StoreSetup::makeCoreStore(const Opener& open) {
     const Logger logger = bootstrapLogger();
     fs::path url = resolveStoreURL(logger);
     try {
         return {open(url), std::nullopt};
-    } catch (const std::exception& error) {
-        if (isNewerSchema(url))
-            throw StoreSetupError(error.what());
+    } catch (const StoreError& error) {
+        // Busy, locked, unreadable, full or newer: another process or the disk is in the way, and the
+        // files must stay where they are.
+        if (!error.meansDamagedFile())
+            throw StoreSetupError(leftAloneMessage(url, error.what()));
         logger.error("CoreStore init failed: " + std::string(error.what()) + " — attempting fresh store.");
+    } catch (const std::exception& error) {
+        throw StoreSetupError(leftAloneMessage(url, error.what()));
     }
     std::optional<fs::path> keptAside;
     if (url == legacyStoreURL())
@@ -145,8 +163,12 @@ StoreSetup::Result StoreSetup::makeCoreStore(const Opener& open) {
     try {
         return {open(url), keptAside};
     } catch (const std::exception& error) {
-        throw StoreSetupError("Failed to initialize CoreStore even after fresh store: " +
-                              std::string(error.what()));
+        std::string message =
+            "Failed to initialize CoreStore even after fresh store: " + std::string(error.what());
+        // The old store goes back, so the next launch meets it again rather than an empty one.
+        if (keptAside && !putStoreBack(*keptAside, url, logger))
+            message += " The old store was kept as " + keptAside->string() + ".";
+        throw StoreSetupError(message);
     }
 }
 
