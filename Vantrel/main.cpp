@@ -101,6 +101,10 @@ int main(int argc, char** argv) {
          [&app, &desktop, http, clients](const vantrel::ManagedApp& managed) {
              return std::make_shared<MetadataController>(
                  managed, MetadataController::defaultServices(app->store(), &desktop, http, clients));
+         },
+         // The keyring may wait for an unlock prompt, so off the GUI thread.
+         [&pool, keychain](const std::string& appID) {
+             pool.run([keychain, appID] { forgetAppKey(keychain, appID); });
          }});
     MessageBoxAlerts alerts(nullptr);
     // Sales reports are not loaded yet: the home page shows no proceeds until they are.
