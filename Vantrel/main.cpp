@@ -1,6 +1,6 @@
-// The program Vantrel: keeps Core's preferences in its settings, opens the data store, creates the long-lived
-// services in their order and shows the main window. A data store that cannot be opened ends the program with
-// its text in a message box and on standard error.
+// The program Vantrel, one per user: keeps Core's preferences in its settings, opens the data store,
+// creates the long-lived services in their order and shows the main window. A data store that cannot be
+// opened ends the program with its text in a message box and on standard error.
 #include <cstdio>
 #include <cstdlib>
 
@@ -29,6 +29,7 @@
 #include "Vantrel/Platform/MessageBoxAlerts.hpp"
 #include "Vantrel/Platform/PortalColorScheme.hpp"
 #include "Vantrel/Platform/QtFilePicker.hpp"
+#include "Vantrel/Platform/SessionBusActivation.hpp"
 #include "Vantrel/Platform/SystemDesktopServices.hpp"
 #include "Vantrel/Release/ReviewStateMonitor.hpp"
 #include "Vantrel/Settings/Views/SettingsWindow.hpp"
@@ -37,6 +38,7 @@
 #include "Vantrel/Shell/AutoUpdater.hpp"
 #include "Vantrel/Shell/PondrelApp.hpp"
 #include "Vantrel/Shell/RootNavigator.hpp"
+#include "Vantrel/Shell/SingleInstance.hpp"
 #include "Vantrel/Shell/Uninstaller.hpp"
 #include "Vantrel/Shell/Views/CriticalUpdateOverlay.hpp"
 #include "Vantrel/Shell/Views/MainWindow.hpp"
@@ -65,6 +67,12 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Pondrel"));
     QApplication::setApplicationName(QStringLiteral("Vantrel"));
+    // One Vantrel per user: a second launch shows the running one's window and ends before it touches
+    // the data store, the folders or the settings.
+    SessionBusActivation activation;
+    SingleInstance instance(SingleInstance::defaultLockFile(), activation);
+    if (!instance.claim())
+        return EXIT_SUCCESS;
     // Before any service: the exchange-rate cache and the display currency are read once, on first use.
     vantrel::setStandardPreferences(std::make_shared<AppPreferences>());
     QApplication::setStyle(new DesignStyle);
@@ -122,6 +130,7 @@ int main(int argc, char** argv) {
     MainWindow window(navigator, apps, app->workspaceIndex(), alerts, AppIconCache::shared(),
                       {revenue, rates, settings, addAppSheet});
     alerts.setWindow(&window);
+    instance.serve([&window] { TrayIcon::bringForward(window); });
     AutoUpdater updater({&settings, http, &pool, {}});
     QtFilePicker mainFiles(&window);
 
