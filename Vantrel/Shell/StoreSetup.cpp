@@ -24,6 +24,33 @@ bool isPresent(const fs::path& path) {
     return !error && type != fs::file_type::not_found;
 }
 
+struct Renamed {
+    bool storeFile = false;  // the store file itself was there and moved
+    bool all = true;         // no file that was there stayed
+};
+
+// Renames each present file of the store at `from` to the same suffix of `to`; a failure is logged
+// ("Could not move <file> <where>: …") and the rest are still moved.
+Renamed renameStoreFiles(const fs::path& from, const fs::path& to, const std::string& where,
+                         const Logger& logger) {
+    Renamed renamed;
+    for (const auto& suffix : StoreSetup::suffixes()) {
+        const fs::path source = withSuffix(from, suffix);
+        if (!isPresent(source))
+            continue;
+        std::error_code error;
+        fs::rename(source, withSuffix(to, suffix), error);
+        if (error) {
+            logger.error("Could not move " + source.string() + " " + where + ": " + error.message());
+            renamed.all = false;
+            continue;
+        }
+        if (suffix.empty())
+            renamed.storeFile = true;
+    }
+    return renamed;
+}
+
 }  // namespace
 
 fs::path StoreSetup::storeDirectory() {
@@ -90,21 +117,9 @@ std::optional<fs::path> StoreSetup::moveStoreAside(const fs::path& url, const Lo
     fs::path aside = withSuffix(url, ".unreadable-" + stamp);
     for (int attempt = 2; isPresent(aside); ++attempt)
         aside = withSuffix(url, ".unreadable-" + stamp + "-" + std::to_string(attempt));
-    std::optional<fs::path> moved;
-    for (const auto& suffix : suffixes()) {
-        const fs::path source = withSuffix(url, suffix);
-        if (!isPresent(source))
-            continue;
-        std::error_code error;
-        fs::rename(source, withSuffix(aside, suffix), error);
-        if (error) {
-            logger.error("Could not move " + source.string() + " aside: " + error.message());
-            continue;
-        }
-        if (suffix.empty())
-            moved = aside;
-    }
-    return moved;
+    if (!renameStoreFiles(url, aside, "aside", logger).storeFile)
+        return std::nullopt;
+    return aside;
 }
 
 std::string StoreSetup::keptAsideMessage(const fs::path& keptAside) {
@@ -113,7 +128,6 @@ std::string StoreSetup::keptAsideMessage(const fs::path& keptAside) {
 }
 
 bool StoreSetup::putStoreBack(const fs::path& aside, const fs::path& url, const Logger& logger) {
-    bool restored = true;
     // The fresh store's files go first, so no companion of it pairs with the old store.
     for (const auto& suffix : suffixes()) {
         std::error_code error;
@@ -123,18 +137,7 @@ bool StoreSetup::putStoreBack(const fs::path& aside, const fs::path& url, const 
             return false;
         }
     }
-    for (const auto& suffix : suffixes()) {
-        const fs::path source = withSuffix(aside, suffix);
-        if (!isPresent(source))
-            continue;
-        std::error_code error;
-        fs::rename(source, withSuffix(url, suffix), error);
-        if (error) {
-            logger.error("Could not put " + source.string() + " back: " + error.message());
-            restored = false;
-        }
-    }
-    return restored;
+    return renameStoreFiles(aside, url, "back", logger).all;
 }
 
 std::string StoreSetup::leftAloneMessage(const fs::path& url, const std::string& reason) {

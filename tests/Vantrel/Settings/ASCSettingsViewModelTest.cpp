@@ -131,6 +131,18 @@ protected:
         pool_.runAll();
         QCoreApplication::processEvents();
     }
+    // A check of the stand-in's key whose answer comes `delay` later, cancelled at once.
+    std::unique_ptr<ASCSettingsViewModel> cancelledDuringTheRequest(std::chrono::milliseconds delay) {
+        vantrel::testing::ScriptedAnswer slow;
+        slow.body = server_.fixture("apps.json");
+        slow.delay = delay;
+        server_.serve("GET", "/v1/apps", slow);
+        auto model = std::make_unique<ASCSettingsViewModel>(dependencies(WorkerPool::shared()));
+        enterStandInKey(*model);
+        model->validateAndSave();
+        model->cancelValidation();
+        return model;
+    }
     void TearDown() override { EXPECT_EQ(server_.tokenFaults(), std::vector<std::string>{}); }
 
     TemporaryHome home_;
@@ -293,14 +305,7 @@ TEST_F(ASCSettingsViewModelTest, AnIncompleteFormSendsNothing) {
 }
 
 TEST_F(ASCSettingsViewModelTest, ClosingMidCheckStoresNothing) {
-    vantrel::testing::ScriptedAnswer slow;
-    slow.body = server_.fixture("apps.json");
-    slow.delay = std::chrono::milliseconds(1500);
-    server_.serve("GET", "/v1/apps", slow);
-    auto model = std::make_unique<ASCSettingsViewModel>(dependencies(WorkerPool::shared()));
-    enterStandInKey(*model);
-    model->validateAndSave();
-    model->cancelValidation();
+    auto model = cancelledDuringTheRequest(std::chrono::milliseconds(1500));
     EXPECT_EQ(model->status().kind, Kind::idle);
     testing::processUntil([] { return false; }, std::chrono::milliseconds(2000));
     EXPECT_EQ(model->status().kind, Kind::idle);
@@ -380,14 +385,7 @@ TEST_F(ASCSettingsViewModelTest, CancelDuringTheKeyWriteReturnsAtOnceAndTheWrite
 }
 
 TEST_F(ASCSettingsViewModelTest, ACheckCancelledBeforeTheWriteStoresNothingAndANewOneRuns) {
-    vantrel::testing::ScriptedAnswer slow;
-    slow.body = server_.fixture("apps.json");
-    slow.delay = std::chrono::milliseconds(300);
-    server_.serve("GET", "/v1/apps", slow);
-    auto model = std::make_unique<ASCSettingsViewModel>(dependencies(WorkerPool::shared()));
-    enterStandInKey(*model);
-    model->validateAndSave();
-    model->cancelValidation();
+    auto model = cancelledDuringTheRequest(std::chrono::milliseconds(300));
     EXPECT_EQ(model->status().kind, Kind::idle);
     model->validateAndSave();
     EXPECT_EQ(model->status().kind, Kind::validating);
