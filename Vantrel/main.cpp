@@ -1,6 +1,6 @@
-// The program Vantrel: keeps Core's preferences in its settings, opens the data store, creates the long-lived
-// services in their order and shows the main window. A data store that cannot be opened ends the program with
-// its text in a message box and on standard error.
+// The program Vantrel, one per user: keeps Core's preferences in its settings, opens the data store,
+// creates the long-lived services in their order and shows the main window. A data store that cannot be
+// opened ends the program with its text in a message box and on standard error.
 #include <cstdio>
 #include <cstdlib>
 
@@ -32,6 +32,7 @@
 #include "Vantrel/Platform/MessageBoxAlerts.hpp"
 #include "Vantrel/Platform/PortalColorScheme.hpp"
 #include "Vantrel/Platform/QtFilePicker.hpp"
+#include "Vantrel/Platform/SessionBusActivation.hpp"
 #include "Vantrel/Platform/SystemDesktopServices.hpp"
 #include "Vantrel/Release/ReviewStateMonitor.hpp"
 #include "Vantrel/Settings/ASCSettingsViewModel.hpp"
@@ -41,6 +42,7 @@
 #include "Vantrel/Shell/AutoUpdater.hpp"
 #include "Vantrel/Shell/PondrelApp.hpp"
 #include "Vantrel/Shell/RootNavigator.hpp"
+#include "Vantrel/Shell/SingleInstance.hpp"
 #include "Vantrel/Shell/Uninstaller.hpp"
 #include "Vantrel/Shell/Views/CriticalUpdateOverlay.hpp"
 #include "Vantrel/Shell/Views/MainWindow.hpp"
@@ -69,6 +71,12 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Pondrel"));
     QApplication::setApplicationName(QStringLiteral("Vantrel"));
+    // One Vantrel per user: a second launch shows the running one's window and ends before it touches
+    // the data store, the folders or the settings.
+    SessionBusActivation activation;
+    SingleInstance instance(SingleInstance::defaultLockFile(), activation);
+    if (!instance.claim())
+        return EXIT_SUCCESS;
     // Before any service: the exchange-rate cache and the display currency are read once, on first use.
     vantrel::setStandardPreferences(std::make_shared<AppPreferences>());
     QApplication::setStyle(new DesignStyle);
@@ -107,6 +115,10 @@ int main(int argc, char** argv) {
          [&app, &desktop, http, clients](const vantrel::ManagedApp& managed) {
              return std::make_shared<MetadataController>(
                  managed, MetadataController::defaultServices(app->store(), &desktop, http, clients));
+         },
+         // The keyring may wait for an unlock prompt, so off the GUI thread.
+         [&pool, keychain](const std::string& appID) {
+             pool.run([keychain, appID] { forgetAppKey(keychain, appID); });
          }});
     MessageBoxAlerts alerts(nullptr);
     // Sales reports are not loaded yet: the home page shows no proceeds until they are.
@@ -124,6 +136,7 @@ int main(int argc, char** argv) {
     MainWindow window(navigator, apps, app->workspaceIndex(), alerts, AppIconCache::shared(),
                       {revenue, rates, settings, addAppSheet});
     alerts.setWindow(&window);
+    instance.serve([&window] { TrayIcon::bringForward(window); });
     AutoUpdater updater({&settings, http, &pool, {}});
     QtFilePicker mainFiles(&window);
 

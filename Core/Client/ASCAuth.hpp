@@ -10,6 +10,7 @@
 // Thread-safety: immutable; copies share the parsed key and may mint from any thread at once.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,8 @@ public:
     static constexpr const char* audience = "appstoreconnect-v1";
     static constexpr double tokenLifetime = 1200;   // seconds
     static constexpr double refreshThreshold = 60;  // seconds, read by the token cache
+    // A ".p8" file holds a few hundred bytes; a larger one picked or dropped is not a key.
+    static constexpr std::size_t keyFileLimit = 64 * 1024;
 
     ASCAuth(std::string keyID, std::string issuerID, const std::string& privateKeyPEM);
 

@@ -6,7 +6,8 @@ namespace vantrel {
 namespace {
 
 [[noreturn]] void fail(sqlite3* db, StoreError::Kind kind, std::string_view what) {
-    throw StoreError(kind, std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+    throw StoreError(kind, std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory"),
+                     db ? sqlite3_errcode(db) : SQLITE_NOMEM);
 }
 
 // Reads are fetch failures, everything else a failed save.
@@ -16,7 +17,12 @@ StoreError::Kind kindOf(sqlite3_stmt* statement) {
 
 }  // namespace
 
-StoreError::StoreError(Kind kind, std::string message) : kind_(kind), message_(std::move(message)) {}
+StoreError::StoreError(Kind kind, std::string message, int resultCode)
+    : kind_(kind), message_(std::move(message)), resultCode_(resultCode & 0xff) {}
+
+bool StoreError::meansDamagedFile() const noexcept {
+    return resultCode_ == SQLITE_NOTADB || resultCode_ == SQLITE_CORRUPT;
+}
 
 SQLiteStatement::SQLiteStatement(sqlite3* db, std::string_view sql) : db_(db) {
     const char* tail = nullptr;
@@ -151,12 +157,12 @@ std::optional<double> SQLiteStatement::optionalReal(int column) const {
 
 SQLiteDatabase::SQLiteDatabase(const std::filesystem::path& file) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+    if (const int code = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr); code != SQLITE_OK) {
         std::string message = "The data store at " + file.string() +
                               " could not be opened: " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
         sqlite3_close_v2(db_);
         db_ = nullptr;
-        throw StoreError(StoreError::Kind::openFailed, message);
+        throw StoreError(StoreError::Kind::openFailed, message, code);
     }
     sqlite3_extended_result_codes(db_, 1);
     try {
@@ -167,10 +173,11 @@ SQLiteDatabase::SQLiteDatabase(const std::filesystem::path& file) {
     } catch (const StoreError&) {
         // SQLite's own reason ("file is not a database"), not the text of the statement that met it.
         std::string reason = sqlite3_errmsg(db_);
+        const int code = sqlite3_errcode(db_);
         sqlite3_close_v2(db_);
         db_ = nullptr;
         throw StoreError(StoreError::Kind::openFailed,
-                         "The data store at " + file.string() + " could not be opened: " + reason);
+                         "The data store at " + file.string() + " could not be opened: " + reason, code);
     }
 }
 
@@ -182,10 +189,11 @@ SQLiteDatabase::~SQLiteDatabase() {
 void SQLiteDatabase::exec(std::string_view sql) {
     char* message = nullptr;
     const std::string statement(sql);
-    if (sqlite3_exec(db_, statement.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+    if (const int code = sqlite3_exec(db_, statement.c_str(), nullptr, nullptr, &message);
+        code != SQLITE_OK) {
         std::string text = message ? message : sqlite3_errmsg(db_);
         sqlite3_free(message);
-        throw StoreError(StoreError::Kind::saveFailed, "The data store could not save: " + text);
+        throw StoreError(StoreError::Kind::saveFailed, "The data store could not save: " + text, code);
     }
 }
 

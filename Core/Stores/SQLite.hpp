@@ -29,9 +29,13 @@ namespace vantrel {
 class StoreError : public std::exception {
 public:
     enum class Kind { openFailed, saveFailed, fetchFailed, invalidValue };
-    StoreError(Kind kind, std::string message);
+    // `resultCode`: SQLite's primary result code, 0 when the error is not SQLite's.
+    StoreError(Kind kind, std::string message, int resultCode = 0);
 
     Kind kind() const noexcept { return kind_; }
+    int resultCode() const noexcept { return resultCode_; }
+    // SQLite found the file is no database or a damaged one (not busy, locked, full or unreadable).
+    bool meansDamagedFile() const noexcept;
     const std::string& message() const noexcept { return message_; }
     std::string description() const { return message_; }
     const char* what() const noexcept override { return message_.c_str(); }
@@ -39,6 +43,7 @@ public:
 private:
     Kind kind_;
     std::string message_;
+    int resultCode_ = 0;
 };
 
 class SQLiteStatement {

@@ -140,7 +140,10 @@ void AppDetailViewModel::notified(const QString& name, const QVariantMap& userIn
         if (pulled.count(app_.id) || !controller_->canPull())
             return;
         pulled.insert(app_.id);
-        controller_->pull();
+        // Like the launch pull it never replaces unpushed edits: the folder may be one the app had
+        // before it was removed and added again.
+        if (!controller_->pullUnlessEdited())
+            pulled.erase(app_.id);
     }
 }
 
@@ -246,7 +249,8 @@ void AppDetailViewModel::refreshSnapshotAction() {
 // Primary group.
 
 void AppDetailViewModel::pullAfterAsking() {
-    const std::size_t edits = controller_->pending().size();
+    // The pull writes every context's folder, so the question counts the edits in all of them.
+    const std::size_t edits = controller_->pendingEditsInAllContexts();
     if (edits > 0) {
         if (!deps_.alerts ||
             !deps_.alerts->confirm(AppDetailRules::pullReplacesEditsQuestion(edits), QString(),

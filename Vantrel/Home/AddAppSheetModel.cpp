@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QStandardPaths>
 
+#include "Core/Client/ASCAuth.hpp"
 #include "Core/Client/ASCClient.hpp"
 #include "Core/Client/ASCCredentialsLoader.hpp"
 #include "Core/Foundation/Cancellation.hpp"
@@ -189,7 +190,8 @@ void AddAppSheetModel::lookUpAppStoreID() {
 void AddAppSheetModel::importPrivateKey(const fs::path& file) {
     std::optional<std::string> text;
     try {
-        text = files::readFileIfExists(file);
+        // Never blocks (a FIFO named like a key) and never reads more than a key can be.
+        text = files::readSmallFileIfExists(file, ASCAuth::keyFileLimit);
     } catch (const std::exception&) {
         text.reset();
     }

@@ -1,5 +1,8 @@
 #include "Vantrel/Metadata/FieldEditorModel.hpp"
 
+#include <filesystem>
+#include <system_error>
+
 #include "Core/Foundation/ErrorText.hpp"
 #include "Core/Foundation/Text.hpp"
 
@@ -15,7 +18,8 @@ FieldEditorModel::FieldEditorModel(TranslationPipeline::Item item, MetadataContr
 }
 
 void FieldEditorModel::load() {
-    const auto folder = controller_ ? controller_->metadataFolder() : std::nullopt;
+    folder_ = controller_ ? controller_->metadataFolder() : std::nullopt;
+    const auto& folder = folder_;
     if (!folder)
         return;
     const auto source = folder->inspect(item_.sourceLocale, item_.field);
@@ -53,6 +57,11 @@ std::size_t FieldEditorModel::limit() const {
     return maxLength(item_.field);
 }
 
+bool FieldEditorModel::folderIsThere() const {
+    std::error_code error;
+    return folder_ && std::filesystem::is_directory(folder_->rootURL(), error);
+}
+
 bool FieldEditorModel::controllerBusy() const {
     return !controller_ || controller_->isBusy();
 }
@@ -79,13 +88,12 @@ bool FieldEditorModel::save() {
     if (targetUnreadable_ || status_.kind == Status::Kind::translating || controllerBusy() ||
         hasRefusedLineBreak())
         return false;
-    const auto folder = controller_->metadataFolder();
-    if (!folder) {
+    if (!folderIsThere()) {
         setStatus(Status::error("Could not save: Metadata folder unavailable."));
         return false;
     }
     try {
-        folder->write(targetText_, item_.targetLocale, item_.field);
+        folder_->write(targetText_, item_.targetLocale, item_.field);
     } catch (const std::exception& error) {
         setStatus(Status::error(std::string("Could not save: ") + error.what()));
         return false;
@@ -101,10 +109,15 @@ bool FieldEditorModel::save() {
 void FieldEditorModel::retranslate() {
     if (!controller_)
         return;
+    if (!folderIsThere()) {
+        setStatus(Status::error("Metadata folder unavailable."));
+        return;
+    }
     setStatus(Status::translating());
     const QPointer<FieldEditorModel> self(this);
     const bool started = controller_->translateItem(
-        item_, [self](std::optional<TranslationPipeline::Outcome> outcome, std::exception_ptr error) {
+        item_, *folder_,
+        [self](std::optional<TranslationPipeline::Outcome> outcome, std::exception_ptr error) {
             if (!self)
                 return;
             if (outcome) {

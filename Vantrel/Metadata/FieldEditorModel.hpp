@@ -2,8 +2,9 @@
 //
 // The state of one open field editor: one field of one target locale, beside the same field of the
 // source locale and the value last pulled from App Store Connect (the shadow copy). Loads the three
-// texts from the controller's metadata folder (the selected context's) when made, saves the edited
-// text back, and re-translates the field through the controller.
+// texts from the controller's metadata folder (the selected context's) when made, and keeps that
+// folder: Save and Re-translate write there even when the selection has moved to another context
+// since, and Save fails with a message, keeping the text, once that folder is gone.
 //
 // A target file that exists but cannot be read is never overwritten: the model shows the read error
 // and Save stays off. Save without a folder fails with a message and keeps the text. Save and
@@ -80,9 +81,12 @@ private:
     void load();
     void setStatus(Status status);
     bool controllerBusy() const;
+    // The folder the texts came from still exists.
+    bool folderIsThere() const;
 
     TranslationPipeline::Item item_;
     QPointer<MetadataController> controller_;
+    std::optional<MetadataFolder> folder_;  // the one the texts came from
     std::string sourceText_;
     std::string targetText_;
     std::string initialTargetText_;

@@ -135,6 +135,7 @@ MetadataController::MetadataController(ManagedApp app, Services services, QObjec
 
 MetadataController::~MetadataController() {
     stopped_ = true;
+    autoPullSlot_.release();
     for (auto* runner : runners())
         (*runner)->requestStop();
     // Destroying each runner waits for its work.
@@ -144,6 +145,7 @@ MetadataController::~MetadataController() {
 
 void MetadataController::stop(std::function<void()> ended) {
     stopped_ = true;
+    autoPullSlot_.release();
     for (auto* runner : runners())
         (*runner)->requestStop();
     if (ended)
@@ -720,6 +722,11 @@ std::string MetadataController::pushResultMessage(const std::vector<PushOutcome>
 
 std::string MetadataController::automaticPullSkippedMessage(std::size_t pendingEdits) {
     return "Automatic pull skipped: " + std::to_string(pendingEdits) +
+           " unpushed local edit(s). Push them, or Pull to replace them.";
+}
+
+std::string MetadataController::textsNotRefreshedMessage(std::size_t pendingEdits) {
+    return "The texts were not pulled: " + std::to_string(pendingEdits) +
            " unpushed local edit(s). Push them, or Pull to replace them.";
 }
 

@@ -134,6 +134,7 @@ public:
     const ManagedApp& app() const { return app_; }
     const MetadataSnapshot& snapshot() const override { return snapshot_; }
     const std::vector<PendingChange>& pending() const override { return pending_; }
+    std::size_t pendingEditsInAllContexts() const override;
     const OperationStatus& status() const override { return status_; }
     const OperationStatus& screenshotsStatus() const { return screenshotsStatus_; }
     const std::optional<PullSummary>& lastSummary() const override { return lastSummary_; }
@@ -210,13 +211,18 @@ public:
               std::function<void(std::vector<PushOutcome>)> done = {});
     void translate(bool retranslateAll) override { translate(retranslateAll, std::function<void()>{}); }
     bool translate(bool retranslateAll, std::function<void()> done);
-    // One field of one locale; `done` gets the outcome or the error. Does not change `status`.
+    // One field of one locale, in the selected context's folder or the given one; `done` gets the outcome
+    // or the error. `status` shows it as translating while it runs and returns to what it was.
     bool translateItem(
         const TranslationPipeline::Item& item,
+        std::function<void(std::optional<TranslationPipeline::Outcome>, std::exception_ptr)> done);
+    bool translateItem(
+        const TranslationPipeline::Item& item, const MetadataFolder& folder,
         std::function<void(std::optional<TranslationPipeline::Outcome>, std::exception_ptr)> done);
     void refreshEditableBuildStatus(QObject* context, std::function<void()> done) override;
     void ensureIconIfMissing(QObject* context, std::function<void()> done) override;
     void autoPullOncePerLaunch() override;
+    bool pullUnlessEdited() override;
     bool bumpVersion(const std::string& requested, std::function<void(BumpVersionOutcome)> done);
     bool submitForReview(std::function<void(SubmitForReviewOutcome)> done);
 
@@ -260,6 +266,8 @@ public:
     static std::string pushResultMessage(const std::vector<PushOutcome>& outcomes);
     static std::string pushProgressMessage(const PushOutcome& outcome);
     static std::string automaticPullSkippedMessage(std::size_t pendingEdits);
+    // The bump's note when its refresh left the texts alone.
+    static std::string textsNotRefreshedMessage(std::size_t pendingEdits);
 
 signals:
     void appChanged();
@@ -306,8 +314,6 @@ private:
                                         const PlatformContext& context, std::stop_token stop);
     void adoptAppStoreId(const std::optional<std::string>& id);
     void adoptIconURL(const std::optional<std::string>& url);
-    // Pending edits over every context's folder (the root's when there are no contexts).
-    std::size_t pendingEditsInAllContexts() const;
     void startInitialLoad();
     void checkStopped();
     std::array<std::unique_ptr<BackgroundOperation>*, 6> runners();
@@ -321,7 +327,7 @@ private:
     void adoptScreenshotContexts(std::vector<PlatformContext> contexts);
     void applyPullResult(PullResult result);
     enum class PullKind { manual, automatic, afterBump };
-    // afterBump continues the bump's busy run.
+    // afterBump continues the bump's busy run; with unpushed edits it only refreshes the contexts.
     bool startPull(PullKind kind, std::function<void()> done);
     void runAutomaticPull();
 
@@ -334,7 +340,8 @@ private:
     std::unique_ptr<BackgroundOperation> buildStatusRunner_;
     std::unique_ptr<BackgroundOperation> iconRunner_;
     std::unique_ptr<BackgroundOperation> screenshotRunner_;
-    std::unique_ptr<BackgroundOperation> itemRunner_;  // translateItem, which `status` does not show
+    std::unique_ptr<BackgroundOperation> itemRunner_;  // translateItem
+    AutoPullLimiter::Slot autoPullSlot_;               // while this app's automatic pull runs
     std::vector<std::function<void()>> iconWaiters_;
     bool stopped_ = false;
     std::vector<std::function<void()>> stopWaiters_;

@@ -15,6 +15,7 @@
 // Thread-safety: GUI thread only.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -51,6 +52,9 @@ public:
     virtual std::optional<bool> editableBuildIsReady() const = 0;
     // The app's source locale trimmed, or "en-US" when that is empty.
     virtual std::string sourceLocale() const = 0;
+    // Unpushed local edits in every folder a pull writes (each context's; the root's without contexts),
+    // the count a pull asks about before it replaces them.
+    virtual std::size_t pendingEditsInAllContexts() const = 0;
 
     // Guards; a reason is absent when there is none to show.
     virtual bool canPull() const = 0;
@@ -77,6 +81,9 @@ public:
     virtual void selectContext(const PlatformContext& context) = 0;
     virtual void ensureIconIfMissing(QObject* context, std::function<void()> done) = 0;
     virtual void autoPullOncePerLaunch() = 0;
+    // A pull under the automatic pull's rule: with unpushed local edits anywhere it replaces nothing and
+    // says so in `status`. False when refused (busy or stopped).
+    virtual bool pullUnlessEdited() = 0;
     virtual void refreshEditableBuildStatus(QObject* context, std::function<void()> done) = 0;
     virtual void pull() = 0;
     virtual void translate(bool retranslateAll) = 0;

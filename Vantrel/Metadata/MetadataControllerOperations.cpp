@@ -38,6 +38,7 @@ struct MetadataController::PullResult {
     std::optional<PlatformContext> statusContext;
     std::optional<BuildStatus> buildStatus;
     std::optional<std::string> error;
+    bool contextsOnly = false;  // the texts were left as they are
 };
 
 namespace {
@@ -264,6 +265,8 @@ bool MetadataController::startPull(PullKind kind, std::function<void()> done) {
             return true;
         }
     }
+    // After a bump the contexts must be fresh, but unpushed edits are not replaced without a question.
+    const bool contextsOnly = kind == PullKind::afterBump && pendingEditsInAllContexts() > 0;
     // Busy before the App Store ID lookup, so no second pull can start meanwhile.
     setStatus(OperationStatus::pulling("Discovering versions on App Store Connect…"));
 
@@ -299,6 +302,10 @@ bool MetadataController::startPull(PullKind kind, std::function<void()> done) {
                         self->adoptContexts(contexts);
                 });
                 result.contexts = static_cast<int>(contexts.size());
+                if (contextsOnly) {
+                    result.contextsOnly = true;
+                    return result;
+                }
                 for (std::size_t index = 0; index < contexts.size(); ++index) {
                     const auto& context = contexts[index];
                     progress(static_cast<int>(index), static_cast<int>(contexts.size()),
@@ -362,6 +369,13 @@ void MetadataController::applyPullResult(PullResult result) {
         setStatus(OperationStatus::completedWith("No versions found on App Store Connect."));
         return;
     }
+    if (result.contextsOnly) {
+        reloadFromDisk();
+        refreshBuildStatus();
+        setStatus(OperationStatus::completedWith("Refreshed " + std::to_string(result.contexts) +
+                                                 " contexts; the texts were not pulled."));
+        return;
+    }
     if (selectedContext_) {
         if (const auto found = result.summaries.find(selectedContext_->id()); found != result.summaries.end())
             assign(lastSummary_, std::optional(found->second), &MetadataController::lastSummaryChanged);
@@ -392,21 +406,29 @@ void MetadataController::autoPullOncePerLaunch() {
 
 void MetadataController::runAutomaticPull() {
     services_.limiter->acquire(this, [this](AutoPullLimiter::Slot granted) {
-        auto slot = std::make_shared<AutoPullLimiter::Slot>(std::move(granted));
+        // Held by the controller, so the slot goes back on this thread (here, in stop or on destruction)
+        // and the next app's pull starts there, never on a worker.
+        autoPullSlot_ = std::move(granted);
         const QPointer<MetadataController> self(this);
-        const auto afterPull = [self, slot] {
-            slot->release();
+        const auto afterPull = [self] {
             if (!self)
                 return;
+            self->autoPullSlot_.release();
             if (self->status_.kind == OperationStatus::Kind::failed)
                 self->services_.autoPulledAppIDs->erase(self->app_.id);
             self->refreshBuildStatus();
         };
-        if (canPull())
-            startPull(PullKind::automatic, afterPull);
-        else
+        if (canPull() && startPull(PullKind::automatic, afterPull))
+            return;
+        // Refused: nothing was pulled, so the app stays unmarked and a later visit pulls it.
+        services_.autoPulledAppIDs->erase(app_.id);
+        if (autoPullSlot_.held())
             afterPull();
     });
+}
+
+bool MetadataController::pullUnlessEdited() {
+    return startPull(PullKind::automatic, {});
 }
 
 // MARK: - Push
@@ -643,29 +665,40 @@ bool MetadataController::translateItem(
             done(std::nullopt, std::make_exception_ptr(ClaudeError::network("Metadata folder unavailable.")));
         return true;
     }
-    // One field's translation does not show in `status`, so it runs beside the operations, one at a time.
+    return translateItem(item, *folder, std::move(done));
+}
+
+bool MetadataController::translateItem(
+    const TranslationPipeline::Item& item, const MetadataFolder& folder,
+    std::function<void(std::optional<TranslationPipeline::Outcome>, std::exception_ptr)> done) {
     if (stopped_ || isBusy() || itemRunner_->isRunning()) {
         if (done)
             done(std::nullopt, std::make_exception_ptr(std::runtime_error(anotherOperationIsRunning)));
         return false;
     }
+    // Busy like any operation while it runs, so nothing else writes the folder meanwhile; the status
+    // shown before comes back once it ends.
+    const OperationStatus before = status_;
+    setStatus(OperationStatus::translating(0, 1, item.targetLocale + " · " + shortLabel(item.field)));
     const auto aiClients = services_.aiClients;
     const auto store = services_.store;
     const std::string ns = nameSpace();
     const auto brand = brandOf(app_);
     itemRunner_->start<TranslationPipeline::Outcome>(
         [=](std::stop_token stop, const ProgressFunction&) {
-            const auto entry = folder->inspect(item.targetLocale, item.field);
+            const auto entry = folder.inspect(item.targetLocale, item.field);
             if (entry.kind == MetadataFolder::Entry::unreadable)
                 throw std::runtime_error(entry.problem);
-            return makePipeline(aiClients(ns), store, *folder).translate(item, brand, stop);
+            return makePipeline(aiClients(ns), store, folder).translate(item, brand, stop);
         },
-        [this, done](TranslationPipeline::Outcome outcome) {
+        [this, before, done](TranslationPipeline::Outcome outcome) {
+            setStatus(before);
             reloadFromDisk();
             if (done)
                 done(std::move(outcome), nullptr);
         },
-        [done](std::exception_ptr error) {
+        [this, before, done](std::exception_ptr error) {
+            setStatus(before);
             if (done)
                 done(std::nullopt, error);
         });

@@ -92,7 +92,9 @@ bool MetadataController::bumpVersion(const std::string& requested,
         },
         [this, platform, label, version, done](Created created) {
             setStatus(OperationStatus::pushing(1, 2, "Refreshing contexts…"));
-            startPull(PullKind::afterBump, [this, platform, label, version, created, done] {
+            // The refresh pulls the texts only where that replaces no unpushed edit.
+            const std::size_t edits = pendingEditsInAllContexts();
+            startPull(PullKind::afterBump, [this, platform, label, version, created, edits, done] {
                 const std::optional<std::string> refreshFailure =
                     status_.kind == OperationStatus::Kind::failed ? std::optional(status_.message)
                                                                   : std::nullopt;
@@ -124,6 +126,8 @@ bool MetadataController::bumpVersion(const std::string& requested,
                     message += "\n" + created.note;
                 if (refreshFailure)
                     message += "\nRefreshing the contexts failed: " + *refreshFailure;
+                else if (edits > 0)
+                    message += "\n" + textsNotRefreshedMessage(edits);
                 setStatus(OperationStatus::completedWith(message));
                 if (done)
                     done({true, created.id, version, message});

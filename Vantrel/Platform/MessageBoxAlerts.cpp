@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextDocument>
 
 namespace vantrel::app {
 
@@ -11,7 +12,8 @@ void prepare(QMessageBox& box, const QString& title, const QString& message) {
     box.setWindowModality(Qt::WindowModal);
     box.setTextFormat(Qt::PlainText);
     box.setText(title);
-    box.setInformativeText(message);
+    // The box guesses the informative text's format; an error's text from outside is never markup.
+    box.setInformativeText(message.isEmpty() ? message : Qt::convertFromPlainText(message));
 }
 
 }  // namespace

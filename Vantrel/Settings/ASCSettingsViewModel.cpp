@@ -1,7 +1,6 @@
 #include "Vantrel/Settings/ASCSettingsViewModel.hpp"
 
-#include <fstream>
-#include <iterator>
+#include <mutex>
 #include <vector>
 
 #include <QFileInfo>
@@ -9,6 +8,7 @@
 
 #include "Core/Client/ASCAuth.hpp"
 #include "Core/Foundation/Cancellation.hpp"
+#include "Core/Foundation/Files.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Vantrel/Foundation/EventBus.hpp"
 #include "Vantrel/Foundation/NotificationNames.hpp"
@@ -121,6 +121,30 @@ struct CheckFailure : std::exception {
 
 struct ASCSettingsViewModel::Check {
     std::optional<std::string> sampleBundleId;
+};
+
+// Where a check stands between the GUI thread's Cancel and the worker's write: a Cancel before the
+// write stops it from starting; once the write began, Cancel no longer applies and its outcome is
+// reported.
+struct ASCSettingsViewModel::WriteGate {
+    std::mutex lock;
+    bool cancelled = false;
+    bool writing = false;
+
+    bool beginWrite() {
+        std::lock_guard guard(lock);
+        writing = !cancelled;
+        return writing;
+    }
+    bool cancel() {
+        std::lock_guard guard(lock);
+        cancelled = !writing;
+        return cancelled;
+    }
+    bool wasCancelled() {
+        std::lock_guard guard(lock);
+        return cancelled;
+    }
 };
 
 ASCSettingsViewModel::ASCSettingsViewModel(Dependencies dependencies, QObject* parent)
@@ -251,12 +275,14 @@ void ASCSettingsViewModel::load() {
 void ASCSettingsViewModel::importPrivateKey(const QString& path) {
     std::string text;
     QString failure;
-    {
-        std::ifstream file(path.toStdString(), std::ios::binary);
-        if (file)
-            text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        if (!file.is_open() || file.bad())
+    // Never blocks (a FIFO named like a key) and never reads more than a key can be.
+    try {
+        if (auto read = files::readSmallFileIfExists(path.toStdString(), ASCAuth::keyFileLimit))
+            text = std::move(*read);
+        else
             failure = QStringLiteral("the file could not be read");
+    } catch (const std::exception&) {
+        failure = QStringLiteral("the file could not be read");
     }
     if (failure.isEmpty() && !text::isValidUTF8(text))
         failure = QStringLiteral("the file is not UTF-8 text");
@@ -289,6 +315,9 @@ void ASCSettingsViewModel::validateAndSave() {
         setStatus(ValidationStatus::invalid(QString::fromLatin1(fillInMessage)));
         return;
     }
+    if (operation_->isRunning())
+        return;  // a write Cancel could not stop still runs; its outcome comes
+    pruneRetired();
     setStatus(ValidationStatus::validating());
     setKeyID(trimmed(keyID_));
     setIssuerID(trimmed(issuerID_));
@@ -307,9 +336,11 @@ void ASCSettingsViewModel::validateAndSave() {
     const QString verifiedIssuerID = issuerID_;
     const std::string verifiedPEM = privateKeyPEM_;
     const QString fileName = privateKeyFileName_;
+    const auto gate = std::make_shared<WriteGate>();
+    gate_ = gate;
 
-    auto work = [entries, clients = deps_.clients, store = deps_.keychain](std::stop_token stop,
-                                                                           const ProgressFunction&) -> Check {
+    auto work = [entries, clients = deps_.clients, store = deps_.keychain, gate](
+                    std::stop_token stop, const ProgressFunction&) -> Check {
         Check check;
         try {
             const auto client = clients(ASCAuth(entries.keyID, entries.issuerID, entries.privateKeyPEM));
@@ -321,8 +352,10 @@ void ASCSettingsViewModel::validateAndSave() {
             failure.error = std::current_exception();
             throw failure;
         }
-        // Closed while the request ran: nothing is stored.
+        // Closed or cancelled while the request ran: nothing is stored.
         throwIfCancelled(stop);
+        if (!gate->beginWrite())
+            throw OperationCancelled{};
         try {
             persistEntries(store, entries);
         } catch (...) {
@@ -352,7 +385,9 @@ void ASCSettingsViewModel::validateAndSave() {
                                  : std::nullopt));
         UsageSignals::ascConnected();
     };
-    auto onError = [this, teamChange](std::exception_ptr error) {
+    auto onError = [this, teamChange, gate](std::exception_ptr error) {
+        if (gate->wasCancelled())
+            return;  // the form went back to idle when Cancel was pressed
         try {
             std::rethrow_exception(error);
         } catch (const CheckFailure& failure) {
@@ -377,11 +412,21 @@ void ASCSettingsViewModel::checkFailed(const QString& description) {
 }
 
 void ASCSettingsViewModel::cancelValidation() {
-    if (!operation_->isRunning())
+    if (!operation_->isRunning() || !gate_)
         return;
-    // Destroying the runner stops the request and drops its result.
+    // App Store Connect accepted the key and the keyring write runs (maybe behind an unlock prompt):
+    // it finishes on its worker and reports valid, or puts the old entries back and reports why.
+    if (!gate_->cancel())
+        return;
+    // The request ends on its worker; its runner is kept until then, so Cancel never waits for it.
+    operation_->requestStop();
+    retired_.push_back(std::move(operation_));
     operation_ = std::make_unique<BackgroundOperation>(this, *deps_.pool);
     setStatus(ValidationStatus::idle());
+}
+
+void ASCSettingsViewModel::pruneRetired() {
+    std::erase_if(retired_, [](const auto& runner) { return !runner->isRunning(); });
 }
 
 void ASCSettingsViewModel::saveVendorNumber() {

@@ -10,7 +10,9 @@
 // on a worker; it then writes exactly those copies, private key first. When a later entry cannot be
 // written, the entries already written are put back, so the store never holds parts of two keys.
 // Editing the fields during the check changes nothing that is stored. Destroying the model or calling
-// cancelValidation() mid-check stops the request and stores nothing.
+// cancelValidation() during the request stops it and stores nothing. Once App Store Connect accepted
+// the key, the write is not stopped: Cancel returns at once and the write's outcome is reported as
+// ever (valid with the notification, or invalid with the old entries put back). Cancel never waits.
 //
 // Every outcome is reported through status; no operation throws. The private key is a secret: it is
 // never logged or put into a message.
@@ -22,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QObject>
 #include <QString>
@@ -99,7 +102,8 @@ public:
     void load();
     void importPrivateKey(const QString& path);
     void validateAndSave();
-    // Stops a running check; nothing is stored and the status goes back to idle.
+    // Stops a running check's request; nothing is stored and the status goes back to idle. A write
+    // already under way goes on and reports its outcome.
     void cancelValidation();
     void saveVendorNumber();
     void clearForNewKey();
@@ -120,7 +124,10 @@ signals:
 
 private:
     struct Check;
+    struct WriteGate;
     void setPrivateKey(std::string pem);
+    // Drops the runners of cancelled checks whose request has ended.
+    void pruneRetired();
     void setFileName(const QString& name);
     void setFlag(bool& field, bool value);
     void checkFailed(const QString& description);
@@ -140,6 +147,9 @@ private:
     std::string savedPrivateKeyPEM_;
     Logger logger_{std::string(kLogSubsystem), "ASCSettings"};
     std::unique_ptr<BackgroundOperation> operation_;
+    std::shared_ptr<WriteGate> gate_;  // the latest check's
+    // Cancelled checks still ending on their workers; their results are dropped.
+    std::vector<std::unique_ptr<BackgroundOperation>> retired_;
 };
 
 }  // namespace vantrel::app

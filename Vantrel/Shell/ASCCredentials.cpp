@@ -1,5 +1,8 @@
 #include "Vantrel/Shell/ASCCredentials.hpp"
 
+#include "Core/Client/ASCCredentialsLoader.hpp"
+#include "Core/Foundation/Log.hpp"
+
 namespace vantrel::app {
 
 namespace {
@@ -21,6 +24,15 @@ bool hasASCCredentials(const KeychainStore& store) {
     using Key = KeychainStore::AccountKey;
     return hasText(store, Key::ascKeyID) && hasText(store, Key::ascIssuerID) &&
            hasText(store, Key::ascPrivateKeyPEM);
+}
+
+void forgetAppKey(const KeychainStore& store, const std::string& appID) {
+    try {
+        ASCCredentialsLoader(store).clearOverride(ASCCredentialsLoader::appNameSpace(appID));
+    } catch (const std::exception& error) {
+        Logger(std::string(kLogSubsystem), "Credentials")
+            .error("Could not clear the removed app's own key: " + std::string(error.what()));
+    }
 }
 
 }  // namespace vantrel::app

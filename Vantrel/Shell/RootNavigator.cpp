@@ -127,6 +127,9 @@ void RootNavigator::removeApp(const ManagedApp& app) {
     const std::string id = app.id;
     try {
         deps_.apps->store().deleteApp(id);
+        // Only once the record is gone: nothing else would ever read or clear that key again.
+        if (deps_.forgetAppKey)
+            deps_.forgetAppKey(id);
     } catch (const std::exception&) {
         // Not reported; the selection is corrected all the same.
     }

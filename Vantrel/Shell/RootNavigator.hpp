@@ -58,6 +58,8 @@ public:
         std::function<void(const QString& source)> reviewCheck;
         // Makes an app's metadata controller for its session; none until the program has one.
         AppSessionStore::MetadataFactory makeMetadataController;
+        // Clears a removed app's own App Store Connect key; nothing when none.
+        std::function<void(const std::string& appID)> forgetAppKey;
     };
 
     explicit RootNavigator(Dependencies dependencies, QObject* parent = nullptr);

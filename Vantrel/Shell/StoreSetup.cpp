@@ -6,7 +6,6 @@
 
 #include "Core/Foundation/Files.hpp"
 #include "Core/Foundation/Paths.hpp"
-#include "Core/Stores/CoreSchema.hpp"
 #include "Core/Stores/SQLite.hpp"
 
 namespace vantrel::app {
@@ -25,18 +24,31 @@ bool isPresent(const fs::path& path) {
     return !error && type != fs::file_type::not_found;
 }
 
-// A store that opens but says it was written by a newer version than this program.
-bool isNewerSchema(const fs::path& url) {
-    if (!fs::is_regular_file(url))
-        return false;
-    try {
-        SQLiteDatabase db(url);
-        auto version = db.prepare("PRAGMA user_version");
-        version.step();
-        return version.integer(0) > CoreSchema::userVersion;
-    } catch (const StoreError&) {
-        return false;
+struct Renamed {
+    bool storeFile = false;  // the store file itself was there and moved
+    bool all = true;         // no file that was there stayed
+};
+
+// Renames each present file of the store at `from` to the same suffix of `to`; a failure is logged
+// ("Could not move <file> <where>: …") and the rest are still moved.
+Renamed renameStoreFiles(const fs::path& from, const fs::path& to, const std::string& where,
+                         const Logger& logger) {
+    Renamed renamed;
+    for (const auto& suffix : StoreSetup::suffixes()) {
+        const fs::path source = withSuffix(from, suffix);
+        if (!isPresent(source))
+            continue;
+        std::error_code error;
+        fs::rename(source, withSuffix(to, suffix), error);
+        if (error) {
+            logger.error("Could not move " + source.string() + " " + where + ": " + error.message());
+            renamed.all = false;
+            continue;
+        }
+        if (suffix.empty())
+            renamed.storeFile = true;
     }
+    return renamed;
 }
 
 }  // namespace
@@ -105,21 +117,9 @@ std::optional<fs::path> StoreSetup::moveStoreAside(const fs::path& url, const Lo
     fs::path aside = withSuffix(url, ".unreadable-" + stamp);
     for (int attempt = 2; isPresent(aside); ++attempt)
         aside = withSuffix(url, ".unreadable-" + stamp + "-" + std::to_string(attempt));
-    std::optional<fs::path> moved;
-    for (const auto& suffix : suffixes()) {
-        const fs::path source = withSuffix(url, suffix);
-        if (!isPresent(source))
-            continue;
-        std::error_code error;
-        fs::rename(source, withSuffix(aside, suffix), error);
-        if (error) {
-            logger.error("Could not move " + source.string() + " aside: " + error.message());
-            continue;
-        }
-        if (suffix.empty())
-            moved = aside;
-    }
-    return moved;
+    if (!renameStoreFiles(url, aside, "aside", logger).storeFile)
+        return std::nullopt;
+    return aside;
 }
 
 std::string StoreSetup::keptAsideMessage(const fs::path& keptAside) {
@@ -127,15 +127,36 @@ std::string StoreSetup::keptAsideMessage(const fs::path& keptAside) {
            keptAside.string() + ".";
 }
 
+bool StoreSetup::putStoreBack(const fs::path& aside, const fs::path& url, const Logger& logger) {
+    // The fresh store's files go first, so no companion of it pairs with the old store.
+    for (const auto& suffix : suffixes()) {
+        std::error_code error;
+        fs::remove(withSuffix(url, suffix), error);
+        if (error) {
+            logger.error("Could not remove " + withSuffix(url, suffix).string() + ": " + error.message());
+            return false;
+        }
+    }
+    return renameStoreFiles(aside, url, "back", logger).all;
+}
+
+std::string StoreSetup::leftAloneMessage(const fs::path& url, const std::string& reason) {
+    return "Vantrel couldn't open its data store at " + url.string() + " and left it as it is: " + reason;
+}
+
 StoreSetup::Result StoreSetup::makeCoreStore(const Opener& open) {
     const Logger logger = bootstrapLogger();
     fs::path url = resolveStoreURL(logger);
     try {
         return {open(url), std::nullopt};
-    } catch (const std::exception& error) {
-        if (isNewerSchema(url))
-            throw StoreSetupError(error.what());
+    } catch (const StoreError& error) {
+        // Busy, locked, unreadable, full or newer: another process or the disk is in the way, and the
+        // files must stay where they are.
+        if (!error.meansDamagedFile())
+            throw StoreSetupError(leftAloneMessage(url, error.what()));
         logger.error("CoreStore init failed: " + std::string(error.what()) + " — attempting fresh store.");
+    } catch (const std::exception& error) {
+        throw StoreSetupError(leftAloneMessage(url, error.what()));
     }
     std::optional<fs::path> keptAside;
     if (url == legacyStoreURL())
@@ -145,8 +166,12 @@ StoreSetup::Result StoreSetup::makeCoreStore(const Opener& open) {
     try {
         return {open(url), keptAside};
     } catch (const std::exception& error) {
-        throw StoreSetupError("Failed to initialize CoreStore even after fresh store: " +
-                              std::string(error.what()));
+        std::string message =
+            "Failed to initialize CoreStore even after fresh store: " + std::string(error.what());
+        // The old store goes back, so the next launch meets it again rather than an empty one.
+        if (keptAside && !putStoreBack(*keptAside, url, logger))
+            message += " The old store was kept as " + keptAside->string() + ".";
+        throw StoreSetupError(message);
     }
 }
 

@@ -5,11 +5,14 @@
 // applicationSupportFolder()/"default.store" with its "-wal" and "-shm" companions (copied, never
 // changed; a failed copy is rolled back and the old store used for this run).
 //
-// A store that cannot be opened is never deleted: it is renamed aside with its companions
-// ("vantrel.store.unreadable-<yyyyMMdd-HHmmss>", "-wal", "-shm" after that, so they still pair), an
-// empty one is opened in its place and the result names the kept file for the user. The earlier
-// release's files are never touched: when they fail to open, an empty store is made at the new place.
-// A store written by a newer version is left alone and start-up ends with its error.
+// Only a file SQLite finds to be no database or a damaged one is moved aside, never deleted: it is
+// renamed with its companions ("vantrel.store.unreadable-<yyyyMMdd-HHmmss>", "-wal", "-shm" after
+// that, so they still pair), an empty one is opened in its place and the result names the kept file
+// for the user. When the empty one cannot be opened either, the old files are put back before
+// start-up ends (the error names where they are when that fails). The earlier release's files are
+// never touched: when they fail to open, an empty store is made at the new place. Any other failure
+// (busy or locked by another process, unreadable, disk full, written by a newer version) leaves the
+// files alone and ends start-up with a message naming the store.
 //
 // Errors: makeCoreStore throws StoreSetupError with the text the user sees when no store can be
 // opened. Everything else is logged under "Bootstrap" and does not fail.
@@ -54,6 +57,12 @@ struct StoreSetup {
     // when there was nothing to move or the move failed (logged).
     static std::optional<std::filesystem::path> moveStoreAside(const std::filesystem::path& url,
                                                                const Logger& logger);
+    // Removes the fresh store at `url` and renames the files kept at `aside` back; false when some
+    // stayed aside (logged).
+    static bool putStoreBack(const std::filesystem::path& aside, const std::filesystem::path& url,
+                             const Logger& logger);
+    // Start-up's end when the store was left as it is.
+    static std::string leftAloneMessage(const std::filesystem::path& url, const std::string& reason);
     // The alert shown once the window is up after a store was moved aside.
     static std::string keptAsideMessage(const std::filesystem::path& keptAside);
     static Opener defaultOpener();

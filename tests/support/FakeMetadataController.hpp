@@ -27,6 +27,7 @@ public:
     app::OperationStatus statusValue;
     MetadataSnapshot snapshotValue{{}, {}};
     std::vector<PendingChange> pendingValue;
+    std::size_t editsInAllContexts = 0;
     std::optional<PullSummary> lastSummaryValue;
     std::optional<std::filesystem::path> folder;
     std::optional<PlatformContext> selected;
@@ -72,6 +73,7 @@ public:
     const app::OperationStatus& status() const override { return statusValue; }
     const MetadataSnapshot& snapshot() const override { return snapshotValue; }
     const std::vector<PendingChange>& pending() const override { return pendingValue; }
+    std::size_t pendingEditsInAllContexts() const override { return editsInAllContexts; }
     const std::optional<PullSummary>& lastSummary() const override { return lastSummaryValue; }
     const std::optional<std::filesystem::path>& resolvedFolderURL() const override { return folder; }
     const std::optional<PlatformContext>& selectedContext() const override { return selected; }
@@ -116,6 +118,11 @@ public:
         waiting_["ensureIconIfMissing"] = {QPointer<QObject>(context), std::move(done)};
     }
     void autoPullOncePerLaunch() override { calls.push_back("autoPullOncePerLaunch"); }
+    bool pullUnlessEditedStarts = true;
+    bool pullUnlessEdited() override {
+        calls.push_back("pullUnlessEdited");
+        return pullUnlessEditedStarts;
+    }
     void refreshEditableBuildStatus(QObject* context, std::function<void()> done) override {
         calls.push_back("refreshEditableBuildStatus");
         waiting_["refreshEditableBuildStatus"] = {QPointer<QObject>(context), std::move(done)};

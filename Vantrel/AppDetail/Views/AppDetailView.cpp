@@ -152,6 +152,7 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
                 &MetadataTab::requestExpandEnglish);
         connect(metadataTab_, &MetadataTab::buildSheetRequested, model_,
                 &AppDetailViewModel::metadataTabRequestedBuildSheet);
+        connect(metadataTab_, &MetadataTab::pullRequested, model_, &AppDetailViewModel::pressPull);
     }
     connect(model_, &AppDetailViewModel::changed, this, &AppDetailView::refresh);
     connect(model_, &AppDetailViewModel::selectedTabChanged, this, &AppDetailView::showTab);

@@ -36,7 +36,7 @@ MetadataTab::MetadataTab(MetadataController& controller, MetadataSheetFactory& s
     // the empty state's reason follows the folder too
     connect(&controller_, &MetadataController::resolvedFolderURLChanged, this, &MetadataTab::followStatus);
     connect(matrix_, &MetadataMatrix::cellActivated, this, &MetadataTab::openEditor);
-    connect(matrix_, &MetadataMatrix::pullRequested, this, &MetadataTab::pull);
+    connect(matrix_, &MetadataMatrix::pullRequested, this, &MetadataTab::pullRequested);
     followState();
 }
 
@@ -94,10 +94,6 @@ void MetadataTab::requestAddLocale() {
 
 void MetadataTab::requestExpandEnglish() {
     present("englishExpansion", [this] { return sheets_.englishExpansion(controller_, window()); });
-}
-
-void MetadataTab::pull() {
-    controller_.pull(std::function<void()>{});
 }
 
 void MetadataTab::present(const std::string& kind, std::function<QDialog*()> make) {

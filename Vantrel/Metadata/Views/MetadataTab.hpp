@@ -2,9 +2,9 @@
 //
 // The Metadata page of an app's screen: the status banner over the locale-by-field matrix, both following the
 // app's metadata controller through its signals (nothing polls). A click on a cell opens the field editor for
-// that locale and field, translated from the app's source locale; the matrix's Pull goes to the controller,
-// which refuses it while busy. The host's requests (review the pending changes, submit, add a locale, expand
-// English) are slots that open their sheets.
+// that locale and field, translated from the app's source locale; the matrix's Pull goes to the host as
+// pullRequested, so that it asks, like every other Pull, before replacing unpushed edits. The host's requests
+// (review the pending changes, submit, add a locale, expand English) are slots that open their sheets.
 //
 // Sheets are window-modal dialogs on the tab's window, one at a time: a request made while one is open waits
 // and opens when it closes; a request for a sheet already open or waiting changes nothing. Closing a sheet
@@ -57,9 +57,10 @@ public slots:
     void requestSubmit();
     void requestAddLocale();
     void requestExpandEnglish();
-    void pull();
 
 signals:
+    // The empty matrix's "Pull metadata" was pressed.
+    void pullRequested();
     // The submission sheet asks for the build sheet.
     void buildSheetRequested();
 

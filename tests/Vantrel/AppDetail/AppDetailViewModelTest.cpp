@@ -166,7 +166,7 @@ TEST_F(AppDetailViewModelTest, APullRequestForThisAppPullsOnceAndARefusedOneIsNo
     const QVariantMap mine{{"appID", QVariant::fromValue(QUuid::fromString(QString::fromStdString(app.id)))}};
     controller->pullAllowed = false;
     post(NotificationNames::metadataAutoPullRequested, mine);
-    EXPECT_FALSE(controller->called("pull"));
+    EXPECT_FALSE(controller->called("pullUnlessEdited"));
     EXPECT_TRUE(controller->autoPulled.empty());
 
     controller->pullAllowed = true;
@@ -174,10 +174,19 @@ TEST_F(AppDetailViewModelTest, APullRequestForThisAppPullsOnceAndARefusedOneIsNo
          {{"appID", QString::fromStdString(app.id)}});  // not a UUID
     post(NotificationNames::metadataAutoPullRequested,
          {{"appID", QVariant::fromValue(QUuid::fromString(QString::fromStdString(testUUID(9))))}});
-    EXPECT_FALSE(controller->called("pull"));
+    EXPECT_FALSE(controller->called("pullUnlessEdited"));
+
+    // Refused by the controller (it became busy): not recorded either.
+    controller->pullUnlessEditedStarts = false;
+    post(NotificationNames::metadataAutoPullRequested, mine);
+    EXPECT_TRUE(controller->autoPulled.empty());
+
+    controller->pullUnlessEditedStarts = true;
+    controller->calls.clear();
     post(NotificationNames::metadataAutoPullRequested, mine);
     post(NotificationNames::metadataAutoPullRequested, mine);
-    EXPECT_EQ(std::count(controller->calls.begin(), controller->calls.end(), "pull"), 1);
+    // The pull of a re-added app's folder keeps its unpushed edits, like the launch pull.
+    EXPECT_EQ(controller->calls, std::vector<std::string>{"pullUnlessEdited"});
     EXPECT_EQ(controller->autoPulled, (std::set<std::string>{app.id}));
 }
 
@@ -229,7 +238,10 @@ TEST_F(AppDetailViewModelTest, PullAsksBeforeReplacingUnpushedEditsAndWaitsWhile
     controller->statusValue = OperationStatus::completedWith("Pushed");
     EXPECT_TRUE(model->pullEnabled());
     EXPECT_EQ(model->pullToolTip(), "Pull metadata from App Store Connect (Ctrl+R)");
-    controller->pendingValue = {change("en-US"), change("de-DE")};
+    // The pull writes every context's folder: the question counts the edits of all of them, not only
+    // the selected context's.
+    controller->pendingValue = {change("en-US")};
+    controller->editsInAllContexts = 2;
     model->pressPull();
     ASSERT_EQ(alerts.questions.size(), 1u);
     EXPECT_EQ(alerts.questions[0].title, "Replace 2 unpushed local edits with what App Store Connect has?");
@@ -237,14 +249,15 @@ TEST_F(AppDetailViewModelTest, PullAsksBeforeReplacingUnpushedEditsAndWaitsWhile
     EXPECT_FALSE(controller->called("pull")) << "pulled although the user cancelled";
 
     alerts.answer = true;
-    controller->pendingValue = {change("en-US")};
+    controller->pendingValue.clear();  // the one edit is in a context not selected
+    controller->editsInAllContexts = 1;
     model->pullAction();
     EXPECT_EQ(alerts.questions.back().title,
               "Replace 1 unpushed local edit with what App Store Connect has?");
     EXPECT_TRUE(controller->called("pull"));
 
     controller->calls.clear();
-    controller->pendingValue.clear();
+    controller->editsInAllContexts = 0;
     model->pressPull();
     EXPECT_EQ(alerts.questions.size(), 2u) << "asked without local edits";
     EXPECT_TRUE(controller->called("pull"));

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <fstream>
 #include <functional>
 
@@ -5,6 +7,7 @@
 
 #include <QStandardPaths>
 
+#include "Core/Client/ASCAuth.hpp"
 #include "Core/Client/ASCError.hpp"
 #include "Vantrel/Home/AddAppSheetModel.hpp"
 #include "tests/Vantrel/LogicSupport.hpp"
@@ -230,6 +233,18 @@ TEST_F(AddAppSheetModelTest, ImportsAKeyFileAndIgnoresUnreadableOnes) {
     model->importPrivateKey(home_.home() / "missing.p8");
     EXPECT_EQ(model->fields().customPrivateKeyFileName, "AuthKey_ABC.p8");
     EXPECT_EQ(log.lines().size(), 2u);
+
+    // Neither a FIFO named like a key (opening it would wait for a writer) nor a file larger than any
+    // key is read.
+    const fs::path fifo = home_.home() / "AuthKey_FIFO.p8";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    model->importPrivateKey(fifo);
+    const fs::path large = home_.home() / "AuthKey_LARGE.p8";
+    std::ofstream(large) << std::string(ASCAuth::keyFileLimit + 1, 'k');
+    model->importPrivateKey(large);
+    EXPECT_EQ(model->fields().customPrivateKeyPEM, "PEM TEXT");
+    EXPECT_EQ(model->fields().customPrivateKeyFileName, "AuthKey_ABC.p8");
+    EXPECT_EQ(log.lines().size(), 4u);
 }
 
 struct DuplicateCase {

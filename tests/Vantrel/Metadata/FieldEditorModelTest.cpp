@@ -121,6 +121,33 @@ TEST_F(FieldEditorModelTest, WithoutAFolderTheEditorIsEmptyAndSaveFailsKeepingTh
     EXPECT_EQ(model.targetText(), "typed");
 }
 
+TEST_F(FieldEditorModelTest, SaveWritesTheFolderTheTextCameFromAfterTheSelectionMoved) {
+    const PlatformContext live{ASCPlatform::iOS, AppStoreVersionStateClass::live, "2.0", "READY_FOR_SALE",
+                               "v0"};
+    auto metadata = controller();
+    const MetadataFolder liveFolder = MetadataFolder(root).scoped(live);
+    liveFolder.write("Live-Text.", "de-DE", FieldType::promotionalText);
+    ContextsStore(root).save({next, live}, "IOS-editable");
+    metadata->loadPersistedContexts();
+    ASSERT_EQ(metadata->selectedContext()->id(), "IOS-editable");
+    FieldEditorModel model(item(), metadata.get());
+
+    metadata->selectContext(live);  // a review check moved the selection meanwhile
+    model.setTargetText("Für 2.1.");
+    EXPECT_TRUE(model.save());
+    EXPECT_EQ(folder().read("de-DE", FieldType::promotionalText), "Für 2.1.");
+    EXPECT_EQ(liveFolder.read("de-DE", FieldType::promotionalText), "Live-Text.");
+
+    // Its folder gone, Save fails and keeps the text rather than writing elsewhere.
+    fs::remove_all(folder().rootURL());
+    model.setTargetText("Noch einmal.");
+    EXPECT_FALSE(model.save());
+    EXPECT_EQ(model.status(), EditorStatus::error("Could not save: Metadata folder unavailable."));
+    EXPECT_EQ(model.targetText(), "Noch einmal.");
+    EXPECT_FALSE(fs::exists(folder().rootURL()));
+    EXPECT_EQ(liveFolder.read("de-DE", FieldType::promotionalText), "Live-Text.");
+}
+
 TEST_F(FieldEditorModelTest, ARetranslationReplacesTheTextAndLeavesItClean) {
     auto metadata = controller();
     FieldEditorModel model(item(), metadata.get());

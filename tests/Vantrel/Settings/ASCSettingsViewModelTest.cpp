@@ -1,11 +1,18 @@
 // The App Store Connect key form against the loopback App Store Connect, which checks every token.
+#include <sys/stat.h>
+
+#include <atomic>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "Core/Client/ASCAuth.hpp"
 #include "Core/Client/CurlHTTPClient.hpp"
 #include "Vantrel/Foundation/EventBus.hpp"
 #include "Vantrel/Foundation/NotificationNames.hpp"
@@ -123,6 +130,18 @@ protected:
         model.validateAndSave();
         pool_.runAll();
         QCoreApplication::processEvents();
+    }
+    // A check of the stand-in's key whose answer comes `delay` later, cancelled at once.
+    std::unique_ptr<ASCSettingsViewModel> cancelledDuringTheRequest(std::chrono::milliseconds delay) {
+        vantrel::testing::ScriptedAnswer slow;
+        slow.body = server_.fixture("apps.json");
+        slow.delay = delay;
+        server_.serve("GET", "/v1/apps", slow);
+        auto model = std::make_unique<ASCSettingsViewModel>(dependencies(WorkerPool::shared()));
+        enterStandInKey(*model);
+        model->validateAndSave();
+        model->cancelValidation();
+        return model;
     }
     void TearDown() override { EXPECT_EQ(server_.tokenFaults(), std::vector<std::string>{}); }
 
@@ -286,19 +305,93 @@ TEST_F(ASCSettingsViewModelTest, AnIncompleteFormSendsNothing) {
 }
 
 TEST_F(ASCSettingsViewModelTest, ClosingMidCheckStoresNothing) {
-    vantrel::testing::ScriptedAnswer slow;
-    slow.body = server_.fixture("apps.json");
-    slow.delay = std::chrono::milliseconds(1500);
-    server_.serve("GET", "/v1/apps", slow);
-    auto model = std::make_unique<ASCSettingsViewModel>(dependencies(WorkerPool::shared()));
-    enterStandInKey(*model);
-    model->validateAndSave();
-    model->cancelValidation();
+    auto model = cancelledDuringTheRequest(std::chrono::milliseconds(1500));
     EXPECT_EQ(model->status().kind, Kind::idle);
     testing::processUntil([] { return false; }, std::chrono::milliseconds(2000));
     EXPECT_EQ(model->status().kind, Kind::idle);
     EXPECT_EQ(keychain_.getString(Key::ascKeyID), std::nullopt);
     EXPECT_FALSE(model->hasSavedKey());
+}
+
+// A keyring whose writes wait, as behind an unlock prompt, until the test lets them through.
+class HoldingSecretBackend final : public SecretBackend {
+public:
+    std::optional<std::string> lookup(const std::string& service, const std::string& account) const override {
+        return inner_.lookup(service, account);
+    }
+    void store(const std::string& service, const std::string& account,
+               const std::string& value) const override {
+        std::unique_lock guard(lock_);
+        held_ = true;
+        changed_.notify_all();
+        changed_.wait(guard, [&] { return open_; });
+        inner_.store(service, account, value);
+    }
+    void remove(const std::string& service, const std::string& account) const override {
+        inner_.remove(service, account);
+    }
+    bool holding() const {
+        std::lock_guard guard(lock_);
+        return held_ && !open_;
+    }
+    void open() const {
+        std::lock_guard guard(lock_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    InMemorySecretBackend inner_;
+    mutable std::mutex lock_;
+    mutable std::condition_variable changed_;
+    mutable bool held_ = false;
+    mutable bool open_ = false;
+};
+
+TEST_F(ASCSettingsViewModelTest, CancelDuringTheKeyWriteReturnsAtOnceAndTheWriteIsReported) {
+    server_.serveFixture("GET", "/v1/apps", "apps.json");
+    const auto keyring = std::make_shared<HoldingSecretBackend>();
+    auto dependencies = this->dependencies(WorkerPool::shared());
+    dependencies.keychain = KeychainStore(KeychainStore::defaultService, keyring);
+    auto model = std::make_unique<ASCSettingsViewModel>(dependencies);
+    enterStandInKey(*model);
+    std::vector<QString> posted;
+    QObject::connect(&EventBus::instance(), &EventBus::posted, model.get(),
+                     [&](const QString& name) { posted.push_back(name); });
+
+    model->validateAndSave();
+    ASSERT_TRUE(testing::processUntil([&] { return keyring->holding(); }));
+    // Lets the write through should Cancel wait for it, so a fault shows as a failure, not a hang.
+    std::atomic<bool> returned{false};
+    std::thread unlocker([&] {
+        for (int i = 0; i < 3000 && !returned; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        keyring->open();
+    });
+    model->cancelValidation();
+    const bool returnedWhileHeld = keyring->holding();
+    returned = true;
+    unlocker.join();
+    EXPECT_TRUE(returnedWhileHeld) << "Cancel waited for the keyring";
+
+    ASSERT_TRUE(testing::processUntil([&] { return model->status().kind != Kind::validating; }));
+    EXPECT_EQ(model->status().kind, Kind::valid);
+    EXPECT_EQ(dependencies.keychain.getString(Key::ascKeyID), StandInASC::keyID);
+    EXPECT_EQ(dependencies.keychain.getString(Key::ascPrivateKeyPEM), server_.privateKeyPEM());
+    EXPECT_TRUE(model->hasSavedKey());
+    EXPECT_EQ(
+        std::count(posted.begin(), posted.end(), QString::fromLatin1(NotificationNames::credentialsChanged)),
+        1);
+}
+
+TEST_F(ASCSettingsViewModelTest, ACheckCancelledBeforeTheWriteStoresNothingAndANewOneRuns) {
+    auto model = cancelledDuringTheRequest(std::chrono::milliseconds(300));
+    EXPECT_EQ(model->status().kind, Kind::idle);
+    model->validateAndSave();
+    EXPECT_EQ(model->status().kind, Kind::validating);
+    ASSERT_TRUE(testing::processUntil([&] { return model->status().kind != Kind::validating; }));
+    EXPECT_EQ(model->status().kind, Kind::valid);
+    EXPECT_EQ(keychain_.getString(Key::ascKeyID), StandInASC::keyID);
 }
 
 TEST_F(ASCSettingsViewModelTest, ImportingKeepsAGoodKeyAndRefusesOtherFiles) {
@@ -325,6 +418,20 @@ TEST_F(ASCSettingsViewModelTest, ImportingKeepsAGoodKeyAndRefusesOtherFiles) {
     }
     model->importPrivateKey(keyPath);
     EXPECT_EQ(model->status().kind, Kind::idle);
+
+    // A FIFO named like a key would hold the window until something wrote to it; a file larger than any
+    // key is not read whole.
+    const QString fifo = folder_.filePath(QStringLiteral("AuthKey_2X9AB7C4DF.p8"));
+    ASSERT_EQ(::mkfifo(fifo.toStdString().c_str(), 0600), 0);
+    const QString large = folder_.filePath(QStringLiteral("AuthKey_2X9AB7C4DG.p8"));
+    std::ofstream(large.toStdString()) << server_.privateKeyPEM() << std::string(ASCAuth::keyFileLimit, '\n');
+    for (const QString& path : {fifo, large}) {
+        model->importPrivateKey(path);
+        EXPECT_EQ(model->status(), ASCSettingsViewModel::ValidationStatus::invalid(
+                                       QStringLiteral("Could not read .p8 file: the file could not be read")))
+            << path.toStdString();
+        EXPECT_EQ(model->privateKeyFileName(), QStringLiteral("AuthKey_2X9AB7C4DE.p8"));
+    }
 }
 
 TEST_F(ASCSettingsViewModelTest, ClearingForANewKeyKeepsTheStoredOneUntilLoadBringsItBack) {

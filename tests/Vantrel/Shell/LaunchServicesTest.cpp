@@ -6,6 +6,7 @@
 
 #include <QSignalSpy>
 
+#include "Core/Client/ASCCredentialsLoader.hpp"
 #include "Vantrel/Foundation/EventBus.hpp"
 #include "Vantrel/Foundation/UsageSignals.hpp"
 #include "Vantrel/Shell/ASCCredentials.hpp"
@@ -239,6 +240,34 @@ TEST(CredentialsTest, AnUndecodableValueCountsAsEmpty) {
     fs::create_directories(store.directory());
     std::ofstream(store.fileURL()) << R"({"asc-issuer-id":"s:SVNTVUVS","asc-key-id":"s:%%%"})";
     EXPECT_FALSE(hasASCCredentials(store));
+}
+
+TEST(CredentialsTest, ForgettingAnAppsKeyClearsItsEntriesOnlyAndAFailureIsLogged) {
+    TemporaryHome home;
+    CapturedLog log("Credentials");
+    const auto secrets = std::make_shared<InMemorySecretBackend>();
+    KeychainStore store(KeychainStore::defaultService, secrets);
+    const std::string removed = "6A1B2C3D-0000-4000-8000-000000000001";
+    const std::string kept = "6a1b2c3d-0000-4000-8000-000000000002";
+    const ASCCredentialsLoader loader(store);
+    for (const auto& id : {removed, kept})
+        loader.saveAuth("KEY" + id.substr(35), "issuer", "-----BEGIN PRIVATE KEY-----",
+                        ASCCredentialsLoader::appNameSpace(id));
+    loader.saveAuth("GLOBALKEY1", "issuer", "-----BEGIN PRIVATE KEY-----", std::nullopt);
+
+    forgetAppKey(store, removed);
+    EXPECT_FALSE(loader.hasOverride(ASCCredentialsLoader::appNameSpace(removed)));
+    EXPECT_TRUE(loader.hasOverride(ASCCredentialsLoader::appNameSpace(kept)));
+    EXPECT_TRUE(hasASCCredentials(store));
+    for (const auto& [item, value] : secrets->items())
+        EXPECT_EQ(item.second.find(ASCCredentialsLoader::appNameSpace(removed)), std::string::npos)
+            << item.second;
+    EXPECT_TRUE(log.lines().empty());
+
+    secrets->setAvailable(false);
+    forgetAppKey(store, kept);  // never throws
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].rfind("Could not clear the removed app's own key: ", 0), 0u) << log.lines()[0];
 }
 
 class RecordingRegistrar final : public FontRegistrar {

@@ -25,6 +25,8 @@ using vantrel::testing::testUUID;
 class RootNavigatorTest : public ::testing::Test, protected vantrel::testing::ShellWorld {
 protected:
     std::vector<QString> reviewChecks;
+    // Each app whose own key was cleared, and whether its record was still stored then.
+    std::vector<std::pair<std::string, bool>> forgottenKeys;
     fs::path signalFile = home.home() / "signals.jsonl";
     std::unique_ptr<RootNavigator> navigator;
 
@@ -37,14 +39,15 @@ protected:
         UsageSignals::shutdown();
     }
     void makeNavigator() {
-        navigator = std::make_unique<RootNavigator>(
-            RootNavigator::Dependencies{&apps,
-                                        &index,
-                                        &settings,
-                                        &scheduler,
-                                        [this] { return credentials; },
-                                        [this](const QString& source) { reviewChecks.push_back(source); },
-                                        {}});
+        navigator = std::make_unique<RootNavigator>(RootNavigator::Dependencies{
+            &apps,
+            &index,
+            &settings,
+            &scheduler,
+            [this] { return credentials; },
+            [this](const QString& source) { reviewChecks.push_back(source); },
+            {},
+            [this](const std::string& id) { forgottenKeys.emplace_back(id, store->app(id).has_value()); }});
     }
     void indexWithHeadline(const ManagedApp& app, const PlatformContext& context) {
         const fs::path documents =
@@ -145,6 +148,8 @@ TEST_F(RootNavigatorTest, RemovingAnAppCorrectsTheSelectionAndDropsItsSession) {
     EXPECT_EQ(navigator->detail(), RootNavigator::Detail::emptyState);
     EXPECT_TRUE(navigator->sessions().sessions().empty());
     EXPECT_FALSE(store->app(a.id)) << "the app stayed in the store";
+    // Each removed app's own key is cleared, once its record is gone.
+    EXPECT_EQ(forgottenKeys, (std::vector<std::pair<std::string, bool>>{{b.id, false}, {a.id, false}}));
 }
 
 TEST_F(RootNavigatorTest, AnAppThatLeavesTheStoreElsewhereSendsTheSelectionHome) {

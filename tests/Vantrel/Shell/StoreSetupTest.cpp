@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include "Core/Stores/SQLite.hpp"
 #include "Vantrel/Shell/StoreSetup.hpp"
 #include "tests/support/CapturedLog.hpp"
@@ -172,19 +174,98 @@ TEST_F(StoreSetupTest, AStoreOfANewerVersionIsLeftAloneAndEndsStartUp) {
         << "moved or deleted a store this program cannot read";
 }
 
-TEST_F(StoreSetupTest, ASecondFailureIsFatal) {
+TEST_F(StoreSetupTest, ASecondFailurePutsTheOldStoreBackAndEndsStartUp) {
+    const fs::path store = StoreSetup::storeURL();
+    for (const auto& suffix : StoreSetup::suffixes())
+        writeFile(store.string() + suffix, "damaged" + suffix);
     int attempts = 0;
-    const auto failing = [&](const fs::path&) -> std::shared_ptr<CoreStore> {
+    const auto failing = [&](const fs::path& url) -> std::shared_ptr<CoreStore> {
         ++attempts;
-        throw StoreError(StoreError::Kind::openFailed, "disk on fire");
+        if (attempts == 2)
+            writeFile(url.string() + "-wal", "the fresh store's");  // what the failed open left
+        throw StoreError(StoreError::Kind::openFailed, "file is not a database", 26);
     };
     try {
         StoreSetup::makeCoreStore(failing);
         FAIL() << "no error";
     } catch (const StoreSetupError& error) {
-        EXPECT_STREQ(error.what(), "Failed to initialize CoreStore even after fresh store: disk on fire");
+        EXPECT_STREQ(error.what(),
+                     "Failed to initialize CoreStore even after fresh store: file is not a database");
     }
     EXPECT_EQ(attempts, 2);
+    // The next launch meets the same files again, not an empty store.
+    EXPECT_EQ(entries(StoreSetup::storeDirectory()),
+              (std::vector<std::string>{"vantrel.store", "vantrel.store-shm", "vantrel.store-wal"}));
+    for (const auto& suffix : StoreSetup::suffixes())
+        EXPECT_EQ(readFile(store.string() + suffix), "damaged" + suffix);
+}
+
+TEST_F(StoreSetupTest, OnlyADamagedFileIsMovedAsideAnyOtherFailureLeavesTheStore) {
+    struct Case {
+        const char* what;
+        int resultCode;
+        bool movedAside;
+    };
+    const Case cases[] = {
+        {"busy", 5, false},       {"locked", 6, false},         {"I/O error", 10, false},
+        {"disk full", 13, false}, {"read-only", 8, false},      {"not SQLite's", 0, false},
+        {"damaged", 11, true},    {"not a database", 26, true},
+    };
+    for (const auto& c : cases) {
+        const fs::path store = StoreSetup::storeURL();
+        fs::remove_all(StoreSetup::storeDirectory());
+        writeFile(store, "store bytes");
+        int attempts = 0;
+        const auto failing = [&](const fs::path& url) -> std::shared_ptr<CoreStore> {
+            if (++attempts == 1)
+                throw StoreError(StoreError::Kind::openFailed, c.what, c.resultCode);
+            return StoreSetup::defaultOpener()(url);
+        };
+        try {
+            const auto result = StoreSetup::makeCoreStore(failing);
+            EXPECT_TRUE(c.movedAside) << c.what << ": started with an empty store";
+            EXPECT_TRUE(result.keptAside) << c.what;
+        } catch (const StoreSetupError& error) {
+            EXPECT_FALSE(c.movedAside) << c.what << ": " << error.what();
+            EXPECT_EQ(std::string(error.what()), "Vantrel couldn't open its data store at " + store.string() +
+                                                     " and left it as it is: " + c.what);
+            EXPECT_EQ(entries(StoreSetup::storeDirectory()), (std::vector<std::string>{"vantrel.store"}))
+                << c.what;
+            EXPECT_EQ(readFile(store), "store bytes") << c.what;
+        }
+    }
+}
+
+TEST_F(StoreSetupTest, AStoreAnotherProcessHoldsEndsStartUpAndStaysWhole) {
+    makeStoreWithApp(StoreSetup::storeURL(), "Held");
+    QProcess holder;
+    holder.start(QStringLiteral(VANTREL_STORE_LOCK_HOLDER),
+                 {QString::fromStdString(StoreSetup::storeURL().string())});
+    ASSERT_TRUE(holder.waitForStarted());
+    ASSERT_TRUE(holder.waitForReadyRead(30000)) << holder.readAllStandardError().toStdString();
+    ASSERT_EQ(holder.readLine().trimmed(), "held");
+    const auto before = entries(StoreSetup::storeDirectory());
+
+    try {
+        StoreSetup::makeCoreStore();
+        FAIL() << "opened a store another process holds";
+    } catch (const StoreSetupError& error) {
+        EXPECT_EQ(std::string(error.what())
+                      .rfind("Vantrel couldn't open its data store at " + StoreSetup::storeURL().string() +
+                                 " and left it as it is: ",
+                             0),
+                  0u)
+            << error.what();
+    }
+    EXPECT_EQ(entries(StoreSetup::storeDirectory()), before) << "moved the files of a store in use";
+
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(30000));
+    EXPECT_EQ(holder.exitCode(), 0);
+    const auto result = StoreSetup::makeCoreStore();
+    ASSERT_EQ(result.store->apps().size(), 1u);
+    EXPECT_EQ(result.store->apps()[0].displayName, "Held");
+    EXPECT_FALSE(result.keptAside);
 }
 
 TEST_F(StoreSetupTest, AFailingEarlierStoreIsNeverTouchedAndAFreshOneMadeAtTheNewPlace) {

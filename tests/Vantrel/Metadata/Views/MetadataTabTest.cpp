@@ -1,6 +1,7 @@
 // The field editor sheet and the Metadata tab over a real metadata controller whose folder holds one editable
 // context: sizes, counter, panes, Save and Reset rules, the two questions, a failed save; the tab's cell
-// clicks, requests and waiting sheets, the banner's cases and the pull without a folder.
+// clicks, requests and waiting sheets, the banner's cases, the pull without a folder and the empty matrix's
+// pull asking on the app screen.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,9 +12,12 @@
 #include <QTest>
 
 #include "Core/Stores/ContextsStore.hpp"
+#include "Vantrel/AppDetail/Views/AppDetailView.hpp"
 #include "Vantrel/Design/LocaleFlag.hpp"
 #include "Vantrel/Design/SheetHeader.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
+#include "Vantrel/Foundation/AppsQuery.hpp"
+#include "Vantrel/Home/AppIconCache.hpp"
 #include "Vantrel/Metadata/FieldEditorModel.hpp"
 #include "Vantrel/Metadata/MetadataMatrixModel.hpp"
 #include "Vantrel/Metadata/StatusBannerContent.hpp"
@@ -30,6 +34,9 @@
 #include "tests/Vantrel/Metadata/MetadataControllerSupport.hpp"
 #include "tests/Vantrel/Support.hpp"
 #include "tests/support/AnsweringAlerts.hpp"
+#include "tests/support/ManualScheduler.hpp"
+#include "tests/support/ManualTaskPool.hpp"
+#include "tests/support/ScriptedHTTPClient.hpp"
 
 namespace vantrel::app::testing {
 namespace {
@@ -391,11 +398,51 @@ TEST_F(MetadataTabTest, WithoutAFolderTheEmptyStateSaysWhyAndItsPullReportsIt) {
     tab.show();
     EXPECT_EQ(tab.matrix()->face(), MatrixGeometry::Face::empty);
     EXPECT_EQ(tab.matrix()->emptyState()->description(), *metadata->pullDisabledReason());
+    // The host asks first, like for every other Pull, then pulls.
+    QObject::connect(&tab, &MetadataTab::pullRequested, metadata.get(), [&] { metadata->pull(); });
+    QSignalSpy requests(&tab, &MetadataTab::pullRequested);
     tab.matrix()->emptyState()->pullButton()->click();
+    EXPECT_EQ(requests.count(), 1);
     ASSERT_TRUE(processUntil([&] { return !metadata->isBusy(); }));
     ASSERT_FALSE(tab.banner()->isHidden());
     EXPECT_EQ(tab.banner()->content()->text, "Metadata folder unavailable.");
     EXPECT_EQ(tab.banner()->content()->tint, StatusBannerContent::Tint::danger);
+}
+
+TEST_F(MetadataTabTest, TheEmptyMatrixsPullAsksAboutTheEditsOfEveryContext) {
+    const PlatformContext live{ASCPlatform::iOS, AppStoreVersionStateClass::live, "2.0", "READY_FOR_SALE",
+                               "v0"};
+    const ManagedApp app = makeApp();
+    ContextsStore(root).save({next, live}, "IOS-editable");
+    const MetadataFolder liveFolder = MetadataFolder(root).scoped(live);
+    liveFolder.write("Mein eigener Text.", "de-DE", FieldType::description);
+    liveFolder.writeShadow("Der alte Text.", "de-DE", FieldType::description);
+    std::shared_ptr<MetadataController> metadata(makeController(app).release());
+    ASSERT_EQ(metadata->selectedContext()->id(), "IOS-editable");
+    ASSERT_TRUE(metadata->pending().empty()) << "the selected context holds the edit";
+
+    vantrel::testing::ManualScheduler scheduler;
+    vantrel::testing::ManualTaskPool iconPool;
+    AppIconCache icons(std::make_shared<vantrel::testing::ScriptedHTTPClient>(), iconPool);
+    AppsQuery apps(store);
+    AppDetailViewModel::Dependencies dependencies;
+    dependencies.appID = app.id;
+    dependencies.session = std::make_shared<AppSession>(AppSession{app.id, metadata, TabKind::metadata});
+    dependencies.apps = &apps;
+    dependencies.scheduler = &scheduler;
+    dependencies.alerts = &alerts;
+    AppDetailView view(std::move(dependencies), icons);
+    view.show();
+    auto* tab = view.findChild<MetadataTab*>();
+    ASSERT_NE(tab, nullptr);
+    ASSERT_EQ(tab->matrix()->face(), MatrixGeometry::Face::empty);
+
+    alerts.answer = false;
+    tab->matrix()->emptyState()->pullButton()->click();
+    ASSERT_EQ(alerts.questions.size(), 1u);
+    EXPECT_EQ(alerts.questions[0].title, "Replace 1 unpushed local edit with what App Store Connect has?");
+    EXPECT_FALSE(metadata->isBusy()) << "pulled although the user cancelled";
+    EXPECT_EQ(liveFolder.read("de-DE", FieldType::description), "Mein eigener Text.");
 }
 
 TEST_F(MetadataTabTest, TheStandardSheetsWorkOnTheController) {

@@ -94,7 +94,7 @@ const char* const viewItems[] = {"Show Metadata", "Show Screenshots", "Show ASO"
                                  "Show Revenue",  "Show History",     "Show App Settings"};
 
 TEST_F(PondrelCommandsTest, OnTheHomePageOnlyNewAppAndTheOnboardingItemsAreOn) {
-    RootNavigator navigator{{&apps, &index, &settings, &scheduler, [] { return true; }, {}, {}}};
+    RootNavigator navigator{{&apps, &index, &settings, &scheduler, [] { return true; }, {}, {}, {}}};
     MessageBoxAlerts alerts(nullptr);
     AppIconCache icons{std::make_shared<vantrel::testing::ScriptedHTTPClient>(), pool};
     MainWindow window(navigator, apps, index, alerts, icons, {revenue, rates, settings, {}});

@@ -49,7 +49,8 @@ using vantrel::testing::AnsweringAlerts;
 
 class ShellViewsTest : public ::testing::Test, protected vantrel::testing::ShellWorld {
 protected:
-    RootNavigator navigator{{&apps, &index, &settings, &scheduler, [this] { return credentials; }, {}, {}}};
+    RootNavigator navigator{
+        {&apps, &index, &settings, &scheduler, [this] { return credentials; }, {}, {}, {}}};
     AnsweringAlerts alerts;
     AppIconCache icons{std::make_shared<ScriptedHTTPClient>(), pool};
 };
