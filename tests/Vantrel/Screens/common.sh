@@ -33,6 +33,23 @@ relax_string_checks() {
   fi
 }
 
+# Starts dunst with the screen runs' settings as the session's notification server; its pid goes to
+# $dunst_pid. The wait asks the bus who owns the name instead of calling dunst: a call that comes
+# before dunst holds the name makes D-Bus start a second dunst with its default settings.
+start_dunst() {
+  dunst -config "$here/dunstrc" >"$home/dunst.log" 2>&1 &
+  dunst_pid=$!
+  for _ in $(seq 100); do
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications 2>/dev/null |
+      grep -q 'boolean true' && return 0
+    sleep 0.1
+  done
+  echo "dunst did not start:" >&2
+  cat "$home/dunst.log" >&2
+  return 1
+}
+
 # Starts the stand-in App Store Connect over the world file $2 (program $1); it runs while its standard
 # input (descriptor 3 here) stays open. Sets $base and writes the throw-away key to $home/key.pem; the
 # stand-in's pid goes to $standin_pid.
