@@ -16,6 +16,9 @@ inline constexpr const char* selectAppRequested = "Vantrel.selectAppRequested";
 inline constexpr const char* metadataContextsPersisted = "Vantrel.metadataContextsPersisted";
 // User info "appStoreId", "versionId" and "platform": a build was attached to an App Store version.
 inline constexpr const char* buildAttachedToAppStoreVersion = "Pondrel.buildAttachedToAppStoreVersion";
+// User info "appID": the app whose generated screenshots were written (renamed into place).
+inline constexpr const char* localGeneratedScreenshotsDidChange =
+    "Pondrel.localGeneratedScreenshotsDidChange";
 inline constexpr const char* credentialsChanged = "com.quenlow.pondrel.ascCredentialsChanged";
 
 }  // namespace vantrel::app::NotificationNames
