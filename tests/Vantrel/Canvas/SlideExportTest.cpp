@@ -50,6 +50,7 @@ TEST_F(SlideExport, AddsARealPNGOfEachKindsPixelSize) {
 TEST_F(SlideExport, RendersThreeLocalesAgainstTheAIServiceAndExportsThem) {
     vantrel::testing::StandInAIService service("slide-secret");
     vantrel::testing::ScopedEnvironment secret("VANTREL_AI_PROXY_SECRET", "slide-secret");
+    vantrel::testing::ScopedEnvironment loopback("VANTREL_ALLOW_LOOPBACK_HTTP", "1");
     auto client = std::make_shared<ClaudeClient>(
         "", service.baseURL(), CurlHTTPClient::shared(), 3, [](std::int64_t) { return Seconds(0); },
         std::make_shared<vantrel::testing::RecordingSleeper>());
