@@ -97,6 +97,24 @@ double seconds(const std::vector<CanvasState>& states,
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+struct Times {
+    double fullOne;
+    double floorOne;
+    double fullAll;
+    double floorAll;
+};
+
+void putTimes(benchmark::State& state, double images, const Times& t, unsigned threads) {
+    state.counters["images"] = images;
+    state.counters["fullOneThread_s"] = t.fullOne;
+    state.counters["floorOneThread_s"] = t.floorOne;
+    state.counters["ratioOneThread"] = t.fullOne / t.floorOne;
+    state.counters["fullAllThreads_s"] = t.fullAll;
+    state.counters["floorAllThreads_s"] = t.floorAll;
+    state.counters["ratioAllThreads"] = t.fullAll / t.floorAll;
+    state.counters["threads"] = threads;
+}
+
 void BM_TemplatesInEveryLocaleAgainstBackgroundFloor(benchmark::State& state) {
     ensureApplication();
     const auto states = designs();
@@ -108,14 +126,7 @@ void BM_TemplatesInEveryLocaleAgainstBackgroundFloor(benchmark::State& state) {
         const double fullOne = seconds(states, fullImage, 1);
         const double floorAll = seconds(states, backgroundOnly, all);
         const double fullAll = seconds(states, fullImage, all);
-        state.counters["images"] = static_cast<double>(states.size());
-        state.counters["fullOneThread_s"] = fullOne;
-        state.counters["floorOneThread_s"] = floorOne;
-        state.counters["ratioOneThread"] = fullOne / floorOne;
-        state.counters["fullAllThreads_s"] = fullAll;
-        state.counters["floorAllThreads_s"] = floorAll;
-        state.counters["ratioAllThreads"] = fullAll / floorAll;
-        state.counters["threads"] = all;
+        putTimes(state, static_cast<double>(states.size()), {fullOne, floorOne, fullAll, floorAll}, all);
         std::printf(
             "generator render: %zu images; one thread %.2f s (floor %.2f s, ratio %.2f); %u threads %.2f s "
             "(floor %.2f s, ratio %.2f); goal <= 1.5\n",
@@ -193,14 +204,7 @@ void BM_SlidesExportAllAgainstBackgroundFloor(benchmark::State& state) {
         const double fullOne = measured(1, false);
         const double floorAll = measured(static_cast<int>(all), true);
         const double fullAll = measured(static_cast<int>(all), false);
-        state.counters["images"] = 400;
-        state.counters["fullOneThread_s"] = fullOne;
-        state.counters["floorOneThread_s"] = floorOne;
-        state.counters["ratioOneThread"] = fullOne / floorOne;
-        state.counters["fullAllThreads_s"] = fullAll;
-        state.counters["floorAllThreads_s"] = floorAll;
-        state.counters["ratioAllThreads"] = fullAll / floorAll;
-        state.counters["threads"] = all;
+        putTimes(state, 400, {fullOne, floorOne, fullAll, floorAll}, all);
         state.counters["peakMemory_MB"] = peakMegabytes();
         std::printf(
             "slides export all: 10 slides x 40 locales; one thread %.2f s (floor %.2f s, ratio %.2f); %u "
