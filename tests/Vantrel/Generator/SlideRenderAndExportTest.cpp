@@ -2,9 +2,12 @@
 
 #include <fstream>
 
+#include <QCoreApplication>
 #include "Core/AI/ClaudeError.hpp"
 #include "Core/AI/TranslationCost.hpp"
+
 #include "Core/Foundation/Files.hpp"
+#include "Core/Metadata/AppleLocales.hpp"
 #include "Vantrel/Generator/GeneratedScreenshots.hpp"
 #include "tests/Vantrel/Generator/SlideTesting.hpp"
 #include "tests/support/FakeCanvasRasterizer.hpp"
@@ -308,6 +311,37 @@ TEST_F(SlideRenderAndExport, ExportPNGProposesANameInTheMetadataFolderAndSavesTh
     ASSERT_TRUE(slide->exportMessage());
     EXPECT_TRUE(slide->exportMessage()->starts_with("Save failed: ")) << *slide->exportMessage();
     EXPECT_EQ(slide->lastExportURL(), chosen);
+}
+
+TEST_F(SlideRenderAndExport, ClosingTheSlideStopsItsWorkAndLeavesOnlyWholeFiles) {
+    auto slide = slideFor();
+    slide->setDesignName("Closing");
+    GeneratorViewModel::Variants variants;
+    for (const auto code : AppleLocales::all) {
+        if (code != "en-US")
+            variants.emplace(std::string(code), designWithTexts({"Copy " + std::string(code)}));
+    }
+    slide->setLocaleVariants(std::move(variants));
+    slide->exportAllLocales();
+    slide.reset();  // stops the export and waits for the image being written
+    const auto folder = world.root / "screenshots/generated/closing/iphone-69";
+    if (fs::exists(folder)) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const auto name = entry.path().filename().string();
+            EXPECT_FALSE(name.starts_with(".")) << name;  // no temporary file left
+            EXPECT_TRUE(contents(entry.path()).starts_with("fake-png iPhone69|")) << name;
+        }
+    }
+
+    world.localeFolders({"de-DE", "fr-FR"});
+    auto rendering =
+        world.slide(world.store->app("11111111-1111-4111-8111-111111111111"), [c = claude] { return c; });
+    claude->reply("Eins");
+    claude->reply("Un");
+    rendering->setSourceCanvas(designWithTexts({"One"}));
+    rendering->renderAllLocales();
+    rendering.reset();
+    QCoreApplication::processEvents();  // a delivery for the closed slide is dropped
 }
 
 struct SlugCase {
