@@ -58,6 +58,8 @@ public:
         std::function<void(const QString& source)> reviewCheck;
         // Makes an app's metadata controller for its session; none until the program has one.
         AppSessionStore::MetadataFactory makeMetadataController;
+        // Makes an app's revenue controller for its session; none until the program has one.
+        AppSessionStore::RevenueFactory makeRevenueController = {};
     };
 
     explicit RootNavigator(Dependencies dependencies, QObject* parent = nullptr);

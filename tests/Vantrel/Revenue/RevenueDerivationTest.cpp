@@ -67,8 +67,9 @@ TEST(RevenueDerivationTest, SixSourcesThenOther) {
         const auto sources = world.derive().derived.topImpressionSources;
         ASSERT_EQ(sources.size(), count == 6 ? 6u : 7u);
         EXPECT_EQ(sources.front(), (RevenueDerivation::SourceSlice{"Source 0", 10}));
-        EXPECT_EQ(sources.back(), count == 6 ? RevenueDerivation::SourceSlice{"Source 5", 5}
-                                             : RevenueDerivation::SourceSlice{"Other", 4});
+        const RevenueDerivation::SourceSlice last = count == 6 ? RevenueDerivation::SourceSlice{"Source 5", 5}
+                                                               : RevenueDerivation::SourceSlice{"Other", 4};
+        EXPECT_EQ(sources.back(), last);
     }
 }
 
