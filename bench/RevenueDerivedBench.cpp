@@ -30,40 +30,41 @@ using DayResults = std::vector<SalesReportService::DayResult>;
 constexpr int apps = 20;
 constexpr int rowsPerAppPerDay = 50;
 
-double peakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+// Resident peak and heap in use, in MB.
+struct Memory {
+    static double peak() {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return static_cast<double>(usage.ru_maxrss) / 1024.0;
+    }
+    static double heap() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
+};
+
+double elapsed(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-double heapMegabytes() {
-    return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
-}
+// The columns the revenue figures read, and a few they do not, in the report's order.
+const std::string columns =
+    "Provider\tSKU\tTitle\tProduct Type Identifier\tUnits\tDeveloper Proceeds\t"
+    "Country Code\tCurrency of Proceeds\tApple Identifier\tParent Identifier\n";
 
-double seconds(Clock::duration duration) {
-    return std::chrono::duration<double>(duration).count();
-}
-
-const std::string header =
-    "Provider\tProvider Country\tSKU\tDeveloper\tTitle\tVersion\tProduct Type Identifier\tUnits\t"
-    "Developer Proceeds\tBegin Date\tEnd Date\tCustomer Currency\tCountry Code\tCurrency of Proceeds\t"
-    "Apple Identifier\tCustomer Price\tPromo Code\tParent Identifier\n";
-
+// App `app`'s row `row`: a download in a third of the rows, else one of its five in-app purchases.
 std::string reportLine(int app, int row) {
     static const char* currencies[] = {"USD", "EUR", "GBP", "JPY"};
     static const char* countries[] = {"US", "DE", "GB", "JP", "FR", "IT", "ES", "CA", "AU", "BR", "MX", "KR"};
     const std::string id = std::to_string(1000 + app);
     const bool purchase = row % 3 != 0;
-    return "APPLE\tUS\tsku." + id + (purchase ? ".iap" + std::to_string(row % 5) : "") + "\tDev\tApp " + id +
-           "\t1.0\t" + (purchase ? "IA1" : "1") + "\t" + std::to_string(1 + row % 4) +
-           "\t0.70\t03/01/2024\t03/01/2024\tUSD\t" + countries[row % 12] + "\t" + currencies[row % 4] + "\t" +
-           (purchase ? "9" + id : id) + "\t0.99\t\t" + (purchase ? id : "") + "\n";
+    const std::string sku = purchase ? "sku." + id + ".iap" + std::to_string(row % 5) : "sku." + id;
+    return "APPLE\t" + sku + "\tApp " + id + (purchase ? "\tIA1\t" : "\t1\t") + std::to_string(1 + row % 4) +
+           "\t0.70\t" + countries[row % 12] + "\t" + currencies[row % 4] + "\t" + (purchase ? "9" + id : id) +
+           "\t" + (purchase ? id : "") + "\n";
 }
 
 DayResults window(int firstDay) {
     DayResults days;
     for (int day = 0; day < 365; ++day) {
-        std::string text = header;
+        std::string text = columns;
         for (int app = 0; app < apps; ++app)
             for (int row = 0; row < rowsPerAppPerDay; ++row)
                 text += reportLine(app, day + row);
@@ -82,10 +83,10 @@ struct Year {
 Year& year() {
     static Year made = [] {
         Year y;
-        const double before = heapMegabytes();
+        const double before = Memory::heap();
         y.current = window(19700);
         y.previous = window(19700 - 365);
-        y.rawMegabytes = heapMegabytes() - before;
+        y.rawMegabytes = Memory::heap() - before;
         return y;
     }();
     return made;
@@ -107,19 +108,19 @@ void IngestAgainstOneProceedsPass(benchmark::State& state) {
                 for (const auto& row : day.rows)
                     sum += row.rowProceeds();
         benchmark::DoNotOptimize(sum);
-        floorSeconds += seconds(Clock::now() - start);
-        const double before = heapMegabytes();
+        floorSeconds += elapsed(start);
+        const double before = Memory::heap();
         start = Clock::now();
         const auto ingest = ingestRevenue(y.current, y.previous, appStoreId, bundleId, {});
-        ingestSeconds += seconds(Clock::now() - start);
-        compactMegabytes = heapMegabytes() - before;
+        ingestSeconds += elapsed(start);
+        compactMegabytes = Memory::heap() - before;
         benchmark::DoNotOptimize(ingest.current->rowCount());
     }
     state.counters["rows"] = 2.0 * 365 * apps * rowsPerAppPerDay;
     state.counters["ratio"] = ingestSeconds / floorSeconds;
     state.counters["raw_MB"] = y.rawMegabytes;
     state.counters["compact_MB"] = compactMegabytes;
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = Memory::peak();
 }
 BENCHMARK(IngestAgainstOneProceedsPass)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -142,15 +143,15 @@ void RecomputeAgainstOneSumPass(benchmark::State& state) {
                 for (const auto& row : day.rows)
                     sum += static_cast<double>(row.units) * row.nativeProceeds;
         benchmark::DoNotOptimize(sum);
-        floorSeconds += seconds(Clock::now() - start);
+        floorSeconds += elapsed(start);
         start = Clock::now();
         const auto output = RevenueDerivation::derive(
             {*ingest.current, *ingest.previous, funnel, selection, filtered ? &rates : nullptr, bundleId});
-        deriveSeconds += seconds(Clock::now() - start);
+        deriveSeconds += elapsed(start);
         benchmark::DoNotOptimize(output.derived.totalProceeds);
     }
     state.counters["ratio"] = deriveSeconds / floorSeconds;
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = Memory::peak();
 }
 BENCHMARK(RecomputeAgainstOneSumPass)
     ->Arg(0)

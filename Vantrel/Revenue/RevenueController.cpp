@@ -12,12 +12,12 @@
 #include "Core/Client/ASCCredentialsLoader.hpp"
 #include "Core/Metadata/PushHistoryEntry.hpp"
 #include "Core/Revenue/DisplayCurrency.hpp"
-#include "Core/Revenue/PacificDays.hpp"
 #include "Core/Revenue/SalesReportService.hpp"
 #include "Core/Revenue/SalesRowAttribution.hpp"
 #include "Core/Tracking/TrackedKeyword.hpp"
 #include "Vantrel/Revenue/AppSKUBook.hpp"
 #include "Vantrel/Revenue/RevenueAnalysisContext.hpp"
+#include "Vantrel/Revenue/RevenueWindows.hpp"
 
 namespace vantrel::app {
 namespace {
@@ -26,16 +26,6 @@ using DayResults = std::vector<SalesReportService::DayResult>;
 
 std::string trimmedSpaces(const std::string& text) {
     return SalesRowAttribution::trimmed(text).value_or("");
-}
-
-TimePoint dayBefore(TimePoint day) {
-    return PacificDays::startOfDay(PacificDays::startOfDay(day) - std::chrono::hours(1));
-}
-
-TimePoint daysBefore(TimePoint day, int count) {
-    for (int i = 0; i < count; ++i)
-        day = dayBefore(day);
-    return day;
 }
 
 std::string plural(std::int64_t count, const std::string& word) {
@@ -156,43 +146,47 @@ void RevenueController::setConvertsCurrencies(bool converts) {
 }
 
 void RevenueController::setSelectedCountry(std::optional<std::string> country) {
-    const bool changed = country != selection_.country;
-    if (changed) {
-        selection_.country = country;
-        Q_EMIT selectedCountryChanged();
-    }
-    if (country) {
-        setSelectedSKU(std::nullopt);
-        setSelectedSource(std::nullopt);
-    }
-    if (changed)
-        recomputeDerived();
+    setFilter(Filter::country, std::move(country));
 }
 
 void RevenueController::setSelectedSKU(std::optional<std::string> sku) {
-    const bool changed = sku != selection_.sku;
-    if (changed) {
-        selection_.sku = sku;
-        Q_EMIT selectedSKUChanged();
-    }
-    if (sku) {
-        setSelectedCountry(std::nullopt);
-        setSelectedSource(std::nullopt);
-    }
-    if (changed)
-        recomputeDerived();
+    setFilter(Filter::sku, std::move(sku));
 }
 
 void RevenueController::setSelectedSource(std::optional<std::string> source) {
-    const bool changed = source != selection_.source;
+    setFilter(Filter::source, std::move(source));
+}
+
+std::optional<std::string>& RevenueController::filterValue(Filter filter) {
+    switch (filter) {
+        case Filter::country:
+            return selection_.country;
+        case Filter::sku:
+            return selection_.sku;
+        case Filter::source:
+            break;
+    }
+    return selection_.source;
+}
+
+// The filters are exclusive: setting one clears the other two through this same path, so their
+// signals and rebuilds happen too.
+void RevenueController::setFilter(Filter filter, std::optional<std::string> value) {
+    std::optional<std::string>& stored = filterValue(filter);
+    const bool changed = value != stored;
     if (changed) {
-        selection_.source = source;
-        Q_EMIT selectedSourceChanged();
+        stored = value;
+        if (filter == Filter::country)
+            Q_EMIT selectedCountryChanged();
+        else if (filter == Filter::sku)
+            Q_EMIT selectedSKUChanged();
+        else
+            Q_EMIT selectedSourceChanged();
     }
-    if (source) {
-        setSelectedCountry(std::nullopt);
-        setSelectedSKU(std::nullopt);
-    }
+    if (value)
+        for (const auto other : {Filter::country, Filter::sku, Filter::source})
+            if (other != filter)
+                setFilter(other, std::nullopt);
     if (changed)
         recomputeDerived();
 }
@@ -308,7 +302,7 @@ void RevenueController::pull() {
 
 void RevenueController::pullFailed(int generation, std::exception_ptr error) {
     if (!isCurrentPull(generation))
-        return;
+        return sweepRunners();
     const std::string message =
         BackgroundOperation::describe(error, QStringLiteral("Sales report pull failed")).toStdString();
     logger_.error("Sales pull failed: " + message);
@@ -327,14 +321,9 @@ void RevenueController::accessReady(int generation, const Access& access) {
     setSelectedCountry(std::nullopt);
     setSelectedSKU(std::nullopt);
 
-    const TimePoint today = PacificDays::startOfDay(services_.clock->now());
-    const int span = dayCount(range_) - 1;
-    const TimePoint last = dayBefore(today);
-    const TimePoint first = daysBefore(last, span);
-    const TimePoint previousLast = dayBefore(first);
-    const TimePoint previousFirst = daysBefore(previousLast, span);
-    const auto currentDays = SalesReportService::enumerateDays(first, last);
-    const auto previousDays = SalesReportService::enumerateDays(previousFirst, previousLast);
+    const auto windows = RevenueWindows::endingYesterday(services_.clock->now(), dayCount(range_));
+    const auto& currentDays = windows.current;
+    const auto& previousDays = windows.previous;
     setStatus(Status::pulling(int(currentDays.size() + previousDays.size())));
 
     if (!access.client) {
@@ -547,6 +536,8 @@ void RevenueController::sweepRunners() {
         std::erase_if(runners_, [this](const std::unique_ptr<BackgroundOperation>& runner) {
             return !runner->isRunning() && runner.get() != pullRunner_ && runner.get() != analysisRunner_;
         });
+        if (stopped_ && !isWorking())
+            releaseStopWaiters();
     });
 }
 
@@ -555,24 +546,20 @@ bool RevenueController::isWorking() const {
                        [](const auto& runner) { return runner->isRunning(); });
 }
 
+// Each stopped call still delivers (its result dropped) and sweeps, so the last one releases the waiters.
 void RevenueController::stop(std::function<void()> ended) {
     stopped_ = true;
     for (auto& runner : runners_)
         runner->requestStop();
     if (ended)
         stopWaiters_.push_back(std::move(ended));
-    QTimer::singleShot(0, this, [this] { checkStopped(); });
+    sweepRunners();
 }
 
-void RevenueController::checkStopped() {
-    if (isWorking()) {
-        QTimer::singleShot(5, this, [this] { checkStopped(); });
-        return;
-    }
-    auto waiters = std::move(stopWaiters_);
-    stopWaiters_.clear();
-    for (auto& waiter : waiters)
-        QTimer::singleShot(0, QCoreApplication::instance(), waiter);
+void RevenueController::releaseStopWaiters() {
+    // Outside this object's own calls: a waiter may release the last reference to it.
+    for (auto& waiter : std::exchange(stopWaiters_, {}))
+        QTimer::singleShot(0, QCoreApplication::instance(), std::move(waiter));
 }
 
 }  // namespace vantrel::app

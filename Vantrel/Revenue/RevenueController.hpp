@@ -201,9 +201,13 @@ private:
     std::optional<std::string> dominantCurrency() const;
     ManagedApp currentApp() const;
 
+    enum class Filter { country, sku, source };
+    std::optional<std::string>& filterValue(Filter filter);
+    void setFilter(Filter filter, std::optional<std::string> value);
+
     BackgroundOperation& freshRunner();
     void sweepRunners();
-    void checkStopped();
+    void releaseStopWaiters();
 
     ManagedApp app_;
     Services services_;

@@ -9,6 +9,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include "Core/Foundation/Text.hpp"
 #include "Core/Revenue/PacificDays.hpp"
 
 namespace vantrel::app {
@@ -256,13 +257,6 @@ private:
     RevenueDerivation::Output output_;
 };
 
-std::string upper(std::string text) {
-    for (auto& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return text;
-}
-
 void appendCodePoint(std::string& out, char32_t point) {
     out += char(0xF0 | (point >> 18));
     out += char(0x80 | ((point >> 12) & 0x3F));
@@ -330,7 +324,7 @@ std::vector<AnalyticsReportService::DailyValue> RevenueDerivation::dailyTotals(
 std::string RevenueDerivation::countryName(const std::string& code) {
     if (code == "Other")
         return code;
-    const std::string region = upper(code);
+    const std::string region = text::uppercased(code);
     const icu::Locale place("", region.c_str());
     icu::UnicodeString name;
     place.getDisplayCountry(icu::Locale::getDefault(), name);
@@ -340,7 +334,7 @@ std::string RevenueDerivation::countryName(const std::string& code) {
 }
 
 std::string RevenueDerivation::flagEmoji(const std::string& code) {
-    const std::string letters = upper(code);
+    const std::string letters = text::uppercased(code);
     const bool twoLetters = letters.size() == 2 && std::all_of(letters.begin(), letters.end(),
                                                                [](char c) { return c >= 'A' && c <= 'Z'; });
     std::string flag;

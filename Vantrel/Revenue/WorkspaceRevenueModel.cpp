@@ -10,11 +10,12 @@
 #include "Core/Client/ASCCredentialsLoader.hpp"
 #include "Core/Foundation/ErrorText.hpp"
 #include "Core/Foundation/JSON.hpp"
-#include "Core/Revenue/PacificDays.hpp"
+#include "Core/Foundation/Text.hpp"
 #include "Core/Revenue/SalesRowAttribution.hpp"
 #include "Vantrel/Foundation/EventBus.hpp"
 #include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Revenue/AppSKUBook.hpp"
+#include "Vantrel/Revenue/RevenueWindows.hpp"
 
 namespace vantrel::app {
 namespace {
@@ -31,23 +32,6 @@ double secondsSinceReferenceDate(TimePoint time) {
 TimePoint fromReferenceDate(double seconds) {
     return TimePoint(std::chrono::duration_cast<TimePoint::duration>(
         std::chrono::duration<double>(seconds + referenceDateSeconds)));
-}
-
-TimePoint dayBefore(TimePoint day) {
-    return PacificDays::startOfDay(PacificDays::startOfDay(day) - std::chrono::hours(1));
-}
-
-TimePoint daysBefore(TimePoint day, int count) {
-    for (int i = 0; i < count; ++i)
-        day = dayBefore(day);
-    return day;
-}
-
-std::string upperCase(std::string text) {
-    for (auto& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return text;
 }
 
 }  // namespace
@@ -140,7 +124,7 @@ void WorkspaceRevenueModel::apply(const Outcome& outcome, const std::vector<AppI
     if (services_.settings) {
         AppSKUBook book(*services_.settings);
         for (const auto& app : apps) {
-            const auto entry = summary.appSKUs.find(upperCase(app.id));
+            const auto entry = summary.appSKUs.find(text::uppercased(app.id));
             book.record(entry == summary.appSKUs.end() ? std::vector<std::string>{} : entry->second,
                         app.appStoreId);
         }
@@ -215,12 +199,9 @@ WorkspaceRevenueModel::Outcome WorkspaceRevenueModel::fetchOutcome(const std::ve
     if (vendors.empty())
         return {};
 
-    const TimePoint end = dayBefore(PacificDays::startOfDay(now));
-    const TimePoint start = daysBefore(end, windowDays - 1);
-    const TimePoint previousEnd = dayBefore(start);
-    const TimePoint previousStart = daysBefore(previousEnd, windowDays - 1);
-    const auto currentDays = SalesReportService::enumerateDays(start, end);
-    const auto previousDays = SalesReportService::enumerateDays(previousStart, previousEnd);
+    const auto windows = RevenueWindows::endingYesterday(now, windowDays);
+    const auto& currentDays = windows.current;
+    const auto& previousDays = windows.previous;
 
     DayResults current, previous;
     std::vector<std::pair<std::string, DayResults>> byVendor;
@@ -250,7 +231,7 @@ WorkspaceRevenueModel::Outcome WorkspaceRevenueModel::fetchOutcome(const std::ve
 
     std::vector<WorkspaceRevenueSummary::AppRef> refs;
     for (const auto& app : apps)
-        refs.push_back({upperCase(app.id), app.appStoreId, app.bundleId, app.knownAppSKUs});
+        refs.push_back({text::uppercased(app.id), app.appStoreId, app.bundleId, app.knownAppSKUs});
     Outcome outcome{Outcome::Kind::ok, WorkspaceRevenueSummary::make(current, previous, refs), {}, {}};
     for (const auto& [vendor, days] : byVendor) {
         const std::string note = incompleteNoteOf(vendor, days, current);

@@ -9,6 +9,7 @@
 
 #include "Core/Client/ASCCredentialsLoader.hpp"
 #include "Core/Client/CurlHTTPClient.hpp"
+#include "Core/Foundation/Text.hpp"
 #include "Vantrel/Foundation/EventBus.hpp"
 #include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Revenue/AppSKUBook.hpp"
@@ -26,10 +27,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace vantrel::testing;
-using app::testing::march;
-using app::testing::processUntil;
-using app::testing::reportOf;
-using app::testing::Sale;
+using namespace app::testing;
 using Key = KeychainStore::AccountKey;
 using StatusKind = RevenueStatus::Kind;
 
@@ -37,12 +35,6 @@ std::string queryValue(const RecordedRequest& request, const std::string& name) 
     std::smatch match;
     const std::regex pattern(name + R"(%5D=([0-9A-Za-z-]+))");
     return std::regex_search(request.query, match, pattern) ? match[1].str() : "";
-}
-
-std::string upper(std::string text) {
-    for (auto& c : text)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return text;
 }
 
 class WorkspaceRevenueModelTest : public ::testing::Test {
@@ -115,8 +107,8 @@ TEST_F(WorkspaceRevenueModelTest, TwoVendorsMergeIntoOneWeekAndTheFailedDayIsNam
     const auto& summary = *model->summary();
     EXPECT_EQ(requests(), 28);
     EXPECT_EQ(summary.publishedDays, 7);
-    EXPECT_DOUBLE_EQ(summary.proceedsByApp.at(upper(apps_[0].id)), 14);
-    EXPECT_DOUBLE_EQ(summary.proceedsByApp.at(upper(apps_[1].id)), 12);
+    EXPECT_DOUBLE_EQ(summary.proceedsByApp.at(text::uppercased(apps_[0].id)), 14);
+    EXPECT_DOUBLE_EQ(summary.proceedsByApp.at(text::uppercased(apps_[1].id)), 12);
     EXPECT_EQ(model->fetchedAt(), clock_->now());
     EXPECT_EQ(model->incompleteNote(), std::string("Vendor # 200: 1 report day(s) failed \u2014 ") +
                                            SalesReportService::vendorMismatchReason);
@@ -125,11 +117,9 @@ TEST_F(WorkspaceRevenueModelTest, TwoVendorsMergeIntoOneWeekAndTheFailedDayIsNam
 
 TEST_F(WorkspaceRevenueModelTest, MergeKeepsADayReadByEitherVendor) {
     using Status = SalesReportService::DayResult::Status;
-    const auto merged =
-        WorkspaceRevenueModel::mergeDayResults({app::testing::dayOf(2, {Sale{}}, Status::failed("a")),
-                                                app::testing::dayOf(3, {}, Status::notYetPublished())},
-                                               {app::testing::dayOf(1, {}), app::testing::dayOf(2, {Sale{}}),
-                                                app::testing::dayOf(3, {}, Status::failed("b"))});
+    const auto merged = WorkspaceRevenueModel::mergeDayResults(
+        {dayOf(2, {Sale{}}, Status::failed("a")), dayOf(3, {}, Status::notYetPublished())},
+        {dayOf(1, {}), dayOf(2, {Sale{}}), dayOf(3, {}, Status::failed("b"))});
     ASSERT_EQ(merged.size(), 3u);
     EXPECT_EQ(merged[0].date, march(1));
     EXPECT_EQ(merged[1].status, Status::ok());
