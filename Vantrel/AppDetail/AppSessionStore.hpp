@@ -29,9 +29,9 @@ struct AppSession {
     std::string appID;
     // None while the program has no metadata controller to make.
     std::shared_ptr<MetadataControllerInterface> metadata;
-    // Restored from the session cache when made; none while the program has no revenue to make.
-    std::shared_ptr<RevenueController> revenue;
     TabKind selectedTab = TabKind::metadata;
+    // Restored from the session cache when made; none while the program has no revenue to make.
+    std::shared_ptr<RevenueController> revenue = {};
 };
 
 class AppSessionStore {
