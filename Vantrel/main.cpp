@@ -33,6 +33,7 @@
 #include "Vantrel/Revenue/RevenueController.hpp"
 #include "Vantrel/Revenue/RevenueSessionCache.hpp"
 #include "Vantrel/Revenue/WorkspaceRevenueModel.hpp"
+#include "Vantrel/Settings/ASCSettingsViewModel.hpp"
 #include "Vantrel/Settings/Views/SettingsWindow.hpp"
 #include "Vantrel/Shell/ASCCredentials.hpp"
 #include "Vantrel/Shell/AppPreferences.hpp"
@@ -89,6 +90,8 @@ int main(int argc, char** argv) {
     const vantrel::KeychainStore keychain(vantrel::KeychainStore::defaultService);
     // The one client factory every App Store Connect client comes from.
     const ASCClientFactory clients = defaultASCClientFactory(http);
+    const ASCSettingsViewModel::Dependencies keyForm{keychain, &settings, clients,
+                                                     vantrel::ASCClient::defaultBaseURL(), &pool};
 
     AppsQuery apps(app->store());
     SystemDesktopServices desktop;
@@ -146,7 +149,7 @@ int main(int argc, char** argv) {
     TrayIcon tray(apps, app->workspaceIndex(), settings, window, &reviewMonitor);
     SettingsWindow settingsWindow(
         {&settings,
-         ASCSettingsViewModel::defaults(),
+         keyForm,
          nullptr,
          &desktop,
          {app->store(), vantrel::MCPHandoffStore(), AIIntegrationController::defaultServerExecutablePath()},
@@ -161,8 +164,7 @@ int main(int argc, char** argv) {
         if (welcome || !navigator.welcomeSheetShown())
             return;
         welcome = new WelcomeSheet(
-            ASCSettingsViewModel::defaults(), mainFiles, desktop, [&] { navigator.welcomeAddFirstApp(); },
-            &window);
+            keyForm, mainFiles, desktop, [&] { navigator.welcomeAddFirstApp(); }, &window);
         welcome->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(welcome, &QDialog::finished, &navigator, [&] {
             navigator.dismissWelcomeSheet();

@@ -34,6 +34,8 @@ public:
     Cells raw() const;  // column name to cell
     // The cell of a column, absent when the segment has no such column.
     const std::string* cell(std::string_view column) const;
+    // The column index this row reads its cells by; the rows of one segment hold the same one.
+    const ColumnIndex* columns() const noexcept { return columns_.get(); }
 
     std::optional<std::string> dateString() const;  // "Date", also when empty
     std::int64_t impressions() const;

@@ -5,6 +5,7 @@
 #include "Core/Client/ASCError.hpp"
 #include "Core/Foundation/Numbers.hpp"
 #include "Core/PublicStore/ASOError.hpp"
+#include "Core/Revenue/PacificDays.hpp"
 #include "Core/Revenue/SalesReportParser.hpp"
 #include "Server/Tools/Tool.hpp"
 
@@ -100,6 +101,11 @@ std::string failureText(const std::exception& error) {
     if (const auto* asc = dynamic_cast<const ASCError*>(&error))
         return asc->description();
     return error.what();
+}
+
+std::string defaultSalesReportDate(TimePoint now) {
+    // An hour before today's Pacific midnight lies in yesterday even across a daylight-saving change.
+    return PacificDays::dayText(PacificDays::startOfDay(now) - std::chrono::hours(1));
 }
 
 JSON totalsJSON(const std::vector<SalesReportRow>& rows) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Core/Foundation/JSON.hpp"
+#include "Core/Foundation/Time.hpp"
 #include "Core/Records/AnalyticsRecords.hpp"
 #include "Core/Records/AppRecords.hpp"
 #include "Core/Records/JSONAPIDocuments.hpp"
@@ -48,6 +49,10 @@ JSON rankJSON(const std::optional<std::int64_t>& rank);
 // The user-facing text of a failed public search or lookup: the description of an ASOError or an
 // ASCError, else what() of the error.
 std::string failureText(const std::exception& error);
+
+// The date a sales report is read for when none is given: yesterday's Pacific day as "yyyy-MM-dd",
+// whatever the frequency.
+std::string defaultSalesReportDate(TimePoint now = std::chrono::system_clock::now());
 
 // The report's totals, as the sales tool and the dashboard answer them: {"units", "proceedsByCurrency"},
 // and "unreadableRows" (1-based row numbers) when some row's proceeds could not be counted. Throws

@@ -11,7 +11,6 @@
 #include "Server/ToolSupport/MarketRows.hpp"
 #include "Server/ToolSupport/ParallelReads.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
-#include "Server/Tools/GetSalesReportTool.hpp"
 
 namespace vantrel::mcp {
 
@@ -80,7 +79,7 @@ JSON reviewsSection(const std::vector<ASCResource<CustomerReviewAttributes>>& re
 }
 
 JSON salesSection(const ASCClientProtocol& client, const std::string& vendor, TimePoint now) {
-    const std::string date = GetSalesReportTool::defaultReportDate(now);
+    const std::string date = defaultSalesReportDate(now);
     try {
         const auto body = client.getSalesReport(vendor, "SALES", "SUMMARY", "DAILY", date,
                                                 SalesReportVersion::current("SALES", "SUMMARY"));
@@ -89,7 +88,8 @@ JSON salesSection(const ASCClientProtocol& client, const std::string& vendor, Ti
                     {"rowCount", static_cast<std::int64_t>(rows.size())},
                     {"totals", totalsJSON(rows)}};
     } catch (const ToolError& error) {
-        return JSON{{"reportDate", date}, {"available", false}, {"reason", error.description()}};
+        // Totals that leave the range: the caller's arguments were fine, so no "Invalid argument".
+        return JSON{{"reportDate", date}, {"available", false}, {"reason", error.payload()}};
     } catch (const std::exception& error) {
         return JSON{{"reportDate", date}, {"available", false}, {"reason", failureText(error)}};
     }

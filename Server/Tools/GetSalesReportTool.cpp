@@ -5,7 +5,6 @@
 #include "Core/Client/ASCError.hpp"
 #include "Core/Client/SalesReportVersion.hpp"
 #include "Core/Foundation/Text.hpp"
-#include "Core/Revenue/PacificDays.hpp"
 #include "Core/Revenue/SalesReportParser.hpp"
 #include "Server/ToolSupport/MarketRows.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
@@ -61,11 +60,6 @@ JSON activeSubscriptions(const std::vector<SalesReportRow>& rows) {
 }
 
 }  // namespace
-
-std::string GetSalesReportTool::defaultReportDate(TimePoint now) {
-    // An hour before today's Pacific midnight lies in yesterday even across a daylight-saving change.
-    return PacificDays::dayText(PacificDays::startOfDay(now) - std::chrono::hours(1));
-}
 
 std::optional<JSON> GetSalesReportTool::subscriptionTotals(const std::string& reportType,
                                                            const std::vector<SalesReportRow>& rows) {
@@ -158,7 +152,7 @@ ToolOutcome GetSalesReportTool::run(const ASCClientProtocol& client, const JSONV
     const std::string frequency = upperArgument(arguments, "frequency", "DAILY");
     const bool includeRows = optionalBool(arguments, "include_rows").value_or(false);
     auto date = optionalString(arguments, "report_date");
-    const std::string reportDate = date && !date->empty() ? *date : defaultReportDate();
+    const std::string reportDate = date && !date->empty() ? *date : defaultSalesReportDate();
 
     std::string body;
     try {

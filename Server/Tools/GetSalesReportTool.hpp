@@ -18,7 +18,6 @@
 
 #include "Core/Client/ASCClientProtocol.hpp"
 #include "Core/Foundation/JSON.hpp"
-#include "Core/Foundation/Time.hpp"
 #include "Core/Revenue/SalesReportRow.hpp"
 #include "Server/Foundation/JSONValue.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
@@ -31,8 +30,6 @@ public:
     static ToolDescriptor descriptor();
     static ToolOutcome run(const ASCClientProtocol& client, const JSONValue& arguments);
 
-    // Yesterday's Pacific day as "yyyy-MM-dd", whatever the frequency.
-    static std::string defaultReportDate(TimePoint now = std::chrono::system_clock::now());
     // The totals of "SUBSCRIPTION" and "SUBSCRIPTION_EVENT" reports (exact type match); absent otherwise.
     static std::optional<JSON> subscriptionTotals(const std::string& reportType,
                                                   const std::vector<SalesReportRow>& rows);

@@ -7,7 +7,6 @@
 #include "Server/ToolSupport/MarketRows.hpp"
 #include "Server/ToolSupport/ParallelReads.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
-#include "Server/Tools/ListingTools.hpp"
 
 namespace vantrel::mcp {
 

@@ -8,9 +8,6 @@
 #include <QRegularExpression>
 
 #include "Core/Client/ASCAuth.hpp"
-#include "Core/Client/ASCClient.hpp"
-#include "Core/Client/ASCTokenProvider.hpp"
-#include "Core/Client/CurlHTTPClient.hpp"
 #include "Core/Foundation/Cancellation.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Vantrel/Foundation/EventBus.hpp"
@@ -125,12 +122,6 @@ struct CheckFailure : std::exception {
 struct ASCSettingsViewModel::Check {
     std::optional<std::string> sampleBundleId;
 };
-
-ASCSettingsViewModel::Dependencies ASCSettingsViewModel::defaults() {
-    return {KeychainStore(KeychainStore::defaultService), &AppSettings::shared(),
-            [] { return std::static_pointer_cast<const HTTPClient>(CurlHTTPClient::shared()); },
-            ASCClient::defaultBaseURL(), &WorkerPool::shared()};
-}
 
 ASCSettingsViewModel::ASCSettingsViewModel(Dependencies dependencies, QObject* parent)
     : QObject(parent), deps_(std::move(dependencies)) {
@@ -316,16 +307,13 @@ void ASCSettingsViewModel::validateAndSave() {
     const QString verifiedIssuerID = issuerID_;
     const std::string verifiedPEM = privateKeyPEM_;
     const QString fileName = privateKeyFileName_;
-    auto http = deps_.httpFactory ? deps_.httpFactory() : nullptr;
 
-    auto work = [entries, http, baseURL = deps_.baseURL, store = deps_.keychain](
-                    std::stop_token stop, const ProgressFunction&) -> Check {
+    auto work = [entries, clients = deps_.clients, store = deps_.keychain](std::stop_token stop,
+                                                                           const ProgressFunction&) -> Check {
         Check check;
         try {
-            ASCAuth auth(entries.keyID, entries.issuerID, entries.privateKeyPEM);
-            ASCClient client(baseURL, http, std::make_shared<ASCTokenProvider>(std::move(auth)), 3,
-                             ASCClient::defaultBackoff, ASCClient::defaultSleep);
-            const auto apps = client.getApps(std::nullopt, 1, stop);
+            const auto client = clients(ASCAuth(entries.keyID, entries.issuerID, entries.privateKeyPEM));
+            const auto apps = client->getApps(std::nullopt, 1, stop);
             if (!apps.empty())
                 check.sampleBundleId = apps.front().attributes.bundleId;
         } catch (...) {

@@ -26,9 +26,9 @@
 #include <QObject>
 #include <QString>
 
-#include "Core/Client/HTTPClient.hpp"
 #include "Core/Foundation/Log.hpp"
 #include "Core/Stores/KeychainStore.hpp"
+#include "Vantrel/Foundation/ASCClientFactory.hpp"
 #include "Vantrel/Foundation/AppSettings.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
 
@@ -60,17 +60,13 @@ public:
         friend bool operator==(const ValidationStatus&, const ValidationStatus&) = default;
     };
 
-    using HTTPFactory = std::function<std::shared_ptr<const HTTPClient>()>;
-
     struct Dependencies {
         KeychainStore keychain;
         AppSettings* userDefaults = nullptr;
-        HTTPFactory httpFactory;
-        std::string baseURL;  // App Store Connect's API address
+        ASCClientFactory clients;  // the client the check asks through
+        std::string baseURL;       // the address those clients send to, named to the user
         TaskPool* pool = nullptr;
     };
-    // The global credential store, the application's settings, libcurl and ASCClient::defaultBaseURL().
-    static Dependencies defaults();
 
     static constexpr const char* fileNameKey = "asc.privateKey.fileName";
     static constexpr const char* fillInMessage = "Fill in Key ID, Issuer ID, and select your .p8 file.";

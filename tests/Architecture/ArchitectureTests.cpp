@@ -37,6 +37,11 @@ std::string lines(const std::vector<std::string>& problems) {
     return out;
 }
 
+void writeFile(const testing::TemporaryFolder& root, const std::string& path, const std::string& text) {
+    std::filesystem::create_directories((root.path() / path).parent_path());
+    std::ofstream(root.path() / path) << text;
+}
+
 std::string tableOf(const std::string& rows) {
     return "# Architecture\n\n<!-- BEGIN dependencies -->\n| area | may include |\n|---|---|\n" + rows +
            "<!-- END dependencies -->\n";
@@ -63,10 +68,7 @@ TEST_F(RealTreeTest, TheProductUsesNoStandardRegularExpressions) {
 
 TEST(SourceScanTest, FindsStandardRegularExpressionsOutsideComments) {
     testing::TemporaryFolder root;
-    const auto write = [&](const std::string& path, const std::string& text) {
-        std::filesystem::create_directories((root.path() / path).parent_path());
-        std::ofstream(root.path() / path) << text;
-    };
+    const auto write = [&](const std::string& path, const std::string& text) { writeFile(root, path, text); };
     write("Core/Build/Shape.cpp", "#include <regex>\n// std::regex recurses per character\nint x;\n");
     write("Server/Tools/Bump.cpp", "bool ok = std::regex_match(text, shape);  // checked\n");
     write("Vantrel/Home/Icu.cpp", "#include <unicode/regex.h>\nicu::RegexMatcher* m;\n");
@@ -74,6 +76,25 @@ TEST(SourceScanTest, FindsStandardRegularExpressionsOutsideComments) {
     EXPECT_EQ(lines(standardRegexUses(root.path())),
               "Core/Build/Shape.cpp:1: #include <regex>\n"
               "Server/Tools/Bump.cpp:1: bool ok = std::regex_match(text, shape);  // checked\n");
+}
+
+TEST_F(RealTreeTest, TheApplicationMakesItsClientsThroughTheOneFactory) {
+    ASSERT_FALSE(source.empty());
+    EXPECT_EQ(lines(clientsMadeBesideTheFactory(source)), "");
+}
+
+TEST(SourceScanTest, FindsClientsTheApplicationMakesBesideTheFactory) {
+    testing::TemporaryFolder root;
+    const auto write = [&](const std::string& path, const std::string& text) { writeFile(root, path, text); };
+    write("Vantrel/Foundation/ASCClientFactory.cpp", "return std::make_shared<ASCClient>(url, http);\n");
+    write("Vantrel/Settings/Check.cpp",
+          "ASCClient client(url, http, tokens);\nauto url = ASCClient::defaultBaseURL();\n"
+          "const ASCClientProtocol& c = *clients(auth);  // not ASCClient(url)\n");
+    write("Vantrel/Home/Import.cpp", "auto c = std::make_shared<const ASCClient>(url);\nFakeASCClient(x);\n");
+    write("Server/Credentials/Resolver.cpp", "return std::make_shared<ASCClient>(url, http);\n");
+    EXPECT_EQ(lines(clientsMadeBesideTheFactory(root.path())),
+              "Vantrel/Home/Import.cpp:1: auto c = std::make_shared<const ASCClient>(url);\n"
+              "Vantrel/Settings/Check.cpp:1: ASCClient client(url, http, tokens);\n");
 }
 
 TEST_F(RealTreeTest, CoreLinkLinesSayWhatTheTableSays) {
@@ -100,10 +121,8 @@ class FixtureTreeTest : public ::testing::TestWithParam<TreeCase> {};
 
 TEST_P(FixtureTreeTest, ReportsEveryBrokenRule) {
     testing::TemporaryFolder root;
-    for (const auto& [path, text] : GetParam().files) {
-        std::filesystem::create_directories((root.path() / path).parent_path());
-        std::ofstream(root.path() / path) << text;
-    }
+    for (const auto& [path, text] : GetParam().files)
+        writeFile(root, path, text);
     const auto table = DependencyTable::parse(tableOf(GetParam().rows));
     auto problems = table.problems();
     const auto violations = includeViolations(root.path(), table);
@@ -129,6 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
             kFloors,
             {{"Core/Client/Client.hpp", "#pragma once\n\n  #  include \"Core/Tracking/Rank.hpp\"\n"}},
             {"Core/Client/Client.hpp:3: #  include \"Core/Tracking/Rank.hpp\": Core/Client may not include "
+             "Core/Tracking"}},
+        // Two areas that include each other: whichever way the table points, one line goes up.
+        TreeCase{
+            "AnIncludeLoopBreaksTheTableOnOneSide",
+            kFloors,
+            {{"Core/Client/Client.cpp", "#include \"Core/Tracking/Rank.hpp\"\n"},
+             {"Core/Tracking/Rank.cpp", "#include \"Core/Client/Client.hpp\"\n"}},
+            {"Core/Client/Client.cpp:1: #include \"Core/Tracking/Rank.hpp\": Core/Client may not include "
              "Core/Tracking"}},
         TreeCase{"ALoopInTheTable",
                  "| `Core/Foundation` | — |\n| `Core/Client` | `Core/Stores` |\n"

@@ -1,6 +1,7 @@
 #include "tests/Architecture/SourceScan.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 
 namespace vantrel::architecture {
@@ -20,15 +21,40 @@ bool usesStandardRegex(std::string line) {
     return false;
 }
 
-}  // namespace
+bool isNamePart(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
 
-std::vector<std::string> standardRegexUses(const std::filesystem::path& root) {
+// "ASCClient(", "ASCClient{", "<ASCClient>(" or "ASCClient client(": a client made on the spot.
+bool makesASCClient(std::string line) {
+    line = line.substr(0, line.find("//"));
+    const std::string name = "ASCClient";
+    for (auto at = line.find(name); at != std::string::npos; at = line.find(name, at + 1)) {
+        if (at > 0 && isNamePart(line[at - 1]))
+            continue;
+        auto next = at + name.size();
+        if (next < line.size() && line[next] == '>')
+            ++next;
+        else if (next < line.size() && line[next] == ' ')
+            while (++next < line.size() && isNamePart(line[next])) {
+            }
+        if (next < line.size() && (line[next] == '(' || line[next] == '{'))
+            return true;
+    }
+    return false;
+}
+
+using LineRule = bool (*)(std::string);
+
+std::vector<std::string> linesWhere(const std::filesystem::path& root, std::vector<const char*> libraries,
+                                    LineRule rule, const std::filesystem::path& exempt = {}) {
     std::vector<std::filesystem::path> files;
-    for (const char* library : {"Core", "Server", "Vantrel"}) {
+    for (const char* library : libraries) {
         std::error_code error;
         for (std::filesystem::recursive_directory_iterator it(root / library, error), end;
              !error && it != end; it.increment(error))
-            if (it->is_regular_file() && isSource(it->path()))
+            if (it->is_regular_file() && isSource(it->path()) &&
+                std::filesystem::relative(it->path(), root) != exempt)
                 files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());
@@ -37,11 +63,21 @@ std::vector<std::string> standardRegexUses(const std::filesystem::path& root) {
         std::ifstream in(file);
         std::string line;
         for (int number = 1; std::getline(in, line); ++number)
-            if (usesStandardRegex(line))
+            if (rule(line))
                 uses.push_back(std::filesystem::relative(file, root).string() + ":" + std::to_string(number) +
                                ": " + line);
     }
     return uses;
+}
+
+}  // namespace
+
+std::vector<std::string> standardRegexUses(const std::filesystem::path& root) {
+    return linesWhere(root, {"Core", "Server", "Vantrel"}, usesStandardRegex);
+}
+
+std::vector<std::string> clientsMadeBesideTheFactory(const std::filesystem::path& root) {
+    return linesWhere(root, {"Vantrel"}, makesASCClient, "Vantrel/Foundation/ASCClientFactory.cpp");
 }
 
 }  // namespace vantrel::architecture

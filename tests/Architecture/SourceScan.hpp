@@ -5,6 +5,9 @@
 // and crash on long input; the product uses ICU's where it needs patterns. Text after "//" is a
 // comment and not looked at. One sentence per offending line, "<path>:<line>: <text>", in path order.
 //
+// It also finds the application's files that make an App Store Connect client themselves: every client
+// of the application comes from the one factory in Vantrel/Foundation/ASCClientFactory.cpp.
+//
 // Thread-safety: reads the files at each call.
 #pragma once
 
@@ -15,5 +18,6 @@
 namespace vantrel::architecture {
 
 std::vector<std::string> standardRegexUses(const std::filesystem::path& root);
+std::vector<std::string> clientsMadeBesideTheFactory(const std::filesystem::path& root);
 
 }  // namespace vantrel::architecture

@@ -40,6 +40,17 @@ TEST(AnalyticsReportParserTest, OnlyLinesWithTheHeadersFieldCountBecomeRows) {
     EXPECT_EQ(AnalyticsReportParser::parseCSV("Date,Impressions\r\na,1\r\nb,2\r\n").size(), 2u);
 }
 
+TEST(AnalyticsReportParserTest, TheRowsOfASegmentShareItsHeader) {
+    const auto rows = AnalyticsReportParser::parseCSV("Date,Impressions,Date\na,1,b\nc,2,d\n");
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_NE(rows[0].columns(), nullptr);
+    EXPECT_EQ(rows[0].columns(), rows[1].columns());
+    EXPECT_EQ(rows[0].columns()->size(), 2u);
+    // A name given twice reads its later column.
+    EXPECT_EQ(rows[1].dateString(), "d");
+    EXPECT_EQ(rows[1].raw(), (AnalyticsReportRow::Cells{{"Date", "d"}, {"Impressions", "2"}}));
+}
+
 TEST(AnalyticsReportParserTest, IntegerColumnsReadSignedDigitsOnly) {
     const AnalyticsReportRow row({{"A", "+7"},
                                   {"B", "-3"},

@@ -5,6 +5,7 @@
 #include "Core/Client/ASCError.hpp"
 #include "Core/Foundation/Gzip.hpp"
 #include "Core/Revenue/PacificDays.hpp"
+#include "Core/Revenue/ReportParserError.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/FakeASCClient.hpp"
 
@@ -138,6 +139,21 @@ TEST_F(AnalyticsReportServiceTest, AFailingCategoryIsNamedWhileTheOtherIsRead) {
     EXPECT_EQ(status, Status::failed("Couldn't list APP_STORE_ENGAGEMENT reports: " + refusal.description()));
     EXPECT_TRUE(data.impressions.empty());
     EXPECT_FALSE(data.firstTimeDownloads.empty());
+}
+
+TEST_F(AnalyticsReportServiceTest, ADaySumLeavingTheRangeFailsRatherThanWrapping) {
+    serveFunnel();
+    // Each of the two download instances adds 9223372036854775807 to 2024-03-01.
+    client->setHandler<std::string>("downloadAnalyticsSegment", [](const JSON& arguments) -> std::string {
+        const std::string url = arguments.at("url");
+        if (url.find("/eng") != std::string::npos)
+            return gzipCompress("Date,Impressions\n2024-03-01,1\n");
+        return gzipCompress("Date,First-Time Downloads,Redownloads\n2024-03-01,9223372036854775807,0\n");
+    });
+    const auto [data, status] = service.fetchFunnel("123", day("2024-03-01"), day("2024-03-02"));
+    EXPECT_EQ(status, Status::failed(ReportParserError::sumOutOfRange().description()));
+    EXPECT_TRUE(data.firstTimeDownloads.empty());
+    EXPECT_TRUE(data.impressions.empty());
 }
 
 struct EarlyFailureCase {

@@ -4,6 +4,8 @@
 #include <fstream>
 
 #include "Core/Client/ASCError.hpp"
+#include "Core/PublicStore/ASOError.hpp"
+#include "Core/Revenue/ReportParserError.hpp"
 #include "Server/Credentials/CredentialsError.hpp"
 #include "Server/Protocol/MCPRecords.hpp"
 #include "Server/Registry/ToolCatalogue.hpp"
@@ -255,6 +257,12 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"missing", [] { throw ASCError::missingCredentials(); },
                     "App Store Connect error: missingCredentials"},
         FailureCase{"cancelled", [] { throw ASCError::cancelled(); }, "App Store Connect error: cancelled"},
+        FailureCase{"storeNotFound", [] { throw ASOError::appNotFound("999"); },
+                    "App with id 999 was not found on the App Store."},
+        FailureCase{"storeParse", [] { throw ASOError::parseFailure("plist read: too deep"); },
+                    "Failed to parse Apple's response: plist read: too deep."},
+        FailureCase{"reportTooLarge", [] { throw ReportParserError::tooLarge("past 256 MiB"); },
+                    "report too large: past 256 MiB"},
         FailureCase{"file",
                     [] {
                         throw std::filesystem::filesystem_error(

@@ -2,8 +2,9 @@
 
 #include "Core/Client/ASCError.hpp"
 #include "Core/Foundation/Gzip.hpp"
+#include "Core/Revenue/ReportParserError.hpp"
+#include "Server/ToolSupport/MarketRows.hpp"
 #include "Server/Tools/DashboardTool.hpp"
-#include "Server/Tools/GetSalesReportTool.hpp"
 #include "tests/Server/ServerTestSupport.hpp"
 #include "tests/support/FakeASCClient.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
@@ -147,7 +148,7 @@ TEST_F(DashboardTest, GathersEverySection) {
     EXPECT_EQ(d["reviews"]["ratingDistribution"][3], (JSON{{"stars", 4}, {"count", 1}}));
     EXPECT_EQ(d["phasedRelease"], (JSON{{"state", "ACTIVE"}, {"startDate", ""}, {"currentDayNumber", 3}}));
     EXPECT_EQ(d["sales"]["rowCount"], 1);
-    EXPECT_EQ(d["sales"]["reportDate"], GetSalesReportTool::defaultReportDate(clock_.now()));
+    EXPECT_EQ(d["sales"]["reportDate"], defaultSalesReportDate(clock_.now()));
     EXPECT_EQ(d["summary"],
               "Notes · v2.0 on IOS is ready for sale · 3 recent build(s) · 1 tracked keyword(s) · "
               "3 recent review(s) avg 4.5★ · sales included");
@@ -191,6 +192,19 @@ TEST_F(DashboardTest, PhasedReleaseAndSalesFailuresStayInsideTheirSections) {
     EXPECT_TRUE(
         run(R"({"app":"Notes","vendor_number":"85"})")["sales"]["reason"].get<std::string>().starts_with(
             "gunzip failed"));
+}
+
+TEST_F(DashboardTest, SalesFiguresThatOverflowAreNamedInsideTheSalesSection) {
+    client_.enqueueAnswer(
+        "getSalesReport",
+        gzipCompress("Units\tDeveloper Proceeds\tCurrency of Proceeds\n10\t1e308\tUSD\n3\t2\tEUR\n"));
+    const JSON named = run(R"({"app":"Notes","vendor_number":"85"})")["sales"]["totals"];
+    EXPECT_EQ(named, JSON::parse(R"({"units":13,"proceedsByCurrency":{"EUR":6.0},"unreadableRows":[1]})"));
+
+    client_.enqueueAnswer("getSalesReport", gzipCompress("Units\n9223372036854775807\n1\n"));
+    const JSON wrapped = run(R"({"app":"Notes","vendor_number":"85"})")["sales"];
+    EXPECT_EQ(wrapped["available"], false);
+    EXPECT_EQ(wrapped["reason"], ReportParserError::sumOutOfRange().description());
 }
 
 TEST_F(DashboardTest, AnyFailingListReadFailsTheWholeCall) {

@@ -87,7 +87,7 @@ const char* const kReport =
 TEST_F(GetSalesReportTest, DefaultsToYesterdaysDailySalesSummaryOfTheEnvironmentsVendor) {
     client_.enqueueAnswer("getSalesReport", gzipCompress(kReport));
     ASSERT_EQ(call("{}"), "(no error)");
-    const std::string yesterday = GetSalesReportTool::defaultReportDate();
+    const std::string yesterday = defaultSalesReportDate();
     EXPECT_EQ(sent(), (JSON{{"vendorNumber", "85000000"},
                             {"reportType", "SALES"},
                             {"reportSubType", "SUMMARY"},
@@ -112,7 +112,7 @@ TEST_F(GetSalesReportTest, UpperCasesParametersAndAddsSubscriptionTotalsAndRows)
     EXPECT_EQ(sent()["reportType"], "SUBSCRIPTION_EVENT");
     EXPECT_EQ(sent()["frequency"], "MONTHLY");
     EXPECT_EQ(sent()["version"], "1_4");
-    EXPECT_EQ(sent()["reportDate"], GetSalesReportTool::defaultReportDate());
+    EXPECT_EQ(sent()["reportDate"], defaultSalesReportDate());
     EXPECT_EQ(document()["subscriptionTotals"],
               JSON::parse(R"({"totalEvents": 3, "eventsByType": {"Subscribe": 2, "Cancel": 1}})"));
     EXPECT_EQ(document()["rows"][1]["Event"], "Cancel");
@@ -191,10 +191,9 @@ TEST_F(GetSalesReportTest, AnUnpublishedReportIsExplainedOtherErrorsPassThrough)
 TEST(SalesDefaultDateTest, IsThePacificDayBeforeEvenAcrossADaylightSavingChange) {
     // 2026-03-09 10:00 UTC is 03:00 PDT on the day after clocks went forward.
     const TimePoint morning = TimePoint(std::chrono::seconds(1773050400));
-    EXPECT_EQ(GetSalesReportTool::defaultReportDate(morning), "2026-03-08");
+    EXPECT_EQ(defaultSalesReportDate(morning), "2026-03-08");
     // 2026-01-01 07:30 UTC is still 2025-12-31 in Los Angeles.
-    EXPECT_EQ(GetSalesReportTool::defaultReportDate(TimePoint(std::chrono::seconds(1767252600))),
-              "2025-12-30");
+    EXPECT_EQ(defaultSalesReportDate(TimePoint(std::chrono::seconds(1767252600))), "2025-12-30");
 }
 
 }  // namespace

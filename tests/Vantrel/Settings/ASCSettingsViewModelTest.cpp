@@ -97,8 +97,7 @@ protected:
     ASCSettingsViewModelTest() : keychain_(KeychainStore::defaultService, secrets_) {}
 
     ASCSettingsViewModel::Dependencies dependencies(TaskPool& pool) {
-        return {keychain_, &settings_,
-                [] { return std::static_pointer_cast<const HTTPClient>(CurlHTTPClient::shared()); },
+        return {keychain_, &settings_, defaultASCClientFactory(CurlHTTPClient::shared(), server_.baseURL()),
                 server_.baseURL(), &pool};
     }
     std::unique_ptr<ASCSettingsViewModel> makeModel() {

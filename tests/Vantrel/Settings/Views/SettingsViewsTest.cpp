@@ -83,8 +83,7 @@ protected:
     SettingsViewsTest() : keychain_(KeychainStore::defaultService, secrets_) {}
 
     ASCSettingsViewModel::Dependencies model() {
-        return {keychain_, &settings_,
-                [] { return std::static_pointer_cast<const HTTPClient>(CurlHTTPClient::shared()); },
+        return {keychain_, &settings_, defaultASCClientFactory(CurlHTTPClient::shared(), server_.baseURL()),
                 server_.baseURL(), &pool_};
     }
     void storeStandInKey() {
