@@ -162,7 +162,7 @@ private:
     }
 
     void countries(Derived& derived) const {
-        std::map<std::string, CountrySlice> byCountry;
+        std::unordered_map<std::string_view, CountrySlice> byCountry;
         for (const auto& day : in_.current.days)
             for (const auto& row : day.rows) {
                 if (!row.owned || (in_.selection.sku && row.sku != in_.selection.sku))
@@ -193,7 +193,7 @@ private:
     }
 
     void skus(Derived& derived) const {
-        std::map<std::string, SKUSlice> bySKU;
+        std::unordered_map<std::string_view, SKUSlice> bySKU;
         for (const auto& day : in_.current.days)
             for (const auto& row : day.rows) {
                 const auto amount = converted(row, currentConversions_);
