@@ -1,8 +1,8 @@
 // Keyword scoring over a temporary store of 200 tracked keywords with 365 daily snapshots each.
 // CSVAllSnapshots: the export of every snapshot against the floor of reading the same snapshots and
 // joining the same field texts with commas, without scoring or quoting. HealthScore: the health score
-// against the floor of reading each keyword's latest snapshot. Both floors run in the same run; each
-// benchmark reports its ratio.
+// against the floor of one hand-written "LIMIT 1" query per keyword reading its latest snapshot's row
+// (goal: at most 2). Both floors run in the same run; each benchmark reports its ratio.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -96,6 +96,23 @@ std::string joinedFields(World& w) {
     return out;
 }
 
+// Each keyword's latest snapshot row read by a plain query: its columns' text, summed in size.
+std::size_t latestRows(World& w) {
+    std::size_t bytes = 0;
+    for (const auto& keyword : w.keywords) {
+        auto query = w.store.connection().prepare(
+            R"(SELECT "id", "capturedAt", "prefixUsed", "autocompleteRank", "autocompleteTotal", "ourRank",
+                "totalSearchResults", "top10AuthorityMean", "top10AppIds", "keyword" FROM "KeywordSnapshot"
+                WHERE "keyword" = ? ORDER BY "capturedAt" DESC LIMIT 1)");
+        query.bind(1, std::string_view(CoreStore::canonicalUUID(keyword.id)));
+        if (query.step()) {
+            for (int column = 0; column < 10; ++column)
+                bytes += query.optionalText(column).value_or("").size();
+        }
+    }
+    return bytes;
+}
+
 void CSVAllSnapshots(benchmark::State& state) {
     auto& w = world();
     double exportSeconds = 0, floorSeconds = 0;
@@ -115,10 +132,7 @@ void HealthScore(benchmark::State& state) {
     for (auto _ : state) {
         healthSeconds += seconds(
             [&] { benchmark::DoNotOptimize(ASOHealthScore(w.keywords, w.store, ASOScoringEngine(), kNow)); });
-        floorSeconds += seconds([&] {
-            for (const auto& keyword : w.keywords)
-                benchmark::DoNotOptimize(keyword.latestSnapshot(w.store));
-        });
+        floorSeconds += seconds([&] { benchmark::DoNotOptimize(latestRows(w)); });
     }
     state.counters["ratio"] = healthSeconds / floorSeconds;
 }

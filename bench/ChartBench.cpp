@@ -47,6 +47,6 @@ void BM_RenderDistinctLabelsGrowth(benchmark::State& state) {
     state.counters["growthRatio"] = largeSeconds / smallSeconds;
     state.counters["goalBelow"] = 12;
 }
-BENCHMARK(BM_RenderDistinctLabelsGrowth)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RenderDistinctLabelsGrowth)->Unit(benchmark::kMillisecond)->Iterations(12);
 
 }  // namespace

@@ -38,15 +38,31 @@ double secondsOf(const auto& body) {
 void BM_ParseSixtyMegabyteArray(benchmark::State& state) {
     const std::string& text = sixtyMegabytes();
     double checked = 0, unchecked = 0;
+    // Both parsers warm the heap once before the timed rounds, and take turns going first.
+    benchmark::DoNotOptimize(JSON::parse(text).size());
+    benchmark::DoNotOptimize(parseJSON(text).size());
+    bool checkedFirst = false;
     for (auto _ : state) {
-        unchecked += secondsOf([&] { benchmark::DoNotOptimize(JSON::parse(text).size()); });
-        checked += secondsOf([&] { benchmark::DoNotOptimize(parseJSON(text).size()); });
+        const auto timeUnchecked = [&] {
+            unchecked += secondsOf([&] { benchmark::DoNotOptimize(JSON::parse(text).size()); });
+        };
+        const auto timeChecked = [&] {
+            checked += secondsOf([&] { benchmark::DoNotOptimize(parseJSON(text).size()); });
+        };
+        if (checkedFirst) {
+            timeChecked();
+            timeUnchecked();
+        } else {
+            timeUnchecked();
+            timeChecked();
+        }
+        checkedFirst = !checkedFirst;
     }
     state.counters["checkedSeconds"] = checked / static_cast<double>(state.iterations());
     state.counters["uncheckedSeconds"] = unchecked / static_cast<double>(state.iterations());
     state.counters["ratio"] = checked / unchecked;
     state.SetBytesProcessed(static_cast<std::int64_t>(text.size()) * state.iterations() * 2);
 }
-BENCHMARK(BM_ParseSixtyMegabyteArray)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ParseSixtyMegabyteArray)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace

@@ -3,8 +3,8 @@
 // KeywordRefresh: 200 tracked keywords refreshed into a temporary store (four hint requests and one
 // 200-result search each), against the floor of the same GETs sent bare through the same client in
 // the same run. Reports the ratio and the requests per keyword (at most 5).
-// DetectAll: rank velocity over 200 keywords of 365 daily snapshots, against the floor of loading
-// those rows from the store.
+// DetectAll: rank velocity over 200 keywords of 365 daily snapshots already loaded; a time, with no
+// floor that would decide anything.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -121,17 +121,11 @@ void DetectAll(benchmark::State& state) {
             }
         }
     });
-    double detectSeconds = 0, loadSeconds = 0;
-    for (auto _ : state) {
-        std::vector<RankVelocityDetector::KeywordHistory> histories;
-        loadSeconds += secondsOf([&] {
-            for (const auto& keyword : keywords)
-                histories.push_back({keyword.term, keyword.snapshots(store.store)});
-        });
-        detectSeconds += secondsOf(
-            [&] { benchmark::DoNotOptimize(RankVelocityDetector::detectAll(histories, 604800, now)); });
-    }
-    state.counters["ratio"] = detectSeconds / loadSeconds;
+    std::vector<RankVelocityDetector::KeywordHistory> histories;
+    for (const auto& keyword : keywords)
+        histories.push_back({keyword.term, keyword.snapshots(store.store)});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RankVelocityDetector::detectAll(histories, 604800, now));
 }
 BENCHMARK(DetectAll)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,6 @@
 // The line diff of the History tab's cards on the worst pair a store field allows: 4,000 characters
-// a side, as 2,000 one-character lines each (a line and its line feed), every line different, so the
-// search runs to its step bound and then marks both columns whole.
+// a side, as 2,000 one-character lines each (a line and its line feed), no line of one side equal to a
+// line of the other, so both columns are marked whole.
 //
 // BM_WorstFieldPairAgainstFloor times the diff beside a floor measured in the same run: splitting and
 // normalising the two texts, which every diff must do. Its counter "ratioToFloor" is the diff's time

@@ -2,12 +2,20 @@
 // trip, the throughput and peak memory over 100,000 ping lines, and a metadata pull of a 40-locale app
 // against the stand-in App Store Connect with the number of requests it costs. The server is the one
 // built beside this program (<build>/bin/vantrel-mcp), or the one named by VANTREL_MCP.
+//
+// The two "AgainstFloor" benchmarks alternate the server with a floor measured in the same run: a
+// static C program (bench_static_responder, beside this one) that answers with the bytes the server
+// itself gave. "ratioToFloor" is the server's median over the floor's (goals: start to the initialize
+// reply at most 2, a tools/list at most 1.5); the resident memory of each at its first answer is
+// printed beside it.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +23,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/StandInASC.hpp"
 #include "tests/support/StandInMetadataWorld.hpp"
@@ -29,14 +38,22 @@ std::string serverPath() {
         .string();
 }
 
+std::string responderPath() {
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "bench_static_responder")
+        .string();
+}
+
 class Server {
 public:
-    Server() {
+    explicit Server(std::string path = serverPath(), std::vector<std::string> arguments = {}) {
         int in[2];
         int out[2];
         if (::pipe(in) != 0 || ::pipe(out) != 0)
             throw std::runtime_error("pipe");
-        const std::string path = serverPath();
+        std::vector<char*> argv{path.data()};
+        for (auto& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
         pid_ = ::fork();
         if (pid_ == 0) {
             ::dup2(in[0], 0);
@@ -47,7 +64,7 @@ public:
             ::close(out[1]);
             const int devNull = ::open("/dev/null", O_WRONLY);
             ::dup2(devNull, 2);
-            ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+            ::execv(path.c_str(), argv.data());
             ::_exit(127);
         }
         ::close(in[0]);
@@ -81,22 +98,39 @@ public:
                 lines -= buffer_[i] == '\n';
         }
     }
+    // Reads one whole line, without its line feed; the server must send nothing after it.
+    std::string readLine() {
+        std::string line;
+        for (;;) {
+            const ssize_t n = ::read(fromServer_, buffer_, sizeof buffer_);
+            if (n <= 0)
+                throw std::runtime_error("server closed its output");
+            line.append(buffer_, static_cast<std::size_t>(n));
+            if (line.back() == '\n') {
+                line.pop_back();
+                return line;
+            }
+        }
+    }
     void closeInput() {
         if (toServer_ >= 0)
             ::close(toServer_);
         toServer_ = -1;
     }
     // Peak resident memory of the server in KiB.
-    long peakKiB() const {
+    long peakKiB() const { return statusKiB("VmHWM:"); }
+    long residentKiB() const { return statusKiB("VmRSS:"); }
+
+private:
+    long statusKiB(const std::string& field) const {
         std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
         for (std::string line; std::getline(status, line);) {
-            if (line.rfind("VmHWM:", 0) == 0)
-                return std::stol(line.substr(6));
+            if (line.rfind(field, 0) == 0)
+                return std::stol(line.substr(field.size()));
         }
         return -1;
     }
 
-private:
     pid_t pid_ = -1;
     int toServer_ = -1;
     int fromServer_ = -1;
@@ -106,6 +140,9 @@ private:
 const std::string kInitialize =
     R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},"clientInfo":{"name":"bench","version":"1"}}})"
     "\n";
+
+const std::string kToolsList = R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})"
+                               "\n";
 
 void BM_StartToInitializeReply(benchmark::State& state) {
     for (auto _ : state) {
@@ -123,14 +160,100 @@ void BM_ToolsListRoundTrip(benchmark::State& state) {
     Server server;
     server.send(kInitialize);
     server.awaitLines(1);
-    const std::string request = R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})"
-                                "\n";
     for (auto _ : state) {
-        server.send(request);
+        server.send(kToolsList);
         server.awaitLines(1);
     }
 }
 BENCHMARK(BM_ToolsListRoundTrip)->Unit(benchmark::kMicrosecond);
+
+// The floor's command line: the responder given the server's own two replies.
+std::vector<std::string> responderArguments() {
+    Server server;
+    server.send(kInitialize);
+    const std::string initializeReply = server.readLine();
+    server.send(kToolsList);
+    return {initializeReply, server.readLine()};
+}
+
+using Clock = std::chrono::steady_clock;
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct StartRound {
+    double seconds = 0;
+    long residentKiB = 0;
+};
+
+StartRound startToInitialize(const std::string& path, const std::vector<std::string>& arguments) {
+    const auto start = Clock::now();
+    Server server(path, arguments);
+    server.send(kInitialize);
+    server.awaitLines(1);
+    StartRound round{std::chrono::duration<double>(Clock::now() - start).count(), 0};
+    round.residentKiB = server.residentKiB();
+    server.closeInput();
+    return round;
+}
+
+void BM_StartToInitializeAgainstFloor(benchmark::State& state) {
+    const auto arguments = responderArguments();
+    constexpr int kRounds = 40;
+    std::vector<double> serverSeconds, floorSeconds;
+    long serverKiB = 0, floorKiB = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kRounds; ++i) {
+            const StartRound floor = startToInitialize(responderPath(), arguments);
+            const StartRound server = startToInitialize(serverPath(), {});
+            floorSeconds.push_back(floor.seconds);
+            serverSeconds.push_back(server.seconds);
+            floorKiB = floor.residentKiB;
+            serverKiB = server.residentKiB;
+        }
+    }
+    state.counters["ratioToFloor"] = median(serverSeconds) / median(floorSeconds);
+    state.counters["serverMedianMs"] = median(serverSeconds) * 1e3;
+    state.counters["floorMedianMs"] = median(floorSeconds) * 1e3;
+    state.counters["serverRssKiB"] = static_cast<double>(serverKiB);
+    state.counters["floorRssKiB"] = static_cast<double>(floorKiB);
+}
+BENCHMARK(BM_StartToInitializeAgainstFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+double secondsPerToolsList(Server& server, int calls) {
+    const auto start = Clock::now();
+    for (int i = 0; i < calls; ++i) {
+        server.send(kToolsList);
+        server.awaitLines(1);
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count() / calls;
+}
+
+void BM_ToolsListAgainstFloor(benchmark::State& state) {
+    Server floor(responderPath(), responderArguments());
+    Server server;
+    for (Server* each : {&floor, &server}) {
+        each->send(kInitialize);
+        each->awaitLines(1);
+    }
+    constexpr int kRounds = 40;
+    constexpr int kCallsPerRound = 50;
+    std::vector<double> serverSeconds, floorSeconds;
+    for (auto _ : state) {
+        for (int i = 0; i < kRounds; ++i) {
+            floorSeconds.push_back(secondsPerToolsList(floor, kCallsPerRound));
+            serverSeconds.push_back(secondsPerToolsList(server, kCallsPerRound));
+        }
+    }
+    state.counters["ratioToFloor"] = median(serverSeconds) / median(floorSeconds);
+    state.counters["serverMedianUs"] = median(serverSeconds) * 1e6;
+    state.counters["floorMedianUs"] = median(floorSeconds) * 1e6;
+    state.counters["serverPeakKiB"] = static_cast<double>(server.peakKiB());
+    state.counters["floorPeakKiB"] = static_cast<double>(floor.peakKiB());
+}
+BENCHMARK(BM_ToolsListAgainstFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PingThroughput(benchmark::State& state) {
     constexpr std::size_t kLines = 100000;

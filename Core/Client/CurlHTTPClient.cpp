@@ -1,11 +1,11 @@
 #include "Core/Client/CurlHTTPClient.hpp"
 
 #include <arpa/inet.h>
-#include <curl/curl.h>
 #include <netinet/in.h>
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/CurlLibrary.hpp"
+#include "Core/Foundation/SharedLibrary.hpp"
 
 namespace vantrel {
 
@@ -27,19 +29,23 @@ constexpr std::size_t kMaxIdleChannels = 16;
 
 // ---- Process-wide libcurl state ------------------------------------------------------------------
 
+const CurlLibrary& curl() {
+    return CurlLibrary::get();
+}
+
 // DNS answers and TLS sessions shared by every transfer. Connections are not put in the share:
 // libcurl does not support one shared connection cache used from several threads at once, so each
 // pooled channel keeps its own and the pool hands channels out one at a time.
 class SharedCaches {
 public:
     SharedCaches() {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        share_ = curl_share_init();
-        curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &SharedCaches::lock);
-        curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &SharedCaches::unlock);
-        curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
-        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        curl().global_init(CURL_GLOBAL_DEFAULT);
+        share_ = curl().share_init();
+        curl().share_setopt(share_, CURLSHOPT_LOCKFUNC, &SharedCaches::lock);
+        curl().share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &SharedCaches::unlock);
+        curl().share_setopt(share_, CURLSHOPT_USERDATA, this);
+        curl().share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        curl().share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
     }
     CURLSH* share() const { return share_; }
 
@@ -63,12 +69,12 @@ private:
 // transfers, so a channel taken from the pool reuses them; the multi interface lets a stop request
 // wake the transfer at once (curl_multi_wakeup) instead of at the next progress tick.
 struct Channel {
-    Channel() : easy(curl_easy_init()), multi(curl_multi_init()) {}
+    Channel() : easy(curl().easy_init()), multi(curl().multi_init()) {}
     ~Channel() {
         if (multi)
-            curl_multi_cleanup(multi);
+            curl().multi_cleanup(multi);
         if (easy)
-            curl_easy_cleanup(easy);
+            curl().easy_cleanup(easy);
     }
     Channel(const Channel&) = delete;
     Channel& operator=(const Channel&) = delete;
@@ -110,7 +116,13 @@ struct CurlState {
 };
 
 // Made once and never destroyed: transfers on detached threads may still run while the process exits.
+// Without libcurl every request fails as a network failure that names it.
 CurlState& curlState() {
+    try {
+        curl();
+    } catch (const SharedLibraryError& error) {
+        throw ASCError::networkFailure(error.what());
+    }
     static CurlState* state = new CurlState();
     return *state;
 }
@@ -126,20 +138,20 @@ struct ParsedURL {
 };
 
 struct CurlURL {
-    CurlURL() : handle(curl_url()) {}
+    CurlURL() : handle(curl().url()) {}
     ~CurlURL() {
         if (handle)
-            curl_url_cleanup(handle);
+            curl().url_cleanup(handle);
     }
     CurlURL(const CurlURL&) = delete;
     CurlURL& operator=(const CurlURL&) = delete;
 
     std::optional<std::string> part(CURLUPart which, unsigned flags = 0) const {
         char* text = nullptr;
-        if (curl_url_get(handle, which, &text, flags) != CURLUE_OK || !text)
+        if (curl().url_get(handle, which, &text, flags) != CURLUE_OK || !text)
             return std::nullopt;
         std::string out(text);
-        curl_free(text);
+        curl().free(text);
         return out;
     }
 
@@ -158,7 +170,7 @@ std::optional<ParsedURL> parseURL(const CurlURL& url, std::string_view text) {
     if (!url.handle)
         return std::nullopt;
     const std::string owned(text);
-    if (curl_url_set(url.handle, CURLUPART_URL, owned.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+    if (curl().url_set(url.handle, CURLUPART_URL, owned.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
         return std::nullopt;
     }
     ParsedURL parsed;
@@ -208,7 +220,7 @@ Verdict judge(const std::optional<ParsedURL>& parsed) {
         case Verdict::insecure:
             throw ASCError::networkFailure("Insecure http address refused; only https is allowed");
         default:
-            throw ASCError::networkFailure(curl_easy_strerror(CURLE_URL_MALFORMAT));
+            throw ASCError::networkFailure(curl().easy_strerror(CURLE_URL_MALFORMAT));
     }
 }
 
@@ -295,6 +307,19 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     return length;
 }
 
+// The body's room, made once from the announced length so it is not grown chunk by chunk; never past
+// the cap, whatever the peer announces.
+void reserveAnnouncedLength(Exchange& exchange) {
+    const auto announced = headerValue(exchange.headers, "Content-Length");
+    if (!announced)
+        return;
+    std::size_t length = 0;
+    const char* end = announced->data() + announced->size();
+    const auto parsed = std::from_chars(announced->data(), end, length);
+    if (parsed.ec == std::errc() && parsed.ptr == end)
+        exchange.body.reserve(std::min(length, exchange.maxBodyBytes));
+}
+
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto& exchange = *static_cast<Exchange*>(user);
     const size_t length = size * count;
@@ -304,6 +329,8 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
         return 0;
     }
     try {
+        if (exchange.body.empty())
+            reserveAnnouncedLength(exchange);
         exchange.body.append(data, length);
     } catch (...) {
         exchange.failedToStore = true;
@@ -327,10 +354,10 @@ int onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_o
 struct HeaderList {
     ~HeaderList() {
         if (list)
-            curl_slist_free_all(list);
+            curl().slist_free_all(list);
     }
     void add(const std::string& line) {
-        auto* grown = curl_slist_append(list, line.c_str());
+        auto* grown = curl().slist_append(list, line.c_str());
         if (!grown)
             throw std::bad_alloc();
         list = grown;
@@ -346,8 +373,8 @@ struct Outcome {
 
 template <class T>
 void set(CURL* easy, CURLoption option, T value) {
-    if (curl_easy_setopt(easy, option, value) != CURLE_OK) {
-        throw ASCError::networkFailure(curl_easy_strerror(CURLE_BAD_FUNCTION_ARGUMENT));
+    if (curl().easy_setopt(easy, option, value) != CURLE_OK) {
+        throw ASCError::networkFailure(curl().easy_strerror(CURLE_BAD_FUNCTION_ARGUMENT));
     }
 }
 
@@ -355,14 +382,14 @@ void set(CURL* easy, CURLoption option, T value) {
 Outcome perform(Channel& channel, const CurlURL& url, const ParsedURL& parsed, const Hop& hop,
                 std::chrono::milliseconds timeout, Exchange& exchange) {
     CURL* easy = channel.easy;
-    curl_easy_reset(easy);
+    curl().easy_reset(easy);
 
     std::array<char, CURL_ERROR_SIZE> errorText{};
     HeaderList headers;
     // The pooled handle must not keep pointers to this call's buffers; connections survive a reset.
     struct ResetOnExit {
         CURL* easy;
-        ~ResetOnExit() { curl_easy_reset(easy); }
+        ~ResetOnExit() { curl().easy_reset(easy); }
     } resetOnExit{easy};
     const bool sendsBody =
         !hop.body.empty() || hop.method == "POST" || hop.method == "PUT" || hop.method == "PATCH";
@@ -410,25 +437,25 @@ Outcome perform(Channel& channel, const CurlURL& url, const ParsedURL& parsed, c
     set(easy, CURLOPT_XFERINFODATA, &exchange);
     set(easy, CURLOPT_NOPROGRESS, 0L);
 
-    if (curl_multi_add_handle(channel.multi, easy) != CURLM_OK) {
-        throw ASCError::networkFailure(curl_multi_strerror(CURLM_INTERNAL_ERROR));
+    if (curl().multi_add_handle(channel.multi, easy) != CURLM_OK) {
+        throw ASCError::networkFailure(curl().multi_strerror(CURLM_INTERNAL_ERROR));
     }
     enum class Ending { running, done, cancelled, timedOut, multiFailed } ending = Ending::running;
     CURLcode result = CURLE_OK;
     CURLMcode multiResult = CURLM_OK;
     {
         // A stop request wakes the wait below at once.
-        std::stop_callback wake(exchange.stop, [multi = channel.multi] { curl_multi_wakeup(multi); });
+        std::stop_callback wake(exchange.stop, [multi = channel.multi] { curl().multi_wakeup(multi); });
         exchange.lastActivity = SteadyClock::now();
         while (ending == Ending::running) {
             int running = 0;
-            multiResult = curl_multi_perform(channel.multi, &running);
+            multiResult = curl().multi_perform(channel.multi, &running);
             if (multiResult != CURLM_OK) {
                 ending = Ending::multiFailed;
                 break;
             }
             int queued = 0;
-            while (CURLMsg* message = curl_multi_info_read(channel.multi, &queued)) {
+            while (CURLMsg* message = curl().multi_info_read(channel.multi, &queued)) {
                 if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
                     result = message->data.result;
                     ending = Ending::done;
@@ -460,22 +487,23 @@ Outcome perform(Channel& channel, const CurlURL& url, const ParsedURL& parsed, c
                 }
                 wait = std::min(wait, left);
             }
-            multiResult = curl_multi_poll(channel.multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
+            multiResult =
+                curl().multi_poll(channel.multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
             if (multiResult != CURLM_OK)
                 ending = Ending::multiFailed;
         }
     }
     // Removing an unfinished transfer aborts it and closes its connection.
-    curl_multi_remove_handle(channel.multi, easy);
+    curl().multi_remove_handle(channel.multi, easy);
 
     if (ending == Ending::cancelled || exchange.stop.stop_requested() ||
         result == CURLE_ABORTED_BY_CALLBACK) {
         throw ASCError::cancelled();
     }
     if (ending == Ending::timedOut)
-        throw ASCError::networkFailure(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
+        throw ASCError::networkFailure(curl().easy_strerror(CURLE_OPERATION_TIMEDOUT));
     if (ending == Ending::multiFailed)
-        throw ASCError::networkFailure(curl_multi_strerror(multiResult));
+        throw ASCError::networkFailure(curl().multi_strerror(multiResult));
     if (exchange.tooLarge) {
         throw ASCError::networkFailure("The answer is larger than " + std::to_string(exchange.maxBodyBytes) +
                                        " bytes");
@@ -484,19 +512,19 @@ Outcome perform(Channel& channel, const CurlURL& url, const ParsedURL& parsed, c
         throw ASCError::networkFailure("Out of memory");
     if (result != CURLE_OK) {
         throw ASCError::networkFailure(errorText[0] != '\0' ? std::string(errorText.data())
-                                                            : std::string(curl_easy_strerror(result)));
+                                                            : std::string(curl().easy_strerror(result)));
     }
 
     Outcome outcome;
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     outcome.status = static_cast<int>(status);
     char* effective = nullptr;
-    if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) {
+    if (curl().easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) {
         outcome.effectiveURL = effective;
     }
     char* location = nullptr;
-    if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
+    if (curl().easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
         outcome.location = std::string(location);
     }
     return outcome;
@@ -579,7 +607,7 @@ std::pair<std::string, HTTPResponse> CurlHTTPClient::data(const HTTPRequest& req
             return {std::move(exchange.body), std::move(response)};
         }
         if (redirects == kMaxRedirects) {
-            throw ASCError::networkFailure(curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS));
+            throw ASCError::networkFailure(curl().easy_strerror(CURLE_TOO_MANY_REDIRECTS));
         }
         // 303 turns everything but HEAD into GET; 301 and 302 turn POST into GET, as browsers do.
         const bool toGet = (outcome.status == 303 && hop.method != "HEAD") ||

@@ -40,8 +40,15 @@ void writeString(std::string& out, std::string_view text, bool escapeSlashes) {
     if (!text::isValidUTF8(text))
         throw JSONEncodeError("string is not valid UTF-8");
     out.push_back('"');
-    for (const char byte : text) {
-        const auto c = static_cast<unsigned char>(byte);
+    // Bytes that need no escape are copied a run at a time.
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool plain = c >= 0x20 && c != '"' && c != '\\' && c != '/';
+        if (plain)
+            continue;
+        out.append(text.substr(runStart, i - runStart));
+        runStart = i + 1;
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -68,15 +75,12 @@ void writeString(std::string& out, std::string_view text, bool escapeSlashes) {
                 out += "\\t";
                 break;
             default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out.push_back(kHex[c >> 4]);
-                    out.push_back(kHex[c & 0xF]);
-                } else {
-                    out.push_back(byte);  // non-ASCII UTF-8 is written as it stands
-                }
+                out += "\\u00";
+                out.push_back(kHex[c >> 4]);
+                out.push_back(kHex[c & 0xF]);
         }
     }
+    out.append(text.substr(runStart));
     out.push_back('"');
 }
 

@@ -82,12 +82,16 @@ PullSummary MetadataStore::pull(const ASCClientProtocol& client, const std::stri
                                "\" from App Store Connect: not a plain locale code.");
         return false;
     };
-    // The texts are written without a flush each; the folders are flushed once when the pull ends.
+    // The texts are written without a flush each; the folders are flushed once when the pull ends. A
+    // file that already holds its text (read without following a link) is left as it is.
     const auto store = [&](const std::string& locale, FieldType field,
                            const std::optional<std::string>& value) {
         const std::string text = value.value_or("");
-        folder_.write(text, locale, field, files::Flush::none);
-        folder_.writeShadow(text, locale, field, files::Flush::none);
+        const auto working = folder_.inspect(locale, field);
+        if (working.kind != MetadataFolder::Entry::readable || working.text != text)
+            folder_.write(text, locale, field, files::Flush::none);
+        if (folder_.readShadow(locale, field) != text)
+            folder_.writeShadow(text, locale, field, files::Flush::none);
     };
     const auto flushWritten = [&] { folder_.flush({received.begin(), received.end()}); };
     try {

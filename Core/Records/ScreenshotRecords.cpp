@@ -3,8 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include <curl/curl.h>
-
+#include "Core/Foundation/CurlLibrary.hpp"
 #include "Core/Records/RecordSupport.hpp"
 
 namespace vantrel {
@@ -23,10 +22,11 @@ void replaceAll(std::string& text, std::string_view placeholder, std::string_vie
 
 // An absolute URL with a scheme and a host, without spaces or control characters.
 bool isValidURL(const std::string& text) {
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
+    const auto& curl = CurlLibrary::get();
+    std::unique_ptr<CURLU, decltype(curl.url_cleanup)> url(curl.url(), curl.url_cleanup);
     if (!url)
         return false;
-    return curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK;
+    return curl.url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK;
 }
 
 }  // namespace

@@ -52,7 +52,8 @@ const ModelTable& KeywordSnapshot::table() {
     "top10AuthorityMean" REAL,
     "top10AppIds" TEXT NOT NULL,
     "keyword" TEXT REFERENCES "TrackedKeyword"("id") ON DELETE CASCADE))",
-         R"(CREATE INDEX IF NOT EXISTS "KeywordSnapshot_keyword" ON "KeywordSnapshot"("keyword"))"},
+         R"(CREATE INDEX IF NOT EXISTS "KeywordSnapshot_keyword" ON "KeywordSnapshot"("keyword"))",
+         R"(CREATE INDEX IF NOT EXISTS "KeywordSnapshot_keyword_capturedAt" ON "KeywordSnapshot"("keyword", "capturedAt"))"},
         "persistentID"};
     return table;
 }
@@ -81,6 +82,16 @@ void KeywordSnapshot::remove(CoreStore& store, const std::string& id) {
         .bind(1, std::string_view(CoreStore::canonicalUUID(id)))
         .run();
     store.announce("KeywordSnapshot");
+}
+
+std::optional<KeywordSnapshot> KeywordSnapshot::latestForKeyword(CoreStore& store,
+                                                                 const std::string& keywordID) {
+    ensure(store);
+    // The same tie rule as latest(): of equal times the first inserted.
+    auto query = store.connection().prepare(snapshotRows().selectFrom(
+        "KeywordSnapshot", R"(WHERE "keyword" = ? ORDER BY "capturedAt" DESC, "persistentID" ASC LIMIT 1)"));
+    query.bind(1, std::string_view(CoreStore::canonicalUUID(keywordID)));
+    return snapshotRows().readOne(query);
 }
 
 }  // namespace vantrel

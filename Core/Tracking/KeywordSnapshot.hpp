@@ -45,6 +45,8 @@ struct KeywordSnapshot {
     static void insert(CoreStore& store, const KeywordSnapshot& snapshot);
     static std::vector<KeywordSnapshot> forKeyword(CoreStore& store,
                                                    const std::string& keywordID);  // insertion order
+    // latest(forKeyword(store, keywordID)) in one indexed query.
+    static std::optional<KeywordSnapshot> latestForKeyword(CoreStore& store, const std::string& keywordID);
     static void remove(CoreStore& store, const std::string& id);
 };
 

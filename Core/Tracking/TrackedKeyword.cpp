@@ -41,7 +41,7 @@ std::vector<KeywordSnapshot> TrackedKeyword::snapshots(CoreStore& store) const {
 }
 
 std::optional<KeywordSnapshot> TrackedKeyword::latestSnapshot(CoreStore& store) const {
-    return KeywordSnapshot::latest(snapshots(store));
+    return KeywordSnapshot::latestForKeyword(store, id);
 }
 
 // "persistentID" only orders the rows: the model is known by its "id".

@@ -47,17 +47,22 @@ std::optional<JSONValue> requestID(const JSON& object) {
 }
 
 std::string envelope(const JSONValue& id, const char* member, const JSON& payload) {
-    std::string line = R"({"jsonrpc":"2.0","id":)";
-    line += id.compactText();
-    line += ",\"";
-    line += member;
-    line += "\":";
+    std::string line = encodeResponseHead(id, member);
     line += compactJSON(payload);
     line += '}';
     return line;
 }
 
 }  // namespace
+
+std::string encodeResponseHead(const JSONValue& id, std::string_view member) {
+    std::string head = R"({"jsonrpc":"2.0","id":)";
+    head += id.compactText();
+    head += ",\"";
+    head += member;
+    head += "\":";
+    return head;
+}
 
 JSONRPCRequest readRequest(std::string_view line) {
     // Checked first: the JSON reader's own message would quote the broken bytes.

@@ -73,5 +73,8 @@ JSON toJSON(const ToolCallResult& result);
 // "error". A null id is written as null.
 std::string encodeResultResponse(const JSONValue& id, const JSON& result);
 std::string encodeErrorResponse(const JSONValue& id, const JSONRPCError& error);
+// The start of a response line up to its "result" or "error" member's value: the line is this, the
+// value's compact JSON and a closing brace.
+std::string encodeResponseHead(const JSONValue& id, std::string_view member);
 
 }  // namespace vantrel::mcp

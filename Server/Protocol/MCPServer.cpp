@@ -1,9 +1,11 @@
 #include "Server/Protocol/MCPServer.hpp"
 
+#include <sys/uio.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 #include "Core/Foundation/JSON.hpp"
 #include "Server/Foundation/ServerLog.hpp"
@@ -90,9 +92,9 @@ void MCPServer::handle(std::string_view line) {
     const JSONValue& id = *request.id;
     const std::string& method = request.method;
     if (method == "initialize") {
-        writeRaw(initializeReply(id, request.params));
+        writeLine({initializeReply(id, request.params)});
     } else if (method == "tools/list") {
-        writeResult(id, toJSON(ToolsListResult{tools_.descriptors()}));
+        writeToolsList(id);
     } else if (method == "tools/call") {
         try {
             handleToolsCall(id, request.params);
@@ -124,6 +126,20 @@ void MCPServer::handleToolsCall(const JSONValue& id, const std::optional<JSONVal
     writeResult(id, toJSON(result));
 }
 
+void MCPServer::writeToolsList(const JSONValue& id) {
+    if (!toolsListResult_) {
+        try {
+            toolsListResult_ = compactJSON(toJSON(ToolsListResult{tools_.descriptors()}));
+        } catch (const std::exception& error) {
+            log(std::string("write failed: ") + error.what());
+            writeError(id, -32603,
+                       std::string("Internal error: the reply could not be encoded: ") + error.what());
+            return;
+        }
+    }
+    writeLine({encodeResponseHead(id, "result"), *toolsListResult_, "}"});
+}
+
 void MCPServer::writeResult(const JSONValue& id, const JSON& result) {
     std::string line;
     try {
@@ -134,7 +150,7 @@ void MCPServer::writeResult(const JSONValue& id, const JSON& result) {
                    std::string("Internal error: the reply could not be encoded: ") + error.what());
         return;
     }
-    writeRaw(std::move(line));
+    writeLine({line});
 }
 
 void MCPServer::writeError(const JSONValue& id, int code, std::string message) {
@@ -147,23 +163,40 @@ void MCPServer::writeError(const JSONValue& id, int code, std::string message) {
         line = encodeErrorResponse(
             id, JSONRPCError{code, "Internal error: the reply could not be encoded", std::nullopt});
     }
-    writeRaw(std::move(line));
+    writeLine({line});
 }
 
-void MCPServer::writeRaw(std::string line) {
-    line.push_back('\n');
-    const char* data = line.data();
-    std::size_t left = line.size();
-    while (left > 0) {
-        const ssize_t written = ::write(outputFD_, data, left);
+void MCPServer::writeLine(std::initializer_list<std::string_view> parts) {
+    static constexpr std::size_t kMaxParts = 3;
+    iovec pieces[kMaxParts + 1];
+    int count = 0;
+    for (const std::string_view part : parts) {
+        if (count == static_cast<int>(kMaxParts))
+            throw std::logic_error("a reply line has at most three parts");
+        pieces[count++] = {const_cast<char*>(part.data()), part.size()};
+    }
+    static char lineFeed = '\n';
+    pieces[count++] = {&lineFeed, 1};
+    iovec* next = pieces;
+    while (count > 0) {
+        const ssize_t written = ::writev(outputFD_, next, count);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
             log(std::string("write failed: ") + std::strerror(errno));
             return;
         }
-        data += written;
-        left -= static_cast<std::size_t>(written);
+        // Steps over what went out: whole pieces, then the written start of the next.
+        auto left = static_cast<std::size_t>(written);
+        while (count > 0 && left >= next->iov_len) {
+            left -= next->iov_len;
+            ++next;
+            --count;
+        }
+        if (count > 0) {
+            next->iov_base = static_cast<char*>(next->iov_base) + left;
+            next->iov_len -= left;
+        }
     }
 }
 

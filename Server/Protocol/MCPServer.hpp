@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,14 +52,18 @@ public:
 
 private:
     void handleToolsCall(const JSONValue& id, const std::optional<JSONValue>& params);
+    void writeToolsList(const JSONValue& id);
     void writeResult(const JSONValue& id, const JSON& result);
     void writeError(const JSONValue& id, int code, std::string message);
-    void writeRaw(std::string line);
+    // Writes the parts one after another and a line feed, as one line, without joining them first.
+    void writeLine(std::initializer_list<std::string_view> parts);
 
     ToolRegistry& tools_;
     int inputFD_;
     int outputFD_;
     std::size_t maxLineBytes_;
+    // The encoded tools/list result, made at the first tools/list: the list never changes in a process.
+    std::optional<std::string> toolsListResult_;
 };
 
 }  // namespace vantrel::mcp

@@ -1,6 +1,7 @@
 #include "Core/Metadata/MetadataStore.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -125,6 +126,34 @@ TEST_F(MetadataPullTest, ReplacesALocalEditSoNothingIsPending) {
 
     EXPECT_EQ(folder.read("en-US", FieldType::promotionalText), "From ASC");
     EXPECT_TRUE(MetadataDiff::pendingChanges(folder, std::vector<std::string>{"en-US"}, kAllFields).empty());
+}
+
+TEST_F(MetadataPullTest, LeavesFilesThatAlreadyHoldTheirTextAndReplacesTheOthers) {
+    folder.ensureLocale("en-US");
+    folder.write("Same", "en-US", FieldType::description);
+    folder.writeShadow("Same", "en-US", FieldType::description);
+    folder.write("Local edit", "en-US", FieldType::keywords);
+    folder.writeShadow("Old", "en-US", FieldType::keywords);
+    const auto inode = [&](const std::filesystem::path& path) {
+        struct stat status {};
+        EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+        return status.st_ino;
+    };
+    const auto sameWorking = inode(folder.fileURL("en-US", FieldType::description));
+    const auto sameShadow = inode(folder.shadowURL("en-US", FieldType::description));
+    const auto editedWorking = inode(folder.fileURL("en-US", FieldType::keywords));
+    client.enqueueAnswer("getAppStoreVersionLocalizations",
+                         VersionList{versionLocalization("v-en", "en-US", "Same", "New", "", "")});
+
+    const auto summary = store.pull(client, "1", editableContext());
+
+    EXPECT_EQ(summary.writtenFields, 4);
+    EXPECT_EQ(inode(folder.fileURL("en-US", FieldType::description)), sameWorking);
+    EXPECT_EQ(inode(folder.shadowURL("en-US", FieldType::description)), sameShadow);
+    EXPECT_NE(inode(folder.fileURL("en-US", FieldType::keywords)), editedWorking);
+    EXPECT_EQ(folder.read("en-US", FieldType::keywords), "New");
+    EXPECT_EQ(folder.readShadow("en-US", FieldType::keywords), "New");
+    EXPECT_EQ(folder.readShadow("en-US", FieldType::promotionalText), "");
 }
 
 TEST_F(MetadataPullTest, FailingAppInfoListingThrowsAndKeepsTheVersionFieldsPulled) {

@@ -44,7 +44,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"trailing space and case differ", "a \nB", "a\nb", {0, 1}, {0, 1}},
                       Case{"NFC-equal lines are equal", "caf\xC3\xA9", "cafe\xCC\x81", {}, {}},
                       Case{"a carriage return stays in its line", "a\r\nb", "a\nb", {0}, {0}},
-                      Case{"insert in the middle", "a\nc", "a\nb\nc", {}, {1}}));
+                      Case{"insert in the middle", "a\nc", "a\nb\nc", {}, {1}},
+                      Case{"no line in common, inside the bound", "a\nb", "c\nd\ne", {0, 1}, {0, 1, 2}},
+                      Case{"a common head, then the tie keeps the earlier equal line",
+                           "h\ny\np",
+                           "h\nz\np\np",
+                           {1},
+                           {1, 3}}));
 
 TEST(LineDiff, SplitsAtEveryLineFeed) {
     EXPECT_EQ(LineDiff::splitLines(""), (std::vector<std::string>{""}));
@@ -65,6 +71,16 @@ TEST(LineDiff, PastTheBoundMarksEveryLine) {
     EXPECT_TRUE(diff.bounded);
     EXPECT_EQ(marked(diff.removed).size(), diff.oldLines.size());
     EXPECT_EQ(marked(diff.inserted).size(), diff.newLines.size());
+
+    // No line in common and more lines than the step bound: marked whole without a search.
+    std::string left = "head", right = "head";
+    for (int i = 0; i < 501; ++i) {
+        left += "\nl" + std::to_string(i);
+        right += "\nr" + std::to_string(i);
+    }
+    const LineDiff disjoint = LineDiff::compute(left, right);
+    EXPECT_TRUE(disjoint.bounded);
+    EXPECT_EQ(marked(disjoint.removed).size(), disjoint.oldLines.size());
 
     // Many lines with few changes stay exact up to the line bound, then are marked whole.
     std::string many;
