@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include "Core/AI/ClaudePricing.hpp"
-#include "Core/AI/ClaudeResponseCache.hpp"
 #include "Core/Foundation/Files.hpp"
 #include "Core/Foundation/JSON.hpp"
+#include "Core/Foundation/ReferenceDate.hpp"
 #include "Core/Foundation/Text.hpp"
 
 namespace vantrel {

@@ -5,23 +5,9 @@
 
 #include "Core/Foundation/Files.hpp"
 #include "Core/Foundation/JSON.hpp"
+#include "Core/Foundation/ReferenceDate.hpp"
 
 namespace vantrel {
-
-namespace {
-
-constexpr double kReferenceDateOffset = 978307200.0;  // 2001-01-01 in seconds since 1970
-
-}  // namespace
-
-double secondsSinceReferenceDate(TimePoint time) {
-    return std::chrono::duration<double>(time.time_since_epoch()).count() - kReferenceDateOffset;
-}
-
-TimePoint dateFromReferenceSeconds(double seconds) {
-    return TimePoint(std::chrono::duration_cast<TimePoint::duration>(
-        std::chrono::duration<double>(seconds + kReferenceDateOffset)));
-}
 
 ClaudeResponseCache::ClaudeResponseCache(std::filesystem::path directory, double ttl,
                                          std::shared_ptr<const Clock> clock)

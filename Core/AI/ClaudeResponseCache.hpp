@@ -48,8 +48,4 @@ private:
     mutable std::mutex lock_;
 };
 
-// Seconds since 2001-01-01 00:00:00 UTC, the date form of the cache and the cost log.
-double secondsSinceReferenceDate(TimePoint time);
-TimePoint dateFromReferenceSeconds(double seconds);
-
 }  // namespace vantrel

@@ -6,22 +6,11 @@
 #include "Core/Client/ASCError.hpp"
 #include "Core/Client/CurlHTTPClient.hpp"
 #include "Core/Foundation/JSON.hpp"
+#include "Core/Foundation/ReferenceDate.hpp"
 
 namespace vantrel {
 
 namespace {
-
-// The cache keeps its time as seconds since 2001-01-01 00:00:00 UTC.
-constexpr double referenceDateOffset = 978307200;
-
-double secondsSinceReferenceDate(TimePoint time) {
-    return std::chrono::duration<double>(time.time_since_epoch()).count() - referenceDateOffset;
-}
-
-TimePoint fromReferenceSeconds(double seconds) {
-    return TimePoint(std::chrono::duration_cast<TimePoint::duration>(
-        std::chrono::duration<double>(seconds + referenceDateOffset)));
-}
 
 struct Cache {
     TimePoint fetchedAt;
@@ -29,7 +18,7 @@ struct Cache {
 };
 
 void from_json(const JSONReader& reader, Cache& out) {
-    out.fetchedAt = fromReferenceSeconds(reader.get<double>("fetchedAt"));
+    out.fetchedAt = dateFromReferenceSeconds(reader.get<double>("fetchedAt"));
     out.rates = reader.get<FXRates>("rates");
 }
 

@@ -10,6 +10,7 @@
 #include "Core/Client/ASCCredentialsLoader.hpp"
 #include "Core/Foundation/ErrorText.hpp"
 #include "Core/Foundation/JSON.hpp"
+#include "Core/Foundation/ReferenceDate.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Revenue/SalesRowAttribution.hpp"
 #include "Vantrel/Foundation/EventBus.hpp"
@@ -21,18 +22,6 @@ namespace vantrel::app {
 namespace {
 
 using Kind = SalesReportService::DayResult::Status::Kind;
-
-// The cache's times count seconds from 2001-01-01 00:00:00 UTC.
-constexpr double referenceDateSeconds = 978307200;
-
-double secondsSinceReferenceDate(TimePoint time) {
-    return std::chrono::duration<double>(time.time_since_epoch()).count() - referenceDateSeconds;
-}
-
-TimePoint fromReferenceDate(double seconds) {
-    return TimePoint(std::chrono::duration_cast<TimePoint::duration>(
-        std::chrono::duration<double>(seconds + referenceDateSeconds)));
-}
 
 }  // namespace
 
@@ -162,7 +151,7 @@ void WorkspaceRevenueModel::restoreCache() {
         auto summary = reader.get<WorkspaceRevenueSummary>("summary");
         incompleteNote_ = reader.getOptional<std::string>("incompleteNote").value_or("");
         summary_ = std::move(summary);
-        fetchedAt_ = fromReferenceDate(seconds);
+        fetchedAt_ = dateFromReferenceSeconds(seconds);
     } catch (const std::exception&) {
         // An unreadable cache is as good as none.
         incompleteNote_.clear();
