@@ -147,6 +147,8 @@ protected:
     vantrel::testing::RecordingDesktopServices desktop;
     std::shared_ptr<std::set<std::string>> autoPulled = std::make_shared<std::set<std::string>>();
     std::vector<std::string> usage;
+    // Clients are made on the pool, where a pull and a build check may ask at once.
+    std::mutex nameSpacesLock;
     std::vector<std::string> nameSpaces;
     std::atomic<int> clientsMade{0};
     std::atomic<int> iconLookups{0};
@@ -176,7 +178,10 @@ protected:
         services.ascClients =
             [this](const std::string& nameSpace) -> std::shared_ptr<const ASCClientProtocol> {
             ++clientsMade;
-            nameSpaces.push_back(nameSpace);
+            {
+                std::lock_guard guard(nameSpacesLock);
+                nameSpaces.push_back(nameSpace);
+            }
             if (fake)
                 return fake;
             return std::make_shared<const ASCClient>(standIn.makeClient());
