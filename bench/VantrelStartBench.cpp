@@ -40,7 +40,8 @@ std::string floorPath() {
 
 using Clock = std::chrono::steady_clock;
 
-// Watches the root window for top-level windows being mapped.
+// Watches the root window for top-level windows being mapped. One watcher serves every round: an X
+// server left without clients resets itself, and a round started then would find no display.
 class MapWatcher {
 public:
     MapWatcher() : connection_(xcb_connect(nullptr, nullptr)) {
@@ -55,6 +56,12 @@ public:
     MapWatcher(const MapWatcher&) = delete;
     MapWatcher& operator=(const MapWatcher&) = delete;
 
+    // Drops the events of an earlier round.
+    void drain() {
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_))
+            std::free(event);
+    }
     // Waits until a window at least as big as a main window is mapped; a tooltip or menu is not one.
     void awaitMainWindow() {
         for (;;) {
@@ -96,12 +103,12 @@ struct StartRound {
 };
 
 // Starts `program` in a home of its own, as a person would the first time, until its window is mapped.
-StartRound startToMapped(const std::string& program) {
+StartRound startToMapped(MapWatcher& watcher, const std::string& program) {
     const std::filesystem::path home =
         std::filesystem::temp_directory_path() / ("vantrel-start-" + std::to_string(::getpid()));
     std::filesystem::remove_all(home);
     std::filesystem::create_directories(home);
-    MapWatcher watcher;
+    watcher.drain();
     const auto start = Clock::now();
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -134,13 +141,14 @@ void BM_StartToMainWindowAgainstFloor(benchmark::State& state) {
         state.SkipWithError("needs an X display: run it through bench/run-vantrel-start");
         return;
     }
+    MapWatcher watcher;
     constexpr int kRounds = 15;
     std::vector<double> appSeconds, floorSeconds;
     long appKiB = 0, floorKiB = 0;
     for (auto _ : state) {
         for (int i = 0; i < kRounds; ++i) {
-            const StartRound floor = startToMapped(floorPath());
-            const StartRound app = startToMapped(appPath());
+            const StartRound floor = startToMapped(watcher, floorPath());
+            const StartRound app = startToMapped(watcher, appPath());
             floorSeconds.push_back(floor.seconds);
             appSeconds.push_back(app.seconds);
             floorKiB = floor.residentKiB;
