@@ -1,8 +1,8 @@
 // Start of the desktop program: from exec to its main window mapped on the X server, with a fresh home
 // each round, alternated with a floor measured in the same run: a bare main window of the same size
 // (bench_bare_main_window, beside this program). "ratioToFloor" is Vantrel's median over the floor's
-// (goal: at most 1.5); the resident memory of each when its window is mapped is printed beside it, and
-// the fastest and slowest round of each.
+// (goal: at most 1.5), "pairRatioMin"/"pairRatioMax" the range of the rounds' own ratios; the resident
+// memory of each when its window is mapped is printed beside it, and the fastest and slowest round.
 //
 // Needs an X display and a session bus with an unlocked keyring: bench/run-vantrel-start gives it both.
 // The program is the one built beside this one (<build>/bin/Vantrel), or the one named by VANTREL_APP.
@@ -136,6 +136,18 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// The rounds of one side as counters named after it: median, fastest and slowest in ms, and memory.
+void countRounds(benchmark::State& state, const std::string& side, const std::vector<StartRound>& rounds) {
+    std::vector<double> milliseconds;
+    for (const auto& round : rounds)
+        milliseconds.push_back(round.seconds * 1e3);
+    const auto [fastest, slowest] = std::minmax_element(milliseconds.begin(), milliseconds.end());
+    state.counters[side + "MedianMs"] = median(milliseconds);
+    state.counters[side + "MinMs"] = *fastest;
+    state.counters[side + "MaxMs"] = *slowest;
+    state.counters[side + "RssKiB"] = static_cast<double>(rounds.back().residentKiB);
+}
+
 void BM_StartToMainWindowAgainstFloor(benchmark::State& state) {
     if (!std::getenv("DISPLAY")) {
         state.SkipWithError("needs an X display: run it through bench/run-vantrel-start");
@@ -143,28 +155,30 @@ void BM_StartToMainWindowAgainstFloor(benchmark::State& state) {
     }
     MapWatcher watcher;
     constexpr int kRounds = 15;
-    std::vector<double> appSeconds, floorSeconds;
-    long appKiB = 0, floorKiB = 0;
+    std::vector<StartRound> app, floor;
     for (auto _ : state) {
         for (int i = 0; i < kRounds; ++i) {
-            const StartRound floor = startToMapped(watcher, floorPath());
-            const StartRound app = startToMapped(watcher, appPath());
-            floorSeconds.push_back(floor.seconds);
-            appSeconds.push_back(app.seconds);
-            floorKiB = floor.residentKiB;
-            appKiB = app.residentKiB;
+            floor.push_back(startToMapped(watcher, floorPath()));
+            app.push_back(startToMapped(watcher, appPath()));
         }
     }
+    // Each pair's own ratio gives the range; the median of each side gives the ratio.
+    std::vector<double> pairRatios;
+    for (std::size_t i = 0; i < app.size(); ++i)
+        pairRatios.push_back(app[i].seconds / floor[i].seconds);
+    const auto [lowest, highest] = std::minmax_element(pairRatios.begin(), pairRatios.end());
+    std::vector<double> appSeconds, floorSeconds;
+    for (std::size_t i = 0; i < app.size(); ++i) {
+        appSeconds.push_back(app[i].seconds);
+        floorSeconds.push_back(floor[i].seconds);
+    }
     state.counters["ratioToFloor"] = median(appSeconds) / median(floorSeconds);
-    state.counters["appMedianMs"] = median(appSeconds) * 1e3;
-    state.counters["appMinMs"] = *std::min_element(appSeconds.begin(), appSeconds.end()) * 1e3;
-    state.counters["appMaxMs"] = *std::max_element(appSeconds.begin(), appSeconds.end()) * 1e3;
-    state.counters["floorMedianMs"] = median(floorSeconds) * 1e3;
-    state.counters["floorMinMs"] = *std::min_element(floorSeconds.begin(), floorSeconds.end()) * 1e3;
-    state.counters["floorMaxMs"] = *std::max_element(floorSeconds.begin(), floorSeconds.end()) * 1e3;
-    state.counters["appRssKiB"] = static_cast<double>(appKiB);
-    state.counters["floorRssKiB"] = static_cast<double>(floorKiB);
-    state.counters["rssRatio"] = static_cast<double>(appKiB) / static_cast<double>(floorKiB);
+    state.counters["pairRatioMin"] = *lowest;
+    state.counters["pairRatioMax"] = *highest;
+    countRounds(state, "app", app);
+    countRounds(state, "floor", floor);
+    state.counters["rssRatio"] =
+        static_cast<double>(app.back().residentKiB) / static_cast<double>(floor.back().residentKiB);
 }
 BENCHMARK(BM_StartToMainWindowAgainstFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 
