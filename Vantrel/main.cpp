@@ -24,7 +24,6 @@
 #include "Vantrel/Foundation/UsageSignals.hpp"
 #include "Vantrel/Home/AppIconCache.hpp"
 #include "Vantrel/Home/FXRatesModel.hpp"
-#include "Vantrel/Home/NoWorkspaceRevenue.hpp"
 #include "Vantrel/Home/Views/AddAppSheet.hpp"
 #include "Vantrel/Metadata/MetadataController.hpp"
 #include "Vantrel/Onboarding/Views/WelcomeSheet.hpp"
@@ -35,6 +34,9 @@
 #include "Vantrel/Platform/SessionBusActivation.hpp"
 #include "Vantrel/Platform/SystemDesktopServices.hpp"
 #include "Vantrel/Release/ReviewStateMonitor.hpp"
+#include "Vantrel/Revenue/RevenueController.hpp"
+#include "Vantrel/Revenue/RevenueSessionCache.hpp"
+#include "Vantrel/Revenue/WorkspaceRevenueModel.hpp"
 #include "Vantrel/Settings/ASCSettingsViewModel.hpp"
 #include "Vantrel/Settings/Views/SettingsWindow.hpp"
 #include "Vantrel/Shell/ASCCredentials.hpp"
@@ -104,6 +106,18 @@ int main(int argc, char** argv) {
 
     AppsQuery apps(app->store());
     SystemDesktopServices desktop;
+    // Every app's last pulled revenue for this run, handed to each app's session.
+    RevenueSessionCache revenueSessions;
+    const auto clock = std::make_shared<vantrel::SystemClock>();
+    const auto makeRevenue = [&app, &settings, &pool, &revenueSessions, keychain, clients, http,
+                              clock](const vantrel::ManagedApp& managed) {
+        return std::make_shared<RevenueController>(
+            managed, RevenueController::Services{
+                         app->store(), &settings, keychain, storedKeyClients(clients, keychain),
+                         RevenueController::defaultAIServices(
+                             std::make_shared<vantrel::KeychainStore>(keychain), http),
+                         vantrel::FXRateStore::shared(), clock, &revenueSessions, &pool});
+    };
     ReviewStateMonitoring* reviewChecks = nullptr;  // the monitor, once it exists
     RootNavigator navigator(
         {&apps, &app->workspaceIndex(), &settings, &QtScheduler::shared(),
@@ -119,10 +133,10 @@ int main(int argc, char** argv) {
          // The keyring may wait for an unlock prompt, so off the GUI thread.
          [&pool, keychain](const std::string& appID) {
              pool.run([keychain, appID] { forgetAppKey(keychain, appID); });
-         }});
+         },
+         makeRevenue});
     MessageBoxAlerts alerts(nullptr);
-    // Sales reports are not loaded yet: the home page shows no proceeds until they are.
-    NoWorkspaceRevenue revenue;
+    WorkspaceRevenueModel revenue({&settings, keychain, storedKeyClients(clients, keychain), clock, &pool});
     FXRatesModel rates(vantrel::FXRateStore::shared());
     QtFilePicker picker(nullptr);
     auto addAppSheet = [&](QWidget* parent) -> QDialog* {

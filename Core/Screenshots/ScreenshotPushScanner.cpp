@@ -77,22 +77,6 @@ std::optional<std::string> canonicalLocale(std::string_view name,
     return std::nullopt;
 }
 
-std::optional<std::string> canonicalDisplayType(std::string_view name) {
-    auto upper = text::uppercased(name);
-    for (char& c : upper) {
-        if (c == '-')
-            c = '_';
-    }
-    if (upper.starts_with("APP_"))
-        return upper;
-    const auto lower = text::lowercased(name);
-    for (const auto& [alias, type] : kAliases) {
-        if (alias == lower)
-            return std::string(type);
-    }
-    return std::nullopt;
-}
-
 std::vector<std::string> components(const fs::path& path) {
     std::vector<std::string> parts;
     for (const auto& part : fs::absolute(path).lexically_normal()) {
@@ -142,6 +126,22 @@ Outcome place(const fs::path& entry, const std::vector<std::string>& rootParts,
 }
 
 }  // namespace
+
+std::optional<std::string> canonicalDisplayType(std::string_view name) {
+    auto upper = text::uppercased(name);
+    for (char& c : upper) {
+        if (c == '-')
+            c = '_';
+    }
+    if (upper.starts_with("APP_"))
+        return upper;
+    const auto lower = text::lowercased(name);
+    for (const auto& [alias, type] : kAliases) {
+        if (alias == lower)
+            return std::string(type);
+    }
+    return std::nullopt;
+}
 
 ScanResult scan(const fs::path& root, std::string_view defaultDisplayType,
                 const std::set<std::string, std::less<>>& knownLocales) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -26,6 +27,10 @@ struct ScanResult {
     std::vector<ScreenshotPushItem> items;  // in enumeration order
     std::vector<std::string> warnings;      // in enumeration order
 };
+
+// The display type a folder of this name stands for ("APP_…" in any case, "-" read as "_", or a
+// device alias such as "iphone-69" or "mac"), or none.
+std::optional<std::string> canonicalDisplayType(std::string_view name);
 
 ScanResult scan(const std::filesystem::path& root, std::string_view defaultDisplayType,
                 const std::set<std::string, std::less<>>& knownLocales);

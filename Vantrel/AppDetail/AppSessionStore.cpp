@@ -5,7 +5,8 @@
 
 namespace vantrel::app {
 
-AppSessionStore::AppSessionStore(MetadataFactory makeMetadata) : makeMetadata_(std::move(makeMetadata)) {}
+AppSessionStore::AppSessionStore(MetadataFactory makeMetadata, RevenueFactory makeRevenue)
+    : makeMetadata_(std::move(makeMetadata)), makeRevenue_(std::move(makeRevenue)) {}
 
 AppSessionStore::~AppSessionStore() = default;
 
@@ -16,6 +17,10 @@ std::shared_ptr<AppSession> AppSessionStore::session(const ManagedApp& app) {
         slot->appID = app.id;
         if (makeMetadata_)
             slot->metadata = makeMetadata_(app);
+        if (makeRevenue_)
+            slot->revenue = makeRevenue_(app);
+        if (slot->revenue)
+            slot->revenue->restoreFromSessionCache();
     }
     return slot;
 }
@@ -28,23 +33,36 @@ void AppSessionStore::prune(const std::set<std::string>& keeping) {
         }
         std::shared_ptr<AppSession> dropped = std::move(it->second);
         it = sessions_.erase(it);
-        if (!dropped->metadata)
-            continue;
-        const AppSession* key = dropped.get();
-        auto controller = dropped->metadata;
-        stopping_->emplace(key, std::move(dropped));
-        std::weak_ptr<Stopping> stopping = stopping_;
-        controller->stop([stopping, key] {
-            // Released on a later turn of the event loop, outside the controller's own call.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [stopping, key] {
-                    if (auto list = stopping.lock())
-                        list->erase(key);
-                },
-                Qt::QueuedConnection);
-        });
+        keepUntilStopped(std::move(dropped));
     }
+}
+
+void AppSessionStore::keepUntilStopped(std::shared_ptr<AppSession> dropped) {
+    const int controllers = (dropped->metadata ? 1 : 0) + (dropped->revenue ? 1 : 0);
+    if (controllers == 0)
+        return;
+    const AppSession* key = dropped.get();
+    auto metadata = dropped->metadata;
+    auto revenue = dropped->revenue;
+    stopping_->emplace(key, std::move(dropped));
+    std::weak_ptr<Stopping> stopping = stopping_;
+    auto pending = std::make_shared<int>(controllers);
+    const auto ended = [stopping, key, pending] {
+        if (--*pending > 0)
+            return;
+        // Released on a later turn of the event loop, outside the controller's own call.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [stopping, key] {
+                if (auto list = stopping.lock())
+                    list->erase(key);
+            },
+            Qt::QueuedConnection);
+    };
+    if (metadata)
+        metadata->stop(ended);
+    if (revenue)
+        revenue->stop(ended);
 }
 
 }  // namespace vantrel::app

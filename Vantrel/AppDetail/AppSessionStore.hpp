@@ -4,8 +4,8 @@
 // detail view is shown and kept while the app stays in the data store, so switching apps loses
 // nothing a session holds (the metadata controller with its running work, the tab last shown).
 //
-// prune() drops the sessions of apps that left. A dropped session asks its controller to stop and is
-// kept aside until that controller says its work ended, so no work outlives its controller's
+// prune() drops the sessions of apps that left. A dropped session asks its controllers to stop and is
+// kept aside until each of them says its work ended, so no work outlives its controller's
 // bookkeeping; it is released from the event loop then, never from inside the controller's call.
 //
 // Thread-safety: GUI thread only.
@@ -20,6 +20,7 @@
 #include "Core/Stores/ManagedModels.hpp"
 #include "Vantrel/AppDetail/TabKind.hpp"
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
+#include "Vantrel/Revenue/RevenueController.hpp"
 
 namespace vantrel::app {
 
@@ -29,13 +30,16 @@ struct AppSession {
     // None while the program has no metadata controller to make.
     std::shared_ptr<MetadataControllerInterface> metadata;
     TabKind selectedTab = TabKind::metadata;
+    // Restored from the session cache when made; none while the program has no revenue to make.
+    std::shared_ptr<RevenueController> revenue = {};
 };
 
 class AppSessionStore {
 public:
     using MetadataFactory = std::function<std::shared_ptr<MetadataControllerInterface>(const ManagedApp&)>;
+    using RevenueFactory = std::function<std::shared_ptr<RevenueController>(const ManagedApp&)>;
 
-    explicit AppSessionStore(MetadataFactory makeMetadata = {});
+    explicit AppSessionStore(MetadataFactory makeMetadata = {}, RevenueFactory makeRevenue = {});
     ~AppSessionStore();
     AppSessionStore(const AppSessionStore&) = delete;
     AppSessionStore& operator=(const AppSessionStore&) = delete;
@@ -50,7 +54,10 @@ public:
 private:
     using Stopping = std::map<const AppSession*, std::shared_ptr<AppSession>>;
 
+    void keepUntilStopped(std::shared_ptr<AppSession> dropped);
+
     MetadataFactory makeMetadata_;
+    RevenueFactory makeRevenue_;
     std::map<std::string, std::shared_ptr<AppSession>> sessions_;
     std::shared_ptr<Stopping> stopping_ = std::make_shared<Stopping>();
 };

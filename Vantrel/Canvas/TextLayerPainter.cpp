@@ -69,7 +69,9 @@ Laid layOut(const QString& text, const QFont& font, const TextSpec& spec, double
 // The text up to the end of line `last`, trimmed, with "…" appended, shortened from its end until it
 // fits in that many lines.
 Laid elided(const QString& text, const QFont& font, const TextSpec& spec, double width, int lines) {
-    const QTextLine last = layOut(text, font, spec, width, lines).layout->lineAt(lines - 1);
+    // The line reads its layout, which must outlive it.
+    const Laid full = layOut(text, font, spec, width, lines);
+    const QTextLine last = full.layout->lineAt(lines - 1);
     QString kept = QString(text)
                        .replace(QLatin1Char('\n'), QChar::LineSeparator)
                        .left(last.textStart() + last.textLength());

@@ -1,8 +1,10 @@
 // Vantrel/Foundation/FilePicker.hpp
 //
-// The seam of the file dialogs: choose one existing file (with name filters such as "Keys (*.p8)") or
-// one folder (starting in `startDirectory` when it is given). None when the user cancels. The accept
-// label, when given, names the confirm button. QtFilePicker (Platform) is the real one.
+// The seam of the file dialogs: choose one existing file (with name filters such as "Keys (*.p8)"), one
+// folder, or where to save a file (proposing `startPath`, a folder and a file name; `defaultSuffix` is
+// added to a name typed without one). The dialogs start in `startDirectory` when it is given. None when
+// the user cancels. The accept label, when given, names the confirm button. QtFilePicker (Platform) is
+// the real one.
 //
 // Thread-safety: GUI thread only; the calls wait for the user.
 #pragma once
@@ -17,9 +19,13 @@ class FilePicker {
 public:
     virtual ~FilePicker() = default;
     virtual std::optional<QString> chooseFile(const QString& title, const QString& nameFilter,
-                                              const QString& acceptLabel = {}) = 0;
+                                              const QString& acceptLabel = {},
+                                              const QString& startDirectory = {}) = 0;
     virtual std::optional<QString> chooseFolder(const QString& title, const QString& startDirectory,
                                                 const QString& acceptLabel = {}) = 0;
+    virtual std::optional<QString> chooseSaveFile(const QString& title, const QString& nameFilter,
+                                                  const QString& acceptLabel, const QString& startPath,
+                                                  const QString& defaultSuffix) = 0;
 };
 
 }  // namespace vantrel::app

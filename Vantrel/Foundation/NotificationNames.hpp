@@ -18,6 +18,9 @@ inline constexpr const char* metadataContextsPersisted = "Vantrel.metadataContex
 inline constexpr const char* buildAttachedToAppStoreVersion = "Pondrel.buildAttachedToAppStoreVersion";
 // No user info: the background refresh stored a new snapshot of one keyword.
 inline constexpr const char* localKeywordRefreshDidComplete = "Pondrel.localKeywordRefreshDidComplete";
+// User info "appID": the app whose generated screenshots were written (renamed into place).
+inline constexpr const char* localGeneratedScreenshotsDidChange =
+    "Pondrel.localGeneratedScreenshotsDidChange";
 inline constexpr const char* credentialsChanged = "com.quenlow.pondrel.ascCredentialsChanged";
 
 }  // namespace vantrel::app::NotificationNames

@@ -141,6 +141,8 @@ ProceedsCard proceedsCard(const ProceedsInputs& in) {
                         " from apps not in this workspace");
     if (!summary.latestDayPublished)
         notes.push_back("yesterday's report isn't out yet");
+    if (!in.incompleteNote.empty())
+        notes.push_back(in.incompleteNote);
     if (in.status.kind == RevenueStatus::Kind::failed)
         notes.push_back("refresh failed: " + in.status.message);
     else if (in.fetchedAt)

@@ -26,6 +26,7 @@ struct ProceedsInputs {
     std::optional<WorkspaceRevenueSummary> summary;
     std::optional<TimePoint> fetchedAt;
     RevenueStatus status;
+    std::string incompleteNote;  // one more part of the footnote
     std::optional<FXRates> rates;
     std::string displayCurrency;
     std::optional<std::string> localeCurrency;

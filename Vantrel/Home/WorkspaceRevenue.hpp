@@ -36,6 +36,9 @@ public:
     virtual const std::optional<WorkspaceRevenueSummary>& summary() const = 0;
     virtual std::optional<TimePoint> fetchedAt() const = 0;
     virtual RevenueStatus status() const = 0;
+    // What the summary lacks when some vendor's days failed while another's were read; empty when
+    // nothing is missing.
+    virtual std::string incompleteNote() const { return {}; }
 
     // Reloads when never fetched, when the fetch is six hours old or more, or after a load that
     // ended for want of a vendor number.

@@ -6,8 +6,9 @@ namespace vantrel::app {
 
 namespace {
 
-std::optional<QString> chosen(QFileDialog& dialog, const QString& acceptLabel) {
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+std::optional<QString> chosen(QFileDialog& dialog, const QString& acceptLabel,
+                              QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen) {
+    dialog.setAcceptMode(mode);
     if (!acceptLabel.isEmpty())
         dialog.setLabelText(QFileDialog::Accept, acceptLabel);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -18,8 +19,8 @@ std::optional<QString> chosen(QFileDialog& dialog, const QString& acceptLabel) {
 }  // namespace
 
 std::optional<QString> QtFilePicker::chooseFile(const QString& title, const QString& nameFilter,
-                                                const QString& acceptLabel) {
-    QFileDialog dialog(window_, title, {}, nameFilter);
+                                                const QString& acceptLabel, const QString& startDirectory) {
+    QFileDialog dialog(window_, title, startDirectory, nameFilter);
     dialog.setFileMode(QFileDialog::ExistingFile);
     return chosen(dialog, acceptLabel);
 }
@@ -30,6 +31,15 @@ std::optional<QString> QtFilePicker::chooseFolder(const QString& title, const QS
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     return chosen(dialog, acceptLabel);
+}
+
+std::optional<QString> QtFilePicker::chooseSaveFile(const QString& title, const QString& nameFilter,
+                                                    const QString& acceptLabel, const QString& startPath,
+                                                    const QString& defaultSuffix) {
+    QFileDialog dialog(window_, title, startPath, nameFilter);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    return chosen(dialog, acceptLabel, QFileDialog::AcceptSave);
 }
 
 }  // namespace vantrel::app

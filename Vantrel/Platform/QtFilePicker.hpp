@@ -16,9 +16,13 @@ class QtFilePicker final : public FilePicker {
 public:
     explicit QtFilePicker(QWidget* window) : window_(window) {}
     std::optional<QString> chooseFile(const QString& title, const QString& nameFilter,
-                                      const QString& acceptLabel = {}) override;
+                                      const QString& acceptLabel = {},
+                                      const QString& startDirectory = {}) override;
     std::optional<QString> chooseFolder(const QString& title, const QString& startDirectory,
                                         const QString& acceptLabel = {}) override;
+    std::optional<QString> chooseSaveFile(const QString& title, const QString& nameFilter,
+                                          const QString& acceptLabel, const QString& startPath,
+                                          const QString& defaultSuffix) override;
 
 private:
     QPointer<QWidget> window_;

@@ -35,7 +35,9 @@ std::optional<std::string> appIDFrom(const QVariantMap& userInfo) {
 }  // namespace
 
 RootNavigator::RootNavigator(Dependencies dependencies, QObject* parent)
-    : QObject(parent), deps_(std::move(dependencies)), sessions_(deps_.makeMetadataController) {
+    : QObject(parent),
+      deps_(std::move(dependencies)),
+      sessions_(deps_.makeMetadataController, deps_.makeRevenueController) {
     hasASCCreds_ = deps_.hasCredentials && deps_.hasCredentials();
     hasCompletedActivation_ = deps_.settings->boolValue(SettingsKeys::hasCompletedActivation, false);
     welcomeShown_ = welcomeSheetShown();

@@ -60,6 +60,8 @@ public:
         AppSessionStore::MetadataFactory makeMetadataController;
         // Clears a removed app's own App Store Connect key; nothing when none.
         std::function<void(const std::string& appID)> forgetAppKey;
+        // Makes an app's revenue controller for its session; none until the program has one.
+        AppSessionStore::RevenueFactory makeRevenueController = {};
     };
 
     explicit RootNavigator(Dependencies dependencies, QObject* parent = nullptr);

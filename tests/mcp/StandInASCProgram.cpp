@@ -11,7 +11,14 @@
 //        a standing (or one-time) answer outside the metadata world; "gzip" is a text sent compressed;
 //        "gzipZeros": N sends N concatenated gzip members of one MiB of zeros each (a gzip bomb)
 //        → {"ok": true}
+//   {"sales": {"vendorNumber", "date" (optional), "status", "gzip"}}
+//        the daily sales report of a vendor number for the day "yyyy-MM-dd" (for every day when no
+//        date is given): with status 200 the text, compressed; else an error document of that status
+//        (404: not published yet) → {"ok": true}
 #include <iostream>
+#include <map>
+#include <mutex>
+#include <sstream>
 #include <string>
 
 #include "Core/Foundation/Gzip.hpp"
@@ -24,8 +31,54 @@ namespace {
 
 using vantrel::JSON;
 
+// Daily sales reports by vendor number and day; a day of "" stands for every day.
+class SalesAnswers {
+public:
+    void set(const JSON& route) {
+        vantrel::testing::ScriptedAnswer answer;
+        const int status = route.value("status", 200);
+        if (status == 200)
+            answer = {
+                200, {}, vantrel::gzipCompress(route.value("gzip", std::string())), "application/a-gzip"};
+        else
+            answer = vantrel::testing::StandInASC::errorDocument(
+                status, status == 404 ? "NOT_FOUND" : "ERROR", "Stand-in sales answer.");
+        std::lock_guard guard(lock_);
+        answers_[{route.at("vendorNumber").get<std::string>(), route.value("date", std::string())}] = answer;
+    }
+
+    std::optional<vantrel::testing::ScriptedAnswer> answer(const vantrel::testing::RecordedRequest& request) {
+        if (request.path != "/v1/salesReports")
+            return std::nullopt;
+        const std::string vendor = queryValue(request.query, "filter%5BvendorNumber%5D");
+        const std::string date = queryValue(request.query, "filter%5BreportDate%5D");
+        std::lock_guard guard(lock_);
+        for (const auto& key : {std::pair(vendor, date), std::pair(vendor, std::string())})
+            if (const auto found = answers_.find(key); found != answers_.end())
+                return found->second;
+        return std::nullopt;
+    }
+
+private:
+    static std::string queryValue(const std::string& query, const std::string& name) {
+        std::istringstream pairs(query);
+        std::string pair;
+        while (std::getline(pairs, pair, '&'))
+            if (pair.starts_with(name + "="))
+                return pair.substr(name.size() + 1);
+        return {};
+    }
+
+    std::mutex lock_;
+    std::map<std::pair<std::string, std::string>, vantrel::testing::ScriptedAnswer> answers_;
+};
+
 JSON run(const JSON& command, vantrel::testing::StandInASC& standIn,
-         vantrel::testing::StandInMetadataWorld& world) {
+         vantrel::testing::StandInMetadataWorld& world, SalesAnswers& sales) {
+    if (command.contains("sales")) {
+        sales.set(command.at("sales"));
+        return JSON{{"ok", true}};
+    }
     if (command.contains("edit")) {
         world.edit(command.at("edit").get<std::string>(), command.value("attributes", JSON::object()));
         return JSON{{"ok", true}};
@@ -75,15 +128,23 @@ int main(int argc, char** argv) {
     }
     try {
         vantrel::testing::StandInMetadataWorld world(vantrel::testing::readWorld(argv[1]));
+        SalesAnswers sales;  // outlives the server's threads
         vantrel::testing::StandInASC standIn;
         world.install(standIn);
+        // Sales reports first, by the day asked for; the rest from the metadata world.
+        standIn.setFallback([&](const vantrel::testing::RecordedRequest& request) {
+            if (auto answer = sales.answer(request))
+                return answer;
+            return world.answer(request);
+        });
         std::cout << JSON{{"baseURL", standIn.baseURL()},
                           {"keyID", vantrel::testing::StandInASC::keyID},
                           {"issuerID", vantrel::testing::StandInASC::issuerID},
                           {"privateKeyPEM", standIn.privateKeyPEM()}}
                          .dump()
                   << std::endl;
-        vantrel::testing::answerCommands([&](const JSON& command) { return run(command, standIn, world); });
+        vantrel::testing::answerCommands(
+            [&](const JSON& command) { return run(command, standIn, world, sales); });
         return 0;
     } catch (const std::exception& error) {
         std::cerr << "stand-in-asc: " << error.what() << "\n";

@@ -231,6 +231,7 @@ void WorkspaceHomeView::rebuild() {
     inputs.summary = summary;
     inputs.fetchedAt = sources_.revenue.fetchedAt();
     inputs.status = sources_.revenue.status();
+    inputs.incompleteNote = sources_.revenue.incompleteNote();
     inputs.rates = rates;
     inputs.displayCurrency = currency;
     inputs.localeCurrency = DisplayCurrency::localeCurrencyCode();

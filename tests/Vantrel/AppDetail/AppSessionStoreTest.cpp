@@ -5,12 +5,13 @@
 #include <QCoreApplication>
 
 #include "Vantrel/AppDetail/AppSessionStore.hpp"
+#include "tests/Vantrel/LogicSupport.hpp"
 #include "tests/support/FakeMetadataController.hpp"
 
 namespace vantrel::app {
 namespace {
 
-using testing::FakeMetadataController;
+using vantrel::testing::FakeMetadataController;
 
 ManagedApp appNamed(const std::string& id) {
     ManagedApp app;
@@ -61,6 +62,37 @@ TEST(AppSessionStoreTest, APrunedSessionStopsItsControllerAndIsReleasedOnceItsWo
     EXPECT_TRUE(gone.expired());
     EXPECT_EQ(world.store.stoppingCount(), 0u);
     EXPECT_EQ(world.store.sessions().count("kept"), 1u);
+}
+
+TEST(AppSessionStoreTest, APrunedSessionWaitsForBothItsControllers) {
+    RevenueSessionCache cache;
+    std::weak_ptr<FakeMetadataController> metadata;
+    std::weak_ptr<RevenueController> revenue;
+    AppSessionStore store(
+        [&](const ManagedApp&) {
+            auto controller = std::make_shared<FakeMetadataController>();
+            metadata = controller;
+            return controller;
+        },
+        [&](const ManagedApp& app) {
+            RevenueController::Services services;
+            services.cache = &cache;
+            auto controller = std::make_shared<RevenueController>(app, std::move(services));
+            revenue = controller;
+            return controller;
+        });
+    EXPECT_NE(store.session(appNamed("gone"))->revenue, nullptr);
+    store.prune({});
+    EXPECT_EQ(store.stoppingCount(), 1u);
+    // The revenue controller has nothing running and ends at once; the session waits for the other.
+    app::testing::processUntil([] { return false; }, std::chrono::milliseconds(30));
+    EXPECT_EQ(store.stoppingCount(), 1u);
+    EXPECT_FALSE(revenue.expired());
+    auto ended = std::move(metadata.lock()->ended);
+    ended();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store.stoppingCount(), 0u);
+    EXPECT_TRUE(revenue.expired());
 }
 
 TEST(AppSessionStoreTest, WithoutAControllerFactoryASessionHoldsNoController) {

@@ -127,6 +127,26 @@ TEST(CanvasProbesTest, TheOutlineFollowsTheSelectedVisibleLayerOnly) {
     EXPECT_EQ(CanvasRenderer::render(state, 1, QUuid::createUuid()).pixel(300, 400), qRgb(255, 255, 255));
 }
 
+TEST(CanvasProbesTest, TextTooLongForItsBoxIsCutWithAnEllipsis) {
+    TextSpec spec{"Capture every idea before it fades, then find it again in a second",
+                  TextFontFamily::inter,
+                  80,
+                  TextFontWeight::bold,
+                  "#000000",
+                  TextAlignmentSpec::leading,
+                  0,
+                  0};
+    const QImage elided = CanvasRenderer::render(
+        canvasOf(CanvasKind::iPhone69, kWhite, {layerOf(spec, QRectF(0, 0, 600, 120))}));
+    ASSERT_FALSE(elided.isNull());
+    // The one line that fits is drawn: dark pixels in the box, none below it.
+    bool inked = false;
+    for (int x = 0; x < 600 && !inked; x += 2)
+        inked = channelDistance(elided.pixel(x, 60), qRgb(255, 255, 255)) > 128;
+    EXPECT_TRUE(inked);
+    EXPECT_EQ(elided.pixel(300, 400), qRgb(255, 255, 255));
+}
+
 TEST(CanvasProbesTest, TheRasterizerWritesAnSRGBPNGOfTheKindsPixelSize) {
     QtCanvasRasterizer rasterizer({});
     const std::string png = rasterizer.renderPNG(canvasOf(CanvasKind::iPadPro11, SolidBackground{"#336699"}));

@@ -129,6 +129,13 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  Shown::card, "$120.00", "\u25B2 20%",
                  "yesterday's report isn't out yet \u00B7 updated 5 minutes ago"},
+        CardCase{"aVendorsFailedDaysAreNamed",
+                 [](auto& in) {
+                     in.incompleteNote = "Vendor # 200: 1 report day(s) failed \u2014 No access.";
+                     in.fetchedAt = in.now - 5min;
+                 },
+                 Shown::card, "$120.00", "\u25B2 20%",
+                 "Vendor # 200: 1 report day(s) failed \u2014 No access. \u00B7 updated 5 minutes ago"},
         CardCase{"failedRefreshReplacesTheFetchTime",
                  [](auto& in) {
                      in.fetchedAt = in.now - 5min;

@@ -18,6 +18,8 @@
 //   app-screens keyword <term>          gives the seeded Quill Journal its App Store ID 1000000002 and
 //                                       tracks <term> in the US store, with one snapshot six days ago
 //                                       that ranked it #3
+//   app-screens vendor <number> [<app id>]
+//                                       stores the vendor number as the global one, or as the app's own
 #include <signal.h>
 #include <sys/types.h>
 
@@ -36,6 +38,7 @@
 #include <QSettings>
 #include <QThread>
 
+#include "Core/Client/ASCCredentialsLoader.hpp"
 #include "Core/Foundation/Files.hpp"
 #include "Core/Foundation/Paths.hpp"
 #include "Core/Metadata/AppleLocales.hpp"
@@ -267,6 +270,13 @@ int keyword(const std::string& term) {
     return EXIT_SUCCESS;
 }
 
+int vendor(const std::string& number, const std::optional<std::string>& appID) {
+    const std::optional<std::string> nameSpace =
+        appID ? std::optional(ASCCredentialsLoader::appNameSpace(*appID)) : std::nullopt;
+    ASCCredentialsLoader(KeychainStore()).saveVendorNumber(number, nameSpace);
+    return EXIT_SUCCESS;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -282,11 +292,14 @@ int main(int argc, char** argv) {
         storeKey(argv[2], argv[3], argv[4]);
         return EXIT_SUCCESS;
     }
+    if ((argc == 3 || argc == 4) && std::string(argv[1]) == "vendor")
+        return vendor(argv[2], argc == 4 ? std::optional<std::string>(argv[3]) : std::nullopt);
     if (argc != 4 || std::string(argv[1]) != "grab") {
         std::fprintf(
             stderr,
             "usage: app-screens grab <pid> <file.png> | seed | differ <a.png> <b.png> <width> | link <keyID> "
-            "<issuerID> <key.pem> | key <keyID> <issuerID> <key.pem> | keyword <term>\n");
+            "<issuerID> <key.pem> | key <keyID> <issuerID> <key.pem> | keyword <term> "
+            "| vendor <number> [<app id>]\n");
         return 2;
     }
     QGuiApplication application(argc, argv);

@@ -1,0 +1,56 @@
+#include "Vantrel/Generator/GeneratedScreenshots.hpp"
+
+#include <system_error>
+
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Metadata/AppleLocales.hpp"
+#include "Core/Screenshots/ScreenshotPushScanner.hpp"
+#include "Core/Screenshots/Slug.hpp"
+
+namespace vantrel::app::GeneratedScreenshots {
+namespace {
+
+bool readsAsLocale(std::string_view slug) {
+    const auto lower = text::lowercased(slug);
+    for (auto code : AppleLocales::all) {
+        if (text::lowercased(code) == lower)
+            return true;
+    }
+    return false;
+}
+
+bool pushWouldMisread(std::string_view slug) {
+    return readsAsLocale(slug) || ScreenshotPushScanner::canonicalDisplayType(slug).has_value();
+}
+
+}  // namespace
+
+std::string designFolderName(std::string_view designName, std::string_view fallback) {
+    auto slug = asSlug(designName);
+    if (slug.empty())
+        slug = fallback;
+    return pushWouldMisread(slug) ? "design-" + slug : slug;
+}
+
+std::filesystem::path folder(const std::filesystem::path& metadataRoot, const std::string& designFolder,
+                             CanvasKind kind) {
+    return metadataRoot / "screenshots" / "generated" / designFolder / std::string(fileSlug(kind));
+}
+
+std::string shownFolder(const std::string& designFolder, CanvasKind kind) {
+    return designFolder + "/" + std::string(fileSlug(kind));
+}
+
+void createFolder(const std::filesystem::path& folder) {
+    files::createFolders(folder);
+}
+
+void writePNG(const std::filesystem::path& file, std::string_view bytes) {
+    std::error_code error;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(file, error)))
+        throw files::FileError(file, "is a symbolic link; it is left as it is");
+    files::writeFileAtomically(file, bytes, 0644, files::Flush::none);
+}
+
+}  // namespace vantrel::app::GeneratedScreenshots

@@ -1,0 +1,41 @@
+// Vantrel/Generator/GeneratorServices.hpp
+//
+// What one opening of the generator works with: the data store (the apps and the translation cache),
+// the seam that draws designs as PNG, the maker of the AI client a render uses, the pool the slides'
+// runners use (Export All draws over a pool of its own), the program's resources (the templates' pictures),
+// and the app's metadata folders as the app's metadata controller resolved them: the root (where the
+// generated screenshots go) and the tree of the selected context (whose locale folders are the render's
+// targets; the root when none).
+//
+// Thread-safety: values; the store and the rasterizer may be used from any thread.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "Core/AI/ClaudeClientProtocol.hpp"
+#include "Core/Stores/CoreStore.hpp"
+#include "Vantrel/Foundation/TaskPool.hpp"
+#include "Vantrel/Generator/CanvasRasterizer.hpp"
+
+namespace vantrel::app {
+
+struct GeneratorServices {
+    using ClaudeFactory = std::function<std::shared_ptr<const ClaudeClientProtocol>()>;
+
+    std::shared_ptr<CoreStore> store;
+    std::shared_ptr<CanvasRasterizer> rasterizer;
+    ClaudeFactory claude;                            // empty: ClaudeClient::kestrio()
+    TaskPool* pool = nullptr;                        // none: WorkerPool::shared()
+    std::optional<std::filesystem::path> resources;  // none: the program's resources folder
+    int exportThreads = 0;                           // Export All's threads; 0: QThread::idealThreadCount()
+};
+
+struct GeneratorFolders {
+    std::optional<std::filesystem::path> root;
+    std::optional<std::filesystem::path> localesTree;
+};
+
+}  // namespace vantrel::app

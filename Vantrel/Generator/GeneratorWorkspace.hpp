@@ -1,0 +1,55 @@
+// Vantrel/Generator/GeneratorWorkspace.hpp
+//
+// One opening of the screenshot generator: its slides in tab order (never fewer than one), all of one
+// app, one canvas kind and the same services and folders, and the slide being edited. A new workspace
+// holds one slide, selected. New slides are named "<app name> screenshot N" (without an app "Slide
+// N"), N starting at the count of slides + 1 and skipping names a slide already has. Closing the
+// selected slide selects the first; the last slide cannot be closed. Nothing of it is stored.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QUuid>
+
+#include "Vantrel/Generator/GeneratorViewModel.hpp"
+
+namespace vantrel::app {
+
+class GeneratorWorkspace : public QObject {
+    Q_OBJECT
+public:
+    GeneratorWorkspace(const std::optional<ManagedApp>& app, GeneratorServices services,
+                       GeneratorFolders folders, CanvasKind kind, QObject* parent = nullptr);
+    ~GeneratorWorkspace() override;
+
+    const std::vector<std::unique_ptr<GeneratorViewModel>>& slides() const { return slides_; }
+    const std::optional<QUuid>& selectedSlideId() const { return selectedSlideId_; }
+    void setSelectedSlideId(std::optional<QUuid> id);
+    // The first slide without a selection; none when the selection names no slide.
+    GeneratorViewModel* selectedSlide() const;
+    CanvasKind canvasKind() const { return kind_; }
+
+    GeneratorViewModel& addSlide();
+    void closeSlide(const QUuid& id);
+    std::string nextSlideName() const;
+
+signals:
+    void slidesChanged();
+    void selectedSlideIdChanged();
+
+private:
+    std::optional<ManagedApp> app_;
+    GeneratorServices services_;
+    GeneratorFolders folders_;
+    CanvasKind kind_;
+    std::vector<std::unique_ptr<GeneratorViewModel>> slides_;
+    std::optional<QUuid> selectedSlideId_;
+};
+
+}  // namespace vantrel::app

@@ -1,0 +1,350 @@
+#include "Vantrel/Revenue/RevenueDerivation.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include "Core/Foundation/Text.hpp"
+#include "Core/Revenue/PacificDays.hpp"
+
+namespace vantrel::app {
+namespace {
+
+using Derived = RevenueDerivation::Derived;
+
+// How one currency of a list comes into the selected one: not at all, as it stands, or by the rates.
+struct Conversion {
+    bool possible = false;
+    bool same = false;
+    double from = 1;
+    double to = 1;
+
+    std::optional<double> apply(double amount) const {
+        if (!possible || !std::isfinite(amount))
+            return std::nullopt;
+        const double converted = same ? amount : amount / from * to;
+        return std::isfinite(converted) ? std::optional(converted) : std::nullopt;
+    }
+};
+
+std::vector<Conversion> conversionsOf(const RevenueDayList& list, const std::optional<std::string>& target,
+                                      const FXRates* rates) {
+    std::vector<Conversion> conversions(list.currencies.size());
+    if (!target)
+        return conversions;
+    for (std::size_t i = 0; i < list.currencies.size(); ++i) {
+        const std::string& code = list.currencies[i];
+        Conversion& conversion = conversions[i];
+        if (code == *target) {
+            conversion.possible = conversion.same = true;
+            continue;
+        }
+        if (!rates)
+            continue;
+        const auto source = rates->rates.find(code);
+        const auto goal = rates->rates.find(*target);
+        if (source == rates->rates.end() || goal == rates->rates.end() || !(source->second > 0))
+            continue;
+        conversion = {true, false, source->second, goal->second};
+    }
+    return conversions;
+}
+
+std::optional<double> converted(const RevenueRow& row, const std::vector<Conversion>& conversions) {
+    if (row.currency == RevenueRow::noCurrency)
+        return std::nullopt;
+    return conversions[std::size_t(row.currency)].apply(row.nativeProceeds);
+}
+
+class Pass {
+public:
+    explicit Pass(const RevenueDerivation::Input& in) : in_(in) {}
+
+    RevenueDerivation::Output run() {
+        const auto& selection = in_.selection;
+        const FXRates* candidate = selection.convertsCurrencies ? in_.storeRates : nullptr;
+        if (selection.currency && candidate && candidate->supports(*selection.currency))
+            output_.ratesInUse = *candidate;
+        const FXRates* rates = output_.ratesInUse ? &*output_.ratesInUse : nullptr;
+        currentConversions_ = conversionsOf(in_.current, selection.currency, rates);
+        previousConversions_ = conversionsOf(in_.previous, selection.currency, rates);
+
+        Derived& derived = output_.derived;
+        currentWindow(derived);
+        previousWindow(derived);
+        if (selection.currency) {
+            countries(derived);
+            skus(derived);
+        }
+        sources(derived);
+        funnelSeries(derived);
+        return std::move(output_);
+    }
+
+private:
+    bool passesFilters(const RevenueRow& row) const {
+        if (!row.owned)
+            return false;
+        if (in_.selection.sku && row.sku != in_.selection.sku)
+            return false;
+        if (in_.selection.country && row.country != in_.selection.country)
+            return false;
+        return true;
+    }
+
+    void currentWindow(Derived& derived) {
+        const auto& selection = in_.selection;
+        std::vector<double> currencySums(in_.current.currencies.size(), 0);
+        std::vector<bool> offered(in_.current.currencies.size(), false);
+        std::set<std::string> unconverted;
+        std::set<std::string_view> activeCountries;
+        for (const auto& day : in_.current.days) {
+            DailyPoint point{day.date, 0, 0, 0,
+                             day.status.kind() == SalesReportService::DayResult::Status::Kind::ok};
+            for (const auto& row : day.rows) {
+                if (!passesFilters(row))
+                    continue;
+                point.units += row.units;
+                if (row.nativeProceeds > 0)
+                    point.paidUnits += row.units;
+                const bool finiteNonZero = std::isfinite(row.nativeProceeds) && row.nativeProceeds != 0;
+                if (row.currency != RevenueRow::noCurrency && finiteNonZero) {
+                    currencySums[std::size_t(row.currency)] += row.nativeProceeds;
+                    offered[std::size_t(row.currency)] = true;
+                }
+                if (selection.currency) {
+                    if (const auto amount = converted(row, currentConversions_))
+                        point.proceeds += *amount;
+                    else if (selection.convertsCurrencies && finiteNonZero &&
+                             row.currency != RevenueRow::noCurrency)
+                        unconverted.insert(*in_.current.currencyOf(row));
+                }
+                if (row.units > 0 || row.nativeProceeds > 0) {
+                    derived.hasData = true;
+                    if (row.country && !row.country->empty())
+                        activeCountries.insert(*row.country);
+                }
+            }
+            derived.totalUnits += point.units;
+            derived.totalPaidUnits += point.paidUnits;
+            if (selection.currency) {
+                derived.totalProceeds += point.proceeds;
+                derived.dailySeries.push_back(point);
+            }
+        }
+        derived.activeCountryCount = std::int64_t(activeCountries.size());
+        derived.unconvertedCurrencies.assign(unconverted.begin(), unconverted.end());
+
+        std::vector<std::size_t> order;
+        for (std::size_t i = 0; i < offered.size(); ++i)
+            if (offered[i])
+                order.push_back(i);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return currencySums[a] > currencySums[b]; });
+        for (const auto i : order)
+            derived.availableCurrencies.push_back(in_.current.currencies[i]);
+    }
+
+    void previousWindow(Derived& derived) const {
+        for (const auto& day : in_.previous.days)
+            for (const auto& row : day.rows) {
+                if (!passesFilters(row))
+                    continue;
+                derived.previousTotalUnits += row.units;
+                if (in_.selection.currency)
+                    derived.previousTotalProceeds += converted(row, previousConversions_).value_or(0);
+            }
+    }
+
+    void countries(Derived& derived) const {
+        std::unordered_map<std::string_view, CountrySlice> byCountry;
+        for (const auto& day : in_.current.days)
+            for (const auto& row : day.rows) {
+                if (!row.owned || (in_.selection.sku && row.sku != in_.selection.sku))
+                    continue;
+                const auto amount = converted(row, currentConversions_);
+                if (!amount || !row.country || row.country->empty())
+                    continue;
+                auto& slice = byCountry[*row.country];
+                slice.country = *row.country;
+                slice.units += row.units;
+                slice.proceeds += *amount;
+            }
+        std::vector<CountrySlice> slices;
+        for (auto& [code, slice] : byCountry)
+            slices.push_back(std::move(slice));
+        std::stable_sort(slices.begin(), slices.end(),
+                         [](const auto& a, const auto& b) { return a.proceeds > b.proceeds; });
+        if (slices.size() > RevenueDerivation::countryCut) {
+            CountrySlice other{"Other", 0, 0};
+            for (std::size_t i = RevenueDerivation::countryCut; i < slices.size(); ++i) {
+                other.units += slices[i].units;
+                other.proceeds += slices[i].proceeds;
+            }
+            slices.resize(RevenueDerivation::countryCut);
+            slices.push_back(std::move(other));
+        }
+        derived.topCountries = std::move(slices);
+    }
+
+    void skus(Derived& derived) const {
+        std::unordered_map<std::string_view, SKUSlice> bySKU;
+        for (const auto& day : in_.current.days)
+            for (const auto& row : day.rows) {
+                const auto amount = converted(row, currentConversions_);
+                if (!amount || !row.sku || row.sku->empty())
+                    continue;
+                if (in_.selection.country && row.country != in_.selection.country)
+                    continue;
+                auto [slot, added] = bySKU.try_emplace(*row.sku);
+                SKUSlice& slice = slot->second;
+                if (added) {
+                    slice.sku = *row.sku;
+                    slice.title = row.title.value_or(*row.sku);
+                    slice.matchesCurrentApp = *row.sku == in_.bundleId;
+                } else if (row.title) {
+                    slice.title = *row.title;
+                }
+                slice.units += row.units;
+                slice.proceeds += *amount;
+            }
+        for (auto& [sku, slice] : bySKU)
+            derived.skuBreakdown.push_back(std::move(slice));
+        std::stable_sort(derived.skuBreakdown.begin(), derived.skuBreakdown.end(),
+                         [](const auto& a, const auto& b) { return a.proceeds > b.proceeds; });
+    }
+
+    void sources(Derived& derived) const {
+        derived.topImpressionSources =
+            RevenueDerivation::topSources(in_.funnel.engagementRows, "Impressions");
+        derived.topPageViewSources =
+            RevenueDerivation::topSources(in_.funnel.engagementRows, "Product Page Views");
+        derived.topDownloadSources =
+            RevenueDerivation::topSources(in_.funnel.downloadRows, "Total Downloads");
+    }
+
+    void funnelSeries(Derived& derived) const {
+        const auto& funnel = in_.funnel;
+        if (!in_.selection.source) {
+            derived.funnelImpressionsForChart = funnel.impressions;
+            derived.funnelPageViewsForChart = funnel.productPageViews;
+            derived.funnelFirstTimeDownloadsForChart = funnel.firstTimeDownloads;
+            return;
+        }
+        const auto engagement =
+            RevenueDerivation::rowsFromSource(funnel.engagementRows, *in_.selection.source);
+        const auto downloads = RevenueDerivation::rowsFromSource(funnel.downloadRows, *in_.selection.source);
+        derived.funnelImpressionsForChart =
+            RevenueDerivation::dailyTotals(engagement, "Impressions", "Impressions Unique Device");
+        derived.funnelPageViewsForChart = RevenueDerivation::dailyTotals(engagement, "Product Page Views",
+                                                                         "Product Page Views Unique Device");
+        derived.funnelFirstTimeDownloadsForChart =
+            RevenueDerivation::dailyTotals(downloads, "First-Time Downloads", std::nullopt);
+    }
+
+    using DailyPoint = RevenueDerivation::DailyPoint;
+    using CountrySlice = RevenueDerivation::CountrySlice;
+    using SKUSlice = RevenueDerivation::SKUSlice;
+
+    const RevenueDerivation::Input& in_;
+    std::vector<Conversion> currentConversions_;
+    std::vector<Conversion> previousConversions_;
+    RevenueDerivation::Output output_;
+};
+
+void appendCodePoint(std::string& out, char32_t point) {
+    out += char(0xF0 | (point >> 18));
+    out += char(0x80 | ((point >> 12) & 0x3F));
+    out += char(0x80 | ((point >> 6) & 0x3F));
+    out += char(0x80 | (point & 0x3F));
+}
+
+}  // namespace
+
+RevenueDerivation::Output RevenueDerivation::derive(const Input& in) {
+    return Pass(in).run();
+}
+
+std::vector<RevenueDerivation::SourceSlice> RevenueDerivation::topSources(
+    const std::vector<AnalyticsReportRow>& rows, const std::string& measure) {
+    std::unordered_map<std::string, std::int64_t> sums;
+    for (const auto& row : rows)
+        if (auto source = row.sourceType())
+            sums[*source] += row.intColumn(measure);
+    std::vector<SourceSlice> slices;
+    for (auto& [source, value] : sums)
+        slices.push_back({source, value});
+    std::sort(slices.begin(), slices.end(), [](const auto& a, const auto& b) {
+        return a.value != b.value ? a.value > b.value : a.source < b.source;
+    });
+    if (slices.size() > sourceCut) {
+        SourceSlice other{"Other", 0};
+        for (std::size_t i = sourceCut; i < slices.size(); ++i)
+            other.value += slices[i].value;
+        slices.resize(sourceCut);
+        slices.push_back(std::move(other));
+    }
+    return slices;
+}
+
+std::vector<AnalyticsReportRow> RevenueDerivation::rowsFromSource(const std::vector<AnalyticsReportRow>& rows,
+                                                                  const std::string& source) {
+    std::vector<AnalyticsReportRow> matching;
+    for (const auto& row : rows)
+        if (row.sourceType() == source)
+            matching.push_back(row);
+    return matching;
+}
+
+std::vector<AnalyticsReportService::DailyValue> RevenueDerivation::dailyTotals(
+    const std::vector<AnalyticsReportRow>& rows, const std::string& column,
+    const std::optional<std::string>& unique) {
+    std::map<TimePoint, std::pair<std::int64_t, std::int64_t>> byDay;
+    for (const auto& row : rows) {
+        const auto text = row.dateString();
+        const auto day = text ? PacificDays::parseDay(*text) : std::nullopt;
+        if (!day)
+            continue;
+        auto& sums = byDay[*day];
+        sums.first += row.intColumn(column);
+        if (unique)
+            sums.second += row.intColumn(*unique);
+    }
+    std::vector<AnalyticsReportService::DailyValue> values;
+    for (const auto& [day, sums] : byDay)
+        values.push_back({day, sums.first, unique ? std::optional(sums.second) : std::nullopt});
+    return values;
+}
+
+std::string RevenueDerivation::countryName(const std::string& code) {
+    if (code == "Other")
+        return code;
+    const std::string region = text::uppercased(code);
+    const icu::Locale place("", region.c_str());
+    icu::UnicodeString name;
+    place.getDisplayCountry(icu::Locale::getDefault(), name);
+    std::string text;
+    name.toUTF8String(text);
+    return text.empty() ? region : text;
+}
+
+std::string RevenueDerivation::flagEmoji(const std::string& code) {
+    const std::string letters = text::uppercased(code);
+    const bool twoLetters = letters.size() == 2 && std::all_of(letters.begin(), letters.end(),
+                                                               [](char c) { return c >= 'A' && c <= 'Z'; });
+    std::string flag;
+    if (!twoLetters) {
+        appendCodePoint(flag, U'\U0001F310');
+        return flag;
+    }
+    for (const char letter : letters)
+        appendCodePoint(flag, char32_t(letter) + 127397);
+    return flag;
+}
+
+}  // namespace vantrel::app

@@ -1,0 +1,120 @@
+// Vantrel/Revenue/RevenueDerivation.hpp
+//
+// Everything the revenue tab draws, rebuilt in one pure pass from the pulled windows, the funnel, the
+// user's currency and filters and the exchange rates: the daily series, the totals of both windows,
+// the country, SKU and traffic-source breakdowns, the currencies on offer and the funnel chart series.
+//
+// The app's rows are the owned rows that pass the SKU and country filters. Amounts are brought into
+// the selected currency as they stand when already in it, else with the rates in use; a row without
+// a currency, without a rate, or whose native or converted amount is not finite adds nothing to any
+// proceeds or breakdown (its units still count), and while converting its currency is named in
+// `unconvertedCurrencies` when its amount is not zero.
+//
+// Thread-safety: pure functions over values.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Core/Revenue/AnalyticsReportService.hpp"
+#include "Core/Revenue/FXRates.hpp"
+#include "Vantrel/Revenue/RevenueDayList.hpp"
+
+namespace vantrel::app {
+
+class RevenueDerivation {
+public:
+    struct DailyPoint {
+        TimePoint date;
+        double proceeds = 0;
+        std::int64_t units = 0;
+        std::int64_t paidUnits = 0;
+        bool published = false;
+        friend bool operator==(const DailyPoint&, const DailyPoint&) = default;
+    };
+    struct CountrySlice {
+        std::string country;  // as the report writes it, or "Other"
+        std::int64_t units = 0;
+        double proceeds = 0;
+        friend bool operator==(const CountrySlice&, const CountrySlice&) = default;
+    };
+    struct SKUSlice {
+        std::string sku;
+        std::string title;
+        std::int64_t units = 0;
+        double proceeds = 0;
+        bool matchesCurrentApp = false;  // the SKU is the app's bundle id
+        friend bool operator==(const SKUSlice&, const SKUSlice&) = default;
+    };
+    struct SourceSlice {
+        std::string source;  // a "Source Type", or "Other"
+        std::int64_t value = 0;
+        friend bool operator==(const SourceSlice&, const SourceSlice&) = default;
+    };
+
+    struct Derived {
+        std::vector<DailyPoint> dailySeries;
+        std::vector<CountrySlice> topCountries;
+        std::vector<SKUSlice> skuBreakdown;
+        std::vector<SourceSlice> topImpressionSources;
+        std::vector<SourceSlice> topPageViewSources;
+        std::vector<SourceSlice> topDownloadSources;
+        std::vector<std::string> availableCurrencies;
+        std::vector<std::string> unconvertedCurrencies;  // ascending
+        std::int64_t totalUnits = 0;
+        std::int64_t totalPaidUnits = 0;
+        double totalProceeds = 0;
+        std::int64_t previousTotalUnits = 0;
+        double previousTotalProceeds = 0;
+        std::int64_t activeCountryCount = 0;
+        bool hasData = false;
+        std::vector<AnalyticsReportService::DailyValue> funnelImpressionsForChart;
+        std::vector<AnalyticsReportService::DailyValue> funnelPageViewsForChart;
+        std::vector<AnalyticsReportService::DailyValue> funnelFirstTimeDownloadsForChart;
+        friend bool operator==(const Derived&, const Derived&) = default;
+    };
+
+    struct Selection {
+        std::optional<std::string> currency;
+        std::optional<std::string> country;
+        std::optional<std::string> sku;
+        std::optional<std::string> source;
+        bool convertsCurrencies = true;
+    };
+
+    struct Input {
+        const RevenueDayList& current;
+        const RevenueDayList& previous;
+        const AnalyticsReportService::FunnelData& funnel;
+        const Selection& selection;
+        const FXRates* storeRates;  // the exchange-rate store's table, if any
+        const std::string& bundleId;
+    };
+
+    struct Output {
+        std::optional<FXRates> ratesInUse;
+        Derived derived;
+    };
+
+    static Output derive(const Input& in);
+
+    static constexpr std::size_t countryCut = 10;
+    static constexpr std::size_t sourceCut = 6;
+
+    static std::vector<SourceSlice> topSources(const std::vector<AnalyticsReportRow>& rows,
+                                               const std::string& measure);
+    static std::vector<AnalyticsReportRow> rowsFromSource(const std::vector<AnalyticsReportRow>& rows,
+                                                          const std::string& source);
+    static std::vector<AnalyticsReportService::DailyValue> dailyTotals(
+        const std::vector<AnalyticsReportRow>& rows, const std::string& column,
+        const std::optional<std::string>& unique);
+
+    // The current locale's name of a storefront ("Other" stays), else the code in upper case.
+    static std::string countryName(const std::string& code);
+    // The flag of a two-letter code, else the globe.
+    static std::string flagEmoji(const std::string& code);
+};
+
+}  // namespace vantrel::app

@@ -1,0 +1,368 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <QCoreApplication>
+#include "Core/AI/ClaudeError.hpp"
+#include "Core/AI/TranslationCost.hpp"
+
+#include "Core/Foundation/Files.hpp"
+#include "Core/Metadata/AppleLocales.hpp"
+#include "Vantrel/Generator/GeneratedScreenshots.hpp"
+#include "tests/Vantrel/Generator/SlideTesting.hpp"
+#include "tests/support/FakeCanvasRasterizer.hpp"
+#include "tests/support/FakeClaudeClient.hpp"
+#include "tests/support/RecordingFilePicker.hpp"
+
+namespace vantrel::app {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::designWithTexts;
+
+std::string contents(const fs::path& file) {
+    return files::readFileIfExists(file).value_or("<missing>");
+}
+
+class SlideRenderAndExport : public ::testing::Test {
+protected:
+    std::shared_ptr<vantrel::testing::FakeCanvasRasterizer> rasterizer =
+        std::make_shared<vantrel::testing::FakeCanvasRasterizer>();
+    std::shared_ptr<vantrel::testing::FakeClaudeClient> claude =
+        std::make_shared<vantrel::testing::FakeClaudeClient>();
+    testing::SlideWorld world{rasterizer};
+
+    std::unique_ptr<GeneratorViewModel> slideFor(const std::string& sourceLocale = "en-US") {
+        return world.slide(world.storedApp(sourceLocale), [c = claude] { return c; });
+    }
+
+    // Every status the slide went through.
+    std::vector<MultiLocaleStatus> statuses;
+    void record(GeneratorViewModel& slide) {
+        QObject::connect(&slide, &GeneratorViewModel::multiLocaleStatusChanged, &slide,
+                         [this, &slide] { statuses.push_back(slide.multiLocaleStatus()); });
+    }
+};
+
+TEST_F(SlideRenderAndExport, RendersEveryTextLayerIntoTheContextsLocalesInOrder) {
+    world.localeFolders({"de-DE", "fr-FR", "en-US", "xx-YY"});
+    fs::create_directories(world.root / "it");  // a locale folder of the root, not of the context
+    const auto slide = slideFor();
+    slide->setSourceCanvas(designWithTexts({"One", "Two", "Three"}));
+    slide->setLocaleVariants({{"ja", designWithTexts({"Old"})}});
+    for (const auto* text : {"Eins", "Zwei", "Drei", "Un", "Deux", "Trois"})
+        claude->reply(text, 100, 10);
+    record(*slide);
+
+    ASSERT_TRUE(slide->canRenderAllLocales());
+    slide->renderAllLocales();
+    EXPECT_FALSE(slide->canRenderAllLocales());
+    EXPECT_EQ(slide->renderAllLocalesDisabledReason(), "Render in progress\u2026");
+    ASSERT_TRUE(testing::SlideWorld::settle(*slide));
+
+    ASSERT_GE(statuses.size(), 3u);
+    EXPECT_EQ(statuses.front(), MultiLocaleStatus::running("Starting\u2026", 0, 6));
+    EXPECT_EQ(statuses[statuses.size() - 2],
+              MultiLocaleStatus::running("fr-FR \u00B7 translating\u2026", 5, 6));
+    const auto cost =
+        TranslationCost::formatUSD(6 * TranslationCost::usdCost("openai/gpt-4.1-mini", 100, 10));
+    EXPECT_EQ(slide->multiLocaleStatus(),
+              MultiLocaleStatus::done(
+                  "Generated 2 locale variants \u00B7 " + cost + " \u2014 review per locale, then Export All",
+                  std::nullopt));
+    ASSERT_EQ(slide->localeVariants().size(), 2u);
+    const auto& german = slide->localeVariants().at("de-DE");
+    EXPECT_EQ(std::get<TextSpec>(german.layers[2].kind).content, "Drei");
+    EXPECT_EQ(german.layers[2].id, slide->sourceCanvas().layers[2].id);
+    EXPECT_EQ(slide->editorMode(), EditorMode::variant("de-DE"));
+    EXPECT_FALSE(slide->selectedLayerId());
+
+    const auto requests = claude->requests();
+    ASSERT_EQ(requests.size(), 6u);
+    EXPECT_NE(requests[0].system->find("\"Notes\" \u2192 \"Notizen\""), std::string::npos);
+    EXPECT_NE(requests[3].messages[0].content.find("from en-US to fr-FR"), std::string::npos);
+}
+
+TEST_F(SlideRenderAndExport, FailedTranslationsAreCountedAndATotalFailureChangesNothing) {
+    world.localeFolders({"de-DE", "fr-FR"});
+    const auto slide = slideFor();
+    slide->setSourceCanvas(designWithTexts({"One", "Two", "Three"}));
+    for (int i = 0; i < 5; ++i)
+        claude->reply("x", 0, 0);
+    claude->fail(ClaudeError::emptyResponse());
+    slide->renderAllLocales();
+    ASSERT_TRUE(testing::SlideWorld::settle(*slide));
+    EXPECT_EQ(slide->multiLocaleStatus().message,
+              "Generated 2 locale variants \u00B7 $0.0000 \u2014 review per locale, then Export All \u00B7 1 "
+              "error");
+    EXPECT_EQ(std::get<TextSpec>(slide->localeVariants().at("fr-FR").layers[2].kind).content, "Three");
+
+    const auto before = slide->localeVariants();
+    slide->setEditorMode(EditorMode::source());
+    slide->setSourceCanvas(designWithTexts({"Four", "Five", "Six"}));  // nothing cached
+    for (int i = 0; i < 6; ++i)
+        claude->fail(ClaudeError::notConfigured("The AI service isn't set up."));
+    slide->renderAllLocales();
+    ASSERT_TRUE(testing::SlideWorld::settle(*slide));
+    EXPECT_EQ(
+        slide->multiLocaleStatus(),
+        MultiLocaleStatus::failed(ClaudeError::notConfigured("The AI service isn't set up.").description()));
+    EXPECT_EQ(slide->localeVariants(), before);
+    EXPECT_EQ(slide->editorMode(), EditorMode::source());
+}
+
+TEST_F(SlideRenderAndExport, AnEditDuringTheRenderReachesOnlyTheLocalesNotYetBegun) {
+    world.localeFolders({"de-DE", "fr-FR"});
+    const auto slide = slideFor();
+    slide->setSourceCanvas(designWithTexts({"One", "Two"}));
+    for (const auto* text : {"Eins", "Zwei", "Un", "Deux"})
+        claude->reply(text);
+    bool edited = false;
+    QObject::connect(slide.get(), &GeneratorViewModel::multiLocaleStatusChanged, slide.get(), [&] {
+        const auto& status = slide->multiLocaleStatus();
+        if (!edited && status.isRunning() && status.completed == 1) {
+            edited = true;
+            auto canvas = slide->sourceCanvas();
+            canvas.layers[0].x = 999;
+            slide->setSourceCanvas(canvas);
+        }
+    });
+    slide->renderAllLocales();
+    ASSERT_TRUE(testing::SlideWorld::settle(*slide));
+    EXPECT_EQ(slide->localeVariants().at("de-DE").layers[0].x, 100);
+    EXPECT_EQ(slide->localeVariants().at("fr-FR").layers[0].x, 999);
+    EXPECT_EQ(std::get<TextSpec>(slide->localeVariants().at("fr-FR").layers[0].kind).content, "Un");
+}
+
+TEST_F(SlideRenderAndExport, APaddedSourceLocaleIsNoTarget) {
+    world.localeFolders({"en-US", "de-DE"});
+    const auto slide = slideFor(" en-US");
+    slide->setSourceCanvas(designWithTexts({"One"}));
+    claude->reply("Eins");
+    slide->renderAllLocales();
+    ASSERT_TRUE(testing::SlideWorld::settle(*slide));
+    ASSERT_EQ(claude->requests().size(), 1u);
+    EXPECT_NE(claude->requests()[0].messages[0].content.find("from en-US to de-DE"), std::string::npos);
+    EXPECT_EQ(slide->localeVariants().count("en-US"), 0u);
+
+    slide->exportAllLocales();
+    ASSERT_TRUE(testing::SlideWorld::settle(*slide));
+    const auto folder = world.root / "screenshots/generated/acme-notes-screenshot/iphone-69";
+    EXPECT_EQ(contents(folder / "en-US.png"), "fake-png iPhone69|One");
+    EXPECT_EQ(contents(folder / "de-DE.png"), "fake-png iPhone69|Eins");
+}
+
+TEST_F(SlideRenderAndExport, RenderRefusalsSayWhy) {
+    const auto bare = world.slide(std::nullopt);
+    EXPECT_EQ(bare->renderAllLocalesDisabledReason(),
+              "Open the generator from a specific app's Screenshots tab.");
+    bare->renderAllLocales();
+    EXPECT_EQ(bare->multiLocaleStatus(), MultiLocaleStatus::failed("Generator missing app/folder/cache."));
+
+    const auto slide = slideFor();
+    world.localeFolders({"en-US"});
+    fs::create_directories(world.root / "de-DE");  // the root holds no locales
+    slide->renderAllLocales();
+    EXPECT_EQ(slide->multiLocaleStatus(),
+              MultiLocaleStatus::failed("No target locales found on disk. Pull the app first."));
+    world.localeFolders({"de-DE"});
+    slide->setSourceCanvas(designWithTexts({"  \n"}));
+    slide->renderAllLocales();
+    EXPECT_EQ(slide->multiLocaleStatus(),
+              MultiLocaleStatus::failed("No non-empty text layers to translate."));
+    EXPECT_TRUE(claude->requests().empty());
+}
+
+TEST_F(SlideRenderAndExport, ExportAllWritesTheSourceThenEveryVariantAndAnnouncesItOnce) {
+    const auto slide = slideFor();
+    slide->setDesignName("Summer Sale 2024");
+    slide->setSourceCanvas(designWithTexts({"Hello"}));
+    slide->setLocaleVariants({{"de-DE", designWithTexts({"Hallo"})}, {"fr-FR", designWithTexts({"Salut"})}});
+    testing::PostedNotifications posted(NotificationNames::localGeneratedScreenshotsDidChange);
+    record(*slide);
+
+    slide->exportAllLocales();
+    EXPECT_TRUE(slide->isExporting());
+    EXPECT_FALSE(slide->canRenderAllLocales());
+    EXPECT_EQ(slide->renderAllLocalesDisabledReason(), "Another operation is running.");
+    ASSERT_TRUE(testing::SlideWorld::settle(*slide));
+
+    const auto folder = world.root / "screenshots/generated/summer-sale-2024/iphone-69";
+    EXPECT_EQ(statuses.front(), MultiLocaleStatus::running("en-US \u00B7 exporting\u2026", 0, 3));
+    EXPECT_EQ(slide->multiLocaleStatus(), MultiLocaleStatus::done("Exported 3 PNGs", folder));
+    EXPECT_EQ(contents(folder / "en-US.png"), "fake-png iPhone69|Hello");
+    EXPECT_EQ(contents(folder / "fr-FR.png"), "fake-png iPhone69|Salut");
+    EXPECT_EQ(
+        fs::status(folder / "de-DE.png").permissions() & fs::perms::all,
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    ASSERT_EQ(posted.infos.size(), 1u);
+    EXPECT_EQ(posted.infos[0].value("appID").toString(), "11111111-1111-4111-8111-111111111111");
+    EXPECT_FALSE(slide->isExporting());
+}
+
+TEST_F(SlideRenderAndExport, AnExportThatWritesNothingFailsAndPartialOnesCountTheirErrors) {
+    const auto slide = slideFor();
+    slide->setSourceCanvas(designWithTexts({"Broken"}));
+    rasterizer->failingText = "Broken";
+    testing::PostedNotifications posted(NotificationNames::localGeneratedScreenshotsDidChange);
+    slide->exportAllLocales();
+    ASSERT_TRUE(testing::SlideWorld::settle(*slide));
+    EXPECT_EQ(slide->multiLocaleStatus(), MultiLocaleStatus::failed("Exported 0 PNGs \u00B7 1 error"));
+    EXPECT_TRUE(posted.infos.empty());
+
+    slide->setLocaleVariants({{"de-DE", designWithTexts({"Gut"})}, {"../../x", designWithTexts({"Bad"})}});
+    slide->exportAllLocales();
+    ASSERT_TRUE(testing::SlideWorld::settle(*slide));
+    EXPECT_EQ(slide->multiLocaleStatus().message, "Exported 1 PNG \u00B7 2 errors");
+    EXPECT_EQ(slide->multiLocaleStatus().state, MultiLocaleStatus::State::completed);
+    EXPECT_FALSE(fs::exists(world.root / "screenshots/generated/x.png"));
+    EXPECT_EQ(posted.infos.size(), 1u);
+}
+
+TEST_F(SlideRenderAndExport, AnUnsafeSourceLocaleNamesNoFile) {
+    const auto slide = slideFor("../../x");
+    slide->exportAllLocales();
+    EXPECT_EQ(slide->multiLocaleStatus(),
+              MultiLocaleStatus::failed("The app's source locale isn't a locale code: ../../x"));
+    slide->addToScreenshots();
+    EXPECT_EQ(slide->exportMessage(), "The app's source locale isn't a locale code: ../../x");
+    EXPECT_FALSE(slide->isBusy());
+    EXPECT_FALSE(fs::exists(world.root / "screenshots/generated"));
+}
+
+TEST_F(SlideRenderAndExport, AddingWritesTheEditedLocaleAndReportsTheFolderWritten) {
+    const auto slide = slideFor();
+    slide->setDesignName("Hi");
+    slide->setSourceCanvas(designWithTexts({"Hello"}));
+    slide->setEditorMode(EditorMode::variant("de-DE"));  // no copy yet: the source under de-DE
+    testing::PostedNotifications posted(NotificationNames::localGeneratedScreenshotsDidChange);
+    slide->addToScreenshots();
+    EXPECT_TRUE(slide->isExporting());
+    slide->addToScreenshots();  // ignored while exporting
+    ASSERT_TRUE(testing::SlideWorld::settle(*slide));
+    const auto file = world.root / "screenshots/generated/design-hi/iphone-69/de-DE.png";
+    EXPECT_EQ(slide->exportMessage(), "Added to screenshots: design-hi/iphone-69/de-DE.png");
+    EXPECT_EQ(slide->lastExportURL(), file);
+    EXPECT_EQ(contents(file), "fake-png iPhone69|Hello");
+    EXPECT_EQ(posted.infos.size(), 1u);
+    EXPECT_EQ(rasterizer->renders.load(), 1);
+}
+
+TEST_F(SlideRenderAndExport, AddingFailsWithoutAFolderOnAFileInTheWayAndOnALink) {
+    const auto bare = world.slide(std::nullopt);
+    bare->addToScreenshots();
+    EXPECT_EQ(bare->exportMessage(), "Open the generator from a specific app to add screenshots there.");
+
+    const auto slide = slideFor();
+    slide->setDesignName("Promo");
+    std::ofstream(world.root / "screenshots" / "generated") << "not a folder";
+    slide->addToScreenshots();
+    ASSERT_TRUE(testing::SlideWorld::settle(*slide));
+    ASSERT_TRUE(slide->exportMessage());
+    EXPECT_TRUE(slide->exportMessage()->starts_with("Could not create folder: ")) << *slide->exportMessage();
+    EXPECT_FALSE(slide->lastExportURL());
+
+    fs::remove(world.root / "screenshots" / "generated");
+    const auto folder = world.root / "screenshots/generated/promo/iphone-69";
+    fs::create_directories(folder);
+    const auto elsewhere = world.temp.path() / "elsewhere.png";
+    std::ofstream(elsewhere) << "keep";
+    fs::create_symlink(elsewhere, folder / "en-US.png");
+    testing::PostedNotifications posted(NotificationNames::localGeneratedScreenshotsDidChange);
+    slide->addToScreenshots();
+    ASSERT_TRUE(testing::SlideWorld::settle(*slide));
+    EXPECT_EQ(slide->exportMessage(), "Render failed.");
+    EXPECT_TRUE(fs::is_symlink(folder / "en-US.png"));
+    EXPECT_EQ(contents(elsewhere), "keep");
+    EXPECT_TRUE(posted.infos.empty());
+}
+
+TEST_F(SlideRenderAndExport, ExportPNGProposesANameInTheMetadataFolderAndSavesTheChosenFile) {
+    const auto slide = slideFor();
+    slide->setSourceCanvas(designWithTexts({"Hello"}));
+    vantrel::testing::RecordingFilePicker picker;
+    slide->exportPNG(picker);  // cancelled
+    ASSERT_EQ(picker.requests.size(), 1u);
+    const auto& request = picker.requests[0];
+    EXPECT_TRUE(request.saving);
+    EXPECT_EQ(request.title, "Save the rendered screenshot at 1290\u00D72796px");
+    EXPECT_EQ(request.nameFilter, "PNG image (*.png)");
+    EXPECT_EQ(request.acceptLabel, "Export");
+    EXPECT_EQ(request.defaultSuffix, "png");
+    EXPECT_EQ(request.startDirectory.toStdString(),
+              (world.root / ("acme-" + slide->lastTemplateId() + ".png")).string());
+    EXPECT_FALSE(slide->exportMessage());
+    EXPECT_FALSE(slide->isExporting());
+
+    const auto chosen = world.temp.path() / "out" / "mine.png";
+    fs::create_directories(chosen.parent_path());
+    picker.answer = QString::fromStdString(chosen.string());
+    slide->exportPNG(picker);
+    ASSERT_TRUE(testing::SlideWorld::settle(*slide));
+    EXPECT_EQ(slide->exportMessage(), "Saved mine.png");
+    EXPECT_EQ(slide->lastExportURL(), chosen);
+    EXPECT_EQ(slide->initialSaveDirectory(), world.root);
+    EXPECT_EQ(contents(chosen), "fake-png iPhone69|Hello");
+
+    picker.answer = QString::fromStdString((world.temp.path() / "no-such-folder" / "x.png").string());
+    std::ofstream(world.temp.path() / "no-such-folder") << "a file";
+    slide->exportPNG(picker);
+    ASSERT_TRUE(testing::SlideWorld::settle(*slide));
+    ASSERT_TRUE(slide->exportMessage());
+    EXPECT_TRUE(slide->exportMessage()->starts_with("Save failed: ")) << *slide->exportMessage();
+    EXPECT_EQ(slide->lastExportURL(), chosen);
+}
+
+TEST_F(SlideRenderAndExport, ClosingTheSlideStopsItsWorkAndLeavesOnlyWholeFiles) {
+    auto slide = slideFor();
+    slide->setDesignName("Closing");
+    GeneratorViewModel::Variants variants;
+    for (const auto code : AppleLocales::all) {
+        if (code != "en-US")
+            variants.emplace(std::string(code), designWithTexts({"Copy " + std::string(code)}));
+    }
+    slide->setLocaleVariants(std::move(variants));
+    slide->exportAllLocales();
+    slide.reset();  // stops the export and waits for the image being written
+    const auto folder = world.root / "screenshots/generated/closing/iphone-69";
+    if (fs::exists(folder)) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const auto name = entry.path().filename().string();
+            EXPECT_FALSE(name.starts_with(".")) << name;  // no temporary file left
+            EXPECT_TRUE(contents(entry.path()).starts_with("fake-png iPhone69|")) << name;
+        }
+    }
+
+    world.localeFolders({"de-DE", "fr-FR"});
+    auto rendering =
+        world.slide(world.store->app("11111111-1111-4111-8111-111111111111"), [c = claude] { return c; });
+    claude->reply("Eins");
+    claude->reply("Un");
+    rendering->setSourceCanvas(designWithTexts({"One"}));
+    rendering->renderAllLocales();
+    rendering.reset();
+    QCoreApplication::processEvents();  // a delivery for the closed slide is dropped
+}
+
+struct SlugCase {
+    std::string designName;
+    std::string folder;
+};
+
+class DesignFolderNames : public ::testing::TestWithParam<SlugCase> {};
+
+TEST_P(DesignFolderNames, AvoidNamesThePushReadsAsALocaleOrADisplayType) {
+    EXPECT_EQ(GeneratedScreenshots::designFolderName(GetParam().designName, "untitled"), GetParam().folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DesignFolderNames,
+                         ::testing::Values(SlugCase{"hi", "design-hi"}, SlugCase{"It", "design-it"},
+                                           SlugCase{"No", "design-no"}, SlugCase{"Mac", "design-mac"},
+                                           SlugCase{"App Overview", "design-app-overview"},
+                                           SlugCase{"iPad Pro 11", "design-ipad-pro-11"},
+                                           SlugCase{"zh-Hans", "design-zh-hans"},
+                                           SlugCase{"Summer Sale 2024", "summer-sale-2024"},
+                                           SlugCase{"Apple", "apple"}, SlugCase{"!!!", "untitled"}));
+
+}  // namespace
+}  // namespace vantrel::app
