@@ -169,16 +169,22 @@ int main(int argc, char** argv) {
     app->addMonitoringService(reviewMonitor);
     reviewChecks = &reviewMonitor;
     TrayIcon tray(apps, app->workspaceIndex(), settings, window, &reviewMonitor);
-    SettingsWindow settingsWindow(
-        {&settings,
-         keyForm,
-         nullptr,
-         &desktop,
-         {app->store(), vantrel::MCPHandoffStore(), AIIntegrationController::defaultServerExecutablePath()},
-         &reviewMonitor,
-         &AppearanceSettings::instance()});
-    QObject::connect(&navigator, &RootNavigator::settingsRequested, &settingsWindow,
-                     [&] { settingsWindow.present(); });
+    // Built when first opened: its forms read the keyring and the store, which the start does not need.
+    std::unique_ptr<SettingsWindow> settingsWindow;
+    auto presentSettings = [&] {
+        if (!settingsWindow)
+            settingsWindow = std::make_unique<SettingsWindow>(
+                SettingsWindow::Dependencies{&settings,
+                                             keyForm,
+                                             nullptr,
+                                             &desktop,
+                                             {app->store(), vantrel::MCPHandoffStore(),
+                                              AIIntegrationController::defaultServerExecutablePath()},
+                                             &reviewMonitor,
+                                             &AppearanceSettings::instance()});
+        settingsWindow->present();
+    };
+    QObject::connect(&navigator, &RootNavigator::settingsRequested, &window, presentSettings);
 
     // The first-run sheet, while onboarding is behind; closing it any way completes onboarding.
     QPointer<WelcomeSheet> welcome;
@@ -201,11 +207,9 @@ int main(int argc, char** argv) {
     Uninstaller uninstaller({&alerts, &QtScheduler::shared(), &vantrel::defaultDetachedLauncher(),
                              settings.fileName().toStdString(),
                              QApplication::applicationDirPath().toStdString(), [] { QApplication::quit(); }});
-    PondrelCommands commands(*window.menuBar(), settings,
-                             {[&] { settingsWindow.present(); },
-                              [&] { updater.checkForUpdates(); },
-                              [&] { uninstaller.confirmAndRun(); },
-                              {}});
+    PondrelCommands commands(
+        *window.menuBar(), settings,
+        {presentSettings, [&] { updater.checkForUpdates(); }, [&] { uninstaller.confirmAndRun(); }, {}});
     QObject::connect(&application, &QGuiApplication::applicationStateChanged, app.get(),
                      [&](Qt::ApplicationState state) {
                          app->applicationStateChanged(state);

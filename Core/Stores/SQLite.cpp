@@ -156,6 +156,8 @@ std::optional<double> SQLiteStatement::optionalReal(int column) const {
 }
 
 SQLiteDatabase::SQLiteDatabase(const std::filesystem::path& file) {
+    std::error_code unknown;
+    const bool empty = std::filesystem::file_size(file, unknown) == 0 || unknown;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (const int code = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr); code != SQLITE_OK) {
         std::string message = "The data store at " + file.string() +
@@ -168,6 +170,10 @@ SQLiteDatabase::SQLiteDatabase(const std::filesystem::path& file) {
     try {
         sqlite3_busy_timeout(db_, 5000);
         exec("PRAGMA foreign_keys = ON");
+        // An empty file holds no rows a crash could lose, so its switch to WAL does not wait for the
+        // disk: four flushes fewer on the first start.
+        if (empty)
+            exec("PRAGMA synchronous = OFF");
         exec("PRAGMA journal_mode = WAL");
         exec("PRAGMA synchronous = NORMAL");
     } catch (const StoreError&) {

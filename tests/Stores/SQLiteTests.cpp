@@ -26,6 +26,26 @@ protected:
     SQLiteDatabase db{folder.path() / "store.sqlite"};
 };
 
+std::string pragma(SQLiteDatabase& db, const char* name) {
+    auto query = db.prepare(std::string("PRAGMA ") + name);
+    query.step();
+    return query.text(0);
+}
+
+// A new file is switched to WAL without waiting for the disk; every connection, the first one
+// included, then writes with the usual durability.
+TEST_F(SQLiteTest, ANewFileAndAReopenedOneAreBothInWALWithNormalSync) {
+    insert(1);
+    SQLiteDatabase second{folder.path() / "store.sqlite"};
+    for (SQLiteDatabase* each : {&db, &second}) {
+        EXPECT_EQ(pragma(*each, "journal_mode"), "wal");
+        EXPECT_EQ(pragma(*each, "synchronous"), "1");  // NORMAL
+    }
+    auto count = second.prepare(R"(SELECT count(*) FROM "t")");
+    count.step();
+    EXPECT_EQ(count.integer(0), 1);
+}
+
 TEST_F(SQLiteTest, PrepareTakesExactlyOneStatement) {
     for (const char* sql : {R"(SELECT 1; DROP TABLE "t")", "SELECT 1; SELECT 2", "", "  ;"}) {
         try {
