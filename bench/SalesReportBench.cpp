@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,10 +73,39 @@ std::size_t plainSplit(std::string_view text) {
     return cells;
 }
 
+// Rows as varied as a real report's (countries, prices, units, identifiers), so the text packs about
+// as tightly as one: a report repeating one line would trip the unpack ratio limit.
+std::string variedReportLine(std::mt19937& random) {
+    static const char* countries[] = {"US", "DE", "GB", "JP", "FR", "CA", "AU", "IT", "ES", "NL",
+                                      "SE", "CH", "BR", "MX", "KR", "CN", "IN", "PL", "TR", "NO"};
+    static const char* currencies[] = {"USD", "EUR", "GBP", "JPY", "EUR", "CAD", "AUD", "EUR", "EUR", "EUR",
+                                       "SEK", "CHF", "BRL", "MXN", "KRW", "CNY", "INR", "PLN", "TRY", "NOK"};
+    static const char* types[] = {"1", "1F", "IA1", "IAY", "7", "3F"};
+    const auto pick = [&](int count) { return static_cast<int>(random() % static_cast<unsigned>(count)); };
+    const int country = pick(20);
+    const int app = pick(400);
+    const std::string id = std::to_string(1400000000 + app * 7919);
+    const char* type = types[pick(6)];
+    const bool inApp = type[0] == 'I';
+    const std::string price = std::to_string(pick(100)) + "." + std::to_string(10 + pick(90));
+    const std::string proceeds = std::to_string(pick(70)) + "." + std::to_string(10 + pick(90));
+    const std::string day = "0" + std::to_string(1 + pick(9)) + "/1" + std::to_string(pick(10)) + "/2024";
+    const std::string sku = inApp
+                                ? "com.example.app" + std::to_string(app) + ".item" + std::to_string(pick(30))
+                                : "com.example.app" + std::to_string(app);
+    return "APPLE\t" + std::string(countries[country]) + "\t" + sku + "\tDeveloper " +
+           std::to_string(app % 37) + "\tTitle of app " + std::to_string(app) + "\t" +
+           std::to_string(1 + pick(5)) + "." + std::to_string(pick(20)) + "\t" + type + "\t" +
+           std::to_string(1 + pick(40)) + "\t" + proceeds + "\t" + day + "\t" + day + "\t" +
+           currencies[country] + "\t" + countries[country] + "\t" + currencies[country] + "\t" + id + "\t" +
+           price + "\t\t" + (inApp ? "com.example.app" + std::to_string(app) : std::string()) + "\n";
+}
+
 void ParseFiftyMegabyteReport(benchmark::State& state) {
+    std::mt19937 random(20240301);
     std::string text = header;
-    for (int row = 0; text.size() < 50u * 1024 * 1024; ++row)
-        text += reportLine(row % 20, row);
+    while (text.size() < 50u * 1024 * 1024)
+        text += variedReportLine(random);
     const std::string gzipped = gzipCompress(text);
     const double megabytes = static_cast<double>(text.size()) / (1024.0 * 1024.0);
     double parseSeconds = 0;

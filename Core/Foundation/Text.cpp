@@ -95,11 +95,13 @@ const icu::Normalizer2& nfcNormalizer() {
 }
 
 bool isHorizontal(UChar32 c) {
-    return c == U'\t' || u_charType(c) == U_SPACE_SEPARATOR;
+    if (c < 0x80)
+        return c == U'\t' || c == U' ';  // the only space separator below U+0080
+    return u_charType(c) == U_SPACE_SEPARATOR;
 }
 
 template <class Predicate>
-std::string trimmed(std::string_view text, Predicate isTrimmed) {
+std::string_view trimmed(std::string_view text, Predicate isTrimmed) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());
     int32_t start = 0;
@@ -120,7 +122,7 @@ std::string trimmed(std::string_view text, Predicate isTrimmed) {
             break;
         end = previous;
     }
-    return std::string(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+    return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
 }
 
 }  // namespace
@@ -228,10 +230,14 @@ bool isWhiteSpace(char32_t codePoint) {
 }
 
 std::string trimmedWhiteSpace(std::string_view text) {
-    return trimmed(text, [](UChar32 c) { return u_isUWhiteSpace(c) != 0; });
+    return std::string(trimmed(text, [](UChar32 c) { return u_isUWhiteSpace(c) != 0; }));
 }
 
 std::string trimmedHorizontal(std::string_view text) {
+    return std::string(trimmed(text, isHorizontal));
+}
+
+std::string_view trimmedHorizontalView(std::string_view text) {
     return trimmed(text, isHorizontal);
 }
 

@@ -63,6 +63,7 @@ std::string trimmedWhiteSpace(std::string_view text);
 // Removes the horizontal set only from both ends: tab and the space separators (U+0020, U+00A0,
 // U+3000 and the rest of general category Zs); line ends stay.
 std::string trimmedHorizontal(std::string_view text);
+std::string_view trimmedHorizontalView(std::string_view text);  // the same, as a view into `text`
 
 // Full case mapping in the root locale ("ß" uppercases to "SS").
 std::string lowercased(std::string_view text);

@@ -45,11 +45,13 @@ std::vector<SalesReportRow> parseTSV(std::string_view text) {
     if (lines.empty())
         return rows;
     const auto header = splitTabs(lines.front());
-    auto columns = std::make_shared<SalesReportRow::ColumnIndex>();
+    SalesReportRow::ColumnIndex columns;
     for (std::size_t position = 0; position < header.size(); ++position)
-        columns->insert_or_assign(std::string(header[position]),
-                                  position);  // a repeated name keeps the later cell
+        columns.insert_or_assign(std::string(header[position]),
+                                 position);  // a repeated name keeps the later cell
+    const auto shared = std::make_shared<const SalesReportRow::Header>(std::move(columns));
     std::vector<std::string_view> cells;
+    rows.reserve(lines.size() - 1);
     for (std::size_t index = 1; index < lines.size(); ++index) {
         const std::string_view line = lines[index];
         if (line.starts_with("Total_Rows"))
@@ -57,7 +59,7 @@ std::vector<SalesReportRow> parseTSV(std::string_view text) {
         splitTabs(line, cells);
         if (cells.size() != header.size())
             continue;
-        rows.emplace_back(columns, std::vector<std::string>(cells.begin(), cells.end()));
+        rows.emplace_back(shared, cells);
     }
     return rows;
 }

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <initializer_list>
+#include <cstring>
 #include <locale>
+#include <stdexcept>
 #include <string_view>
 
 #include "Core/Foundation/Numbers.hpp"
@@ -12,96 +13,181 @@
 
 namespace vantrel {
 
-SalesReportRow::SalesReportRow(const Cells& raw) {
-    auto columns = std::make_shared<ColumnIndex>();
-    for (const auto& [name, value] : raw) {
-        columns->emplace(name, cells_.size());
-        cells_.push_back(value);
-    }
-    columns_ = std::move(columns);
+namespace {
+
+// Each field's candidate columns, in the order that decides which one a header uses.
+const std::vector<std::vector<std::string_view>>& fieldColumns() {
+    static const std::vector<std::vector<std::string_view>> columns = {
+        {"Begin Date"},
+        {"End Date"},
+        {"Country Code", "Country"},
+        {"SKU"},
+        {"Apple Identifier"},
+        {"Parent Identifier"},
+        {"Title"},
+        {"Customer Price"},
+        {"Units", "Quantity"},
+        {"Developer Proceeds", "Partner Share"},
+        {"Currency of Proceeds", "Proceeds Currency", "Partner Share Currency"},
+        {"Product Type Identifier"},
+    };
+    return columns;
 }
 
-SalesReportRow::SalesReportRow(std::shared_ptr<const ColumnIndex> columns, std::vector<std::string> cells)
-    : columns_(std::move(columns)), cells_(std::move(cells)) {}
+}  // namespace
+
+SalesReportRow::Header::Header(ColumnIndex columns) : columns_(std::move(columns)) {
+    const auto& candidates = fieldColumns();
+    for (std::size_t field = 0; field < fieldCount; ++field) {
+        fields_[field] = absent;
+        for (const auto name : candidates[field]) {
+            if (const auto found = columns_.find(name); found != columns_.end()) {
+                fields_[field] = found->second;
+                break;
+            }
+        }
+    }
+}
+
+std::optional<std::size_t> SalesReportRow::Header::position(Field field) const {
+    const std::size_t position = fields_[static_cast<std::size_t>(field)];
+    return position == absent ? std::nullopt : std::optional(position);
+}
+
+SalesReportRow::SalesReportRow(const Cells& raw) {
+    ColumnIndex columns;
+    std::vector<std::string_view> cells;
+    for (const auto& [name, value] : raw) {
+        columns.emplace(name, cells.size());
+        cells.push_back(value);
+    }
+    store(cells);
+    header_ = std::make_shared<const Header>(std::move(columns));
+}
+
+SalesReportRow::SalesReportRow(std::shared_ptr<const Header> header,
+                               const std::vector<std::string_view>& cells)
+    : header_(std::move(header)) {
+    store(cells);
+}
+
+void SalesReportRow::store(const std::vector<std::string_view>& cells) {
+    constexpr std::size_t wordSize = sizeof(std::uint32_t);
+    const std::size_t textStart = wordSize * (1 + cells.size());
+    std::size_t length = textStart;
+    for (const auto cell : cells)
+        length += cell.size();
+    storage_.resize(length);
+    const auto put = [this](std::size_t index, std::size_t value) {
+        const auto word = static_cast<std::uint32_t>(value);
+        std::memcpy(storage_.data() + index * wordSize, &word, wordSize);
+    };
+    put(0, cells.size());
+    std::size_t end = 0;
+    for (std::size_t position = 0; position < cells.size(); ++position) {
+        std::memcpy(storage_.data() + textStart + end, cells[position].data(), cells[position].size());
+        end += cells[position].size();
+        put(1 + position, end);
+    }
+}
+
+std::uint32_t SalesReportRow::word(std::size_t index) const {
+    std::uint32_t value = 0;
+    std::memcpy(&value, storage_.data() + index * sizeof value, sizeof value);
+    return value;
+}
+
+std::string_view SalesReportRow::cellAt(std::size_t position) const {
+    const std::size_t count = storage_.empty() ? 0 : word(0);
+    if (position >= count)
+        throw std::out_of_range("SalesReportRow: no cell at this position");
+    const std::size_t textStart = sizeof(std::uint32_t) * (1 + count);
+    const std::size_t begin = position == 0 ? 0 : word(position);
+    return std::string_view(storage_).substr(textStart + begin, word(1 + position) - begin);
+}
 
 SalesReportRow::Cells SalesReportRow::raw() const {
     Cells raw;
-    if (columns_) {
-        for (const auto& [name, position] : *columns_)
-            raw.emplace(name, cells_.at(position));
+    if (header_) {
+        for (const auto& [name, position] : header_->columns())
+            raw.emplace(name, cellAt(position));
     }
     return raw;
 }
 
-const std::string* SalesReportRow::cell(std::string_view column) const {
-    if (!columns_)
-        return nullptr;
-    const auto found = columns_->find(column);
-    return found == columns_->end() ? nullptr : &cells_.at(found->second);
+std::optional<std::string_view> SalesReportRow::cell(std::string_view column) const {
+    if (!header_)
+        return std::nullopt;
+    const auto found = header_->columns().find(column);
+    return found == header_->columns().end() ? std::nullopt : std::optional(cellAt(found->second));
+}
+
+std::optional<std::string_view> SalesReportRow::cell(Field field) const {
+    if (!header_)
+        return std::nullopt;
+    const auto position = header_->position(field);
+    return position ? std::optional(cellAt(*position)) : std::nullopt;
 }
 
 namespace {
 
-const std::string* firstPresent(const SalesReportRow& row, std::initializer_list<const char*> columns) {
-    for (const char* column : columns) {
-        if (const std::string* value = row.cell(column))
-            return value;
-    }
-    return nullptr;
-}
+using Cell = std::optional<std::string_view>;
 
-std::optional<std::string> textOf(const std::string* value) {
+std::optional<std::string> textOf(Cell value) {
     return value ? std::optional<std::string>(*value) : std::nullopt;
 }
 
 }  // namespace
 
 std::optional<std::string> SalesReportRow::beginDate() const {
-    return textOf(cell("Begin Date"));
+    return textOf(cell(Field::beginDate));
 }
 std::optional<std::string> SalesReportRow::endDate() const {
-    return textOf(cell("End Date"));
+    return textOf(cell(Field::endDate));
 }
 std::optional<std::string> SalesReportRow::sku() const {
-    return textOf(cell("SKU"));
+    return textOf(cell(Field::sku));
 }
 std::optional<std::string> SalesReportRow::appleIdentifier() const {
-    return textOf(cell("Apple Identifier"));
+    return textOf(cell(Field::appleIdentifier));
 }
 std::optional<std::string> SalesReportRow::title() const {
-    return textOf(cell("Title"));
+    return textOf(cell(Field::title));
 }
 
 std::optional<std::string> SalesReportRow::country() const {
-    const std::string* value = firstPresent(*this, {"Country Code", "Country"});
-    return value ? std::optional<std::string>(*value) : std::nullopt;
+    return textOf(cell(Field::country));
 }
 
 std::optional<std::string> SalesReportRow::parentIdentifier() const {
-    const std::string* value = firstPresent(*this, {"Parent Identifier"});
-    if (value == nullptr || value->empty())
+    const Cell value = cell(Field::parentIdentifier);
+    if (!value || value->empty())
         return std::nullopt;
-    return *value;
+    return std::string(*value);
 }
 
 std::optional<double> SalesReportRow::customerPrice() const {
-    const std::string* value = firstPresent(*this, {"Customer Price"});
+    const Cell value = cell(Field::customerPrice);
     return value ? numbers::parseCNumber(*value) : std::nullopt;
 }
 
 std::int64_t SalesReportRow::units() const {
-    const std::string* value = firstPresent(*this, {"Units", "Quantity"});
+    const Cell value = cell(Field::units);
     return value ? numbers::parseStrictInteger(*value).value_or(0) : 0;
 }
 
 double SalesReportRow::perUnitProceeds() const {
-    const std::string* value = firstPresent(*this, {"Developer Proceeds", "Partner Share"});
+    const Cell value = cell(Field::proceeds);
     return value ? numbers::parseCNumber(*value).value_or(0) : 0;
 }
 
 double SalesReportRow::rowProceeds() const {
-    const double proceeds = perUnitProceeds() * static_cast<double>(units());
-    return std::isfinite(proceeds) ? proceeds : 0;
+    return proceeds(perUnitProceeds(), units());
+}
+
+double SalesReportRow::proceeds(double perUnit, std::int64_t units) {
+    const double product = perUnit * static_cast<double>(units);
+    return std::isfinite(product) ? product : 0;
 }
 
 bool SalesReportRow::proceedsOverflow() const {
@@ -109,30 +195,31 @@ bool SalesReportRow::proceedsOverflow() const {
 }
 
 std::optional<std::string> SalesReportRow::proceedsCurrency() const {
-    const std::string* value =
-        firstPresent(*this, {"Currency of Proceeds", "Proceeds Currency", "Partner Share Currency"});
-    if (value == nullptr || value->empty())
+    const Cell value = cell(Field::proceedsCurrency);
+    if (!value || value->empty())
         return std::nullopt;
-    return *value;
+    return std::string(*value);
 }
 
 bool SalesReportRow::isFirstTimeDownload() const {
     static constexpr std::array<std::string_view, 9> downloadCodes = {"1",   "1F",  "1T",  "F1",  "1E",
                                                                       "1EP", "1EU", "1-B", "F1-B"};
-    const std::string* value = firstPresent(*this, {"Product Type Identifier"});
-    if (value == nullptr)
+    const Cell value = cell(Field::productType);
+    if (!value)
         return false;
-    std::string code = text::trimmedHorizontal(*value);
-    if (std::all_of(code.begin(), code.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        std::transform(code.begin(), code.end(), code.begin(),
-                       [](char c) { return std::toupper(c, std::locale::classic()); });
-    else
-        code = text::uppercased(code);
-    for (const auto candidate : downloadCodes) {
-        if (code == candidate)
-            return true;
+    const std::string_view code = text::trimmedHorizontalView(*value);
+    const bool ascii =
+        std::all_of(code.begin(), code.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii) {
+        const std::string upper = text::uppercased(code);
+        return std::find(downloadCodes.begin(), downloadCodes.end(), upper) != downloadCodes.end();
     }
-    return false;
+    const auto sameIgnoringASCIICase = [code](std::string_view candidate) {
+        return candidate.size() == code.size() &&
+               std::equal(code.begin(), code.end(), candidate.begin(),
+                          [](char a, char b) { return std::toupper(a, std::locale::classic()) == b; });
+    };
+    return std::any_of(downloadCodes.begin(), downloadCodes.end(), sameIgnoringASCIICase);
 }
 
 }  // namespace vantrel

@@ -80,7 +80,7 @@ JSON customerReviewRow(const ASCResource<CustomerReviewAttributes>& review) {
                 {"createdDate", text(a.createdDate)}};
 }
 
-std::optional<std::int64_t> integerCell(const std::string* cell) {
+std::optional<std::int64_t> integerCell(std::optional<std::string_view> cell) {
     return cell ? numbers::parseStrictInteger(*cell) : std::nullopt;
 }
 
@@ -133,8 +133,7 @@ ColumnSum sumColumn(const std::vector<SalesReportRow>& rows, std::string_view va
     ColumnSum sum;
     for (const auto& row : rows) {
         const std::int64_t amount = integerCell(row.cell(valueColumn)).value_or(0);
-        const std::string* key = row.cell(keyColumn);
-        auto& subtotal = sum.byKey[key == nullptr ? std::string() : *key];
+        auto& subtotal = sum.byKey[std::string(row.cell(keyColumn).value_or(""))];
         subtotal = checkedSum(subtotal, amount);
         sum.total = checkedSum(sum.total, amount);
     }

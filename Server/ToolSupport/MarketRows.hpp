@@ -41,7 +41,7 @@ JSON customerReviewRow(const ASCResource<CustomerReviewAttributes>& review);
 bool isRejectionState(std::string_view state);
 
 // A report cell read as an integer under the strict rule above; absent otherwise.
-std::optional<std::int64_t> integerCell(const std::string* cell);
+std::optional<std::int64_t> integerCell(std::optional<std::string_view> cell);
 
 // A rank as JSON: the number, or null when absent.
 JSON rankJSON(const std::optional<std::int64_t>& rank);

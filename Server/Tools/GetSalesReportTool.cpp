@@ -34,8 +34,7 @@ JSON activeSubscriptions(const std::vector<SalesReportRow>& rows) {
     std::map<std::string, std::int64_t> byName;
     std::map<std::string, std::int64_t> byColumn;
     for (const auto& row : rows) {
-        const std::string* nameCell = row.cell("Subscription Name");
-        auto& nameSum = byName[nameCell == nullptr ? std::string() : *nameCell];
+        auto& nameSum = byName[std::string(row.cell("Subscription Name").value_or(""))];
         if (const auto subscribers = integerCell(row.cell("Subscribers"))) {
             total = checkedSum(total, *subscribers);
             nameSum = checkedSum(nameSum, *subscribers);
@@ -44,7 +43,7 @@ JSON activeSubscriptions(const std::vector<SalesReportRow>& rows) {
         for (const auto& [column, cell] : row.raw()) {
             if (!endsWith(column, "Subscriptions") && !endsWith(column, "Offers"))
                 continue;
-            const auto count = integerCell(&cell);
+            const auto count = integerCell(cell);
             if (!count || *count == 0)
                 continue;
             total = checkedSum(total, *count);
