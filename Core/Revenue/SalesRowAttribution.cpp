@@ -4,27 +4,55 @@
 
 namespace vantrel {
 
-std::optional<std::string> SalesRowAttribution::trimmed(const std::optional<std::string>& text) {
+std::optional<std::string_view> SalesRowAttribution::trimmedView(std::optional<std::string_view> text) {
     if (!text)
         return std::nullopt;
-    std::string result = text::trimmedHorizontal(*text);
+    const std::string_view result = text::trimmedHorizontalView(*text);
     if (result.empty())
         return std::nullopt;
     return result;
 }
 
+std::optional<std::string> SalesRowAttribution::trimmed(std::optional<std::string_view> text) {
+    const auto view = trimmedView(text);
+    return view ? std::optional<std::string>(*view) : std::nullopt;
+}
+
+SalesRowAttribution::IdentifierViews SalesRowAttribution::identifierViews(const SalesReportRow& row) {
+    using Field = SalesReportRow::Field;
+    return {trimmedView(row.cell(Field::appleIdentifier)), trimmedView(row.cell(Field::parentIdentifier)),
+            trimmedView(row.cell(Field::sku))};
+}
+
 SalesRowAttribution::Identifiers SalesRowAttribution::identifiers(const SalesReportRow& row) {
-    return {trimmed(row.appleIdentifier()), trimmed(row.parentIdentifier()), trimmed(row.sku())};
+    const auto views = identifierViews(row);
+    const auto text = [](const std::optional<std::string_view>& view) {
+        return view ? std::optional<std::string>(*view) : std::nullopt;
+    };
+    return {text(views.appleIdentifier), text(views.parentIdentifier), text(views.sku)};
 }
 
 namespace {
 
-std::vector<SalesRowAttribution::Identifiers> identifiersOf(const std::vector<SalesReportRow>& rows) {
-    std::vector<SalesRowAttribution::Identifiers> identifiers;
+std::vector<SalesRowAttribution::IdentifierViews> identifiersOf(const std::vector<SalesReportRow>& rows) {
+    std::vector<SalesRowAttribution::IdentifierViews> identifiers;
     identifiers.reserve(rows.size());
     for (const auto& row : rows)
-        identifiers.push_back(SalesRowAttribution::identifiers(row));
+        identifiers.push_back(SalesRowAttribution::identifierViews(row));
     return identifiers;
+}
+
+SalesRowAttribution::IdentifierViews viewsOf(const SalesRowAttribution::Identifiers& row) {
+    return {row.appleIdentifier, row.parentIdentifier, row.sku};
+}
+
+std::vector<SalesRowAttribution::IdentifierViews> viewsOf(
+    const std::vector<SalesRowAttribution::Identifiers>& rows) {
+    std::vector<SalesRowAttribution::IdentifierViews> views;
+    views.reserve(rows.size());
+    for (const auto& row : rows)
+        views.push_back(viewsOf(row));
+    return views;
 }
 
 }  // namespace
@@ -38,6 +66,11 @@ SalesRowAttribution::SalesRowAttribution(const std::string& appStoreId, std::str
 SalesRowAttribution::SalesRowAttribution(const std::string& appStoreId, std::string bundleId,
                                          std::set<std::string> knownAppSKUs,
                                          const std::vector<Identifiers>& learningFrom)
+    : SalesRowAttribution(appStoreId, std::move(bundleId), std::move(knownAppSKUs), viewsOf(learningFrom)) {}
+
+SalesRowAttribution::SalesRowAttribution(const std::string& appStoreId, std::string bundleId,
+                                         std::set<std::string> knownAppSKUs,
+                                         const std::vector<IdentifierViews>& learningFrom)
     : appStoreId_(text::trimmedHorizontal(appStoreId)),
       bundleId_(std::move(bundleId)),
       appSKUs_(std::move(knownAppSKUs)) {
@@ -47,22 +80,26 @@ SalesRowAttribution::SalesRowAttribution(const std::string& appStoreId, std::str
         learn(row);
 }
 
-void SalesRowAttribution::learn(const Identifiers& row) {
+void SalesRowAttribution::learn(const IdentifierViews& row) {
     if (row.appleIdentifier != appStoreId_)
         return;
     if (row.parentIdentifier)
         return;  // an item sold inside the app: its SKU is not the app's
     if (row.sku)
-        appSKUs_.insert(*row.sku);
+        appSKUs_.insert(std::string(*row.sku));  // emplace would make a node for every repeat
 }
 
 bool SalesRowAttribution::owns(const Identifiers& row) const {
+    return owns(viewsOf(row));
+}
+
+bool SalesRowAttribution::owns(const IdentifierViews& row) const {
     if (!appStoreId_.empty() && row.appleIdentifier == appStoreId_)
         return true;
     if (const auto& parent = row.parentIdentifier) {
         if (!appStoreId_.empty() && *parent == appStoreId_)
             return true;
-        if (appSKUs_.contains(*parent))
+        if (appSKUs_.contains(std::string(*parent)))
             return true;
         if (!bundleId_.empty() && *parent == bundleId_)
             return true;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Core/Revenue/SalesReportRow.hpp"
@@ -29,24 +30,35 @@ public:
         std::optional<std::string> sku;
     };
     static Identifiers identifiers(const SalesReportRow& row);
+    // The same as views into the row's text, for callers that only compare them while the row lives.
+    struct IdentifierViews {
+        std::optional<std::string_view> appleIdentifier;
+        std::optional<std::string_view> parentIdentifier;
+        std::optional<std::string_view> sku;
+    };
+    static IdentifierViews identifierViews(const SalesReportRow& row);
 
     SalesRowAttribution(const std::string& appStoreId, std::string bundleId,
                         std::set<std::string> knownAppSKUs, const std::vector<SalesReportRow>& learningFrom);
     SalesRowAttribution(const std::string& appStoreId, std::string bundleId,
                         std::set<std::string> knownAppSKUs, const std::vector<Identifiers>& learningFrom);
+    SalesRowAttribution(const std::string& appStoreId, std::string bundleId,
+                        std::set<std::string> knownAppSKUs, const std::vector<IdentifierViews>& learningFrom);
 
     bool owns(const SalesReportRow& row) const { return owns(identifiers(row)); }
     bool owns(const Identifiers& row) const;
+    bool owns(const IdentifierViews& row) const;
 
     // Trimmed of spaces and tabs; absent when nothing is left or there was nothing.
-    static std::optional<std::string> trimmed(const std::optional<std::string>& text);
+    static std::optional<std::string> trimmed(std::optional<std::string_view> text);
+    static std::optional<std::string_view> trimmedView(std::optional<std::string_view> text);
 
     const std::string& appStoreId() const noexcept { return appStoreId_; }
     const std::string& bundleId() const noexcept { return bundleId_; }
     const std::set<std::string>& appSKUs() const noexcept { return appSKUs_; }
 
 private:
-    void learn(const Identifiers& row);
+    void learn(const IdentifierViews& row);
 
     std::string appStoreId_;
     std::string bundleId_;

@@ -5,6 +5,7 @@
 
 #include "Core/Foundation/Numbers.hpp"
 #include "Core/Revenue/SalesRowAttribution.hpp"
+#include "Core/Revenue/SalesRowOwners.hpp"
 
 namespace vantrel {
 
@@ -12,31 +13,46 @@ namespace {
 
 using Day = SalesReportService::DayResult;
 
+// Currency codes by number, so a row's facts carry no string and sums index arrays.
+class CurrencyCodes {
+public:
+    static constexpr int none = -1;
+
+    int intern(const std::optional<std::string>& code) {
+        const int found = find(code);
+        if (found != none || !code)
+            return found;
+        codes_.push_back(*code);
+        return static_cast<int>(codes_.size() - 1);
+    }
+    int find(const std::optional<std::string>& code) const {
+        if (!code)
+            return none;
+        const auto found = std::find(codes_.begin(), codes_.end(), *code);
+        return found == codes_.end() ? none : static_cast<int>(found - codes_.begin());
+    }
+    std::size_t size() const { return codes_.size(); }
+    const std::string& code(std::size_t index) const { return codes_[index]; }
+
+private:
+    std::vector<std::string> codes_;
+};
+
 // What the sums need of a row, read once: every app and every day reuses it.
 struct Fact {
     double proceeds = 0;
-    std::optional<std::string> currency;
     std::int64_t units = 0;
+    int currency = CurrencyCodes::none;
     bool download = false;
 };
-using Facts = std::vector<Fact>;
 
-Fact factOf(const SalesReportRow& row) {
+Fact factOf(const SalesReportRow& row, CurrencyCodes& codes) {
     Fact fact;
     fact.units = row.units();
-    fact.proceeds = row.rowProceeds();
-    fact.currency = row.proceedsCurrency();
+    fact.proceeds = SalesReportRow::proceeds(row.perUnitProceeds(), fact.units);
+    fact.currency = codes.intern(row.proceedsCurrency());
     fact.download = row.isFirstTimeDownload();
     return fact;
-}
-
-Facts factsOf(const std::vector<Day>& days) {
-    Facts facts;
-    for (const auto& day : days) {
-        for (const auto& row : day.rows)
-            facts.push_back(factOf(row));
-    }
-    return facts;
 }
 
 // Adds an amount unless the sum would leave the range of a double: that row counts 0, like an
@@ -46,34 +62,68 @@ void addAmount(double& sum, double amount) {
         sum += amount;
 }
 
-double proceedsIn(const Facts& facts, const std::optional<std::string>& code) {
-    if (!code)
-        return 0;
-    double sum = 0;
-    for (const auto& fact : facts) {
-        if (fact.currency == code)
-            addAmount(sum, fact.proceeds);
-    }
-    return sum;
-}
-
-std::map<std::string, double> perCurrency(const Facts& facts) {
-    std::map<std::string, double> sums;
-    for (const auto& fact : facts) {
-        if (fact.proceeds != 0 && fact.currency)
-            addAmount(sums[*fact.currency], fact.proceeds);
-    }
-    return sums;
-}
-
 // The same for downloads: a row whose units would carry the sum past the 64-bit range counts 0.
-std::int64_t downloadsOf(const Facts& facts) {
-    std::int64_t sum = 0;
-    for (const auto& fact : facts) {
-        if (fact.download)
-            sum = numbers::checkedSum(sum, fact.units).value_or(sum);
+void addDownloads(std::int64_t& sum, const Fact& fact) {
+    if (fact.download)
+        sum = numbers::checkedSum(sum, fact.units).value_or(sum);
+}
+
+// Sums of some rows per currency, each in row order. A currency is "touched" by a row with non-zero
+// proceeds: only those are listed per currency, while totals count every row.
+struct CurrencySums {
+    std::vector<double> amounts;
+    std::vector<bool> touched;
+    std::int64_t downloads = 0;
+
+    explicit CurrencySums(std::size_t currencies) : amounts(currencies, 0.0), touched(currencies, false) {}
+
+    void add(const Fact& fact) {
+        if (fact.currency != CurrencyCodes::none) {
+            const auto index = static_cast<std::size_t>(fact.currency);
+            addAmount(amounts[index], fact.proceeds);
+            if (fact.proceeds != 0)
+                touched[index] = true;
+        }
+        addDownloads(downloads, fact);
     }
-    return sum;
+    double in(int currency) const {
+        return currency == CurrencyCodes::none ? 0 : amounts[static_cast<std::size_t>(currency)];
+    }
+    std::map<std::string, double> touchedByCode(const CurrencyCodes& codes) const {
+        std::map<std::string, double> sums;
+        for (std::size_t i = 0; i < amounts.size(); ++i) {
+            if (touched[i])
+                sums[codes.code(i)] = amounts[i];
+        }
+        return sums;
+    }
+};
+
+// Each app's attribution, learning only from the rows of its own Apple ID (the only ones it learns
+// from), so the rows are scanned once for all apps.
+std::vector<SalesRowAttribution> attributionsOf(
+    const std::vector<WorkspaceRevenueSummary::AppRef>& apps,
+    const std::vector<SalesRowAttribution::IdentifierViews>& rows) {
+    std::map<std::string, std::vector<SalesRowAttribution::IdentifierViews>, std::less<>> rowsByAppleId;
+    for (const auto& app : apps) {
+        if (const auto id = SalesRowAttribution::trimmed(app.appStoreId))
+            rowsByAppleId.try_emplace(*id);
+    }
+    for (const auto& row : rows) {
+        if (!row.appleIdentifier || row.parentIdentifier || !row.sku)
+            continue;
+        if (const auto found = rowsByAppleId.find(*row.appleIdentifier); found != rowsByAppleId.end())
+            found->second.push_back(row);
+    }
+    static const std::vector<SalesRowAttribution::IdentifierViews> none;
+    std::vector<SalesRowAttribution> attributions;
+    attributions.reserve(apps.size());
+    for (const auto& app : apps) {
+        const auto id = SalesRowAttribution::trimmed(app.appStoreId);
+        const auto& own = id ? rowsByAppleId.find(*id)->second : none;
+        attributions.emplace_back(app.appStoreId, app.bundleId, app.knownAppSKUs, own);
+    }
+    return attributions;
 }
 
 std::optional<double> change(double current, double previous) {
@@ -99,62 +149,78 @@ WorkspaceRevenueSummary WorkspaceRevenueSummary::make(const std::vector<Day>& cu
                                                       const std::vector<Day>& previous,
                                                       const std::vector<AppRef>& apps) {
     WorkspaceRevenueSummary summary;
-    const Facts currentFacts = factsOf(current);
-
-    std::map<std::string, double> totals;
-    for (const auto& fact : currentFacts) {
-        if (fact.currency)
-            addAmount(totals[*fact.currency], fact.proceeds);
+    CurrencyCodes codes;
+    // The current rows first, then the previous ones; ownership is decided for current rows only.
+    std::size_t rowCount = 0;
+    for (const auto* days : {&current, &previous}) {
+        for (const auto& day : *days)
+            rowCount += day.rows.size();
     }
-    for (const auto& [code, total] : totals) {
-        if (total > 0)
-            summary.proceedsByCurrency[code] = total;
+    std::vector<Fact> facts;
+    std::vector<SalesRowAttribution::IdentifierViews> learning;
+    std::vector<std::size_t> dayOfRow;
+    facts.reserve(rowCount);
+    learning.reserve(rowCount);
+    dayOfRow.reserve(rowCount);
+    for (const auto* days : {&current, &previous}) {
+        for (std::size_t day = 0; day < days->size(); ++day) {
+            for (const auto& row : (*days)[day].rows) {
+                facts.push_back(factOf(row, codes));
+                learning.push_back(SalesRowAttribution::identifierViews(row));
+                dayOfRow.push_back(day);
+            }
+        }
+    }
+    std::size_t currentRows = 0;
+    for (const auto& day : current)
+        currentRows += day.rows.size();
+
+    CurrencySums currentSums(codes.size());
+    CurrencySums previousSums(codes.size());
+    std::vector<CurrencySums> daySums(current.size(), CurrencySums(codes.size()));
+    for (std::size_t i = 0; i < facts.size(); ++i) {
+        if (i < currentRows) {
+            currentSums.add(facts[i]);
+            daySums[dayOfRow[i]].add(facts[i]);
+        } else {
+            previousSums.add(facts[i]);
+        }
+    }
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        if (currentSums.amounts[i] > 0)
+            summary.proceedsByCurrency[codes.code(i)] = currentSums.amounts[i];
     }
     for (const auto& [code, total] : summary.proceedsByCurrency) {
         // Ascending codes, strictly larger wins: the lower code takes a tie.
         if (!summary.currency || total > summary.proceedsByCurrency.at(*summary.currency))
             summary.currency = code;
     }
+    const int mainCurrency = codes.find(summary.currency);
 
-    const Facts previousFacts = factsOf(previous);
-    // The current rows first, then the previous ones; ownership is decided for current rows only.
-    std::vector<SalesRowAttribution::Identifiers> learning;
-    for (const auto* days : {&current, &previous}) {
-        for (const auto& day : *days) {
-            for (const auto& row : day.rows)
-                learning.push_back(SalesRowAttribution::identifiers(row));
-        }
+    const auto attributions = attributionsOf(apps, learning);
+    SalesRowOwners owners(attributions);
+    std::vector<CurrencySums> appSums(apps.size(), CurrencySums(codes.size()));
+    for (std::size_t i = 0; i < currentRows; ++i) {
+        for (const auto app : owners.owners(learning[i]))
+            appSums[app].add(facts[i]);
     }
-
     double attributed = 0;
-    for (const auto& app : apps) {
-        const SalesRowAttribution attribution(app.appStoreId, app.bundleId, app.knownAppSKUs, learning);
-        Facts appFacts;
-        for (std::size_t i = 0; i < currentFacts.size(); ++i) {
-            if (attribution.owns(learning[i]))
-                appFacts.push_back(currentFacts[i]);
-        }
-        const double appProceeds = proceedsIn(appFacts, summary.currency);
+    for (std::size_t app = 0; app < apps.size(); ++app) {
+        const auto& key = apps[app].key;
+        const double appProceeds = appSums[app].in(mainCurrency);
         if (appProceeds != 0)
-            summary.proceedsByApp[app.key] = appProceeds;
-        if (auto byCurrency = perCurrency(appFacts); !byCurrency.empty())
-            summary.proceedsByAppByCurrency[app.key] = std::move(byCurrency);
-        if (const auto appDownloads = downloadsOf(appFacts); appDownloads != 0)
-            summary.downloadsByApp[app.key] = appDownloads;
-        if (!attribution.appSKUs().empty())
-            summary.appSKUs[app.key] =
-                std::vector<std::string>(attribution.appSKUs().begin(), attribution.appSKUs().end());
+            summary.proceedsByApp[key] = appProceeds;
+        if (auto byCurrency = appSums[app].touchedByCode(codes); !byCurrency.empty())
+            summary.proceedsByAppByCurrency[key] = std::move(byCurrency);
+        if (appSums[app].downloads != 0)
+            summary.downloadsByApp[key] = appSums[app].downloads;
+        const auto& skus = attributions[app].appSKUs();
+        if (!skus.empty())
+            summary.appSKUs[key] = std::vector<std::string>(skus.begin(), skus.end());
         addAmount(attributed, appProceeds);
     }
 
-    // Each current day's facts, then the days in date order (equal dates keep their given order).
-    std::vector<Facts> dayFacts;
-    std::size_t offset = 0;
-    for (const auto& day : current) {
-        dayFacts.emplace_back(currentFacts.begin() + static_cast<std::ptrdiff_t>(offset),
-                              currentFacts.begin() + static_cast<std::ptrdiff_t>(offset + day.rows.size()));
-        offset += day.rows.size();
-    }
+    // The days in date order (equal dates keep their given order).
     std::vector<std::size_t> sortedDays(current.size());
     for (std::size_t i = 0; i < sortedDays.size(); ++i)
         sortedDays[i] = i;
@@ -174,20 +240,21 @@ WorkspaceRevenueSummary WorkspaceRevenueSummary::make(const std::vector<Day>& cu
         }
     }
 
-    summary.proceeds = proceedsIn(currentFacts, summary.currency);
-    summary.previousProceeds = proceedsIn(previousFacts, summary.currency);
+    summary.proceeds = currentSums.in(mainCurrency);
+    summary.previousProceeds = previousSums.in(mainCurrency);
     for (const auto index : sortedDays)
-        summary.daily.push_back(proceedsIn(dayFacts[index], summary.currency));
-    summary.downloads = downloadsOf(currentFacts);
-    summary.previousDownloads = downloadsOf(previousFacts);
-    for (const auto& [code, total] : perCurrency(previousFacts)) {
+        summary.daily.push_back(daySums[index].in(mainCurrency));
+    summary.downloads = currentSums.downloads;
+    summary.previousDownloads = previousSums.downloads;
+    for (const auto& [code, total] : previousSums.touchedByCode(codes)) {
         if (total != 0)
             summary.previousByCurrency[code] = total;
     }
     for (const auto& [code, total] : summary.proceedsByCurrency) {
+        const int currency = codes.find(code);
         std::vector<double> series;
         for (const auto index : sortedDays)
-            series.push_back(proceedsIn(dayFacts[index], code));
+            series.push_back(daySums[index].in(currency));
         summary.dailyByCurrency[code] = std::move(series);
     }
     summary.otherCurrencies = summary.proceedsByCurrency;
@@ -195,7 +262,9 @@ WorkspaceRevenueSummary WorkspaceRevenueSummary::make(const std::vector<Day>& cu
         summary.otherCurrencies.erase(*summary.currency);
     summary.latestDayPublished =
         !sortedDays.empty() && current[sortedDays.back()].status.kind() == Day::Status::Kind::ok;
-    summary.unattributedProceeds = std::max(0.0, summary.proceeds - attributed);
+    // Both sides are finite, but their difference may not be (negative proceeds on one side).
+    const double unattributed = summary.proceeds - attributed;
+    summary.unattributedProceeds = std::isfinite(unattributed) ? std::max(0.0, unattributed) : 0;
     summary.windowDays = static_cast<std::int64_t>(current.size());
     return summary;
 }

@@ -190,6 +190,17 @@ TEST(WorkspaceRevenueSummaryTest, ProceedsPastTheRangeOfADoubleCountZeroAndTheSu
     EXPECT_EQ(stored, summary);
 }
 
+TEST(WorkspaceRevenueSummaryTest, RefundsOfOneAppBeyondTheRangeLeaveTheUnattributedShareFinite) {
+    // App a refunds nearly the largest double; rows no app claims sell as much twice.
+    const auto summary = WorkspaceRevenueSummary::make(
+        {ok(1, {sale("USD", -1, 1.7e308, "1"), sale("USD", 1, 1.7e308, "9"), sale("USD", 1, 1.7e308, "9")})},
+        {}, twoApps);
+    EXPECT_EQ(summary.proceeds, 1.7e308);
+    EXPECT_EQ(summary.proceedsByApp.at("a"), -1.7e308);
+    EXPECT_EQ(summary.unattributedProceeds, 0);
+    EXPECT_NO_THROW(prettyJSON(toJSON(summary)));
+}
+
 TEST(WorkspaceRevenueSummaryTest, DownloadsThatWouldWrapLeaveTheOverflowingRowOut) {
     const auto summary = WorkspaceRevenueSummary::make(
         {ok(1, {SalesReportRow({{"Units", "9223372036854775807"}, {"Product Type Identifier", "1"}}),
