@@ -338,10 +338,11 @@ InspectorSection* InspectorPanel::textSection(const TextSpec& drawn) {
     rows->addWidget(slider(QStringLiteral("Size"),
                            LayerBindings::spec<TextSpec, double>(model_, &TextSpec::fontSize, drawn.fontSize),
                            {16, 360}, QStringLiteral(" pt"), refreshes, section));
-    rows->addWidget(labelledRow(
-        QStringLiteral("Color"),
+    auto* colour =
         well(LayerBindings::specColor<TextSpec>(model_, &TextSpec::foregroundHex, drawn.foregroundHex),
-             refreshes, section)));
+             refreshes, section);
+    colour->setObjectName(QStringLiteral("textColor"));
+    rows->addWidget(labelledRow(QStringLiteral("Color"), colour));
 
     const auto alignment =
         LayerBindings::spec<TextSpec, TextAlignmentSpec>(model_, &TextSpec::alignment, drawn.alignment);
