@@ -53,7 +53,7 @@ GeneratorWindow::GeneratorWindow(GeneratorWorkspace& workspace, GeneratorViewSer
     tabs_->setElideMode(Qt::ElideMiddle);
     tabs_->setUsesScrollButtons(true);
     tabs_->setDocumentMode(true);
-    tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { max-width: 240px; }"));
+    tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { max-width: 300px; }"));
     tabRow->addWidget(tabs_, 1);
     auto* newSlide = Views::labelledButton(QStringLiteral("New slide"), QStringLiteral("plus"), this);
     newSlide->setObjectName(QStringLiteral("newSlide"));
@@ -79,7 +79,7 @@ GeneratorWindow::GeneratorWindow(GeneratorWorkspace& workspace, GeneratorViewSer
     status->addWidget(statusIcon_);
     statusText_ = Views::secondaryLabel({}, calloutPoints, leading);
     statusText_->setObjectName(QStringLiteral("exportStatus"));
-    statusText_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusText_->setMinimumWidth(0);
     status->addWidget(statusText_, 1);
     revealButton_ = Views::labelledButton(QStringLiteral("Reveal"), QStringLiteral("folder"), leading);
     revealButton_->setObjectName(QStringLiteral("revealExport"));
