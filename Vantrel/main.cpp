@@ -37,6 +37,7 @@
 #include "Vantrel/Revenue/RevenueController.hpp"
 #include "Vantrel/Revenue/RevenueSessionCache.hpp"
 #include "Vantrel/Revenue/WorkspaceRevenueModel.hpp"
+#include "Vantrel/ScreenshotsTab/Views/PlaceholderGeneratorLauncher.hpp"
 #include "Vantrel/Settings/ASCSettingsViewModel.hpp"
 #include "Vantrel/Settings/Views/SettingsWindow.hpp"
 #include "Vantrel/Shell/ASCCredentials.hpp"
@@ -147,9 +148,11 @@ int main(int argc, char** argv) {
              hasASCCredentials(keychain)},
             [&](const std::string& id, bool pull) { navigator.appCreated(id, pull); }, parent);
     };
+    PlaceholderGeneratorLauncher generator;
     MainWindow window(navigator, apps, app->workspaceIndex(), alerts, AppIconCache::shared(),
-                      {revenue, rates, settings, addAppSheet});
+                      {revenue, rates, settings, addAppSheet, &generator});
     alerts.setWindow(&window);
+    generator.setWindow(&window);
     instance.serve([&window] { TrayIcon::bringForward(window); });
     AutoUpdater updater({&settings, http, &pool, {}});
     QtFilePicker mainFiles(&window);
