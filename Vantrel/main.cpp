@@ -17,11 +17,14 @@
 #include "Vantrel/Appearance/AppearanceSettings.hpp"
 #include "Vantrel/Appearance/Views/AppearanceController.hpp"
 #include "Vantrel/Canvas/CanvasFonts.hpp"
+#include "Vantrel/Canvas/QtCanvasRasterizer.hpp"
 #include "Vantrel/Design/DesignStyle.hpp"
 #include "Vantrel/Foundation/ASCClientFactory.hpp"
 #include "Vantrel/Foundation/AppsQuery.hpp"
 #include "Vantrel/Foundation/ProgramResources.hpp"
 #include "Vantrel/Foundation/UsageSignals.hpp"
+#include "Vantrel/Generator/IllustrationLibrary.hpp"
+#include "Vantrel/Generator/Views/GeneratorWindowLauncher.hpp"
 #include "Vantrel/Home/AppIconCache.hpp"
 #include "Vantrel/Home/FXRatesModel.hpp"
 #include "Vantrel/Home/Views/AddAppSheet.hpp"
@@ -37,7 +40,6 @@
 #include "Vantrel/Revenue/RevenueController.hpp"
 #include "Vantrel/Revenue/RevenueSessionCache.hpp"
 #include "Vantrel/Revenue/WorkspaceRevenueModel.hpp"
-#include "Vantrel/ScreenshotsTab/Views/PlaceholderGeneratorLauncher.hpp"
 #include "Vantrel/Settings/ASCSettingsViewModel.hpp"
 #include "Vantrel/Settings/Views/SettingsWindow.hpp"
 #include "Vantrel/Shell/ASCCredentials.hpp"
@@ -148,11 +150,15 @@ int main(int argc, char** argv) {
              hasASCCredentials(keychain)},
             [&](const std::string& id, bool pull) { navigator.appCreated(id, pull); }, parent);
     };
-    PlaceholderGeneratorLauncher generator;
+    QtFilePicker generatorFiles(nullptr);
+    GeneratorWindowLauncher generator(
+        {app->store(), std::make_shared<QtCanvasRasterizer>(app->fontsRegistered()), {}, &pool, std::nullopt, 0},
+        {&generatorFiles, &desktop, &alerts, &IllustrationLibrary::shared()});
     MainWindow window(navigator, apps, app->workspaceIndex(), alerts, AppIconCache::shared(),
                       {revenue, rates, settings, addAppSheet, &generator});
     alerts.setWindow(&window);
     generator.setWindow(&window);
+    generatorFiles = QtFilePicker(&window);
     instance.serve([&window] { TrayIcon::bringForward(window); });
     AutoUpdater updater({&settings, http, &pool, {}});
     QtFilePicker mainFiles(&window);
