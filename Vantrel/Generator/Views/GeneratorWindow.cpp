@@ -53,7 +53,6 @@ GeneratorWindow::GeneratorWindow(GeneratorWorkspace& workspace, GeneratorViewSer
     tabs_->setElideMode(Qt::ElideMiddle);
     tabs_->setUsesScrollButtons(true);
     tabs_->setDocumentMode(true);
-    tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { max-width: 300px; }"));
     tabRow->addWidget(tabs_, 1);
     auto* newSlide = Views::labelledButton(QStringLiteral("New slide"), QStringLiteral("plus"), this);
     newSlide->setObjectName(QStringLiteral("newSlide"));

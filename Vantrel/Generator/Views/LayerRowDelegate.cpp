@@ -18,7 +18,7 @@ constexpr int inset = 8;
 constexpr int symbolSide = 16;
 
 const DesignTokens::Palette& tokensFor(const QStyleOptionViewItem& option) {
-    return DesignTokens::palette(colorScheme(option.palette));
+    return option.widget ? paletteFor(*option.widget) : DesignTokens::palette(colorScheme(option.palette));
 }
 
 }  // namespace
