@@ -10,13 +10,12 @@
 #include <vector>
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QImage>
 
 #include "Core/Stores/CoreStore.hpp"
-#include "Vantrel/Canvas/CanvasFonts.hpp"
 #include "Vantrel/Generator/GeneratorViewModel.hpp"
 #include "Vantrel/Generator/Views/CanvasPreview.hpp"
+#include "bench/ProgramFonts.hpp"
 #include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::app {
@@ -35,13 +34,7 @@ void ensureApplication() {
         static char name[] = "bench_GeneratorPreviewBench";
         static char* argv[] = {name, nullptr};
         auto* made = new QApplication(argc, argv);
-        const std::filesystem::path fonts = std::filesystem::path(VANTREL_BENCH_RESOURCES_DIR) / "Fonts";
-        for (const auto& entry : std::filesystem::directory_iterator(fonts)) {
-            const auto extension = entry.path().extension();
-            if (extension == ".ttf" || extension == ".otf")
-                QFontDatabase::addApplicationFont(QString::fromStdString(entry.path().string()));
-        }
-        CanvasFonts::installFallbacks();
+        addProgramFonts(VANTREL_BENCH_RESOURCES_DIR);
         return made;
     }();
     (void)application;

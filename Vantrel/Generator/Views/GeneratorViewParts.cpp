@@ -55,6 +55,13 @@ QLabel* symbolImage(const QString& symbol, double points, DesignTokens::ColorRol
     return label;
 }
 
+QFrame* divider(Qt::Orientation orientation, QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
+    line->setFrameShadow(QFrame::Plain);
+    return line;
+}
+
 QPushButton* labelledButton(const QString& text, const QString& symbol, QWidget* parent) {
     auto* button = new QPushButton(symbolIcon(symbol), text, parent);
     button->setAutoDefault(false);

@@ -7,6 +7,7 @@
 // Thread-safety: GUI thread only.
 #pragma once
 
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
@@ -23,6 +24,8 @@ QLabel* secondaryLabel(const QString& text, double points, QWidget* parent = nul
 // A symbol drawn at `points` in a token colour.
 QLabel* symbolImage(const QString& symbol, double points, DesignTokens::ColorRole color,
                     QWidget* parent = nullptr);
+// A plain hairline across (Qt::Horizontal) or down (Qt::Vertical).
+QFrame* divider(Qt::Orientation orientation, QWidget* parent = nullptr);
 // A push button with a label and a symbol.
 QPushButton* labelledButton(const QString& text, const QString& symbol, QWidget* parent = nullptr);
 

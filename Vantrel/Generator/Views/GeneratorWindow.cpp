@@ -60,10 +60,7 @@ GeneratorWindow::GeneratorWindow(GeneratorWorkspace& workspace, GeneratorViewSer
     setButtonStyle(*newSlide, ButtonStyleKind::ghost);
     tabRow->addWidget(newSlide);
     column->addLayout(tabRow);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    column->addWidget(divider);
+    column->addWidget(Views::divider(Qt::Horizontal, this));
 
     editorHost_ = new QVBoxLayout;
     editorHost_->setContentsMargins(0, 0, 0, 0);

@@ -158,10 +158,7 @@ InspectorPanel::InspectorPanel(GeneratorViewModel& model, FilePicker& picker, QW
     layerHost_ = new QVBoxLayout;
     layerHost_->setSpacing(16);
     column->addLayout(layerHost_);
-    auto* divider = new QFrame(content);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    column->addWidget(divider);
+    column->addWidget(Views::divider(Qt::Horizontal, content));
     backgroundHost_ = new QVBoxLayout;
     column->addLayout(backgroundHost_);
     column->addStretch(1);

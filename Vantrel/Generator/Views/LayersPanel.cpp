@@ -25,13 +25,6 @@ namespace {
 
 namespace Views = GeneratorViewParts;
 
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    return line;
-}
-
 }  // namespace
 
 LayersPanel::LayersPanel(GeneratorViewModel& model, GeneratorViewServices services, QWidget* parent)
@@ -45,7 +38,7 @@ LayersPanel::LayersPanel(GeneratorViewModel& model, GeneratorViewServices servic
     header->addWidget(Views::panelTitle(QStringLiteral("Layers"), this));
     header->addStretch(1);
     column->addLayout(header);
-    column->addWidget(divider(this));
+    column->addWidget(Views::divider(Qt::Horizontal, this));
 
     auto* design = new QVBoxLayout;
     design->setContentsMargins(12, 12, 12, 12);
@@ -64,7 +57,7 @@ LayersPanel::LayersPanel(GeneratorViewModel& model, GeneratorViewServices servic
         themes_->addItem(QString::fromStdString(theme.name), QString::fromStdString(theme.id));
     design->addWidget(themes_);
     column->addLayout(design);
-    column->addWidget(divider(this));
+    column->addWidget(Views::divider(Qt::Horizontal, this));
 
     auto* add = new QHBoxLayout;
     add->setContentsMargins(12, 12, 12, 12);
@@ -80,7 +73,7 @@ LayersPanel::LayersPanel(GeneratorViewModel& model, GeneratorViewServices servic
         add->addWidget(button);
     }
     column->addLayout(add);
-    column->addWidget(divider(this));
+    column->addWidget(Views::divider(Qt::Horizontal, this));
 
     auto* order = Views::sectionLabel(QStringLiteral("Layer order"), 0.6, this);
     order->setContentsMargins(16, 10, 16, 4);

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -205,7 +206,8 @@ void LibrarySheet::revealCustomFolder() {
 
 void LibrarySheet::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    fitGrid();
+    // The grid's viewport takes its new width once the layout has run.
+    QTimer::singleShot(0, this, &LibrarySheet::fitGrid);
 }
 
 void LibrarySheet::rebuildChips() {

@@ -24,13 +24,6 @@ namespace {
 
 namespace Views = GeneratorViewParts;
 
-QFrame* line(Qt::Orientation orientation, QWidget* parent) {
-    auto* divider = new QFrame(parent);
-    divider->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
-    divider->setFrameShadow(QFrame::Plain);
-    return divider;
-}
-
 void setSymbol(QLabel& label, const char* symbol, const QColor& colour) {
     const double ratio = label.devicePixelRatioF();
     QPixmap pixmap = QPixmap::fromImage(renderSymbol(symbol, QSize(16, 16) * ratio, colour));
@@ -46,7 +39,7 @@ SlideEditor::SlideEditor(GeneratorViewModel& model, GeneratorViewServices servic
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(header());
-    column->addWidget(line(Qt::Horizontal, this));
+    column->addWidget(Views::divider(Qt::Horizontal, this));
 
     variants_ = new QWidget(this);
     auto* variantRow = new QHBoxLayout(variants_);
@@ -70,7 +63,7 @@ SlideEditor::SlideEditor(GeneratorViewModel& model, GeneratorViewServices servic
     auto* layers = new LayersPanel(model_, services_, this);
     layers->setFixedWidth(layersWidth);
     body->addWidget(layers);
-    body->addWidget(line(Qt::Vertical, this));
+    body->addWidget(Views::divider(Qt::Vertical, this));
     auto* previewColumn = new QVBoxLayout;
     previewColumn->setSpacing(12);
     auto* captionRow = new QHBoxLayout;
@@ -85,7 +78,7 @@ SlideEditor::SlideEditor(GeneratorViewModel& model, GeneratorViewServices servic
     preview_ = new CanvasPreview(model_, this);
     previewColumn->addWidget(preview_, 1);
     body->addLayout(previewColumn, 1);
-    body->addWidget(line(Qt::Vertical, this));
+    body->addWidget(Views::divider(Qt::Vertical, this));
     auto* inspector = new InspectorPanel(model_, *services_.picker, this);
     inspector->setFixedWidth(inspectorWidth);
     body->addWidget(inspector);

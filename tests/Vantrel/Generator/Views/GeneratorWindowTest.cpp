@@ -18,12 +18,16 @@
 #include <QTabBar>
 #include <QTest>
 
+#include "Core/Metadata/MetadataFolder.hpp"
+#include "Core/Stores/BookmarkResolver.hpp"
+#include "Core/Stores/ContextsStore.hpp"
 #include "Vantrel/Generator/BackgroundEditing.hpp"
 #include "Vantrel/Generator/GeneratorWorkspace.hpp"
 #include "Vantrel/Generator/LayerListModel.hpp"
 #include "Vantrel/Generator/Views/CanvasPreview.hpp"
 #include "Vantrel/Generator/Views/ColorWell.hpp"
 #include "Vantrel/Generator/Views/GeneratorWindow.hpp"
+#include "Vantrel/Generator/Views/GeneratorWindowLauncher.hpp"
 #include "Vantrel/Generator/Views/InspectorPanel.hpp"
 #include "Vantrel/Generator/Views/LayerRowDelegate.hpp"
 #include "Vantrel/Generator/Views/LayersPanel.hpp"
@@ -404,6 +408,52 @@ TEST_F(GeneratorViews, TheLibrarySheetPicksOnceShowsItsErrorAndStopsUsingTheFold
     EXPECT_FALSE(library.customFolderURL());
     EXPECT_EQ(sheet.findChild<QLabel*>(QStringLiteral("librarySubtitle"))->text(),
               QStringLiteral("2 bundled illustrations"));
+}
+
+TEST_F(GeneratorViews, VariantChipsFollowTheLocaleOrderAndSwitchTheEditedCanvas) {
+    auto slides = workspace(true);
+    auto& slide = *slides->selectedSlide();
+    SlideEditor editor(slide, services());
+    auto* exportAll = editor.findChild<QPushButton*>(QStringLiteral("exportAll"));
+    EXPECT_FALSE(exportAll->isVisibleTo(&editor));
+    const auto canvas = slide.sourceCanvas();
+    slide.setLocaleVariants({{"ja", canvas}, {"fr-FR", canvas}, {"de-DE", canvas}});
+    EXPECT_TRUE(exportAll->isVisibleTo(&editor));
+    EXPECT_EQ(exportAll->text(), QStringLiteral("Export All (4)"));
+    const auto chips = [&] {
+        std::vector<QPushButton*> found;
+        for (auto* button : editor.findChildren<QPushButton*>())
+            if (button->isCheckable() && button->isVisibleTo(&editor) &&
+                button->parentWidget() == exportAll->parentWidget())
+                found.push_back(button);
+        return found;
+    };
+    QStringList texts;
+    for (auto* chip : chips())
+        texts << chip->text();
+    EXPECT_EQ(texts, (QStringList{"en-US · source", "de-DE", "fr-FR", "ja"}));
+
+    slide.setSelectedLayerId(canvas.layers.front().id);
+    chips()[0]->click();  // the active chip keeps the selection
+    EXPECT_TRUE(slide.selectedLayerId());
+    chips()[2]->click();
+    EXPECT_EQ(slide.editorMode(), EditorMode::variant("fr-FR"));
+    EXPECT_FALSE(slide.selectedLayerId());
+}
+
+TEST_F(GeneratorViews, TheLauncherFindsTheAppsFolderAndItsSelectedContext) {
+    ManagedApp app = world.storedApp();
+    app.metadataFolderBookmark = BookmarkResolver::makeBookmark(world.root);
+    auto folders = GeneratorWindowLauncher::foldersFor(app);
+    EXPECT_EQ(folders.root, world.root);
+    EXPECT_EQ(folders.localesTree, world.root);  // no contexts yet: the root
+
+    PlatformContext ios;
+    PlatformContext mac;
+    mac.platform = ASCPlatform::macOS;
+    ContextsStore(world.root).save({ios, mac}, mac.id());
+    folders = GeneratorWindowLauncher::foldersFor(app);
+    EXPECT_EQ(folders.localesTree, MetadataFolder(world.root).scoped(mac).rootURL());
 }
 
 TEST_F(GeneratorViews, Gallery) {
