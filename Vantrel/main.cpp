@@ -23,7 +23,6 @@
 #include "Vantrel/Foundation/AppsQuery.hpp"
 #include "Vantrel/Foundation/ProgramResources.hpp"
 #include "Vantrel/Foundation/UsageSignals.hpp"
-#include "Vantrel/Generator/IllustrationLibrary.hpp"
 #include "Vantrel/Generator/Views/GeneratorWindowLauncher.hpp"
 #include "Vantrel/Home/AppIconCache.hpp"
 #include "Vantrel/Home/FXRatesModel.hpp"
@@ -151,9 +150,13 @@ int main(int argc, char** argv) {
             [&](const std::string& id, bool pull) { navigator.appCreated(id, pull); }, parent);
     };
     QtFilePicker generatorFiles(nullptr);
-    GeneratorWindowLauncher generator(
-        {app->store(), std::make_shared<QtCanvasRasterizer>(app->fontsRegistered()), {}, &pool, std::nullopt, 0},
-        {&generatorFiles, &desktop, &alerts, &IllustrationLibrary::shared()});
+    GeneratorWindowLauncher generator({app->store(),
+                                       std::make_shared<QtCanvasRasterizer>(app->fontsRegistered()),
+                                       {},
+                                       &pool,
+                                       std::nullopt,
+                                       0},
+                                      {&generatorFiles, &desktop, &alerts, nullptr});
     MainWindow window(navigator, apps, app->workspaceIndex(), alerts, AppIconCache::shared(),
                       {revenue, rates, settings, addAppSheet, &generator});
     alerts.setWindow(&window);

@@ -59,7 +59,10 @@ void GeneratorWindowLauncher::open(const std::string& appID, CanvasKind kind) {
     const auto app = storedApp(services_.store, appID);
     const auto folders = app ? foldersFor(*app) : GeneratorFolders{};
     GeneratorWorkspace workspace(app, services_, folders, kind);
-    GeneratorWindow window(workspace, views_, window_);
+    auto views = views_;
+    if (!views.library)
+        views.library = &IllustrationLibrary::shared();  // made at the first opening, not at the start
+    GeneratorWindow window(workspace, views, window_);
     window.exec();
 }
 

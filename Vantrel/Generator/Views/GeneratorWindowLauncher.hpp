@@ -4,7 +4,8 @@
 // the app read from the store and its metadata folders (the folder the app's bookmark resolves to,
 // and in it the platform context last selected, else the first), and shows the generator window
 // over it, window-modal to the main window. Closing the window drops the workspace. An app the store
-// no longer has opens the generator without an app.
+// no longer has opens the generator without an app. Without a library in the services the process's
+// shared one is taken, made at the first opening.
 //
 // Thread-safety: GUI thread only.
 #pragma once

@@ -145,7 +145,11 @@ LibrarySheet::LibrarySheet(IllustrationLibrary& library, GeneratorViewServices s
     noResults->setAlignment(Qt::AlignCenter);
     noResults->setFont(designFont(15, QFont::DemiBold));
     content_->addWidget(noResults);
-    grid_ = new QListWidget(content_);
+    auto* gridHolder = new QWidget(content_);
+    auto* gridInsets = new QVBoxLayout(gridHolder);
+    gridInsets->setContentsMargins(gridInset, gridInset, gridInset, 0);
+    grid_ = new QListWidget(gridHolder);
+    gridInsets->addWidget(grid_);
     grid_->setObjectName(QStringLiteral("libraryGrid"));
     grid_->setViewMode(QListView::IconMode);
     grid_->setResizeMode(QListView::Adjust);
@@ -154,10 +158,9 @@ LibrarySheet::LibrarySheet(IllustrationLibrary& library, GeneratorViewServices s
     grid_->setFrameShape(QFrame::NoFrame);
     grid_->setIconSize(QSize(cellMinimum, thumbnailHeight));
     grid_->setSpacing(0);
-    grid_->setContentsMargins(gridInset, gridInset, gridInset, gridInset);
     grid_->setTextElideMode(Qt::ElideMiddle);
     connect(grid_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { pick(*item); });
-    content_->addWidget(grid_);
+    content_->addWidget(gridHolder);
     column->addWidget(content_, 1);
 
     connect(searchField_, &QLineEdit::textChanged, this, &LibrarySheet::setSearch);
