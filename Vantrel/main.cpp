@@ -17,11 +17,13 @@
 #include "Vantrel/Appearance/AppearanceSettings.hpp"
 #include "Vantrel/Appearance/Views/AppearanceController.hpp"
 #include "Vantrel/Canvas/CanvasFonts.hpp"
+#include "Vantrel/Canvas/QtCanvasRasterizer.hpp"
 #include "Vantrel/Design/DesignStyle.hpp"
 #include "Vantrel/Foundation/ASCClientFactory.hpp"
 #include "Vantrel/Foundation/AppsQuery.hpp"
 #include "Vantrel/Foundation/ProgramResources.hpp"
 #include "Vantrel/Foundation/UsageSignals.hpp"
+#include "Vantrel/Generator/Views/GeneratorWindowLauncher.hpp"
 #include "Vantrel/Home/AppIconCache.hpp"
 #include "Vantrel/Home/FXRatesModel.hpp"
 #include "Vantrel/Home/Views/AddAppSheet.hpp"
@@ -147,9 +149,19 @@ int main(int argc, char** argv) {
              hasASCCredentials(keychain)},
             [&](const std::string& id, bool pull) { navigator.appCreated(id, pull); }, parent);
     };
+    QtFilePicker generatorFiles(nullptr);
+    GeneratorWindowLauncher generator({app->store(),
+                                       std::make_shared<QtCanvasRasterizer>(app->fontsRegistered()),
+                                       {},
+                                       &pool,
+                                       std::nullopt,
+                                       0},
+                                      {&generatorFiles, &desktop, &alerts, nullptr});
     MainWindow window(navigator, apps, app->workspaceIndex(), alerts, AppIconCache::shared(),
-                      {revenue, rates, settings, addAppSheet});
+                      {revenue, rates, settings, addAppSheet, &generator});
     alerts.setWindow(&window);
+    generator.setWindow(&window);
+    generatorFiles = QtFilePicker(&window);
     instance.serve([&window] { TrayIcon::bringForward(window); });
     AutoUpdater updater({&settings, http, &pool, {}});
     QtFilePicker mainFiles(&window);

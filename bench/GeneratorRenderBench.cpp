@@ -31,6 +31,7 @@
 #include "Vantrel/Canvas/QtCanvasRasterizer.hpp"
 #include "Vantrel/Generator/GeneratorViewModel.hpp"
 #include "Vantrel/Generator/ScreenshotTemplate.hpp"
+#include "bench/ProgramFonts.hpp"
 #include "tests/support/LocaleSampleLines.hpp"
 #include "tests/support/TemporaryHome.hpp"
 
@@ -50,12 +51,7 @@ void ensureApplication() {
         static char name[] = "bench_GeneratorRenderBench";
         static char* argv[] = {name, nullptr};
         auto* made = new QGuiApplication(argc, argv);
-        for (const auto& entry : std::filesystem::directory_iterator(resourcesFolder() / "Fonts")) {
-            const auto extension = entry.path().extension();
-            if (extension == ".ttf" || extension == ".otf")
-                QFontDatabase::addApplicationFont(QString::fromStdString(entry.path().string()));
-        }
-        CanvasFonts::installFallbacks();
+        addProgramFonts(resourcesFolder());
         return made;
     }();
     (void)application;

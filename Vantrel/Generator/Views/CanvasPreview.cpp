@@ -1,0 +1,90 @@
+// Vantrel/Generator/Views/CanvasPreview.cpp
+#include "Vantrel/Generator/Views/CanvasPreview.hpp"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "Vantrel/Canvas/CanvasRenderer.hpp"
+#include "Vantrel/Canvas/DropShadow.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+
+namespace vantrel::app {
+
+namespace {
+
+constexpr double clipRadius = 12;
+constexpr double shadowBlur = 18;
+constexpr double shadowDrop = 8;
+constexpr double shadowOpacity = 0.18;
+
+}  // namespace
+
+CanvasPreview::CanvasPreview(GeneratorViewModel& model, QWidget* parent)
+    : QWidget(parent),
+      model_(model),
+      gestures_({[this](const LayerId& id) { model_.setSelectedLayerId(id); },
+                 [this](const LayerId& id, QSizeF translation) {
+                     const auto& drag = model_.dragInProgress();
+                     if (!drag || drag->id != id)
+                         model_.beginDrag(id, translation);
+                 },
+                 [this](QSizeF translation) { model_.updateDrag(translation); },
+                 [this] { model_.setDragInProgress(std::nullopt); }}) {
+    setObjectName(QStringLiteral("canvasPreview"));
+    setMinimumSize(120, 120);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    for (auto signal : {&GeneratorViewModel::sourceCanvasChanged, &GeneratorViewModel::localeVariantsChanged,
+                        &GeneratorViewModel::editorModeChanged, &GeneratorViewModel::selectedLayerIdChanged})
+        connect(&model_, signal, this, qOverload<>(&QWidget::update));
+}
+
+PreviewPlacement CanvasPreview::placement() const {
+    const QRectF area = QRectF(rect()).adjusted(PreviewPlacement::margin, PreviewPlacement::margin,
+                                                -PreviewPlacement::margin, -PreviewPlacement::margin);
+    auto placed = PreviewPlacement::place(area.size(), pixelSize(model_.activeCanvas().kind));
+    placed.frame.translate(area.topLeft());
+    return placed;
+}
+
+void CanvasPreview::paintEvent(QPaintEvent*) {
+    const auto placed = placement();
+    if (placed.scale <= 0)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    DropShadow::paint(painter, placed.frame, clipRadius, shadowBlur, shadowDrop, shadowOpacity);
+    QPainterPath clip;
+    clip.addRoundedRect(placed.frame, clipRadius, clipRadius);
+    painter.save();
+    painter.setClipPath(clip);
+    painter.translate(placed.frame.topLeft());
+    painter.scale(placed.scale, placed.scale);
+    CanvasRenderer::paint(painter, model_.activeCanvas(), model_.selectedLayerId());
+    painter.restore();
+    painter.setPen(QPen(paletteFor(*this).borderStrong.withOpacity(0.6).qcolor(), 1));
+    painter.drawPath(clip);
+}
+
+void CanvasPreview::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    gestures_.press(model_.activeCanvas(), toCanvas(event->position()), placement().scale);
+}
+
+void CanvasPreview::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton)
+        gestures_.move(toCanvas(event->position()));
+}
+
+void CanvasPreview::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        gestures_.release();
+}
+
+QPointF CanvasPreview::toCanvas(QPointF point) const {
+    return placement().toCanvas(point);
+}
+
+}  // namespace vantrel::app

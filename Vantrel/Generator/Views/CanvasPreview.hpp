@@ -1,0 +1,38 @@
+// Vantrel/Generator/Views/CanvasPreview.hpp
+//
+// The live preview of a slide's active canvas: drawn by the renderer at the placement's scale inside
+// a rounded clip with a soft shadow, centred, with 12 px around it. Presses, moves and releases pass
+// through the inverse of the placement into the gesture recognizer, so a tap selects and a drag moves
+// the layer in canvas units; each step only repaints. The shadow's blur is cached by DropShadow.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <QWidget>
+
+#include "Vantrel/Generator/CanvasGestureRecognizer.hpp"
+#include "Vantrel/Generator/GeneratorViewModel.hpp"
+#include "Vantrel/Generator/PreviewPlacement.hpp"
+
+namespace vantrel::app {
+
+class CanvasPreview : public QWidget {
+    Q_OBJECT
+public:
+    explicit CanvasPreview(GeneratorViewModel& model, QWidget* parent = nullptr);
+    PreviewPlacement placement() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QPointF toCanvas(QPointF point) const;
+
+    GeneratorViewModel& model_;
+    CanvasGestureRecognizer gestures_;
+};
+
+}  // namespace vantrel::app

@@ -1,0 +1,235 @@
+// Vantrel/Generator/Views/SlideEditor.cpp
+#include "Vantrel/Generator/Views/SlideEditor.hpp"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/RoundedPanel.hpp"
+#include "Vantrel/Design/Symbols.hpp"
+#include "Vantrel/Generator/PreviewPlacement.hpp"
+#include "Vantrel/Generator/Views/CanvasPreview.hpp"
+#include "Vantrel/Generator/Views/FieldLineEdit.hpp"
+#include "Vantrel/Generator/Views/GeneratorViewParts.hpp"
+#include "Vantrel/Generator/Views/InspectorPanel.hpp"
+#include "Vantrel/Generator/Views/LayersPanel.hpp"
+
+namespace vantrel::app {
+
+namespace {
+
+namespace Views = GeneratorViewParts;
+
+void setSymbol(QLabel& label, const char* symbol, const QColor& colour) {
+    const double ratio = label.devicePixelRatioF();
+    QPixmap pixmap = QPixmap::fromImage(renderSymbol(symbol, QSize(16, 16) * ratio, colour));
+    pixmap.setDevicePixelRatio(ratio);
+    label.setPixmap(pixmap);
+}
+
+}  // namespace
+
+SlideEditor::SlideEditor(GeneratorViewModel& model, GeneratorViewServices services, QWidget* parent)
+    : QWidget(parent), model_(model), services_(services) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(header());
+    column->addWidget(Views::divider(Qt::Horizontal, this));
+
+    variants_ = new QWidget(this);
+    auto* variantRow = new QHBoxLayout(variants_);
+    variantRow->setContentsMargins(16, 8, 16, 8);
+    variantRow->setSpacing(8);
+    variantRow->addWidget(Views::sectionLabel(QStringLiteral("Variants"), 0.6, variants_));
+    chips_ = new QHBoxLayout;
+    chips_->setSpacing(6);
+    variantRow->addLayout(chips_);
+    variantRow->addStretch(1);
+    exportAll_ = Views::labelledButton({}, QStringLiteral("square.and.arrow.up.on.square"), variants_);
+    exportAll_->setObjectName(QStringLiteral("exportAll"));
+    exportAll_->setToolTip(
+        QStringLiteral("Render and save source + every variant as PNGs into the app's screenshots folder"));
+    connect(exportAll_, &QPushButton::clicked, this, [this] { model_.exportAllLocales(); });
+    variantRow->addWidget(exportAll_);
+    column->addWidget(variants_);
+
+    auto* body = new QHBoxLayout;
+    body->setSpacing(0);
+    auto* layers = new LayersPanel(model_, services_, this);
+    layers->setFixedWidth(layersWidth);
+    body->addWidget(layers);
+    body->addWidget(Views::divider(Qt::Vertical, this));
+    auto* previewColumn = new QVBoxLayout;
+    previewColumn->setSpacing(12);
+    auto* captionRow = new QHBoxLayout;
+    captionRow->setContentsMargins(16, 16, 16, 0);
+    captionRow->addWidget(Views::panelTitle(QStringLiteral("Preview"), this));
+    captionRow->addStretch(1);
+    caption_ = Views::secondaryLabel({}, 10.5, this);
+    caption_->setFont(designFont(10.5, QFont::Normal, FontDesign::monospaced));
+    caption_->setObjectName(QStringLiteral("previewCaption"));
+    captionRow->addWidget(caption_);
+    previewColumn->addLayout(captionRow);
+    preview_ = new CanvasPreview(model_, this);
+    previewColumn->addWidget(preview_, 1);
+    body->addLayout(previewColumn, 1);
+    body->addWidget(Views::divider(Qt::Vertical, this));
+    auto* inspector = new InspectorPanel(model_, *services_.picker, this);
+    inspector->setFixedWidth(inspectorWidth);
+    body->addWidget(inspector);
+    column->addLayout(body, 1);
+
+    connect(&model_, &GeneratorViewModel::designNameChanged, this, [this] {
+        if (!name_->hasFocus())
+            name_->setText(QString::fromStdString(model_.designName()));
+    });
+    connect(&model_, &GeneratorViewModel::multiLocaleStatusChanged, this, &SlideEditor::showStatus);
+    connect(&model_, &GeneratorViewModel::localeVariantsChanged, this, &SlideEditor::rebuildVariants);
+    connect(&model_, &GeneratorViewModel::editorModeChanged, this, &SlideEditor::rebuildVariants);
+    connect(&model_, &GeneratorViewModel::editorModeChanged, this, &SlideEditor::showCaption);
+    connect(&model_, &GeneratorViewModel::localeVariantsChanged, this, &SlideEditor::showCaption);
+    showStatus();
+    rebuildVariants();
+    showCaption();
+}
+
+QWidget* SlideEditor::header() {
+    auto* header = new QWidget(this);
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(16, 10, 16, 10);
+    column->setSpacing(6);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addWidget(
+        Views::symbolImage(QStringLiteral("square.stack.3d.up"), 16, &DesignTokens::Palette::ship, header));
+    name_ = new FieldLineEdit(header);
+    name_->setObjectName(QStringLiteral("slideName"));
+    name_->setPlaceholderText(QStringLiteral("Untitled"));
+    name_->setMaximumWidth(320);
+    name_->setText(QString::fromStdString(model_.designName()));
+    connect(name_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { model_.setDesignName(text.toStdString()); });
+    row->addWidget(name_, 1);
+    row->addStretch(1);
+    renderAll_ = Views::labelledButton(QStringLiteral("Render all locales"),
+                                       QStringLiteral("globe.badge.chevron.backward"), header);
+    renderAll_->setObjectName(QStringLiteral("renderAll"));
+    connect(renderAll_, &QPushButton::clicked, this, [this] { model_.renderAllLocales(); });
+    row->addWidget(renderAll_);
+    column->addLayout(row);
+
+    status_ = new RoundedPanel(&DesignTokens::Palette::ship, 0.1, std::nullopt, 8, header);
+    status_->setObjectName(QStringLiteral("localeStatus"));
+    auto* statusRow = new QHBoxLayout(status_);
+    statusRow->setContentsMargins(10, 6, 10, 6);
+    statusRow->setSpacing(10);
+    statusIcon_ = new QLabel(status_);
+    statusRow->addWidget(statusIcon_, 0, Qt::AlignTop);
+    progress_ = new QProgressBar(status_);
+    progress_->setMaximumWidth(240);
+    progress_->setTextVisible(false);
+    progress_->setRange(0, 1000);
+    statusRow->addWidget(progress_);
+    statusText_ = new QLabel(status_);
+    statusText_->setObjectName(QStringLiteral("localeStatusText"));
+    statusText_->setFont(designFont(calloutPoints));
+    statusRow->addWidget(statusText_, 1);
+    revealOutput_ = Views::labelledButton(QStringLiteral("Reveal output"), QStringLiteral("folder"), status_);
+    revealOutput_->setFlat(true);
+    connect(revealOutput_, &QPushButton::clicked, this, [this] {
+        const auto& folder = model_.multiLocaleStatus().outputDirectory;
+        if (folder && services_.desktop)
+            services_.desktop->showInFileManager(QString::fromStdString(folder->string()));
+    });
+    statusRow->addWidget(revealOutput_);
+    column->addWidget(status_);
+    return header;
+}
+
+void SlideEditor::showStatus() {
+    const bool canRender = model_.canRenderAllLocales();
+    renderAll_->setEnabled(canRender);
+    const auto reason = model_.renderAllLocalesDisabledReason();
+    renderAll_->setToolTip(
+        reason
+            ? QString::fromStdString(*reason)
+            : QStringLiteral(
+                  "Translate text layers with Kestrio and generate one canvas per target locale for review"));
+
+    const auto& status = model_.multiLocaleStatus();
+    using State = MultiLocaleStatus::State;
+    status_->setVisible(status.state != State::idle);
+    const auto& tokens = paletteFor(*this);
+    progress_->setVisible(status.state == State::running);
+    revealOutput_->setVisible(status.state == State::completed && status.outputDirectory.has_value());
+    const auto message = QString::fromStdString(status.message);
+    switch (status.state) {
+        case State::idle:
+            return;
+        case State::running:
+            status_->setFill(&DesignTokens::Palette::ship, 0.1);
+            setSymbol(*statusIcon_, "globe.badge.chevron.backward", tokens.ship.qcolor());
+            progress_->setValue(status.total > 0 ? status.completed * 1000 / status.total : 0);
+            statusText_->setWordWrap(false);
+            statusText_->setText(
+                QStringLiteral("%1/%2 · %3").arg(status.completed).arg(status.total).arg(message));
+            return;
+        case State::completed:
+            status_->setFill(&DesignTokens::Palette::success, 0.1);
+            setSymbol(*statusIcon_, "checkmark.circle.fill", tokens.success.qcolor());
+            break;
+        case State::failed:
+            status_->setFill(&DesignTokens::Palette::danger, 0.1);
+            setSymbol(*statusIcon_, "exclamationmark.triangle.fill", tokens.danger.qcolor());
+            break;
+    }
+    statusText_->setWordWrap(true);
+    statusText_->setText(message);
+}
+
+void SlideEditor::rebuildVariants() {
+    const auto& variants = model_.localeVariants();
+    variants_->setVisible(!variants.empty());
+    while (auto* item = chips_->takeAt(0)) {
+        if (auto* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    if (variants.empty())
+        return;
+    const auto& mode = model_.editorMode();
+    auto chip = [this, &mode](const QString& symbol, const QString& text, const EditorMode& target) {
+        auto* button = new QPushButton(symbolIcon(symbol), text, variants_);
+        button->setCheckable(true);
+        button->setChecked(mode == target);
+        button->setAutoDefault(false);
+        button->setFont(designFont(calloutPoints, QFont::Normal, FontDesign::monospaced));
+        connect(button, &QPushButton::clicked, this, [this, target] {
+            if (model_.editorMode() == target) {
+                rebuildVariants();
+                return;
+            }
+            model_.setEditorMode(target);
+            model_.setSelectedLayerId(std::nullopt);
+        });
+        chips_->addWidget(button);
+    };
+    chip(QStringLiteral("globe.americas"),
+         QString::fromStdString(model_.sourceLocale()) + QStringLiteral(" · source"), EditorMode::source());
+    for (const auto& [locale, canvas] : variants)
+        chip(QStringLiteral("flag"), QString::fromStdString(locale), EditorMode::variant(locale));
+    exportAll_->setText(QStringLiteral("Export All (%1)").arg(static_cast<qlonglong>(variants.size() + 1)));
+}
+
+void SlideEditor::showCaption() {
+    caption_->setText(QString::fromStdString(previewCaption(model_.activeCanvas().kind)));
+}
+
+}  // namespace vantrel::app

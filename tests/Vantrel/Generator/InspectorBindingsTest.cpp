@@ -1,0 +1,152 @@
+// The inspector's bindings over a slide: the fallbacks, the aspect lock, the kind checks, the
+// background kind switch and the variant-only writes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Vantrel/Generator/BackgroundEditing.hpp"
+#include "Vantrel/Generator/LayerBindings.hpp"
+#include "tests/Vantrel/Generator/SlideTesting.hpp"
+#include "tests/support/FakeCanvasRasterizer.hpp"
+#include "tests/support/RecordingFilePicker.hpp"
+
+namespace vantrel::app {
+namespace {
+
+class InspectorBindings : public ::testing::Test {
+protected:
+    InspectorBindings() {
+        auto canvas = testing::designWithTexts({"Hello"});
+        canvas.layers[0].width = 200;
+        canvas.layers[0].height = 100;
+        canvas.layers[0].aspectLocked = true;
+        layerId = canvas.layers[0].id;
+        slide->setSourceCanvas(canvas);
+        slide->setSelectedLayerId(layerId);
+    }
+
+    const CanvasLayer& layer() const { return slide->activeCanvas().layers[0]; }
+
+    testing::SlideWorld world{std::make_shared<vantrel::testing::FakeCanvasRasterizer>()};
+    std::unique_ptr<GeneratorViewModel> slide = world.slide(std::nullopt);
+    LayerId layerId;
+};
+
+TEST_F(InspectorBindings, TheLockedSizeFollowsTheEditedSideAndNeverDropsBelowOne) {
+    struct Case {
+        const char* side;
+        double entered;
+        double width;
+        double height;
+    };
+    for (const auto& c :
+         {Case{"W", 300, 300, 150}, Case{"H", 30, 60, 30}, Case{"W", 0, 1, 1}, Case{"W", -20, 1, 1}}) {
+        SCOPED_TRACE(std::string(c.side) + " " + std::to_string(c.entered));
+        slide->updateSelectedLayer([](CanvasLayer& l) {
+            l.width = 200;
+            l.height = 100;
+        });
+        auto binding =
+            std::string(c.side) == "W" ? LayerBindings::width(*slide, 0) : LayerBindings::height(*slide, 0);
+        binding.set(c.entered);
+        EXPECT_DOUBLE_EQ(layer().width, c.width);
+        EXPECT_DOUBLE_EQ(layer().height, c.height);
+    }
+
+    // Unlocked, or a stored side of 0, changes only the edited side.
+    slide->updateSelectedLayer([](CanvasLayer& l) {
+        l.width = 0;
+        l.height = 100;
+    });
+    LayerBindings::width(*slide, 0).set(50);
+    EXPECT_DOUBLE_EQ(layer().height, 100);
+    LayerBindings::toggleAspectLock(*slide);
+    EXPECT_FALSE(layer().aspectLocked);
+    LayerBindings::height(*slide, 0).set(400);
+    EXPECT_DOUBLE_EQ(layer().width, 50);
+}
+
+TEST_F(InspectorBindings, WithoutASelectionOrOfAnotherKindReadsTheFallbackAndWritesNothing) {
+    const auto size = LayerBindings::spec<TextSpec, double>(*slide, &TextSpec::fontSize, 12);
+    EXPECT_DOUBLE_EQ(size.get(), 80);
+    const auto shadow =
+        LayerBindings::spec<PhoneFrameSpec, double>(*slide, &PhoneFrameSpec::shadowOpacity, 0.3);
+    EXPECT_DOUBLE_EQ(shadow.get(), 0.3);
+    const auto before = slide->activeCanvas();
+    shadow.set(0.9);
+    EXPECT_EQ(slide->activeCanvas(), before);
+
+    slide->setSelectedLayerId(QUuid::createUuid());  // names no layer
+    EXPECT_DOUBLE_EQ(size.get(), 12);
+    EXPECT_EQ(LayerBindings::name(*slide).get(), "");
+    size.set(200);
+    LayerBindings::layer(*slide, &CanvasLayer::x, 0).set(5);
+    EXPECT_EQ(slide->activeCanvas(), before);
+}
+
+TEST_F(InspectorBindings, AColourPickStoresSixUpperCaseDigitsAndNamesAreKeptAsTyped) {
+    slide->updateSelectedLayer(
+        [](CanvasLayer& l) { std::get<TextSpec>(l.kind).foregroundHex = "#ff800080"; });
+    const auto colour = LayerBindings::specColor<TextSpec>(*slide, &TextSpec::foregroundHex, "#000000");
+    EXPECT_NEAR(colour.get().alpha, 128.0 / 255, 1e-9);
+    colour.set(HexColor::fromHex("#abcdef"));
+    EXPECT_EQ(std::get<TextSpec>(layer().kind).foregroundHex, "#ABCDEF");
+
+    LayerBindings::name(*slide).set("  Title ");
+    EXPECT_EQ(layer().name, "  Title ");
+    LayerBindings::name(*slide).set("");
+    EXPECT_EQ(layer().name, "");
+}
+
+TEST_F(InspectorBindings, AnEditInAVariantLeavesTheSource) {
+    const auto source = slide->sourceCanvas();
+    slide->setEditorMode(EditorMode::variant("de-DE"));
+    slide->setSelectedLayerId(layerId);
+
+    // Reading, or writing what is stored, makes no copy of the variant.
+    LayerBindings::layer(*slide, &CanvasLayer::x, 0).set(layer().x);
+    EXPECT_TRUE(slide->localeVariants().empty());
+
+    LayerBindings::spec<TextSpec, std::string>(*slide, &TextSpec::content, "").set("Hallo");
+    vantrel::testing::RecordingFilePicker picker;
+    BackgroundEditing::setKind(*slide, "gradient", picker);
+    EXPECT_EQ(slide->sourceCanvas(), source);
+    const auto& variant = slide->localeVariants().at("de-DE");
+    EXPECT_EQ(std::get<TextSpec>(variant.layers[0].kind).content, "Hallo");
+    EXPECT_EQ(BackgroundEditing::kindName(variant.background), "gradient");
+}
+
+TEST_F(InspectorBindings, TheBackgroundKindSwitchKeepsWhatItCan) {
+    vantrel::testing::RecordingFilePicker picker;
+    struct Case {
+        CanvasBackground from;
+        const char* kind;
+        CanvasBackground to;
+    };
+    const std::vector<Case> cases{
+        {SolidBackground{"#123456"}, "gradient", GradientBackground{"#123456", "#123456", 135}},
+        {GradientBackground{"#FF0000", "#0000FF", 20}, "solid", SolidBackground{"#FF0000"}},
+        {ImageBackground{"/tmp/x.png"}, "solid", SolidBackground{"#000000"}},
+        {ImageBackground{}, "gradient", GradientBackground{"#000000", "#000000", 135}},
+        {GradientBackground{"#FF0000", "#0000FF", 20}, "gradient",
+         GradientBackground{"#FF0000", "#0000FF", 20}},
+        {SolidBackground{"#123456"}, "image", SolidBackground{"#123456"}},  // the panel is cancelled
+        {SolidBackground{"#123456"}, "pattern", SolidBackground{"#123456"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        BackgroundEditing::store(*slide, c.from);
+        BackgroundEditing::setKind(*slide, c.kind, picker);
+        EXPECT_EQ(slide->activeCanvas().background, c.to);
+    }
+    EXPECT_EQ(picker.requests.size(), 1u);
+
+    // A colour edit builds on the drawn values: the bottom and the angle stay.
+    const GradientBackground drawn{"#FF0000", "#0000FF", 20};
+    BackgroundEditing::gradientTop(*slide, drawn).set(HexColor::fromHex("#00ff00"));
+    EXPECT_EQ(slide->activeCanvas().background,
+              (CanvasBackground{GradientBackground{"#00FF00", "#0000FF", 20}}));
+}
+
+}  // namespace
+}  // namespace vantrel::app
