@@ -72,9 +72,9 @@ public:
         // None until the app's session holds these controllers.
         BuildControllerInterface* build = nullptr;
         TestFlightControllerInterface* testFlight = nullptr;
+        ShortcutTexts shortcuts;
         // Opens the screenshot generator; none leaves the Screenshots tab's generator entries idle.
         GeneratorLauncher* generator = nullptr;
-        ShortcutTexts shortcuts;
     };
 
     static constexpr int sheetHandOffDelayMs = 350;
