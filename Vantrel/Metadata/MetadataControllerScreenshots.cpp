@@ -60,6 +60,14 @@ std::string MetadataController::screenshotsPushMessage(const ScreenshotPushSumma
     return message;
 }
 
+void MetadataController::observeScreenshots(QObject* context, std::function<void()> changed) {
+    connect(this, &MetadataController::screenshotsStatusChanged, context, changed);
+    connect(this, &MetadataController::screenshotsCatalogChanged, context, changed);
+    connect(this, &MetadataController::resolvedFolderURLChanged, context, changed);
+    connect(this, &MetadataController::selectedContextChanged, context, changed);
+    connect(this, &MetadataControllerInterface::changed, context, changed);
+}
+
 void MetadataController::clearScreenshotsStatus() {
     setScreenshotsStatus(OperationStatus::idle());
 }
