@@ -149,10 +149,12 @@ int main(int argc, char** argv) {
             [&](const std::string& id, bool pull) { navigator.appCreated(id, pull); }, parent);
     };
     PlaceholderGeneratorLauncher generator;
+    QtFilePicker screenshotFiles(nullptr);
     MainWindow window(navigator, apps, app->workspaceIndex(), alerts, AppIconCache::shared(),
-                      {revenue, rates, settings, addAppSheet, &generator});
+                      {revenue, rates, settings, addAppSheet, &generator, &screenshotFiles});
     alerts.setWindow(&window);
     generator.setWindow(&window);
+    screenshotFiles = QtFilePicker(&window);
     instance.serve([&window] { TrayIcon::bringForward(window); });
     AutoUpdater updater({&settings, http, &pool, {}});
     QtFilePicker mainFiles(&window);

@@ -31,6 +31,7 @@
 #include "Vantrel/Coachmarks/CoachmarkStep.hpp"
 #include "Vantrel/Foundation/Alerts.hpp"
 #include "Vantrel/Foundation/AppsQuery.hpp"
+#include "Vantrel/Foundation/FilePicker.hpp"
 #include "Vantrel/Foundation/Scheduler.hpp"
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
 #include "Vantrel/ScreenshotsTab/GeneratorLauncher.hpp"
@@ -75,6 +76,8 @@ public:
         ShortcutTexts shortcuts;
         // Opens the screenshot generator; none leaves the Screenshots tab's generator entries idle.
         GeneratorLauncher* generator = nullptr;
+        // The Screenshots tab's import dialog; none leaves its "Add screenshot" tiles idle.
+        FilePicker* files = nullptr;
     };
 
     static constexpr int sheetHandOffDelayMs = 350;

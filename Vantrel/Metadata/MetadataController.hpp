@@ -191,6 +191,7 @@ public:
     void addLocale(const std::string& code);
 
     // Availability (MetadataAvailability over the current facts).
+    MetadataFacts screenshotFacts() const;
     MetadataFacts facts() const;
     bool canPull() const override;
     std::optional<QString> pullDisabledReason() const override;

@@ -33,7 +33,9 @@ public:
     std::vector<std::vector<ScreenshotSetEdit>> pushedEdits;
 
     void announce() {
-        for (auto& [context, changed] : observers_)
+        // Observers made while announcing (an editor the tab builds) hear the next change.
+        const auto observers = observers_;
+        for (const auto& [context, changed] : observers)
             if (context)
                 changed();
     }

@@ -21,21 +21,25 @@ void deliverOnGUIThread(QPointer<QObject> receiver, QImage image, ImageDelivery 
 
 }  // namespace
 
-QImage decodeImageFile(const QString& path, QSize bounds) {
+QImage decodeImageFile(const QString& path, QSize bounds, bool cover) {
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize stored = reader.size();
-    if (bounds.isValid() && stored.isValid() &&
-        (stored.width() > bounds.width() || stored.height() > bounds.height()))
-        reader.setScaledSize(stored.scaled(bounds, Qt::KeepAspectRatio));
+    if (bounds.isValid() && stored.isValid()) {
+        const QSize scaled =
+            stored.scaled(bounds, cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+        if (scaled.width() < stored.width())
+            reader.setScaledSize(scaled);
+    }
     return reader.read();
 }
 
 void decodeFileInBackground(TaskPool& pool, const QString& path, QSize bounds, QObject* receiver,
-                            ImageDelivery deliver) {
-    pool.run([path, bounds, guard = QPointer<QObject>(receiver), deliver = std::move(deliver)]() mutable {
-        deliverOnGUIThread(guard, decodeImageFile(path, bounds), std::move(deliver));
-    });
+                            ImageDelivery deliver, bool cover) {
+    pool.run(
+        [path, bounds, cover, guard = QPointer<QObject>(receiver), deliver = std::move(deliver)]() mutable {
+            deliverOnGUIThread(guard, decodeImageFile(path, bounds, cover), std::move(deliver));
+        });
 }
 
 void decodeBytesInBackground(TaskPool& pool, QByteArray bytes, QObject* receiver, ImageDelivery deliver) {

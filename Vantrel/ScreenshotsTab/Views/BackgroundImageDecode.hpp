@@ -22,10 +22,11 @@ namespace vantrel::app {
 
 using ImageDelivery = std::function<void(const QImage& image)>;
 
+// `cover`: decode just large enough to fill `bounds` (a card's crop) rather than to fit in it.
 void decodeFileInBackground(TaskPool& pool, const QString& path, QSize bounds, QObject* receiver,
-                            ImageDelivery deliver);
+                            ImageDelivery deliver, bool cover = false);
 void decodeBytesInBackground(TaskPool& pool, QByteArray bytes, QObject* receiver, ImageDelivery deliver);
 // The decode itself, on the calling thread.
-QImage decodeImageFile(const QString& path, QSize bounds);
+QImage decodeImageFile(const QString& path, QSize bounds, bool cover = false);
 
 }  // namespace vantrel::app
