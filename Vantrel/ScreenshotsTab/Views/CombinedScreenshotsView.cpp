@@ -327,6 +327,7 @@ QWidget* CombinedScreenshotsView::makeSection(const ScreenshotGroupState& group,
     tiles_[group.key] = tile;
     row->adjustSize();
     scroll->setWidget(row);
+    row->setAutoFillBackground(false);  // setWidget turns it on; the locale card shows through
     scroll->setFixedHeight(size.height() + 6 + ScreenshotCard::captionHeight + 8 +
                            scroll->horizontalScrollBar()->sizeHint().height());
     layout->addWidget(scroll);

@@ -71,6 +71,7 @@ ScreenshotCard::ScreenshotCard(ScreenshotEditState& state, ScreenshotThumbnails&
         box_->setChecked(selected_);
     });
     delete_->setObjectName(QStringLiteral("cardDelete"));
+    delete_->setFixedSize(delete_->sizeHint());
     connect(delete_, &QAbstractButton::clicked, this, &ScreenshotCard::deleteRequested);
 }
 
@@ -172,7 +173,7 @@ void ScreenshotCard::paintEvent(QPaintEvent*) {
 
     const int captionTop = thumb.bottom() + 1 + spacing;
     int x = 0;
-    if (delete_->isVisible()) {
+    if (!delete_->isHidden()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(faded(palette.danger, 0.85));
         painter.drawRoundedRect(delete_->geometry(), 6, 6);

@@ -134,6 +134,7 @@ ScreenshotsTab::ScreenshotsTab(Dependencies dependencies, QWidget* parent)
     bodyLayout->addWidget(content_);
     bodyLayout->addStretch(1);
     scroll->setWidget(body);
+    body->setAutoFillBackground(false);  // setWidget turns it on; the tab's card shows through
     root->addWidget(scroll, 1);
 
     deps_.controller.observeScreenshots(this, [this] { refresh(); });
