@@ -149,19 +149,19 @@ int main(int argc, char** argv) {
              hasASCCredentials(keychain)},
             [&](const std::string& id, bool pull) { navigator.appCreated(id, pull); }, parent);
     };
-    QtFilePicker generatorFiles(nullptr);
+    QtFilePicker windowFiles(nullptr);  // pointed at the window once it exists
     GeneratorWindowLauncher generator({app->store(),
                                        std::make_shared<QtCanvasRasterizer>(app->fontsRegistered()),
                                        {},
                                        &pool,
                                        std::nullopt,
                                        0},
-                                      {&generatorFiles, &desktop, &alerts, nullptr});
+                                      {&windowFiles, &desktop, &alerts, nullptr});
     MainWindow window(navigator, apps, app->workspaceIndex(), alerts, AppIconCache::shared(),
-                      {revenue, rates, settings, addAppSheet, &generator});
+                      {revenue, rates, settings, addAppSheet, &generator, &windowFiles});
     alerts.setWindow(&window);
     generator.setWindow(&window);
-    generatorFiles = QtFilePicker(&window);
+    windowFiles = QtFilePicker(&window);
     instance.serve([&window] { TrayIcon::bringForward(window); });
     AutoUpdater updater({&settings, http, &pool, {}});
     QtFilePicker mainFiles(&window);

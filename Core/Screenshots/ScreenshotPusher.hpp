@@ -38,12 +38,21 @@ namespace vantrel {
 enum class ScreenshotPushMode { append, replaceSet };
 
 struct ScreenshotPushSummary {
+    // A set whose new order App Store Connect refused; its warning says why.
+    struct FailedReorder {
+        std::string locale;
+        std::string displayType;
+        std::string message;  // the warning's text
+        friend bool operator==(const FailedReorder&, const FailedReorder&) = default;
+    };
+
     std::int64_t uploaded = 0;
     std::int64_t deleted = 0;
     std::int64_t setsCreated = 0;
     std::vector<std::string> warnings;
     std::vector<std::string> failures;
     std::vector<std::filesystem::path> successfullyUploadedLocalURLs;  // applyEdits only
+    std::vector<FailedReorder> failedReorders;                         // applyEdits only
 
     friend bool operator==(const ScreenshotPushSummary&, const ScreenshotPushSummary&) = default;
 };

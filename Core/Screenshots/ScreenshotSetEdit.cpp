@@ -102,8 +102,10 @@ ScreenshotPushSummary ScreenshotPusher::applyEdits(const std::vector<ScreenshotS
                 try {
                     client.reorderAppScreenshots(setId, order, stop);
                 } catch (const std::exception& error) {
-                    summary.warnings.push_back(locale + "/" + displayType + ": reorder failed \u2014 " +
-                                               screenshotErrorText(error));
+                    auto warning =
+                        locale + "/" + displayType + ": reorder failed \u2014 " + screenshotErrorText(error);
+                    summary.failedReorders.push_back({locale, displayType, warning});
+                    summary.warnings.push_back(std::move(warning));
                 }
             }
         } catch (const std::exception& error) {

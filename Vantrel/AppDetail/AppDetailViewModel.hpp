@@ -31,6 +31,7 @@
 #include "Vantrel/Coachmarks/CoachmarkStep.hpp"
 #include "Vantrel/Foundation/Alerts.hpp"
 #include "Vantrel/Foundation/AppsQuery.hpp"
+#include "Vantrel/Foundation/FilePicker.hpp"
 #include "Vantrel/Foundation/Scheduler.hpp"
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
 #include "Vantrel/ScreenshotsTab/GeneratorLauncher.hpp"
@@ -72,9 +73,11 @@ public:
         // None until the app's session holds these controllers.
         BuildControllerInterface* build = nullptr;
         TestFlightControllerInterface* testFlight = nullptr;
+        ShortcutTexts shortcuts;
         // Opens the screenshot generator; none leaves the Screenshots tab's generator entries idle.
         GeneratorLauncher* generator = nullptr;
-        ShortcutTexts shortcuts;
+        // The Screenshots tab's import dialog; none leaves its "Add screenshot" tiles idle.
+        FilePicker* files = nullptr;
     };
 
     static constexpr int sheetHandOffDelayMs = 350;

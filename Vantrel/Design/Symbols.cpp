@@ -87,6 +87,7 @@ constexpr SymbolEntry symbolTable[] = {
     {"creditcard", "credit-card"},
     {"creditcard.fill", "credit-card"},
     {"cursorarrow.click.2", "mouse-pointer-click"},
+    {"desktopcomputer", "laptop"},
     {"doc.on.doc", "copy"},
     {"doc.plaintext", "file-text"},
     {"doc.text", "file-text"},

@@ -1,6 +1,7 @@
 // Vantrel/Foundation/FilePicker.hpp
 //
-// The seam of the file dialogs: choose one existing file (with name filters such as "Keys (*.p8)"), one
+// The seam of the file dialogs: choose one existing file (with name filters such as "Keys (*.p8)"),
+// several (empty when cancelled), one
 // folder, or where to save a file (proposing `startPath`, a folder and a file name; `defaultSuffix` is
 // added to a name typed without one). The dialogs start in `startDirectory` when it is given. None when
 // the user cancels. The accept label, when given, names the confirm button. QtFilePicker (Platform) is
@@ -12,6 +13,7 @@
 #include <optional>
 
 #include <QString>
+#include <QStringList>
 
 namespace vantrel::app {
 
@@ -21,6 +23,8 @@ public:
     virtual std::optional<QString> chooseFile(const QString& title, const QString& nameFilter,
                                               const QString& acceptLabel = {},
                                               const QString& startDirectory = {}) = 0;
+    virtual QStringList chooseFiles(const QString& title, const QString& nameFilter,
+                                    const QString& acceptLabel = {}) = 0;
     virtual std::optional<QString> chooseFolder(const QString& title, const QString& startDirectory,
                                                 const QString& acceptLabel = {}) = 0;
     virtual std::optional<QString> chooseSaveFile(const QString& title, const QString& nameFilter,

@@ -21,6 +21,8 @@ inline constexpr const char* localKeywordRefreshDidComplete = "Pondrel.localKeyw
 // User info "appID": the app whose generated screenshots were written (renamed into place).
 inline constexpr const char* localGeneratedScreenshotsDidChange =
     "Pondrel.localGeneratedScreenshotsDidChange";
+// User info "appID": only that app's Screenshots tab opens the generator.
+inline constexpr const char* openScreenshotGeneratorRequested = "Pondrel.openScreenshotGeneratorRequested";
 inline constexpr const char* credentialsChanged = "com.quenlow.pondrel.ascCredentialsChanged";
 
 }  // namespace vantrel::app::NotificationNames

@@ -667,11 +667,17 @@ std::optional<PlatformContext> MetadataController::liveContext() const {
 std::string MetadataController::suggestedNextVersion() const {
     return MetadataAvailability::suggestedNextVersion(liveContext());
 }
+// The screenshot guards see both statuses: either operation running holds the push back.
+MetadataFacts MetadataController::screenshotFacts() const {
+    MetadataFacts facts = this->facts();
+    facts.busy = facts.busy || screenshotsStatus_.isBusy();
+    return facts;
+}
 bool MetadataController::canPushScreenshots() const {
-    return MetadataAvailability::canPushScreenshots(facts());
+    return MetadataAvailability::canPushScreenshots(screenshotFacts());
 }
 std::optional<QString> MetadataController::screenshotsPushDisabledReason() const {
-    return qt(MetadataAvailability::screenshotsPushDisabledReason(facts()));
+    return qt(MetadataAvailability::screenshotsPushDisabledReason(screenshotFacts()));
 }
 
 // MARK: - Texts

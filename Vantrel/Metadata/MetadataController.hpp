@@ -61,12 +61,13 @@
 #include "Vantrel/Metadata/AutoPullLimiter.hpp"
 #include "Vantrel/Metadata/MetadataAvailability.hpp"
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
+#include "Vantrel/Metadata/ScreenshotsControllerInterface.hpp"
 
 namespace vantrel::app {
 
 class DesktopServices;
 
-class MetadataController : public MetadataControllerInterface {
+class MetadataController : public MetadataControllerInterface, public ScreenshotsControllerInterface {
     Q_OBJECT
 public:
     struct BumpVersionOutcome {
@@ -136,9 +137,11 @@ public:
     const std::vector<PendingChange>& pending() const override { return pending_; }
     std::size_t pendingEditsInAllContexts() const override;
     const OperationStatus& status() const override { return status_; }
-    const OperationStatus& screenshotsStatus() const { return screenshotsStatus_; }
+    const OperationStatus& screenshotsStatus() const override { return screenshotsStatus_; }
     const std::optional<PullSummary>& lastSummary() const override { return lastSummary_; }
-    const std::optional<ScreenshotsCatalog>& screenshotsCatalog() const { return screenshotsCatalog_; }
+    const std::optional<ScreenshotsCatalog>& screenshotsCatalog() const override {
+        return screenshotsCatalog_;
+    }
     const std::optional<std::filesystem::path>& resolvedFolderURL() const override {
         return resolvedFolderURL_;
     }
@@ -161,7 +164,7 @@ public:
     // Folder and contexts.
     std::optional<MetadataFolder> metadataFolder() const;
     void reloadFromDisk() override;
-    void reloadScreenshotsCatalog();
+    void reloadScreenshotsCatalog() override;
     void persistContexts();
     void loadPersistedContexts() override;
     // Creates the folder and renews a stale bookmark; false without a folder or when creation fails.
@@ -188,6 +191,7 @@ public:
     void addLocale(const std::string& code);
 
     // Availability (MetadataAvailability over the current facts).
+    MetadataFacts screenshotFacts() const;
     MetadataFacts facts() const;
     bool canPull() const override;
     std::optional<QString> pullDisabledReason() const override;
@@ -201,8 +205,8 @@ public:
     std::optional<QString> bumpDisabledReason() const;
     std::optional<PlatformContext> liveContext() const;
     std::string suggestedNextVersion() const;
-    bool canPushScreenshots() const;
-    std::optional<QString> screenshotsPushDisabledReason() const;
+    bool canPushScreenshots() const override;
+    std::optional<QString> screenshotsPushDisabledReason() const override;
 
     // Operations. Each returns false when refused (busy, or stopped), `done` then called at once.
     void pull() override { pull(std::function<void()>{}); }
@@ -243,11 +247,12 @@ public:
     static bool hasNonBlankText(const std::optional<std::string>& text);
 
     // Screenshots, reported through screenshotsStatus.
-    bool pullScreenshots(std::function<void()> done);
+    bool pullScreenshots(std::function<void()> done) override;
     // `done` gets the summary of a push that reached App Store Connect.
     bool pushScreenshots(const std::vector<ScreenshotSetEdit>& edits,
-                         std::function<void(std::optional<ScreenshotPushSummary>)> done);
-    void clearScreenshotsStatus();
+                         std::function<void(std::optional<ScreenshotPushSummary>)> done) override;
+    void clearScreenshotsStatus() override;
+    void observeScreenshots(QObject* context, std::function<void()> changed) override;
     // Moves the uploaded files inside `screenshotsFolder` to the Trash, then removes the folders they
     // leave empty there; anything outside that folder is left alone. Never fails.
     static void removeUploadedLocalFiles(const std::vector<std::filesystem::path>& files,

@@ -17,6 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* catalogNotRefreshed = " · catalog not refreshed — Pull screenshots";
+
 std::string counted(std::int64_t count, const std::string& word) {
     return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
@@ -54,10 +56,21 @@ std::string MetadataController::screenshotsPushMessage(const ScreenshotPushSumma
     std::string message = parts.empty() ? "Nothing changed." : text::joined(parts, " · ");
     if (!summary.warnings.empty())
         message += " · " + counted(static_cast<std::int64_t>(summary.warnings.size()), "warning");
-    if (!summary.failures.empty())
-        message += " · " + std::to_string(summary.failures.size()) +
-                   " failed.\nFirst error: " + summary.failures.front();
+    // A refused order fails the push: the set on App Store Connect is not what the user arranged.
+    std::vector<std::string> errors = summary.failures;
+    for (const auto& reorder : summary.failedReorders)
+        errors.push_back(reorder.message);
+    if (!errors.empty())
+        message += " · " + std::to_string(errors.size()) + " failed.\nFirst error: " + errors.front();
     return message;
+}
+
+void MetadataController::observeScreenshots(QObject* context, std::function<void()> changed) {
+    connect(this, &MetadataController::screenshotsStatusChanged, context, changed);
+    connect(this, &MetadataController::screenshotsCatalogChanged, context, changed);
+    connect(this, &MetadataController::resolvedFolderURLChanged, context, changed);
+    connect(this, &MetadataController::selectedContextChanged, context, changed);
+    connect(this, &MetadataControllerInterface::changed, context, changed);
 }
 
 void MetadataController::clearScreenshotsStatus() {
@@ -250,6 +263,7 @@ bool MetadataController::pushScreenshots(const std::vector<ScreenshotSetEdit>& e
     struct Pushed {
         ScreenshotPushSummary summary;
         std::optional<ScreenshotsCatalog> catalog;
+        bool catalogStale = false;
     };
     const auto clients = services_.ascClients;
     const std::string ns = nameSpace();
@@ -272,7 +286,8 @@ bool MetadataController::pushScreenshots(const std::vector<ScreenshotSetEdit>& e
                                          .pull(*client, appStoreId, 400, {}, stop)
                                          .catalog;
                 } catch (...) {
-                    // The catalog stays as it was; the push itself went through.
+                    // The catalog stays as it was; the push itself went through, and the status says so.
+                    pushed.catalogStale = true;
                 }
             }
             return pushed;
@@ -284,9 +299,12 @@ bool MetadataController::pushScreenshots(const std::vector<ScreenshotSetEdit>& e
             if (pushed.catalog && selectedContext_ && selectedContext_->id() == context.id())
                 assign(screenshotsCatalog_, std::move(pushed.catalog),
                        &MetadataController::screenshotsCatalogChanged);
-            const auto message = screenshotsPushMessage(pushed.summary);
-            setScreenshotsStatus(pushed.summary.failures.empty() ? OperationStatus::completedWith(message)
-                                                                 : OperationStatus::failedWith(message));
+            auto message = screenshotsPushMessage(pushed.summary);
+            if (pushed.catalogStale)
+                message += catalogNotRefreshed;
+            const bool failed = !pushed.summary.failures.empty() || !pushed.summary.failedReorders.empty();
+            setScreenshotsStatus(failed ? OperationStatus::failedWith(message)
+                                        : OperationStatus::completedWith(message));
             if (done)
                 done(std::move(pushed.summary));
         },

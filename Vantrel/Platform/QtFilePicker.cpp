@@ -25,6 +25,18 @@ std::optional<QString> QtFilePicker::chooseFile(const QString& title, const QStr
     return chosen(dialog, acceptLabel);
 }
 
+QStringList QtFilePicker::chooseFiles(const QString& title, const QString& nameFilter,
+                                      const QString& acceptLabel) {
+    QFileDialog dialog(window_, title, QString(), nameFilter);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (!acceptLabel.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, acceptLabel);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
 std::optional<QString> QtFilePicker::chooseFolder(const QString& title, const QString& startDirectory,
                                                   const QString& acceptLabel) {
     QFileDialog dialog(window_, title, startDirectory);

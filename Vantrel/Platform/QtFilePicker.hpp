@@ -18,6 +18,8 @@ public:
     std::optional<QString> chooseFile(const QString& title, const QString& nameFilter,
                                       const QString& acceptLabel = {},
                                       const QString& startDirectory = {}) override;
+    QStringList chooseFiles(const QString& title, const QString& nameFilter,
+                            const QString& acceptLabel = {}) override;
     std::optional<QString> chooseFolder(const QString& title, const QString& startDirectory,
                                         const QString& acceptLabel = {}) override;
     std::optional<QString> chooseSaveFile(const QString& title, const QString& nameFilter,

@@ -2,8 +2,8 @@
 //
 // The seam through which an app's Screenshots tab opens the screenshot generator: each call opens it
 // anew, over one fresh slide of the given device kind, for the app with `appID` (whose metadata
-// folder receives what it adds). Until the generator window exists, PlaceholderGeneratorLauncher
-// (Views) opens a dialog naming it; tests record the calls with a fake.
+// folder receives what it adds). GeneratorWindowLauncher opens the generator window; tests record the
+// calls with a fake.
 //
 // Thread-safety: GUI thread only.
 #pragma once

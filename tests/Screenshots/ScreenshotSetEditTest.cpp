@@ -106,6 +106,10 @@ TEST_F(ScreenshotSetEditTest, ReorderFailureIsAWarningAndEmptyOrdersSendNothing)
                                     ASCError::networkFailure("reorderAppScreenshots failed").description()});
     EXPECT_EQ(asc.client.callCount("reorderAppScreenshots"), 1u);
     EXPECT_EQ(summary.deleted, 1);
+    ASSERT_EQ(summary.failedReorders.size(), 1u);
+    EXPECT_EQ(summary.failedReorders[0].locale, "en-US");
+    EXPECT_EQ(summary.failedReorders[0].displayType, "APP_IPHONE_67");
+    EXPECT_EQ(summary.failedReorders[0].message, summary.warnings[0]);
 }
 
 TEST_F(ScreenshotSetEditTest, SetFailureAndCancellationAbandonTheEdit) {

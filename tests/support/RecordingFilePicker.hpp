@@ -31,6 +31,11 @@ public:
         requests.push_back({title, nameFilter, acceptLabel, startDirectory, {}, false});
         return answer;
     }
+    QStringList chooseFiles(const QString& title, const QString& nameFilter,
+                            const QString& acceptLabel = {}) override {
+        requests.push_back({title, nameFilter, acceptLabel, {}, {}, false});
+        return files;
+    }
     std::optional<QString> chooseFolder(const QString& title, const QString& startDirectory,
                                         const QString& acceptLabel = {}) override {
         requests.push_back({title, {}, acceptLabel, startDirectory, {}, false});
@@ -43,6 +48,8 @@ public:
         return answer;
     }
 
+    // What chooseFiles answers; empty as if cancelled.
+    QStringList files;
     std::optional<QString> answer;
     std::vector<Request> requests;
 };

@@ -21,6 +21,7 @@
 #include "Vantrel/Metadata/MetadataController.hpp"
 #include "Vantrel/Metadata/Views/MetadataSheetFactory.hpp"
 #include "Vantrel/Metadata/Views/MetadataTab.hpp"
+#include "Vantrel/ScreenshotsTab/Views/ScreenshotsTab.hpp"
 
 namespace vantrel::app {
 
@@ -105,6 +106,8 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
                          ? qobject_cast<MetadataController*>(dependencies.session->metadata.get())
                          : nullptr;
     Alerts* alerts = dependencies.alerts;
+    GeneratorLauncher* generator = dependencies.generator;
+    FilePicker* files = dependencies.files;
     model_ = new AppDetailViewModel(std::move(dependencies), this);
 
     auto* layout = new QVBoxLayout(this);
@@ -137,6 +140,9 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
             cardLayout->setContentsMargins(1, 1, 1, 1);
         if (tab == TabKind::history)
             cardLayout->addWidget(new HistoryTab(store, appID, card));
+        else if (tab == TabKind::screenshots && metadata && alerts)
+            cardLayout->addWidget(
+                new ScreenshotsTab({appID, *metadata, *alerts, icons, generator, files}, card));
         else
             cardLayout->addWidget(placeholderPage(tab, nullptr, card));
         pages_->addWidget(card);

@@ -4,8 +4,9 @@
 // the tab bar) over the selected tab's page. All six pages live in a stack built with the screen, so
 // the Metadata page hears its requests from any tab; the Metadata page sits directly on the canvas,
 // every other page on a card. The Metadata page is the Metadata tab when the session holds a metadata
-// controller (else it names the tab with the controller's status line); the History page is the app's
-// push history; the other tabs' own views come later: each of those pages names its tab. The build,
+// controller (else it names the tab with the controller's status line), and so is the Screenshots
+// page the Screenshots tab; the History page is the app's push history; the other tabs' own views come
+// later: each of those pages names its tab. The build,
 // version-bump and TestFlight sheets are placeholder dialogs naming the sheet until those sheets exist.
 //
 // It publishes the twelve menu-command actions for the window in focus and forwards the tour's step.

@@ -42,6 +42,9 @@ MetadataStatusBanner::MetadataStatusBanner(QWidget* parent)
       message_(new QLabel(this)),
       copy_(new SymbolButton(
           QStringLiteral("doc.on.doc"), 14, QSize(24, 24),
+          [](const QWidget& w) { return paletteFor(w).textDim.qcolor(); }, this)),
+      dismiss_(new SymbolButton(
+          QStringLiteral("xmark.circle.fill"), 14, QSize(24, 24),
           [](const QWidget& w) { return paletteFor(w).textDim.qcolor(); }, this)) {
     setObjectName(QStringLiteral("metadataStatusBanner"));
     auto* layout = new QHBoxLayout(this);
@@ -64,6 +67,10 @@ MetadataStatusBanner::MetadataStatusBanner(QWidget* parent)
     copy_->setToolTip(QStringLiteral("Copy error to clipboard"));
     layout->addWidget(copy_);
     connect(copy_, &QAbstractButton::clicked, this, &MetadataStatusBanner::copyMessage);
+    dismiss_->setObjectName(QStringLiteral("statusDismiss"));
+    dismiss_->setToolTip(QStringLiteral("Dismiss"));
+    layout->addWidget(dismiss_);
+    connect(dismiss_, &QAbstractButton::clicked, this, &MetadataStatusBanner::dismissRequested);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     setContent(std::nullopt);
 }
@@ -89,12 +96,18 @@ void MetadataStatusBanner::setContent(const std::optional<StatusBannerContent>& 
     message_->setTextInteractionFlags(c.selectable ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
                                                    : Qt::NoTextInteraction);
     copy_->setVisible(c.copyButton);
+    dismiss_->setVisible(dismissible_ && c.tint != StatusBannerContent::Tint::info);
     // the progress text grows into the free space; a finished message leaves it after the text
     auto* row = static_cast<QHBoxLayout*>(layout());
     row->setStretchFactor(progress_, c.elideMiddle ? 2 : 0);
     applyColors();
     updateGeometry();
     update();
+}
+
+void MetadataStatusBanner::setDismissible(bool dismissible) {
+    dismissible_ = dismissible;
+    setContent(content_);
 }
 
 void MetadataStatusBanner::copyMessage() const {

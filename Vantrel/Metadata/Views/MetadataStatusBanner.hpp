@@ -3,7 +3,8 @@
 // The strip over the metadata matrix that shows what the metadata controller is doing or last did: a
 // spinner or symbol, a progress bar (at most 220 px) and the progress text elided in its middle while
 // busy; the finished or failed message wrapped, the failure selectable and copied whole to the
-// clipboard by its button. Idle: hidden, taking no height. The tint is the scheme's `info` while busy,
+// clipboard by its button. Idle: hidden, taking no height. A dismissible banner also offers a close
+// button on finished and failed rows, which asks for dismissRequested(). The tint is the scheme's `info` while busy,
 // `success` when completed and `danger` when failed.
 //
 // Thread-safety: GUI thread only.
@@ -40,8 +41,13 @@ public:
     TokenLabel* progressLabel() const { return progress_; }
     QLabel* messageLabel() const { return message_; }
     SymbolButton* copyButton() const { return copy_; }
+    SymbolButton* dismissButton() const { return dismiss_; }
+    void setDismissible(bool dismissible);
 
     void copyMessage() const;
+
+signals:
+    void dismissRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -57,6 +63,8 @@ private:
     TokenLabel* progress_;
     QLabel* message_;
     SymbolButton* copy_;
+    SymbolButton* dismiss_;
+    bool dismissible_ = false;
 };
 
 }  // namespace vantrel::app

@@ -36,7 +36,8 @@ MainWindow::MainWindow(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex
       apps_(apps),
       icons_(icons),
       makeAddAppSheet_(std::move(home.addAppSheet)),
-      generator_(home.generator) {
+      generator_(home.generator),
+      files_(home.files) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Vantrel"));
     resize(1400, 860);
@@ -128,6 +129,7 @@ void MainWindow::showDetail() {
                 dependencies.scheduler = &navigator_.scheduler();
                 dependencies.alerts = &alerts_;
                 dependencies.generator = generator_;
+                dependencies.files = files_;
                 dependencies.shortcuts = AppDetailView::shortcutTexts();
                 appDetail_ = new AppDetailView(std::move(dependencies), icons_, detail_);
                 connect(&appDetail_->model(), &AppDetailViewModel::changed, this,

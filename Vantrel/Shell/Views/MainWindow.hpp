@@ -33,6 +33,7 @@ class AppDetailView;
 class AppIconCache;
 class AppSettings;
 class FXRatesModel;
+class FilePicker;
 class GeneratorLauncher;
 class WorkspaceRevenue;
 class AppSidebar;
@@ -52,6 +53,7 @@ public:
         std::function<QDialog*(QWidget* parent)> addAppSheet;
         // Handed to every app screen for its Screenshots tab; none leaves the generator closed.
         GeneratorLauncher* generator = nullptr;
+        FilePicker* files = nullptr;
     };
 
     MainWindow(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex& index, Alerts& alerts,
@@ -91,6 +93,7 @@ private:
     AppDetailView* appDetail_ = nullptr;
     std::function<QDialog*(QWidget*)> makeAddAppSheet_;
     GeneratorLauncher* generator_;
+    FilePicker* files_;
     QPointer<QDialog> addAppSheet_;
     bool appeared_ = false;
     std::optional<std::pair<QString, QString>> startupNotice_;
