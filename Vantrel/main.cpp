@@ -35,6 +35,7 @@
 #include "Vantrel/Platform/SystemDesktopServices.hpp"
 #include "Vantrel/Release/ReviewStateMonitor.hpp"
 #include "Vantrel/Revenue/RevenueController.hpp"
+#include "Vantrel/Competitors/CompetitorsController.hpp"
 #include "Vantrel/Revenue/RevenueSessionCache.hpp"
 #include "Vantrel/Revenue/WorkspaceRevenueModel.hpp"
 #include "Vantrel/Settings/ASCSettingsViewModel.hpp"
@@ -118,6 +119,10 @@ int main(int argc, char** argv) {
                              std::make_shared<vantrel::KeychainStore>(keychain), http),
                          vantrel::FXRateStore::shared(), clock, &revenueSessions, &pool});
     };
+    const auto makeCompetitors = [&app, &pool, http, clock](const vantrel::ManagedApp& managed) {
+        return std::make_shared<CompetitorsController>(
+            managed, CompetitorsController::Services{app->store(), http, clock, &pool, &QtScheduler::shared()});
+    };
     ReviewStateMonitoring* reviewChecks = nullptr;  // the monitor, once it exists
     RootNavigator navigator(
         {&apps, &app->workspaceIndex(), &settings, &QtScheduler::shared(),
@@ -134,7 +139,7 @@ int main(int argc, char** argv) {
          [&pool, keychain](const std::string& appID) {
              pool.run([keychain, appID] { forgetAppKey(keychain, appID); });
          },
-         makeRevenue});
+         makeRevenue, makeCompetitors});
     MessageBoxAlerts alerts(nullptr);
     WorkspaceRevenueModel revenue({&settings, keychain, storedKeyClients(clients, keychain), clock, &pool});
     FXRatesModel rates(vantrel::FXRateStore::shared());

@@ -5,8 +5,11 @@
 
 namespace vantrel::app {
 
-AppSessionStore::AppSessionStore(MetadataFactory makeMetadata, RevenueFactory makeRevenue)
-    : makeMetadata_(std::move(makeMetadata)), makeRevenue_(std::move(makeRevenue)) {}
+AppSessionStore::AppSessionStore(MetadataFactory makeMetadata, RevenueFactory makeRevenue,
+                                 CompetitorsFactory makeCompetitors)
+    : makeMetadata_(std::move(makeMetadata)),
+      makeRevenue_(std::move(makeRevenue)),
+      makeCompetitors_(std::move(makeCompetitors)) {}
 
 AppSessionStore::~AppSessionStore() = default;
 
@@ -21,6 +24,8 @@ std::shared_ptr<AppSession> AppSessionStore::session(const ManagedApp& app) {
             slot->revenue = makeRevenue_(app);
         if (slot->revenue)
             slot->revenue->restoreFromSessionCache();
+        if (makeCompetitors_)
+            slot->competitors = makeCompetitors_(app);
     }
     return slot;
 }
@@ -38,12 +43,14 @@ void AppSessionStore::prune(const std::set<std::string>& keeping) {
 }
 
 void AppSessionStore::keepUntilStopped(std::shared_ptr<AppSession> dropped) {
-    const int controllers = (dropped->metadata ? 1 : 0) + (dropped->revenue ? 1 : 0);
+    const int controllers =
+        (dropped->metadata ? 1 : 0) + (dropped->revenue ? 1 : 0) + (dropped->competitors ? 1 : 0);
     if (controllers == 0)
         return;
     const AppSession* key = dropped.get();
     auto metadata = dropped->metadata;
     auto revenue = dropped->revenue;
+    auto competitors = dropped->competitors;
     stopping_->emplace(key, std::move(dropped));
     std::weak_ptr<Stopping> stopping = stopping_;
     auto pending = std::make_shared<int>(controllers);
@@ -63,6 +70,8 @@ void AppSessionStore::keepUntilStopped(std::shared_ptr<AppSession> dropped) {
         metadata->stop(ended);
     if (revenue)
         revenue->stop(ended);
+    if (competitors)
+        competitors->stop(ended);
 }
 
 }  // namespace vantrel::app
