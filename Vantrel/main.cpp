@@ -17,6 +17,7 @@
 #include "Vantrel/Appearance/AppearanceSettings.hpp"
 #include "Vantrel/Appearance/Views/AppearanceController.hpp"
 #include "Vantrel/Canvas/CanvasFonts.hpp"
+#include "Vantrel/Competitors/CompetitorsController.hpp"
 #include "Vantrel/Design/DesignStyle.hpp"
 #include "Vantrel/Foundation/ASCClientFactory.hpp"
 #include "Vantrel/Foundation/AppsQuery.hpp"
@@ -35,7 +36,6 @@
 #include "Vantrel/Platform/SystemDesktopServices.hpp"
 #include "Vantrel/Release/ReviewStateMonitor.hpp"
 #include "Vantrel/Revenue/RevenueController.hpp"
-#include "Vantrel/Competitors/CompetitorsController.hpp"
 #include "Vantrel/Revenue/RevenueSessionCache.hpp"
 #include "Vantrel/Revenue/WorkspaceRevenueModel.hpp"
 #include "Vantrel/Settings/ASCSettingsViewModel.hpp"
@@ -121,7 +121,8 @@ int main(int argc, char** argv) {
     };
     const auto makeCompetitors = [&app, &pool, http, clock](const vantrel::ManagedApp& managed) {
         return std::make_shared<CompetitorsController>(
-            managed, CompetitorsController::Services{app->store(), http, clock, &pool, &QtScheduler::shared()});
+            managed,
+            CompetitorsController::Services{app->store(), http, clock, &pool, &QtScheduler::shared()});
     };
     ReviewStateMonitoring* reviewChecks = nullptr;  // the monitor, once it exists
     RootNavigator navigator(

@@ -2,7 +2,8 @@
 //
 // The per-app sessions of the main window: one AppSession per app, created the first time the app's
 // detail view is shown and kept while the app stays in the data store, so switching apps loses
-// nothing a session holds (the metadata controller with its running work, the competitors' refresh, the tab last shown).
+// nothing a session holds (the metadata controller with its running work, the competitors' refresh, the tab
+// last shown).
 //
 // prune() drops the sessions of apps that left. A dropped session asks its controllers to stop and is
 // kept aside until each of them says its work ended, so no work outlives its controller's

@@ -204,8 +204,8 @@ void AddCompetitorModel::startTrack(const std::string& appId, const std::string&
     trackInProgress_.insert(appId);
     Q_EMIT trackingChanged();
     const ITunesSearchClient search(services_.http);
-    const CompetitorTrackerService tracker(search, AppStoreHTMLScraper(services_.http, competitors::userAgent),
-                                           services_.clock);
+    const CompetitorTrackerService tracker(
+        search, AppStoreHTMLScraper(services_.http, competitors::userAgent), services_.clock);
     const std::optional<std::string> ourGenre = checkGenre ? ourGenre_ : std::nullopt;
     const std::string notes = std::string("Added via ") + (mode_ == Mode::search ? "search" : "charts");
     const auto store = services_.store;
@@ -225,7 +225,7 @@ void AddCompetitorModel::startTrack(const std::string& appId, const std::string&
                     return TrackResult{TrackOutcome::mismatch, *theirGenre};
             }
             tracker.add(appId, text::lowercased(country), notes, owner, *store);
-            BackgroundOperation::deliverTo(controller, [controller] {
+            BackgroundOperation::deliverTo(QPointer<QObject>(controller.data()), [controller] {
                 if (controller)
                     controller->competitorsWritten();
             });
@@ -234,8 +234,8 @@ void AddCompetitorModel::startTrack(const std::string& appId, const std::string&
         [this, appId, country, name, ourGenre](TrackResult result) {
             trackEnded(appId);
             if (result.outcome == TrackOutcome::mismatch) {
-                pendingGenreMismatch_ = GenreMismatch{++nextMismatchId_, appId, country, name, result.theirGenre,
-                                                      ourGenre.value_or("")};
+                pendingGenreMismatch_ = GenreMismatch{
+                    ++nextMismatchId_, appId, country, name, result.theirGenre, ourGenre.value_or("")};
                 Q_EMIT mismatchChanged();
             }
         },
@@ -261,8 +261,9 @@ void AddCompetitorModel::dismissError() {
 }
 
 std::string AddCompetitorModel::mismatchMessage(const GenreMismatch& mismatch) const {
-    return "\"" + mismatch.name + "\" is in " + mismatch.theirGenre + ", but " + app_.displayName + " is in " +
-           mismatch.ourGenre + ". Comparing across categories rarely surfaces useful keyword overlap. Continue?";
+    return "\"" + mismatch.name + "\" is in " + mismatch.theirGenre + ", but " + app_.displayName +
+           " is in " + mismatch.ourGenre +
+           ". Comparing across categories rarely surfaces useful keyword overlap. Continue?";
 }
 
 }  // namespace vantrel::app

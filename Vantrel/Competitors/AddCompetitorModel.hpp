@@ -59,7 +59,8 @@ public:
     static constexpr int chartLimit = 50;
     static const std::vector<std::string>& storeCountries();
 
-    AddCompetitorModel(CompetitorsController& controller, std::string defaultCountry, QObject* parent = nullptr);
+    AddCompetitorModel(CompetitorsController& controller, std::string defaultCountry,
+                       QObject* parent = nullptr);
     ~AddCompetitorModel() override;
 
     const ManagedApp& app() const { return app_; }

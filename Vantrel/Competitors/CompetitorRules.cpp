@@ -74,8 +74,10 @@ std::string bannerText(const RefreshState& state) {
     if (state.kind != RefreshState::Kind::finished)
         return {};
     if (state.failed > 0)
-        return "Refreshed " + std::to_string(state.updated) + ", " + std::to_string(state.failed) + " failed.";
-    return "Refreshed " + std::to_string(state.updated) + " competitor" + (state.updated == 1 ? "" : "s") + ".";
+        return "Refreshed " + std::to_string(state.updated) + ", " + std::to_string(state.failed) +
+               " failed.";
+    return "Refreshed " + std::to_string(state.updated) + " competitor" + (state.updated == 1 ? "" : "s") +
+           ".";
 }
 
 std::string progressText(const RefreshState& state) {
@@ -89,8 +91,8 @@ bool bannerWarns(const RefreshState& state) {
 std::string rowRatingText(const std::optional<CompetitorSnapshot>& latest) {
     if (!latest)
         return emDash;
-    return ratingText(latest->averageRating, latest->aggregateRatingCount ? latest->aggregateRatingCount
-                                                                          : latest->ratingCount);
+    return ratingText(latest->averageRating,
+                      latest->aggregateRatingCount ? latest->aggregateRatingCount : latest->ratingCount);
 }
 
 std::string lastUpdateText(const std::optional<CompetitorSnapshot>& latest, TimePoint now) {

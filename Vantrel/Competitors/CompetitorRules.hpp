@@ -38,7 +38,9 @@ struct RefreshState {
     static RefreshState running(int completed, int total, std::string current) {
         return {Kind::running, completed, total, std::move(current), 0, 0};
     }
-    static RefreshState finished(int updated, int failed) { return {Kind::finished, 0, 0, {}, updated, failed}; }
+    static RefreshState finished(int updated, int failed) {
+        return {Kind::finished, 0, 0, {}, updated, failed};
+    }
     friend bool operator==(const RefreshState&, const RefreshState&) = default;
 };
 

@@ -11,8 +11,8 @@ namespace {
 
 CompetitorTrackerService tracker(const std::shared_ptr<const HTTPClient>& http,
                                  const std::shared_ptr<const Clock>& clock) {
-    return CompetitorTrackerService(ITunesSearchClient(http), AppStoreHTMLScraper(http, competitors::userAgent),
-                                    clock);
+    return CompetitorTrackerService(ITunesSearchClient(http),
+                                    AppStoreHTMLScraper(http, competitors::userAgent), clock);
 }
 
 const Logger& logger() {
@@ -88,8 +88,8 @@ void CompetitorsController::refreshNext() {
             ++runPosition_;  // stopped tracking since the run began
             continue;
         }
-        setRefreshState(RefreshState::running(static_cast<int>(runPosition_), static_cast<int>(runOrder_.size()),
-                                              competitor->displayName));
+        setRefreshState(RefreshState::running(static_cast<int>(runPosition_),
+                                              static_cast<int>(runOrder_.size()), competitor->displayName));
         const auto store = services_.store;
         const auto service = tracker(services_.http, services_.clock);
         const auto clock = services_.clock;
@@ -98,7 +98,8 @@ void CompetitorsController::refreshNext() {
                 auto current = TrackedCompetitor::find(*store, id);
                 if (!current)
                     return Outcome::skipped;
-                return service.refresh(*current, *store, clock->now(), stop) ? Outcome::updated : Outcome::failed;
+                return service.refresh(*current, *store, clock->now(), stop) ? Outcome::updated
+                                                                             : Outcome::failed;
             },
             [this](Outcome outcome) { refreshed(outcome); },
             [this](std::exception_ptr error) {
