@@ -3,22 +3,13 @@
 // question, the notes and a track that outlives the sheet.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
-#include "Core/Client/CurlHTTPClient.hpp"
 #include "Vantrel/Competitors/AddCompetitorModel.hpp"
-#include "tests/support/LoopbackServer.hpp"
-#include "tests/support/ManualScheduler.hpp"
-#include "tests/support/ManualTaskPool.hpp"
-#include "tests/support/ScopedEnvironment.hpp"
-#include "tests/support/TemporaryHome.hpp"
+#include "tests/Vantrel/Competitors/CompetitorsWorld.hpp"
 
 namespace vantrel::app {
 namespace {
 
-using vantrel::testing::LoopbackServer;
 using vantrel::testing::RecordedRequest;
-using vantrel::testing::ScopedEnvironment;
 using vantrel::testing::ScriptedAnswer;
 using Kind = AddCompetitorModel::LoadingState::Kind;
 
@@ -35,13 +26,7 @@ std::string chart(const std::string& id) {
 class AddCompetitorModelTest : public ::testing::Test {
 protected:
     AddCompetitorModelTest() {
-        app_.id = "3f0c7c1e-0000-4000-8000-000000000001";
-        app_.slug = "notes";
-        app_.displayName = "Notes";
-        app_.bundleId = "com.example.notes";
-        app_.appStoreId = "100";
-        store_->insert(app_);
-        itunes_.on("GET", "/lookup", [](const RecordedRequest& request) {
+        world_.itunes.on("GET", "/lookup", [](const RecordedRequest& request) {
             const bool ours = request.query.find("id=100") != std::string::npos;
             const bool game = request.query.find("id=300") != std::string::npos;
             const std::string id = ours ? "100" : game ? "300" : "200";
@@ -50,47 +35,25 @@ protected:
                                   R"({"resultCount":1,"results":[)" +
                                       result(id, ours || !game ? "Productivity" : "Games") + "]}"};
         });
-        itunes_.on("GET", "/search",
-                   {200, {}, R"({"resultCount":1,"results":[)" + result("200", "Productivity") + "]}"});
-        charts_.on("GET", "/api/v2/us/*", {200, {}, chart("11")});
-        charts_.on("GET", "/api/v2/gb/*", {200, {}, chart("22")});
-        web_.on("GET", "*", {200, {}, "<html></html>", "text/html"});
-        controller_ = std::make_unique<CompetitorsController>(
-            app_, CompetitorsController::Services{store_, std::make_shared<CurlHTTPClient>(),
-                                                  std::make_shared<SystemClock>(), &pool_, &scheduler_});
+        world_.itunes.on("GET", "/search",
+                         {200, {}, R"({"resultCount":1,"results":[)" + result("200", "Productivity") + "]}"});
+        world_.charts.on("GET", "/api/v2/us/*", {200, {}, chart("11")});
+        world_.charts.on("GET", "/api/v2/gb/*", {200, {}, chart("22")});
+        world_.web.on("GET", "*", {200, {}, "<html></html>", "text/html"});
+        controller_ = world_.makeController();
     }
 
-    void settle() {
-        for (int round = 0; round < 50; ++round) {
-            pool_.runAll();
-            for (int turn = 0; turn < 4; ++turn)
-                QCoreApplication::processEvents();
-            if (pool_.queued() == 0)
-                return;
-        }
+    void settle() { world_.settle(); }
+    std::size_t searches() const { return world_.requestsTo(world_.itunes, "/search"); }
+    std::vector<TrackedCompetitor> tracked() {
+        return TrackedCompetitor::forApp(*world_.store, world_.app.id);
     }
 
-    std::size_t searches() const {
-        std::size_t count = 0;
-        for (const auto& request : itunes_.requests())
-            count += request.path == "/search";
-        return count;
-    }
-    std::vector<TrackedCompetitor> tracked() { return TrackedCompetitor::forApp(*store_, app_.id); }
-
-    vantrel::testing::TemporaryHome home_;
-    std::shared_ptr<CoreStore> store_ = std::make_shared<CoreStore>(home_.home() / "store.sqlite");
-    vantrel::testing::ManualTaskPool pool_;
-    vantrel::testing::ManualScheduler scheduler_;
-    LoopbackServer itunes_;
-    LoopbackServer charts_;
-    LoopbackServer web_;
-    ScopedEnvironment loopback_{"VANTREL_ALLOW_LOOPBACK_HTTP", "1"};
-    ScopedEnvironment itunesBase_{"VANTREL_ITUNES_BASE_URL", itunes_.baseURL()};
-    ScopedEnvironment chartsBase_{"VANTREL_CHARTS_BASE_URL", charts_.baseURL()};
-    ScopedEnvironment webBase_{"VANTREL_APPSTORE_WEB_BASE_URL", web_.baseURL()};
-    ManagedApp app_;
-    std::unique_ptr<CompetitorsController> controller_;
+    app::testing::CompetitorsWorld world_{"100"};
+    vantrel::testing::ManualTaskPool& pool_ = world_.pool;
+    vantrel::testing::ManualScheduler& scheduler_ = world_.scheduler;
+    vantrel::testing::LoopbackServer& itunes_ = world_.itunes;
+    std::shared_ptr<CompetitorsController> controller_;
 };
 
 TEST_F(AddCompetitorModelTest, EditsWithinTheDebounceSendOneSearchForTheLastText) {

@@ -2,25 +2,15 @@
 // the outcome, a competitor whose tracking stops during the run, and an app removed during the run.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
-#include "Core/Client/CurlHTTPClient.hpp"
 #include "Core/Tracking/CompetitorSnapshot.hpp"
 #include "Vantrel/AppDetail/AppSessionStore.hpp"
-#include "Vantrel/Competitors/CompetitorsController.hpp"
-#include "tests/support/LoopbackServer.hpp"
-#include "tests/support/ManualClock.hpp"
-#include "tests/support/ManualTaskPool.hpp"
-#include "tests/support/ScopedEnvironment.hpp"
-#include "tests/support/TemporaryHome.hpp"
+#include "tests/Vantrel/Competitors/CompetitorsWorld.hpp"
 
 namespace vantrel::app {
 namespace {
 
 using namespace std::chrono;
-using vantrel::testing::LoopbackServer;
 using vantrel::testing::RecordedRequest;
-using vantrel::testing::ScopedEnvironment;
 using vantrel::testing::ScriptedAnswer;
 
 std::string lookupBody(const std::string& id) {
@@ -31,69 +21,32 @@ std::string lookupBody(const std::string& id) {
 class CompetitorsControllerTest : public ::testing::Test {
 protected:
     CompetitorsControllerTest() {
-        app_.id = "3f0c7c1e-0000-4000-8000-000000000001";
-        app_.slug = "notes";
-        app_.displayName = "Notes";
-        app_.bundleId = "com.example.notes";
-        store_->insert(app_);
-        itunes_.on("GET", "/lookup", [](const RecordedRequest& request) {
+        world_.itunes.on("GET", "/lookup", [](const RecordedRequest& request) {
             if (request.query.find("id=202") != std::string::npos)
                 return ScriptedAnswer{200, {}, R"({"resultCount":0,"results":[]})"};
             const auto start = request.query.find("id=") + 3;
             return ScriptedAnswer{200, {}, lookupBody(request.query.substr(start, 3))};
         });
-        web_.on("GET", "*", {200, {}, "<html></html>", "text/html"});
+        world_.web.on("GET", "*", {200, {}, "<html></html>", "text/html"});
         // Added oldest first, so the list (never refreshed, newest added first) runs 203, 202, 201.
         for (int n = 1; n <= 3; ++n)
-            add("20" + std::to_string(n), "Rival " + std::to_string(n), TimePoint(seconds(1000 + n)));
+            world_.track("00000000-0000-4000-8000-00000000020" + std::to_string(n), "20" + std::to_string(n),
+                         "Rival " + std::to_string(n), TimePoint(seconds(1000 + n)));
     }
 
-    void add(const std::string& appStoreId, const std::string& name, TimePoint created) {
-        TrackedCompetitor competitor("00000000-0000-4000-8000-0000000002" + appStoreId.substr(1), appStoreId,
-                                     "us", name, "", created, app_.id);
-        TrackedCompetitor::insert(*store_, competitor);
-    }
+    std::size_t lookups() const { return world_.requestsTo(world_.itunes, "/lookup"); }
 
-    std::shared_ptr<CompetitorsController> make() {
-        return std::make_shared<CompetitorsController>(
-            app_,
-            CompetitorsController::Services{store_, std::make_shared<CurlHTTPClient>(), clock_, &pool_});
-    }
-
-    // Runs the queued work and its deliveries until nothing is left.
-    void settle() {
-        for (int round = 0; round < 50; ++round) {
-            pool_.runAll();
-            for (int turn = 0; turn < 4; ++turn)
-                QCoreApplication::processEvents();
-            if (pool_.queued() == 0)
-                return;
-        }
-    }
-
-    std::size_t lookups() const { return itunes_.requests().size(); }
-
-    vantrel::testing::TemporaryHome home_;
-    std::shared_ptr<CoreStore> store_ = std::make_shared<CoreStore>(home_.home() / "store.sqlite");
-    std::shared_ptr<vantrel::testing::ManualClock> clock_ =
-        std::make_shared<vantrel::testing::ManualClock>(TimePoint(seconds(1'765'962'000)));
-    vantrel::testing::ManualTaskPool pool_;
-    LoopbackServer itunes_;
-    LoopbackServer web_;
-    ScopedEnvironment loopback_{"VANTREL_ALLOW_LOOPBACK_HTTP", "1"};
-    ScopedEnvironment itunesBase_{"VANTREL_ITUNES_BASE_URL", itunes_.baseURL()};
-    ScopedEnvironment webBase_{"VANTREL_APPSTORE_WEB_BASE_URL", web_.baseURL()};
-    ManagedApp app_;
+    app::testing::CompetitorsWorld world_;
 };
 
 TEST_F(CompetitorsControllerTest, ShowsEachCompetitorInTurnAndCountsTheFailedLookup) {
-    auto controller = make();
+    auto controller = world_.makeController();
     std::vector<RefreshState> states;
     QObject::connect(controller.get(), &CompetitorsController::refreshStateChanged, controller.get(),
                      [&] { states.push_back(controller->refreshState()); });
     ASSERT_TRUE(controller->refreshAll());
     EXPECT_FALSE(controller->refreshAll());  // one run at a time
-    settle();
+    world_.settle();
     ASSERT_EQ(states.size(), 4u);
     EXPECT_EQ(states[0], RefreshState::running(0, 3, "Rival 3"));
     EXPECT_EQ(states[1], RefreshState::running(1, 3, "Rival 2"));
@@ -108,30 +61,30 @@ TEST_F(CompetitorsControllerTest, ShowsEachCompetitorInTurnAndCountsTheFailedLoo
     EXPECT_TRUE(entries[1].latest);
     EXPECT_EQ(entries[1].competitor.displayName.substr(0, 6), "Rival ");
     EXPECT_TRUE(controller->refreshAll());  // again from finished
-    settle();
+    world_.settle();
     controller->dismissBanner();
     EXPECT_EQ(controller->refreshState(), RefreshState{});
 }
 
 TEST_F(CompetitorsControllerTest, ACompetitorDeletedDuringTheRunIsSkipped) {
-    auto controller = make();
+    auto controller = world_.makeController();
     ASSERT_TRUE(controller->refreshAll());
     controller->stopTracking(controller->entries()[1].competitor.id);  // Rival 2, the failing one
     EXPECT_EQ(controller->entries().size(), 2u);
-    settle();
+    world_.settle();
     EXPECT_EQ(controller->refreshState(), RefreshState::finished(2, 0));
     EXPECT_EQ(lookups(), 2u);
 }
 
 TEST_F(CompetitorsControllerTest, RemovingTheAppStopsTheRunAndReleasesItsSession) {
-    AppSessionStore sessions({}, {}, [this](const ManagedApp&) { return make(); });
-    auto session = sessions.session(app_);
+    AppSessionStore sessions({}, {}, [this](const ManagedApp&) { return world_.makeController(); });
+    auto session = sessions.session(world_.app);
     std::weak_ptr<CompetitorsController> controller = session->competitors;
     ASSERT_TRUE(session->competitors->refreshAll());
     session.reset();
     sessions.prune({});
     EXPECT_EQ(sessions.stoppingCount(), 1u);
-    settle();
+    world_.settle();
     EXPECT_LE(lookups(), 1u);  // the competitor in hand ends; no other starts
     EXPECT_EQ(sessions.stoppingCount(), 0u);
     EXPECT_TRUE(controller.expired());
