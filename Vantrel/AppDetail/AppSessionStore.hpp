@@ -19,6 +19,7 @@
 #include <string>
 
 #include "Core/Stores/ManagedModels.hpp"
+#include "Vantrel/ASOTab/ASOWorkspaceModel.hpp"
 #include "Vantrel/AppDetail/TabKind.hpp"
 #include "Vantrel/Competitors/CompetitorsController.hpp"
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
@@ -34,6 +35,8 @@ struct AppSession {
     TabKind selectedTab = TabKind::metadata;
     // Restored from the session cache when made; none while the program has no revenue to make.
     std::shared_ptr<RevenueController> revenue = {};
+    // The ASO tab's keyword workspace; none while the program has none to make.
+    std::shared_ptr<ASOWorkspaceModel> aso = {};
     // Its Refresh all outlives the competitors tab; none while the program has none to make.
     std::shared_ptr<CompetitorsController> competitors = {};
 };
@@ -42,10 +45,11 @@ class AppSessionStore {
 public:
     using MetadataFactory = std::function<std::shared_ptr<MetadataControllerInterface>(const ManagedApp&)>;
     using RevenueFactory = std::function<std::shared_ptr<RevenueController>(const ManagedApp&)>;
+    using ASOFactory = std::function<std::shared_ptr<ASOWorkspaceModel>(const ManagedApp&)>;
     using CompetitorsFactory = std::function<std::shared_ptr<CompetitorsController>(const ManagedApp&)>;
 
     explicit AppSessionStore(MetadataFactory makeMetadata = {}, RevenueFactory makeRevenue = {},
-                             CompetitorsFactory makeCompetitors = {});
+                             ASOFactory makeASO = {}, CompetitorsFactory makeCompetitors = {});
     ~AppSessionStore();
     AppSessionStore(const AppSessionStore&) = delete;
     AppSessionStore& operator=(const AppSessionStore&) = delete;
@@ -64,6 +68,7 @@ private:
 
     MetadataFactory makeMetadata_;
     RevenueFactory makeRevenue_;
+    ASOFactory makeASO_;
     CompetitorsFactory makeCompetitors_;
     std::map<std::string, std::shared_ptr<AppSession>> sessions_;
     std::shared_ptr<Stopping> stopping_ = std::make_shared<Stopping>();

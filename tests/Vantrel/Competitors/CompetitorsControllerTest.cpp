@@ -77,7 +77,7 @@ TEST_F(CompetitorsControllerTest, ACompetitorDeletedDuringTheRunIsSkipped) {
 }
 
 TEST_F(CompetitorsControllerTest, RemovingTheAppStopsTheRunAndReleasesItsSession) {
-    AppSessionStore sessions({}, {}, [this](const ManagedApp&) { return world_.makeController(); });
+    AppSessionStore sessions({}, {}, {}, [this](const ManagedApp&) { return world_.makeController(); });
     auto session = sessions.session(world_.app);
     std::weak_ptr<CompetitorsController> controller = session->competitors;
     ASSERT_TRUE(session->competitors->refreshAll());
