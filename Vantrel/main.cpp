@@ -39,6 +39,7 @@
 #include "Vantrel/Revenue/RevenueController.hpp"
 #include "Vantrel/Revenue/RevenueSessionCache.hpp"
 #include "Vantrel/Revenue/WorkspaceRevenueModel.hpp"
+#include "Vantrel/ScreenshotsTab/Views/PlaceholderGeneratorLauncher.hpp"
 #include "Vantrel/Settings/ASCSettingsViewModel.hpp"
 #include "Vantrel/Settings/Views/SettingsWindow.hpp"
 #include "Vantrel/Shell/ASCCredentials.hpp"
@@ -120,130 +121,130 @@ int main(int argc, char** argv) {
                              std::make_shared<vantrel::KeychainStore>(keychain), http),
                          vantrel::FXRateStore::shared(), clock, &revenueSessions, &pool});
     };
+    // The ASO tabs' refreshes share the background daemon's policy but run their own loops.
+    const auto tabKeywordRefreshes = std::make_shared<const KeywordRefreshScheduler>(http);
+    QtFilePicker asoFiles(nullptr);
+    const auto makeASOWorkspace = [&app, &pool, &desktop, &asoFiles, tabKeywordRefreshes, http,
+                                   clock](const vantrel::ManagedApp& managed) {
+        return std::make_shared<ASOWorkspaceModel>(
+            managed, ASOWorkspaceModel::Services{app->store(), tabKeywordRefreshes, http, clock,
+                                                 &QtScheduler::shared(), &pool, &asoFiles, &desktop});
+    };
     const auto makeCompetitors = [&app, &pool, http, clock](const vantrel::ManagedApp& managed) {
         return std::make_shared<CompetitorsController>(
             managed,
             CompetitorsController::Services{app->store(), http, clock, &pool, &QtScheduler::shared()});
-        // The ASO tabs' refreshes share the background daemon's policy but run their own loops.
-        const auto tabKeywordRefreshes = std::make_shared<const KeywordRefreshScheduler>(http);
-        QtFilePicker asoFiles(nullptr);
-        const auto makeASOWorkspace = [&app, &pool, &desktop, &asoFiles, tabKeywordRefreshes, http,
-                                       clock](const vantrel::ManagedApp& managed) {
-            return std::make_shared<ASOWorkspaceModel>(
-                managed, ASOWorkspaceModel::Services{app->store(), tabKeywordRefreshes, http, clock,
-                                                     &QtScheduler::shared(), &pool, &asoFiles, &desktop});
-        };
-        ReviewStateMonitoring* reviewChecks = nullptr;  // the monitor, once it exists
-        RootNavigator navigator(
-            {&apps, &app->workspaceIndex(), &settings, &QtScheduler::shared(),
-             [keychain] { return hasASCCredentials(keychain); },
-             [&reviewChecks](const QString& source) {
-                 if (reviewChecks)
-                     reviewChecks->check(source);
-             },
-             [&app, &desktop, http, clients](const vantrel::ManagedApp& managed) {
-                 return std::make_shared<MetadataController>(
-                     managed, MetadataController::defaultServices(app->store(), &desktop, http, clients));
-             },
-             // The keyring may wait for an unlock prompt, so off the GUI thread.
-             [&pool, keychain](const std::string& appID) {
-                 pool.run([keychain, appID] { forgetAppKey(keychain, appID); });
-             },
-             makeRevenue, makeASOWorkspace, makeCompetitors});
-        MessageBoxAlerts alerts(nullptr);
-        WorkspaceRevenueModel revenue(
-            {&settings, keychain, storedKeyClients(clients, keychain), clock, &pool});
-        FXRatesModel rates(vantrel::FXRateStore::shared());
-        QtFilePicker picker(nullptr);
-        auto addAppSheet = [&](QWidget* parent) -> QDialog* {
-            picker = QtFilePicker(parent);
-            return new AddAppSheet(
-                {app->store(), apps, keychain, clients,
-                 [clients, keychain] { return clientForStoredKey(clients, keychain, ""); }, pool, picker,
-                 hasASCCredentials(keychain)},
-                [&](const std::string& id, bool pull) { navigator.appCreated(id, pull); }, parent);
-        };
-        MainWindow window(navigator, apps, app->workspaceIndex(), alerts, AppIconCache::shared(),
-                          {revenue, rates, settings, addAppSheet});
-        alerts.setWindow(&window);
-        instance.serve([&window] { TrayIcon::bringForward(window); });
-        AutoUpdater updater({&settings, http, &pool, {}});
-        QtFilePicker mainFiles(&window);
+    };
+    ReviewStateMonitoring* reviewChecks = nullptr;  // the monitor, once it exists
+    RootNavigator navigator(
+        {&apps, &app->workspaceIndex(), &settings, &QtScheduler::shared(),
+         [keychain] { return hasASCCredentials(keychain); },
+         [&reviewChecks](const QString& source) {
+             if (reviewChecks)
+                 reviewChecks->check(source);
+         },
+         [&app, &desktop, http, clients](const vantrel::ManagedApp& managed) {
+             return std::make_shared<MetadataController>(
+                 managed, MetadataController::defaultServices(app->store(), &desktop, http, clients));
+         },
+         // The keyring may wait for an unlock prompt, so off the GUI thread.
+         [&pool, keychain](const std::string& appID) {
+             pool.run([keychain, appID] { forgetAppKey(keychain, appID); });
+         },
+         makeRevenue, makeASOWorkspace, makeCompetitors});
+    MessageBoxAlerts alerts(nullptr);
+    WorkspaceRevenueModel revenue({&settings, keychain, storedKeyClients(clients, keychain), clock, &pool});
+    FXRatesModel rates(vantrel::FXRateStore::shared());
+    QtFilePicker picker(nullptr);
+    auto addAppSheet = [&](QWidget* parent) -> QDialog* {
+        picker = QtFilePicker(parent);
+        return new AddAppSheet(
+            {app->store(), apps, keychain, clients,
+             [clients, keychain] { return clientForStoredKey(clients, keychain, ""); }, pool, picker,
+             hasASCCredentials(keychain)},
+            [&](const std::string& id, bool pull) { navigator.appCreated(id, pull); }, parent);
+    };
+    PlaceholderGeneratorLauncher generator;
+    MainWindow window(navigator, apps, app->workspaceIndex(), alerts, AppIconCache::shared(),
+                      {revenue, rates, settings, addAppSheet, &generator});
+    alerts.setWindow(&window);
+    generator.setWindow(&window);
+    instance.serve([&window] { TrayIcon::bringForward(window); });
+    AutoUpdater updater({&settings, http, &pool, {}});
+    QtFilePicker mainFiles(&window);
 
-        CriticalUpdateOverlay updateNotice(updater, desktop, window);
-        // The program's one notification sender; the review-state monitor is the last long-lived service.
-        FreedesktopNotifications notifications;
-        // Every app's stale keywords are refreshed while Vantrel is in front, and big rank moves announced.
-        const KeywordRefreshScheduler keywordRefreshes(http);
-        AppKeywordRefreshDaemon keywordDaemon(
-            {app->store(), &keywordRefreshes, &QtScheduler::shared(), &pool});
-        RankAlertNotifier rankAlerts({app->store(), &notifications, &settings, &pool});
-        app->addPausingService(keywordDaemon);
-        app->addPausingService(rankAlerts);
-        ReviewStateMonitor reviewMonitor({app->store(), &settings, &QtScheduler::shared(), &notifications,
-                                          storedKeyClients(clients, keychain), &pool, nullptr,
-                                          [&window] { TrayIcon::bringForward(window); }});
-        app->addMonitoringService(reviewMonitor);
-        reviewChecks = &reviewMonitor;
-        TrayIcon tray(apps, app->workspaceIndex(), settings, window, &reviewMonitor);
-        // Built when first opened: its forms read the keyring and the store, which the start does not need.
-        std::unique_ptr<SettingsWindow> settingsWindow;
-        auto presentSettings = [&] {
-            if (!settingsWindow)
-                settingsWindow = std::make_unique<SettingsWindow>(
-                    SettingsWindow::Dependencies{&settings,
-                                                 keyForm,
-                                                 nullptr,
-                                                 &desktop,
-                                                 {app->store(), vantrel::MCPHandoffStore(),
-                                                  AIIntegrationController::defaultServerExecutablePath()},
-                                                 &reviewMonitor,
-                                                 &AppearanceSettings::instance()});
-            settingsWindow->present();
-        };
-        QObject::connect(&navigator, &RootNavigator::settingsRequested, &window, presentSettings);
+    CriticalUpdateOverlay updateNotice(updater, desktop, window);
+    // The program's one notification sender; the review-state monitor is the last long-lived service.
+    FreedesktopNotifications notifications;
+    // Every app's stale keywords are refreshed while Vantrel is in front, and big rank moves announced.
+    const KeywordRefreshScheduler keywordRefreshes(http);
+    AppKeywordRefreshDaemon keywordDaemon({app->store(), &keywordRefreshes, &QtScheduler::shared(), &pool});
+    RankAlertNotifier rankAlerts({app->store(), &notifications, &settings, &pool});
+    app->addPausingService(keywordDaemon);
+    app->addPausingService(rankAlerts);
+    ReviewStateMonitor reviewMonitor({app->store(), &settings, &QtScheduler::shared(), &notifications,
+                                      storedKeyClients(clients, keychain), &pool, nullptr,
+                                      [&window] { TrayIcon::bringForward(window); }});
+    app->addMonitoringService(reviewMonitor);
+    reviewChecks = &reviewMonitor;
+    TrayIcon tray(apps, app->workspaceIndex(), settings, window, &reviewMonitor);
+    // Built when first opened: its forms read the keyring and the store, which the start does not need.
+    std::unique_ptr<SettingsWindow> settingsWindow;
+    auto presentSettings = [&] {
+        if (!settingsWindow)
+            settingsWindow = std::make_unique<SettingsWindow>(
+                SettingsWindow::Dependencies{&settings,
+                                             keyForm,
+                                             nullptr,
+                                             &desktop,
+                                             {app->store(), vantrel::MCPHandoffStore(),
+                                              AIIntegrationController::defaultServerExecutablePath()},
+                                             &reviewMonitor,
+                                             &AppearanceSettings::instance()});
+        settingsWindow->present();
+    };
+    QObject::connect(&navigator, &RootNavigator::settingsRequested, &window, presentSettings);
 
-        // The first-run sheet, while onboarding is behind; closing it any way completes onboarding.
-        QPointer<WelcomeSheet> welcome;
-        auto presentWelcome = [&] {
-            if (welcome || !navigator.welcomeSheetShown())
-                return;
-            welcome = new WelcomeSheet(
-                keyForm, mainFiles, desktop, [&] { navigator.welcomeAddFirstApp(); }, &window);
-            welcome->setAttribute(Qt::WA_DeleteOnClose);
-            QObject::connect(welcome, &QDialog::finished, &navigator, [&] {
-                navigator.dismissWelcomeSheet();
-                navigator.refreshCredentialState();
-            });
-            welcome->open();
-        };
-        QObject::connect(&navigator, &RootNavigator::welcomeSheetChanged, &window, [&](bool shown) {
-            if (shown)
-                QTimer::singleShot(0, &window, presentWelcome);
+    // The first-run sheet, while onboarding is behind; closing it any way completes onboarding.
+    QPointer<WelcomeSheet> welcome;
+    auto presentWelcome = [&] {
+        if (welcome || !navigator.welcomeSheetShown())
+            return;
+        welcome = new WelcomeSheet(
+            keyForm, mainFiles, desktop, [&] { navigator.welcomeAddFirstApp(); }, &window);
+        welcome->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(welcome, &QDialog::finished, &navigator, [&] {
+            navigator.dismissWelcomeSheet();
+            navigator.refreshCredentialState();
         });
-        Uninstaller uninstaller({&alerts, &QtScheduler::shared(), &vantrel::defaultDetachedLauncher(),
-                                 settings.fileName().toStdString(),
-                                 QApplication::applicationDirPath().toStdString(),
-                                 [] { QApplication::quit(); }});
-        PondrelCommands commands(
-            *window.menuBar(), settings,
-            {presentSettings, [&] { updater.checkForUpdates(); }, [&] { uninstaller.confirmAndRun(); }, {}});
-        QObject::connect(&application, &QGuiApplication::applicationStateChanged, app.get(),
-                         [&](Qt::ApplicationState state) {
-                             app->applicationStateChanged(state);
-                             if (state == Qt::ApplicationActive)
-                                 navigator.refreshCredentialState();
-                         });
-        QObject::connect(&window, &MainWindow::contentAppeared, app.get(), [&] {
-            app->mainContentAppeared();
-            updater.checkIfConfigured();
+        welcome->open();
+    };
+    QObject::connect(&navigator, &RootNavigator::welcomeSheetChanged, &window, [&](bool shown) {
+        if (shown)
             QTimer::singleShot(0, &window, presentWelcome);
-        });
-        if (const auto& kept = app->keptAsideStore())
-            window.setStartupNotice(QStringLiteral("Vantrel"),
-                                    QString::fromStdString(StoreSetup::keptAsideMessage(*kept)));
-        window.show();
-        const int status = QApplication::exec();
-        UsageSignals::shutdown();
-        return status;
-    }
+    });
+    Uninstaller uninstaller({&alerts, &QtScheduler::shared(), &vantrel::defaultDetachedLauncher(),
+                             settings.fileName().toStdString(),
+                             QApplication::applicationDirPath().toStdString(), [] { QApplication::quit(); }});
+    PondrelCommands commands(
+        *window.menuBar(), settings,
+        {presentSettings, [&] { updater.checkForUpdates(); }, [&] { uninstaller.confirmAndRun(); }, {}});
+    QObject::connect(&application, &QGuiApplication::applicationStateChanged, app.get(),
+                     [&](Qt::ApplicationState state) {
+                         app->applicationStateChanged(state);
+                         if (state == Qt::ApplicationActive)
+                             navigator.refreshCredentialState();
+                     });
+    QObject::connect(&window, &MainWindow::contentAppeared, app.get(), [&] {
+        app->mainContentAppeared();
+        updater.checkIfConfigured();
+        QTimer::singleShot(0, &window, presentWelcome);
+    });
+    if (const auto& kept = app->keptAsideStore())
+        window.setStartupNotice(QStringLiteral("Vantrel"),
+                                QString::fromStdString(StoreSetup::keptAsideMessage(*kept)));
+    window.show();
+    const int status = QApplication::exec();
+    UsageSignals::shutdown();
+    return status;
+}

@@ -33,6 +33,7 @@
 #include "Vantrel/Foundation/AppsQuery.hpp"
 #include "Vantrel/Foundation/Scheduler.hpp"
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
+#include "Vantrel/ScreenshotsTab/GeneratorLauncher.hpp"
 
 namespace vantrel::app {
 
@@ -71,6 +72,8 @@ public:
         // None until the app's session holds these controllers.
         BuildControllerInterface* build = nullptr;
         TestFlightControllerInterface* testFlight = nullptr;
+        // Opens the screenshot generator; none leaves the Screenshots tab's generator entries idle.
+        GeneratorLauncher* generator = nullptr;
         ShortcutTexts shortcuts;
     };
 

@@ -35,7 +35,8 @@ MainWindow::MainWindow(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex
       alerts_(alerts),
       apps_(apps),
       icons_(icons),
-      makeAddAppSheet_(std::move(home.addAppSheet)) {
+      makeAddAppSheet_(std::move(home.addAppSheet)),
+      generator_(home.generator) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Vantrel"));
     resize(1400, 860);
@@ -126,6 +127,7 @@ void MainWindow::showDetail() {
                 dependencies.apps = &apps_;
                 dependencies.scheduler = &navigator_.scheduler();
                 dependencies.alerts = &alerts_;
+                dependencies.generator = generator_;
                 dependencies.shortcuts = AppDetailView::shortcutTexts();
                 appDetail_ = new AppDetailView(std::move(dependencies), icons_, detail_);
                 connect(&appDetail_->model(), &AppDetailViewModel::changed, this,

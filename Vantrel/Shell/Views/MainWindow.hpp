@@ -33,6 +33,7 @@ class AppDetailView;
 class AppIconCache;
 class AppSettings;
 class FXRatesModel;
+class GeneratorLauncher;
 class WorkspaceRevenue;
 class AppSidebar;
 class CoachmarkHost;
@@ -42,13 +43,15 @@ class WorkspaceHomeView;
 class MainWindow : public QMainWindow, public FocusedActions {
     Q_OBJECT
 public:
-    // What the home page reads beyond the apps and the index.
+    // What the home page and the app screens read beyond the apps and the index.
     struct HomeSources {
         WorkspaceRevenue& revenue;
         FXRatesModel& rates;
         AppSettings& settings;
         // Makes the add-app sheet shown while the navigator asks for it; none shows nothing.
         std::function<QDialog*(QWidget* parent)> addAppSheet;
+        // Handed to every app screen for its Screenshots tab; none leaves the generator closed.
+        GeneratorLauncher* generator = nullptr;
     };
 
     MainWindow(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex& index, Alerts& alerts,
@@ -87,6 +90,7 @@ private:
     AppIconCache& icons_;
     AppDetailView* appDetail_ = nullptr;
     std::function<QDialog*(QWidget*)> makeAddAppSheet_;
+    GeneratorLauncher* generator_;
     QPointer<QDialog> addAppSheet_;
     bool appeared_ = false;
     std::optional<std::pair<QString, QString>> startupNotice_;
