@@ -31,6 +31,7 @@ public:
     explicit StackedComparisonModel(CompetitorsController& controller, QObject* parent = nullptr);
 
     const ManagedApp& app() const { return app_; }
+    const CompetitorsController::Services& services() const { return services_; }
     std::string ourCountry() const { return competitors::ourCountry(app_.sourceLocale); }
     // Newest capture first, never refreshed last.
     std::vector<CompetitorEntry> entries() const;

@@ -4,10 +4,13 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "Vantrel/ASOTab/ASOWorkspaceModel.hpp"
+#include "Vantrel/Competitors/Views/CompetitorsTab.hpp"
 #include "Vantrel/Design/DesignTokens.hpp"
 #include "Vantrel/Design/Fonts.hpp"
 #include "Vantrel/Design/PlaceholderSheet.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
+#include "Vantrel/Home/AppIconCache.hpp"
 
 namespace vantrel::app::asoslots {
 
@@ -32,9 +35,12 @@ QWidget* makeCurrentStateCard(const ASOTabContext&, QWidget* parent) {
                             parent);
 }
 
-QWidget* makeCompetitorsPage(const ASOTabContext&, QWidget* parent) {
-    return namedPlaceholder(QStringLiteral("Competitors"), QStringLiteral("competitorsPlaceholder"), 0,
-                            parent);
+QWidget* makeCompetitorsPage(const ASOTabContext& context, QWidget* parent) {
+    if (!context.competitors)
+        return namedPlaceholder(QStringLiteral("Competitors"), QStringLiteral("competitorsPlaceholder"), 0,
+                                parent);
+    DesktopServices* desktop = context.workspace ? context.workspace->services().desktop : nullptr;
+    return new CompetitorsTab(context.competitors, desktop, AppIconCache::shared(), parent);
 }
 
 QWidget* makeReviewsPage(const ASOTabContext&, QWidget* parent) {
