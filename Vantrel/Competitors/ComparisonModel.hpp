@@ -37,6 +37,7 @@ public:
     const std::optional<AppStorePageData>& ourSnapshot() const { return ourSnapshot_; }
     const std::optional<std::string>& fetchError() const { return fetchError_; }
     bool isLoading() const { return isLoading_; }
+    TimePoint now() const { return services_.clock ? services_.clock->now() : SystemClock().now(); }
 
     void load();
 

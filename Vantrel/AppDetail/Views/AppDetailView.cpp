@@ -107,6 +107,7 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
                          : nullptr;
     Alerts* alerts = dependencies.alerts;
     auto aso = dependencies.session ? dependencies.session->aso : nullptr;
+    auto competitors = dependencies.session ? dependencies.session->competitors : nullptr;
     model_ = new AppDetailViewModel(std::move(dependencies), this);
 
     auto* layout = new QVBoxLayout(this);
@@ -140,7 +141,7 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
         if (tab == TabKind::history)
             cardLayout->addWidget(new HistoryTab(store, appID, card));
         else if (tab == TabKind::aso && aso)
-            cardLayout->addWidget(new ASOTab(aso, card, dependencies.session->competitors));
+            cardLayout->addWidget(new ASOTab(aso, card, competitors));
         else
             cardLayout->addWidget(placeholderPage(tab, nullptr, card));
         pages_->addWidget(card);

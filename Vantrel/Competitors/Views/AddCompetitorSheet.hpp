@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QPointer>
 
 #include "Vantrel/Competitors/AddCompetitorModel.hpp"
@@ -17,7 +18,6 @@
 class QButtonGroup;
 class QComboBox;
 class QLineEdit;
-class QMessageBox;
 class QStackedWidget;
 class QVBoxLayout;
 

@@ -129,7 +129,7 @@ QWidget* CompetitorComparisonView::makeHeader(const CompetitorEntry& entry, QWid
         titleLine->addWidget(new Spinner(14, &DesignTokens::Palette::textDim, header));
     titleLine->addStretch(1);
     layout->addLayout(titleLine);
-    const TimePoint now = SystemClock().now();
+    const TimePoint now = model_.now();
     auto* caption =
         plainLabel(qt("Compared in " + text::uppercased(entry.competitor.country) +
                       " \u00B7 competitor refreshed " + competitors::captureText(entry.latest, now)),
@@ -260,7 +260,7 @@ QWidget* CompetitorComparisonView::makeFullTexts(const CompetitorEntry& entry, Q
     layout->setSpacing(12);
     auto* toggle = new QToolButton(group);
     toggle->setObjectName(QStringLiteral("fullTextsToggle"));
-    toggle->setText(QStringLiteral("Show raw fields & full descriptions"));
+    toggle->setText(QStringLiteral("Show raw fields && full descriptions"));
     toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     toggle->setArrowType(showsFullTexts_ ? Qt::DownArrow : Qt::RightArrow);
     toggle->setAutoRaise(true);
