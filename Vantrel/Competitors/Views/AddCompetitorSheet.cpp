@@ -155,10 +155,12 @@ QWidget* AddCompetitorSheet::makeHeader() {
     titles->setSpacing(2);
     titles->addWidget(plainLabel(QStringLiteral("Track a competitor"), designFont(15, QFont::DemiBold),
                                  &DesignTokens::Palette::text, header));
-    titles->addWidget(
+    auto* explanation =
         plainLabel(QStringLiteral("Search by name, or browse charts by category. Pick any app \u2014 "
                                   "we'll fetch its full metadata in the background."),
-                   designFont(10.5), &DesignTokens::Palette::textDim, header));
+                   designFont(10.5), &DesignTokens::Palette::textDim, header);
+    explanation->setWordWrap(true);
+    titles->addWidget(explanation);
     row->addLayout(titles, 1);
     auto* close = new QPushButton(QStringLiteral("Close"), header);
     close->setObjectName(QStringLiteral("closeSheet"));
