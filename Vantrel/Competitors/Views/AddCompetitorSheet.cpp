@@ -307,11 +307,7 @@ QWidget* AddCompetitorSheet::makeErrorBanner() {
 }
 
 void AddCompetitorSheet::refillRows(QVBoxLayout* list, bool search) {
-    while (list->count() > 1) {
-        auto* item = list->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(*list, 1);
     std::vector<ResultRowContent> contents;
     if (search) {
         for (const auto& result : model_.searchResults())

@@ -81,10 +81,7 @@ QString CompetitorComparisonView::title() const {
 }
 
 void CompetitorComparisonView::rebuild() {
-    while (auto* item = column_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(*column_);
     auto* body = column_->parentWidget();
     const CompetitorEntry entry = model_.entry();
     column_->addWidget(makeHeader(entry, body));

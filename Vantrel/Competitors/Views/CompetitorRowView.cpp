@@ -88,9 +88,9 @@ QWidget* CompetitorRowView::valueColumn(const QString& label, const std::string&
 }
 
 void CompetitorRowView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT selected();
     QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT selected();  // last: the list may rebuild itself in answer
 }
 
 void CompetitorRowView::paintEvent(QPaintEvent*) {

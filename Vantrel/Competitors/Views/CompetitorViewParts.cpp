@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QPushButton>
 
 #include "Core/Foundation/Text.hpp"
@@ -15,6 +16,17 @@ namespace vantrel::app::competitorviews {
 
 QString qt(const std::string& text) {
     return QString::fromStdString(text);
+}
+
+void clearLayout(QLayout& layout, int keep) {
+    while (layout.count() > keep) {
+        QLayoutItem* item = layout.takeAt(0);
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
 }
 
 QFrame* divider(QWidget* parent) {

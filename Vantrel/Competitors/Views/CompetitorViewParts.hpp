@@ -16,6 +16,7 @@
 #include "Vantrel/Design/DesignTokens.hpp"
 
 class QFrame;
+class QLayout;
 class QPushButton;
 class QWidget;
 
@@ -26,6 +27,9 @@ class TokenLabel;
 namespace competitorviews {
 
 QString qt(const std::string& text);
+// Takes every item but the last `keep` off the layout. Widgets are hidden and deleted from the event
+// loop, since the click that asked for the rebuild may still be running inside one of them.
+void clearLayout(QLayout& layout, int keep = 0);
 QFrame* divider(QWidget* parent);
 // A label in plain text; `selectable` lets the mouse select it.
 TokenLabel* plainLabel(const QString& text, const QFont& font, DesignTokens::ColorRole role, QWidget* parent,

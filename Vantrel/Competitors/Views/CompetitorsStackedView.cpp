@@ -119,10 +119,7 @@ CompetitorsStackedView::Card CompetitorsStackedView::rivalCard(const CompetitorE
 }
 
 void CompetitorsStackedView::rebuild() {
-    while (auto* item = column_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(*column_);
     auto* body = column_->parentWidget();
     column_->addWidget(plainLabel(QStringLiteral("Stacked comparison"), designFont(17, QFont::DemiBold),
                                   &DesignTokens::Palette::text, body));

@@ -151,10 +151,7 @@ QWidget* CompetitorsTab::makeHeader(QWidget* parent) {
 void CompetitorsTab::showRefreshState() {
     const RefreshState& state = controller_->refreshState();
     auto* layout = static_cast<QHBoxLayout*>(banner_->layout());
-    while (auto* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(*layout);
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(10);
     banner_->setVisible(state.kind != RefreshState::Kind::idle);
@@ -201,11 +198,7 @@ void CompetitorsTab::rebuildList() {
     refreshButton_->setEnabled(!entries.empty() &&
                                controller_->refreshState().kind != RefreshState::Kind::running);
     content_->setCurrentIndex(entries.empty() ? 0 : 1);
-    while (rows_->count() > 1) {
-        auto* item = rows_->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(*rows_, 1);
     const TimePoint now =
         controller_->services().clock ? controller_->services().clock->now() : SystemClock().now();
     int position = 0;
