@@ -204,14 +204,32 @@ QComboBox* AddCompetitorSheet::countryPicker(QWidget* parent) {
     return picker;
 }
 
-QWidget* AddCompetitorSheet::makeSearchPane() {
+QWidget* AddCompetitorSheet::makePane(Pane& parts, const QString& loadingText) {
     auto* pane = new QWidget(this);
     auto* layout = new QVBoxLayout(pane);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(16, 10, 16, 10);
-    bar->setSpacing(10);
+    parts.bar = new QHBoxLayout;
+    parts.bar->setContentsMargins(16, 10, 16, 10);
+    parts.bar->setSpacing(10);
+    layout->addLayout(parts.bar);
+    layout->addWidget(divider(pane));
+    parts.content = new QStackedWidget(pane);
+    parts.placeholder = statePlaceholder(parts.content);
+    parts.content->addWidget(parts.placeholder);
+    parts.content->addWidget(loadingPane(loadingText, parts.content));
+    parts.content->addWidget(resultsScroll(parts.rows, parts.content));
+    layout->addWidget(parts.content, 1);
+    return pane;
+}
+
+QWidget* AddCompetitorSheet::makeSearchPane() {
+    Pane parts;
+    auto* pane = makePane(parts, QString());
+    auto* bar = parts.bar;
+    searchContent_ = parts.content;
+    searchPlaceholder_ = parts.placeholder;
+    searchRows_ = parts.rows;
     bar->addWidget(
         new SymbolView(QStringLiteral("magnifyingglass"), 14, &DesignTokens::Palette::textDim, pane));
     searchField_ = new QLineEdit(pane);
@@ -227,25 +245,16 @@ QWidget* AddCompetitorSheet::makeSearchPane() {
     searchCountry_ = countryPicker(pane);
     searchCountry_->setFixedWidth(90);
     bar->addWidget(searchCountry_);
-    layout->addLayout(bar);
-    layout->addWidget(divider(pane));
-    searchContent_ = new QStackedWidget(pane);
-    searchPlaceholder_ = statePlaceholder(searchContent_);
-    searchContent_->addWidget(searchPlaceholder_);
-    searchContent_->addWidget(loadingPane(QString(), searchContent_));
-    searchContent_->addWidget(resultsScroll(searchRows_, searchContent_));
-    layout->addWidget(searchContent_, 1);
     return pane;
 }
 
 QWidget* AddCompetitorSheet::makeChartPane() {
-    auto* pane = new QWidget(this);
-    auto* layout = new QVBoxLayout(pane);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(16, 10, 16, 10);
-    bar->setSpacing(10);
+    Pane parts;
+    auto* pane = makePane(parts, QStringLiteral("Loading chart\u2026"));
+    auto* bar = parts.bar;
+    chartContent_ = parts.content;
+    chartPlaceholder_ = parts.placeholder;
+    chartRows_ = parts.rows;
     kindPicker_ = chipPicker(QStringLiteral("Kind"), pane);
     const std::pair<ChartKind, const char*> kinds[] = {{ChartKind::topFree, "Top Free"},
                                                        {ChartKind::topPaid, "Top Paid"},
@@ -271,14 +280,6 @@ QWidget* AddCompetitorSheet::makeChartPane() {
     reload->setObjectName(QStringLiteral("reloadChart"));
     connect(reload, &QPushButton::clicked, this, [this] { model_.loadChart(); });
     bar->addWidget(reload);
-    layout->addLayout(bar);
-    layout->addWidget(divider(pane));
-    chartContent_ = new QStackedWidget(pane);
-    chartPlaceholder_ = statePlaceholder(chartContent_);
-    chartContent_->addWidget(chartPlaceholder_);
-    chartContent_->addWidget(loadingPane(QStringLiteral("Loading chart\u2026"), chartContent_));
-    chartContent_->addWidget(resultsScroll(chartRows_, chartContent_));
-    layout->addWidget(chartContent_, 1);
     return pane;
 }
 

@@ -17,6 +17,7 @@
 
 class QButtonGroup;
 class QComboBox;
+class QHBoxLayout;
 class QLineEdit;
 class QStackedWidget;
 class QVBoxLayout;
@@ -44,6 +45,14 @@ protected:
 private:
     QWidget* makeHeader();
     QWidget* makeModeSwitch();
+    struct Pane {
+        QHBoxLayout* bar = nullptr;
+        QStackedWidget* content = nullptr;
+        QWidget* placeholder = nullptr;
+        QVBoxLayout* rows = nullptr;
+    };
+    // A pane: its bar, a divider, and content pages for the placeholder, loading and the results.
+    QWidget* makePane(Pane& parts, const QString& loadingText);
     QWidget* makeSearchPane();
     QWidget* makeChartPane();
     QWidget* makeErrorBanner();

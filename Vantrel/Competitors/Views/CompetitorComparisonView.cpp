@@ -60,17 +60,7 @@ CompetitorComparisonView::CompetitorComparisonView(CompetitorsController& contro
                                                    TrackedCompetitor competitor, QWidget* parent)
     : QWidget(parent), model_(controller, std::move(competitor)) {
     setObjectName(QStringLiteral("competitorComparison"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    column_ = new QVBoxLayout(body);
-    column_->setContentsMargins(24, 24, 24, 24);
-    column_->setSpacing(24);
-    scroll->setWidget(body);
-    outer->addWidget(scroll);
+    column_ = scrollingColumn(*this, 24, 24);
     connect(&model_, &ComparisonModel::changed, this, &CompetitorComparisonView::rebuild);
     rebuild();
     model_.load();

@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include "Core/Foundation/Text.hpp"
 #include "Vantrel/Design/DesignStyle.hpp"
@@ -27,6 +29,21 @@ void clearLayout(QLayout& layout, int keep) {
         }
         delete item;
     }
+}
+
+QVBoxLayout* scrollingColumn(QWidget& owner, int margin, int spacing) {
+    auto* outer = new QVBoxLayout(&owner);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(&owner);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(margin, margin, margin, margin);
+    column->setSpacing(spacing);
+    scroll->setWidget(body);
+    outer->addWidget(scroll);
+    return column;
 }
 
 QFrame* divider(QWidget* parent) {

@@ -17,6 +17,7 @@
 
 class QFrame;
 class QLayout;
+class QVBoxLayout;
 class QPushButton;
 class QWidget;
 
@@ -31,6 +32,8 @@ QString qt(const std::string& text);
 // loop, since the click that asked for the rebuild may still be running inside one of them.
 void clearLayout(QLayout& layout, int keep = 0);
 QFrame* divider(QWidget* parent);
+// Fills `owner` with a frameless vertical scroll area and returns the column inside it.
+QVBoxLayout* scrollingColumn(QWidget& owner, int margin, int spacing);
 // A label in plain text; `selectable` lets the mouse select it.
 TokenLabel* plainLabel(const QString& text, const QFont& font, DesignTokens::ColorRole role, QWidget* parent,
                        bool selectable = false);

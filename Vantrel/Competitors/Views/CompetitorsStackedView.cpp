@@ -57,17 +57,7 @@ CompetitorsStackedView::CompetitorsStackedView(CompetitorsController& controller
                                                AppIconCache& icons, QWidget* parent)
     : QWidget(parent), model_(controller), desktop_(desktop), icons_(icons) {
     setObjectName(QStringLiteral("competitorsStacked"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    column_ = new QVBoxLayout(body);
-    column_->setContentsMargins(20, 20, 20, 20);
-    column_->setSpacing(0);
-    scroll->setWidget(body);
-    outer->addWidget(scroll);
+    column_ = scrollingColumn(*this, 20, 0);
     connect(&model_, &StackedComparisonModel::changed, this, &CompetitorsStackedView::rebuild);
     rebuild();
     model_.load();
