@@ -78,4 +78,8 @@ std::string mediumDateShortTime(TimePoint time) {
     return formatted(time, icu::DateFormat::kMedium, icu::DateFormat::kShort);
 }
 
+std::string mediumDate(TimePoint time) {
+    return formatted(time, icu::DateFormat::kMedium, icu::DateFormat::kNone);
+}
+
 }  // namespace vantrel::dates

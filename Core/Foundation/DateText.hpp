@@ -21,5 +21,7 @@ namespace vantrel::dates {
 std::string relativeNamed(TimePoint time, TimePoint now);
 std::string fullDateMediumTime(TimePoint time);
 std::string mediumDateShortTime(TimePoint time);
+// "Mar 5, 2024" in en_US.
+std::string mediumDate(TimePoint time);
 
 }  // namespace vantrel::dates

@@ -2,7 +2,8 @@
 //
 // The per-app sessions of the main window: one AppSession per app, created the first time the app's
 // detail view is shown and kept while the app stays in the data store, so switching apps loses
-// nothing a session holds (the metadata controller with its running work, the tab last shown).
+// nothing a session holds (the metadata controller with its running work, the competitors' refresh, the tab
+// last shown).
 //
 // prune() drops the sessions of apps that left. A dropped session asks its controllers to stop and is
 // kept aside until each of them says its work ended, so no work outlives its controller's
@@ -18,7 +19,9 @@
 #include <string>
 
 #include "Core/Stores/ManagedModels.hpp"
+#include "Vantrel/ASOTab/ASOWorkspaceModel.hpp"
 #include "Vantrel/AppDetail/TabKind.hpp"
+#include "Vantrel/Competitors/CompetitorsController.hpp"
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
 #include "Vantrel/Revenue/RevenueController.hpp"
 
@@ -32,14 +35,21 @@ struct AppSession {
     TabKind selectedTab = TabKind::metadata;
     // Restored from the session cache when made; none while the program has no revenue to make.
     std::shared_ptr<RevenueController> revenue = {};
+    // The ASO tab's keyword workspace; none while the program has none to make.
+    std::shared_ptr<ASOWorkspaceModel> aso = {};
+    // Its Refresh all outlives the competitors tab; none while the program has none to make.
+    std::shared_ptr<CompetitorsController> competitors = {};
 };
 
 class AppSessionStore {
 public:
     using MetadataFactory = std::function<std::shared_ptr<MetadataControllerInterface>(const ManagedApp&)>;
     using RevenueFactory = std::function<std::shared_ptr<RevenueController>(const ManagedApp&)>;
+    using ASOFactory = std::function<std::shared_ptr<ASOWorkspaceModel>(const ManagedApp&)>;
+    using CompetitorsFactory = std::function<std::shared_ptr<CompetitorsController>(const ManagedApp&)>;
 
-    explicit AppSessionStore(MetadataFactory makeMetadata = {}, RevenueFactory makeRevenue = {});
+    explicit AppSessionStore(MetadataFactory makeMetadata = {}, RevenueFactory makeRevenue = {},
+                             ASOFactory makeASO = {}, CompetitorsFactory makeCompetitors = {});
     ~AppSessionStore();
     AppSessionStore(const AppSessionStore&) = delete;
     AppSessionStore& operator=(const AppSessionStore&) = delete;
@@ -58,6 +68,8 @@ private:
 
     MetadataFactory makeMetadata_;
     RevenueFactory makeRevenue_;
+    ASOFactory makeASO_;
+    CompetitorsFactory makeCompetitors_;
     std::map<std::string, std::shared_ptr<AppSession>> sessions_;
     std::shared_ptr<Stopping> stopping_ = std::make_shared<Stopping>();
 };

@@ -1,9 +1,14 @@
 // stand-in-public-store: the public App Store services on loopback as a program of its own, for the
-// screen runs: the search and the search hints, over the world of the JSON file named by its argument:
-//   {"rankings": [{"term", "country", "appStoreId", "rank"}], "hints": ["term", ...]}
+// screen runs: the search, the search hints, the lookup, the top chart and the product pages, over the
+// world of the JSON file named by its argument:
+//   {"rankings": [{"term", "country", "appStoreId", "rank"}], "hints": ["term", ...],
+//    "apps": [{"id", "name", "seller", "genre", "subtitle", "screenshots", "missing"}], "lookupDelayMs"}
 // A search for a ranked term (any case) in its country answers 20 results (more when the rank needs
-// them) with the app at its 1-based rank; any other search answers none. The hints for a typed text are
-// the world's hint terms that begin with it (any case), in their order.
+// them) with the app at its 1-based rank; any other search answers the world's apps whose names hold
+// the term. The hints for a typed text are the world's hint terms that begin with it (any case), in
+// their order. A lookup answers the app of its id (none for a missing one) after the delay, with as many
+// screenshot addresses on this server as the app has; the chart lists every app; a product page
+// carries the app's subtitle.
 //
 // Standard output: first one line {"baseURL"}, then one reply line per command. Standard input: one
 // command per line, until it ends:
@@ -71,6 +76,77 @@ ScriptedAnswer search(const JSON& world, const RecordedRequest& request) {
     return {200, {}, vantrel::testing::searchBody(rows)};
 }
 
+JSON worldApp(const JSON& world, const std::string& id) {
+    for (const auto& app : world.value("apps", JSON::array())) {
+        if (app.at("id").get<std::string>() == id)
+            return app;
+    }
+    return JSON();
+}
+
+JSON lookupResult(const JSON& app, const std::string& baseURL) {
+    JSON shots = JSON::array();
+    for (int n = 0; n < app.value("screenshots", 0); ++n)
+        shots.push_back(baseURL + "/shots/" + app.at("id").get<std::string>() + "-" + std::to_string(n) +
+                        ".png");
+    return JSON{{"trackId", std::stoll(app.at("id").get<std::string>())},
+                {"trackName", app.at("name")},
+                {"sellerName", app.value("seller", "Stand-in Studio")},
+                {"primaryGenreName", app.value("genre", "Productivity")},
+                {"averageUserRating", 4.6},
+                {"userRatingCount", 1280},
+                {"formattedPrice", "Free"},
+                {"price", 0.0},
+                {"currency", "USD"},
+                {"version", "2.4"},
+                {"currentVersionReleaseDate", "2026-11-20T08:00:00Z"},
+                {"description", app.value("description", "A calm place for your days, notes and plans.")},
+                {"screenshotUrls", shots}};
+}
+
+ScriptedAnswer lookup(const JSON& world, const RecordedRequest& request, const std::string& baseURL) {
+    const JSON app = worldApp(world, queryValue(request.query, "id"));
+    JSON results = JSON::array();
+    if (!app.is_null() && !app.value("missing", false))
+        results.push_back(lookupResult(app, baseURL));
+    ScriptedAnswer answer{200, {}, JSON{{"resultCount", results.size()}, {"results", results}}.dump()};
+    answer.delay = std::chrono::milliseconds(world.value("lookupDelayMs", 0));
+    return answer;
+}
+
+ScriptedAnswer appSearch(const JSON& world, const std::string& term, const std::string& baseURL) {
+    JSON results = JSON::array();
+    for (const auto& app : world.value("apps", JSON::array())) {
+        if (vantrel::text::lowercased(app.at("name").get<std::string>()).find(term) != std::string::npos)
+            results.push_back(lookupResult(app, baseURL));
+    }
+    return {200, {}, JSON{{"resultCount", results.size()}, {"results", results}}.dump()};
+}
+
+ScriptedAnswer chart(const JSON& world) {
+    JSON entries = JSON::array();
+    for (const auto& app : world.value("apps", JSON::array()))
+        entries.push_back(
+            JSON{{"id", app.at("id")},
+                 {"name", app.at("name")},
+                 {"artistName", app.value("seller", "Stand-in Studio")},
+                 {"genres",
+                  JSON::array({JSON{{"genreId", "6007"}, {"name", app.value("genre", "Productivity")}}})}});
+    return {200, {}, JSON{{"feed", {{"results", entries}}}}.dump()};
+}
+
+ScriptedAnswer productPage(const JSON& world, const RecordedRequest& request) {
+    const auto marker = request.path.rfind("/id");
+    const JSON app = marker == std::string::npos ? JSON() : worldApp(world, request.path.substr(marker + 3));
+    if (app.is_null())
+        return {404, {}, "", "text/html"};
+    return {200,
+            {},
+            "<html><p class=\"subtitle\">" + vantrel::testing::xmlEscaped(app.value("subtitle", "")) +
+                "</p></html>",
+            "text/html"};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,8 +159,18 @@ int main(int argc, char** argv) {
         vantrel::testing::LoopbackServer server;
         server.on("GET", "/WebObjects/MZSearchHints.woa/wa/hints",
                   [world](const RecordedRequest& request) { return hints(world, request); });
-        server.on("GET", "/search",
-                  [world](const RecordedRequest& request) { return search(world, request); });
+        const std::string base = server.baseURL();
+        server.on("GET", "/search", [world, base](const RecordedRequest& request) {
+            ScriptedAnswer ranked = search(world, request);
+            if (ranked.body.find("\"trackId\"") != std::string::npos || !world.contains("apps"))
+                return ranked;
+            return appSearch(world, queryValue(request.query, "term"), base);
+        });
+        server.on("GET", "/lookup",
+                  [world, base](const RecordedRequest& request) { return lookup(world, request, base); });
+        server.on("GET", "/api/v2/*", [world](const RecordedRequest&) { return chart(world); });
+        server.on("GET", "/us/app/*",
+                  [world](const RecordedRequest& request) { return productPage(world, request); });
         std::cout << JSON{{"baseURL", server.baseURL()}}.dump() << std::endl;
         vantrel::testing::answerCommands([&](const JSON& command) {
             if (!command.contains("requests"))

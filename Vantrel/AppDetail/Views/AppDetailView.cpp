@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "Vantrel/ASOTab/Views/ASOTab.hpp"
 #include "Vantrel/AppDetail/Views/AppDetailTabBar.hpp"
 #include "Vantrel/AppDetail/Views/AppIdentityRow.hpp"
 #include "Vantrel/Design/CommandShortcuts.hpp"
@@ -108,6 +109,8 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
     Alerts* alerts = dependencies.alerts;
     GeneratorLauncher* generator = dependencies.generator;
     FilePicker* files = dependencies.files;
+    auto aso = dependencies.session ? dependencies.session->aso : nullptr;
+    auto competitors = dependencies.session ? dependencies.session->competitors : nullptr;
     model_ = new AppDetailViewModel(std::move(dependencies), this);
 
     auto* layout = new QVBoxLayout(this);
@@ -143,6 +146,8 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
         else if (tab == TabKind::screenshots && metadata && alerts)
             cardLayout->addWidget(
                 new ScreenshotsTab({appID, *metadata, *alerts, icons, generator, files}, card));
+        else if (tab == TabKind::aso && aso)
+            cardLayout->addWidget(new ASOTab(aso, card, competitors));
         else
             cardLayout->addWidget(placeholderPage(tab, nullptr, card));
         pages_->addWidget(card);

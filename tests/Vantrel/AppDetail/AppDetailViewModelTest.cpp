@@ -69,6 +69,7 @@ protected:
                                              &alerts,
                                              &build,
                                              &testFlight,
+                                             nullptr,
                                              {"Ctrl+R", "Shift+Ctrl+P", "Shift+Ctrl+F"}});
     }
     // What the screen said, in order: tab changes and requests.

@@ -48,6 +48,7 @@
 #include "Core/Stores/CoreStore.hpp"
 #include "Core/Stores/KeychainStore.hpp"
 #include "Core/Tracking/KeywordSnapshot.hpp"
+#include "Core/Tracking/TrackedCompetitor.hpp"
 #include "Core/Tracking/TrackedKeyword.hpp"
 
 namespace {
@@ -270,6 +271,18 @@ int keyword(const std::string& term) {
     return EXIT_SUCCESS;
 }
 
+// A competitor of Quill Journal in the us storefront, never refreshed, added `order` minutes ago.
+int competitor(const std::string& appStoreId, const std::string& name, int order) {
+    CoreStore store(paths::appDataFolder() / "vantrel.store");
+    const auto app = quillWithItsID(store);
+    if (!app)
+        return EXIT_FAILURE;
+    const std::string id = "7e3f4a50-0000-4000-8000-00000000000" + std::to_string(order % 10);
+    const TimePoint added = std::chrono::system_clock::now() - std::chrono::minutes(order);
+    TrackedCompetitor::insert(store, TrackedCompetitor(id, appStoreId, "us", name, "", added, app->id));
+    return EXIT_SUCCESS;
+}
+
 int vendor(const std::string& number, const std::optional<std::string>& appID) {
     const std::optional<std::string> nameSpace =
         appID ? std::optional(ASCCredentialsLoader::appNameSpace(*appID)) : std::nullopt;
@@ -288,6 +301,8 @@ int main(int argc, char** argv) {
         return link(argv[2], argv[3], argv[4]);
     if (argc == 3 && std::string(argv[1]) == "keyword")
         return keyword(argv[2]);
+    if (argc == 5 && std::string(argv[1]) == "competitor")
+        return competitor(argv[2], argv[3], std::atoi(argv[4]));
     if (argc == 5 && std::string(argv[1]) == "key") {
         storeKey(argv[2], argv[3], argv[4]);
         return EXIT_SUCCESS;

@@ -1,0 +1,58 @@
+#include "Vantrel/ASOTab/Views/ASOTabSlots.hpp"
+
+#include <QDialog>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "Vantrel/ASOTab/ASOWorkspaceModel.hpp"
+#include "Vantrel/Competitors/Views/CompetitorsTab.hpp"
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/PlaceholderSheet.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
+#include "Vantrel/Home/AppIconCache.hpp"
+
+namespace vantrel::app::asoslots {
+
+namespace {
+
+QWidget* namedPlaceholder(const QString& name, const QString& objectName, int height, QWidget* parent) {
+    auto* page = new QWidget(parent);
+    page->setObjectName(objectName);
+    page->setMinimumHeight(height);
+    auto* layout = new QVBoxLayout(page);
+    auto* label =
+        new TokenLabel(name, designFont(13, QFont::DemiBold), &DesignTokens::Palette::textDim, page);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    return page;
+}
+
+}  // namespace
+
+QWidget* makeCurrentStateCard(const ASOTabContext&, QWidget* parent) {
+    return namedPlaceholder(QStringLiteral("Current state"), QStringLiteral("currentStatePlaceholder"), 72,
+                            parent);
+}
+
+QWidget* makeCompetitorsPage(const ASOTabContext& context, QWidget* parent) {
+    if (!context.competitors)
+        return namedPlaceholder(QStringLiteral("Competitors"), QStringLiteral("competitorsPlaceholder"), 0,
+                                parent);
+    DesktopServices* desktop = context.workspace ? context.workspace->services().desktop : nullptr;
+    return new CompetitorsTab(context.competitors, desktop, AppIconCache::shared(), parent);
+}
+
+QWidget* makeReviewsPage(const ASOTabContext&, QWidget* parent) {
+    return namedPlaceholder(QStringLiteral("Reviews"), QStringLiteral("reviewsPlaceholder"), 0, parent);
+}
+
+QDialog* makeAuditSheet(const ASOTabContext&, QWidget* parent) {
+    return makePlaceholderSheet(QStringLiteral("Honest review (audit)"), parent);
+}
+
+QDialog* makeSuggestKeywordsSheet(const ASOTabContext&, QWidget* parent) {
+    return makePlaceholderSheet(QStringLiteral("Suggest keywords"), parent);
+}
+
+}  // namespace vantrel::app::asoslots
