@@ -9,6 +9,7 @@
 #include "Core/Foundation/Files.hpp"
 #include "Vantrel/BuildUpload/BuildPreflightError.hpp"
 #include "Vantrel/BuildUpload/VersionPreflight.hpp"
+#include "tests/Vantrel/BuildUpload/BuildControllerWorld.hpp"
 #include "tests/support/FakeASCClient.hpp"
 #include "tests/support/StandInXcrun.hpp"
 #include "tests/support/TemporaryHome.hpp"
@@ -18,17 +19,6 @@ namespace {
 
 using Versions = std::vector<ASCResource<AppStoreVersionAttributes>>;
 using Builds = std::vector<ASCResource<BuildAttributes>>;
-
-// agvtool that does its job, remembering the values in files beside the project.
-constexpr const char* kAgvtool = R"sh(
-case "$1" in
-  new-marketing-version) [ -e refuse ] && { echo 'agvtool: cannot write' >&2; exit 1; }; echo "$2" > marketing ;;
-  what-marketing-version) echo "Found CFBundleShortVersionString of \"$(cat marketing)\" in \"App/Info.plist\"" ;;
-  new-version) echo "$3" > build ;;
-  next-version) echo $(( $(cat build) + 1 )) > build ;;
-  what-version) printf 'Current version of project App is: \n\n    %s\n\n' "$(cat build)" ;;
-esac
-)sh";
 
 ASCResource<AppStoreVersionAttributes> version(const char* platform, const char* number, const char* state) {
     ASCResource<AppStoreVersionAttributes> resource;
@@ -49,7 +39,7 @@ ASCResource<BuildAttributes> build(const char* number) {
 class VersionPreflightTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        xcrun_.answer("agvtool", kAgvtool);
+        xcrun_.answer("agvtool", testing::kAgvtool);
         files::createFolders(project_);
         files::writeFileAtomically(project_ / "project.pbxproj", "// !$*UTF8*$!\n{}\n", 0644);
     }
