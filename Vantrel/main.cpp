@@ -16,6 +16,8 @@
 #include "Vantrel/ASO/RankAlertNotifier.hpp"
 #include "Vantrel/Appearance/AppearanceSettings.hpp"
 #include "Vantrel/Appearance/Views/AppearanceController.hpp"
+#include "Vantrel/BuildUpload/BuildController.hpp"
+#include "Vantrel/BuildUpload/Views/BuildSheet.hpp"
 #include "Vantrel/Canvas/CanvasFonts.hpp"
 #include "Vantrel/Design/DesignStyle.hpp"
 #include "Vantrel/Foundation/ASCClientFactory.hpp"
@@ -118,6 +120,22 @@ int main(int argc, char** argv) {
                              std::make_shared<vantrel::KeychainStore>(keychain), http),
                          vantrel::FXRateStore::shared(), clock, &revenueSessions, &pool});
     };
+    // The program's one notification sender, shared by the build-ready and review notifications.
+    FreedesktopNotifications notifications;
+    const auto makeBuild =
+        [&settings, &pool, &notifications, keychain,
+         clients](const vantrel::ManagedApp& managed) -> std::shared_ptr<BuildControllerInterface> {
+        BuildController::Services services;
+        services.settings = &settings;
+        services.scheduler = &QtScheduler::shared();
+        services.pool = &pool;
+        services.clients = storedKeyClients(clients, keychain);
+        services.loadKey = [keychain](const std::string& nameSpace) {
+            return vantrel::ASCCredentialsLoader(keychain).loadRaw(nameSpace);
+        };
+        services.notifications = &notifications;
+        return std::make_shared<BuildController>(managed, std::move(services));
+    };
     ReviewStateMonitoring* reviewChecks = nullptr;  // the monitor, once it exists
     RootNavigator navigator(
         {&apps, &app->workspaceIndex(), &settings, &QtScheduler::shared(),
@@ -134,7 +152,7 @@ int main(int argc, char** argv) {
          [&pool, keychain](const std::string& appID) {
              pool.run([keychain, appID] { forgetAppKey(keychain, appID); });
          },
-         makeRevenue});
+         makeRevenue, makeBuild});
     MessageBoxAlerts alerts(nullptr);
     WorkspaceRevenueModel revenue({&settings, keychain, storedKeyClients(clients, keychain), clock, &pool});
     FXRatesModel rates(vantrel::FXRateStore::shared());
@@ -153,10 +171,17 @@ int main(int argc, char** argv) {
     instance.serve([&window] { TrayIcon::bringForward(window); });
     AutoUpdater updater({&settings, http, &pool, {}});
     QtFilePicker mainFiles(&window);
+    window.setBuildSheetFactory(
+        [&mainFiles, &desktop](BuildControllerInterface& build, QWidget* parent,
+                               std::function<void()> onRequestSubmit,
+                               std::function<void()> onRequestTestFlight) -> QDialog* {
+            // Every session's build controller is the one made above.
+            auto& controller = dynamic_cast<BuildController&>(build);
+            return new BuildSheet(controller, {&QtScheduler::shared(), &mainFiles, &desktop},
+                                  std::move(onRequestSubmit), std::move(onRequestTestFlight), parent);
+        });
 
     CriticalUpdateOverlay updateNotice(updater, desktop, window);
-    // The program's one notification sender; the review-state monitor is the last long-lived service.
-    FreedesktopNotifications notifications;
     // Every app's stale keywords are refreshed while Vantrel is in front, and big rank moves announced.
     const KeywordRefreshScheduler keywordRefreshes(http);
     AppKeywordRefreshDaemon keywordDaemon({app->store(), &keywordRefreshes, &QtScheduler::shared(), &pool});

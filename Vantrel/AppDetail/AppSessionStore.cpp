@@ -5,8 +5,11 @@
 
 namespace vantrel::app {
 
-AppSessionStore::AppSessionStore(MetadataFactory makeMetadata, RevenueFactory makeRevenue)
-    : makeMetadata_(std::move(makeMetadata)), makeRevenue_(std::move(makeRevenue)) {}
+AppSessionStore::AppSessionStore(MetadataFactory makeMetadata, RevenueFactory makeRevenue,
+                                 BuildFactory makeBuild)
+    : makeMetadata_(std::move(makeMetadata)),
+      makeRevenue_(std::move(makeRevenue)),
+      makeBuild_(std::move(makeBuild)) {}
 
 AppSessionStore::~AppSessionStore() = default;
 
@@ -19,6 +22,8 @@ std::shared_ptr<AppSession> AppSessionStore::session(const ManagedApp& app) {
             slot->metadata = makeMetadata_(app);
         if (makeRevenue_)
             slot->revenue = makeRevenue_(app);
+        if (makeBuild_)
+            slot->build = makeBuild_(app);
         if (slot->revenue)
             slot->revenue->restoreFromSessionCache();
     }

@@ -62,6 +62,7 @@ public:
         std::function<void(const std::string& appID)> forgetAppKey;
         // Makes an app's revenue controller for its session; none until the program has one.
         AppSessionStore::RevenueFactory makeRevenueController = {};
+        AppSessionStore::BuildFactory makeBuildController = {};
     };
 
     explicit RootNavigator(Dependencies dependencies, QObject* parent = nullptr);

@@ -23,6 +23,7 @@
 #include "Vantrel/Design/FocusedActions.hpp"
 
 class QAction;
+class QDialog;
 class QLabel;
 class QStackedWidget;
 
@@ -37,6 +38,11 @@ class MetadataTab;
 class AppDetailView : public QWidget, public FocusedActions {
     Q_OBJECT
 public:
+    // Makes the build sheet over an app's build controller, with the screen's two follow-ups.
+    using BuildSheetFactory = std::function<QDialog*(BuildControllerInterface& controller, QWidget* parent,
+                                                     std::function<void()> onRequestSubmit,
+                                                     std::function<void()> onRequestTestFlight)>;
+
     AppDetailView(AppDetailViewModel::Dependencies dependencies, AppIconCache& icons,
                   QWidget* parent = nullptr);
     ~AppDetailView() override;
@@ -55,6 +61,9 @@ public:
     QAction* focusedAction(const QString& key) override;
     void followTourStep(std::optional<CoachmarkStep> step) { model_->followTourStep(step); }
 
+    // Without one (or without a build controller) the build sheet is a placeholder naming it.
+    void setBuildSheetFactory(BuildSheetFactory factory) { buildSheets_ = std::move(factory); }
+
     // How the menu commands' shortcuts read here, for the tooltips that name them.
     static AppDetailViewModel::ShortcutTexts shortcutTexts();
 
@@ -65,6 +74,7 @@ private:
     void refresh();
     void showTab(TabKind tab);
     void openPlaceholderSheet(const QString& title);
+    void openBuildSheet();
     QAction* publish(const char* key, std::function<void()> run);
 
     AppDetailViewModel* model_;
@@ -76,6 +86,7 @@ private:
     MetadataTab* metadataTab_ = nullptr;
     std::map<QString, QAction*> actions_;
     bool appeared_ = false;
+    BuildSheetFactory buildSheets_;
 };
 
 }  // namespace vantrel::app

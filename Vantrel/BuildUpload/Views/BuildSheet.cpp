@@ -287,6 +287,8 @@ QWidget* BuildSheet::makeBanner() {
     bannerTitle_ = new TokenLabel({}, designFont(calloutPoints), &Palette::text, row);
     bannerTitle_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     bannerDetail_ = new TokenLabel({}, designFont(captionPoints), &Palette::textDim, row);
+    bannerTitle_->setWordWrap(true);
+    bannerDetail_->setWordWrap(true);
     texts->addWidget(bannerTitle_);
     texts->addWidget(bannerDetail_);
     line->addLayout(texts, 1);
@@ -370,7 +372,7 @@ QWidget* BuildSheet::makeFooter() {
     line->setSpacing(8);
     close_ = button({}, QStringLiteral("Close"), ButtonStyleKind::primaryGradient, actions);
     stop_ = button({}, QStringLiteral("Stop"), ButtonStyleKind::primaryGradient, actions);
-    build_ = button(QStringLiteral("shippingbox.and.arrow.backward"), QStringLiteral("Build & Upload"),
+    build_ = button(QStringLiteral("shippingbox.and.arrow.backward"), QStringLiteral("Build && Upload"),
                     ButtonStyleKind::ship, actions);
     build_->setToolTip(QStringLiteral("Archive + export + upload to App Store Connect."));
     for (auto* each : {close_, stop_, build_})

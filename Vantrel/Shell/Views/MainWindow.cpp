@@ -127,7 +127,9 @@ void MainWindow::showDetail() {
                 dependencies.scheduler = &navigator_.scheduler();
                 dependencies.alerts = &alerts_;
                 dependencies.shortcuts = AppDetailView::shortcutTexts();
+                dependencies.build = dependencies.session->build.get();
                 appDetail_ = new AppDetailView(std::move(dependencies), icons_, detail_);
+                appDetail_->setBuildSheetFactory(buildSheets_);
                 connect(&appDetail_->model(), &AppDetailViewModel::changed, this,
                         [this] { setWindowTitle(appDetail_->model().appName()); });
                 detail_->addWidget(appDetail_);
