@@ -64,18 +64,6 @@ else
 fi
 )sh";
 
-// agvtool that keeps its numbers in files beside the project; a file "refuse" there fails a new
-// marketing version.
-constexpr const char* kAgvtool = R"sh(
-case "$1" in
-  new-marketing-version) [ -e refuse ] && { echo 'agvtool: cannot write' >&2; exit 1; }; echo "$2" > marketing ;;
-  what-marketing-version) echo "Found CFBundleShortVersionString of \"$(cat marketing)\" in \"App/Info.plist\"" ;;
-  new-version) echo "$3" > build ;;
-  next-version) echo $(( $(cat build) + 1 )) > build ;;
-  what-version) printf 'Current version of project App is: \n\n    %s\n\n' "$(cat build)" ;;
-esac
-)sh";
-
 inline ASCResource<BuildAttributes> build(const std::string& id, const std::string& number,
                                           const char* state) {
     ASCResource<BuildAttributes> resource;
@@ -110,7 +98,7 @@ public:
     BuildControllerWorld() {
         // The markers lie beside the project.
         xcrun_.answer("xcodebuild", "cd '" + work_.path().string() + "'\n" + kXcodebuild);
-        xcrun_.answer("agvtool", kAgvtool);
+        xcrun_.answer("agvtool", vantrel::testing::StandInXcrun::workingAgvtool);
         const std::string record = (work_.path() / "altool-saw").string();
         xcrun_.answer(
             "altool",

@@ -39,7 +39,7 @@ ASCResource<BuildAttributes> build(const char* number) {
 class VersionPreflightTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        xcrun_.answer("agvtool", testing::kAgvtool);
+        xcrun_.answer("agvtool", vantrel::testing::StandInXcrun::workingAgvtool);
         files::createFolders(project_);
         files::writeFileAtomically(project_ / "project.pbxproj", "// !$*UTF8*$!\n{}\n", 0644);
     }
