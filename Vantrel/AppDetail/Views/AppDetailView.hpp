@@ -5,7 +5,8 @@
 // the Metadata page hears its requests from any tab; the Metadata page sits directly on the canvas,
 // every other page on a card. The Metadata page is the Metadata tab when the session holds a metadata
 // controller (else it names the tab with the controller's status line); the History page is the app's
-// push history; the other tabs' own views come later: each of those pages names its tab. The build,
+// push history; the other tabs' own views come later: each of those pages names its tab. The build
+// sheet comes from the factory the window hands in (over the session's build controller); the
 // version-bump and TestFlight sheets are placeholder dialogs naming the sheet until those sheets exist.
 //
 // It publishes the twelve menu-command actions for the window in focus and forwards the tour's step.
