@@ -10,6 +10,7 @@
 
 #include "Vantrel/BuildUpload/Views/BuildSheet.hpp"
 #include "tests/Vantrel/BuildUpload/BuildControllerWorld.hpp"
+#include "tests/Vantrel/LogicSupport.hpp"
 #include "tests/Vantrel/Support.hpp"
 #include "tests/support/RecordingDesktopServices.hpp"
 #include "tests/support/RecordingFilePicker.hpp"
@@ -17,6 +18,7 @@
 namespace vantrel::app {
 namespace {
 
+namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::build;
 using Kind = BuildController::StatusKind;
@@ -137,6 +139,26 @@ TEST_F(BuildSheetTest, FailuresShowTheirTextAndErrorLinesStandOut) {
     const auto& lines = controller->log().lines();
     ASSERT_FALSE(lines.empty());
     save(*view, "build-failed");
+}
+
+TEST_F(BuildSheetTest, TheLogStreamsWhileTheArchiveRuns) {
+    files::writeFileAtomically(work_.path() / "HOLD_ARCHIVE", "");
+    auto controller = make(&WorkerPool::shared());
+    auto view = sheet(*controller);
+    view->show();
+    controller->startBuild();
+    ASSERT_TRUE(testing::processUntil([&] { return fs::exists(work_.path() / "ARCHIVING"); }));
+    ASSERT_TRUE(testing::processUntil([&] {
+        scheduler_.advance(BuildController::drainIntervalMs);
+        return controller->log().rowCount() >= 3;
+    }));
+    EXPECT_EQ(view->bannerText(), "Archiving App\u2026");
+    EXPECT_FALSE(view->stopButton()->isHidden());
+    EXPECT_TRUE(view->emptyLogLabel()->isHidden());
+    save(*view, "build-log");
+    view->stopButton()->click();
+    ASSERT_TRUE(testing::processUntil([&] { return !controller->isBusy(); }));
+    fs::remove(work_.path() / "HOLD_ARCHIVE");
 }
 
 TEST_F(BuildSheetTest, TheSavedBadgeWaitsForTheSheetToSettleAndStaysAfterTheLastSave) {
