@@ -1,43 +1,21 @@
 // Server/Release/KeyStaging.hpp
 //
-// Puts the App Store Connect private key where the upload tool looks for it: a new owner-only
-// folder "vantrel-mcp-altool-<UUID>" in the per-user runtime folder ($XDG_RUNTIME_DIR, else $TMPDIR,
-// else /tmp) holding "AuthKey_<key id>.p8" (0600). The folder is created exclusively (never an
-// existing one, never through a link) and the key file with O_EXCL|O_NOFOLLOW, so nobody else can
-// have a hand in either. The returned value removes the folder and the key when it goes away, on
-// every path out of the job (success, failure, stop); a staging that fails half-way removes what it
-// made before it throws.
+// The server's staging of the App Store Connect key for the upload tool: Core's stageP8 with the
+// folder prefix "vantrel-mcp-altool-".
 //
-// Errors: ToolError::badArgument for a key id that is not ASCII letters and digits (it becomes part of
-// a file name); files::FileError with the path and the system's reason. The key text is never logged
-// nor part of an error.
+// Errors: ToolError::badArgument for a key id that is not ASCII letters and digits; files::FileError
+// with the path and the system's reason.
 //
 // Thread-safety: each staging has its own folder.
 #pragma once
 
-#include <filesystem>
-#include <utility>
-
+#include "Core/Build/KeyStaging.hpp"
 #include "Server/Credentials/CredentialsResolver.hpp"
 
 namespace vantrel::mcp {
 
-class StagedKey {
-public:
-    explicit StagedKey(std::filesystem::path folder) : folder_(std::move(folder)) {}
-    StagedKey(StagedKey&& other) noexcept : folder_(std::exchange(other.folder_, {})) {}
-    StagedKey& operator=(StagedKey&&) = delete;
-    StagedKey(const StagedKey&) = delete;
-    ~StagedKey();
-
-    const std::filesystem::path& folder() const noexcept { return folder_; }
-
-private:
-    std::filesystem::path folder_;
-};
-
-// The folder the staged keys go under, read from the environment on each call.
-std::filesystem::path keyStagingBase();
+using vantrel::keyStagingBase;
+using vantrel::StagedKey;
 
 StagedKey stageP8(const RawASCCredentials& credentials);
 

@@ -85,6 +85,7 @@ public:
     explicit AppDetailViewModel(Dependencies dependencies, QObject* parent = nullptr);
 
     MetadataControllerInterface* controller() const { return controller_; }
+    BuildControllerInterface* buildController() const { return deps_.build; }
 
     // The record as last read; the screen of an app that left the store keeps its last values.
     const ManagedApp& app() const { return app_; }

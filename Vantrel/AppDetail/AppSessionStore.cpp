@@ -6,11 +6,12 @@
 namespace vantrel::app {
 
 AppSessionStore::AppSessionStore(MetadataFactory makeMetadata, RevenueFactory makeRevenue, ASOFactory makeASO,
-                                 CompetitorsFactory makeCompetitors)
+                                 CompetitorsFactory makeCompetitors, BuildFactory makeBuild)
     : makeMetadata_(std::move(makeMetadata)),
       makeRevenue_(std::move(makeRevenue)),
       makeASO_(std::move(makeASO)),
-      makeCompetitors_(std::move(makeCompetitors)) {}
+      makeCompetitors_(std::move(makeCompetitors)),
+      makeBuild_(std::move(makeBuild)) {}
 
 AppSessionStore::~AppSessionStore() = default;
 
@@ -23,6 +24,8 @@ std::shared_ptr<AppSession> AppSessionStore::session(const ManagedApp& app) {
             slot->metadata = makeMetadata_(app);
         if (makeRevenue_)
             slot->revenue = makeRevenue_(app);
+        if (makeBuild_)
+            slot->build = makeBuild_(app);
         if (slot->revenue)
             slot->revenue->restoreFromSessionCache();
         if (makeASO_)

@@ -20,6 +20,7 @@
 
 #include "Core/Stores/ManagedModels.hpp"
 #include "Vantrel/ASOTab/ASOWorkspaceModel.hpp"
+#include "Vantrel/AppDetail/BuildControllerInterface.hpp"
 #include "Vantrel/AppDetail/TabKind.hpp"
 #include "Vantrel/Competitors/CompetitorsController.hpp"
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
@@ -39,6 +40,8 @@ struct AppSession {
     std::shared_ptr<ASOWorkspaceModel> aso = {};
     // Its Refresh all outlives the competitors tab; none while the program has none to make.
     std::shared_ptr<CompetitorsController> competitors = {};
+    // None while the program has no build controller to make.
+    std::shared_ptr<BuildControllerInterface> build = {};
 };
 
 class AppSessionStore {
@@ -47,9 +50,11 @@ public:
     using RevenueFactory = std::function<std::shared_ptr<RevenueController>(const ManagedApp&)>;
     using ASOFactory = std::function<std::shared_ptr<ASOWorkspaceModel>(const ManagedApp&)>;
     using CompetitorsFactory = std::function<std::shared_ptr<CompetitorsController>(const ManagedApp&)>;
+    using BuildFactory = std::function<std::shared_ptr<BuildControllerInterface>(const ManagedApp&)>;
 
     explicit AppSessionStore(MetadataFactory makeMetadata = {}, RevenueFactory makeRevenue = {},
-                             ASOFactory makeASO = {}, CompetitorsFactory makeCompetitors = {});
+                             ASOFactory makeASO = {}, CompetitorsFactory makeCompetitors = {},
+                             BuildFactory makeBuild = {});
     ~AppSessionStore();
     AppSessionStore(const AppSessionStore&) = delete;
     AppSessionStore& operator=(const AppSessionStore&) = delete;
@@ -70,6 +75,7 @@ private:
     RevenueFactory makeRevenue_;
     ASOFactory makeASO_;
     CompetitorsFactory makeCompetitors_;
+    BuildFactory makeBuild_;
     std::map<std::string, std::shared_ptr<AppSession>> sessions_;
     std::shared_ptr<Stopping> stopping_ = std::make_shared<Stopping>();
 };

@@ -66,6 +66,7 @@ public:
         AppSessionStore::ASOFactory makeASOWorkspace = {};
         // Makes an app's competitors controller for its session; none until the program has one.
         AppSessionStore::CompetitorsFactory makeCompetitorsController = {};
+        AppSessionStore::BuildFactory makeBuildController = {};
     };
 
     explicit RootNavigator(Dependencies dependencies, QObject* parent = nullptr);

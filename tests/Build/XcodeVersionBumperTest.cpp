@@ -46,17 +46,6 @@ case "$1" in
 esac
 )sh";
 
-// agvtool that does its job, remembering the values in files beside the project.
-constexpr const char* kWorking = R"sh(
-case "$1" in
-  new-marketing-version) echo "$2" > marketing ;;
-  what-marketing-version) echo "Found CFBundleShortVersionString of \"$(cat marketing)\" in \"App/Info.plist\"" ;;
-  new-version) echo "$3" > build ;;
-  next-version) echo $(( $(cat build) + 1 )) > build ;;
-  what-version) printf 'Current version of project App is: \n\n    %s\n\n' "$(cat build)" ;;
-esac
-)sh";
-
 class XcodeVersionBumperTest : public ::testing::Test {
 protected:
     void SetUp() override { files::writeFileAtomically(pbxproj_, projectFile("1.0", "41"), 0644); }
@@ -89,7 +78,7 @@ TEST_F(XcodeVersionBumperTest, AMissingProjectStartsNoTool) {
 }
 
 TEST_F(XcodeVersionBumperTest, WorkingAgvtoolSetsAndRaisesInTheProjectsFolder) {
-    xcrun_.answer("agvtool", kWorking);
+    xcrun_.answer("agvtool", testing::StandInXcrun::workingAgvtool);
     EXPECT_EQ(bumper_.setMarketingVersion(" 2.1\n", project_), "2.1");
     EXPECT_EQ(bumper_.readMarketingVersion(project_), "2.1");
     EXPECT_EQ(bumper_.setBuildNumber("7", project_), "7");

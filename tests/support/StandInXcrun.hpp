@@ -19,6 +19,18 @@ namespace vantrel::testing {
 
 class StandInXcrun {
 public:
+    // agvtool that does its job, keeping the numbers in the files "marketing" and "build" beside the
+    // project; a file "refuse" there fails a new marketing version.
+    static constexpr const char* workingAgvtool = R"sh(
+case "$1" in
+  new-marketing-version) [ -e refuse ] && { echo 'agvtool: cannot write' >&2; exit 1; }; echo "$2" > marketing ;;
+  what-marketing-version) echo "Found CFBundleShortVersionString of \"$(cat marketing)\" in \"App/Info.plist\"" ;;
+  new-version) echo "$3" > build ;;
+  next-version) echo $(( $(cat build) + 1 )) > build ;;
+  what-version) printf 'Current version of project App is: \n\n    %s\n\n' "$(cat build)" ;;
+esac
+)sh";
+
     struct Call {
         std::string cwd;
         std::string keysDir;  // API_PRIVATE_KEYS_DIR, empty when unset

@@ -167,8 +167,7 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
     }
     connect(model_, &AppDetailViewModel::changed, this, &AppDetailView::refresh);
     connect(model_, &AppDetailViewModel::selectedTabChanged, this, &AppDetailView::showTab);
-    connect(model_, &AppDetailViewModel::buildSheetRequested, this,
-            [this] { openPlaceholderSheet(QStringLiteral("Build & Upload")); });
+    connect(model_, &AppDetailViewModel::buildSheetRequested, this, &AppDetailView::openBuildSheet);
     connect(model_, &AppDetailViewModel::bumpSheetRequested, this,
             [this] { openPlaceholderSheet(QStringLiteral("Bump Version")); });
     connect(model_, &AppDetailViewModel::testFlightSheetRequested, this,
@@ -236,6 +235,17 @@ void AppDetailView::refresh() {
 void AppDetailView::showTab(TabKind tab) {
     pages_->setCurrentWidget(page(tab));
     tabBar_->refresh();
+}
+
+void AppDetailView::openBuildSheet() {
+    BuildControllerInterface* build = model_->buildController();
+    if (!buildSheets_ || !build)
+        return openPlaceholderSheet(QStringLiteral("Build & Upload"));
+    QDialog* sheet = buildSheets_(
+        *build, this, [model = model_] { model->buildSheetRequestedSubmit(); },
+        [model = model_] { model->buildSheetRequestedTestFlight(); });
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
 }
 
 void AppDetailView::openPlaceholderSheet(const QString& title) {

@@ -4,10 +4,11 @@
 // the tab bar) over the selected tab's page. All six pages live in a stack built with the screen, so
 // the Metadata page hears its requests from any tab; the Metadata page sits directly on the canvas,
 // every other page on a card. The Metadata page is the Metadata tab when the session holds a metadata
-// controller (else it names the tab with the controller's status line), and so is the Screenshots
-// page the Screenshots tab; the History page is the app's push history; the other tabs' own views come
-// later: each of those pages names its tab. The build,
-// version-bump and TestFlight sheets are placeholder dialogs naming the sheet until those sheets exist.
+// controller (else it names the tab with the controller's status line); the Screenshots page is the
+// Screenshots tab, the ASO page the ASO tab; the History page is the app's push history; the other
+// tabs' own views come later: each of those pages names its tab. The build sheet comes from the
+// factory the window hands in (over the session's build controller); the version-bump and TestFlight
+// sheets are placeholder dialogs naming the sheet until those sheets exist.
 //
 // It publishes the twelve menu-command actions for the window in focus and forwards the tour's step.
 // Everything it shows and does comes from its AppDetailViewModel, which it owns and which goes with it.
@@ -24,6 +25,7 @@
 #include "Vantrel/Design/FocusedActions.hpp"
 
 class QAction;
+class QDialog;
 class QLabel;
 class QStackedWidget;
 
@@ -38,6 +40,11 @@ class MetadataTab;
 class AppDetailView : public QWidget, public FocusedActions {
     Q_OBJECT
 public:
+    // Makes the build sheet over an app's build controller, with the screen's two follow-ups.
+    using BuildSheetFactory = std::function<QDialog*(BuildControllerInterface& controller, QWidget* parent,
+                                                     std::function<void()> onRequestSubmit,
+                                                     std::function<void()> onRequestTestFlight)>;
+
     AppDetailView(AppDetailViewModel::Dependencies dependencies, AppIconCache& icons,
                   QWidget* parent = nullptr);
     ~AppDetailView() override;
@@ -56,6 +63,9 @@ public:
     QAction* focusedAction(const QString& key) override;
     void followTourStep(std::optional<CoachmarkStep> step) { model_->followTourStep(step); }
 
+    // Without one (or without a build controller) the build sheet is a placeholder naming it.
+    void setBuildSheetFactory(BuildSheetFactory factory) { buildSheets_ = std::move(factory); }
+
     // How the menu commands' shortcuts read here, for the tooltips that name them.
     static AppDetailViewModel::ShortcutTexts shortcutTexts();
 
@@ -66,6 +76,7 @@ private:
     void refresh();
     void showTab(TabKind tab);
     void openPlaceholderSheet(const QString& title);
+    void openBuildSheet();
     QAction* publish(const char* key, std::function<void()> run);
 
     AppDetailViewModel* model_;
@@ -77,6 +88,7 @@ private:
     MetadataTab* metadataTab_ = nullptr;
     std::map<QString, QAction*> actions_;
     bool appeared_ = false;
+    BuildSheetFactory buildSheets_;
 };
 
 }  // namespace vantrel::app

@@ -131,7 +131,9 @@ void MainWindow::showDetail() {
                 dependencies.generator = generator_;
                 dependencies.files = files_;
                 dependencies.shortcuts = AppDetailView::shortcutTexts();
+                dependencies.build = dependencies.session->build.get();
                 appDetail_ = new AppDetailView(std::move(dependencies), icons_, detail_);
+                appDetail_->setBuildSheetFactory(buildSheets_);
                 connect(&appDetail_->model(), &AppDetailViewModel::changed, this,
                         [this] { setWindowTitle(appDetail_->model().appName()); });
                 detail_->addWidget(appDetail_);

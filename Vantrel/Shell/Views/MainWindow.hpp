@@ -18,6 +18,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include "Vantrel/AppDetail/Views/AppDetailView.hpp"
 #include "Vantrel/Design/FocusedActions.hpp"
 #include "Vantrel/Foundation/Alerts.hpp"
 #include "Vantrel/Shell/RootNavigator.hpp"
@@ -59,6 +60,9 @@ public:
     MainWindow(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex& index, Alerts& alerts,
                AppIconCache& icons, HomeSources home, QWidget* parent = nullptr);
 
+    // How each app's screen makes its build sheet; set before the first app is shown.
+    void setBuildSheetFactory(AppDetailView::BuildSheetFactory factory) { buildSheets_ = std::move(factory); }
+
     AppSidebar* sidebar() { return sidebar_; }
     EmptyStateView* emptyState() { return emptyState_; }
     CoachmarkHost* coachmarkHost() { return coachmarks_; }
@@ -95,6 +99,7 @@ private:
     GeneratorLauncher* generator_;
     FilePicker* files_;
     QPointer<QDialog> addAppSheet_;
+    AppDetailView::BuildSheetFactory buildSheets_;
     bool appeared_ = false;
     std::optional<std::pair<QString, QString>> startupNotice_;
 };
