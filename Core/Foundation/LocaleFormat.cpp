@@ -47,6 +47,23 @@ std::string LocaleFormat::currency(double amount, const std::string& code, int f
     return formatted(formatter.unit(unit), amount);
 }
 
+std::string LocaleFormat::decimal(double value, int fractionDigits) const {
+    return formatted(icu::number::NumberFormatter::withLocale(localeNamed(locale_))
+                         .roundingMode(UNUM_ROUND_HALFEVEN)
+                         .precision(icu::number::Precision::fixedFraction(fractionDigits)),
+                     value);
+}
+
+std::string LocaleFormat::integer(long long value) const {
+    UErrorCode status = U_ZERO_ERROR;
+    const auto result = icu::number::NumberFormatter::withLocale(localeNamed(locale_))
+                            .precision(icu::number::Precision::integer())
+                            .formatInt(static_cast<int64_t>(value), status);
+    if (U_FAILURE(status))
+        return std::to_string(value);
+    return utf8(result.toString(status));
+}
+
 std::string LocaleFormat::percent(double fraction, int fractionDigits) const {
     return formatted(icu::number::NumberFormatter::withLocale(localeNamed(locale_))
                          .unit(icu::NoUnit::percent())

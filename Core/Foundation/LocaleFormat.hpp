@@ -1,6 +1,7 @@
 // Core/Foundation/LocaleFormat.hpp
 //
-// Texts for people in one locale, by ICU: money in a currency, a fraction as a percentage, a point in
+// Texts for people in one locale, by ICU: money in a currency, plain decimals and whole numbers with
+// the locale's grouping, a fraction as a percentage, a point in
 // time relative to another ("5 minutes ago", "yesterday"), and a collator order of names. The locale
 // is ICU's name ("en_US", "de_DE"); empty means ICU's default locale, which follows the process
 // environment. A currency code ICU does not know still gives a text (the code as its symbol).
@@ -24,6 +25,11 @@ public:
 
     // The amount in the currency with exactly `fractionDigits` digits after the separator.
     std::string currency(double amount, const std::string& code, int fractionDigits) const;
+    // The value with exactly `fractionDigits` digits, rounded half-to-even, with the locale's grouping
+    // and decimal mark: 1234.565 with 2 digits gives "1,234.56" in en_US and "1.234,56" in de_DE.
+    std::string decimal(double value, int fractionDigits) const;
+    // A whole number with the locale's grouping: "1,234,567" in en_US.
+    std::string integer(long long value) const;
     // 0.123 with 0 digits: "12%" in en_US.
     std::string percent(double fraction, int fractionDigits) const;
     // `time` against `now` in the largest whole unit that fits (seconds up to years), in words, with

@@ -25,6 +25,33 @@ TEST(LocaleFormatTest, MoneyAndPercentFollowTheLocale) {
     EXPECT_NE(us.currency(3, "??", 2).find("3.00"), std::string::npos);
 }
 
+TEST(LocaleFormatTest, DecimalsAndWholeNumbersGroupInTheLocale) {
+    const LocaleFormat us("en_US");
+    const LocaleFormat german("de_DE");
+    struct Case {
+        double value;
+        const char* us;
+        const char* german;
+    };
+    // Exact binary halves show the half-to-even rounding; 0.125 and 2.5 are representable.
+    const Case cases[] = {{1234.5, "1,234.50", "1.234,50"},
+                          {-12.5, "-12.50", "-12,50"},
+                          {0.125, "0.12", "0,12"},
+                          {0.375, "0.38", "0,38"},
+                          {0, "0.00", "0,00"},
+                          {1234567.891, "1,234,567.89", "1.234.567,89"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(us.decimal(c.value, 2), c.us) << c.value;
+        EXPECT_EQ(german.decimal(c.value, 2), c.german) << c.value;
+    }
+    EXPECT_EQ(us.decimal(2.5, 0), "2");
+    EXPECT_EQ(us.decimal(3.5, 0), "4");
+    EXPECT_EQ(us.integer(1234567), "1,234,567");
+    EXPECT_EQ(german.integer(1234567), "1.234.567");
+    EXPECT_EQ(us.integer(0), "0");
+    EXPECT_EQ(us.integer(-9876), "-9,876");
+}
+
 TEST(LocaleFormatTest, RelativeTimesUseTheLargestWholeUnit) {
     const LocaleFormat us("en_US");
     const TimePoint now = std::chrono::system_clock::now();
