@@ -106,10 +106,11 @@ std::optional<QString> CurrentStateCardModel::ratingText(const std::optional<dou
     return QString::fromStdString(numbers::formatFixed(*rating, 1));
 }
 
-std::optional<QString> CurrentStateCardModel::reviewsText(const std::optional<std::int64_t>& count) {
+std::optional<QString> CurrentStateCardModel::reviewsText(const std::optional<std::int64_t>& count,
+                                                          const LocaleFormat& format) {
     if (!count || *count < 1)
         return std::nullopt;
-    return QString::fromStdString(LocaleFormat().integer(*count)) + QStringLiteral(" reviews");
+    return QString::fromStdString(format.integer(*count)) + QStringLiteral(" reviews");
 }
 
 std::optional<QString> CurrentStateCardModel::updatedText(const std::optional<std::string>& lastUpdate,

@@ -25,6 +25,7 @@
 #include <QObject>
 #include <QString>
 
+#include "Core/Foundation/LocaleFormat.hpp"
 #include "Core/Foundation/Time.hpp"
 #include "Vantrel/ASO/CurrentStateSnapshot.hpp"
 #include "Vantrel/ASO/ListingTone.hpp"
@@ -89,7 +90,8 @@ public:
     // "4.6" when there is a rating above 0; otherwise none ("Not rated yet" is shown).
     static std::optional<QString> ratingText(const std::optional<double>& rating);
     // "12,345 reviews" in the user's grouping when the count is at least 1.
-    static std::optional<QString> reviewsText(const std::optional<std::int64_t>& count);
+    static std::optional<QString> reviewsText(const std::optional<std::int64_t>& count,
+                                              const LocaleFormat& format = LocaleFormat());
     // "Updated yesterday" when the date reads (with fractional seconds, then without).
     static std::optional<QString> updatedText(const std::optional<std::string>& lastUpdate, TimePoint now);
     static std::vector<Chip> metaChips(const Snapshot& snapshot, TimePoint now);
