@@ -1,4 +1,4 @@
-// Vantrel/ASO/ListingTone.hpp
+// Vantrel/ASOTab/ListingTone.hpp
 //
 // The colours the listing views give their texts and marks, named by meaning; the widgets map them
 // onto the palette (danger, warning, success, textDim, textFaint, ship).

@@ -1,4 +1,4 @@
-// Vantrel/ASO/CurrentStateCardModel.hpp
+// Vantrel/ASOTab/CurrentStateCardModel.hpp
 //
 // The state of the current-state card of one app in one storefront: the last snapshot and the load
 // state. A load starts when the card is shown and when the app's id changes while it shows; hiding the
@@ -27,8 +27,8 @@
 
 #include "Core/Foundation/LocaleFormat.hpp"
 #include "Core/Foundation/Time.hpp"
-#include "Vantrel/ASO/CurrentStateSnapshot.hpp"
-#include "Vantrel/ASO/ListingTone.hpp"
+#include "Vantrel/ASOTab/CurrentStateSnapshot.hpp"
+#include "Vantrel/ASOTab/ListingTone.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 
 namespace vantrel::app {

@@ -1,4 +1,4 @@
-// Vantrel/ASO/SuggestKeywordsModel.hpp
+// Vantrel/ASOTab/SuggestKeywordsModel.hpp
 //
 // AI keyword ideas for one app in one storefront: a run gathers the advisor's context, sets a one-line
 // summary of it ("context: 3 tracked keywords · 1 competitor · US"), builds the AI stack and asks for 30
@@ -30,7 +30,7 @@
 #include "Core/Foundation/Time.hpp"
 #include "Core/Stores/CoreStore.hpp"
 #include "Core/Tracking/TrackedKeyword.hpp"
-#include "Vantrel/ASO/ListingTone.hpp"
+#include "Vantrel/ASOTab/ListingTone.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
 
 namespace vantrel::app {

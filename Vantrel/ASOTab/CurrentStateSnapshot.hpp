@@ -1,4 +1,4 @@
-// Vantrel/ASO/CurrentStateSnapshot.hpp
+// Vantrel/ASOTab/CurrentStateSnapshot.hpp
 //
 // What one app's store listing holds now in one storefront, merged field by field from three sources:
 // the source locale's texts in the app's metadata folder (the draft, reached through its bookmark;

@@ -1,4 +1,4 @@
-#include "Vantrel/ASO/Views/ListingViewParts.hpp"
+#include "Vantrel/ASOTab/Views/ListingViewParts.hpp"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-// Vantrel/ASO/AdvisorSheetRun.hpp
+// Vantrel/ASOTab/AdvisorSheetRun.hpp
 //
 // How an AI sheet runs its request. The run started when the sheet shows belongs to the sheet: it runs
 // on the sheet model's BackgroundOperation, so closing the model stops it and destroying the model

@@ -1,4 +1,4 @@
-#include "Vantrel/ASO/CurrentStateSnapshot.hpp"
+#include "Vantrel/ASOTab/CurrentStateSnapshot.hpp"
 
 #include <QString>
 #include <QUrl>

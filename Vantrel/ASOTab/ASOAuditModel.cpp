@@ -1,4 +1,4 @@
-#include "Vantrel/ASO/ASOAuditModel.hpp"
+#include "Vantrel/ASOTab/ASOAuditModel.hpp"
 
 #include <cmath>
 
@@ -10,7 +10,7 @@
 #include "Core/Tracking/TrackedKeyword.hpp"
 #include "Vantrel/ASO/ASOContextLoader.hpp"
 #include "Vantrel/ASO/AdvisorFailureText.hpp"
-#include "Vantrel/ASO/AdvisorSheetRun.hpp"
+#include "Vantrel/ASOTab/AdvisorSheetRun.hpp"
 
 namespace vantrel::app {
 

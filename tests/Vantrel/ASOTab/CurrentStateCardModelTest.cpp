@@ -9,7 +9,7 @@
 
 #include "Core/Client/CurlHTTPClient.hpp"
 #include "Core/Stores/BookmarkResolver.hpp"
-#include "Vantrel/ASO/CurrentStateCardModel.hpp"
+#include "Vantrel/ASOTab/CurrentStateCardModel.hpp"
 #include "tests/Vantrel/LogicSupport.hpp"
 #include "tests/support/LoopbackServer.hpp"
 #include "tests/support/ScopedEnvironment.hpp"

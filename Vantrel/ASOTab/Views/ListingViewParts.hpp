@@ -1,4 +1,4 @@
-// Vantrel/ASO/Views/ListingViewParts.hpp
+// Vantrel/ASOTab/Views/ListingViewParts.hpp
 //
 // Pieces the current-state card and the two AI sheets share: the palette colour of a listing tone,
 // plain-text labels for outside texts, hairline dividers, small capsule badges, the centred progress
@@ -9,7 +9,7 @@
 
 #include <QString>
 
-#include "Vantrel/ASO/ListingTone.hpp"
+#include "Vantrel/ASOTab/ListingTone.hpp"
 #include "Vantrel/Design/DesignTokens.hpp"
 
 class QFont;

@@ -1,4 +1,4 @@
-#include "Vantrel/ASO/Views/CurrentStateCard.hpp"
+#include "Vantrel/ASOTab/Views/CurrentStateCard.hpp"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "Core/Foundation/Text.hpp"
-#include "Vantrel/ASO/Views/ListingViewParts.hpp"
+#include "Vantrel/ASOTab/Views/ListingViewParts.hpp"
 #include "Vantrel/Design/Fonts.hpp"
 #include "Vantrel/Design/Spinner.hpp"
 #include "Vantrel/Design/Symbols.hpp"

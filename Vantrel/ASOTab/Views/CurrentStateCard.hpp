@@ -1,4 +1,4 @@
-// Vantrel/ASO/Views/CurrentStateCard.hpp
+// Vantrel/ASOTab/Views/CurrentStateCard.hpp
 //
 // The current-state card over its model: while nothing is loaded, a placeholder icon beside a spinner
 // and "Reading current ASO state…"; then the header (icon, title, meta chips, rating, and the store-ID
@@ -11,7 +11,7 @@
 
 #include <QWidget>
 
-#include "Vantrel/ASO/CurrentStateCardModel.hpp"
+#include "Vantrel/ASOTab/CurrentStateCardModel.hpp"
 #include "Vantrel/Design/RoundedPanel.hpp"
 
 class QVBoxLayout;

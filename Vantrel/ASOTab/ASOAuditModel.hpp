@@ -1,4 +1,4 @@
-// Vantrel/ASO/ASOAuditModel.hpp
+// Vantrel/ASOTab/ASOAuditModel.hpp
 //
 // The AI audit of one app's store presence in one storefront. A run gathers the advisor's context of
 // the app, condenses the tracked keywords (the first 50 in store order) and the competitors' subtitles
@@ -26,7 +26,7 @@
 #include "Core/ASO/ASOClaudeStack.hpp"
 #include "Core/Stores/CoreStore.hpp"
 #include "Core/Tracking/KeywordSnapshot.hpp"
-#include "Vantrel/ASO/ListingTone.hpp"
+#include "Vantrel/ASOTab/ListingTone.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
 
 namespace vantrel::app {

@@ -1,4 +1,4 @@
-#include "Vantrel/ASO/CurrentStateCardModel.hpp"
+#include "Vantrel/ASOTab/CurrentStateCardModel.hpp"
 
 #include <QPointer>
 

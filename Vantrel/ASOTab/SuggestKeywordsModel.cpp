@@ -1,4 +1,4 @@
-#include "Vantrel/ASO/SuggestKeywordsModel.hpp"
+#include "Vantrel/ASOTab/SuggestKeywordsModel.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -13,7 +13,7 @@
 #include "Core/Stores/SQLite.hpp"
 #include "Vantrel/ASO/ASOContextLoader.hpp"
 #include "Vantrel/ASO/AdvisorFailureText.hpp"
-#include "Vantrel/ASO/AdvisorSheetRun.hpp"
+#include "Vantrel/ASOTab/AdvisorSheetRun.hpp"
 #include "Vantrel/Foundation/EventBus.hpp"
 
 namespace vantrel::app {
