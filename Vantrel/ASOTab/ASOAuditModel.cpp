@@ -57,6 +57,9 @@ ASOAuditModel::ASOAuditModel(ManagedApp app, Services services, QObject* parent)
       operation_(this, *services_.pool) {}
 
 void ASOAuditModel::start() {
+    if (started_)
+        return;
+    started_ = true;
     run(true);
 }
 

@@ -71,7 +71,7 @@ public:
     const QString& failureMessage() const { return failureMessage_; }
     const std::optional<AuditReport>& report() const { return report_; }
 
-    void start();  // the sheet's own run, when it shows
+    void start();  // the sheet's own run, when it first shows; once
     void retry();  // "Try again": detached
     void close();  // the sheet closed: stop its run, drop what comes later
 
@@ -98,6 +98,7 @@ private:
     Phase phase_ = Phase::preparing;
     QString failureMessage_;
     std::optional<AuditReport> report_;
+    bool started_ = false;
     bool closed_ = false;
 };
 

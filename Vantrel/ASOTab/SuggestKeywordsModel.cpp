@@ -127,6 +127,9 @@ bool SuggestKeywordsModel::addSelected() {
 }
 
 void SuggestKeywordsModel::start() {
+    if (started_)
+        return;
+    started_ = true;
     run(true);
 }
 

@@ -75,7 +75,7 @@ public:
     // Reads the tracked keywords again; the model also does on the store's keyword changes.
     void reloadKeywords();
 
-    void start();
+    void start();  // the sheet's own run, when it first shows; once
     void retry();
     void close();
 
@@ -106,6 +106,7 @@ private:
     std::vector<KeywordSuggestion> suggestions_;
     std::set<std::string> selected_;
     std::vector<TrackedKeyword> tracked_;
+    bool started_ = false;
     bool closed_ = false;
 };
 
