@@ -2,7 +2,6 @@
 
 #include <QPointer>
 
-#include "Core/Client/CurlHTTPClient.hpp"
 #include "Core/Foundation/DateText.hpp"
 #include "Core/Foundation/LocaleFormat.hpp"
 #include "Core/Foundation/Numbers.hpp"
@@ -15,11 +14,13 @@ struct CurrentStateCardModel::Run {
     std::stop_source stop;
 };
 
-CurrentStateCardModel::Services CurrentStateCardModel::Services::standard() {
+CurrentStateCardModel::Services CurrentStateCardModel::Services::standard(
+    std::shared_ptr<const HTTPClient> http, TaskPool& pool) {
     Services services;
-    services.load = [](const ManagedApp& app, const std::string& country, std::stop_token stop) {
-        return CurrentStateSnapshot::load(app, country, CurlHTTPClient::shared(), stop);
+    services.load = [http](const ManagedApp& app, const std::string& country, std::stop_token stop) {
+        return CurrentStateSnapshot::load(app, country, http, stop);
     };
+    services.pool = &pool;
     return services;
 }
 

@@ -44,8 +44,8 @@ public:
         std::function<Snapshot(const ManagedApp&, const std::string& country, std::stop_token)> load;
         TaskPool* pool = &WorkerPool::shared();
 
-        // The three sources over libcurl's shared client.
-        static Services standard();
+        // The three sources over `http` (the application's libcurl client), loading on `pool`.
+        static Services standard(std::shared_ptr<const HTTPClient> http, TaskPool& pool);
     };
 
     struct Chip {

@@ -97,7 +97,7 @@ CurrentStateSnapshot::Sources CurrentStateSnapshot::gather(const ManagedApp& app
                                                            std::stop_token stop) {
     Sources sources;
     sources.draft = readDraft(app, sources.bookmarkResolved);
-    if (app.appStoreId.empty())
+    if (app.appStoreId.empty() || !http)
         return sources;
     try {
         sources.lookup = ITunesSearchClient(http).lookup(app.appStoreId, country, stop);

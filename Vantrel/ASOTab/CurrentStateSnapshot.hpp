@@ -59,7 +59,7 @@ struct CurrentStateSnapshot {
 
     static CurrentStateSnapshot merged(const std::string& displayName, const Sources& sources);
     // Reads the draft, then the lookup, then (without a draft subtitle) the page, one after the other;
-    // no request without an App Store ID. `http` carries both requests.
+    // no request without an App Store ID or without a client. `http` carries both requests.
     static Sources gather(const ManagedApp& app, const std::string& country,
                           std::shared_ptr<const HTTPClient> http, std::stop_token stop = {});
     static CurrentStateSnapshot load(const ManagedApp& app, const std::string& country,

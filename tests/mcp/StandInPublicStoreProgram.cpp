@@ -1,6 +1,8 @@
 // stand-in-public-store: the public App Store services on loopback as a program of its own, for the
-// screen runs: the search and the search hints, over the world of the JSON file named by its argument:
-//   {"rankings": [{"term", "country", "appStoreId", "rank"}], "hints": ["term", ...]}
+// screen runs: the search, the search hints, the lookup and the product pages, over the world of the
+// JSON file named by its argument:
+//   {"rankings": [{"term", "country", "appStoreId", "rank"}], "hints": ["term", ...],
+//    "listings": [{"appStoreId", "country", "lookup": {lookup result fields}, "subtitle"}]}
 // A search for a ranked term (any case) in its country answers 20 results (more when the rank needs
 // them) with the app at its 1-based rank; any other search answers none. The hints for a typed text are
 // the world's hint terms that begin with it (any case), in their order.
@@ -71,6 +73,46 @@ ScriptedAnswer search(const JSON& world, const RecordedRequest& request) {
     return {200, {}, vantrel::testing::searchBody(rows)};
 }
 
+const JSON* listingFor(const JSON& world, const std::string& appStoreId, const std::string& country) {
+    for (const auto& listing : world.value("listings", JSON::array())) {
+        if (std::to_string(listing.at("appStoreId").get<std::int64_t>()) == appStoreId &&
+            listing.value("country", "us") == country)
+            return &listing;
+    }
+    return nullptr;
+}
+
+ScriptedAnswer lookup(const JSON& world, const RecordedRequest& request) {
+    const JSON* listing =
+        listingFor(world, queryValue(request.query, "id"), queryValue(request.query, "country"));
+    JSON results = JSON::array();
+    if (listing) {
+        JSON result = listing->value("lookup", JSON::object());
+        result["trackId"] = listing->at("appStoreId");
+        results.push_back(result);
+    }
+    return {200, {}, JSON{{"resultCount", results.size()}, {"results", results}}.dump()};
+}
+
+// "/us/app/id1000000002" → the listing's page.
+ScriptedAnswer productPage(const JSON& world, const RecordedRequest& request) {
+    const std::string& path = request.path;
+    const auto marker = path.find("/app/id");
+    if (marker == std::string::npos || marker < 2)
+        return {404, {}, "not found", "text/plain"};
+    const JSON* listing = listingFor(world, path.substr(marker + 7), path.substr(1, marker - 1));
+    if (!listing)
+        return {404, {}, "not found", "text/plain"};
+    std::string body =
+        "<html><body><h1>" +
+        vantrel::testing::xmlEscaped(listing->value("lookup", JSON::object()).value("trackName", "")) +
+        "</h1>";
+    if (listing->contains("subtitle"))
+        body += "<p class=\"subtitle\">" +
+                vantrel::testing::xmlEscaped(listing->at("subtitle").get<std::string>()) + "</p>";
+    return {200, {}, body + "</body></html>", "text/html"};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,6 +123,10 @@ int main(int argc, char** argv) {
     try {
         const JSON world = vantrel::testing::readWorld(argv[1]);
         vantrel::testing::LoopbackServer server;
+        server.on("GET", "/*",
+                  [world](const RecordedRequest& request) { return productPage(world, request); });
+        server.on("GET", "/lookup",
+                  [world](const RecordedRequest& request) { return lookup(world, request); });
         server.on("GET", "/WebObjects/MZSearchHints.woa/wa/hints",
                   [world](const RecordedRequest& request) { return hints(world, request); });
         server.on("GET", "/search",

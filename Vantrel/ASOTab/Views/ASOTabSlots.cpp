@@ -33,7 +33,9 @@ QWidget* namedPlaceholder(const QString& name, const QString& objectName, int he
 }  // namespace
 
 QWidget* makeCurrentStateCard(const ASOTabContext& context, QWidget* parent) {
-    return new CurrentStateCard(context.app, context.country, CurrentStateCardModel::Services::standard(),
+    const auto& services = context.workspace->services();
+    return new CurrentStateCard(context.app, context.country,
+                                CurrentStateCardModel::Services::standard(services.http, *services.pool),
                                 AppIconCache::shared(), parent);
 }
 
