@@ -74,7 +74,9 @@ ScriptedAnswer search(const JSON& world, const RecordedRequest& request) {
 }
 
 const JSON* listingFor(const JSON& world, const std::string& appStoreId, const std::string& country) {
-    for (const auto& listing : world.value("listings", JSON::array())) {
+    if (!world.contains("listings"))
+        return nullptr;
+    for (const auto& listing : world.at("listings")) {
         if (std::to_string(listing.at("appStoreId").get<std::int64_t>()) == appStoreId &&
             listing.value("country", "us") == country)
             return &listing;
