@@ -2,21 +2,17 @@
 
 #include <cmath>
 
-#include "Core/AI/AnthropicCredentialsLoader.hpp"
 #include "Core/ASO/ASOAdvisor.hpp"
 #include "Core/ASO/ASOScoringEngine.hpp"
-#include "Core/Client/CurlHTTPClient.hpp"
-#include "Core/Stores/KeychainStore.hpp"
 #include "Core/Tracking/TrackedKeyword.hpp"
-#include "Vantrel/ASO/ASOContextLoader.hpp"
 #include "Vantrel/ASO/AdvisorFailureText.hpp"
+#include "Vantrel/ASO/AdvisorServices.hpp"
 #include "Vantrel/ASOTab/AdvisorSheetRun.hpp"
 
 namespace vantrel::app {
 
 namespace {
 
-constexpr double aiCacheLifetime = 86400;
 constexpr std::int64_t auditTokens = 4000;
 
 std::string quoted(const std::string& text) {
@@ -33,14 +29,8 @@ ASOAuditModel::Services ASOAuditModel::Services::standard(const ManagedApp& app,
                                                           std::shared_ptr<CoreStore> store,
                                                           const std::string& country) {
     Services services;
-    services.makeAIStack = [] {
-        return ASOClaudeStack::make(
-            AnthropicCredentialsLoader(std::make_shared<const KeychainStore>(KeychainStore::defaultService)),
-            std::nullopt, aiCacheLifetime);
-    };
-    services.loadContext = [app, store, country](std::stop_token stop) {
-        return loadASOAppContext(app, *store, country, CurlHTTPClient::shared(), stop);
-    };
+    services.makeAIStack = makeStandardAdvisorStack;
+    services.loadContext = standardContextLoader(app, store, country);
     services.loadKeywords = [appID = app.id, store] {
         std::vector<KeywordState> keywords;
         for (const auto& keyword : TrackedKeyword::forApp(*store, appID))

@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <memory>
 
-#include "Core/AI/AnthropicCredentialsLoader.hpp"
 #include "Core/ASO/ASOAdvisor.hpp"
-#include "Core/Client/CurlHTTPClient.hpp"
 #include "Core/Foundation/Crypto.hpp"
 #include "Core/Foundation/Log.hpp"
 #include "Core/Foundation/Text.hpp"
-#include "Core/Stores/KeychainStore.hpp"
 #include "Core/Stores/SQLite.hpp"
-#include "Vantrel/ASO/ASOContextLoader.hpp"
 #include "Vantrel/ASO/AdvisorFailureText.hpp"
+#include "Vantrel/ASO/AdvisorServices.hpp"
 #include "Vantrel/ASOTab/AdvisorSheetRun.hpp"
 #include "Vantrel/Foundation/EventBus.hpp"
 
@@ -20,7 +17,6 @@ namespace vantrel::app {
 
 namespace {
 
-constexpr double aiCacheLifetime = 86400;
 constexpr std::int64_t suggestionTokens = 4000;
 constexpr const char* suggestedNote = "Suggested by Kestrio";
 
@@ -34,14 +30,8 @@ SuggestKeywordsModel::Services SuggestKeywordsModel::Services::standard(const Ma
                                                                         std::shared_ptr<CoreStore> store,
                                                                         const std::string& country) {
     Services services;
-    services.makeAIStack = [] {
-        return ASOClaudeStack::make(
-            AnthropicCredentialsLoader(std::make_shared<const KeychainStore>(KeychainStore::defaultService)),
-            std::nullopt, aiCacheLifetime);
-    };
-    services.loadContext = [app, store, country](std::stop_token stop) {
-        return loadASOAppContext(app, *store, country, CurlHTTPClient::shared(), stop);
-    };
+    services.makeAIStack = makeStandardAdvisorStack;
+    services.loadContext = standardContextLoader(app, store, country);
     services.loadKeywords = [appID = app.id, store] { return TrackedKeyword::forApp(*store, appID); };
     services.insertKeywords = [store](const std::vector<TrackedKeyword>& keywords) {
         store->connection().transaction([&] {

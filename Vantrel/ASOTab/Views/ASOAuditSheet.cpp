@@ -55,21 +55,9 @@ ASOAuditSheet::ASOAuditSheet(ManagedApp app, ASOAuditModel::Services services, Q
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* header = new QWidget(this);
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(16, 16, 16, 16);
-    headerRow->setSpacing(10);
-    headerRow->addWidget(new SymbolView(QStringLiteral("stethoscope"), 18, &Palette::ship, header));
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(1);
-    titles->addWidget(new TokenLabel(QStringLiteral("Honest ASO review"), designFont(15, QFont::DemiBold),
-                                     &Palette::text, header));
-    titles->addWidget(plainLabel(model_->subtitleText(), designFont(11), &Palette::textDim, header));
-    headerRow->addLayout(titles, 1);
-    close_ = new QPushButton(QStringLiteral("Close"), header);
-    close_->setAutoDefault(false);
-    connect(close_, &QPushButton::clicked, this, &QDialog::reject);
-    headerRow->addWidget(close_);
+    auto* header = sheetHeaderRow(QStringLiteral("stethoscope"), QStringLiteral("Honest ASO review"),
+                                  plainLabel(model_->subtitleText(), designFont(11), &Palette::textDim, this),
+                                  close_, this);
     layout->addWidget(header);
     layout->addWidget(hairline(this));
 

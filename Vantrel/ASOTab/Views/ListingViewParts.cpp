@@ -1,5 +1,6 @@
 #include "Vantrel/ASOTab/Views/ListingViewParts.hpp"
 
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -95,6 +96,26 @@ QWidget* failurePage(const QString& title, TokenLabel*& message, QPushButton*& r
     column->addWidget(retry, 0, Qt::AlignHCenter);
     column->addStretch(1);
     return page;
+}
+
+QWidget* sheetHeaderRow(const QString& symbol, const QString& title, TokenLabel* caption, QPushButton*& close,
+                        QDialog* dialog) {
+    auto* header = new QWidget(dialog);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(16, 16, 16, 16);
+    row->setSpacing(10);
+    row->addWidget(new SymbolView(symbol, 18, &Palette::ship, header));
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(1);
+    titles->addWidget(new TokenLabel(title, designFont(15, QFont::DemiBold), &Palette::text, header));
+    caption->setParent(header);
+    titles->addWidget(caption);
+    row->addLayout(titles, 1);
+    close = new QPushButton(QStringLiteral("Close"), header);
+    close->setAutoDefault(false);
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+    row->addWidget(close);
+    return header;
 }
 
 QScrollArea* scrollingPage(QWidget* content, QWidget* parent) {

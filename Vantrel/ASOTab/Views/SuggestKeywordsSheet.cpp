@@ -64,23 +64,10 @@ SuggestKeywordsSheet::SuggestKeywordsSheet(ManagedApp app, std::string country,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* header = new QWidget(this);
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(16, 16, 16, 16);
-    headerRow->setSpacing(10);
-    headerRow->addWidget(new SymbolView(QStringLiteral("sparkles"), 18, &Palette::ship, header));
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(1);
-    titles->addWidget(new TokenLabel(QStringLiteral("AI keyword suggestions"),
-                                     designFont(15, QFont::DemiBold), &Palette::text, header));
-    summary_ = plainLabel(QString(), designFont(11), &Palette::textDim, header);
+    summary_ = plainLabel(QString(), designFont(11), &Palette::textDim, this);
     summary_->setObjectName(QStringLiteral("contextSummary"));
-    titles->addWidget(summary_);
-    headerRow->addLayout(titles, 1);
-    close_ = new QPushButton(QStringLiteral("Close"), header);
-    close_->setAutoDefault(false);
-    connect(close_, &QPushButton::clicked, this, &QDialog::reject);
-    headerRow->addWidget(close_);
+    auto* header = sheetHeaderRow(QStringLiteral("sparkles"), QStringLiteral("AI keyword suggestions"),
+                                  summary_, close_, this);
     layout->addWidget(header);
     layout->addWidget(hairline(this));
 
