@@ -7,8 +7,8 @@
 #include "Core/Client/CurlHTTPClient.hpp"
 #include "Core/Foundation/Log.hpp"
 #include "Core/Foundation/Text.hpp"
-#include "Vantrel/ASO/ASOContextLoader.hpp"
 #include "Vantrel/ASO/AdvisorFailureText.hpp"
+#include "Vantrel/ASO/AdvisorServices.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
 #include "Vantrel/Foundation/EventBus.hpp"
 
@@ -16,7 +16,6 @@ namespace vantrel::app {
 
 namespace {
 
-constexpr double aiCacheLifetime = 86400;
 constexpr std::int64_t rewriteTokens = 4000;
 constexpr std::int64_t variantCount = 3;
 
@@ -32,14 +31,8 @@ RewriteMetadataModel::Services RewriteMetadataModel::Services::standard(const Ma
                                                                         std::shared_ptr<CoreStore> store,
                                                                         const std::string& country) {
     Services services;
-    services.makeAIStack = [] {
-        return ASOClaudeStack::make(
-            AnthropicCredentialsLoader(std::make_shared<const KeychainStore>(KeychainStore::defaultService)),
-            std::nullopt, aiCacheLifetime);
-    };
-    services.loadContext = [app, store, country](std::stop_token stop) {
-        return loadASOAppContext(app, *store, country, CurlHTTPClient::shared(), stop);
-    };
+    services.makeAIStack = makeStandardAdvisorStack;
+    services.loadContext = standardContextLoader(app, store, country);
     services.loadTargets = [appID = app.id, store] {
         std::vector<Target> targets;
         for (auto& keyword : TrackedKeyword::forApp(*store, appID)) {

@@ -78,6 +78,9 @@ const Palette& dark();
 // dark() for the dark scheme, light() for any other.
 const Palette& palette(ColorScheme scheme);
 
+// The yellow of rating stars, the same in both schemes; not one of the palette's twenty.
+inline constexpr TokenColor starYellow{255, 204, 0, 1.0};
+
 }  // namespace DesignTokens
 
 // The scheme of a Qt palette: dark when its window colour is darker than the middle grey.

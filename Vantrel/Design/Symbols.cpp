@@ -63,6 +63,7 @@ constexpr SymbolEntry symbolTable[] = {
     {"bell.badge", "bell-dot"},
     {"bolt.fill", "zap"},
     {"building.columns", "landmark"},
+    {"calendar", "calendar"},
     {"character.cursor.ibeam", "text-cursor-input"},
     {"chart.bar", "chart-column"},
     {"chart.bar.fill", "chart-column"},

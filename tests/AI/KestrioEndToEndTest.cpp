@@ -107,6 +107,26 @@ TEST_F(KestrioEndToEndTest, ServiceFailuresBecomeTheirErrors) {
     EXPECT_EQ(sleeper->delays(), (std::vector<double>{0.25, 0.25, 0.25}));
 }
 
+TEST_F(KestrioEndToEndTest, StandingAnswersFollowWhatIsAsked) {
+    service.replyWhenAsked("German", "Hallo");
+    service.replyWhenAsked("Japanese", "Konnichiwa");
+    service.reply("queued");
+    const auto asking = [&](const std::string& text) {
+        return client
+            .send(ClaudeRequest{"openai/gpt-4.1-mini",
+                                64,
+                                "Translate.",
+                                {ClaudeRequest::Message::user(text)},
+                                std::nullopt,
+                                std::nullopt})
+            .combinedText();
+    };
+    EXPECT_EQ(asking("Into Japanese: Hello"), "Konnichiwa");
+    EXPECT_EQ(asking("Into German: Hello"), "Hallo");
+    EXPECT_EQ(asking("Into German: Bye"), "Hallo");
+    EXPECT_EQ(asking("Into French: Hello"), "queued");
+}
+
 TEST_F(KestrioEndToEndTest, UnreachableProxyIsANetworkError) {
     ClaudeClient nowhere{
         "",     "http://127.0.0.1:1", CurlHTTPClient::shared(), 3, [](std::int64_t) { return Seconds(0); },

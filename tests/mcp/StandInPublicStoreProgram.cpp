@@ -2,7 +2,8 @@
 // screen runs: the search, the search hints, the lookup, the top chart and the product pages, over the
 // world of the JSON file named by its argument:
 //   {"rankings": [{"term", "country", "appStoreId", "rank"}], "hints": ["term", ...],
-//    "apps": [{"id", "name", "seller", "genre", "subtitle", "screenshots", "missing"}], "lookupDelayMs"}
+//    "apps": [{"id", "name", "seller", "genre", "subtitle", "screenshots", "missing"}], "lookupDelayMs",
+//    "listings": [{"appStoreId", "country", "lookup": {lookup result fields}, "subtitle"}]}
 // A search for a ranked term (any case) in its country answers 20 results (more when the rank needs
 // them) with the app at its 1-based rank; any other search answers the world's apps whose names hold
 // the term. The hints for a typed text are the world's hint terms that begin with it (any case), in
@@ -104,7 +105,7 @@ JSON lookupResult(const JSON& app, const std::string& baseURL) {
                 {"screenshotUrls", shots}};
 }
 
-ScriptedAnswer lookup(const JSON& world, const RecordedRequest& request, const std::string& baseURL) {
+ScriptedAnswer appLookup(const JSON& world, const RecordedRequest& request, const std::string& baseURL) {
     const JSON app = worldApp(world, queryValue(request.query, "id"));
     JSON results = JSON::array();
     if (!app.is_null() && !app.value("missing", false))
@@ -123,6 +124,29 @@ ScriptedAnswer appSearch(const JSON& world, const std::string& term, const std::
     return {200, {}, JSON{{"resultCount", results.size()}, {"results", results}}.dump()};
 }
 
+const JSON* listingFor(const JSON& world, const std::string& appStoreId, const std::string& country) {
+    if (!world.contains("listings"))
+        return nullptr;
+    for (const auto& listing : world.at("listings")) {
+        if (std::to_string(listing.at("appStoreId").get<std::int64_t>()) == appStoreId &&
+            listing.value("country", "us") == country)
+            return &listing;
+    }
+    return nullptr;
+}
+
+ScriptedAnswer listingLookup(const JSON& world, const RecordedRequest& request) {
+    const JSON* listing =
+        listingFor(world, queryValue(request.query, "id"), queryValue(request.query, "country"));
+    JSON results = JSON::array();
+    if (listing) {
+        JSON result = listing->value("lookup", JSON::object());
+        result["trackId"] = listing->at("appStoreId");
+        results.push_back(result);
+    }
+    return {200, {}, JSON{{"resultCount", results.size()}, {"results", results}}.dump()};
+}
+
 ScriptedAnswer chart(const JSON& world) {
     JSON entries = JSON::array();
     for (const auto& app : world.value("apps", JSON::array()))
@@ -135,7 +159,7 @@ ScriptedAnswer chart(const JSON& world) {
     return {200, {}, JSON{{"feed", {{"results", entries}}}}.dump()};
 }
 
-ScriptedAnswer productPage(const JSON& world, const RecordedRequest& request) {
+ScriptedAnswer appPage(const JSON& world, const RecordedRequest& request) {
     const auto marker = request.path.rfind("/id");
     const JSON app = marker == std::string::npos ? JSON() : worldApp(world, request.path.substr(marker + 3));
     if (app.is_null())
@@ -145,6 +169,37 @@ ScriptedAnswer productPage(const JSON& world, const RecordedRequest& request) {
             "<html><p class=\"subtitle\">" + vantrel::testing::xmlEscaped(app.value("subtitle", "")) +
                 "</p></html>",
             "text/html"};
+}
+
+// "/us/app/id1000000002" → the listing's page.
+ScriptedAnswer listingPage(const JSON& world, const RecordedRequest& request) {
+    const std::string& path = request.path;
+    const auto marker = path.find("/app/id");
+    if (marker == std::string::npos || marker < 2)
+        return {404, {}, "not found", "text/plain"};
+    const JSON* listing = listingFor(world, path.substr(marker + 7), path.substr(1, marker - 1));
+    if (!listing)
+        return {404, {}, "not found", "text/plain"};
+    std::string body =
+        "<html><body><h1>" +
+        vantrel::testing::xmlEscaped(listing->value("lookup", JSON::object()).value("trackName", "")) +
+        "</h1>";
+    if (listing->contains("subtitle"))
+        body += "<p class=\"subtitle\">" +
+                vantrel::testing::xmlEscaped(listing->at("subtitle").get<std::string>()) + "</p>";
+    return {200, {}, body + "</body></html>", "text/html"};
+}
+
+// The world's listings answer first; its apps answer the rest.
+ScriptedAnswer lookup(const JSON& world, const RecordedRequest& request, const std::string& baseURL) {
+    if (listingFor(world, queryValue(request.query, "id"), queryValue(request.query, "country")))
+        return listingLookup(world, request);
+    return appLookup(world, request, baseURL);
+}
+
+ScriptedAnswer productPage(const JSON& world, const RecordedRequest& request) {
+    ScriptedAnswer listed = listingPage(world, request);
+    return listed.status == 404 && world.contains("apps") ? appPage(world, request) : listed;
 }
 
 }  // namespace
@@ -157,9 +212,12 @@ int main(int argc, char** argv) {
     try {
         const JSON world = vantrel::testing::readWorld(argv[1]);
         vantrel::testing::LoopbackServer server;
+        const std::string base = server.baseURL();
+        // The last route that matches answers: the product pages catch what the others leave.
+        server.on("GET", "/*",
+                  [world](const RecordedRequest& request) { return productPage(world, request); });
         server.on("GET", "/WebObjects/MZSearchHints.woa/wa/hints",
                   [world](const RecordedRequest& request) { return hints(world, request); });
-        const std::string base = server.baseURL();
         server.on("GET", "/search", [world, base](const RecordedRequest& request) {
             ScriptedAnswer ranked = search(world, request);
             if (ranked.body.find("\"trackId\"") != std::string::npos || !world.contains("apps"))
@@ -169,8 +227,6 @@ int main(int argc, char** argv) {
         server.on("GET", "/lookup",
                   [world, base](const RecordedRequest& request) { return lookup(world, request, base); });
         server.on("GET", "/api/v2/*", [world](const RecordedRequest&) { return chart(world); });
-        server.on("GET", "/us/app/*",
-                  [world](const RecordedRequest& request) { return productPage(world, request); });
         std::cout << JSON{{"baseURL", server.baseURL()}}.dump() << std::endl;
         vantrel::testing::answerCommands([&](const JSON& command) {
             if (!command.contains("requests"))

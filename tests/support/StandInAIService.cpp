@@ -27,6 +27,24 @@ ScriptedAnswer errorAnswer(int status, const std::string& message) {
     return ScriptedAnswer{status, {}, JSON{{"error", {{"message", message}}}}.dump()};
 }
 
+// A 200 chat-completions reply whose first choice carries `content`.
+ScriptedAnswer replyAnswer(const std::string& content, std::int64_t promptTokens,
+                           std::int64_t completionTokens) {
+    const JSON body = {
+        {"id", "chatcmpl-" + std::to_string(promptTokens)},
+        {"model", "stand-in-model"},
+        {"choices",
+         {{{"index", 0},
+           {"message", {{"role", "assistant"}, {"content", content}}},
+           {"finish_reason", "stop"}}}},
+        {"usage",
+         {{"prompt_tokens", promptTokens},
+          {"completion_tokens", completionTokens},
+          {"total_tokens", promptTokens + completionTokens}}},
+    };
+    return ScriptedAnswer{200, {}, body.dump()};
+}
+
 std::string checkBody(const JSON& body) {
     if (!body.is_object())
         return "body is not an object";
@@ -107,6 +125,8 @@ ScriptedAnswer StandInAIService::handle(const RecordedRequest& request) {
         return errorAnswer(401, problem);
     if (!valid)
         return errorAnswer(400, problem);
+    if (auto standing = standingAnswerFor(arrivals_.back().body))
+        return *standing;
     if (script_.empty())
         return errorAnswer(500, "no scripted answer");
     ScriptedAnswer next = std::move(script_.front());
@@ -114,21 +134,28 @@ ScriptedAnswer StandInAIService::handle(const RecordedRequest& request) {
     return next;
 }
 
+std::optional<ScriptedAnswer> StandInAIService::standingAnswerFor(const JSON& body) const {
+    for (const auto& [needle, answer] : standing_) {
+        for (const auto& message : body["messages"]) {
+            if (message["content"].get_ref<const std::string&>().find(needle) != std::string::npos)
+                return answer;
+        }
+    }
+    return std::nullopt;
+}
+
 void StandInAIService::reply(const std::string& content, std::int64_t promptTokens,
                              std::int64_t completionTokens) {
-    const JSON body = {
-        {"id", "chatcmpl-" + std::to_string(promptTokens)},
-        {"model", "stand-in-model"},
-        {"choices",
-         {{{"index", 0},
-           {"message", {{"role", "assistant"}, {"content", content}}},
-           {"finish_reason", "stop"}}}},
-        {"usage",
-         {{"prompt_tokens", promptTokens},
-          {"completion_tokens", completionTokens},
-          {"total_tokens", promptTokens + completionTokens}}},
-    };
-    answer(ScriptedAnswer{200, {}, body.dump()});
+    answer(replyAnswer(content, promptTokens, completionTokens));
+}
+
+void StandInAIService::replyWhenAsked(std::string needle, const std::string& content) {
+    answerWhenAsked(std::move(needle), replyAnswer(content, 12, 7));
+}
+
+void StandInAIService::answerWhenAsked(std::string needle, ScriptedAnswer raw) {
+    std::lock_guard guard(lock_);
+    standing_.emplace_back(std::move(needle), std::move(raw));
 }
 
 void StandInAIService::unauthorized(const std::string& message) {

@@ -6,8 +6,9 @@
 // HMAC-SHA256 of "<bundle>:<timestamp>" under the test secret (computed here with OpenSSL, apart from
 // the code under test); a failed check answers 401. The body must be a chat-completions request
 // (model, messages of role and content, temperature, max_tokens, optional response_format); a bad
-// body answers 400. Otherwise the next scripted answer is given (500 when none is left). Everything
-// that arrived is recorded with the outcome of its checks.
+// body answers 400. Otherwise the first standing answer whose text occurs in one of the request's
+// messages is given (requests that run at once cannot rely on an order), else the next scripted answer
+// (500 when none is left). Everything that arrived is recorded with the outcome of its checks.
 //
 // Thread-safety: locked; the server's threads answer while the test scripts and reads.
 #pragma once
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Core/Foundation/JSON.hpp"
@@ -49,11 +51,16 @@ public:
     void serverError(int status, const std::string& body = "");
     void emptyChoices();
     void answer(ScriptedAnswer raw);
+    // Answers every later request that mentions `needle` in a message, for as long as the service runs;
+    // standing answers are tried in the order they were given.
+    void replyWhenAsked(std::string needle, const std::string& content);
+    void answerWhenAsked(std::string needle, ScriptedAnswer raw);
 
     std::vector<Arrival> arrivals() const;
 
 private:
     ScriptedAnswer handle(const RecordedRequest& request);
+    std::optional<ScriptedAnswer> standingAnswerFor(const JSON& body) const;  // under lock_
 
     std::string secret_;
     std::string bundleID_;
@@ -61,6 +68,7 @@ private:
     std::shared_ptr<const Clock> clock_;
     mutable std::mutex lock_;
     std::deque<ScriptedAnswer> script_;
+    std::vector<std::pair<std::string, ScriptedAnswer>> standing_;
     std::vector<Arrival> arrivals_;
     LoopbackServer server_;
 };

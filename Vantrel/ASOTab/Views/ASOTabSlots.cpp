@@ -5,6 +5,9 @@
 #include <QVBoxLayout>
 
 #include "Vantrel/ASOTab/ASOWorkspaceModel.hpp"
+#include "Vantrel/ASOTab/Views/ASOAuditSheet.hpp"
+#include "Vantrel/ASOTab/Views/CurrentStateCard.hpp"
+#include "Vantrel/ASOTab/Views/SuggestKeywordsSheet.hpp"
 #include "Vantrel/Competitors/Views/CompetitorsTab.hpp"
 #include "Vantrel/Design/DesignTokens.hpp"
 #include "Vantrel/Design/Fonts.hpp"
@@ -30,9 +33,11 @@ QWidget* namedPlaceholder(const QString& name, const QString& objectName, int he
 
 }  // namespace
 
-QWidget* makeCurrentStateCard(const ASOTabContext&, QWidget* parent) {
-    return namedPlaceholder(QStringLiteral("Current state"), QStringLiteral("currentStatePlaceholder"), 72,
-                            parent);
+QWidget* makeCurrentStateCard(const ASOTabContext& context, QWidget* parent) {
+    const auto& services = context.workspace->services();
+    return new CurrentStateCard(context.app, context.country,
+                                CurrentStateCardModel::Services::standard(services.http, *services.pool),
+                                AppIconCache::shared(), parent);
 }
 
 QWidget* makeCompetitorsPage(const ASOTabContext& context, QWidget* parent) {
@@ -47,12 +52,18 @@ QWidget* makeReviewsPage(const ASOTabContext&, QWidget* parent) {
     return namedPlaceholder(QStringLiteral("Reviews"), QStringLiteral("reviewsPlaceholder"), 0, parent);
 }
 
-QDialog* makeAuditSheet(const ASOTabContext&, QWidget* parent) {
-    return makePlaceholderSheet(QStringLiteral("Honest review (audit)"), parent);
+QDialog* makeAuditSheet(const ASOTabContext& context, QWidget* parent) {
+    return new ASOAuditSheet(
+        context.app,
+        ASOAuditModel::Services::standard(context.app, context.workspace->services().store, context.country),
+        parent);
 }
 
-QDialog* makeSuggestKeywordsSheet(const ASOTabContext&, QWidget* parent) {
-    return makePlaceholderSheet(QStringLiteral("Suggest keywords"), parent);
+QDialog* makeSuggestKeywordsSheet(const ASOTabContext& context, QWidget* parent) {
+    return new SuggestKeywordsSheet(context.app, context.country,
+                                    SuggestKeywordsModel::Services::standard(
+                                        context.app, context.workspace->services().store, context.country),
+                                    parent);
 }
 
 }  // namespace vantrel::app::asoslots

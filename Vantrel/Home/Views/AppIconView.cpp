@@ -22,6 +22,11 @@ void AppIconView::setURLString(const QString& urlString) {
     load();
 }
 
+void AppIconView::setPlaceholder(Placeholder placeholder) {
+    placeholder_ = placeholder;
+    update();
+}
+
 void AppIconView::load() {
     image_ = QImage();
     const quint64 request = ++request_;
@@ -49,6 +54,13 @@ void AppIconView::paintEvent(QPaintEvent*) {
                             scaled.width(), scaled.height());
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(target, image_);
+    } else if (placeholder_ == Placeholder::plain) {
+        QColor grey(Qt::gray);
+        grey.setAlphaF(0.2f);
+        painter.fillRect(box, grey);
+        const double side = std::min(20.0, std::min(box.width(), box.height()) * 0.6);
+        const QRectF symbol(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+        paintSymbol(painter, symbol, "app.badge", colors.textFaint.qcolor());
     } else {
         QLinearGradient gradient(box.topLeft(), box.bottomRight());
         gradient.setColorAt(0, colors.ship.withOpacity(0.5).qcolor());

@@ -50,6 +50,7 @@ constexpr const char* usedSymbols[] = {
     "bell.badge",
     "bolt.fill",
     "building.columns",
+    "calendar",
     "character.cursor.ibeam",
     "chart.bar",
     "chart.bar.fill",

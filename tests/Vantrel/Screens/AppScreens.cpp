@@ -44,6 +44,7 @@
 #include "Core/Metadata/AppleLocales.hpp"
 #include "Core/Metadata/MetadataFolder.hpp"
 #include "Core/Metadata/PushHistoryEntry.hpp"
+#include "Core/Stores/BookmarkResolver.hpp"
 #include "Core/Stores/ContextsStore.hpp"
 #include "Core/Stores/CoreStore.hpp"
 #include "Core/Stores/KeychainStore.hpp"
@@ -283,6 +284,29 @@ int competitor(const std::string& appStoreId, const std::string& name, int order
     return EXIT_SUCCESS;
 }
 
+// Quill Journal's listing for the ASO tab: its App Store ID, and a metadata folder of its own whose
+// en-US texts have no subtitle, reached through the app's bookmark.
+int listing(const std::filesystem::path& folder) {
+    CoreStore store(paths::appDataFolder() / "vantrel.store");
+    auto app = quillWithItsID(store);
+    if (!app)
+        return EXIT_FAILURE;
+    const std::filesystem::path english = folder / "en-US";
+    std::filesystem::create_directories(english);
+    files::writeFileAtomically(english / "name.txt", "Quill Journal: Daily Diary\n");
+    files::writeFileAtomically(english / "keywords.txt",
+                               "journal,diary,mood,gratitude,notes,planner,reflection\n");
+    files::writeFileAtomically(
+        english / "description.txt",
+        "Quill Journal is the calm place to write every day. Capture moods, gratitude and the "
+        "small moments with prompts that adapt to you, then look back with a private timeline "
+        "that stays on your device.\n");
+    app->sourceLocale = "en-US";
+    app->metadataFolderBookmark = BookmarkResolver::makeBookmark(folder);
+    store.save(*app);
+    return EXIT_SUCCESS;
+}
+
 int vendor(const std::string& number, const std::optional<std::string>& appID) {
     const std::optional<std::string> nameSpace =
         appID ? std::optional(ASCCredentialsLoader::appNameSpace(*appID)) : std::nullopt;
@@ -307,13 +331,15 @@ int main(int argc, char** argv) {
         storeKey(argv[2], argv[3], argv[4]);
         return EXIT_SUCCESS;
     }
+    if (argc == 3 && std::string(argv[1]) == "listing")
+        return listing(argv[2]);
     if ((argc == 3 || argc == 4) && std::string(argv[1]) == "vendor")
         return vendor(argv[2], argc == 4 ? std::optional<std::string>(argv[3]) : std::nullopt);
     if (argc != 4 || std::string(argv[1]) != "grab") {
         std::fprintf(
             stderr,
             "usage: app-screens grab <pid> <file.png> | seed | differ <a.png> <b.png> <width> | link <keyID> "
-            "<issuerID> <key.pem> | key <keyID> <issuerID> <key.pem> | keyword <term> "
+            "<issuerID> <key.pem> | key <keyID> <issuerID> <key.pem> | keyword <term> | listing <folder> "
             "| vendor <number> [<app id>]\n");
         return 2;
     }

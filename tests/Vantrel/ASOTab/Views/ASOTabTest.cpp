@@ -40,7 +40,7 @@ TEST_F(ASOTabTest, TheAppScreenShowsTheTabWithItsThreeSubTabsAndTheirPlaceholder
         labels << tab->subTabButton(sub)->text();
     EXPECT_EQ(labels, (QStringList{"Keywords", "Competitors", "Reviews"}));
     EXPECT_TRUE(tab->subTabButton(ASOTab::SubTab::keywords)->isChecked());
-    EXPECT_NE(tab->keywords()->findChild<QWidget*>("currentStatePlaceholder"), nullptr);
+    EXPECT_NE(tab->keywords()->findChild<QWidget*>("currentStateCard"), nullptr);
 
     QTest::mouseClick(tab->subTabButton(ASOTab::SubTab::reviews), Qt::LeftButton);
     EXPECT_EQ(tab->selectedSubTab(), ASOTab::SubTab::reviews);
