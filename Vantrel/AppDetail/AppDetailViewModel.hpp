@@ -36,6 +36,9 @@
 
 namespace vantrel::app {
 
+class AppSettings;
+class FXRatesModel;
+
 class AppDetailViewModel : public QObject {
     Q_OBJECT
 public:
@@ -72,6 +75,9 @@ public:
         BuildControllerInterface* build = nullptr;
         TestFlightControllerInterface* testFlight = nullptr;
         ShortcutTexts shortcuts;
+        // The exchange rates and the settings the Revenue tab reads; without rates it names the tab only.
+        FXRatesModel* rates = nullptr;
+        AppSettings* settings = nullptr;
     };
 
     static constexpr int sheetHandOffDelayMs = 350;
@@ -178,6 +184,8 @@ signals:
     void testFlightSheetRequested();
     // The sidebar's next-step hint is to be computed anew.
     void sidebarHintRefreshed();
+    // A tab asked for the Settings window, naming no pane.
+    void settingsRequested();
 
 private:
     void reloadApp();

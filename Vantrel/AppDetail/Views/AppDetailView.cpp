@@ -21,6 +21,7 @@
 #include "Vantrel/Metadata/MetadataController.hpp"
 #include "Vantrel/Metadata/Views/MetadataSheetFactory.hpp"
 #include "Vantrel/Metadata/Views/MetadataTab.hpp"
+#include "Vantrel/Revenue/Views/RevenueTab.hpp"
 
 namespace vantrel::app {
 
@@ -105,6 +106,9 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
                          ? qobject_cast<MetadataController*>(dependencies.session->metadata.get())
                          : nullptr;
     Alerts* alerts = dependencies.alerts;
+    RevenueController* revenue = dependencies.session ? dependencies.session->revenue.get() : nullptr;
+    FXRatesModel* rates = dependencies.rates;
+    AppSettings* settings = dependencies.settings;
     model_ = new AppDetailViewModel(std::move(dependencies), this);
 
     auto* layout = new QVBoxLayout(this);
@@ -137,6 +141,9 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
             cardLayout->setContentsMargins(1, 1, 1, 1);
         if (tab == TabKind::history)
             cardLayout->addWidget(new HistoryTab(store, appID, card));
+        else if (tab == TabKind::revenue && revenue && rates)
+            cardLayout->addWidget(new RevenueTab(
+                {*revenue, *rates, settings, [this] { Q_EMIT model_->settingsRequested(); }}, card));
         else
             cardLayout->addWidget(placeholderPage(tab, nullptr, card));
         pages_->addWidget(card);

@@ -5,8 +5,10 @@
 // the Metadata page hears its requests from any tab; the Metadata page sits directly on the canvas,
 // every other page on a card. The Metadata page is the Metadata tab when the session holds a metadata
 // controller (else it names the tab with the controller's status line); the History page is the app's
-// push history; the other tabs' own views come later: each of those pages names its tab. The build,
-// version-bump and TestFlight sheets are placeholder dialogs naming the sheet until those sheets exist.
+// push history; the Revenue page is the Revenue tab when the session holds a revenue controller and
+// the exchange rates are given; the other tabs' own views come later: each of those pages names its
+// tab. The build, version-bump and TestFlight sheets are placeholder dialogs naming the sheet until
+// those sheets exist.
 //
 // It publishes the twelve menu-command actions for the window in focus and forwards the tour's step.
 // Everything it shows and does comes from its AppDetailViewModel, which it owns and which goes with it.

@@ -35,7 +35,9 @@ MainWindow::MainWindow(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex
       alerts_(alerts),
       apps_(apps),
       icons_(icons),
-      makeAddAppSheet_(std::move(home.addAppSheet)) {
+      makeAddAppSheet_(std::move(home.addAppSheet)),
+      rates_(home.rates),
+      settings_(home.settings) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Vantrel"));
     resize(1400, 860);
@@ -127,7 +129,11 @@ void MainWindow::showDetail() {
                 dependencies.scheduler = &navigator_.scheduler();
                 dependencies.alerts = &alerts_;
                 dependencies.shortcuts = AppDetailView::shortcutTexts();
+                dependencies.rates = &rates_;
+                dependencies.settings = &settings_;
                 appDetail_ = new AppDetailView(std::move(dependencies), icons_, detail_);
+                connect(&appDetail_->model(), &AppDetailViewModel::settingsRequested, this,
+                        [this] { navigator_.showSettings(QString()); });
                 connect(&appDetail_->model(), &AppDetailViewModel::changed, this,
                         [this] { setWindowTitle(appDetail_->model().appName()); });
                 detail_->addWidget(appDetail_);

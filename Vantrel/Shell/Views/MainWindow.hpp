@@ -87,6 +87,8 @@ private:
     AppIconCache& icons_;
     AppDetailView* appDetail_ = nullptr;
     std::function<QDialog*(QWidget*)> makeAddAppSheet_;
+    FXRatesModel& rates_;
+    AppSettings& settings_;
     QPointer<QDialog> addAppSheet_;
     bool appeared_ = false;
     std::optional<std::pair<QString, QString>> startupNotice_;

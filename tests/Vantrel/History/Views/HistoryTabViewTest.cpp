@@ -19,7 +19,7 @@
 #include "Vantrel/History/Views/HistorySessionDetail.hpp"
 #include "Vantrel/History/Views/HistoryTab.hpp"
 #include "Vantrel/History/Views/LineDiffView.hpp"
-#include "Vantrel/History/Views/UnavailableView.hpp"
+#include "Vantrel/Design/UnavailableView.hpp"
 #include "tests/Vantrel/Support.hpp"
 
 namespace vantrel::app {
