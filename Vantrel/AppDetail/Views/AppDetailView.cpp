@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "Vantrel/ASOTab/Views/ASOTab.hpp"
 #include "Vantrel/AppDetail/Views/AppDetailTabBar.hpp"
 #include "Vantrel/AppDetail/Views/AppIdentityRow.hpp"
 #include "Vantrel/Design/CommandShortcuts.hpp"
@@ -109,6 +110,7 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
     RevenueController* revenue = dependencies.session ? dependencies.session->revenue.get() : nullptr;
     FXRatesModel* rates = dependencies.rates;
     AppSettings* settings = dependencies.settings;
+    auto aso = dependencies.session ? dependencies.session->aso : nullptr;
     model_ = new AppDetailViewModel(std::move(dependencies), this);
 
     auto* layout = new QVBoxLayout(this);
@@ -144,6 +146,8 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
         else if (tab == TabKind::revenue && revenue && rates)
             cardLayout->addWidget(new RevenueTab(
                 {*revenue, *rates, settings, [this] { Q_EMIT model_->settingsRequested(); }}, card));
+        else if (tab == TabKind::aso && aso)
+            cardLayout->addWidget(new ASOTab(aso, card));
         else
             cardLayout->addWidget(placeholderPage(tab, nullptr, card));
         pages_->addWidget(card);
