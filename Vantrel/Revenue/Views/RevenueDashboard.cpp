@@ -11,6 +11,7 @@
 #include "Vantrel/Revenue/RevenueController.hpp"
 #include "Vantrel/Revenue/RevenueImpact.hpp"
 #include "Vantrel/Revenue/RevenueTabRules.hpp"
+#include "Vantrel/Revenue/Views/ProceedsChart.hpp"
 #include "Vantrel/Revenue/Views/RevenueAICard.hpp"
 #include "Vantrel/Revenue/Views/RevenueBreakdowns.hpp"
 #include "Vantrel/Revenue/Views/RevenueCards.hpp"
@@ -192,9 +193,7 @@ QWidget* RevenueDashboard::asoContextNote(QWidget* parent) {
 }
 
 QWidget* RevenueDashboard::dailyProceedsCard(QWidget* parent) {
-    auto* chart = new QWidget;
-    chart->setObjectName(QStringLiteral("proceedsChart"));
-    chart->setMinimumHeight(240);
+    auto* chart = new ProceedsChart(controller_, *this);
     auto* card =
         sectionCard(QStringLiteral("Daily proceeds"),
                     qtext(RevenueChartRules::caption(controller_.showEvents(), controller_.events().size())),

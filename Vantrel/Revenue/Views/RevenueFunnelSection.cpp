@@ -9,6 +9,7 @@
 #include "Vantrel/Revenue/RevenueMoney.hpp"
 #include "Vantrel/Revenue/RevenueTabRules.hpp"
 #include "Vantrel/Revenue/Views/RevenueCards.hpp"
+#include "Vantrel/Revenue/Views/RevenueSparkline.hpp"
 #include "Vantrel/Revenue/Views/RevenueWidgets.hpp"
 
 namespace vantrel::app {
@@ -22,17 +23,25 @@ struct Step {
     QString symbol;
     RevenueTint tint;
     std::int64_t total;
-    std::vector<double> series;
+    std::vector<std::pair<TimePoint, double>> series;
 };
 
-std::vector<double> valuesOf(const std::vector<AnalyticsReportService::DailyValue>& values) {
-    std::vector<double> out;
+std::vector<std::pair<TimePoint, double>> valuesOf(
+    const std::vector<AnalyticsReportService::DailyValue>& values) {
+    std::vector<std::pair<TimePoint, double>> out;
     for (const auto& value : values)
-        out.push_back(double(value.total));
+        out.emplace_back(value.date, double(value.total));
     return out;
 }
 
-QWidget* stepTile(const Step& step, QWidget* parent) {
+bool showsTrend(const std::vector<std::pair<TimePoint, double>>& series) {
+    std::vector<double> values;
+    for (const auto& entry : series)
+        values.push_back(entry.second);
+    return Rules::showsSparkline(values);
+}
+
+QWidget* stepTile(const Step& step, const std::vector<TimePoint>& eventDays, QWidget* parent) {
     auto* tile = new TintSurface({step.tint, 0.08, step.tint, 0.3, 10}, parent);
     tile->setObjectName(QStringLiteral("funnelStep-") + step.label);
     auto* column = new QVBoxLayout(tile);
@@ -50,9 +59,14 @@ QWidget* stepTile(const Step& step, QWidget* parent) {
                             QFont::DemiBold, &DesignTokens::Palette::text, tile);
     total->setObjectName(QStringLiteral("funnelTotal"));
     column->addWidget(total);
-    auto* strip = new QWidget(tile);
+    QWidget* strip = nullptr;
+    if (showsTrend(step.series)) {
+        strip = new RevenueSparkline(step.series, eventDays, step.tint, 22, tile);
+    } else {
+        strip = new QWidget(tile);  // keeps the four tiles one height
+        strip->setFixedHeight(22);
+    }
     strip->setObjectName(QStringLiteral("funnelTrend"));
-    strip->setFixedHeight(22);
     column->addWidget(strip);
     return tile;
 }
@@ -79,9 +93,13 @@ QWidget* conversionColumn(std::int64_t previous, std::int64_t next, QWidget* par
 
 QWidget* funnelRow(const RevenueController& controller, const Rules::FunnelTotals& totals, QWidget* parent) {
     const auto& derived = controller.derived();
-    std::vector<double> paid;
+    std::vector<std::pair<TimePoint, double>> paid;
     for (const auto& point : derived.dailySeries)
-        paid.push_back(double(point.paidUnits));
+        paid.emplace_back(point.date, double(point.paidUnits));
+    std::vector<TimePoint> eventDays;
+    if (controller.showEvents())
+        for (const auto& event : controller.events())
+            eventDays.push_back(event.date);
     const Step steps[] = {
         {QStringLiteral("Impressions"), QStringLiteral("eye.fill"), RevenueTint::info, totals.impressions,
          valuesOf(derived.funnelImpressionsForChart)},
@@ -99,7 +117,7 @@ QWidget* funnelRow(const RevenueController& controller, const Rules::FunnelTotal
     for (std::size_t i = 0; i < std::size(steps); ++i) {
         if (i > 0)
             layout->addWidget(conversionColumn(steps[i - 1].total, steps[i].total, row));
-        layout->addWidget(stepTile(steps[i], row), 1);
+        layout->addWidget(stepTile(steps[i], eventDays, row), 1);
     }
     return row;
 }

@@ -7,6 +7,7 @@
 #include "Vantrel/Design/Fonts.hpp"
 #include "Vantrel/Revenue/RevenueController.hpp"
 #include "Vantrel/Revenue/RevenueMoney.hpp"
+#include "Vantrel/Revenue/Views/RevenueSparkline.hpp"
 #include "Vantrel/Revenue/Views/RevenueWidgets.hpp"
 
 namespace vantrel::app {
@@ -80,6 +81,12 @@ QWidget* KPICard::make(QWidget* parent) const {
     note->setMaximumLines(2);
     note->setObjectName(QStringLiteral("kpiSubtitle"));
     column->addWidget(note);
+    if (sparkline && Rules::showsSparkline(*sparkline)) {
+        auto* chart = new RevenueSparkline(*sparkline, tint, 28, card);
+        chart->setObjectName(QStringLiteral("kpiSparkline"));
+        column->addSpacing(2);
+        column->addWidget(chart);
+    }
     return card;
 }
 
