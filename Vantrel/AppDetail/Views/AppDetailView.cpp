@@ -31,9 +31,12 @@ namespace {
 constexpr double cardRadius = 12;
 
 // The card every tab but Metadata sits on: the panel colour, a hairline border and the card shadow.
-class TabCard final : public QWidget {
+// The shadow belongs to a surface behind the content, never to the content's ancestor: Qt draws a
+// widget with an effect of its own (every push button has one) wrongly inside another effect.
+class CardSurface final : public QWidget {
 public:
-    explicit TabCard(QWidget* parent) : QWidget(parent) {
+    explicit CardSurface(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
         shadow_ = new QGraphicsDropShadowEffect(this);
         setGraphicsEffect(shadow_);
         applyShadow();
@@ -64,6 +67,23 @@ private:
         shadow_->setOffset(0, spec.y);
     }
     QGraphicsDropShadowEffect* shadow_;
+};
+
+class TabCard final : public QWidget {
+public:
+    explicit TabCard(QWidget* parent) : QWidget(parent), surface_(new CardSurface(this)) {
+        surface_->lower();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        surface_->setGeometry(rect());
+        surface_->lower();
+    }
+
+private:
+    CardSurface* surface_;
 };
 
 QWidget* placeholderPage(TabKind tab, QLabel** status, QWidget* parent) {

@@ -16,9 +16,10 @@ TintSurface* cardSurface(QWidget* parent) {
 
 }  // namespace
 
-QWidget* sectionCard(const QString& title, const QString& subtitle, QWidget* content, QWidget* parent) {
+QWidget* sectionCard(const QString& title, const QString& subtitle, QWidget* content, QWidget* parent,
+                     const QString& name) {
     auto* card = cardSurface(parent);
-    card->setObjectName(QStringLiteral("sectionCard"));
+    card->setObjectName(name.isEmpty() ? QStringLiteral("sectionCard") : name);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(10);

@@ -14,7 +14,9 @@ class QWidget;
 
 namespace vantrel::app {
 
-QWidget* sectionCard(const QString& title, const QString& subtitle, QWidget* content, QWidget* parent);
+// `name` becomes the card's object name.
+QWidget* sectionCard(const QString& title, const QString& subtitle, QWidget* content, QWidget* parent,
+                     const QString& name = {});
 // A card around `content` without a header.
 QWidget* panelCard(QWidget* content, QWidget* parent);
 void addCalloutBlock(QBoxLayout& column, const QString& title, const QString& body, QWidget* parent);

@@ -91,13 +91,11 @@ void RevenueDashboard::rebuild() {
     layout->addWidget(RevenueKPIStrip::make(controller_, sections_));
     layout->addWidget(RevenueFunnelSection::make(controller_, sections_));
     if (Rules::showsDiscoverySources(controller_.funnelStatus(), derived)) {
-        auto* card =
-            sectionCard(QStringLiteral("Discovery sources"),
-                        QStringLiteral("Where Apple is sending people to your page. Click to filter the "
-                                       "funnel + chart."),
-                        RevenueBreakdowns::sourceList(controller_, nullptr), sections_);
-        card->setObjectName(QStringLiteral("discoverySourcesCard"));
-        layout->addWidget(card);
+        layout->addWidget(sectionCard(QStringLiteral("Discovery sources"),
+                                      QStringLiteral("Where Apple is sending people to your page. Click to "
+                                                     "filter the funnel + chart."),
+                                      RevenueBreakdowns::sourceList(controller_, nullptr), sections_,
+                                      QStringLiteral("discoverySourcesCard")));
     }
     if (const auto impact = RevenueImpact::funnelImpact(controller_.events(), controller_.funnel()))
         layout->addWidget(RevenueEventsCard::funnelImpactCard(*impact, sections_));
@@ -118,13 +116,11 @@ void RevenueDashboard::rebuild() {
             layout->addWidget(
                 RevenueEventsCard::eventImpactCard(*impact, controller_.selectedCurrency(), sections_));
     }
-    auto* ai =
+    layout->addWidget(
         sectionCard(QStringLiteral("Ask Kestrio what happened"),
-                    QStringLiteral("A short narrative interpretation of this window's revenue + events. "
-                                   "Correlation framing \u2014 not causation."),
-                    RevenueAICard::make(controller_, nullptr), sections_);
-    ai->setObjectName(QStringLiteral("aiSectionCard"));
-    layout->addWidget(ai);
+                    QStringLiteral("A short narrative interpretation of this window's revenue + "
+                                   "events. Correlation framing \u2014 not causation."),
+                    RevenueAICard::make(controller_, nullptr), sections_, QStringLiteral("aiSectionCard")));
     auto* breakdowns = new QWidget(sections_);
     auto* row = new QHBoxLayout(breakdowns);
     row->setContentsMargins(0, 0, 0, 0);

@@ -49,14 +49,21 @@ QWidget* buttonRow(const RevenuePanels::Actions& actions, const QString& setting
     return row;
 }
 
-QWidget* scrolled(QWidget* content, QWidget* parent) {
+// The column centred in a scroll area that fills the band.
+QWidget* scrolledCentre(QWidget* content, QWidget* parent) {
+    auto* holder = new QWidget;
+    holder->setAutoFillBackground(false);
+    auto* centre = new QHBoxLayout(holder);
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->addStretch(1);
+    centre->addWidget(content, 10);
+    centre->addStretch(1);
     auto* scroll = new QScrollArea(parent);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    scroll->setWidget(content);
+    scroll->setWidget(holder);
     return scroll;
 }
 
@@ -270,13 +277,7 @@ QWidget* RevenuePanels::unmatchedRows(const RevenueController& controller, QWidg
                                     content));
     }
     column->addStretch(1);
-    auto* holder = new QWidget;
-    auto* centre = new QHBoxLayout(holder);
-    centre->setContentsMargins(0, 0, 0, 0);
-    centre->addStretch(1);
-    centre->addWidget(content, 10);
-    centre->addStretch(1);
-    return scrolled(holder, parent);
+    return scrolledCentre(content, parent);
 }
 
 QWidget* RevenuePanels::pullDiagnostics(const RevenueController& controller, const Actions& actions,
@@ -315,13 +316,7 @@ QWidget* RevenuePanels::pullDiagnostics(const RevenueController& controller, con
                                      content));
     column->addWidget(buttonRow(actions, QStringLiteral("Open ASC settings"), content, true));
     column->addStretch(1);
-    auto* holder = new QWidget;
-    auto* centre = new QHBoxLayout(holder);
-    centre->setContentsMargins(0, 0, 0, 0);
-    centre->addStretch(1);
-    centre->addWidget(content, 10);
-    centre->addStretch(1);
-    return scrolled(holder, parent);
+    return scrolledCentre(content, parent);
 }
 
 }  // namespace vantrel::app
