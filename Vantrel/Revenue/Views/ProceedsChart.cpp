@@ -180,12 +180,12 @@ void ProceedsChart::paintOverlay(QPainter& painter) {
     const auto status = *index < days.size() ? days[*index].status : Chart::DayStatus::ok();
     const auto tip = Chart::tooltip(point, status, controller_.selectedCurrency(), LocaleFormat());
     QStringList lines{qtext(tip.date), qtext(tip.proceeds), qtext(tip.units)};
-    if (tip.status)
-        lines << qtext(*tip.status);
-    const QFont bold = designFont(captionPoints, QFont::DemiBold);
     const QFont mono = designFont(captionPoints, QFont::Normal, FontDesign::monospaced);
-    const QFontMetricsF boldMetrics(bold);
     const QFontMetricsF monoMetrics(mono);
+    if (tip.status)  // Apple's reasons run long; the card keeps to the chart
+        lines << monoMetrics.elidedText(qtext(*tip.status), Qt::ElideRight, 320);
+    const QFont bold = designFont(captionPoints, QFont::DemiBold);
+    const QFontMetricsF boldMetrics(bold);
     double textWidth = boldMetrics.horizontalAdvance(lines[0]);
     for (int i = 1; i < lines.size(); ++i)
         textWidth = std::max(textWidth, monoMetrics.horizontalAdvance(lines[i]) + (i < 3 ? 16 : 0));
