@@ -233,21 +233,12 @@ std::string RevenueTabRules::sourceHelp(const std::string& source) {
     return "Click to scope the funnel and proceeds chart to " + source + " only.";
 }
 
-namespace {
-
-std::int64_t sumOf(const std::vector<AnalyticsReportService::DailyValue>& values) {
-    std::int64_t sum = 0;
-    for (const auto& value : values)
-        sum += value.total;
-    return sum;
-}
-
-}  // namespace
-
 RevenueTabRules::FunnelTotals RevenueTabRules::funnelTotals(const RevenueDerivation::Derived& derived,
                                                             bool sourceSelected) {
-    return {sumOf(derived.funnelImpressionsForChart), sumOf(derived.funnelPageViewsForChart),
-            sumOf(derived.funnelFirstTimeDownloadsForChart), sourceSelected ? 0 : derived.totalPaidUnits};
+    return {RevenueDerivation::sumOfTotals(derived.funnelImpressionsForChart),
+            RevenueDerivation::sumOfTotals(derived.funnelPageViewsForChart),
+            RevenueDerivation::sumOfTotals(derived.funnelFirstTimeDownloadsForChart),
+            sourceSelected ? 0 : derived.totalPaidUnits};
 }
 
 RevenueTabRules::AnalyticsShown RevenueTabRules::analyticsShown(const FetchStatus& status,
