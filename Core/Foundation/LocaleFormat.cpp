@@ -1,9 +1,13 @@
 #include "Core/Foundation/LocaleFormat.hpp"
 
 #include <unicode/coll.h>
+#include <unicode/datefmt.h>
+#include <unicode/dtptngen.h>
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>
 #include <unicode/reldatefmt.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
 #include <cmath>
@@ -62,6 +66,30 @@ std::string LocaleFormat::integer(long long value) const {
     if (U_FAILURE(status))
         return std::to_string(value);
     return utf8(result.toString(status));
+}
+
+std::string LocaleFormat::date(TimePoint time, const std::string& skeleton,
+                               const std::string& timeZone) const {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale = localeNamed(locale_);
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(locale, status));
+    if (U_FAILURE(status) || !generator)
+        return {};
+    const icu::UnicodeString pattern = generator->getBestPattern(unicode(skeleton), status);
+    icu::SimpleDateFormat format(pattern, locale, status);
+    if (U_FAILURE(status))
+        return {};
+    if (!timeZone.empty()) {
+        std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(unicode(timeZone)));
+        if (zone && *zone != icu::TimeZone::getUnknown())
+            format.setTimeZone(*zone);
+    }
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+    icu::UnicodeString out;
+    format.format(static_cast<UDate>(millis), out);
+    return utf8(out);
 }
 
 std::string LocaleFormat::percent(double fraction, int fractionDigits) const {

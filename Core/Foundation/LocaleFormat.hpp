@@ -30,6 +30,9 @@ public:
     std::string decimal(double value, int fractionDigits) const;
     // A whole number with the locale's grouping: "1,234,567" in en_US.
     std::string integer(long long value) const;
+    // `time` by an ICU skeleton ("MMMd" gives "Dec 17" in en_US, "17. Dez." in de_DE) in the named
+    // zone; an empty or unknown zone name is the process's zone.
+    std::string date(TimePoint time, const std::string& skeleton, const std::string& timeZone = {}) const;
     // 0.123 with 0 digits: "12%" in en_US.
     std::string percent(double fraction, int fractionDigits) const;
     // `time` against `now` in the largest whole unit that fits (seconds up to years), in words, with

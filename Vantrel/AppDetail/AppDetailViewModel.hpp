@@ -38,6 +38,9 @@
 
 namespace vantrel::app {
 
+class AppSettings;
+class FXRatesModel;
+
 class AppDetailViewModel : public QObject {
     Q_OBJECT
 public:
@@ -78,6 +81,9 @@ public:
         GeneratorLauncher* generator = nullptr;
         // The Screenshots tab's import dialog; none leaves its "Add screenshot" tiles idle.
         FilePicker* files = nullptr;
+        // The exchange rates and the settings the Revenue tab reads; without rates it names the tab only.
+        FXRatesModel* rates = nullptr;
+        AppSettings* settings = nullptr;
     };
 
     static constexpr int sheetHandOffDelayMs = 350;
@@ -185,6 +191,8 @@ signals:
     void testFlightSheetRequested();
     // The sidebar's next-step hint is to be computed anew.
     void sidebarHintRefreshed();
+    // A tab asked for the Settings window, naming no pane.
+    void settingsRequested();
 
 private:
     void reloadApp();

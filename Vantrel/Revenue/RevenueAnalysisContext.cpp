@@ -3,16 +3,6 @@
 #include <algorithm>
 
 namespace vantrel::app {
-namespace {
-
-std::int64_t sumOf(const std::vector<AnalyticsReportService::DailyValue>& values) {
-    std::int64_t sum = 0;
-    for (const auto& value : values)
-        sum += value.total;
-    return sum;
-}
-
-}  // namespace
 
 RevenueAnalysisService::RevenueContext RevenueAnalysisContext::make(const Input& in,
                                                                     const std::string& currency) {
@@ -67,8 +57,10 @@ std::optional<RevenueAnalysisService::FunnelTotals> RevenueAnalysisContext::funn
     const RevenueDerivation::Derived& derived) {
     if (status.kind() != AnalyticsReportService::FetchStatus::Kind::ok || funnel.isEmpty())
         return std::nullopt;
-    return RevenueAnalysisService::FunnelTotals{sumOf(funnel.impressions), sumOf(funnel.productPageViews),
-                                                sumOf(funnel.firstTimeDownloads), derived.totalPaidUnits};
+    return RevenueAnalysisService::FunnelTotals{RevenueDerivation::sumOfTotals(funnel.impressions),
+                                                RevenueDerivation::sumOfTotals(funnel.productPageViews),
+                                                RevenueDerivation::sumOfTotals(funnel.firstTimeDownloads),
+                                                derived.totalPaidUnits};
 }
 
 std::vector<RevenueAnalysisService::SourceShare> RevenueAnalysisContext::topSources(

@@ -347,4 +347,11 @@ std::string RevenueDerivation::flagEmoji(const std::string& code) {
     return flag;
 }
 
+std::int64_t RevenueDerivation::sumOfTotals(const std::vector<AnalyticsReportService::DailyValue>& values) {
+    std::int64_t sum = 0;
+    for (const auto& value : values)
+        sum += value.total;
+    return sum;
+}
+
 }  // namespace vantrel::app

@@ -111,6 +111,9 @@ public:
         const std::vector<AnalyticsReportRow>& rows, const std::string& column,
         const std::optional<std::string>& unique);
 
+    // The sum of the days' totals.
+    static std::int64_t sumOfTotals(const std::vector<AnalyticsReportService::DailyValue>& values);
+
     // The current locale's name of a storefront ("Other" stays), else the code in upper case.
     static std::string countryName(const std::string& code);
     // The flag of a two-letter code, else the globe.

@@ -52,6 +52,15 @@ TEST(LocaleFormatTest, DecimalsAndWholeNumbersGroupInTheLocale) {
     EXPECT_EQ(us.integer(-9876), "-9,876");
 }
 
+TEST(LocaleFormatTest, DatesBySkeletonInTheNamedZone) {
+    // 2026-03-10 06:30 UTC is still the 9th in Los Angeles and already the 10th in Berlin.
+    const TimePoint instant = std::chrono::sys_days{std::chrono::year{2026} / 3 / 10} + 6h + 30min;
+    EXPECT_EQ(LocaleFormat("en_US").date(instant, "MMMd", "America/Los_Angeles"), "Mar 9");
+    EXPECT_EQ(LocaleFormat("en_US").date(instant, "EEEMMMd", "America/Los_Angeles"), "Mon, Mar 9");
+    EXPECT_EQ(LocaleFormat("de_DE").date(instant, "MMMd", "Europe/Berlin"), "10. März");
+    EXPECT_FALSE(LocaleFormat("en_US").date(instant, "MMMd", "No/Such_Zone").empty());
+}
+
 TEST(LocaleFormatTest, RelativeTimesUseTheLargestWholeUnit) {
     const LocaleFormat us("en_US");
     const TimePoint now = std::chrono::system_clock::now();

@@ -22,6 +22,7 @@
 #include "Vantrel/Metadata/MetadataController.hpp"
 #include "Vantrel/Metadata/Views/MetadataSheetFactory.hpp"
 #include "Vantrel/Metadata/Views/MetadataTab.hpp"
+#include "Vantrel/Revenue/Views/RevenueTab.hpp"
 #include "Vantrel/ScreenshotsTab/Views/ScreenshotsTab.hpp"
 
 namespace vantrel::app {
@@ -31,9 +32,12 @@ namespace {
 constexpr double cardRadius = 12;
 
 // The card every tab but Metadata sits on: the panel colour, a hairline border and the card shadow.
-class TabCard final : public QWidget {
+// The shadow belongs to a surface behind the content, never to the content's ancestor: Qt draws a
+// widget with an effect of its own (every push button has one) wrongly inside another effect.
+class CardSurface final : public QWidget {
 public:
-    explicit TabCard(QWidget* parent) : QWidget(parent) {
+    explicit CardSurface(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
         shadow_ = new QGraphicsDropShadowEffect(this);
         setGraphicsEffect(shadow_);
         applyShadow();
@@ -64,6 +68,23 @@ private:
         shadow_->setOffset(0, spec.y);
     }
     QGraphicsDropShadowEffect* shadow_;
+};
+
+class TabCard final : public QWidget {
+public:
+    explicit TabCard(QWidget* parent) : QWidget(parent), surface_(new CardSurface(this)) {
+        surface_->lower();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        surface_->setGeometry(rect());
+        surface_->lower();
+    }
+
+private:
+    CardSurface* surface_;
 };
 
 QWidget* placeholderPage(TabKind tab, QLabel** status, QWidget* parent) {
@@ -109,6 +130,9 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
     Alerts* alerts = dependencies.alerts;
     GeneratorLauncher* generator = dependencies.generator;
     FilePicker* files = dependencies.files;
+    RevenueController* revenue = dependencies.session ? dependencies.session->revenue.get() : nullptr;
+    FXRatesModel* rates = dependencies.rates;
+    AppSettings* settings = dependencies.settings;
     auto aso = dependencies.session ? dependencies.session->aso : nullptr;
     auto competitors = dependencies.session ? dependencies.session->competitors : nullptr;
     model_ = new AppDetailViewModel(std::move(dependencies), this);
@@ -146,6 +170,9 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
         else if (tab == TabKind::screenshots && metadata && alerts)
             cardLayout->addWidget(
                 new ScreenshotsTab({appID, *metadata, *alerts, icons, generator, files}, card));
+        else if (tab == TabKind::revenue && revenue && rates)
+            cardLayout->addWidget(new RevenueTab(
+                {*revenue, *rates, settings, [this] { Q_EMIT model_->settingsRequested(); }}, card));
         else if (tab == TabKind::aso && aso)
             cardLayout->addWidget(new ASOTab(aso, card, competitors));
         else

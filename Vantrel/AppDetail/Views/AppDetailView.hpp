@@ -5,10 +5,11 @@
 // the Metadata page hears its requests from any tab; the Metadata page sits directly on the canvas,
 // every other page on a card. The Metadata page is the Metadata tab when the session holds a metadata
 // controller (else it names the tab with the controller's status line); the Screenshots page is the
-// Screenshots tab, the ASO page the ASO tab; the History page is the app's push history; the other
-// tabs' own views come later: each of those pages names its tab. The build sheet comes from the
-// factory the window hands in (over the session's build controller); the version-bump and TestFlight
-// sheets are placeholder dialogs naming the sheet until those sheets exist.
+// Screenshots tab, the ASO page the ASO tab, and the Revenue page the Revenue tab when the session
+// holds a revenue controller and the exchange rates are given; the History page is the app's push
+// history; the Settings page names its tab. The build sheet comes from the factory the window hands
+// in (over the session's build controller); the version-bump and TestFlight sheets are placeholder
+// dialogs naming the sheet until those sheets exist.
 //
 // It publishes the twelve menu-command actions for the window in focus and forwards the tour's step.
 // Everything it shows and does comes from its AppDetailViewModel, which it owns and which goes with it.

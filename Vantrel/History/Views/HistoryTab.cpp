@@ -20,7 +20,7 @@
 #include "Vantrel/History/Views/HistorySessionDetail.hpp"
 #include "Vantrel/History/Views/SessionListModel.hpp"
 #include "Vantrel/History/Views/SessionRowDelegate.hpp"
-#include "Vantrel/History/Views/UnavailableView.hpp"
+#include "Vantrel/Design/UnavailableView.hpp"
 
 namespace vantrel::app {
 

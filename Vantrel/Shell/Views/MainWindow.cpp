@@ -37,7 +37,9 @@ MainWindow::MainWindow(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex
       icons_(icons),
       makeAddAppSheet_(std::move(home.addAppSheet)),
       generator_(home.generator),
-      files_(home.files) {
+      files_(home.files),
+      rates_(home.rates),
+      settings_(home.settings) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Vantrel"));
     resize(1400, 860);
@@ -132,8 +134,12 @@ void MainWindow::showDetail() {
                 dependencies.files = files_;
                 dependencies.shortcuts = AppDetailView::shortcutTexts();
                 dependencies.build = dependencies.session->build.get();
+                dependencies.rates = &rates_;
+                dependencies.settings = &settings_;
                 appDetail_ = new AppDetailView(std::move(dependencies), icons_, detail_);
                 appDetail_->setBuildSheetFactory(buildSheets_);
+                connect(&appDetail_->model(), &AppDetailViewModel::settingsRequested, this,
+                        [this] { navigator_.showSettings(QString()); });
                 connect(&appDetail_->model(), &AppDetailViewModel::changed, this,
                         [this] { setWindowTitle(appDetail_->model().appName()); });
                 detail_->addWidget(appDetail_);

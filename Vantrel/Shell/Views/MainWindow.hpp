@@ -98,6 +98,8 @@ private:
     std::function<QDialog*(QWidget*)> makeAddAppSheet_;
     GeneratorLauncher* generator_;
     FilePicker* files_;
+    FXRatesModel& rates_;
+    AppSettings& settings_;
     QPointer<QDialog> addAppSheet_;
     AppDetailView::BuildSheetFactory buildSheets_;
     bool appeared_ = false;

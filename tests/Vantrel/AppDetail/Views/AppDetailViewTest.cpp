@@ -206,6 +206,9 @@ TEST_F(AppDetailViewTest, MetadataSitsOnTheCanvasAndEveryOtherTabOnACardOfThePan
             EXPECT_EQ(QColor(image.pixel(image.width() / 2, 20)),
                       DesignTokens::palette(scheme).panel.qcolor())
                 << rawValue(tab);
+            // Buttons carry effects of their own, which Qt draws wrongly inside another effect.
+            for (QWidget* up = card; up != nullptr; up = up->parentWidget())
+                EXPECT_EQ(up->graphicsEffect(), nullptr) << rawValue(tab);
         }
     }
 }

@@ -16,10 +16,10 @@
 
 #include "Vantrel/Coachmarks/Views/CoachmarkAnchors.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
+#include "Vantrel/Design/UnavailableView.hpp"
 #include "Vantrel/History/Views/HistorySessionDetail.hpp"
 #include "Vantrel/History/Views/HistoryTab.hpp"
 #include "Vantrel/History/Views/LineDiffView.hpp"
-#include "Vantrel/History/Views/UnavailableView.hpp"
 #include "tests/Vantrel/Support.hpp"
 
 namespace vantrel::app {

@@ -1,4 +1,4 @@
-#include "Vantrel/History/Views/UnavailableView.hpp"
+#include "Vantrel/Design/UnavailableView.hpp"
 
 #include <QVBoxLayout>
 
@@ -14,7 +14,7 @@ UnavailableView::UnavailableView(const QString& symbol, const QString& title, co
       title_(new TokenLabel(title, designFont(17, QFont::DemiBold), &DesignTokens::Palette::text, this)),
       description_(
           new TokenLabel(description, designFont(calloutPoints), &DesignTokens::Palette::textDim, this)) {
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = layout_ = new QVBoxLayout(this);
     layout->setSpacing(10);
     layout->addStretch(1);
     layout->addWidget(new SymbolView(symbol, 40, &DesignTokens::Palette::textFaint, this), 0,
@@ -27,6 +27,11 @@ UnavailableView::UnavailableView(const QString& symbol, const QString& title, co
     description_->setFixedWidth(420);
     layout->addWidget(description_, 0, Qt::AlignHCenter);
     layout->addStretch(1);
+}
+
+void UnavailableView::addBelow(QWidget* widget) {
+    widget->setParent(this);
+    layout_->insertWidget(layout_->count() - 1, widget, 0, Qt::AlignHCenter);
 }
 
 QString UnavailableView::title() const {

@@ -1,12 +1,14 @@
-// Vantrel/History/Views/UnavailableView.hpp
+// Vantrel/Design/UnavailableView.hpp
 //
 // A centred placeholder where content is not available: a large symbol, a title and a description
-// that wraps, all in the secondary colours.
+// that wraps, all in the secondary colours; what a caller adds (more text, buttons) stands below them.
 //
 // Thread-safety: GUI thread only.
 #pragma once
 
 #include <QWidget>
+
+class QVBoxLayout;
 
 namespace vantrel::app {
 
@@ -20,8 +22,11 @@ public:
 
     QString title() const;
     QString description() const;
+    // Below the description, centred, before the space that keeps the whole centred.
+    void addBelow(QWidget* widget);
 
 private:
+    QVBoxLayout* layout_;
     TokenLabel* title_;
     TokenLabel* description_;
 };
