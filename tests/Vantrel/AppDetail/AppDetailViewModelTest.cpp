@@ -69,7 +69,6 @@ protected:
                                              &alerts,
                                              &build,
                                              &testFlight,
-                                             nullptr,
                                              {"Ctrl+R", "Shift+Ctrl+P", "Shift+Ctrl+F"}});
     }
     // What the screen said, in order: tab changes and requests.
