@@ -7,8 +7,11 @@
 
 #include "Core/ASO/ASOExporter.hpp"
 #include "Core/ASO/ASOScoringEngine.hpp"
+#include "Core/Foundation/Crypto.hpp"
 #include "Core/Foundation/Log.hpp"
+#include "Core/Foundation/Text.hpp"
 #include "Vantrel/ASOTab/ASOTabRules.hpp"
+#include "Vantrel/ASOTab/AddKeywordRules.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
 #include "Vantrel/Foundation/EventBus.hpp"
 
@@ -375,6 +378,54 @@ void ASOWorkspaceModel::deleteKeyword(const std::string& keywordID) {
     reload();
 }
 
+std::vector<TrackedKeyword> ASOWorkspaceModel::trackedKeywords() const {
+    std::vector<TrackedKeyword> keywords;
+    keywords.reserve(rows_.size());
+    for (const auto& entry : rows_)
+        keywords.push_back(entry.keyword);
+    return keywords;
+}
+
+std::optional<QString> ASOWorkspaceModel::insertAll(const std::vector<TrackedKeyword>& keywords) {
+    if (keywords.empty())
+        return std::nullopt;
+    try {
+        services_.store->connection().transaction([&] {
+            for (const auto& keyword : keywords)
+                TrackedKeyword::insert(*services_.store, keyword);
+        });
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    }
+    reload();
+    return std::nullopt;
+}
+
+std::optional<QString> ASOWorkspaceModel::addKeyword(const std::string& term,
+                                                     const std::set<std::string>& countries,
+                                                     const std::string& notes) {
+    const TimePoint at = now();
+    std::vector<TrackedKeyword> made;
+    for (const auto& country : aso::countriesToAdd(trackedKeywords(), term, countries))
+        made.emplace_back(crypto::uuidV4(), aso::cleanTerm(term), country, text::trimmedWhiteSpace(notes), at,
+                          at, app_.id);
+    return insertAll(made);
+}
+
+std::optional<QString> ASOWorkspaceModel::addDiscovered(const std::vector<std::string>& terms,
+                                                        const std::string& country) {
+    const TimePoint at = now();
+    std::vector<TrackedKeyword> made;
+    auto tracked = trackedKeywords();
+    for (const auto& term : terms)
+        if (!aso::countriesToAdd(tracked, term, {country}).empty()) {
+            made.emplace_back(crypto::uuidV4(), term, country, "Discovered via autocomplete sweep", at, at,
+                              app_.id);
+            tracked.push_back(made.back());
+        }
+    return insertAll(made);
+}
+
 void ASOWorkspaceModel::exportCSV(bool includeAllSnapshots) {
     if (!services_.files || rows_.empty())
         return;
@@ -415,6 +466,15 @@ void ASOWorkspaceModel::showKeyword(const std::string& keywordID) {
         return;
     openKeyword_ = keywordID;
     Q_EMIT openKeywordChanged();
+}
+
+std::vector<KeywordSnapshot> ASOWorkspaceModel::history(const std::string& keywordID) const {
+    try {
+        return services_.store ? KeywordSnapshot::forKeyword(*services_.store, keywordID)
+                               : std::vector<KeywordSnapshot>();
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 void ASOWorkspaceModel::closeKeyword() {

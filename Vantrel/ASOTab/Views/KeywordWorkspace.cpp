@@ -19,6 +19,9 @@
 #include "Vantrel/ASO/Views/RewriteMetadataSheet.hpp"
 #include "Vantrel/ASOTab/ASOWorkspaceModel.hpp"
 #include "Vantrel/ASOTab/Views/ASOHealthHeader.hpp"
+#include "Vantrel/ASOTab/Views/AddKeywordSheet.hpp"
+#include "Vantrel/ASOTab/Views/DiscoverKeywordsSheet.hpp"
+#include "Vantrel/ASOTab/Views/KeywordDetailView.hpp"
 #include "Vantrel/ASOTab/Views/KeywordListModel.hpp"
 #include "Vantrel/ASOTab/Views/KeywordRowDelegate.hpp"
 #include "Vantrel/ASOTab/Views/RankAlertRow.hpp"
@@ -26,7 +29,6 @@
 #include "Vantrel/Design/DesignStyle.hpp"
 #include "Vantrel/Design/DesignTokens.hpp"
 #include "Vantrel/Design/Fonts.hpp"
-#include "Vantrel/Design/PlaceholderSheet.hpp"
 #include "Vantrel/Design/RoundedPanel.hpp"
 #include "Vantrel/Design/Spinner.hpp"
 #include "Vantrel/Design/Symbols.hpp"
@@ -403,6 +405,17 @@ void KeywordWorkspace::resizeRows() {
 
 void KeywordWorkspace::showDetail() {
     rows_->viewport()->update();
+    const auto& open = model_.openKeyword();
+    if (detail_ && (!open || detail_->keywordID() != *open)) {
+        stack_->removeWidget(detail_);
+        detail_->deleteLater();
+        detail_ = nullptr;
+    }
+    if (open && !detail_) {
+        detail_ = new KeywordDetailView(model_, *open, stack_);
+        stack_->addWidget(detail_);
+    }
+    stack_->setCurrentWidget(detail_ ? static_cast<QWidget*>(detail_) : table_);
 }
 
 void KeywordWorkspace::present(QDialog* sheet, bool refreshAfter) {
@@ -417,11 +430,11 @@ void KeywordWorkspace::present(QDialog* sheet, bool refreshAfter) {
 }
 
 void KeywordWorkspace::openAddSheet() {
-    present(makePlaceholderSheet(QStringLiteral("Track a new keyword"), this), true);
+    present(new AddKeywordSheet(model_, model_.defaultCountry(), this), true);
 }
 
 void KeywordWorkspace::openDiscoverSheet() {
-    present(makePlaceholderSheet(QStringLiteral("Discover popular terms"), this), true);
+    present(new DiscoverKeywordsSheet(model_, model_.defaultCountry(), {}, this), true);
 }
 
 void KeywordWorkspace::openSuggestSheet() {
