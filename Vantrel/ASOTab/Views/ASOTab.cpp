@@ -1,5 +1,7 @@
 #include "Vantrel/ASOTab/Views/ASOTab.hpp"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -17,7 +19,7 @@ namespace vantrel::app {
 
 namespace {
 
-constexpr int pickerWidth = 280;
+constexpr int pickerWidth = 280;  // the widest a sub-tab button grows
 
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
@@ -83,7 +85,7 @@ ASOTab::ASOTab(std::shared_ptr<ASOWorkspaceModel> model, QWidget* parent)
 
     auto* picker = new QWidget(this);
     picker->setObjectName(QStringLiteral("asoSubTabs"));
-    picker->setMaximumWidth(pickerWidth + 40);
+    picker->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* pickerLayout = new QHBoxLayout(picker);
     pickerLayout->setContentsMargins(20, 12, 20, 8);
     pickerLayout->setSpacing(2);
@@ -97,8 +99,11 @@ ASOTab::ASOTab(std::shared_ptr<ASOWorkspaceModel> model, QWidget* parent)
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setCheckable(true);
         button->setAutoRaise(true);
-        button->setFont(designFont(12, QFont::Medium));
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        button->setFont(designFont(11, QFont::Medium));
+        button->setIconSize(QSize(12, 12));
+        button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+        button->setMinimumWidth(std::min(pickerWidth, button->sizeHint().width() + 16));
+        button->setMaximumWidth(pickerWidth);
         group->addButton(button);
         pickerLayout->addWidget(button);
         buttons_[static_cast<std::size_t>(tab)] = button;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "Vantrel/ASOTab/ASOWorkspaceModel.hpp"
@@ -65,7 +66,12 @@ AddKeywordSheet::AddKeywordSheet(ASOWorkspaceModel& model, const std::string& de
     layout->addLayout(header);
     layout->addWidget(divider(this));
 
-    auto* form = new QVBoxLayout;
+    // The 62 storefront chips need more height than the sheet's least, so the form scrolls.
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* formPage = new QWidget(scroll);
+    auto* form = new QVBoxLayout(formPage);
     form->setContentsMargins(16, 16, 16, 16);
     form->setSpacing(14);
     auto* termField = field(QStringLiteral("Keyword or phrase"), this);
@@ -95,10 +101,12 @@ AddKeywordSheet::AddKeywordSheet(ASOWorkspaceModel& model, const std::string& de
     };
     makeGrid(QStringLiteral("Common"), common, common_);
     makeGrid(QStringLiteral("All countries"), aso::otherCountries(common), others_);
-    countries->addWidget(
+    auto* tip =
         new TokenLabel(QStringLiteral("Tip: pick all four English variants (US/GB/AU/CA) to capture rank "
                                       "deltas across regions for the same term."),
-                       designFont(9.5), &DesignTokens::Palette::textFaint, this));
+                       designFont(9.5), &DesignTokens::Palette::textFaint, this);
+    tip->setWordWrap(true);
+    countries->addWidget(tip);
     form->addLayout(countries);
 
     auto* notesField = field(QStringLiteral("Notes (optional)"), this);
@@ -117,7 +125,8 @@ AddKeywordSheet::AddKeywordSheet(ASOWorkspaceModel& model, const std::string& de
     error_->setWordWrap(true);
     error_->hide();
     form->addWidget(error_);
-    layout->addLayout(form, 1);
+    scroll->setWidget(formPage);
+    layout->addWidget(scroll, 1);
     layout->addWidget(divider(this));
 
     auto* footer = new QHBoxLayout;

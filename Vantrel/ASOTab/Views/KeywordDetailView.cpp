@@ -134,7 +134,7 @@ charts::LineChart* seriesChart(const std::vector<SnapshotPoint>& points, DesignT
     chart->setFixedHeight(180);
     charts::LineChart::Series series;
     series.color = color;
-    double low = static_cast<double>(points.front().value);
+    double low = static_cast<double>(points.front().value);  // the values are whole
     double high = low;
     for (const auto& point : points) {
         series.points.emplace_back(seconds(point.date), static_cast<double>(point.value));
@@ -155,7 +155,7 @@ charts::LineChart* seriesChart(const std::vector<SnapshotPoint>& points, DesignT
         chart->setYAxis({charts::labelled(charts::integerTicks(1, top, 5), charts::rankLabel),
                          std::pair<double, double>{top, 1}, true});
     } else {
-        const auto ticks = charts::niceTicks(low, high, 4);
+        const auto ticks = charts::integerTicks(low, high, 4);
         chart->setYAxis({charts::labelled(ticks, charts::wholeLabel), std::nullopt, true});
     }
     chart->setHoverText([points, rankAxis](std::size_t, std::size_t index) {

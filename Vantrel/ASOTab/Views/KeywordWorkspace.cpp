@@ -249,8 +249,11 @@ QWidget* KeywordWorkspace::makeBody() {
     rows_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rows_->setSelectionMode(QAbstractItemView::NoSelection);
     rows_->setMouseTracking(true);
+    // The panel shows through; only the base goes clear, so the window colour still tells the scheme.
     rows_->viewport()->setAutoFillBackground(false);
-    rows_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    QPalette clear = rows_->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    rows_->setPalette(clear);
     listModel_ = new KeywordListModel(model_, rows_);
     rows_->setModel(listModel_);
     rows_->setItemDelegate(
