@@ -1,6 +1,7 @@
 #include "Vantrel/ASOTab/ASOWorkspaceModel.hpp"
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 #include <QDir>
@@ -119,15 +120,19 @@ std::vector<KeywordEntry> ASOWorkspaceModel::readEntries() const {
         return entries;
     const TimePoint windowStart = now() - std::chrono::seconds(static_cast<long long>(alertWindowSeconds));
     try {
+        // One query for the alert window; only keywords not measured within it need their latest.
+        std::map<std::string, std::vector<KeywordSnapshot>> recent;
+        for (auto& snapshot : KeywordSnapshot::forAppSince(*services_.store, app_.id, windowStart))
+            recent[snapshot.keyword.value_or("")].push_back(std::move(snapshot));
         for (auto& keyword : TrackedKeyword::forApp(*services_.store, app_.id)) {
             KeywordEntry entry;
-            auto snapshots = keyword.snapshots(*services_.store);
-            entry.latest = KeywordSnapshot::latest(snapshots);
-            for (auto& snapshot : snapshots)
-                if (snapshot.capturedAt >= windowStart)
-                    entry.recent.push_back(std::move(snapshot));
-            std::stable_sort(entry.recent.begin(), entry.recent.end(),
-                             [](const auto& a, const auto& b) { return a.capturedAt < b.capturedAt; });
+            auto found = recent.find(keyword.id);
+            if (found != recent.end()) {
+                entry.recent = std::move(found->second);
+                entry.latest = KeywordSnapshot::latest(entry.recent);
+            } else {
+                entry.latest = KeywordSnapshot::latestForKeyword(*services_.store, keyword.id);
+            }
             entry.keyword = std::move(keyword);
             entries.push_back(std::move(entry));
         }
@@ -163,18 +168,13 @@ void ASOWorkspaceModel::applyEntries(std::vector<KeywordEntry> entries) {
     }
 
     const TimePoint at = now();
-    std::vector<TrackedKeyword> keywords;
+    std::vector<ASOHealthScore::Latest> latest;
     std::vector<RankVelocityDetector::KeywordHistory> histories;
     for (const auto& entry : ordered) {
-        keywords.push_back(entry.keyword);
+        latest.push_back({entry.keyword.term, entry.latest});
         histories.push_back({entry.keyword.term, entry.recent});
     }
-    try {
-        health_ = services_.store ? ASOHealthScore(keywords, *services_.store, ASOScoringEngine(), at)
-                                  : ASOHealthScore();
-    } catch (const std::exception&) {
-        health_ = ASOHealthScore();
-    }
+    health_ = ASOHealthScore(latest, ASOScoringEngine(), at);
     alerts_ = RankVelocityDetector::detectAll(histories, alertWindowSeconds, at);
 
     bool sameRows = ordered.size() == rows_.size();
