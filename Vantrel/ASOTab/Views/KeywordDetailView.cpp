@@ -11,6 +11,7 @@
 #include "Vantrel/ASOTab/ASOWorkspaceModel.hpp"
 #include "Vantrel/ASOTab/KeywordHistory.hpp"
 #include "Vantrel/ASOTab/KeywordRowTexts.hpp"
+#include "Vantrel/ASOTab/Views/ToneSymbol.hpp"
 #include "Vantrel/Design/Charts/ChartTicks.hpp"
 #include "Vantrel/Design/Charts/LineChart.hpp"
 #include "Vantrel/Design/DesignStyle.hpp"
@@ -47,24 +48,6 @@ DesignTokens::ColorRole trendRole(aso::TrendDirection direction) {
     }
     return &DesignTokens::Palette::textDim;
 }
-
-class RoleSymbol final : public QWidget {
-public:
-    RoleSymbol(const char* name, DesignTokens::ColorRole role, int size, QWidget* parent)
-        : QWidget(parent), name_(name), role_(role) {
-        setFixedSize(size, size);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        paintSymbol(painter, QRectF(rect()), name_, (paletteFor(*this).*role_).qcolor());
-    }
-
-private:
-    const char* name_;
-    DesignTokens::ColorRole role_;
-};
 
 // The snapshot table's rows, painted: five fixed-width columns.
 class HistoryTable final : public QWidget {
@@ -279,7 +262,7 @@ void KeywordDetailView::rebuild() {
             new TokenLabel(item.value, designFont(19, QFont::Bold),
                            item.value == aso::emDash ? &DesignTokens::Palette::textDim : item.tint, panel);
         line->addWidget(value, 0, Qt::AlignBaseline);
-        line->addWidget(new RoleSymbol(aso::trendSymbol(item.trend.direction),
+        line->addWidget(new ToneSymbol(aso::trendSymbol(item.trend.direction),
                                        trendRole(item.trend.direction), 12, panel));
         auto* trendLabel =
             new TokenLabel(item.trend.label, designFont(10.5, QFont::Normal, FontDesign::monospaced),
@@ -300,7 +283,7 @@ void KeywordDetailView::rebuild() {
         inner->setContentsMargins(40, 40, 40, 40);
         inner->setSpacing(10);
         inner->addWidget(
-            new RoleSymbol("chart.line.uptrend.xyaxis", &DesignTokens::Palette::textFaint, 36, empty), 0,
+            new ToneSymbol("chart.line.uptrend.xyaxis", &DesignTokens::Palette::textFaint, 36, empty), 0,
             Qt::AlignHCenter);
         inner->addWidget(
             new TokenLabel(QStringLiteral("No snapshots yet — go back and Refresh to start the trend."),

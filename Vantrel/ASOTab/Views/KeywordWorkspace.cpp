@@ -25,6 +25,7 @@
 #include "Vantrel/ASOTab/Views/KeywordListModel.hpp"
 #include "Vantrel/ASOTab/Views/KeywordRowDelegate.hpp"
 #include "Vantrel/ASOTab/Views/RankAlertRow.hpp"
+#include "Vantrel/ASOTab/Views/ToneSymbol.hpp"
 #include "Vantrel/Coachmarks/Views/CoachmarkAnchors.hpp"
 #include "Vantrel/Design/DesignStyle.hpp"
 #include "Vantrel/Design/DesignTokens.hpp"
@@ -55,27 +56,6 @@ QPushButton* headerButton(const QString& text, const char* symbol, const QString
 QAction* menuItem(QMenu& menu, const QString& text, const char* symbol) {
     return menu.addAction(symbolIcon(QString::fromLatin1(symbol)), text);
 }
-
-// A symbol in a palette colour that can change.
-class StripSymbol final : public QLabel {
-public:
-    explicit StripSymbol(QWidget* parent) : QLabel(parent) { setFixedSize(16, 16); }
-    void set(const char* name, DesignTokens::ColorRole role) {
-        name_ = name;
-        role_ = role;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        paintSymbol(painter, QRectF(rect()), name_, (paletteFor(*this).*role_).qcolor());
-    }
-
-private:
-    const char* name_ = "checkmark.circle.fill";
-    DesignTokens::ColorRole role_ = &DesignTokens::Palette::success;
-};
 
 }  // namespace
 
@@ -187,7 +167,7 @@ QWidget* KeywordWorkspace::makeStrip() {
     row->addWidget(stripBar_);
     stripSpinner_ = new Spinner(12, &DesignTokens::Palette::textDim, strip_);
     row->addWidget(stripSpinner_);
-    auto* symbol = new StripSymbol(strip_);
+    auto* symbol = new ToneSymbol("checkmark.circle.fill", &DesignTokens::Palette::success, 16, strip_);
     stripSymbol_ = symbol;
     row->addWidget(symbol);
     stripText_ =
@@ -279,9 +259,7 @@ QWidget* KeywordWorkspace::makeEmptyState(QWidget* parent) {
     column->setContentsMargins(40, 40, 40, 40);
     column->setSpacing(10);
     column->setAlignment(Qt::AlignHCenter);
-    auto* symbol = new StripSymbol(panel);
-    symbol->setFixedSize(32, 32);
-    symbol->set("magnifyingglass", &DesignTokens::Palette::textFaint);
+    auto* symbol = new ToneSymbol("magnifyingglass", &DesignTokens::Palette::textFaint, 32, panel);
     column->addWidget(symbol, 0, Qt::AlignHCenter);
     auto* title = new TokenLabel(QStringLiteral("Start tracking keywords"), designFont(13, QFont::DemiBold),
                                  &DesignTokens::Palette::text, panel);
@@ -346,8 +324,7 @@ void KeywordWorkspace::refreshStrip() {
     stripText_->setFont(designFont(calloutPoints));
     if (!model_.notice().isEmpty()) {
         strip_->setFill(&DesignTokens::Palette::danger, 0.1);
-        static_cast<StripSymbol*>(stripSymbol_)
-            ->set("exclamationmark.triangle.fill", &DesignTokens::Palette::danger);
+        stripSymbol_->set("exclamationmark.triangle.fill", &DesignTokens::Palette::danger);
         stripSymbol_->show();
         stripText_->setText(model_.notice());
         stripClose_->show();
@@ -367,9 +344,8 @@ void KeywordWorkspace::refreshStrip() {
     if (state.kind == Kind::finished) {
         const bool failed = state.failed > 0;
         strip_->setFill(failed ? &DesignTokens::Palette::warning : &DesignTokens::Palette::success, 0.1);
-        static_cast<StripSymbol*>(stripSymbol_)
-            ->set(failed ? "exclamationmark.triangle.fill" : "checkmark.circle.fill",
-                  failed ? &DesignTokens::Palette::warning : &DesignTokens::Palette::success);
+        stripSymbol_->set(failed ? "exclamationmark.triangle.fill" : "checkmark.circle.fill",
+                          failed ? &DesignTokens::Palette::warning : &DesignTokens::Palette::success);
         stripSymbol_->show();
         stripText_->setText(model_.summaryText());
         stripClose_->show();
