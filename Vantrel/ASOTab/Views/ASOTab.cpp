@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "Vantrel/ASOTab/ASOWorkspaceModel.hpp"
+#include "Vantrel/ASOTab/Views/ASOTabLook.hpp"
 #include "Vantrel/ASOTab/Views/ASOTabSlots.hpp"
 #include "Vantrel/ASOTab/Views/KeywordWorkspace.hpp"
 #include "Vantrel/Design/Fonts.hpp"
@@ -20,13 +21,6 @@ namespace vantrel::app {
 namespace {
 
 constexpr int pickerWidth = 280;  // the widest a sub-tab button grows
-
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    return line;
-}
 
 }  // namespace
 
@@ -110,7 +104,7 @@ ASOTab::ASOTab(std::shared_ptr<ASOWorkspaceModel> model, QWidget* parent)
         connect(button, &QToolButton::clicked, this, [this, tab] { selectSubTab(tab); });
     }
     layout->addWidget(picker, 0, Qt::AlignHCenter);
-    layout->addWidget(divider(this));
+    layout->addWidget(horizontalDivider(this));
 
     pages_ = new QStackedWidget(this);
     keywords_ = new KeywordWorkspace(workspace, context, pages_);

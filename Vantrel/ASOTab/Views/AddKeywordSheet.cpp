@@ -11,6 +11,7 @@
 
 #include "Vantrel/ASOTab/ASOWorkspaceModel.hpp"
 #include "Vantrel/ASOTab/AddKeywordRules.hpp"
+#include "Vantrel/ASOTab/Views/ASOTabLook.hpp"
 #include "Vantrel/ASOTab/Views/CountryChip.hpp"
 #include "Vantrel/Design/DesignStyle.hpp"
 #include "Vantrel/Design/FlowLayout.hpp"
@@ -20,19 +21,6 @@
 namespace vantrel::app {
 
 namespace {
-
-QFont sectionFont(double points) {
-    QFont font = designFont(points, QFont::DemiBold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
-    return font;
-}
-
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    return line;
-}
 
 QVBoxLayout* field(const QString& label, QWidget* parent) {
     auto* layout = new QVBoxLayout;
@@ -64,7 +52,7 @@ AddKeywordSheet::AddKeywordSheet(ASOWorkspaceModel& model, const std::string& de
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     header->addWidget(cancel_);
     layout->addLayout(header);
-    layout->addWidget(divider(this));
+    layout->addWidget(horizontalDivider(this));
 
     // The 62 storefront chips need more height than the sheet's least, so the form scrolls.
     auto* scroll = new QScrollArea(this);
@@ -127,7 +115,7 @@ AddKeywordSheet::AddKeywordSheet(ASOWorkspaceModel& model, const std::string& de
     form->addWidget(error_);
     scroll->setWidget(formPage);
     layout->addWidget(scroll, 1);
-    layout->addWidget(divider(this));
+    layout->addWidget(horizontalDivider(this));
 
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(16, 16, 16, 16);

@@ -16,6 +16,7 @@
 #include "Vantrel/ASOTab/ASOWorkspaceModel.hpp"
 #include "Vantrel/ASOTab/DiscoverRules.hpp"
 #include "Vantrel/ASOTab/DiscoverSweepModel.hpp"
+#include "Vantrel/ASOTab/Views/ASOTabLook.hpp"
 #include "Vantrel/Design/DesignStyle.hpp"
 #include "Vantrel/Design/Fonts.hpp"
 #include "Vantrel/Design/RoundedPanel.hpp"
@@ -27,13 +28,6 @@ namespace vantrel::app {
 namespace {
 
 enum Panel { tipsPanel, sweepingPanel, readyPanel, failedPanel };
-
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    return line;
-}
 
 TokenLabel* label(const QString& text, const QFont& font, DesignTokens::ColorRole role, QWidget* parent) {
     auto* made = new TokenLabel(text, font, role, parent);
@@ -114,7 +108,7 @@ DiscoverKeywordsSheet::DiscoverKeywordsSheet(ASOWorkspaceModel& workspace, const
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     header->addWidget(close, 0, Qt::AlignTop);
     layout->addLayout(header);
-    layout->addWidget(divider(this));
+    layout->addWidget(horizontalDivider(this));
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(16, 16, 16, 16);
@@ -260,7 +254,7 @@ DiscoverKeywordsSheet::DiscoverKeywordsSheet(ASOWorkspaceModel& workspace, const
     error_->hide();
     body->addWidget(error_);
     layout->addLayout(body, 1);
-    layout->addWidget(divider(this));
+    layout->addWidget(horizontalDivider(this));
 
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(16, 16, 16, 16);
@@ -414,7 +408,7 @@ void DiscoverKeywordsSheet::rebuildResults() {
         }
         rowLayout->addLayout(ranks);
         resultRows_->insertWidget(resultRows_->count() - 1, row);
-        resultRows_->insertWidget(resultRows_->count() - 1, divider(container));
+        resultRows_->insertWidget(resultRows_->count() - 1, horizontalDivider(container));
     }
 }
 

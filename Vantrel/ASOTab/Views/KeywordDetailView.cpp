@@ -11,6 +11,7 @@
 #include "Vantrel/ASOTab/ASOWorkspaceModel.hpp"
 #include "Vantrel/ASOTab/KeywordHistory.hpp"
 #include "Vantrel/ASOTab/KeywordRowTexts.hpp"
+#include "Vantrel/ASOTab/Views/ASOTabLook.hpp"
 #include "Vantrel/ASOTab/Views/ToneSymbol.hpp"
 #include "Vantrel/Design/Charts/ChartTicks.hpp"
 #include "Vantrel/Design/Charts/LineChart.hpp"
@@ -25,12 +26,6 @@ namespace vantrel::app {
 namespace {
 
 using aso::SnapshotPoint;
-
-QFont sectionFont(double points) {
-    QFont font = designFont(points, QFont::DemiBold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
-    return font;
-}
 
 RoundedPanel* card(QWidget* parent) {
     return new RoundedPanel(&DesignTokens::Palette::chip, 0.4,

@@ -9,6 +9,7 @@
 
 #include "Vantrel/ASOTab/ASOWorkspaceModel.hpp"
 #include "Vantrel/ASOTab/KeywordRowTexts.hpp"
+#include "Vantrel/ASOTab/Views/ASOTabLook.hpp"
 #include "Vantrel/ASOTab/Views/KeywordListModel.hpp"
 #include "Vantrel/Design/DesignTokens.hpp"
 #include "Vantrel/Design/Fonts.hpp"
@@ -19,7 +20,6 @@ namespace vantrel::app {
 namespace {
 
 constexpr int spacing = 12;
-constexpr double labelTracking = 0.4;
 
 QColor toneColor(aso::ScoreTone tone, const DesignTokens::Palette& colors) {
     switch (tone) {
@@ -34,9 +34,7 @@ QColor toneColor(aso::ScoreTone tone, const DesignTokens::Palette& colors) {
 }
 
 QFont columnLabelFont() {
-    QFont font = designFont(9.5, QFont::DemiBold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, labelTracking);
-    return font;
+    return sectionFont(9.5);
 }
 
 void drawColumnLabel(QPainter& painter, const QRect& column, const QString& label,

@@ -19,6 +19,7 @@
 #include "Vantrel/ASO/Views/RewriteMetadataSheet.hpp"
 #include "Vantrel/ASOTab/ASOWorkspaceModel.hpp"
 #include "Vantrel/ASOTab/Views/ASOHealthHeader.hpp"
+#include "Vantrel/ASOTab/Views/ASOTabLook.hpp"
 #include "Vantrel/ASOTab/Views/AddKeywordSheet.hpp"
 #include "Vantrel/ASOTab/Views/DiscoverKeywordsSheet.hpp"
 #include "Vantrel/ASOTab/Views/KeywordDetailView.hpp"
@@ -38,13 +39,6 @@
 namespace vantrel::app {
 
 namespace {
-
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    return line;
-}
 
 QPushButton* headerButton(const QString& text, const char* symbol, const QString& help, QWidget* parent) {
     auto* button = new QPushButton(symbolIcon(QString::fromLatin1(symbol)), text, parent);
@@ -78,7 +72,7 @@ KeywordWorkspace::KeywordWorkspace(ASOWorkspaceModel& model, ASOTabContext conte
     headerLayout->addWidget(makeHeader());
     headerLayout->addWidget(makeStrip());
     layout->addWidget(headerBlock);
-    layout->addWidget(divider(table_));
+    layout->addWidget(horizontalDivider(table_));
     layout->addWidget(makeBody(), 1);
     stack_->addWidget(table_);
 
