@@ -8,8 +8,24 @@
 
 namespace vantrel {
 
+namespace {
+
+std::vector<ASOHealthScore::Latest> latestOf(const std::vector<TrackedKeyword>& keywords, CoreStore& store) {
+    std::vector<ASOHealthScore::Latest> latest;
+    latest.reserve(keywords.size());
+    for (const auto& keyword : keywords)
+        latest.push_back({keyword.term, keyword.latestSnapshot(store)});
+    return latest;
+}
+
+}  // namespace
+
 ASOHealthScore::ASOHealthScore(const std::vector<TrackedKeyword>& keywords, CoreStore& store,
-                               const ASOScoringEngine& engine, TimePoint now) {
+                               const ASOScoringEngine& engine, TimePoint now)
+    : ASOHealthScore(latestOf(keywords, store), engine, now) {}
+
+ASOHealthScore::ASOHealthScore(const std::vector<Latest>& keywords, const ASOScoringEngine& engine,
+                               TimePoint now) {
     trackedCount = static_cast<std::int64_t>(keywords.size());
     if (keywords.empty())
         return;
@@ -18,7 +34,7 @@ ASOHealthScore::ASOHealthScore(const std::vector<TrackedKeyword>& keywords, Core
     std::int64_t visible = 0;
     double opportunitySum = 0;
     for (const auto& keyword : keywords) {
-        const auto latest = keyword.latestSnapshot(store);
+        const auto& latest = keyword.snapshot;
         if (!latest || latest->capturedAt < cutoff)
             continue;
         ++freshCount;

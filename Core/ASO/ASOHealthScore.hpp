@@ -13,10 +13,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "Core/ASO/ASOScoringEngine.hpp"
 #include "Core/Foundation/Time.hpp"
+#include "Core/Tracking/KeywordSnapshot.hpp"
 #include "Core/Tracking/TrackedKeyword.hpp"
 
 namespace vantrel {
@@ -42,6 +45,12 @@ struct ASOHealthScore {
     ASOHealthScore() = default;
     ASOHealthScore(const std::vector<TrackedKeyword>& keywords, CoreStore& store,
                    const ASOScoringEngine& engine, TimePoint now);
+    // The same from each keyword's term and latest snapshot, already read.
+    struct Latest {
+        std::string term;
+        std::optional<KeywordSnapshot> snapshot;
+    };
+    ASOHealthScore(const std::vector<Latest>& keywords, const ASOScoringEngine& engine, TimePoint now);
 
     // Below 33 poor, below 66 average, else good.
     Band band() const;

@@ -82,4 +82,15 @@ std::string mediumDate(TimePoint time) {
     return formatted(time, icu::DateFormat::kMedium, icu::DateFormat::kNone);
 }
 
+std::string monthDay(TimePoint time) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createInstanceForSkeleton(
+        icu::UnicodeString("MMMd"), icu::Locale::getDefault(), status));
+    if (U_FAILURE(status) || !format)
+        return iso8601(time).substr(0, 10);
+    icu::UnicodeString out;
+    format->format(icuDate(time), out);
+    return utf8(out);
+}
+
 }  // namespace vantrel::dates

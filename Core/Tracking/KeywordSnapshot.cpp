@@ -75,6 +75,19 @@ std::vector<KeywordSnapshot> KeywordSnapshot::forKeyword(CoreStore& store, const
     return snapshotRows().readAll(query);
 }
 
+std::vector<KeywordSnapshot> KeywordSnapshot::forAppSince(CoreStore& store, const std::string& appID,
+                                                          TimePoint since) {
+    ensure(store);
+    store.ensureTables(TrackedKeyword::table());
+    auto query = store.connection().prepare(snapshotRows().selectFrom(
+        "KeywordSnapshot",
+        R"(WHERE "keyword" IN (SELECT "id" FROM "TrackedKeyword" WHERE "app" = ?) AND "capturedAt" >= ? )"
+        R"(ORDER BY "capturedAt", "persistentID")"));
+    query.bind(1, std::string_view(CoreStore::canonicalUUID(appID)));
+    query.bind(2, nanosecondsSinceEpoch(since));
+    return snapshotRows().readAll(query);
+}
+
 void KeywordSnapshot::remove(CoreStore& store, const std::string& id) {
     ensure(store);
     store.connection()

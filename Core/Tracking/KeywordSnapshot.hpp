@@ -45,6 +45,10 @@ struct KeywordSnapshot {
     static void insert(CoreStore& store, const KeywordSnapshot& snapshot);
     static std::vector<KeywordSnapshot> forKeyword(CoreStore& store,
                                                    const std::string& keywordID);  // insertion order
+    // The snapshots of every keyword of an app captured at or after `since`, oldest first (equal
+    // times in insertion order), in one query.
+    static std::vector<KeywordSnapshot> forAppSince(CoreStore& store, const std::string& appID,
+                                                    TimePoint since);
     // latest(forKeyword(store, keywordID)) in one indexed query.
     static std::optional<KeywordSnapshot> latestForKeyword(CoreStore& store, const std::string& keywordID);
     static void remove(CoreStore& store, const std::string& id);

@@ -1,14 +1,18 @@
 #include "Vantrel/ASOTab/ASOWorkspaceModel.hpp"
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 #include <QDir>
 
 #include "Core/ASO/ASOExporter.hpp"
 #include "Core/ASO/ASOScoringEngine.hpp"
+#include "Core/Foundation/Crypto.hpp"
 #include "Core/Foundation/Log.hpp"
+#include "Core/Foundation/Text.hpp"
 #include "Vantrel/ASOTab/ASOTabRules.hpp"
+#include "Vantrel/ASOTab/AddKeywordRules.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
 #include "Vantrel/Foundation/EventBus.hpp"
 
@@ -116,15 +120,19 @@ std::vector<KeywordEntry> ASOWorkspaceModel::readEntries() const {
         return entries;
     const TimePoint windowStart = now() - std::chrono::seconds(static_cast<long long>(alertWindowSeconds));
     try {
+        // One query for the alert window; only keywords not measured within it need their latest.
+        std::map<std::string, std::vector<KeywordSnapshot>> recent;
+        for (auto& snapshot : KeywordSnapshot::forAppSince(*services_.store, app_.id, windowStart))
+            recent[snapshot.keyword.value_or("")].push_back(std::move(snapshot));
         for (auto& keyword : TrackedKeyword::forApp(*services_.store, app_.id)) {
             KeywordEntry entry;
-            auto snapshots = keyword.snapshots(*services_.store);
-            entry.latest = KeywordSnapshot::latest(snapshots);
-            for (auto& snapshot : snapshots)
-                if (snapshot.capturedAt >= windowStart)
-                    entry.recent.push_back(std::move(snapshot));
-            std::stable_sort(entry.recent.begin(), entry.recent.end(),
-                             [](const auto& a, const auto& b) { return a.capturedAt < b.capturedAt; });
+            auto found = recent.find(keyword.id);
+            if (found != recent.end()) {
+                entry.recent = std::move(found->second);
+                entry.latest = KeywordSnapshot::latest(entry.recent);
+            } else {
+                entry.latest = KeywordSnapshot::latestForKeyword(*services_.store, keyword.id);
+            }
             entry.keyword = std::move(keyword);
             entries.push_back(std::move(entry));
         }
@@ -160,18 +168,13 @@ void ASOWorkspaceModel::applyEntries(std::vector<KeywordEntry> entries) {
     }
 
     const TimePoint at = now();
-    std::vector<TrackedKeyword> keywords;
+    std::vector<ASOHealthScore::Latest> latest;
     std::vector<RankVelocityDetector::KeywordHistory> histories;
     for (const auto& entry : ordered) {
-        keywords.push_back(entry.keyword);
+        latest.push_back({entry.keyword.term, entry.latest});
         histories.push_back({entry.keyword.term, entry.recent});
     }
-    try {
-        health_ = services_.store ? ASOHealthScore(keywords, *services_.store, ASOScoringEngine(), at)
-                                  : ASOHealthScore();
-    } catch (const std::exception&) {
-        health_ = ASOHealthScore();
-    }
+    health_ = ASOHealthScore(latest, ASOScoringEngine(), at);
     alerts_ = RankVelocityDetector::detectAll(histories, alertWindowSeconds, at);
 
     bool sameRows = ordered.size() == rows_.size();
@@ -375,6 +378,54 @@ void ASOWorkspaceModel::deleteKeyword(const std::string& keywordID) {
     reload();
 }
 
+std::vector<TrackedKeyword> ASOWorkspaceModel::trackedKeywords() const {
+    std::vector<TrackedKeyword> keywords;
+    keywords.reserve(rows_.size());
+    for (const auto& entry : rows_)
+        keywords.push_back(entry.keyword);
+    return keywords;
+}
+
+std::optional<QString> ASOWorkspaceModel::insertAll(const std::vector<TrackedKeyword>& keywords) {
+    if (keywords.empty())
+        return std::nullopt;
+    try {
+        services_.store->connection().transaction([&] {
+            for (const auto& keyword : keywords)
+                TrackedKeyword::insert(*services_.store, keyword);
+        });
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    }
+    reload();
+    return std::nullopt;
+}
+
+std::optional<QString> ASOWorkspaceModel::addKeyword(const std::string& term,
+                                                     const std::set<std::string>& countries,
+                                                     const std::string& notes) {
+    const TimePoint at = now();
+    std::vector<TrackedKeyword> made;
+    for (const auto& country : aso::countriesToAdd(trackedKeywords(), term, countries))
+        made.emplace_back(crypto::uuidV4(), aso::cleanTerm(term), country, text::trimmedWhiteSpace(notes), at,
+                          at, app_.id);
+    return insertAll(made);
+}
+
+std::optional<QString> ASOWorkspaceModel::addDiscovered(const std::vector<std::string>& terms,
+                                                        const std::string& country) {
+    const TimePoint at = now();
+    std::vector<TrackedKeyword> made;
+    auto tracked = trackedKeywords();
+    for (const auto& term : terms)
+        if (!aso::countriesToAdd(tracked, term, {country}).empty()) {
+            made.emplace_back(crypto::uuidV4(), term, country, "Discovered via autocomplete sweep", at, at,
+                              app_.id);
+            tracked.push_back(made.back());
+        }
+    return insertAll(made);
+}
+
 void ASOWorkspaceModel::exportCSV(bool includeAllSnapshots) {
     if (!services_.files || rows_.empty())
         return;
@@ -415,6 +466,15 @@ void ASOWorkspaceModel::showKeyword(const std::string& keywordID) {
         return;
     openKeyword_ = keywordID;
     Q_EMIT openKeywordChanged();
+}
+
+std::vector<KeywordSnapshot> ASOWorkspaceModel::history(const std::string& keywordID) const {
+    try {
+        return services_.store ? KeywordSnapshot::forKeyword(*services_.store, keywordID)
+                               : std::vector<KeywordSnapshot>();
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 void ASOWorkspaceModel::closeKeyword() {

@@ -112,12 +112,22 @@ public:
     void stopAutoRefresh();
     // Failures show as the notice.
     void deleteKeyword(const std::string& keywordID);
+    // Tracks `term` (trimmed, case kept) in each storefront that lacks it, with `notes`; the text of a
+    // failed write, and nothing stored, else none.
+    std::optional<QString> addKeyword(const std::string& term, const std::set<std::string>& countries,
+                                      const std::string& notes);
+    // Tracks each term in `country` unless it is tracked there already (any case).
+    std::optional<QString> addDiscovered(const std::vector<std::string>& terms, const std::string& country);
+    // The app's keywords as stored now.
+    std::vector<TrackedKeyword> trackedKeywords() const;
     // Asks where to save, then writes on the pool; success reveals the file.
     void exportCSV(bool includeAllSnapshots);
 
     // The keyword whose history is open; closed when it leaves the store.
     const std::optional<std::string>& openKeyword() const { return openKeyword_; }
     void showKeyword(const std::string& keywordID);
+    // Every snapshot of a keyword, in store order; none when it cannot be read.
+    std::vector<KeywordSnapshot> history(const std::string& keywordID) const;
     void closeKeyword();
 
     // Ends the loops (the session is going); `ended` runs once nothing is in flight.
@@ -139,6 +149,7 @@ private:
         std::vector<TrackedKeyword> keywords;
     };
 
+    std::optional<QString> insertAll(const std::vector<TrackedKeyword>& keywords);
     void scheduleReload();
     bool orderFrozen() const;
     std::vector<KeywordEntry> readEntries() const;

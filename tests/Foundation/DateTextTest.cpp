@@ -45,6 +45,8 @@ TEST_F(DateText, AbsoluteStyles) {
     EXPECT_EQ(dates::mediumDateShortTime(time), "Dec 17, 2025, 9:00\u202fAM");
     EXPECT_EQ(dates::fullDateMediumTime(time), "Wednesday, December 17, 2025 at 9:00:15\u202fAM");
     EXPECT_EQ(dates::mediumDate(time), "Dec 17, 2025");
+    EXPECT_EQ(dates::monthDay(time), "Dec 17");
+    EXPECT_EQ(dates::monthDay(TimePoint(seconds(1'772'668'800))), "Mar 5");  // 2026-03-05 00:00 UTC
 }
 
 }  // namespace

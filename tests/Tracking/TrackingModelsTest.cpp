@@ -122,6 +122,20 @@ TEST_F(TrackingModelsTest, LatestSnapshotIsTheLatestCaptureAndTheFirstStoredOnAT
     EXPECT_EQ(c.latestSnapshot(store), firstCompetitor);
 }
 
+TEST_F(TrackingModelsTest, AnAppsRecentSnapshotsComeInOneListOldestFirst) {
+    const auto a = keyword();
+    const auto b = keyword();
+    const auto other = keyword(kOtherAppID);
+    for (const auto& [k, hour] :
+         std::vector<std::pair<TrackedKeyword, int>>{{a, 9}, {b, 5}, {a, 3}, {b, 12}, {other, 8}})
+        KeywordSnapshot::insert(store, keywordSnapshot(k, at(hour)));
+    std::vector<TimePoint> times;
+    for (const auto& snapshot : KeywordSnapshot::forAppSince(store, kAppID, at(5)))
+        times.push_back(snapshot.capturedAt);
+    EXPECT_EQ(times, (std::vector<TimePoint>{at(5), at(9), at(12)}));
+    EXPECT_TRUE(KeywordSnapshot::forAppSince(store, kAppID, at(13)).empty());
+}
+
 TEST_F(TrackingModelsTest, DeletingKeywordsAndSnapshots) {
     const auto k = keyword();
     std::vector<KeywordSnapshot> three;

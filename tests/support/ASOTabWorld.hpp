@@ -30,6 +30,8 @@ struct ASOTabWorld : ShellWorld {
     RecordingFilePicker files;
     RecordingDesktopServices desktop;
     ManagedApp app = quillJournal();
+    // The discover sheet's search hints; none unless a test sets one.
+    std::shared_ptr<const HTTPClient> http;
     int nextKeyword = 100;
     int nextSnapshot = 5000;
 
@@ -43,10 +45,16 @@ struct ASOTabWorld : ShellWorld {
     }
 
     app::ASOWorkspaceModel::Services services() {
-        return {store,      std::make_shared<const app::KeywordRefreshScheduler>(refresher),
-                nullptr,    clock,
-                &scheduler, &pool,
-                &files,     &desktop};
+        app::ASOWorkspaceModel::Services made;
+        made.store = store;
+        made.refreshes = std::make_shared<const app::KeywordRefreshScheduler>(refresher);
+        made.http = http;
+        made.clock = clock;
+        made.scheduler = &scheduler;
+        made.pool = &pool;
+        made.files = &files;
+        made.desktop = &desktop;
+        return made;
     }
     std::shared_ptr<app::ASOWorkspaceModel> makeModel() {
         return std::make_shared<app::ASOWorkspaceModel>(app, services());

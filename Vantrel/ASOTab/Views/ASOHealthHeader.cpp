@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "Vantrel/ASOTab/ASOHealthTexts.hpp"
+#include "Vantrel/ASOTab/Views/ASOTabLook.hpp"
 #include "Vantrel/Design/DesignTokens.hpp"
 #include "Vantrel/Design/Fonts.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
@@ -12,12 +13,6 @@
 namespace vantrel::app {
 
 namespace {
-
-QFont sectionFont(double points) {
-    QFont font = designFont(points, QFont::DemiBold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
-    return font;
-}
 
 DesignTokens::ColorRole toneRole(aso::HealthTone tone) {
     switch (tone) {

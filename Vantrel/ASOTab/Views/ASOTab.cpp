@@ -1,5 +1,7 @@
 #include "Vantrel/ASOTab/Views/ASOTab.hpp"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -8,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "Vantrel/ASOTab/ASOWorkspaceModel.hpp"
+#include "Vantrel/ASOTab/Views/ASOTabLook.hpp"
 #include "Vantrel/ASOTab/Views/ASOTabSlots.hpp"
 #include "Vantrel/ASOTab/Views/KeywordWorkspace.hpp"
 #include "Vantrel/Design/Fonts.hpp"
@@ -17,14 +20,7 @@ namespace vantrel::app {
 
 namespace {
 
-constexpr int pickerWidth = 280;
-
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    return line;
-}
+constexpr int pickerWidth = 280;  // the widest a sub-tab button grows
 
 }  // namespace
 
@@ -85,7 +81,7 @@ ASOTab::ASOTab(std::shared_ptr<ASOWorkspaceModel> model, QWidget* parent,
 
     auto* picker = new QWidget(this);
     picker->setObjectName(QStringLiteral("asoSubTabs"));
-    picker->setMaximumWidth(pickerWidth + 40);
+    picker->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* pickerLayout = new QHBoxLayout(picker);
     pickerLayout->setContentsMargins(20, 12, 20, 8);
     pickerLayout->setSpacing(2);
@@ -99,15 +95,18 @@ ASOTab::ASOTab(std::shared_ptr<ASOWorkspaceModel> model, QWidget* parent,
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setCheckable(true);
         button->setAutoRaise(true);
-        button->setFont(designFont(12, QFont::Medium));
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        button->setFont(designFont(11, QFont::Medium));
+        button->setIconSize(QSize(12, 12));
+        button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+        button->setMinimumWidth(std::min(pickerWidth, button->sizeHint().width() + 16));
+        button->setMaximumWidth(pickerWidth);
         group->addButton(button);
         pickerLayout->addWidget(button);
         buttons_[static_cast<std::size_t>(tab)] = button;
         connect(button, &QToolButton::clicked, this, [this, tab] { selectSubTab(tab); });
     }
     layout->addWidget(picker, 0, Qt::AlignHCenter);
-    layout->addWidget(divider(this));
+    layout->addWidget(horizontalDivider(this));
 
     pages_ = new QStackedWidget(this);
     keywords_ = new KeywordWorkspace(workspace, context, pages_);

@@ -9,6 +9,7 @@
 
 #include "Vantrel/ASOTab/ASOWorkspaceModel.hpp"
 #include "Vantrel/ASOTab/KeywordRowTexts.hpp"
+#include "Vantrel/ASOTab/Views/ASOTabLook.hpp"
 #include "Vantrel/ASOTab/Views/KeywordListModel.hpp"
 #include "Vantrel/Design/DesignTokens.hpp"
 #include "Vantrel/Design/Fonts.hpp"
@@ -19,7 +20,6 @@ namespace vantrel::app {
 namespace {
 
 constexpr int spacing = 12;
-constexpr double labelTracking = 0.4;
 
 QColor toneColor(aso::ScoreTone tone, const DesignTokens::Palette& colors) {
     switch (tone) {
@@ -34,17 +34,16 @@ QColor toneColor(aso::ScoreTone tone, const DesignTokens::Palette& colors) {
 }
 
 QFont columnLabelFont() {
-    QFont font = designFont(9.5, QFont::DemiBold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, labelTracking);
-    return font;
+    return sectionFont(9.5);
 }
 
 void drawColumnLabel(QPainter& painter, const QRect& column, const QString& label,
                      const DesignTokens::Palette& colors) {
     painter.setFont(columnLabelFont());
     painter.setPen(colors.textFaint.qcolor());
-    painter.drawText(QRect(column.left(), column.top(), column.width(), 14), Qt::AlignLeft | Qt::AlignVCenter,
-                     label.toUpper());
+    // Labels may run into the gap after their column ("OPPORTUNITY" is wider than its 90 px).
+    painter.drawText(QRect(column.left(), column.top(), column.width() + spacing, 14),
+                     Qt::AlignLeft | Qt::AlignVCenter, label.toUpper());
 }
 
 QRect valueRect(const QRect& column) {
@@ -139,9 +138,13 @@ void KeywordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setPen(colors.text.qcolor());
     const QString term = QString::fromStdString(keyword.term);
     const QFontMetrics termMetrics(painter->font());
-    const int termWidth = std::min(termMetrics.horizontalAdvance(term), parts.identity.width() - 50);
-    painter->drawText(QRect(parts.identity.left(), lineTop, termWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                      termMetrics.elidedText(term, Qt::ElideRight, termWidth));
+    const int available = std::max(0, parts.identity.width() - 50);
+    const int natural = termMetrics.horizontalAdvance(term);
+    const QString shown =
+        natural <= available ? term : termMetrics.elidedText(term, Qt::ElideRight, available);
+    const int termWidth = std::min(natural, available);
+    painter->drawText(QRect(parts.identity.left(), lineTop, termWidth + 4, 20),
+                      Qt::AlignLeft | Qt::AlignVCenter, shown);
     const QFont badgeFont = designFont(10, QFont::Normal, FontDesign::monospaced);
     const QString country = QString::fromStdString(keyword.country).toUpper();
     const QRectF badge(parts.identity.left() + termWidth + 8, lineTop + 3,

@@ -19,14 +19,18 @@
 #include "Vantrel/ASO/Views/RewriteMetadataSheet.hpp"
 #include "Vantrel/ASOTab/ASOWorkspaceModel.hpp"
 #include "Vantrel/ASOTab/Views/ASOHealthHeader.hpp"
+#include "Vantrel/ASOTab/Views/ASOTabLook.hpp"
+#include "Vantrel/ASOTab/Views/AddKeywordSheet.hpp"
+#include "Vantrel/ASOTab/Views/DiscoverKeywordsSheet.hpp"
+#include "Vantrel/ASOTab/Views/KeywordDetailView.hpp"
 #include "Vantrel/ASOTab/Views/KeywordListModel.hpp"
 #include "Vantrel/ASOTab/Views/KeywordRowDelegate.hpp"
 #include "Vantrel/ASOTab/Views/RankAlertRow.hpp"
+#include "Vantrel/ASOTab/Views/ToneSymbol.hpp"
 #include "Vantrel/Coachmarks/Views/CoachmarkAnchors.hpp"
 #include "Vantrel/Design/DesignStyle.hpp"
 #include "Vantrel/Design/DesignTokens.hpp"
 #include "Vantrel/Design/Fonts.hpp"
-#include "Vantrel/Design/PlaceholderSheet.hpp"
 #include "Vantrel/Design/RoundedPanel.hpp"
 #include "Vantrel/Design/Spinner.hpp"
 #include "Vantrel/Design/Symbols.hpp"
@@ -35,13 +39,6 @@
 namespace vantrel::app {
 
 namespace {
-
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    return line;
-}
 
 QPushButton* headerButton(const QString& text, const char* symbol, const QString& help, QWidget* parent) {
     auto* button = new QPushButton(symbolIcon(QString::fromLatin1(symbol)), text, parent);
@@ -53,27 +50,6 @@ QPushButton* headerButton(const QString& text, const char* symbol, const QString
 QAction* menuItem(QMenu& menu, const QString& text, const char* symbol) {
     return menu.addAction(symbolIcon(QString::fromLatin1(symbol)), text);
 }
-
-// A symbol in a palette colour that can change.
-class StripSymbol final : public QLabel {
-public:
-    explicit StripSymbol(QWidget* parent) : QLabel(parent) { setFixedSize(16, 16); }
-    void set(const char* name, DesignTokens::ColorRole role) {
-        name_ = name;
-        role_ = role;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        paintSymbol(painter, QRectF(rect()), name_, (paletteFor(*this).*role_).qcolor());
-    }
-
-private:
-    const char* name_ = "checkmark.circle.fill";
-    DesignTokens::ColorRole role_ = &DesignTokens::Palette::success;
-};
 
 }  // namespace
 
@@ -96,7 +72,7 @@ KeywordWorkspace::KeywordWorkspace(ASOWorkspaceModel& model, ASOTabContext conte
     headerLayout->addWidget(makeHeader());
     headerLayout->addWidget(makeStrip());
     layout->addWidget(headerBlock);
-    layout->addWidget(divider(table_));
+    layout->addWidget(horizontalDivider(table_));
     layout->addWidget(makeBody(), 1);
     stack_->addWidget(table_);
 
@@ -185,7 +161,7 @@ QWidget* KeywordWorkspace::makeStrip() {
     row->addWidget(stripBar_);
     stripSpinner_ = new Spinner(12, &DesignTokens::Palette::textDim, strip_);
     row->addWidget(stripSpinner_);
-    auto* symbol = new StripSymbol(strip_);
+    auto* symbol = new ToneSymbol("checkmark.circle.fill", &DesignTokens::Palette::success, 16, strip_);
     stripSymbol_ = symbol;
     row->addWidget(symbol);
     stripText_ =
@@ -247,8 +223,11 @@ QWidget* KeywordWorkspace::makeBody() {
     rows_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rows_->setSelectionMode(QAbstractItemView::NoSelection);
     rows_->setMouseTracking(true);
+    // The panel shows through; only the base goes clear, so the window colour still tells the scheme.
     rows_->viewport()->setAutoFillBackground(false);
-    rows_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    QPalette clear = rows_->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    rows_->setPalette(clear);
     listModel_ = new KeywordListModel(model_, rows_);
     rows_->setModel(listModel_);
     rows_->setItemDelegate(
@@ -274,9 +253,7 @@ QWidget* KeywordWorkspace::makeEmptyState(QWidget* parent) {
     column->setContentsMargins(40, 40, 40, 40);
     column->setSpacing(10);
     column->setAlignment(Qt::AlignHCenter);
-    auto* symbol = new StripSymbol(panel);
-    symbol->setFixedSize(32, 32);
-    symbol->set("magnifyingglass", &DesignTokens::Palette::textFaint);
+    auto* symbol = new ToneSymbol("magnifyingglass", &DesignTokens::Palette::textFaint, 32, panel);
     column->addWidget(symbol, 0, Qt::AlignHCenter);
     auto* title = new TokenLabel(QStringLiteral("Start tracking keywords"), designFont(13, QFont::DemiBold),
                                  &DesignTokens::Palette::text, panel);
@@ -341,8 +318,7 @@ void KeywordWorkspace::refreshStrip() {
     stripText_->setFont(designFont(calloutPoints));
     if (!model_.notice().isEmpty()) {
         strip_->setFill(&DesignTokens::Palette::danger, 0.1);
-        static_cast<StripSymbol*>(stripSymbol_)
-            ->set("exclamationmark.triangle.fill", &DesignTokens::Palette::danger);
+        stripSymbol_->set("exclamationmark.triangle.fill", &DesignTokens::Palette::danger);
         stripSymbol_->show();
         stripText_->setText(model_.notice());
         stripClose_->show();
@@ -362,9 +338,8 @@ void KeywordWorkspace::refreshStrip() {
     if (state.kind == Kind::finished) {
         const bool failed = state.failed > 0;
         strip_->setFill(failed ? &DesignTokens::Palette::warning : &DesignTokens::Palette::success, 0.1);
-        static_cast<StripSymbol*>(stripSymbol_)
-            ->set(failed ? "exclamationmark.triangle.fill" : "checkmark.circle.fill",
-                  failed ? &DesignTokens::Palette::warning : &DesignTokens::Palette::success);
+        stripSymbol_->set(failed ? "exclamationmark.triangle.fill" : "checkmark.circle.fill",
+                          failed ? &DesignTokens::Palette::warning : &DesignTokens::Palette::success);
         stripSymbol_->show();
         stripText_->setText(model_.summaryText());
         stripClose_->show();
@@ -403,6 +378,17 @@ void KeywordWorkspace::resizeRows() {
 
 void KeywordWorkspace::showDetail() {
     rows_->viewport()->update();
+    const auto& open = model_.openKeyword();
+    if (detail_ && (!open || detail_->keywordID() != *open)) {
+        stack_->removeWidget(detail_);
+        detail_->deleteLater();
+        detail_ = nullptr;
+    }
+    if (open && !detail_) {
+        detail_ = new KeywordDetailView(model_, *open, stack_);
+        stack_->addWidget(detail_);
+    }
+    stack_->setCurrentWidget(detail_ ? static_cast<QWidget*>(detail_) : table_);
 }
 
 void KeywordWorkspace::present(QDialog* sheet, bool refreshAfter) {
@@ -417,11 +403,11 @@ void KeywordWorkspace::present(QDialog* sheet, bool refreshAfter) {
 }
 
 void KeywordWorkspace::openAddSheet() {
-    present(makePlaceholderSheet(QStringLiteral("Track a new keyword"), this), true);
+    present(new AddKeywordSheet(model_, model_.defaultCountry(), this), true);
 }
 
 void KeywordWorkspace::openDiscoverSheet() {
-    present(makePlaceholderSheet(QStringLiteral("Discover popular terms"), this), true);
+    present(new DiscoverKeywordsSheet(model_, model_.defaultCountry(), {}, this), true);
 }
 
 void KeywordWorkspace::openSuggestSheet() {

@@ -31,6 +31,7 @@ class KeywordDetailView;
 class KeywordListModel;
 class Spinner;
 class TokenLabel;
+class ToneSymbol;
 
 class KeywordWorkspace : public QWidget {
     Q_OBJECT
@@ -88,7 +89,7 @@ private:
     RoundedPanel* strip_ = nullptr;
     QProgressBar* stripBar_ = nullptr;
     Spinner* stripSpinner_ = nullptr;
-    QLabel* stripSymbol_ = nullptr;
+    ToneSymbol* stripSymbol_ = nullptr;
     TokenLabel* stripText_ = nullptr;
     QPushButton* stripClose_ = nullptr;
     RoundedPanel* healthCard_ = nullptr;

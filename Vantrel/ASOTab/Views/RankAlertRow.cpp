@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "Vantrel/ASOTab/ASOHealthTexts.hpp"
+#include "Vantrel/ASOTab/Views/ToneSymbol.hpp"
 #include "Vantrel/Design/Fonts.hpp"
 #include "Vantrel/Design/Symbols.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
@@ -25,25 +26,6 @@ DesignTokens::ColorRole toneRole(aso::AlertTone tone) {
     return &DesignTokens::Palette::textDim;
 }
 
-// A symbol in a palette colour, drawn anew in the scheme in force.
-class ToneSymbol final : public QWidget {
-public:
-    ToneSymbol(const char* name, DesignTokens::ColorRole role, QWidget* parent)
-        : QWidget(parent), name_(name), role_(role) {
-        setFixedSize(16, 16);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        paintSymbol(painter, QRectF(rect()), name_, (paletteFor(*this).*role_).qcolor());
-    }
-
-private:
-    const char* name_;
-    DesignTokens::ColorRole role_;
-};
-
 }  // namespace
 
 RankAlertRow::RankAlertRow(const RankVelocityDetector::Alert& alert, QWidget* parent)
@@ -54,7 +36,7 @@ RankAlertRow::RankAlertRow(const RankVelocityDetector::Alert& alert, QWidget* pa
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(8);
-    layout->addWidget(new ToneSymbol(aso::alertSymbol(alert.severity), role, this), 0, Qt::AlignTop);
+    layout->addWidget(new ToneSymbol(aso::alertSymbol(alert.severity), role, 16, this), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* line = new QHBoxLayout;

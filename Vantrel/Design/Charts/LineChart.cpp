@@ -175,18 +175,8 @@ void LineChart::paintSeries(QPainter& painter, const DesignTokens::Palette& colo
             continue;
         const QColor color = (colors.*series.color).qcolor();
         const auto points = mapped(series.points, xs, ys);
-        if (series.area && points.size() > 1) {
-            QLinearGradient gradient(0, plot.top(), 0, plot.bottom());
-            QColor top = color;
-            top.setAlphaF(0.28);
-            QColor bottom = color;
-            bottom.setAlphaF(0.02);
-            gradient.setColorAt(0, top);
-            gradient.setColorAt(1, bottom);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(gradient);
-            painter.drawPath(monotoneArea(points, plot.bottom()));
-        }
+        if (series.area && points.size() > 1)
+            fillMonotoneArea(painter, points, color, plot.top(), plot.bottom(), 0.28, 0.02);
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(color, series.lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawPath(monotoneCurve(points));

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include <QLinearGradient>
+#include <QPainter>
+
 namespace vantrel::app::charts {
 
 namespace {
@@ -82,6 +85,20 @@ QPainterPath monotoneArea(const std::vector<QPointF>& points, double baseline) {
     path.lineTo(points.back().x(), baseline);
     path.closeSubpath();
     return path;
+}
+
+void fillMonotoneArea(QPainter& painter, const std::vector<QPointF>& points, const QColor& color, double top,
+                      double baseline, double topOpacity, double bottomOpacity) {
+    QLinearGradient gradient(0, top, 0, baseline);
+    QColor upper = color;
+    upper.setAlphaF(topOpacity);
+    QColor lower = color;
+    lower.setAlphaF(bottomOpacity);
+    gradient.setColorAt(0, upper);
+    gradient.setColorAt(1, lower);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(gradient);
+    painter.drawPath(monotoneArea(points, baseline));
 }
 
 }  // namespace vantrel::app::charts

@@ -11,6 +11,9 @@
 
 #include <vector>
 
+class QPainter;
+
+#include <QColor>
 #include <QPainterPath>
 #include <QPointF>
 
@@ -22,5 +25,8 @@ std::vector<double> monotoneTangents(const std::vector<QPointF>& points);
 QPainterPath monotoneCurve(const std::vector<QPointF>& points);
 // The curve closed down (or up) to the horizontal line at `baseline`, for filled areas.
 QPainterPath monotoneArea(const std::vector<QPointF>& points, double baseline);
+// Fills that area with `color` fading from `topOpacity` at `top` to `bottomOpacity` at the baseline.
+void fillMonotoneArea(QPainter& painter, const std::vector<QPointF>& points, const QColor& color, double top,
+                      double baseline, double topOpacity, double bottomOpacity);
 
 }  // namespace vantrel::app::charts

@@ -62,18 +62,8 @@ void Sparkline::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor color = (paletteFor(*this).*color_).qcolor();
-    if (area_ && points.size() > 1) {
-        QLinearGradient gradient(0, 0, 0, height());
-        QColor top = color;
-        top.setAlphaF(0.3);
-        QColor bottom = color;
-        bottom.setAlphaF(0);
-        gradient.setColorAt(0, top);
-        gradient.setColorAt(1, bottom);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(gradient);
-        painter.drawPath(monotoneArea(points, height()));
-    }
+    if (area_ && points.size() > 1)
+        fillMonotoneArea(painter, points, color, 0, height(), 0.3, 0);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(color, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     if (points.size() == 1) {

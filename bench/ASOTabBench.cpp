@@ -1,0 +1,112 @@
+// The ASO tab's workspace re-derived after one new snapshot (its rows, order, health and alerts) for
+// 200 keywords with 365 daily snapshots each, against a floor measured in the same run: reading the
+// app's keywords and each one's latest snapshot from the store. The ratio is the cost over the floor
+// (goal: at most 1.5; the workspace re-derives at every snapshot a refresh stores).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Core/Stores/CoreStore.hpp"
+#include "Core/Tracking/KeywordSnapshot.hpp"
+#include "Core/Tracking/TrackedKeyword.hpp"
+#include "Vantrel/ASOTab/ASOWorkspaceModel.hpp"
+
+namespace {
+
+using namespace vantrel;
+using namespace vantrel::app;
+using Steady = std::chrono::steady_clock;
+
+constexpr int keywords = 200;
+constexpr int days = 365;
+
+std::string uuid(int prefix, int n) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%08d-0000-4000-8000-%012d", prefix, n);
+    return text;
+}
+
+struct World {
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("aso-tab-bench-" + std::to_string(::getpid()));
+    std::shared_ptr<CoreStore> store;
+    ManagedApp app;
+    TimePoint now = TimePoint(std::chrono::seconds(1'800'000'000));
+    int next = 0;
+
+    World() {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        store = std::make_shared<CoreStore>(folder / "bench.store");
+        app.id = uuid(1, 1);
+        app.slug = "bench";
+        app.displayName = "Bench";
+        app.bundleId = "com.example.bench";
+        store->insert(app);
+        store->connection().transaction([&] {
+            for (int k = 0; k < keywords; ++k) {
+                const TrackedKeyword keyword(uuid(2, k), "term " + std::to_string(k), "us", "", now, now,
+                                             app.id);
+                TrackedKeyword::insert(*store, keyword);
+                for (int d = days; d >= 1; --d)
+                    addSnapshot(keyword.id, now - std::chrono::hours(24 * d), d);
+            }
+        });
+    }
+    ~World() { std::filesystem::remove_all(folder); }
+
+    void addSnapshot(const std::string& keywordID, TimePoint at, int seed) {
+        KeywordSnapshot snapshot;
+        snapshot.id = uuid(3, next++);
+        snapshot.capturedAt = at;
+        snapshot.ourRank = 1 + seed % 40;
+        snapshot.autocompleteRank = seed % 8;
+        snapshot.autocompleteTotal = 8;
+        snapshot.totalSearchResults = 200;
+        snapshot.top10AuthorityMean = 10 + seed % 20;
+        snapshot.keyword = keywordID;
+        KeywordSnapshot::insert(*store, snapshot);
+    }
+};
+
+World& world() {
+    static World shared;
+    return shared;
+}
+
+double floorSeconds() {
+    auto& w = world();
+    const auto start = Steady::now();
+    std::size_t seen = 0;
+    for (const auto& keyword : TrackedKeyword::forApp(*w.store, w.app.id))
+        seen += KeywordSnapshot::latestForKeyword(*w.store, keyword.id).has_value() ? 1 : 0;
+    benchmark::DoNotOptimize(seen);
+    return std::chrono::duration<double>(Steady::now() - start).count();
+}
+
+void BM_WorkspaceAfterOneSnapshot(benchmark::State& state) {
+    auto& w = world();
+    ASOWorkspaceModel::Services services;
+    services.store = w.store;
+    ASOWorkspaceModel model(w.app, services);
+    double derived = 0;
+    double floor = 0;
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        w.addSnapshot(uuid(2, round % keywords), w.now + std::chrono::seconds(round), round);
+        const auto start = Steady::now();
+        model.reload();
+        derived += std::chrono::duration<double>(Steady::now() - start).count();
+        floor += floorSeconds();
+        benchmark::DoNotOptimize(model.rows().size());
+    }
+    state.counters["ratio"] = floor > 0 ? derived / floor : 0;
+}
+BENCHMARK(BM_WorkspaceAfterOneSnapshot)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
