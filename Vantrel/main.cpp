@@ -14,6 +14,7 @@
 #include "Vantrel/ASO/AppKeywordRefreshDaemon.hpp"
 #include "Vantrel/ASO/KeywordRefreshScheduler.hpp"
 #include "Vantrel/ASO/RankAlertNotifier.hpp"
+#include "Vantrel/ASOTab/ASOWorkspaceModel.hpp"
 #include "Vantrel/Appearance/AppearanceSettings.hpp"
 #include "Vantrel/Appearance/Views/AppearanceController.hpp"
 #include "Vantrel/Canvas/CanvasFonts.hpp"
@@ -118,6 +119,15 @@ int main(int argc, char** argv) {
                              std::make_shared<vantrel::KeychainStore>(keychain), http),
                          vantrel::FXRateStore::shared(), clock, &revenueSessions, &pool});
     };
+    // The ASO tabs' refreshes share the background daemon's policy but run their own loops.
+    const auto tabKeywordRefreshes = std::make_shared<const KeywordRefreshScheduler>(http);
+    QtFilePicker asoFiles(nullptr);
+    const auto makeASOWorkspace = [&app, &pool, &desktop, &asoFiles, tabKeywordRefreshes, http,
+                                   clock](const vantrel::ManagedApp& managed) {
+        return std::make_shared<ASOWorkspaceModel>(
+            managed, ASOWorkspaceModel::Services{app->store(), tabKeywordRefreshes, http, clock,
+                                                 &QtScheduler::shared(), &pool, &asoFiles, &desktop});
+    };
     ReviewStateMonitoring* reviewChecks = nullptr;  // the monitor, once it exists
     RootNavigator navigator(
         {&apps, &app->workspaceIndex(), &settings, &QtScheduler::shared(),
@@ -134,7 +144,7 @@ int main(int argc, char** argv) {
          [&pool, keychain](const std::string& appID) {
              pool.run([keychain, appID] { forgetAppKey(keychain, appID); });
          },
-         makeRevenue});
+         makeRevenue, makeASOWorkspace});
     MessageBoxAlerts alerts(nullptr);
     WorkspaceRevenueModel revenue({&settings, keychain, storedKeyClients(clients, keychain), clock, &pool});
     FXRatesModel rates(vantrel::FXRateStore::shared());

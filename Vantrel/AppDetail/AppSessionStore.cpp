@@ -5,8 +5,10 @@
 
 namespace vantrel::app {
 
-AppSessionStore::AppSessionStore(MetadataFactory makeMetadata, RevenueFactory makeRevenue)
-    : makeMetadata_(std::move(makeMetadata)), makeRevenue_(std::move(makeRevenue)) {}
+AppSessionStore::AppSessionStore(MetadataFactory makeMetadata, RevenueFactory makeRevenue, ASOFactory makeASO)
+    : makeMetadata_(std::move(makeMetadata)),
+      makeRevenue_(std::move(makeRevenue)),
+      makeASO_(std::move(makeASO)) {}
 
 AppSessionStore::~AppSessionStore() = default;
 
@@ -21,6 +23,8 @@ std::shared_ptr<AppSession> AppSessionStore::session(const ManagedApp& app) {
             slot->revenue = makeRevenue_(app);
         if (slot->revenue)
             slot->revenue->restoreFromSessionCache();
+        if (makeASO_)
+            slot->aso = makeASO_(app);
     }
     return slot;
 }
@@ -38,12 +42,13 @@ void AppSessionStore::prune(const std::set<std::string>& keeping) {
 }
 
 void AppSessionStore::keepUntilStopped(std::shared_ptr<AppSession> dropped) {
-    const int controllers = (dropped->metadata ? 1 : 0) + (dropped->revenue ? 1 : 0);
+    const int controllers = (dropped->metadata ? 1 : 0) + (dropped->revenue ? 1 : 0) + (dropped->aso ? 1 : 0);
     if (controllers == 0)
         return;
     const AppSession* key = dropped.get();
     auto metadata = dropped->metadata;
     auto revenue = dropped->revenue;
+    auto aso = dropped->aso;
     stopping_->emplace(key, std::move(dropped));
     std::weak_ptr<Stopping> stopping = stopping_;
     auto pending = std::make_shared<int>(controllers);
@@ -63,6 +68,8 @@ void AppSessionStore::keepUntilStopped(std::shared_ptr<AppSession> dropped) {
         metadata->stop(ended);
     if (revenue)
         revenue->stop(ended);
+    if (aso)
+        aso->stop(ended);
 }
 
 }  // namespace vantrel::app

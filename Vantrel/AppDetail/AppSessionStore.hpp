@@ -18,6 +18,7 @@
 #include <string>
 
 #include "Core/Stores/ManagedModels.hpp"
+#include "Vantrel/ASOTab/ASOWorkspaceModel.hpp"
 #include "Vantrel/AppDetail/TabKind.hpp"
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
 #include "Vantrel/Revenue/RevenueController.hpp"
@@ -32,14 +33,18 @@ struct AppSession {
     TabKind selectedTab = TabKind::metadata;
     // Restored from the session cache when made; none while the program has no revenue to make.
     std::shared_ptr<RevenueController> revenue = {};
+    // The ASO tab's keyword workspace; none while the program has none to make.
+    std::shared_ptr<ASOWorkspaceModel> aso = {};
 };
 
 class AppSessionStore {
 public:
     using MetadataFactory = std::function<std::shared_ptr<MetadataControllerInterface>(const ManagedApp&)>;
     using RevenueFactory = std::function<std::shared_ptr<RevenueController>(const ManagedApp&)>;
+    using ASOFactory = std::function<std::shared_ptr<ASOWorkspaceModel>(const ManagedApp&)>;
 
-    explicit AppSessionStore(MetadataFactory makeMetadata = {}, RevenueFactory makeRevenue = {});
+    explicit AppSessionStore(MetadataFactory makeMetadata = {}, RevenueFactory makeRevenue = {},
+                             ASOFactory makeASO = {});
     ~AppSessionStore();
     AppSessionStore(const AppSessionStore&) = delete;
     AppSessionStore& operator=(const AppSessionStore&) = delete;
@@ -58,6 +63,7 @@ private:
 
     MetadataFactory makeMetadata_;
     RevenueFactory makeRevenue_;
+    ASOFactory makeASO_;
     std::map<std::string, std::shared_ptr<AppSession>> sessions_;
     std::shared_ptr<Stopping> stopping_ = std::make_shared<Stopping>();
 };

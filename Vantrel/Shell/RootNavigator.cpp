@@ -37,7 +37,7 @@ std::optional<std::string> appIDFrom(const QVariantMap& userInfo) {
 RootNavigator::RootNavigator(Dependencies dependencies, QObject* parent)
     : QObject(parent),
       deps_(std::move(dependencies)),
-      sessions_(deps_.makeMetadataController, deps_.makeRevenueController) {
+      sessions_(deps_.makeMetadataController, deps_.makeRevenueController, deps_.makeASOWorkspace) {
     hasASCCreds_ = deps_.hasCredentials && deps_.hasCredentials();
     hasCompletedActivation_ = deps_.settings->boolValue(SettingsKeys::hasCompletedActivation, false);
     welcomeShown_ = welcomeSheetShown();

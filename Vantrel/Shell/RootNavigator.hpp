@@ -62,6 +62,8 @@ public:
         std::function<void(const std::string& appID)> forgetAppKey;
         // Makes an app's revenue controller for its session; none until the program has one.
         AppSessionStore::RevenueFactory makeRevenueController = {};
+        // Makes an app's ASO keyword workspace for its session; none until the program has one.
+        AppSessionStore::ASOFactory makeASOWorkspace = {};
     };
 
     explicit RootNavigator(Dependencies dependencies, QObject* parent = nullptr);

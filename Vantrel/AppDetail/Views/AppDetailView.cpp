@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "Vantrel/ASOTab/Views/ASOTab.hpp"
 #include "Vantrel/AppDetail/Views/AppDetailTabBar.hpp"
 #include "Vantrel/AppDetail/Views/AppIdentityRow.hpp"
 #include "Vantrel/Design/CommandShortcuts.hpp"
@@ -105,6 +106,7 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
                          ? qobject_cast<MetadataController*>(dependencies.session->metadata.get())
                          : nullptr;
     Alerts* alerts = dependencies.alerts;
+    auto aso = dependencies.session ? dependencies.session->aso : nullptr;
     model_ = new AppDetailViewModel(std::move(dependencies), this);
 
     auto* layout = new QVBoxLayout(this);
@@ -137,6 +139,8 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
             cardLayout->setContentsMargins(1, 1, 1, 1);
         if (tab == TabKind::history)
             cardLayout->addWidget(new HistoryTab(store, appID, card));
+        else if (tab == TabKind::aso && aso)
+            cardLayout->addWidget(new ASOTab(aso, card));
         else
             cardLayout->addWidget(placeholderPage(tab, nullptr, card));
         pages_->addWidget(card);

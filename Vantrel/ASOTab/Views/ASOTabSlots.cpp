@@ -1,0 +1,52 @@
+#include "Vantrel/ASOTab/Views/ASOTabSlots.hpp"
+
+#include <QDialog>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "Vantrel/Design/DesignTokens.hpp"
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/PlaceholderSheet.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
+
+namespace vantrel::app::asoslots {
+
+namespace {
+
+QWidget* namedPlaceholder(const QString& name, const QString& objectName, int height, QWidget* parent) {
+    auto* page = new QWidget(parent);
+    page->setObjectName(objectName);
+    page->setMinimumHeight(height);
+    auto* layout = new QVBoxLayout(page);
+    auto* label =
+        new TokenLabel(name, designFont(13, QFont::DemiBold), &DesignTokens::Palette::textDim, page);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    return page;
+}
+
+}  // namespace
+
+QWidget* makeCurrentStateCard(const ASOTabContext&, QWidget* parent) {
+    return namedPlaceholder(QStringLiteral("Current state"), QStringLiteral("currentStatePlaceholder"), 72,
+                            parent);
+}
+
+QWidget* makeCompetitorsPage(const ASOTabContext&, QWidget* parent) {
+    return namedPlaceholder(QStringLiteral("Competitors"), QStringLiteral("competitorsPlaceholder"), 0,
+                            parent);
+}
+
+QWidget* makeReviewsPage(const ASOTabContext&, QWidget* parent) {
+    return namedPlaceholder(QStringLiteral("Reviews"), QStringLiteral("reviewsPlaceholder"), 0, parent);
+}
+
+QDialog* makeAuditSheet(const ASOTabContext&, QWidget* parent) {
+    return makePlaceholderSheet(QStringLiteral("Honest review (audit)"), parent);
+}
+
+QDialog* makeSuggestKeywordsSheet(const ASOTabContext&, QWidget* parent) {
+    return makePlaceholderSheet(QStringLiteral("Suggest keywords"), parent);
+}
+
+}  // namespace vantrel::app::asoslots
