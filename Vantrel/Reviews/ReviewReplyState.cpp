@@ -17,7 +17,7 @@ void ReviewReplyState::beginDraft() {
 }
 
 void ReviewReplyState::finishDraft(const std::string& draft) {
-    const std::string current = trimmedWhiteSpace(replyText);
+    const std::string current = text::trimmedWhiteSpace(replyText);
     if (!current.empty() && current != draft) {
         textBeforeDraft_ = replyText;
     } else {
@@ -45,7 +45,7 @@ void ReviewReplyState::beginSend() {
 }
 
 std::string ReviewReplyState::textToSend() const {
-    return trimmedWhiteSpace(replyText);
+    return text::trimmedWhiteSpace(replyText);
 }
 
 void ReviewReplyState::finishSend() {
@@ -59,7 +59,7 @@ void ReviewReplyState::failSend(const std::string& message) {
 }
 
 std::size_t ReviewReplyState::characterCount() const {
-    return graphemeCount(replyText);
+    return text::graphemeCount(replyText);
 }
 
 bool ReviewReplyState::canSend() const {

@@ -16,7 +16,7 @@ std::vector<std::string> themePieces(const std::string& themes) {
     while (start <= themes.size()) {
         const std::size_t comma = std::min(themes.find(',', start), themes.size());
         const std::string piece =
-            lowercased(trimmedWhiteSpace(std::string_view(themes).substr(start, comma - start)));
+            text::lowercased(text::trimmedWhiteSpace(std::string_view(themes).substr(start, comma - start)));
         if (!piece.empty())
             pieces.push_back(piece);
         start = comma + 1;
@@ -72,7 +72,7 @@ std::string sentimentChip(const std::string& sentiment) {
         {"positive", "POS"}, {"negative", "NEG"}, {"mixed", "MIX"}, {"neutral", "NEU"}};
     if (const auto found = known.find(sentiment); found != known.end())
         return found->second;
-    return uppercased(sentiment);
+    return text::uppercased(sentiment);
 }
 
 std::vector<ThemeCount> topThemes(const std::vector<CachedReview>& reviews, std::size_t limit) {
