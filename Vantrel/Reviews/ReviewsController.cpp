@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include "Core/AI/AnthropicCredentialsLoader.hpp"
 #include "Core/AI/ClaudeClient.hpp"
 #include "Core/Client/ASCCredentialsLoader.hpp"
 #include "Core/Tracking/ReviewsService.hpp"
@@ -27,6 +28,23 @@ ManagedApp requireApp(CoreStore& store, const std::string& appID) {
 }
 
 }  // namespace
+
+ReviewsController::Services ReviewsController::standard(std::shared_ptr<CoreStore> store,
+                                                        std::shared_ptr<const HTTPClient> http,
+                                                        std::shared_ptr<const Clock> clock, TaskPool* pool) {
+    Services services;
+    services.store = std::move(store);
+    services.clients = storedKeyClients(defaultASCClientFactory(std::move(http)), KeychainStore());
+    services.aiStack = [] {
+        return ASOClaudeStack::make(
+            AnthropicCredentialsLoader(std::make_shared<const KeychainStore>(KeychainStore::defaultService)),
+            std::nullopt, aiCacheLifetime);
+    };
+    services.settings = &AppSettings::shared();
+    services.clock = std::move(clock);
+    services.pool = pool;
+    return services;
+}
 
 ReviewsController::ReviewsController(std::string appID, Services services, QObject* parent)
     : QObject(parent),

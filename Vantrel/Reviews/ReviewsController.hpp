@@ -66,6 +66,11 @@ public:
     };
     using OutcomeHandler = std::function<void(const Outcome&)>;
 
+    // The application's: the key stored for the app (else the global one) over `http`, the shared AI
+    // stack, the process's settings.
+    static Services standard(std::shared_ptr<CoreStore> store, std::shared_ptr<const HTTPClient> http,
+                             std::shared_ptr<const Clock> clock, TaskPool* pool);
+
     static constexpr int pullLimit = 50;
     static constexpr double aiCacheLifetime = 86400;
 

@@ -4,10 +4,13 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "Vantrel/ASOTab/ASOWorkspaceModel.hpp"
 #include "Vantrel/Design/DesignTokens.hpp"
 #include "Vantrel/Design/Fonts.hpp"
 #include "Vantrel/Design/PlaceholderSheet.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
+#include "Vantrel/Reviews/ReviewsController.hpp"
+#include "Vantrel/Reviews/Views/ReviewsTab.hpp"
 
 namespace vantrel::app::asoslots {
 
@@ -37,8 +40,16 @@ QWidget* makeCompetitorsPage(const ASOTabContext&, QWidget* parent) {
                             parent);
 }
 
-QWidget* makeReviewsPage(const ASOTabContext&, QWidget* parent) {
-    return namedPlaceholder(QStringLiteral("Reviews"), QStringLiteral("reviewsPlaceholder"), 0, parent);
+QWidget* makeReviewsPage(const ASOTabContext& context, QWidget* parent) {
+    const auto& services = context.workspace->services();
+    auto* holder = new QWidget(parent);
+    auto* controller = new ReviewsController(
+        context.app.id,
+        ReviewsController::standard(services.store, services.http, services.clock, services.pool), holder);
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ReviewsTab(services.store, *controller, holder));
+    return holder;
 }
 
 QDialog* makeAuditSheet(const ASOTabContext&, QWidget* parent) {
