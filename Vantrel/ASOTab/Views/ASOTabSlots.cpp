@@ -43,6 +43,7 @@ QWidget* makeCompetitorsPage(const ASOTabContext&, QWidget* parent) {
 QWidget* makeReviewsPage(const ASOTabContext& context, QWidget* parent) {
     const auto& services = context.workspace->services();
     auto* holder = new QWidget(parent);
+    holder->setObjectName(QStringLiteral("reviewsPage"));
     auto* controller = new ReviewsController(
         context.app.id,
         ReviewsController::standard(services.store, services.http, services.clock, services.pool), holder);
