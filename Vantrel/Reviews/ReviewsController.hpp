@@ -85,6 +85,7 @@ public:
     const std::vector<std::string>& classificationErrors() const { return classificationErrors_; }
     bool isPulling() const { return pull_.isRunning(); }
     ReviewReplyLog replyLog() const;
+    TimePoint now() const { return services_.clock->now(); }
 
     // Refused (false) while a pull runs, after stop(), or while the app has no App Store ID.
     bool pull();

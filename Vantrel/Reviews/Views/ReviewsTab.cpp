@@ -236,7 +236,7 @@ QWidget* ReviewsTab::makeRow(const CachedReview& review) {
     if (!review.sentiment.empty())
         top->addWidget(plainLabel(qt(reviews::sentimentChip(review.sentiment)), row));
     top->addStretch(1);
-    const auto now = std::chrono::system_clock::now();
+    const auto now = controller_.now();
     top->addWidget(
         plainLabel(qt(review.territory + "  " + dates::relativeNamed(review.createdAt, now)), row));
     layout->addLayout(top);

@@ -71,7 +71,7 @@ TEST_F(ReviewsViewsTest, TheTabShowsTheEmptyStateThenTheLoadedCache) {
     EXPECT_EQ(empty.findChild<QLabel*>("reviewsSubtitle")->text(),
               "No reviews cached yet — click Refresh to pull from App Store Connect.");
     EXPECT_TRUE(empty.findChild<QWidget*>("reviewsEmpty"));
-    testing::saveSchemeRenders(empty, "reviews-tab-empty", QSize(760, 0));
+    testing::saveSchemeRenders(empty, "reviews-tab-empty", QSize(760, 900));
 
     cache("r1", 5, "positive", "Login issue, slow startup");
     cache("r2", 4, "", " login ISSUE ,,");
@@ -83,7 +83,7 @@ TEST_F(ReviewsViewsTest, TheTabShowsTheEmptyStateThenTheLoadedCache) {
     for (auto* button : loaded.findChildren<QPushButton*>("replyButton"))
         labels << button->text();
     EXPECT_EQ(labels, (QStringList{"Reply…", "Reply…", "Edit reply…"}));
-    testing::saveSchemeRenders(loaded, "reviews-tab-loaded", QSize(760, 0));
+    testing::saveSchemeRenders(loaded, "reviews-tab-loaded", QSize(760, 900));
 }
 
 TEST_F(ReviewsViewsTest, ReturnInTheNoteTypesALineAndSendsNothing) {
