@@ -14,6 +14,7 @@
 #include "tests/support/ManualTaskPool.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/StandInASC.hpp"
+#include "tests/support/StoredApps.hpp"
 #include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::app {
@@ -51,14 +52,9 @@ protected:
     bool withAI = true;
 
     ReviewsControllerTest() {
-        ManagedApp app;
-        app.id = appID;
-        app.slug = "tips";
-        app.displayName = "Tips";
-        app.sourceLocale = "en-US";
-        app.appStoreId = "42";
+        auto app = vantrel::testing::insertApp(*store, appID, "Tips", "42");
         app.brandVoice = "warm";
-        store->insert(app);
+        store->save(app);
     }
 
     ReviewsController::Services services(TaskPool* pool = nullptr) {

@@ -13,6 +13,7 @@
 #include "tests/support/InMemorySecretBackend.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/StandInASC.hpp"
+#include "tests/support/StoredApps.hpp"
 #include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::app {
@@ -34,13 +35,7 @@ protected:
     std::shared_ptr<CoreStore> store = std::make_shared<CoreStore>(folder.path() / "vantrel.store");
 
     AppKeyBlockModelTest() {
-        ManagedApp app;
-        app.id = appID;
-        app.slug = "tips";
-        app.displayName = "Tips <Beta>";
-        app.sourceLocale = "en-US";
-        app.bundleId = " com.example.tips ";
-        store->insert(app);
+        vantrel::testing::insertApp(*store, appID, "Tips <Beta>", "", " com.example.tips ");
     }
 
     AppKeyBlockModel::Services services() {

@@ -2,6 +2,7 @@
 
 #include "Vantrel/Settings/BrandVoiceSettings.hpp"
 #include "tests/support/ManualClock.hpp"
+#include "tests/support/StoredApps.hpp"
 #include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::app {
@@ -19,14 +20,11 @@ protected:
     TimePoint created = clock->now() - 100h;
 
     BrandVoiceSettingsTest() {
-        ManagedApp app;
-        app.id = appID;
-        app.slug = "tips";
-        app.displayName = "Tips";
+        auto app = vantrel::testing::insertApp(*store, appID, "Tips");
         app.sourceLocale = "xx-YY";
         app.protectedTerms = {"Tips"};
         app.updatedAt = created;
-        store->insert(app);
+        store->save(app);
     }
     ManagedApp stored() const { return *store->app(appID); }
 };

@@ -13,6 +13,7 @@
 #include "Vantrel/Reviews/Views/ReviewsTab.hpp"
 #include "tests/Vantrel/Support.hpp"
 #include "tests/support/ManualClock.hpp"
+#include "tests/support/StoredApps.hpp"
 #include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::app {
@@ -31,13 +32,7 @@ protected:
     std::unique_ptr<ReviewsController> controller;
 
     ReviewsViewsTest() {
-        ManagedApp app;
-        app.id = appID;
-        app.slug = "tips";
-        app.displayName = "Tips";
-        app.sourceLocale = "en-US";
-        app.appStoreId = "42";
-        store->insert(app);
+        vantrel::testing::insertApp(*store, appID, "Tips", "42");
         ReviewsController::Services services;
         services.store = store;
         services.clients = [this](const std::string&) -> std::shared_ptr<const ASCClientProtocol> {
