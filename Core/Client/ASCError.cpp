@@ -233,7 +233,7 @@ void ASCError::word() {
         case Kind::partialCredentials:
             description_ =
                 "This app's own App Store Connect API key is incomplete. Enter its Key ID, Issuer ID and .p8 "
-                "together, or remove it to use the global key, in Settings → App Store Connect.";
+                "together, or remove it to use the global key, in the app's Settings tab.";
             break;
         case Kind::invalidResponse:
             description_ =

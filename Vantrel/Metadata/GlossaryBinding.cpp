@@ -1,14 +1,9 @@
 #include "Vantrel/Metadata/GlossaryBinding.hpp"
 
 #include "Vantrel/Foundation/EventBus.hpp"
+#include "Vantrel/Foundation/StoredAppEdit.hpp"
 
 namespace vantrel::app {
-
-namespace {
-
-const QString appGoneMessage = QStringLiteral("This app is no longer in the data store.");
-
-}  // namespace
 
 GlossaryBinding::GlossaryBinding(std::shared_ptr<CoreStore> store, std::string appID,
                                  GlossaryEditorModel& editor, Clock clock, QObject* parent)
@@ -36,19 +31,10 @@ void GlossaryBinding::reload() {
 }
 
 void GlossaryBinding::save() {
-    try {
-        auto app = store_->app(appID_);
-        if (!app) {
-            setError(appGoneMessage);
-            return;
-        }
-        app->glossary = editor_.glossary();
-        app->updatedAt = clock_();
-        store_->save(*app);
-        setError(std::nullopt);
-    } catch (const std::exception& error) {
-        setError(QString::fromStdString(error.what()));
-    }
+    const auto glossary = editor_.glossary();
+    const auto failure =
+        editStoredApp(*store_, appID_, clock_(), [&](ManagedApp& app) { app.glossary = glossary; });
+    setError(failure ? std::optional(QString::fromStdString(*failure)) : std::nullopt);
 }
 
 void GlossaryBinding::setError(std::optional<QString> error) {

@@ -14,6 +14,8 @@
 #include "Vantrel/Design/PlaceholderSheet.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
 #include "Vantrel/Home/AppIconCache.hpp"
+#include "Vantrel/Reviews/ReviewsController.hpp"
+#include "Vantrel/Reviews/Views/ReviewsTab.hpp"
 
 namespace vantrel::app::asoslots {
 
@@ -48,8 +50,17 @@ QWidget* makeCompetitorsPage(const ASOTabContext& context, QWidget* parent) {
     return new CompetitorsTab(context.competitors, desktop, AppIconCache::shared(), parent);
 }
 
-QWidget* makeReviewsPage(const ASOTabContext&, QWidget* parent) {
-    return namedPlaceholder(QStringLiteral("Reviews"), QStringLiteral("reviewsPlaceholder"), 0, parent);
+QWidget* makeReviewsPage(const ASOTabContext& context, QWidget* parent) {
+    const auto& services = context.workspace->services();
+    auto* holder = new QWidget(parent);
+    holder->setObjectName(QStringLiteral("reviewsPage"));
+    auto* controller = new ReviewsController(
+        context.app.id,
+        ReviewsController::standard(services.store, services.http, services.clock, services.pool), holder);
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ReviewsTab(services.store, *controller, holder));
+    return holder;
 }
 
 QDialog* makeAuditSheet(const ASOTabContext& context, QWidget* parent) {

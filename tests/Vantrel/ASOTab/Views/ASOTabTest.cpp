@@ -44,7 +44,7 @@ TEST_F(ASOTabTest, TheAppScreenShowsTheTabWithItsThreeSubTabsAndTheirPlaceholder
 
     QTest::mouseClick(tab->subTabButton(ASOTab::SubTab::reviews), Qt::LeftButton);
     EXPECT_EQ(tab->selectedSubTab(), ASOTab::SubTab::reviews);
-    EXPECT_EQ(tab->page(ASOTab::SubTab::reviews)->objectName(), "reviewsPlaceholder");
+    EXPECT_EQ(tab->page(ASOTab::SubTab::reviews)->objectName(), "reviewsPage");
     EXPECT_EQ(tab->page(ASOTab::SubTab::competitors)->objectName(), "competitorsPlaceholder");
 }
 

@@ -1,0 +1,54 @@
+// Vantrel/Reviews/Views/ReviewsTab.hpp
+//
+// One app's customer reviews, the ASO tab's Reviews sub-tab: a header with the cached count, the pull's
+// status and "Refresh"; an empty-state card while nothing is cached; else the rating distribution, the
+// sentiment buckets with the top themes, and every cached review newest first with the response the
+// reply log knows and its reply action. Everything shown is recomputed from the review cache and the
+// reply log when either changes. A failed pull's description shows in the danger colour in the header;
+// per-review classification errors are the status's tooltip.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <QWidget>
+
+#include "Core/Stores/CoreStore.hpp"
+#include "Core/Tracking/CachedReview.hpp"
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace vantrel::app {
+
+class ReviewsController;
+
+class ReviewsTab : public QWidget {
+    Q_OBJECT
+public:
+    ReviewsTab(std::shared_ptr<CoreStore> store, ReviewsController& controller, QWidget* parent = nullptr);
+
+    // Opens the reply sheet of one cached review.
+    void openReply(const std::string& reviewID);
+
+    void reload();
+
+private:
+    void rebuildBody();
+    void refreshHeader();
+    QWidget* makeSummary(const std::vector<CachedReview>& reviews);
+    QWidget* makeRow(const CachedReview& review);
+
+    std::shared_ptr<CoreStore> store_;
+    ReviewsController& controller_;
+    QLabel* subtitle_ = nullptr;
+    QLabel* status_ = nullptr;
+    QPushButton* refresh_ = nullptr;
+    QWidget* body_ = nullptr;
+    QVBoxLayout* bodyLayout_ = nullptr;
+};
+
+}  // namespace vantrel::app

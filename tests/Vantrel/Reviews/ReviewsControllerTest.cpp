@@ -1,0 +1,225 @@
+// The reviews pull and the reply runs against the stand-in App Store Connect, with a fake AI client.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "Core/Client/ASCClient.hpp"
+#include "Core/Tracking/CachedReview.hpp"
+#include "Vantrel/Foundation/AppSettings.hpp"
+#include "Vantrel/Reviews/ReviewsController.hpp"
+#include "tests/Vantrel/LogicSupport.hpp"
+#include "tests/support/FakeClaudeClient.hpp"
+#include "tests/support/ManualClock.hpp"
+#include "tests/support/ManualTaskPool.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/StandInASC.hpp"
+#include "tests/support/StoredApps.hpp"
+#include "tests/support/TemporaryHome.hpp"
+
+namespace vantrel::app {
+namespace {
+
+using namespace std::chrono_literals;
+using Kind = ReviewsController::RefreshState::Kind;
+using testing::processUntil;
+
+constexpr const char* appID = "3f0c7c1e-0000-4000-8000-00000000000a";
+constexpr const char* reviewsPath = "/v1/apps/42/customerReviews";
+
+JSON review(const std::string& id, int rating, std::optional<std::string> responseID = std::nullopt) {
+    JSON resource{
+        {"type", "customerReviews"},
+        {"id", id},
+        {"attributes", {{"rating", rating}, {"title", "T " + id}, {"createdDate", "2026-02-03T04:05:06Z"}}}};
+    if (responseID)
+        resource["relationships"] = {
+            {"response", {{"data", {{"type", "customerReviewResponses"}, {"id", *responseID}}}}}};
+    return resource;
+}
+
+class ReviewsControllerTest : public ::testing::Test {
+protected:
+    vantrel::testing::ScopedEnvironment loopback{"VANTREL_ALLOW_LOOPBACK_HTTP", "1"};
+    vantrel::testing::TemporaryFolder folder;
+    vantrel::testing::StandInASC asc;
+    std::shared_ptr<vantrel::testing::FakeClaudeClient> claude =
+        std::make_shared<vantrel::testing::FakeClaudeClient>();
+    std::shared_ptr<vantrel::testing::ManualClock> clock = std::make_shared<vantrel::testing::ManualClock>();
+    std::shared_ptr<CoreStore> store = std::make_shared<CoreStore>(folder.path() / "vantrel.store");
+    AppSettings settings{QString::fromStdString((folder.path() / "settings.ini").string())};
+    std::vector<std::string> nameSpaces;
+    bool withAI = true;
+
+    ReviewsControllerTest() {
+        auto app = vantrel::testing::insertApp(*store, appID, "Tips", "42");
+        app.brandVoice = "warm";
+        store->save(app);
+    }
+
+    ReviewsController::Services services(TaskPool* pool = nullptr) {
+        ReviewsController::Services services;
+        services.store = store;
+        services.clients = [this](const std::string& nameSpace) {
+            nameSpaces.push_back(nameSpace);
+            return std::shared_ptr<const ASCClientProtocol>(std::make_shared<ASCClient>(asc.makeClient(0)));
+        };
+        auto ai = claude;
+        services.aiStack = [this, ai] {
+            if (!withAI)
+                throw std::runtime_error("no AI folder");
+            return ASOClaudeStack::Components{ai, "fake-model", nullptr, nullptr};
+        };
+        services.settings = &settings;
+        services.clock = clock;
+        services.pool = pool;
+        return services;
+    }
+
+    void serveFive() {
+        asc.serveDocument("GET", reviewsPath,
+                          JSON{{"data", JSON::array({review("r1", 5, "resp1"), review("r2", 4),
+                                                     review("r3", 1), review("r4", 3), review("r5", 2)})},
+                               {"included", JSON::array({{{"type", "customerReviewResponses"},
+                                                          {"id", "resp1"},
+                                                          {"attributes",
+                                                           {{"responseBody", "Thanks!"},
+                                                            {"lastModifiedDate", "2026-02-04T00:00:00Z"},
+                                                            {"state", "PUBLISHED"}}}}})},
+                               {"links", {{"self", "x"}}}});
+    }
+};
+
+TEST_F(ReviewsControllerTest, APullCachesClassifiesAndReconcilesTheLog) {
+    serveFive();
+    for (int i = 0; i < 5; ++i)
+        claude->reply(R"({"sentiment":"positive","themes":["sync"]})");
+    ReviewsController controller(appID, services());
+    QSignalSpy logChanges(&controller, &ReviewsController::replyLogChanged);
+
+    ASSERT_TRUE(controller.pull());
+    EXPECT_EQ(controller.refreshState(),
+              (ReviewsController::RefreshState{Kind::running, "Pulling reviews from ASC…"}));
+    EXPECT_FALSE(controller.pull());  // one at a time
+    ASSERT_TRUE(processUntil([&] { return !controller.isPulling(); }));
+
+    EXPECT_EQ(controller.refreshState(),
+              (ReviewsController::RefreshState{Kind::finished, "Pulled 5 · 5 new · 5 classified"}))
+        << controller.lastError().value_or("");
+    EXPECT_EQ(nameSpaces, (std::vector<std::string>{std::string("app-") + appID}));
+    ASSERT_EQ(CachedReview::forApp(*store, appID).size(), 5u);
+    EXPECT_EQ(CachedReview::find(*store, "r3")->sentiment, "positive");
+    const auto entry = controller.replyLog().entry("r1");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->text, "Thanks!");
+    EXPECT_EQ(entry->state, "PUBLISHED");
+    EXPECT_EQ(logChanges.count(), 1);
+}
+
+TEST_F(ReviewsControllerTest, WithoutAnAIStackThePullGoesOnUnclassified) {
+    serveFive();
+    withAI = false;
+    ReviewsController controller(appID, services());
+    ASSERT_TRUE(controller.pull());
+    ASSERT_TRUE(processUntil([&] { return !controller.isPulling(); }));
+    EXPECT_EQ(controller.refreshState().message, "Pulled 5 · 5 new · 0 classified");
+    EXPECT_TRUE(claude->requests().empty());
+}
+
+TEST_F(ReviewsControllerTest, AFailedPullGoesBackToIdleWithTheErrorAndLeavesTheCache) {
+    asc.serve("GET", reviewsPath, vantrel::testing::StandInASC::errorDocument(403, "FORBIDDEN", "No access"));
+    ReviewsController controller(appID, services());
+    ASSERT_TRUE(controller.pull());
+    ASSERT_TRUE(processUntil([&] { return !controller.isPulling(); }));
+    EXPECT_EQ(controller.refreshState().kind, Kind::idle);
+    ASSERT_TRUE(controller.lastError());
+    EXPECT_NE(controller.lastError()->find("No access"), std::string::npos) << *controller.lastError();
+    EXPECT_TRUE(CachedReview::forApp(*store, appID).empty());
+}
+
+TEST_F(ReviewsControllerTest, AnAppWithoutAnAppStoreIDIsNotPulled) {
+    auto app = *store->app(appID);
+    app.appStoreId = "";
+    store->save(app);
+    ReviewsController controller(appID, services());
+    EXPECT_FALSE(controller.pull());
+    EXPECT_TRUE(asc.requests().empty());
+}
+
+// The app's session was pruned while its pull waited for a worker: nothing of it lands, and the session
+// hears when the work has returned.
+TEST_F(ReviewsControllerTest, AStoppedPullChangesNothingAndSaysWhenItEnded) {
+    serveFive();
+    vantrel::testing::ManualTaskPool pool;
+    ReviewsController controller(appID, services(&pool));
+    ASSERT_TRUE(controller.pull());
+    bool ended = false;
+    controller.stop([&] { ended = true; });
+    EXPECT_FALSE(controller.pull());
+    pool.runAll();
+    ASSERT_TRUE(processUntil([&] { return ended; }));
+    EXPECT_NE(controller.refreshState().kind, Kind::finished);
+    EXPECT_FALSE(controller.replyLog().entry("r1"));
+}
+
+TEST_F(ReviewsControllerTest, ASendThatEndsAfterTheSheetClosedStillWritesTheLog) {
+    asc.serveDocument(
+        "POST", "/v1/customerReviewResponses",
+        JSON{{"data", {{"type", "customerReviewResponses"}, {"id", "new"}, {"attributes", JSON::object()}}},
+             {"links", {{"self", "x"}}}},
+        201);
+    ReviewsController controller(appID, services());
+    QSignalSpy logChanges(&controller, &ReviewsController::replyLogChanged);
+    auto* sheet = new QObject;
+    bool told = false;
+    controller.send("r2", "Thanks for writing.", sheet,
+                    [&](const ReviewsController::Outcome&) { told = true; });
+    delete sheet;
+    ASSERT_TRUE(processUntil([&] { return logChanges.count() == 1; }));
+    EXPECT_FALSE(told);
+    const auto entry = controller.replyLog().entry("r2");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->text, "Thanks for writing.");
+    EXPECT_EQ(entry->state, "PENDING_PUBLISH");
+    const auto body = parseJSON(asc.requests().back().body);
+    EXPECT_EQ(body["data"]["attributes"]["responseBody"], "Thanks for writing.");
+    EXPECT_EQ(body["data"]["relationships"]["review"]["data"]["id"], "r2");
+}
+
+TEST_F(ReviewsControllerTest, AFailedSendReportsItsTextAndLogsNothing) {
+    asc.serve("POST", "/v1/customerReviewResponses",
+              vantrel::testing::StandInASC::errorDocument(409, "ENTITY_ERROR.RELATIONSHIP.INVALID", "gone"));
+    ReviewsController controller(appID, services());
+    QObject sheet;
+    std::optional<ReviewsController::Outcome> outcome;
+    controller.send("r2", "Hi", &sheet, [&](const ReviewsController::Outcome& o) { outcome = o; });
+    ASSERT_TRUE(processUntil([&] { return outcome.has_value(); }));
+    ASSERT_TRUE(outcome->error);
+    EXPECT_NE(outcome->error->find("RELATIONSHIP.INVALID"), std::string::npos) << *outcome->error;
+    EXPECT_FALSE(controller.replyLog().entry("r2"));
+}
+
+TEST_F(ReviewsControllerTest, ADraftAsksTheAIWithTheReviewTheBrandVoiceAndTheNote) {
+    serveFive();
+    withAI = false;
+    ReviewsController puller(appID, services());
+    ASSERT_TRUE(puller.pull());
+    ASSERT_TRUE(processUntil([&] { return !puller.isPulling(); }));
+
+    withAI = true;
+    claude->reply("\"Thank you!\"");
+    ReviewsController controller(appID, services());
+    QObject sheet;
+    std::optional<ReviewsController::Outcome> outcome;
+    controller.draft("r3", " fixed in 2.0.1 ", &sheet,
+                     [&](const ReviewsController::Outcome& o) { outcome = o; });
+    ASSERT_TRUE(processUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(outcome->text, "Thank you!");
+    const auto prompt = claude->requests().at(0).messages.at(0).content;
+    EXPECT_NE(prompt.find("warm"), std::string::npos);
+    EXPECT_NE(prompt.find("fixed in 2.0.1"), std::string::npos);
+    EXPECT_NE(prompt.find("T r3"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vantrel::app

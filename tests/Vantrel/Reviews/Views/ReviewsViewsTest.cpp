@@ -1,0 +1,119 @@
+// The reviews tab and the reply sheet on screen: their texts, the keys of the sheet, and the gallery.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "Core/Tracking/CachedReview.hpp"
+#include "Vantrel/Foundation/AppSettings.hpp"
+#include "Vantrel/Reviews/ReviewsController.hpp"
+#include "Vantrel/Reviews/Views/ReviewReplySheet.hpp"
+#include "Vantrel/Reviews/Views/ReviewsTab.hpp"
+#include "tests/Vantrel/Support.hpp"
+#include "tests/support/ManualClock.hpp"
+#include "tests/support/StoredApps.hpp"
+#include "tests/support/TemporaryHome.hpp"
+
+namespace vantrel::app {
+namespace {
+
+constexpr const char* appID = "3f0c7c1e-0000-4000-8000-00000000000d";
+
+class ReviewsViewsTest : public ::testing::Test {
+protected:
+    testing::ScopedDesignStyle style;
+    vantrel::testing::TemporaryFolder folder;
+    std::shared_ptr<vantrel::testing::ManualClock> clock = std::make_shared<vantrel::testing::ManualClock>();
+    std::shared_ptr<CoreStore> store = std::make_shared<CoreStore>(folder.path() / "vantrel.store");
+    AppSettings settings{QString::fromStdString((folder.path() / "settings.ini").string())};
+    std::vector<std::string> sends;
+    std::unique_ptr<ReviewsController> controller;
+
+    ReviewsViewsTest() {
+        vantrel::testing::insertApp(*store, appID, "Tips", "42");
+        ReviewsController::Services services;
+        services.store = store;
+        services.clients = [this](const std::string&) -> std::shared_ptr<const ASCClientProtocol> {
+            sends.push_back("client");
+            throw std::runtime_error("no key");
+        };
+        services.settings = &settings;
+        services.clock = clock;
+        controller = std::make_unique<ReviewsController>(appID, services);
+    }
+
+    void cache(const std::string& id, int rating, const std::string& sentiment, const std::string& themes) {
+        CachedReview review;
+        review.id = id;
+        review.rating = rating;
+        review.title = "Title " + id;
+        review.body = "Body of " + id;
+        review.reviewerNickname = "kim";
+        review.territory = "DEU";
+        review.createdAt = clock->now() - std::chrono::hours(std::stoi(id.substr(1)) * 24);
+        review.app = appID;
+        auto stored = CachedReview::upsertPulled(*store, review).first;
+        stored.sentiment = sentiment;
+        stored.themes = themes;
+        CachedReview::saveClassification(*store, stored);
+    }
+};
+
+TEST_F(ReviewsViewsTest, TheTabShowsTheEmptyStateThenTheLoadedCache) {
+    ReviewsTab empty(store, *controller);
+    EXPECT_EQ(empty.findChild<QLabel*>("reviewsSubtitle")->text(),
+              "No reviews cached yet — click Refresh to pull from App Store Connect.");
+    EXPECT_TRUE(empty.findChild<QWidget*>("reviewsEmpty"));
+    testing::saveSchemeRenders(empty, "reviews-tab-empty", QSize(760, 900));
+
+    cache("r1", 5, "positive", "Login issue, slow startup");
+    cache("r2", 4, "", " login ISSUE ,,");
+    cache("r3", 1, "negative", "crash");
+    controller->replyLog().record("r3", "Sorry, fixed in 2.0.1.");
+    ReviewsTab loaded(store, *controller);
+    EXPECT_EQ(loaded.findChild<QLabel*>("reviewsSubtitle")->text(), "3 reviews cached");
+    QStringList labels;
+    for (auto* button : loaded.findChildren<QPushButton*>("replyButton"))
+        labels << button->text();
+    EXPECT_EQ(labels, (QStringList{"Reply…", "Reply…", "Edit reply…"}));
+    testing::saveSchemeRenders(loaded, "reviews-tab-loaded", QSize(760, 900));
+}
+
+TEST_F(ReviewsViewsTest, ReturnInTheNoteTypesALineAndSendsNothing) {
+    cache("r1", 2, "", "");
+    ReviewReplySheet sheet(*store->app(appID), *CachedReview::find(*store, "r1"), *controller);
+    sheet.show();
+    auto* note = sheet.findChild<QPlainTextEdit*>("developerNote");
+    auto* editor = sheet.findChild<QPlainTextEdit*>("replyEditor");
+    editor->setPlainText("Thanks!");
+    note->setFocus();
+    QTest::keyClicks(note, "fixed");
+    QTest::keyClick(note, Qt::Key_Return);
+    QTest::keyClicks(note, "soon");
+    EXPECT_EQ(note->toPlainText(), "fixed\nsoon");
+    EXPECT_TRUE(sends.empty());
+    EXPECT_FALSE(sheet.state().isSending());
+    EXPECT_EQ(sheet.findChild<QPushButton*>("sendButton")->text(), "Send reply");
+    EXPECT_EQ(sheet.findChild<QPushButton*>("draftButton")->text(), "Redraft with Kestrio");
+}
+
+TEST_F(ReviewsViewsTest, TheSheetOfAnAnsweredReviewOpensWithItsReplyAndCountsTheLimit) {
+    cache("r1", 2, "", "");
+    controller->replyLog().record("r1", "Old reply");
+    ReviewReplySheet sheet(*store->app(appID), *CachedReview::find(*store, "r1"), *controller);
+    auto* editor = sheet.findChild<QPlainTextEdit*>("replyEditor");
+    EXPECT_EQ(editor->toPlainText(), "Old reply");
+    EXPECT_EQ(sheet.findChild<QPushButton*>("sendButton")->text(), "Replace reply");
+    testing::saveSchemeRenders(sheet, "review-reply-sheet", QSize(640, 600));
+
+    editor->setPlainText(QString(5968, 'a') + "   ");
+    EXPECT_EQ(sheet.findChild<QLabel*>("replyCounter")->text(), "5971 / 5970");
+    EXPECT_FALSE(sheet.findChild<QPushButton*>("sendButton")->isEnabled());
+    editor->setPlainText(QString(5970, 'a'));
+    EXPECT_TRUE(sheet.findChild<QPushButton*>("sendButton")->isEnabled());
+}
+
+}  // namespace
+}  // namespace vantrel::app
