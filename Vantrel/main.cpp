@@ -137,150 +137,148 @@ int main(int argc, char** argv) {
         return std::make_shared<CompetitorsController>(
             managed,
             CompetitorsController::Services{app->store(), http, clock, &pool, &QtScheduler::shared()});
-        // The program's one notification sender, shared by the build-ready and review notifications.
-        FreedesktopNotifications notifications;
-        const auto makeBuild =
-            [&settings, &pool, &notifications, keychain,
-             clients](const vantrel::ManagedApp& managed) -> std::shared_ptr<BuildControllerInterface> {
-            BuildController::Services services;
-            services.settings = &settings;
-            services.scheduler = &QtScheduler::shared();
-            services.pool = &pool;
-            services.clients = storedKeyClients(clients, keychain);
-            services.loadKey = [keychain](const std::string& nameSpace) {
-                return vantrel::ASCCredentialsLoader(keychain).loadRaw(nameSpace);
-            };
-            services.notifications = &notifications;
-            return std::make_shared<BuildController>(managed, std::move(services));
+    };
+    // The program's one notification sender, shared by the build-ready and review notifications.
+    FreedesktopNotifications notifications;
+    const auto makeBuild =
+        [&settings, &pool, &notifications, keychain,
+         clients](const vantrel::ManagedApp& managed) -> std::shared_ptr<BuildControllerInterface> {
+        BuildController::Services services;
+        services.settings = &settings;
+        services.scheduler = &QtScheduler::shared();
+        services.pool = &pool;
+        services.clients = storedKeyClients(clients, keychain);
+        services.loadKey = [keychain](const std::string& nameSpace) {
+            return vantrel::ASCCredentialsLoader(keychain).loadRaw(nameSpace);
         };
-        ReviewStateMonitoring* reviewChecks = nullptr;  // the monitor, once it exists
-        RootNavigator navigator(
-            {&apps, &app->workspaceIndex(), &settings, &QtScheduler::shared(),
-             [keychain] { return hasASCCredentials(keychain); },
-             [&reviewChecks](const QString& source) {
-                 if (reviewChecks)
-                     reviewChecks->check(source);
-             },
-             [&app, &desktop, http, clients](const vantrel::ManagedApp& managed) {
-                 return std::make_shared<MetadataController>(
-                     managed, MetadataController::defaultServices(app->store(), &desktop, http, clients));
-             },
-             // The keyring may wait for an unlock prompt, so off the GUI thread.
-             [&pool, keychain](const std::string& appID) {
-                 pool.run([keychain, appID] { forgetAppKey(keychain, appID); });
-             },
-             makeRevenue, makeASOWorkspace, makeCompetitors, makeBuild});
-        MessageBoxAlerts alerts(nullptr);
-        WorkspaceRevenueModel revenue(
-            {&settings, keychain, storedKeyClients(clients, keychain), clock, &pool});
-        FXRatesModel rates(vantrel::FXRateStore::shared());
-        QtFilePicker picker(nullptr);
-        auto addAppSheet = [&](QWidget* parent) -> QDialog* {
-            picker = QtFilePicker(parent);
-            return new AddAppSheet(
-                {app->store(), apps, keychain, clients,
-                 [clients, keychain] { return clientForStoredKey(clients, keychain, ""); }, pool, picker,
-                 hasASCCredentials(keychain)},
-                [&](const std::string& id, bool pull) { navigator.appCreated(id, pull); }, parent);
-        };
-        QtFilePicker windowFiles(nullptr);  // pointed at the window once it exists
-        GeneratorWindowLauncher generator({app->store(),
-                                           std::make_shared<QtCanvasRasterizer>(app->fontsRegistered()),
-                                           {},
-                                           &pool,
-                                           std::nullopt,
-                                           0},
-                                          {&windowFiles, &desktop, &alerts, nullptr});
-        MainWindow window(navigator, apps, app->workspaceIndex(), alerts, AppIconCache::shared(),
-                          {revenue, rates, settings, addAppSheet, &generator, &windowFiles});
-        alerts.setWindow(&window);
-        generator.setWindow(&window);
-        windowFiles = QtFilePicker(&window);
-        instance.serve([&window] { TrayIcon::bringForward(window); });
-        AutoUpdater updater({&settings, http, &pool, {}});
-        QtFilePicker mainFiles(&window);
-        window.setBuildSheetFactory(
-            [&mainFiles, &desktop](BuildControllerInterface& build, QWidget* parent,
-                                   std::function<void()> onRequestSubmit,
-                                   std::function<void()> onRequestTestFlight) -> QDialog* {
-                // Every session's build controller is the one made above.
-                auto& controller = dynamic_cast<BuildController&>(build);
-                return new BuildSheet(controller, {&QtScheduler::shared(), &mainFiles, &desktop},
-                                      std::move(onRequestSubmit), std::move(onRequestTestFlight), parent);
-            });
-
-        CriticalUpdateOverlay updateNotice(updater, desktop, window);
-        // Every app's stale keywords are refreshed while Vantrel is in front, and big rank moves announced.
-        const KeywordRefreshScheduler keywordRefreshes(http);
-        AppKeywordRefreshDaemon keywordDaemon(
-            {app->store(), &keywordRefreshes, &QtScheduler::shared(), &pool});
-        RankAlertNotifier rankAlerts({app->store(), &notifications, &settings, &pool});
-        app->addPausingService(keywordDaemon);
-        app->addPausingService(rankAlerts);
-        ReviewStateMonitor reviewMonitor({app->store(), &settings, &QtScheduler::shared(), &notifications,
-                                          storedKeyClients(clients, keychain), &pool, nullptr,
-                                          [&window] { TrayIcon::bringForward(window); }});
-        app->addMonitoringService(reviewMonitor);
-        reviewChecks = &reviewMonitor;
-        TrayIcon tray(apps, app->workspaceIndex(), settings, window, &reviewMonitor);
-        // Built when first opened: its forms read the keyring and the store, which the start does not need.
-        std::unique_ptr<SettingsWindow> settingsWindow;
-        auto presentSettings = [&] {
-            if (!settingsWindow)
-                settingsWindow = std::make_unique<SettingsWindow>(
-                    SettingsWindow::Dependencies{&settings,
-                                                 keyForm,
-                                                 nullptr,
-                                                 &desktop,
-                                                 {app->store(), vantrel::MCPHandoffStore(),
-                                                  AIIntegrationController::defaultServerExecutablePath()},
-                                                 &reviewMonitor,
-                                                 &AppearanceSettings::instance()});
-            settingsWindow->present();
-        };
-        QObject::connect(&navigator, &RootNavigator::settingsRequested, &window, presentSettings);
-
-        // The first-run sheet, while onboarding is behind; closing it any way completes onboarding.
-        QPointer<WelcomeSheet> welcome;
-        auto presentWelcome = [&] {
-            if (welcome || !navigator.welcomeSheetShown())
-                return;
-            welcome = new WelcomeSheet(
-                keyForm, mainFiles, desktop, [&] { navigator.welcomeAddFirstApp(); }, &window);
-            welcome->setAttribute(Qt::WA_DeleteOnClose);
-            QObject::connect(welcome, &QDialog::finished, &navigator, [&] {
-                navigator.dismissWelcomeSheet();
-                navigator.refreshCredentialState();
-            });
-            welcome->open();
-        };
-        QObject::connect(&navigator, &RootNavigator::welcomeSheetChanged, &window, [&](bool shown) {
-            if (shown)
-                QTimer::singleShot(0, &window, presentWelcome);
+        services.notifications = &notifications;
+        return std::make_shared<BuildController>(managed, std::move(services));
+    };
+    ReviewStateMonitoring* reviewChecks = nullptr;  // the monitor, once it exists
+    RootNavigator navigator(
+        {&apps, &app->workspaceIndex(), &settings, &QtScheduler::shared(),
+         [keychain] { return hasASCCredentials(keychain); },
+         [&reviewChecks](const QString& source) {
+             if (reviewChecks)
+                 reviewChecks->check(source);
+         },
+         [&app, &desktop, http, clients](const vantrel::ManagedApp& managed) {
+             return std::make_shared<MetadataController>(
+                 managed, MetadataController::defaultServices(app->store(), &desktop, http, clients));
+         },
+         // The keyring may wait for an unlock prompt, so off the GUI thread.
+         [&pool, keychain](const std::string& appID) {
+             pool.run([keychain, appID] { forgetAppKey(keychain, appID); });
+         },
+         makeRevenue, makeASOWorkspace, makeCompetitors, makeBuild});
+    MessageBoxAlerts alerts(nullptr);
+    WorkspaceRevenueModel revenue({&settings, keychain, storedKeyClients(clients, keychain), clock, &pool});
+    FXRatesModel rates(vantrel::FXRateStore::shared());
+    QtFilePicker picker(nullptr);
+    auto addAppSheet = [&](QWidget* parent) -> QDialog* {
+        picker = QtFilePicker(parent);
+        return new AddAppSheet(
+            {app->store(), apps, keychain, clients,
+             [clients, keychain] { return clientForStoredKey(clients, keychain, ""); }, pool, picker,
+             hasASCCredentials(keychain)},
+            [&](const std::string& id, bool pull) { navigator.appCreated(id, pull); }, parent);
+    };
+    QtFilePicker windowFiles(nullptr);  // pointed at the window once it exists
+    GeneratorWindowLauncher generator({app->store(),
+                                       std::make_shared<QtCanvasRasterizer>(app->fontsRegistered()),
+                                       {},
+                                       &pool,
+                                       std::nullopt,
+                                       0},
+                                      {&windowFiles, &desktop, &alerts, nullptr});
+    MainWindow window(navigator, apps, app->workspaceIndex(), alerts, AppIconCache::shared(),
+                      {revenue, rates, settings, addAppSheet, &generator, &windowFiles});
+    alerts.setWindow(&window);
+    generator.setWindow(&window);
+    windowFiles = QtFilePicker(&window);
+    instance.serve([&window] { TrayIcon::bringForward(window); });
+    AutoUpdater updater({&settings, http, &pool, {}});
+    QtFilePicker mainFiles(&window);
+    window.setBuildSheetFactory(
+        [&mainFiles, &desktop](BuildControllerInterface& build, QWidget* parent,
+                               std::function<void()> onRequestSubmit,
+                               std::function<void()> onRequestTestFlight) -> QDialog* {
+            // Every session's build controller is the one made above.
+            auto& controller = dynamic_cast<BuildController&>(build);
+            return new BuildSheet(controller, {&QtScheduler::shared(), &mainFiles, &desktop},
+                                  std::move(onRequestSubmit), std::move(onRequestTestFlight), parent);
         });
-        Uninstaller uninstaller({&alerts, &QtScheduler::shared(), &vantrel::defaultDetachedLauncher(),
-                                 settings.fileName().toStdString(),
-                                 QApplication::applicationDirPath().toStdString(),
-                                 [] { QApplication::quit(); }});
-        PondrelCommands commands(
-            *window.menuBar(), settings,
-            {presentSettings, [&] { updater.checkForUpdates(); }, [&] { uninstaller.confirmAndRun(); }, {}});
-        QObject::connect(&application, &QGuiApplication::applicationStateChanged, app.get(),
-                         [&](Qt::ApplicationState state) {
-                             app->applicationStateChanged(state);
-                             if (state == Qt::ApplicationActive)
-                                 navigator.refreshCredentialState();
-                         });
-        QObject::connect(&window, &MainWindow::contentAppeared, app.get(), [&] {
-            app->mainContentAppeared();
-            updater.checkIfConfigured();
+
+    CriticalUpdateOverlay updateNotice(updater, desktop, window);
+    // Every app's stale keywords are refreshed while Vantrel is in front, and big rank moves announced.
+    const KeywordRefreshScheduler keywordRefreshes(http);
+    AppKeywordRefreshDaemon keywordDaemon({app->store(), &keywordRefreshes, &QtScheduler::shared(), &pool});
+    RankAlertNotifier rankAlerts({app->store(), &notifications, &settings, &pool});
+    app->addPausingService(keywordDaemon);
+    app->addPausingService(rankAlerts);
+    ReviewStateMonitor reviewMonitor({app->store(), &settings, &QtScheduler::shared(), &notifications,
+                                      storedKeyClients(clients, keychain), &pool, nullptr,
+                                      [&window] { TrayIcon::bringForward(window); }});
+    app->addMonitoringService(reviewMonitor);
+    reviewChecks = &reviewMonitor;
+    TrayIcon tray(apps, app->workspaceIndex(), settings, window, &reviewMonitor);
+    // Built when first opened: its forms read the keyring and the store, which the start does not need.
+    std::unique_ptr<SettingsWindow> settingsWindow;
+    auto presentSettings = [&] {
+        if (!settingsWindow)
+            settingsWindow = std::make_unique<SettingsWindow>(
+                SettingsWindow::Dependencies{&settings,
+                                             keyForm,
+                                             nullptr,
+                                             &desktop,
+                                             {app->store(), vantrel::MCPHandoffStore(),
+                                              AIIntegrationController::defaultServerExecutablePath()},
+                                             &reviewMonitor,
+                                             &AppearanceSettings::instance()});
+        settingsWindow->present();
+    };
+    QObject::connect(&navigator, &RootNavigator::settingsRequested, &window, presentSettings);
+
+    // The first-run sheet, while onboarding is behind; closing it any way completes onboarding.
+    QPointer<WelcomeSheet> welcome;
+    auto presentWelcome = [&] {
+        if (welcome || !navigator.welcomeSheetShown())
+            return;
+        welcome = new WelcomeSheet(
+            keyForm, mainFiles, desktop, [&] { navigator.welcomeAddFirstApp(); }, &window);
+        welcome->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(welcome, &QDialog::finished, &navigator, [&] {
+            navigator.dismissWelcomeSheet();
+            navigator.refreshCredentialState();
+        });
+        welcome->open();
+    };
+    QObject::connect(&navigator, &RootNavigator::welcomeSheetChanged, &window, [&](bool shown) {
+        if (shown)
             QTimer::singleShot(0, &window, presentWelcome);
-        });
-        if (const auto& kept = app->keptAsideStore())
-            window.setStartupNotice(QStringLiteral("Vantrel"),
-                                    QString::fromStdString(StoreSetup::keptAsideMessage(*kept)));
-        window.show();
-        const int status = QApplication::exec();
-        UsageSignals::shutdown();
-        return status;
-    }
+    });
+    Uninstaller uninstaller({&alerts, &QtScheduler::shared(), &vantrel::defaultDetachedLauncher(),
+                             settings.fileName().toStdString(),
+                             QApplication::applicationDirPath().toStdString(), [] { QApplication::quit(); }});
+    PondrelCommands commands(
+        *window.menuBar(), settings,
+        {presentSettings, [&] { updater.checkForUpdates(); }, [&] { uninstaller.confirmAndRun(); }, {}});
+    QObject::connect(&application, &QGuiApplication::applicationStateChanged, app.get(),
+                     [&](Qt::ApplicationState state) {
+                         app->applicationStateChanged(state);
+                         if (state == Qt::ApplicationActive)
+                             navigator.refreshCredentialState();
+                     });
+    QObject::connect(&window, &MainWindow::contentAppeared, app.get(), [&] {
+        app->mainContentAppeared();
+        updater.checkIfConfigured();
+        QTimer::singleShot(0, &window, presentWelcome);
+    });
+    if (const auto& kept = app->keptAsideStore())
+        window.setStartupNotice(QStringLiteral("Vantrel"),
+                                QString::fromStdString(StoreSetup::keptAsideMessage(*kept)));
+    window.show();
+    const int status = QApplication::exec();
+    UsageSignals::shutdown();
+    return status;
+}
