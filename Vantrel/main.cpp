@@ -126,12 +126,12 @@ int main(int argc, char** argv) {
     };
     // The ASO tabs' refreshes share the background daemon's policy but run their own loops.
     const auto tabKeywordRefreshes = std::make_shared<const KeywordRefreshScheduler>(http);
-    QtFilePicker asoFiles(nullptr);
-    const auto makeASOWorkspace = [&app, &pool, &desktop, &asoFiles, tabKeywordRefreshes, http,
+    QtFilePicker windowFiles(nullptr);  // pointed at the window once it exists
+    const auto makeASOWorkspace = [&app, &pool, &desktop, &windowFiles, tabKeywordRefreshes, http,
                                    clock](const vantrel::ManagedApp& managed) {
         return std::make_shared<ASOWorkspaceModel>(
             managed, ASOWorkspaceModel::Services{app->store(), tabKeywordRefreshes, http, clock,
-                                                 &QtScheduler::shared(), &pool, &asoFiles, &desktop});
+                                                 &QtScheduler::shared(), &pool, &windowFiles, &desktop});
     };
     const auto makeCompetitors = [&app, &pool, http, clock](const vantrel::ManagedApp& managed) {
         return std::make_shared<CompetitorsController>(
@@ -183,7 +183,6 @@ int main(int argc, char** argv) {
              hasASCCredentials(keychain)},
             [&](const std::string& id, bool pull) { navigator.appCreated(id, pull); }, parent);
     };
-    QtFilePicker windowFiles(nullptr);  // pointed at the window once it exists
     GeneratorWindowLauncher generator({app->store(),
                                        std::make_shared<QtCanvasRasterizer>(app->fontsRegistered()),
                                        {},
@@ -198,14 +197,13 @@ int main(int argc, char** argv) {
     windowFiles = QtFilePicker(&window);
     instance.serve([&window] { TrayIcon::bringForward(window); });
     AutoUpdater updater({&settings, http, &pool, {}});
-    QtFilePicker mainFiles(&window);
     window.setBuildSheetFactory(
-        [&mainFiles, &desktop](BuildControllerInterface& build, QWidget* parent,
-                               std::function<void()> onRequestSubmit,
-                               std::function<void()> onRequestTestFlight) -> QDialog* {
+        [&windowFiles, &desktop](BuildControllerInterface& build, QWidget* parent,
+                                 std::function<void()> onRequestSubmit,
+                                 std::function<void()> onRequestTestFlight) -> QDialog* {
             // Every session's build controller is the one made above.
             auto& controller = dynamic_cast<BuildController&>(build);
-            return new BuildSheet(controller, {&QtScheduler::shared(), &mainFiles, &desktop},
+            return new BuildSheet(controller, {&QtScheduler::shared(), &windowFiles, &desktop},
                                   std::move(onRequestSubmit), std::move(onRequestTestFlight), parent);
         });
 
@@ -245,7 +243,7 @@ int main(int argc, char** argv) {
         if (welcome || !navigator.welcomeSheetShown())
             return;
         welcome = new WelcomeSheet(
-            keyForm, mainFiles, desktop, [&] { navigator.welcomeAddFirstApp(); }, &window);
+            keyForm, windowFiles, desktop, [&] { navigator.welcomeAddFirstApp(); }, &window);
         welcome->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(welcome, &QDialog::finished, &navigator, [&] {
             navigator.dismissWelcomeSheet();
