@@ -91,9 +91,22 @@ sanitizer_reported() {
 
 # Opens the seeded "Quill Journal" by its sidebar row and checks that its screen is up: the window
 # takes the app's name.
+# Prints the first visible window that xdotool search finds with the arguments given, waiting up to
+# 20 s. A window that goes away during a search (a sheet closing) makes xdotool fail with BadWindow;
+# the search is then simply made again.
+find_window() {
+  local found
+  for _ in $(seq 100); do
+    found=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -n1)
+    [ -n "$found" ] && { echo "$found"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+
 open_app() {
   local window title=
-  window=$(xdotool search --sync --onlyvisible --pid "$1" --class Vantrel | head -n1)
+  window=$(find_window --pid "$1" --class Vantrel) || { echo "no main window" >&2; return 1; }
   xdotool mousemove --window "$window" 80 141 click 1
   for _ in $(seq 50); do
     title=$(xdotool getwindowname "$window")
@@ -107,6 +120,6 @@ open_app() {
 # Gives the keyboard to the visible window whose title matches $1 and presses the keys $2.
 press() {
   local window
-  window=$(xdotool search --sync --onlyvisible --name "$1" | head -n1)
+  window=$(find_window --name "$1") || { echo "no window titled $1" >&2; return 1; }
   xdotool windowfocus --sync "$window" && xdotool key --clearmodifiers "$2"
 }
