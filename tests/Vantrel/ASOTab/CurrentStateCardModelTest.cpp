@@ -1,9 +1,13 @@
 // The current-state card: the merge of draft, lookup and page, the sources against loopback stand-ins
 // of the public store, the texts the card shows, and which load gets to show its snapshot.
 #include <atomic>
+#include <condition_variable>
 #include <fstream>
 #include <future>
 #include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -228,20 +232,50 @@ TEST(CurrentStateTextsTest, RatingCountAndUpdatedTexts) {
     EXPECT_EQ(Model::badge(Source::localDraft).tone, ListingTone::warning);
 }
 
-// A load whose answer the test holds back until it lets it go.
+// Runs each task on a thread of its own and numbers it in the order it was handed in, so the loads
+// can take their turns in that order however the threads are scheduled.
+class OrderedThreads final : public TaskPool {
+public:
+    ~OrderedThreads() override {
+        for (auto& thread : threads_)
+            thread.join();
+    }
+    void run(std::function<void()> work) override {
+        std::lock_guard guard(lock_);
+        const int order = submitted_++;
+        threads_.emplace_back([work = std::move(work), order] {
+            submission = order;
+            work();
+        });
+    }
+    static thread_local int submission;
+
+private:
+    std::mutex lock_;
+    int submitted_ = 0;
+    std::vector<std::thread> threads_;
+};
+thread_local int OrderedThreads::submission = -1;
+
+// A load whose answer the test holds back until it lets it go. The loads claim the held answers in
+// the order the model started them, not in the order their threads happen to run.
 class HeldLoads {
 public:
     Model::Services services() {
         Model::Services services;
+        services.pool = &threads_;
         services.load = [this](const ManagedApp& app, const std::string&, std::stop_token) {
             std::shared_future<std::string> title;
             {
-                std::lock_guard guard(lock_);
+                std::unique_lock guard(lock_);
+                turn_.wait(guard, [&] { return nextTurn_ == OrderedThreads::submission; });
                 auto& held = held_[app.id];
                 if (!held.empty()) {
                     title = held.front();
                     held.erase(held.begin());
                 }
+                ++nextTurn_;
+                turn_.notify_all();
             }
             Snapshot snapshot;
             snapshot.title = title.valid() ? title.get() : app.displayName;
@@ -260,7 +294,10 @@ public:
 
 private:
     std::mutex lock_;
+    std::condition_variable turn_;
+    int nextTurn_ = 0;
     std::map<std::string, std::vector<std::shared_future<std::string>>> held_;
+    OrderedThreads threads_;  // last, so its threads end before the rest goes
 };
 
 // Lets the deliveries of loads that have returned arrive.
