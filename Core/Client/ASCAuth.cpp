@@ -1,25 +1,28 @@
 #include "Core/Client/ASCAuth.hpp"
 
-#include <openssl/bio.h>
-#include <openssl/bn.h>
-#include <openssl/core_names.h>
-#include <openssl/ec.h>
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-
 #include <cstring>
+
+#include <openssl/core_names.h>
 
 #include "Core/Client/ASCError.hpp"
 #include "Core/Foundation/Crypto.hpp"
+#include "Core/Foundation/CryptoLibrary.hpp"
 #include "Core/Foundation/JSON.hpp"
 #include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
 
+namespace {
+
+const CryptoLibrary& openssl() {
+    return CryptoLibrary::get();
+}
+
+}  // namespace
+
 struct ASCAuth::Key {
     EVP_PKEY* pkey = nullptr;
-    ~Key() { EVP_PKEY_free(pkey); }
+    ~Key() { openssl().EVP_PKEY_free(pkey); }
 };
 
 namespace {
@@ -32,18 +35,19 @@ int refusePassphrase(char*, int, int, void*) {
 std::string lastOpenSSLReason(const char* fallback) {
     unsigned long code = 0;
     unsigned long last = 0;
-    while ((code = ERR_get_error()) != 0)
+    while ((code = openssl().ERR_get_error()) != 0)
         last = code;
     if (last == 0)
         return fallback;
-    const char* reason = ERR_reason_error_string(last);
+    const char* reason = openssl().ERR_reason_error_string(last);
     return reason ? std::string(fallback) + ": " + reason : std::string(fallback);
 }
 
 std::string curveName(EVP_PKEY* pkey) {
     char name[64] = {};
     size_t length = 0;
-    if (EVP_PKEY_get_utf8_string_param(pkey, OSSL_PKEY_PARAM_GROUP_NAME, name, sizeof name, &length) != 1) {
+    if (openssl().EVP_PKEY_get_utf8_string_param(pkey, OSSL_PKEY_PARAM_GROUP_NAME, name, sizeof name,
+                                                 &length) != 1) {
         return {};
     }
     return std::string(name, length);
@@ -64,29 +68,31 @@ std::string encodeJSON(const JSON& value) {
 }
 
 std::string signES256(EVP_PKEY* pkey, std::string_view input) {
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!context || EVP_DigestSignInit(context.get(), nullptr, EVP_sha256(), nullptr, pkey) != 1) {
+    std::unique_ptr<EVP_MD_CTX, decltype(CryptoLibrary::EVP_MD_CTX_free)> context(openssl().EVP_MD_CTX_new(),
+                                                                                  openssl().EVP_MD_CTX_free);
+    if (!context ||
+        openssl().EVP_DigestSignInit(context.get(), nullptr, openssl().EVP_sha256(), nullptr, pkey) != 1) {
         throw crypto::CryptoError(lastOpenSSLReason("ES256 signing could not start"));
     }
     size_t derLength = 0;
     const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
-    if (EVP_DigestSign(context.get(), nullptr, &derLength, bytes, input.size()) != 1) {
+    if (openssl().EVP_DigestSign(context.get(), nullptr, &derLength, bytes, input.size()) != 1) {
         throw crypto::CryptoError(lastOpenSSLReason("ES256 signing failed"));
     }
     std::string der(derLength, '\0');
-    if (EVP_DigestSign(context.get(), reinterpret_cast<unsigned char*>(der.data()), &derLength, bytes,
-                       input.size()) != 1) {
+    if (openssl().EVP_DigestSign(context.get(), reinterpret_cast<unsigned char*>(der.data()), &derLength,
+                                 bytes, input.size()) != 1) {
         throw crypto::CryptoError(lastOpenSSLReason("ES256 signing failed"));
     }
     const auto* derBytes = reinterpret_cast<const unsigned char*>(der.data());
-    std::unique_ptr<ECDSA_SIG, decltype(&ECDSA_SIG_free)> signature(
-        d2i_ECDSA_SIG(nullptr, &derBytes, static_cast<long>(derLength)), ECDSA_SIG_free);
+    std::unique_ptr<ECDSA_SIG, decltype(CryptoLibrary::ECDSA_SIG_free)> signature(
+        openssl().d2i_ECDSA_SIG(nullptr, &derBytes, static_cast<long>(derLength)), openssl().ECDSA_SIG_free);
     if (!signature)
         throw crypto::CryptoError(lastOpenSSLReason("ES256 signature unreadable"));
     std::string raw(64, '\0');
     auto* out = reinterpret_cast<unsigned char*>(raw.data());
-    if (BN_bn2binpad(ECDSA_SIG_get0_r(signature.get()), out, 32) != 32 ||
-        BN_bn2binpad(ECDSA_SIG_get0_s(signature.get()), out + 32, 32) != 32) {
+    if (openssl().BN_bn2binpad(openssl().ECDSA_SIG_get0_r(signature.get()), out, 32) != 32 ||
+        openssl().BN_bn2binpad(openssl().ECDSA_SIG_get0_s(signature.get()), out + 32, 32) != 32) {
         throw crypto::CryptoError("ES256 signature does not fit 64 bytes");
     }
     return raw;
@@ -100,17 +106,17 @@ ASCAuth::ASCAuth(std::string keyID, std::string issuerID, const std::string& pri
     if (trimmed.empty())
         throw ASCError::invalidPrivateKey("PEM is empty");
 
-    ERR_clear_error();
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(
-        BIO_new_mem_buf(trimmed.data(), static_cast<int>(trimmed.size())), BIO_free);
+    openssl().ERR_clear_error();
+    std::unique_ptr<BIO, decltype(CryptoLibrary::BIO_free)> bio(
+        openssl().BIO_new_mem_buf(trimmed.data(), static_cast<int>(trimmed.size())), openssl().BIO_free);
     auto key = std::make_shared<Key>();
     if (bio)
-        key->pkey = PEM_read_bio_PrivateKey(bio.get(), nullptr, refusePassphrase, nullptr);
+        key->pkey = openssl().PEM_read_bio_PrivateKey(bio.get(), nullptr, refusePassphrase, nullptr);
     if (!key->pkey) {
         throw ASCError::invalidPrivateKey(lastOpenSSLReason("no PEM private key could be read"));
     }
-    ERR_clear_error();
-    if (EVP_PKEY_get_base_id(key->pkey) != EVP_PKEY_EC) {
+    openssl().ERR_clear_error();
+    if (openssl().EVP_PKEY_get_base_id(key->pkey) != EVP_PKEY_EC) {
         throw ASCError::invalidPrivateKey("the key is not an elliptic-curve key");
     }
     if (curveName(key->pkey) != "prime256v1") {

@@ -4,22 +4,24 @@
 #include <climits>
 
 #include <openssl/core_names.h>
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/params.h>
-#include <openssl/rand.h>
+
+#include "Core/Foundation/CryptoLibrary.hpp"
 
 namespace vantrel::crypto {
 
 namespace {
 
+const CryptoLibrary& openssl() {
+    return CryptoLibrary::get();
+}
+
 [[noreturn]] void fail(const char* what) {
-    const unsigned long code = ERR_get_error();
-    ERR_clear_error();
+    const unsigned long code = openssl().ERR_get_error();
+    openssl().ERR_clear_error();
     std::string message = std::string(what) + " failed";
     if (code != 0) {
         char reason[256];
-        ERR_error_string_n(code, reason, sizeof reason);
+        openssl().ERR_error_string_n(code, reason, sizeof reason);
         message += ": ";
         message += reason;
     }
@@ -36,7 +38,7 @@ std::string digest(const EVP_MD* algorithm, std::string_view data, const char* w
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (algorithm == nullptr ||
-        EVP_Digest(bytesOf(data), data.size(), out, &length, algorithm, nullptr) != 1) {
+        openssl().EVP_Digest(bytesOf(data), data.size(), out, &length, algorithm, nullptr) != 1) {
         fail(what);
     }
     return std::string(reinterpret_cast<const char*>(out), length);
@@ -105,30 +107,31 @@ std::optional<std::string> decode(std::string_view text, const char* alphabet) {
 }  // namespace
 
 std::string sha256(std::string_view data) {
-    return digest(EVP_sha256(), data, "SHA-256");
+    return digest(openssl().EVP_sha256(), data, "SHA-256");
 }
 
 std::string md5(std::string_view data) {
-    return digest(EVP_md5(), data, "MD5");
+    return digest(openssl().EVP_md5(), data, "MD5");
 }
 
 std::string hmacSHA256(std::string_view key, std::string_view data) {
-    EVP_MAC* mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+    EVP_MAC* mac = openssl().EVP_MAC_fetch(nullptr, "HMAC", nullptr);
     if (mac == nullptr)
         fail("HMAC");
-    EVP_MAC_CTX* context = EVP_MAC_CTX_new(mac);
-    EVP_MAC_free(mac);
+    EVP_MAC_CTX* context = openssl().EVP_MAC_CTX_new(mac);
+    openssl().EVP_MAC_free(mac);
     if (context == nullptr)
         fail("HMAC");
     char digestName[] = "SHA256";
-    const OSSL_PARAM parameters[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digestName, 0),
-                                     OSSL_PARAM_construct_end()};
+    const OSSL_PARAM parameters[] = {
+        openssl().OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digestName, 0),
+        openssl().OSSL_PARAM_construct_end()};
     unsigned char out[EVP_MAX_MD_SIZE];
     std::size_t length = 0;
-    const bool done = EVP_MAC_init(context, bytesOf(key), key.size(), parameters) == 1 &&
-                      EVP_MAC_update(context, bytesOf(data), data.size()) == 1 &&
-                      EVP_MAC_final(context, out, &length, sizeof out) == 1;
-    EVP_MAC_CTX_free(context);
+    const bool done = openssl().EVP_MAC_init(context, bytesOf(key), key.size(), parameters) == 1 &&
+                      openssl().EVP_MAC_update(context, bytesOf(data), data.size()) == 1 &&
+                      openssl().EVP_MAC_final(context, out, &length, sizeof out) == 1;
+    openssl().EVP_MAC_CTX_free(context);
     if (!done)
         fail("HMAC-SHA256");
     return std::string(reinterpret_cast<const char*>(out), length);
@@ -140,21 +143,22 @@ struct MD5Stream::State {
 };
 
 MD5Stream::MD5Stream() : state_(std::make_unique<State>()) {
-    state_->context = EVP_MD_CTX_new();
-    if (state_->context == nullptr || EVP_DigestInit_ex(state_->context, EVP_md5(), nullptr) != 1) {
-        EVP_MD_CTX_free(state_->context);
+    state_->context = openssl().EVP_MD_CTX_new();
+    if (state_->context == nullptr ||
+        openssl().EVP_DigestInit_ex(state_->context, openssl().EVP_md5(), nullptr) != 1) {
+        openssl().EVP_MD_CTX_free(state_->context);
         fail("MD5");
     }
 }
 
 MD5Stream::~MD5Stream() {
-    EVP_MD_CTX_free(state_->context);
+    openssl().EVP_MD_CTX_free(state_->context);
 }
 
 void MD5Stream::update(std::string_view data) {
     if (state_->finished)
         throw CryptoError("MD5 stream used after finish");
-    if (EVP_DigestUpdate(state_->context, bytesOf(data), data.size()) != 1)
+    if (openssl().EVP_DigestUpdate(state_->context, bytesOf(data), data.size()) != 1)
         fail("MD5");
 }
 
@@ -164,7 +168,7 @@ std::string MD5Stream::finish() {
     state_->finished = true;
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_DigestFinal_ex(state_->context, out, &length) != 1)
+    if (openssl().EVP_DigestFinal_ex(state_->context, out, &length) != 1)
         fail("MD5");
     return std::string(reinterpret_cast<const char*>(out), length);
 }
@@ -174,7 +178,7 @@ std::string randomBytes(std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
         const int chunk = static_cast<int>(std::min<std::size_t>(count - done, INT_MAX));
-        if (RAND_bytes(reinterpret_cast<unsigned char*>(out.data() + done), chunk) != 1)
+        if (openssl().RAND_bytes(reinterpret_cast<unsigned char*>(out.data() + done), chunk) != 1)
             fail("random bytes");
         done += static_cast<std::size_t>(chunk);
     }

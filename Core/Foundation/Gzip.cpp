@@ -1,10 +1,10 @@
 #include "Core/Foundation/Gzip.hpp"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <array>
 #include <climits>
+
+#include "Core/Foundation/ZlibLibrary.hpp"
 
 namespace vantrel {
 
@@ -14,10 +14,11 @@ class Inflater {
 public:
     Inflater() {
         // 16 + MAX_WBITS: a gzip header and trailer, nothing else.
-        if (inflateInit2(&stream_, 16 + MAX_WBITS) != Z_OK)
+        if (ZlibLibrary::get().inflateInit2_(&stream_, 16 + MAX_WBITS, ZLIB_VERSION,
+                                             static_cast<int>(sizeof(z_stream))) != Z_OK)
             throw GzipError("out of memory");
     }
-    ~Inflater() { inflateEnd(&stream_); }
+    ~Inflater() { ZlibLibrary::get().inflateEnd(&stream_); }
     Inflater(const Inflater&) = delete;
     Inflater& operator=(const Inflater&) = delete;
 
@@ -41,7 +42,7 @@ std::string zlibMessage(const z_stream& stream, int code) {
         return stream.msg;
     if (code == Z_BUF_ERROR || code == Z_STREAM_END || code == Z_OK)
         return "unexpected end of file";
-    return zError(code);
+    return ZlibLibrary::get().zError(code);
 }
 
 std::string mebibytes(std::size_t bytes) {
@@ -73,7 +74,7 @@ std::string gunzip(std::string_view compressed, const InflateLimit& limit) {
         feed(stream, remaining);
         stream.next_out = buffer.data();
         stream.avail_out = static_cast<uInt>(buffer.size());
-        const int code = inflate(&stream, Z_NO_FLUSH);
+        const int code = ZlibLibrary::get().inflate(&stream, Z_NO_FLUSH);
         output.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - stream.avail_out);
         if (const auto passed = passedLimit(output.size(), compressed.size(), limit); !passed.empty())
             throw GzipError(passed, GzipError::Kind::tooLarge);
@@ -87,14 +88,15 @@ std::string gunzip(std::string_view compressed, const InflateLimit& limit) {
         if (std::all_of(rest.begin(), rest.end(), isZero) &&
             std::all_of(unread.begin(), unread.end(), isZero))
             return output;
-        inflateReset(&stream);
+        ZlibLibrary::get().inflateReset(&stream);
     }
 }
 
 std::string gzipCompress(std::string_view plain) {
+    const auto& zlib = ZlibLibrary::get();
     z_stream stream{};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
-        Z_OK)
+    if (zlib.deflateInit2_(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY,
+                           ZLIB_VERSION, static_cast<int>(sizeof(z_stream))) != Z_OK)
         throw GzipError("out of memory");
     std::string output;
     std::array<unsigned char, 1 << 16> buffer{};
@@ -106,10 +108,10 @@ std::string gzipCompress(std::string_view plain) {
         feed(stream, remaining);
         stream.next_out = buffer.data();
         stream.avail_out = static_cast<uInt>(buffer.size());
-        code = deflate(&stream, remaining == 0 ? Z_FINISH : Z_NO_FLUSH);
+        code = zlib.deflate(&stream, remaining == 0 ? Z_FINISH : Z_NO_FLUSH);
         output.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - stream.avail_out);
     } while (code != Z_STREAM_END);
-    deflateEnd(&stream);
+    zlib.deflateEnd(&stream);
     return output;
 }
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <memory>
 
-#include <plist/plist.h>
+#include "Core/Foundation/PlistLibrary.hpp"
 
 #include "Core/Foundation/Text.hpp"
 
@@ -12,7 +12,7 @@ namespace vantrel::plist {
 namespace {
 
 struct NodeFree {
-    void operator()(plist_t node) const { plist_free(node); }
+    void operator()(plist_t node) const { PlistLibrary::get().free(node); }
 };
 
 std::string escaped(std::string_view text) {
@@ -41,20 +41,21 @@ std::string xmlPropertyList(const Dictionary& dictionary) {
 }
 
 std::optional<std::string> stringAt(std::string_view document, const std::vector<std::string>& keys) {
+    const auto& libplist = PlistLibrary::get();
     plist_t raw = nullptr;
     if (!document.empty() && document.size() <= std::numeric_limits<uint32_t>::max())
-        plist_from_memory(document.data(), static_cast<uint32_t>(document.size()), &raw);
+        libplist.from_memory(document.data(), static_cast<uint32_t>(document.size()), &raw);
     const std::unique_ptr<void, NodeFree> root(raw);
     plist_t node = root.get();
     for (const auto& key : keys) {
-        if (!node || plist_get_node_type(node) != PLIST_DICT)
+        if (!node || libplist.get_node_type(node) != PLIST_DICT)
             return std::nullopt;
-        node = plist_dict_get_item(node, key.c_str());
+        node = libplist.dict_get_item(node, key.c_str());
     }
-    if (!node || plist_get_node_type(node) != PLIST_STRING)
+    if (!node || libplist.get_node_type(node) != PLIST_STRING)
         return std::nullopt;
     char* value = nullptr;
-    plist_get_string_val(node, &value);
+    libplist.get_string_val(node, &value);
     if (!value)
         return std::nullopt;
     std::string out(value);

@@ -7,7 +7,7 @@
 #include <optional>
 #include <set>
 
-#include <plist/plist.h>
+#include "Core/Foundation/PlistLibrary.hpp"
 
 #include "Core/Foundation/Text.hpp"
 #include "Core/Foundation/URL.hpp"
@@ -19,15 +19,15 @@ namespace vantrel {
 namespace {
 
 struct PlistFree {
-    void operator()(plist_t node) const { plist_free(node); }
+    void operator()(plist_t node) const { PlistLibrary::get().free(node); }
 };
 using PlistHandle = std::unique_ptr<void, PlistFree>;
 
 std::optional<std::string> stringValue(plist_t node) {
-    if (!node || plist_get_node_type(node) != PLIST_STRING)
+    if (!node || PlistLibrary::get().get_node_type(node) != PLIST_STRING)
         return std::nullopt;
     char* value = nullptr;
-    plist_get_string_val(node, &value);
+    PlistLibrary::get().get_string_val(node, &value);
     if (!value)
         return std::nullopt;
     std::string out(value);
@@ -200,35 +200,36 @@ std::vector<AutocompleteSuggestion> AppleSearchHintsClient::parseSuggestions(std
         throw ASOError::parseFailure(
             "plist read: The data couldn't be read because it isn't in the correct format");
     const auto length = static_cast<uint32_t>(body.size());
-    const bool binary = plist_is_binary(body.data(), length) != 0;
+    const auto& libplist = PlistLibrary::get();
+    const bool binary = libplist.is_binary(body.data(), length) != 0;
     if (binary ? !BinaryListCheck(body).withinLimits() : !opensAtMost(body, kMaxContainers))
         throw ASOError::parseFailure("plist read: The data holds more than " +
                                      std::to_string(kMaxContainers) +
                                      " arrays and dictionaries, or more objects than a hints reply");
     plist_t raw = nullptr;
     if (binary)
-        plist_from_bin(body.data(), length, &raw);
+        libplist.from_bin(body.data(), length, &raw);
     else if (!body.empty())
-        plist_from_xml(body.data(), length, &raw);
+        libplist.from_xml(body.data(), length, &raw);
     const PlistHandle root(raw);
     if (!root)
         throw ASOError::parseFailure(
             "plist read: The data couldn't be read because it isn't in the correct format");
-    if (plist_get_node_type(root.get()) != PLIST_DICT)
+    if (libplist.get_node_type(root.get()) != PLIST_DICT)
         throw ASOError::parseFailure("expected top-level dict");
 
-    plist_t hints = plist_dict_get_item(root.get(), "hints");
-    if (!hints || plist_get_node_type(hints) != PLIST_ARRAY)
+    plist_t hints = libplist.dict_get_item(root.get(), "hints");
+    if (!hints || libplist.get_node_type(hints) != PLIST_ARRAY)
         return {};
-    const auto count = plist_array_get_size(hints);
+    const auto count = libplist.array_get_size(hints);
     for (uint32_t i = 0; i < count; ++i)
-        if (plist_get_node_type(plist_array_get_item(hints, i)) != PLIST_DICT)
+        if (libplist.get_node_type(libplist.array_get_item(hints, i)) != PLIST_DICT)
             return {};  // one foreign element empties the whole list
 
     std::vector<AutocompleteSuggestion> out;
     std::set<std::string> taken;
     for (uint32_t i = 0; i < count; ++i) {
-        const auto term = stringValue(plist_dict_get_item(plist_array_get_item(hints, i), "term"));
+        const auto term = stringValue(libplist.dict_get_item(libplist.array_get_item(hints, i), "term"));
         if (!term)
             continue;
         auto trimmed = text::trimmedWhiteSpace(*term);

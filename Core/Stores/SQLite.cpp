@@ -1,18 +1,23 @@
 #include "Core/Stores/SQLite.hpp"
 
-#include <sqlite3.h>
+#include "Core/Foundation/SharedLibrary.hpp"
+#include "Core/Stores/SQLiteLibrary.hpp"
 
 namespace vantrel {
 namespace {
 
+const SQLiteLibrary& sqlite() {
+    return SQLiteLibrary::get();
+}
+
 [[noreturn]] void fail(sqlite3* db, StoreError::Kind kind, std::string_view what) {
-    throw StoreError(kind, std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory"),
-                     db ? sqlite3_errcode(db) : SQLITE_NOMEM);
+    throw StoreError(kind, std::string(what) + ": " + (db ? sqlite().errmsg(db) : "out of memory"),
+                     db ? sqlite().errcode(db) : SQLITE_NOMEM);
 }
 
 // Reads are fetch failures, everything else a failed save.
 StoreError::Kind kindOf(sqlite3_stmt* statement) {
-    return sqlite3_stmt_readonly(statement) ? StoreError::Kind::fetchFailed : StoreError::Kind::saveFailed;
+    return sqlite().stmt_readonly(statement) ? StoreError::Kind::fetchFailed : StoreError::Kind::saveFailed;
 }
 
 }  // namespace
@@ -26,14 +31,14 @@ bool StoreError::meansDamagedFile() const noexcept {
 
 SQLiteStatement::SQLiteStatement(sqlite3* db, std::string_view sql) : db_(db) {
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement_, &tail) != SQLITE_OK) {
+    if (sqlite().prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement_, &tail) != SQLITE_OK) {
         fail(db_, StoreError::Kind::fetchFailed, "The data store could not prepare a statement");
     }
     // Only white space and semicolons may follow the one statement.
     const std::string_view rest(tail, static_cast<std::size_t>(sql.data() + sql.size() - tail));
     const bool onlyEnd = rest.find_first_not_of(" \t\r\n;") == std::string_view::npos;
     if (!statement_ || !onlyEnd) {
-        sqlite3_finalize(statement_);
+        sqlite().finalize(statement_);
         statement_ = nullptr;
         throw StoreError(StoreError::Kind::invalidValue,
                          "The data store takes exactly one statement at a time: " + std::string(sql));
@@ -41,11 +46,11 @@ SQLiteStatement::SQLiteStatement(sqlite3* db, std::string_view sql) : db_(db) {
 }
 
 SQLiteStatement::~SQLiteStatement() {
-    sqlite3_finalize(statement_);
+    sqlite().finalize(statement_);
 }
 
 SQLiteStatement& SQLiteStatement::bind(int position, std::string_view text) {
-    if (sqlite3_bind_text64(statement_, position, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) !=
+    if (sqlite().bind_text64(statement_, position, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) !=
         SQLITE_OK) {
         fail(db_, kindOf(statement_), "The data store could not bind a value");
     }
@@ -54,15 +59,15 @@ SQLiteStatement& SQLiteStatement::bind(int position, std::string_view text) {
 
 SQLiteStatement& SQLiteStatement::bindBlob(int position, std::string_view bytes) {
     // A zero-length blob, not NULL, for empty bytes.
-    if (sqlite3_bind_blob64(statement_, position, bytes.empty() ? "" : bytes.data(), bytes.size(),
-                            SQLITE_TRANSIENT) != SQLITE_OK) {
+    if (sqlite().bind_blob64(statement_, position, bytes.empty() ? "" : bytes.data(), bytes.size(),
+                             SQLITE_TRANSIENT) != SQLITE_OK) {
         fail(db_, kindOf(statement_), "The data store could not bind a value");
     }
     return *this;
 }
 
 SQLiteStatement& SQLiteStatement::bind(int position, std::int64_t value) {
-    if (sqlite3_bind_int64(statement_, position, value) != SQLITE_OK) {
+    if (sqlite().bind_int64(statement_, position, value) != SQLITE_OK) {
         fail(db_, kindOf(statement_), "The data store could not bind a value");
     }
     return *this;
@@ -79,27 +84,27 @@ SQLiteStatement& SQLiteStatement::bindInteger(int position, const std::optional<
 SQLiteStatement& SQLiteStatement::bindReal(int position, const std::optional<double>& value) {
     if (!value)
         return bindNull(position);
-    if (sqlite3_bind_double(statement_, position, *value) != SQLITE_OK) {
+    if (sqlite().bind_double(statement_, position, *value) != SQLITE_OK) {
         fail(db_, kindOf(statement_), "The data store could not bind a value");
     }
     return *this;
 }
 
 SQLiteStatement& SQLiteStatement::bindNull(int position) {
-    if (sqlite3_bind_null(statement_, position) != SQLITE_OK) {
+    if (sqlite().bind_null(statement_, position) != SQLITE_OK) {
         fail(db_, kindOf(statement_), "The data store could not bind a value");
     }
     return *this;
 }
 
 bool SQLiteStatement::step() {
-    const int result = sqlite3_step(statement_);
+    const int result = sqlite().step(statement_);
     if (result == SQLITE_ROW)
         return true;
     if (result == SQLITE_DONE)
         return false;
     const auto kind = kindOf(statement_);
-    sqlite3_reset(statement_);
+    sqlite().reset(statement_);
     fail(db_, kind,
          kind == StoreError::Kind::fetchFailed ? "The data store could not read"
                                                : "The data store could not save");
@@ -108,29 +113,29 @@ bool SQLiteStatement::step() {
 int SQLiteStatement::run() {
     while (step()) {
     }
-    return sqlite3_changes(db_);
+    return sqlite().changes(db_);
 }
 
 bool SQLiteStatement::isNull(int column) const {
-    return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+    return sqlite().column_type(statement_, column) == SQLITE_NULL;
 }
 
 std::string SQLiteStatement::text(int column) const {
-    const auto* bytes = sqlite3_column_text(statement_, column);
-    const int size = sqlite3_column_bytes(statement_, column);
+    const auto* bytes = sqlite().column_text(statement_, column);
+    const int size = sqlite().column_bytes(statement_, column);
     return bytes ? std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size))
                  : std::string();
 }
 
 std::string SQLiteStatement::blob(int column) const {
-    const auto* bytes = sqlite3_column_blob(statement_, column);
-    const int size = sqlite3_column_bytes(statement_, column);
+    const auto* bytes = sqlite().column_blob(statement_, column);
+    const int size = sqlite().column_bytes(statement_, column);
     return bytes ? std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(size))
                  : std::string();
 }
 
 std::int64_t SQLiteStatement::integer(int column) const {
-    return sqlite3_column_int64(statement_, column);
+    return sqlite().column_int64(statement_, column);
 }
 
 std::optional<std::string> SQLiteStatement::optionalText(int column) const {
@@ -140,7 +145,7 @@ std::optional<std::string> SQLiteStatement::optionalText(int column) const {
 }
 
 double SQLiteStatement::real(int column) const {
-    return sqlite3_column_double(statement_, column);
+    return sqlite().column_double(statement_, column);
 }
 
 std::optional<std::int64_t> SQLiteStatement::optionalInteger(int column) const {
@@ -159,16 +164,23 @@ SQLiteDatabase::SQLiteDatabase(const std::filesystem::path& file) {
     std::error_code unknown;
     const bool empty = std::filesystem::file_size(file, unknown) == 0 || unknown;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (const int code = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr); code != SQLITE_OK) {
+    try {
+        sqlite();
+    } catch (const SharedLibraryError& missing) {
+        throw StoreError(StoreError::Kind::openFailed,
+                         "The data store at " + file.string() + " could not be opened: " + missing.what(),
+                         SQLITE_CANTOPEN);
+    }
+    if (const int code = sqlite().open_v2(file.c_str(), &db_, flags, nullptr); code != SQLITE_OK) {
         std::string message = "The data store at " + file.string() +
-                              " could not be opened: " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
-        sqlite3_close_v2(db_);
+                              " could not be opened: " + (db_ ? sqlite().errmsg(db_) : "out of memory");
+        sqlite().close_v2(db_);
         db_ = nullptr;
         throw StoreError(StoreError::Kind::openFailed, message, code);
     }
-    sqlite3_extended_result_codes(db_, 1);
+    sqlite().extended_result_codes(db_, 1);
     try {
-        sqlite3_busy_timeout(db_, 5000);
+        sqlite().busy_timeout(db_, 5000);
         exec("PRAGMA foreign_keys = ON");
         // An empty file holds no rows a crash could lose, so its switch to WAL does not wait for the
         // disk: four flushes fewer on the first start.
@@ -178,9 +190,9 @@ SQLiteDatabase::SQLiteDatabase(const std::filesystem::path& file) {
         exec("PRAGMA synchronous = NORMAL");
     } catch (const StoreError&) {
         // SQLite's own reason ("file is not a database"), not the text of the statement that met it.
-        std::string reason = sqlite3_errmsg(db_);
-        const int code = sqlite3_errcode(db_);
-        sqlite3_close_v2(db_);
+        std::string reason = sqlite().errmsg(db_);
+        const int code = sqlite().errcode(db_);
+        sqlite().close_v2(db_);
         db_ = nullptr;
         throw StoreError(StoreError::Kind::openFailed,
                          "The data store at " + file.string() + " could not be opened: " + reason, code);
@@ -189,26 +201,26 @@ SQLiteDatabase::SQLiteDatabase(const std::filesystem::path& file) {
 
 SQLiteDatabase::~SQLiteDatabase() {
     // close_v2 never leaves the connection open because a statement is still alive.
-    sqlite3_close_v2(db_);
+    sqlite().close_v2(db_);
 }
 
 void SQLiteDatabase::exec(std::string_view sql) {
     char* message = nullptr;
     const std::string statement(sql);
-    if (const int code = sqlite3_exec(db_, statement.c_str(), nullptr, nullptr, &message);
+    if (const int code = sqlite().exec(db_, statement.c_str(), nullptr, nullptr, &message);
         code != SQLITE_OK) {
-        std::string text = message ? message : sqlite3_errmsg(db_);
-        sqlite3_free(message);
+        std::string text = message ? message : sqlite().errmsg(db_);
+        sqlite().free(message);
         throw StoreError(StoreError::Kind::saveFailed, "The data store could not save: " + text, code);
     }
 }
 
 std::int64_t SQLiteDatabase::lastInsertRowID() const {
-    return sqlite3_last_insert_rowid(db_);
+    return sqlite().last_insert_rowid(db_);
 }
 
 bool SQLiteDatabase::inTransaction() const {
-    return sqlite3_get_autocommit(db_) == 0;
+    return sqlite().get_autocommit(db_) == 0;
 }
 
 SQLiteDatabase::Level SQLiteDatabase::begin() {
@@ -227,7 +239,7 @@ void SQLiteDatabase::commit(const Level& level) {
     try {
         exec("COMMIT");
     } catch (...) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite().exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         afterCommit_.clear();
         throw;
     }
@@ -242,13 +254,13 @@ void SQLiteDatabase::rollback(const Level& level) noexcept {
     if (afterCommit_.size() > level.queued)
         afterCommit_.resize(level.queued);
     if (level.outer) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite().exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         afterCommit_.clear();
         return;
     }
     const auto name = "vantrel_" + std::to_string(level.depth);
-    sqlite3_exec(db_, ("ROLLBACK TO " + name).c_str(), nullptr, nullptr, nullptr);
-    sqlite3_exec(db_, ("RELEASE " + name).c_str(), nullptr, nullptr, nullptr);
+    sqlite().exec(db_, ("ROLLBACK TO " + name).c_str(), nullptr, nullptr, nullptr);
+    sqlite().exec(db_, ("RELEASE " + name).c_str(), nullptr, nullptr, nullptr);
 }
 
 void SQLiteDatabase::afterCommit(std::function<void()> action) {

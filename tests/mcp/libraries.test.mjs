@@ -1,6 +1,6 @@
 // The libraries the server opens only when a request needs them: without libcurl and libsecret it
 // still starts and lists its tools, and a tool that needs HTTP fails with an error naming libcurl. A
-// server that answered initialize and tools/list has mapped neither library.
+// server that answered initialize and tools/list has mapped none of them.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -42,7 +42,7 @@ test('without libcurl and libsecret the server answers initialize and tools/list
   }
 });
 
-test('a server that answered initialize and tools/list has mapped neither libcurl nor libsecret', async () => {
+test('a server that answered initialize and tools/list has mapped none of the libraries opened at first use', async () => {
   const home = makeHome();
   const child = spawn(serverPath, [], { env: home.env(), stdio: ['pipe', 'pipe', 'ignore'] });
   try {
@@ -59,8 +59,8 @@ test('a server that answered initialize and tools/list has mapped neither libcur
     );
     await answered;
     const maps = readFileSync(`/proc/${child.pid}/maps`, 'utf8');
-    assert.doesNotMatch(maps, /libcurl/);
-    assert.doesNotMatch(maps, /libsecret/);
+    for (const library of [/libcurl/, /libsecret/, /libsqlite3/, /libplist/, /libz\.so/, /libcrypto/])
+      assert.doesNotMatch(maps, library);
   } finally {
     child.stdin.end();
     await once(child, 'exit');
