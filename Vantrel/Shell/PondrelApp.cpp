@@ -1,5 +1,7 @@
 #include "Vantrel/Shell/PondrelApp.hpp"
 
+#include <utility>
+
 #include "Vantrel/Foundation/EventBus.hpp"
 #include "Vantrel/Foundation/UsageSignals.hpp"
 
@@ -14,13 +16,18 @@ PondrelApp::PondrelApp(Setup setup, QObject* parent) : QObject(parent) {
     changeToken_ = store_->changes().connect([](const std::string& model) {
         EventBus::instance().storeChangedFromAnyThread(QString::fromStdString(model));
     });
-    auto registered = std::make_shared<std::promise<void>>();
-    fontsRegistered_ = registered->get_future().share();
-    if (!setup.registerFonts) {
-        registered->set_value();
+    fontsDone_ = std::make_shared<std::promise<void>>();
+    fontsRegistered_ = fontsDone_->get_future().share();
+    registerFonts_ = std::move(setup.registerFonts);
+    pool_ = setup.pool;
+    if (!registerFonts_)
+        fontsDone_->set_value();
+}
+
+void PondrelApp::startFontRegistration() {
+    if (!registerFonts_)
         return;
-    }
-    setup.pool->run([work = std::move(setup.registerFonts), registered] {
+    pool_->run([work = std::exchange(registerFonts_, {}), registered = fontsDone_] {
         try {
             work();
         } catch (...) {
@@ -44,6 +51,7 @@ void PondrelApp::startServices() {
 }
 
 void PondrelApp::mainContentAppeared() {
+    startFontRegistration();
     UsageSignals::appLaunched();
     startServices();
 }

@@ -2,13 +2,13 @@
 //
 // The application's start-up and its long-lived services, created once and in a fixed order: the
 // workspace index, the usage signals' writer, the data store (StoreSetup; nothing opens a window
-// before it is open), then the registration of the bundled fonts as work on the task pool that start-up
-// does not wait for; fontsRegistered() ends with it (at once when there is nothing to register), and
-// every render of a design waits for it. Later services join the pausing and monitoring lists in their
-// order.
+// before it is open). Later services join the pausing and monitoring lists in their order.
 //
-// When the main window's content comes on screen: the "App.launched" signal, then every pausing
-// service starts, then every monitoring service. On a change of the application's state: inactive,
+// When the main window's content comes on screen: the registration of the generator's fonts as work
+// on the task pool (not before: the font database is locked while a font registers, and the window's
+// first layout needs it), the "App.launched" signal, then every pausing service starts, then every
+// monitoring service. fontsRegistered() ends with the registration (at once when there is nothing to
+// register), and every render of a design waits for it. On a change of the application's state: inactive,
 // hidden or suspended stops the pausing services (the monitors keep running); active starts them,
 // starts the monitors and asks each monitor to check when due.
 //
@@ -62,11 +62,15 @@ public:
     void applicationStateChanged(Qt::ApplicationState state);
 
 private:
+    void startFontRegistration();
     void startServices();
 
     std::unique_ptr<WorkspaceIndex> workspaceIndex_;
     std::shared_ptr<CoreStore> store_;
     std::optional<std::filesystem::path> keptAside_;
+    TaskPool* pool_ = nullptr;
+    std::function<void()> registerFonts_;  // until it is handed to the pool
+    std::shared_ptr<std::promise<void>> fontsDone_;
     std::shared_future<void> fontsRegistered_;
     int changeToken_ = 0;
     std::vector<PausingService*> pausing_;

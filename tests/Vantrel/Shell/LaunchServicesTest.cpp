@@ -84,12 +84,15 @@ protected:
     void TearDown() override { UsageSignals::shutdown(); }
 };
 
-TEST_F(LaunchServicesTest, OpensTheStoreBeforeTheFontsAndWaitsForNoFont) {
+TEST_F(LaunchServicesTest, RegistersTheFontsOnThePoolOnceTheContentAppeared) {
     PondrelApp app(setup());
     EXPECT_EQ(journal.steps, std::vector<std::string>{"store"});
     EXPECT_TRUE(app.workspaceIndex().summaries().empty());
-    EXPECT_EQ(pool.queued(), 1u) << "the fonts are registered on the pool";
+    EXPECT_EQ(pool.queued(), 0u) << "no font work while the window is being made";
     const auto registered = app.fontsRegistered();
+    app.mainContentAppeared();
+    app.mainContentAppeared();
+    EXPECT_EQ(pool.queued(), 1u) << "the fonts are registered on the pool, once";
     EXPECT_EQ(registered.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
     pool.runAll();
     EXPECT_EQ(journal.steps, (std::vector<std::string>{"store", "fonts"}));
