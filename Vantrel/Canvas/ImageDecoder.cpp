@@ -2,9 +2,12 @@
 
 #include <memory>
 
-#include <libheif/heif.h>
 #include <QColorSpace>
 #include <QImageReader>
+
+#include "Core/Foundation/Log.hpp"
+#include "Core/Foundation/SharedLibrary.hpp"
+#include "Vantrel/Canvas/HEIFLibrary.hpp"
 
 namespace vantrel::app {
 
@@ -30,32 +33,43 @@ QImage inSRGB(QImage image) {
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+// libheif, or none when it cannot be loaded: a HEIC picture then reads as an unreadable one.
+const HEIFLibrary* heifLibrary() {
+    try {
+        return &HEIFLibrary::get();
+    } catch (const SharedLibraryError& missing) {
+        Logger(std::string(kLogSubsystem), "Images").error(missing.what());
+        return nullptr;
+    }
+}
+
 struct HEIFFile {
-    std::unique_ptr<heif_context, decltype(&heif_context_free)> context{heif_context_alloc(),
-                                                                        &heif_context_free};
+    const HEIFLibrary* heif = heifLibrary();
+    heif_context* context = heif ? heif->context_alloc() : nullptr;
     heif_image_handle* handle = nullptr;
 
     explicit HEIFFile(const std::filesystem::path& file) {
-        if (!context ||
-            heif_context_read_from_file(context.get(), file.c_str(), nullptr).code != heif_error_Ok)
+        if (!context || heif->context_read_from_file(context, file.c_str(), nullptr).code != heif_error_Ok)
             return;
-        if (heif_context_get_primary_image_handle(context.get(), &handle).code != heif_error_Ok)
+        if (heif->context_get_primary_image_handle(context, &handle).code != heif_error_Ok)
             handle = nullptr;
     }
     ~HEIFFile() {
         if (handle)
-            heif_image_handle_release(handle);
+            heif->image_handle_release(handle);
+        if (context)
+            heif->context_free(context);
     }
     HEIFFile(const HEIFFile&) = delete;
     HEIFFile& operator=(const HEIFFile&) = delete;
 
     QColorSpace colorSpace() const {
-        if (heif_image_handle_get_color_profile_type(handle) == heif_color_profile_type_not_present)
+        if (heif->image_handle_get_color_profile_type(handle) == heif_color_profile_type_not_present)
             return QColorSpace::SRgb;
-        const std::size_t bytes = heif_image_handle_get_raw_color_profile_size(handle);
+        const std::size_t bytes = heif->image_handle_get_raw_color_profile_size(handle);
         QByteArray profile(static_cast<qsizetype>(bytes), Qt::Uninitialized);
         if (bytes == 0 ||
-            heif_image_handle_get_raw_color_profile(handle, profile.data()).code != heif_error_Ok)
+            heif->image_handle_get_raw_color_profile(handle, profile.data()).code != heif_error_Ok)
             return QColorSpace::SRgb;
         const QColorSpace space = QColorSpace::fromIccProfile(profile);
         return space.isValid() ? space : QColorSpace(QColorSpace::SRgb);
@@ -66,15 +80,17 @@ QImage decodeHEIF(const std::filesystem::path& file) {
     HEIFFile heif(file);
     if (!heif.handle)
         return {};
+    const HEIFLibrary& library = *heif.heif;
     heif_image* decoded = nullptr;
-    if (heif_decode_image(heif.handle, &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr)
+    if (library
+            .decode_image(heif.handle, &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr)
             .code != heif_error_Ok)
         return {};
-    std::unique_ptr<heif_image, decltype(&heif_image_release)> owned(decoded, &heif_image_release);
+    std::unique_ptr<heif_image, decltype(library.image_release)> owned(decoded, library.image_release);
     int stride = 0;
-    const uint8_t* pixels = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
-    const int width = heif_image_get_width(decoded, heif_channel_interleaved);
-    const int height = heif_image_get_height(decoded, heif_channel_interleaved);
+    const uint8_t* pixels = library.image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
+    const int width = library.image_get_width(decoded, heif_channel_interleaved);
+    const int height = library.image_get_height(decoded, heif_channel_interleaved);
     if (!pixels || width <= 0 || height <= 0)
         return {};
     QImage image = QImage(pixels, width, height, stride, QImage::Format_RGBA8888).copy();
@@ -109,7 +125,8 @@ std::optional<QSize> ImageDecoder::size(const std::filesystem::path& file) {
         HEIFFile heif(file);
         if (!heif.handle)
             return std::nullopt;
-        return QSize(heif_image_handle_get_width(heif.handle), heif_image_handle_get_height(heif.handle));
+        return QSize(heif.heif->image_handle_get_width(heif.handle),
+                     heif.heif->image_handle_get_height(heif.handle));
     }
     QImageReader reader(QString::fromStdString(file.string()));
     reader.setAutoTransform(true);
