@@ -141,24 +141,48 @@ std::string describeToolFailure(std::exception_ptr failure) {
     }
 }
 
-ToolRegistry::ToolRegistry(std::vector<ToolEntry> tools, ClientMaker makeClient, AIClientMaker makeClaude)
-    : tools_(std::move(tools)), makeClient_(std::move(makeClient)), makeClaude_(std::move(makeClaude)) {
+namespace {
+
+std::vector<ToolEntry> checkedNames(std::vector<ToolEntry> tools) {
     std::set<std::string> names;
-    for (const auto& entry : tools_) {
+    for (const auto& entry : tools) {
         if (!names.insert(entry.descriptor.name).second)
             throw std::invalid_argument("tool listed twice: " + entry.descriptor.name);
     }
+    return tools;
 }
+
+}  // namespace
+
+ToolRegistry::ToolRegistry(std::vector<ToolEntry> tools, ClientMaker makeClient, AIClientMaker makeClaude)
+    : makeClient_(std::move(makeClient)), makeClaude_(std::move(makeClaude)) {
+    tools_ = checkedNames(std::move(tools));
+    std::call_once(built_, [] {});
+}
+
+ToolRegistry::ToolRegistry(std::function<std::vector<ToolEntry>()> catalogue, ClientMaker makeClient,
+                           AIClientMaker makeClaude)
+    : catalogue_(std::move(catalogue)),
+      makeClient_(std::move(makeClient)),
+      makeClaude_(std::move(makeClaude)) {}
 
 ToolRegistry::ToolRegistry()
     : ToolRegistry(
-          builtTools(), [] { return CredentialsResolver().makeClient(); },
+          std::function<std::vector<ToolEntry>()>(builtTools),
+          [] { return CredentialsResolver().makeClient(); },
           [] { return CredentialsResolver().makeClaude(); }) {}
 
+const std::vector<ToolEntry>& ToolRegistry::tools() const {
+    // A throw leaves the flag unset, so the next use builds again.
+    std::call_once(built_, [this] { tools_ = checkedNames(catalogue_()); });
+    return tools_;
+}
+
 std::vector<ToolDescriptor> ToolRegistry::descriptors() const {
+    const auto& tools = this->tools();
     std::vector<ToolDescriptor> out;
-    out.reserve(tools_.size());
-    for (const auto& entry : tools_)
+    out.reserve(tools.size());
+    for (const auto& entry : tools)
         out.push_back(entry.descriptor);
     return out;
 }
@@ -174,11 +198,12 @@ std::shared_ptr<ASCClient> ToolRegistry::client() {
 }
 
 ToolOutcome ToolRegistry::invoke(const std::string& name, const JSONValue& arguments) {
-    const auto it = std::find_if(tools_.begin(), tools_.end(),
-                                 [&](const ToolEntry& entry) { return entry.descriptor.name == name; });
-    if (it == tools_.end())
-        return ToolOutcome::error("Unknown tool: " + name);
     try {
+        const auto& tools = this->tools();
+        const auto it = std::find_if(tools.begin(), tools.end(),
+                                     [&](const ToolEntry& entry) { return entry.descriptor.name == name; });
+        if (it == tools.end())
+            return ToolOutcome::error("Unknown tool: " + name);
         ToolCall call{arguments, nullptr, nullptr, {}};
         if (it->inputs == ToolInputs::aiClientAndArguments) {
             auto ai = makeClaude_();

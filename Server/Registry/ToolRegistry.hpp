@@ -2,7 +2,8 @@
 //
 // Lists the server's tools and runs one by name. The tools are given as a table of entries
 // (descriptor, what the tool is given, run function); the registry lists and dispatches exactly those,
-// in the order given, so a new tool is one more entry in the catalogue (builtTools()).
+// in the order given, so a new tool is one more entry in the catalogue (builtTools()). The catalogue's
+// descriptors are built at the first listing or call, not at start: initialize and ping need none.
 //
 // invoke never throws: an unknown name, a failure to build the App Store Connect client and every
 // failure of a tool come back as an error outcome with the text of describeToolFailure. The client is
@@ -52,7 +53,8 @@ class ToolRegistry {
 public:
     // Throws std::invalid_argument for a name given twice.
     ToolRegistry(std::vector<ToolEntry> tools, ClientMaker makeClient, AIClientMaker makeClaude);
-    // The catalogue's tools with the credentials resolver of the process.
+    // The catalogue's tools with the credentials resolver of the process; a name given twice throws
+    // std::invalid_argument at the first listing or call.
     ToolRegistry();
 
     std::vector<ToolDescriptor> descriptors() const;
@@ -62,7 +64,13 @@ public:
     std::shared_ptr<ASCClient> client();
 
 private:
-    std::vector<ToolEntry> tools_;
+    ToolRegistry(std::function<std::vector<ToolEntry>()> catalogue, ClientMaker makeClient,
+                 AIClientMaker makeClaude);
+    const std::vector<ToolEntry>& tools() const;
+
+    std::function<std::vector<ToolEntry>()> catalogue_;
+    mutable std::once_flag built_;
+    mutable std::vector<ToolEntry> tools_;
     ClientMaker makeClient_;
     AIClientMaker makeClaude_;
     std::mutex clientLock_;
