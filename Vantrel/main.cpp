@@ -45,6 +45,7 @@
 #include "Vantrel/Revenue/WorkspaceRevenueModel.hpp"
 #include "Vantrel/Reviews/ReviewsController.hpp"
 #include "Vantrel/Settings/ASCSettingsViewModel.hpp"
+#include "Vantrel/Settings/Views/AppSettingsTab.hpp"
 #include "Vantrel/Settings/Views/SettingsWindow.hpp"
 #include "Vantrel/Shell/ASCCredentials.hpp"
 #include "Vantrel/Shell/AppPreferences.hpp"
@@ -211,6 +212,18 @@ int main(int argc, char** argv) {
             return new BuildSheet(controller, {&QtScheduler::shared(), &windowFiles, &desktop},
                                   std::move(onRequestSubmit), std::move(onRequestTestFlight), parent);
         });
+
+    window.setSettingsTabFactory([&app, &settings, &pool, &windowFiles, &desktop, keychain, clients, clock](
+                                     const std::string& appID, QWidget* parent) -> QWidget* {
+        return new AppSettingsTab({appID,
+                                   clock,
+                                   {app->store(), keychain, storedKeyClients(clients, keychain), &pool},
+                                   &settings,
+                                   vantrel::MCPBuildConfigStore(),
+                                   &windowFiles,
+                                   &desktop},
+                                  parent);
+    });
 
     CriticalUpdateOverlay updateNotice(updater, desktop, window);
     // Every app's stale keywords are refreshed while Vantrel is in front, and big rank moves announced.

@@ -221,6 +221,19 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
     refresh();
 }
 
+void AppDetailView::setSettingsTabFactory(const SettingsTabFactory& factory) {
+    auto* card = page(TabKind::settings);
+    if (!factory || !card || card->property("settingsTabMade").toBool())
+        return;
+    auto* layout = static_cast<QVBoxLayout*>(card->layout());
+    while (auto* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    layout->addWidget(factory(model_->app().id, card));
+    card->setProperty("settingsTabMade", true);
+}
+
 QAction* AppDetailView::publish(const char* key, std::function<void()> run) {
     auto* action = new QAction(this);
     connect(action, &QAction::triggered, this, std::move(run));
