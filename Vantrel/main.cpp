@@ -43,7 +43,9 @@
 #include "Vantrel/Revenue/RevenueController.hpp"
 #include "Vantrel/Revenue/RevenueSessionCache.hpp"
 #include "Vantrel/Revenue/WorkspaceRevenueModel.hpp"
+#include "Vantrel/Reviews/ReviewsController.hpp"
 #include "Vantrel/Settings/ASCSettingsViewModel.hpp"
+#include "Vantrel/Settings/Views/AppSettingsTab.hpp"
 #include "Vantrel/Settings/Views/SettingsWindow.hpp"
 #include "Vantrel/Shell/ASCCredentials.hpp"
 #include "Vantrel/Shell/AppPreferences.hpp"
@@ -154,6 +156,10 @@ int main(int argc, char** argv) {
         services.notifications = &notifications;
         return std::make_shared<BuildController>(managed, std::move(services));
     };
+    const auto makeReviews = [&app, &pool, http, clock](const vantrel::ManagedApp& managed) {
+        return std::make_shared<ReviewsController>(
+            managed.id, ReviewsController::standard(app->store(), http, clock, &pool));
+    };
     ReviewStateMonitoring* reviewChecks = nullptr;  // the monitor, once it exists
     RootNavigator navigator(
         {&apps, &app->workspaceIndex(), &settings, &QtScheduler::shared(),
@@ -170,7 +176,7 @@ int main(int argc, char** argv) {
          [&pool, keychain](const std::string& appID) {
              pool.run([keychain, appID] { forgetAppKey(keychain, appID); });
          },
-         makeRevenue, makeASOWorkspace, makeCompetitors, makeBuild});
+         makeRevenue, makeASOWorkspace, makeCompetitors, makeBuild, makeReviews});
     MessageBoxAlerts alerts(nullptr);
     WorkspaceRevenueModel revenue({&settings, keychain, storedKeyClients(clients, keychain), clock, &pool});
     FXRatesModel rates(vantrel::FXRateStore::shared());
@@ -206,6 +212,18 @@ int main(int argc, char** argv) {
             return new BuildSheet(controller, {&QtScheduler::shared(), &windowFiles, &desktop},
                                   std::move(onRequestSubmit), std::move(onRequestTestFlight), parent);
         });
+
+    window.setSettingsTabFactory([&app, &settings, &pool, &windowFiles, &desktop, keychain, clients, clock](
+                                     const std::string& appID, QWidget* parent) -> QWidget* {
+        return new AppSettingsTab({appID,
+                                   clock,
+                                   {app->store(), keychain, storedKeyClients(clients, keychain), &pool},
+                                   &settings,
+                                   vantrel::MCPBuildConfigStore(),
+                                   &windowFiles,
+                                   &desktop},
+                                  parent);
+    });
 
     CriticalUpdateOverlay updateNotice(updater, desktop, window);
     // Every app's stale keywords are refreshed while Vantrel is in front, and big rank moves announced.

@@ -6,12 +6,14 @@
 namespace vantrel::app {
 
 AppSessionStore::AppSessionStore(MetadataFactory makeMetadata, RevenueFactory makeRevenue, ASOFactory makeASO,
-                                 CompetitorsFactory makeCompetitors, BuildFactory makeBuild)
+                                 CompetitorsFactory makeCompetitors, BuildFactory makeBuild,
+                                 ReviewsFactory makeReviews)
     : makeMetadata_(std::move(makeMetadata)),
       makeRevenue_(std::move(makeRevenue)),
       makeASO_(std::move(makeASO)),
       makeCompetitors_(std::move(makeCompetitors)),
-      makeBuild_(std::move(makeBuild)) {}
+      makeBuild_(std::move(makeBuild)),
+      makeReviews_(std::move(makeReviews)) {}
 
 AppSessionStore::~AppSessionStore() = default;
 
@@ -32,6 +34,8 @@ std::shared_ptr<AppSession> AppSessionStore::session(const ManagedApp& app) {
             slot->aso = makeASO_(app);
         if (makeCompetitors_)
             slot->competitors = makeCompetitors_(app);
+        if (makeReviews_)
+            slot->reviews = makeReviews_(app);
     }
     return slot;
 }
@@ -50,7 +54,8 @@ void AppSessionStore::prune(const std::set<std::string>& keeping) {
 
 void AppSessionStore::keepUntilStopped(std::shared_ptr<AppSession> dropped) {
     const int controllers = (dropped->metadata ? 1 : 0) + (dropped->revenue ? 1 : 0) +
-                            (dropped->aso ? 1 : 0) + (dropped->competitors ? 1 : 0);
+                            (dropped->aso ? 1 : 0) + (dropped->competitors ? 1 : 0) +
+                            (dropped->reviews ? 1 : 0);
     if (controllers == 0)
         return;
     const AppSession* key = dropped.get();
@@ -58,6 +63,7 @@ void AppSessionStore::keepUntilStopped(std::shared_ptr<AppSession> dropped) {
     auto revenue = dropped->revenue;
     auto aso = dropped->aso;
     auto competitors = dropped->competitors;
+    auto reviews = dropped->reviews;
     stopping_->emplace(key, std::move(dropped));
     std::weak_ptr<Stopping> stopping = stopping_;
     auto pending = std::make_shared<int>(controllers);
@@ -81,6 +87,8 @@ void AppSessionStore::keepUntilStopped(std::shared_ptr<AppSession> dropped) {
         aso->stop(ended);
     if (competitors)
         competitors->stop(ended);
+    if (reviews)
+        reviews->stop(ended);
 }
 
 }  // namespace vantrel::app

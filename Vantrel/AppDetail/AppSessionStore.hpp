@@ -2,8 +2,8 @@
 //
 // The per-app sessions of the main window: one AppSession per app, created the first time the app's
 // detail view is shown and kept while the app stays in the data store, so switching apps loses
-// nothing a session holds (the metadata controller with its running work, the competitors' refresh, the tab
-// last shown).
+// nothing a session holds (the metadata controller with its running work, the competitors' refresh, the
+// reviews pull, the tab last shown).
 //
 // prune() drops the sessions of apps that left. A dropped session asks its controllers to stop and is
 // kept aside until each of them says its work ended, so no work outlives its controller's
@@ -25,6 +25,7 @@
 #include "Vantrel/Competitors/CompetitorsController.hpp"
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
 #include "Vantrel/Revenue/RevenueController.hpp"
+#include "Vantrel/Reviews/ReviewsController.hpp"
 
 namespace vantrel::app {
 
@@ -42,6 +43,8 @@ struct AppSession {
     std::shared_ptr<CompetitorsController> competitors = {};
     // None while the program has no build controller to make.
     std::shared_ptr<BuildControllerInterface> build = {};
+    // Its pull outlives the reviews page; none while the program has none to make.
+    std::shared_ptr<ReviewsController> reviews = {};
 };
 
 class AppSessionStore {
@@ -51,10 +54,11 @@ public:
     using ASOFactory = std::function<std::shared_ptr<ASOWorkspaceModel>(const ManagedApp&)>;
     using CompetitorsFactory = std::function<std::shared_ptr<CompetitorsController>(const ManagedApp&)>;
     using BuildFactory = std::function<std::shared_ptr<BuildControllerInterface>(const ManagedApp&)>;
+    using ReviewsFactory = std::function<std::shared_ptr<ReviewsController>(const ManagedApp&)>;
 
     explicit AppSessionStore(MetadataFactory makeMetadata = {}, RevenueFactory makeRevenue = {},
                              ASOFactory makeASO = {}, CompetitorsFactory makeCompetitors = {},
-                             BuildFactory makeBuild = {});
+                             BuildFactory makeBuild = {}, ReviewsFactory makeReviews = {});
     ~AppSessionStore();
     AppSessionStore(const AppSessionStore&) = delete;
     AppSessionStore& operator=(const AppSessionStore&) = delete;
@@ -76,6 +80,7 @@ private:
     ASOFactory makeASO_;
     CompetitorsFactory makeCompetitors_;
     BuildFactory makeBuild_;
+    ReviewsFactory makeReviews_;
     std::map<std::string, std::shared_ptr<AppSession>> sessions_;
     std::shared_ptr<Stopping> stopping_ = std::make_shared<Stopping>();
 };

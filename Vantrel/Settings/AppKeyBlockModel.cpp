@@ -1,5 +1,7 @@
 #include "Vantrel/Settings/AppKeyBlockModel.hpp"
 
+#include <QFile>
+
 #include "Core/Client/ASCCredentialsLoader.hpp"
 #include "Core/Client/ASCError.hpp"
 #include "Core/Foundation/Text.hpp"
@@ -156,6 +158,22 @@ void AppKeyBlockModel::save() {
         !text::trimmedHorizontal(app->bundleId).empty()) {
         startLookup(text::trimmedHorizontal(app->bundleId));
     }
+    Q_EMIT changed();
+}
+
+void AppKeyBlockModel::pickPrivateKeyFile(FilePicker& files) {
+    const auto path =
+        files.chooseFile(QStringLiteral("Choose the private key"), QStringLiteral("All files (*)"));
+    if (!path)
+        return;
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError ||
+        !text::isValidUTF8(std::string_view(bytes.data(), bytes.size())))
+        return;
+    pem = bytes.toStdString();
     Q_EMIT changed();
 }
 

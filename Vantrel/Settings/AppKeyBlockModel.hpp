@@ -5,8 +5,10 @@
 // stored without a check, and taken whole: a save that would leave one or two of its three entries
 // stored is refused, and a save whose later write fails puts back what was stored before. A partial
 // key found in the store shows Custom with a warning, since every operation of the app fails with it.
-// After a save it looks the app up by bundle id and sets the App Store ID while that is still empty;
-// only the newest lookup sets the status line. Successful saves and clears post credentialsChanged.
+// A picked key file fills the private key editor as read; one that cannot be read or is not UTF-8 text
+// changes nothing. After a save it looks the app up by bundle id and sets the App Store ID while that is
+// still empty; only the newest lookup sets the status line. Successful saves and clears post
+// credentialsChanged.
 //
 // The store is read when the block loads and after its own writes, never per paint: a Secret Service
 // read blocks.
@@ -23,6 +25,7 @@
 #include "Core/Stores/CoreStore.hpp"
 #include "Core/Stores/KeychainStore.hpp"
 #include "Vantrel/Foundation/ASCClientFactory.hpp"
+#include "Vantrel/Foundation/FilePicker.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 
 namespace vantrel::app {
@@ -59,6 +62,8 @@ public:
     void load();
     void setUseCustom(bool custom);
     void save();
+    // "Pick .p8 file…": any one file; nothing is stored until the next Save.
+    void pickPrivateKeyFile(FilePicker& files);
 
 signals:
     void changed();

@@ -62,4 +62,8 @@ void BrandVoiceSettings::removeProtectedTerm(const std::string& term) {
     });
 }
 
+void BrandVoiceSettings::setProtectedTerms(const std::vector<std::string>& terms) {
+    save([&](ManagedApp& app) { return std::exchange(app.protectedTerms, terms) != terms; });
+}
+
 }  // namespace vantrel::app

@@ -31,6 +31,8 @@ public:
     // Adds the trimmed term unless it is empty or already listed; false when nothing changed.
     bool addProtectedTerm(const std::string& term);
     void removeProtectedTerm(const std::string& term);
+    // The list as the chip input leaves it; an equal list saves nothing.
+    void setProtectedTerms(const std::vector<std::string>& terms);
 
     // The message of the last failed save; absent after a success.
     const std::optional<std::string>& error() const { return error_; }

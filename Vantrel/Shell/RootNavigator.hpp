@@ -67,6 +67,8 @@ public:
         // Makes an app's competitors controller for its session; none until the program has one.
         AppSessionStore::CompetitorsFactory makeCompetitorsController = {};
         AppSessionStore::BuildFactory makeBuildController = {};
+        // Makes an app's reviews controller for its session; none until the program has one.
+        AppSessionStore::ReviewsFactory makeReviewsController = {};
     };
 
     explicit RootNavigator(Dependencies dependencies, QObject* parent = nullptr);

@@ -68,12 +68,12 @@ const char* ASOTab::symbol(SubTab tab) {
 }
 
 ASOTab::ASOTab(std::shared_ptr<ASOWorkspaceModel> model, QWidget* parent,
-               std::shared_ptr<CompetitorsController> competitors)
+               std::shared_ptr<CompetitorsController> competitors, std::shared_ptr<ReviewsController> reviews)
     : QWidget(parent), workspace_(std::move(model)) {
     ASOWorkspaceModel& workspace = *workspace_;
     setObjectName(QStringLiteral("asoTab"));
     const ASOTabContext context{workspace.app(), workspace.defaultCountry(), &workspace,
-                                std::move(competitors)};
+                                std::move(competitors), std::move(reviews)};
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

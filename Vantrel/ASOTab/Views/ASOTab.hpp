@@ -22,6 +22,7 @@ namespace vantrel::app {
 class ASOWorkspaceModel;
 class CompetitorsController;
 class KeywordWorkspace;
+class ReviewsController;
 
 class ASOTab : public QWidget {
     Q_OBJECT
@@ -35,9 +36,11 @@ public:
     static const char* symbol(SubTab tab);
 
     // Keeps the model while the tab lives, also when the session lets it go.
-    // `competitors`, the session's, fills the Competitors sub-tab; without it the sub-tab is a placeholder.
+    // `competitors` and `reviews`, the session's, fill the Competitors and Reviews sub-tabs; without one
+    // its sub-tab is a placeholder.
     explicit ASOTab(std::shared_ptr<ASOWorkspaceModel> workspace, QWidget* parent = nullptr,
-                    std::shared_ptr<CompetitorsController> competitors = {});
+                    std::shared_ptr<CompetitorsController> competitors = {},
+                    std::shared_ptr<ReviewsController> reviews = {});
 
     SubTab selectedSubTab() const { return selected_; }
     void selectSubTab(SubTab tab);

@@ -14,7 +14,6 @@
 #include "Vantrel/Design/PlaceholderSheet.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
 #include "Vantrel/Home/AppIconCache.hpp"
-#include "Vantrel/Reviews/ReviewsController.hpp"
 #include "Vantrel/Reviews/Views/ReviewsTab.hpp"
 
 namespace vantrel::app::asoslots {
@@ -51,15 +50,13 @@ QWidget* makeCompetitorsPage(const ASOTabContext& context, QWidget* parent) {
 }
 
 QWidget* makeReviewsPage(const ASOTabContext& context, QWidget* parent) {
-    const auto& services = context.workspace->services();
+    if (!context.reviews)
+        return namedPlaceholder(QStringLiteral("Reviews"), QStringLiteral("reviewsPage"), 0, parent);
     auto* holder = new QWidget(parent);
     holder->setObjectName(QStringLiteral("reviewsPage"));
-    auto* controller = new ReviewsController(
-        context.app.id,
-        ReviewsController::standard(services.store, services.http, services.clock, services.pool), holder);
     auto* layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ReviewsTab(services.store, *controller, holder));
+    layout->addWidget(new ReviewsTab(context.workspace->services().store, context.reviews, holder));
     return holder;
 }
 

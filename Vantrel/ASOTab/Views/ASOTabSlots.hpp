@@ -23,12 +23,14 @@ namespace vantrel::app {
 
 class ASOWorkspaceModel;
 class CompetitorsController;
+class ReviewsController;
 
 struct ASOTabContext {
     ManagedApp app;
     std::string country;
     ASOWorkspaceModel* workspace = nullptr;
     std::shared_ptr<CompetitorsController> competitors = {};  // the session's; none in galleries
+    std::shared_ptr<ReviewsController> reviews = {};          // likewise
 };
 
 namespace asoslots {

@@ -135,6 +135,7 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
     AppSettings* settings = dependencies.settings;
     auto aso = dependencies.session ? dependencies.session->aso : nullptr;
     auto competitors = dependencies.session ? dependencies.session->competitors : nullptr;
+    auto reviews = dependencies.session ? dependencies.session->reviews : nullptr;
     model_ = new AppDetailViewModel(std::move(dependencies), this);
 
     auto* layout = new QVBoxLayout(this);
@@ -174,7 +175,7 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
             cardLayout->addWidget(new RevenueTab(
                 {*revenue, *rates, settings, [this] { Q_EMIT model_->settingsRequested(); }}, card));
         else if (tab == TabKind::aso && aso)
-            cardLayout->addWidget(new ASOTab(aso, card, competitors));
+            cardLayout->addWidget(new ASOTab(aso, card, competitors, reviews));
         else
             cardLayout->addWidget(placeholderPage(tab, nullptr, card));
         pages_->addWidget(card);
@@ -218,6 +219,19 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
 
     showTab(model_->selectedTab());
     refresh();
+}
+
+void AppDetailView::setSettingsTabFactory(const SettingsTabFactory& factory) {
+    auto* card = page(TabKind::settings);
+    if (!factory || !card || card->property("settingsTabMade").toBool())
+        return;
+    auto* layout = static_cast<QVBoxLayout*>(card->layout());
+    while (auto* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    layout->addWidget(factory(model_->app().id, card));
+    card->setProperty("settingsTabMade", true);
 }
 
 QAction* AppDetailView::publish(const char* key, std::function<void()> run) {

@@ -7,7 +7,8 @@
 // controller (else it names the tab with the controller's status line); the Screenshots page is the
 // Screenshots tab, the ASO page the ASO tab, and the Revenue page the Revenue tab when the session
 // holds a revenue controller and the exchange rates are given; the History page is the app's push
-// history; the Settings page names its tab. The build sheet comes from the factory the window hands
+// history; the Settings page is the app's Settings tab from the factory the window hands in (until then it
+// names its tab). The build sheet comes from the factory the window hands
 // in (over the session's build controller); the version-bump and TestFlight sheets are placeholder
 // dialogs naming the sheet until those sheets exist.
 //
@@ -66,6 +67,11 @@ public:
 
     // Without one (or without a build controller) the build sheet is a placeholder naming it.
     void setBuildSheetFactory(BuildSheetFactory factory) { buildSheets_ = std::move(factory); }
+
+    // Makes the Settings page of an app.
+    using SettingsTabFactory = std::function<QWidget*(const std::string& appID, QWidget* parent)>;
+    // Replaces the page naming the tab with the one `factory` makes; none keeps it.
+    void setSettingsTabFactory(const SettingsTabFactory& factory);
 
     // How the menu commands' shortcuts read here, for the tooltips that name them.
     static AppDetailViewModel::ShortcutTexts shortcutTexts();

@@ -54,8 +54,9 @@ QString stars(std::int64_t rating) {
 
 }  // namespace
 
-ReviewsTab::ReviewsTab(std::shared_ptr<CoreStore> store, ReviewsController& controller, QWidget* parent)
-    : QWidget(parent), store_(std::move(store)), controller_(controller) {
+ReviewsTab::ReviewsTab(std::shared_ptr<CoreStore> store, std::shared_ptr<ReviewsController> controller,
+                       QWidget* parent)
+    : QWidget(parent), store_(std::move(store)), kept_(std::move(controller)), controller_(*kept_) {
     setObjectName(QStringLiteral("reviewsTab"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -5,7 +5,8 @@
 // sentiment buckets with the top themes, and every cached review newest first with the response the
 // reply log knows and its reply action. Everything shown is recomputed from the review cache and the
 // reply log when either changes. A failed pull's description shows in the danger colour in the header;
-// per-review classification errors are the status's tooltip.
+// per-review classification errors are the status's tooltip. It keeps the app session's controller while
+// it lives, so a pull it shows may outlive the session and the page alike.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -29,7 +30,8 @@ class ReviewsController;
 class ReviewsTab : public QWidget {
     Q_OBJECT
 public:
-    ReviewsTab(std::shared_ptr<CoreStore> store, ReviewsController& controller, QWidget* parent = nullptr);
+    ReviewsTab(std::shared_ptr<CoreStore> store, std::shared_ptr<ReviewsController> controller,
+               QWidget* parent = nullptr);
 
     // Opens the reply sheet of one cached review.
     void openReply(const std::string& reviewID);
@@ -43,6 +45,7 @@ private:
     QWidget* makeRow(const CachedReview& review);
 
     std::shared_ptr<CoreStore> store_;
+    std::shared_ptr<ReviewsController> kept_;
     ReviewsController& controller_;
     QLabel* subtitle_ = nullptr;
     QLabel* status_ = nullptr;

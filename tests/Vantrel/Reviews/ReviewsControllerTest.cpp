@@ -6,6 +6,7 @@
 
 #include "Core/Client/ASCClient.hpp"
 #include "Core/Tracking/CachedReview.hpp"
+#include "Vantrel/AppDetail/AppSessionStore.hpp"
 #include "Vantrel/Foundation/AppSettings.hpp"
 #include "Vantrel/Reviews/ReviewsController.hpp"
 #include "tests/Vantrel/LogicSupport.hpp"
@@ -160,6 +161,28 @@ TEST_F(ReviewsControllerTest, AStoppedPullChangesNothingAndSaysWhenItEnded) {
     ASSERT_TRUE(processUntil([&] { return ended; }));
     EXPECT_NE(controller.refreshState().kind, Kind::finished);
     EXPECT_FALSE(controller.replyLog().entry("r1"));
+}
+
+// The session owns the controller: the pull goes on without any page, and an app removed mid-pull has
+// its session kept until the pull returned, with nothing of it landing.
+TEST_F(ReviewsControllerTest, TheSessionKeepsThePullAndPruningTheAppStopsIt) {
+    serveFive();
+    vantrel::testing::ManualTaskPool pool;
+    AppSessionStore sessions({}, {}, {}, {}, {}, [&](const ManagedApp& app) {
+        return std::make_shared<ReviewsController>(app.id, services(&pool));
+    });
+    const auto session = sessions.session(*store->app(appID));
+    ASSERT_NE(session->reviews, nullptr);
+    const std::weak_ptr<ReviewsController> controller = session->reviews;
+    ASSERT_TRUE(session->reviews->pull());
+    EXPECT_EQ(sessions.session(*store->app(appID))->reviews, session->reviews);
+
+    sessions.prune({});
+    EXPECT_EQ(sessions.stoppingCount(), 1u);
+    EXPECT_FALSE(controller.lock()->pull());
+    pool.runAll();
+    ASSERT_TRUE(processUntil([&] { return sessions.stoppingCount() == 0; }));
+    EXPECT_FALSE(controller.lock()->replyLog().entry("r1"));
 }
 
 TEST_F(ReviewsControllerTest, ASendThatEndsAfterTheSheetClosedStillWritesTheLog) {

@@ -7,10 +7,12 @@
 #include "Core/Client/ASCClient.hpp"
 #include "Core/Client/ASCCredentialsLoader.hpp"
 #include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/Files.hpp"
 #include "Vantrel/Foundation/EventBus.hpp"
 #include "Vantrel/Settings/AppKeyBlockModel.hpp"
 #include "tests/Vantrel/LogicSupport.hpp"
 #include "tests/support/InMemorySecretBackend.hpp"
+#include "tests/support/RecordingFilePicker.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/StandInASC.hpp"
 #include "tests/support/StoredApps.hpp"
@@ -154,6 +156,34 @@ TEST_F(AppKeyBlockModelTest, TheLookupKeepsAnAppStoreIDSetMeanwhile) {
     ASSERT_TRUE(processUntil([&] { return model.saveStatus() != "Saved. Looking up App Store ID…"; }));
     EXPECT_EQ(store->app(appID)->appStoreId, "555");
     EXPECT_EQ(model.saveStatus(), "Saved.");
+}
+
+TEST_F(AppKeyBlockModelTest, APickedKeyFileFillsTheEditorAsReadAndAnUnreadableOneChangesNothing) {
+    AppKeyBlockModel model(appID, services());
+    model.load();
+    model.pem = "typed";
+    vantrel::testing::RecordingFilePicker picker;
+    const auto write = [&](const char* name, const std::string& bytes) {
+        const auto path = folder.path() / name;
+        files::writeFileAtomically(path, bytes);
+        return QString::fromStdString(path.string());
+    };
+    picker.answer = write("bad.p8", std::string("\xff\xfe key", 6));
+    model.pickPrivateKeyFile(picker);
+    EXPECT_EQ(model.pem, "typed") << "a file that is not UTF-8 replaced the editor's text";
+    picker.answer = QString::fromStdString((folder.path() / "missing.p8").string());
+    model.pickPrivateKeyFile(picker);
+    EXPECT_EQ(model.pem, "typed");
+    picker.answer.reset();
+    model.pickPrivateKeyFile(picker);
+    EXPECT_EQ(model.pem, "typed");
+
+    picker.answer = write("AuthKey.p8", "\n-----BEGIN PRIVATE KEY-----\nabc\n-----END PRIVATE KEY-----\n");
+    model.pickPrivateKeyFile(picker);
+    EXPECT_EQ(model.pem, "\n-----BEGIN PRIVATE KEY-----\nabc\n-----END PRIVATE KEY-----\n");
+    EXPECT_EQ(stored(KeychainStore::AccountKey::ascPrivateKeyPEM), "") << "picking stored the key";
+    ASSERT_FALSE(picker.requests.empty());
+    EXPECT_EQ(picker.requests.back().nameFilter, "All files (*)");
 }
 
 }  // namespace

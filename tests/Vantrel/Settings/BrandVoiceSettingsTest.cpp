@@ -52,6 +52,15 @@ TEST_F(BrandVoiceSettingsTest, EqualValuesSaveNothing) {
     EXPECT_EQ(stored().protectedTerms, (std::vector<std::string>{"Tips", "Foo"}));
     settings.removeProtectedTerm("Tips");
     EXPECT_EQ(stored().protectedTerms, (std::vector<std::string>{"Foo"}));
+
+    // The chip input's whole list: equal saves nothing, another order is a change.
+    clock->advance(1s);
+    const TimePoint before = stored().updatedAt;
+    settings.setProtectedTerms({"Foo"});
+    EXPECT_EQ(stored().updatedAt, before);
+    settings.setProtectedTerms({"Bar", "Foo"});
+    EXPECT_EQ(stored().protectedTerms, (std::vector<std::string>{"Bar", "Foo"}));
+    EXPECT_EQ(stored().updatedAt, clock->now());
 }
 
 TEST_F(BrandVoiceSettingsTest, AnAppThatIsGoneShowsTheError) {

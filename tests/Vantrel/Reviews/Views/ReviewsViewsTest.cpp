@@ -29,7 +29,7 @@ protected:
     std::shared_ptr<CoreStore> store = std::make_shared<CoreStore>(folder.path() / "vantrel.store");
     AppSettings settings{QString::fromStdString((folder.path() / "settings.ini").string())};
     std::vector<std::string> sends;
-    std::unique_ptr<ReviewsController> controller;
+    std::shared_ptr<ReviewsController> controller;
 
     ReviewsViewsTest() {
         vantrel::testing::insertApp(*store, appID, "Tips", "42");
@@ -41,7 +41,7 @@ protected:
         };
         services.settings = &settings;
         services.clock = clock;
-        controller = std::make_unique<ReviewsController>(appID, services);
+        controller = std::make_shared<ReviewsController>(appID, services);
     }
 
     void cache(const std::string& id, int rating, const std::string& sentiment, const std::string& themes) {
@@ -62,7 +62,7 @@ protected:
 };
 
 TEST_F(ReviewsViewsTest, TheTabShowsTheEmptyStateThenTheLoadedCache) {
-    ReviewsTab empty(store, *controller);
+    ReviewsTab empty(store, controller);
     EXPECT_EQ(empty.findChild<QLabel*>("reviewsSubtitle")->text(),
               "No reviews cached yet — click Refresh to pull from App Store Connect.");
     EXPECT_TRUE(empty.findChild<QWidget*>("reviewsEmpty"));
@@ -72,7 +72,7 @@ TEST_F(ReviewsViewsTest, TheTabShowsTheEmptyStateThenTheLoadedCache) {
     cache("r2", 4, "", " login ISSUE ,,");
     cache("r3", 1, "negative", "crash");
     controller->replyLog().record("r3", "Sorry, fixed in 2.0.1.");
-    ReviewsTab loaded(store, *controller);
+    ReviewsTab loaded(store, controller);
     EXPECT_EQ(loaded.findChild<QLabel*>("reviewsSubtitle")->text(), "3 reviews cached");
     QStringList labels;
     for (auto* button : loaded.findChildren<QPushButton*>("replyButton"))
