@@ -72,7 +72,7 @@ QImage drawScreenshot(QSize size, const Page& page, const QString& headline) {
     font.setPixelSize(static_cast<int>(unit * 7.5));
     painter.setFont(font);
     painter.setPen(Qt::white);
-    const QRectF title(unit * 8, size.height() * 0.06, size.width() - unit * 16, size.height() * 0.16);
+    const QRectF title(unit * 8, size.height() * 0.09, size.width() - unit * 16, size.height() * 0.14);
     painter.drawText(title, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap, headline);
 
     const QRectF screen(unit * 12, size.height() * 0.26, size.width() - unit * 24, size.height() * 0.8);
