@@ -63,29 +63,25 @@ struct World {
     fs::path generated() const { return folder / "screenshots" / "generated"; }
 };
 
-World& world() {
-    static World shared;
-    return shared;
-}
-
-double floorSeconds() {
-    auto& w = world();
+template <typename Work>
+double secondsOf(Work work) {
     const auto start = Steady::now();
-    const auto scanned = ScreenshotPushScanner::scan(w.generated(), iphone, w.locales);
-    benchmark::DoNotOptimize(scanned.items.size());
+    work();
     return std::chrono::duration<double>(Steady::now() - start).count();
 }
 
 template <typename Reload>
 void measure(benchmark::State& state, Reload reload) {
-    app::ScreenshotEditState editor(world().controller);
+    World world;
+    app::ScreenshotEditState editor(world.controller);
     double rebuilt = 0;
     double floor = 0;
     for (auto _ : state) {
-        const auto start = Steady::now();
-        reload(editor);
-        rebuilt += std::chrono::duration<double>(Steady::now() - start).count();
-        floor += floorSeconds();
+        rebuilt += secondsOf([&] { reload(editor); });
+        floor += secondsOf([&] {
+            const auto scanned = ScreenshotPushScanner::scan(world.generated(), iphone, world.locales);
+            benchmark::DoNotOptimize(scanned.items.size());
+        });
         benchmark::DoNotOptimize(editor.groups().size());
     }
     if (editor.group({"en-US", iphone})->candidates.size() != perSet + designs)
