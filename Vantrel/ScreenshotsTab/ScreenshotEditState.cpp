@@ -44,12 +44,14 @@ std::string designFolderName(const fs::path& file, const fs::path& root) {
     return "Loose";
 }
 
-ScreenshotCandidate ascCandidate(const ScreenshotsCatalog::Entry& entry,
+ScreenshotCandidate ascCandidate(ScreenshotsCatalog::Entry entry,
                                  const std::optional<ScreenshotsStore>& store) {
-    ScreenshotCandidate::ASC asc{entry, std::nullopt};
+    std::optional<fs::path> thumbnail;
     if (store && entry.thumbnailFileName)
-        asc.thumbnailURL = store->thumbnailURL(*entry.thumbnailFileName);
-    return {"asc:" + entry.id, asc, entry.fileName.value_or(entry.id)};
+        thumbnail = store->thumbnailURL(*entry.thumbnailFileName);
+    std::string id = "asc:" + entry.id;
+    std::string name = entry.fileName.value_or(entry.id);
+    return {std::move(id), ScreenshotCandidate::ASC{std::move(entry), std::move(thumbnail)}, std::move(name)};
 }
 
 // A name in `folder` not yet taken: name.ext, then name-2.ext, name-3.ext…
@@ -94,11 +96,14 @@ std::map<GroupKey, ScreenshotGroupState> ScreenshotEditState::build() const {
             for (const auto& displayType : catalog->displayTypes(locale)) {
                 ScreenshotGroupState group;
                 group.key = {locale, displayType};
-                for (const auto& entry : catalog->entries(locale, displayType)) {
-                    group.candidates.push_back(ascCandidate(entry, store));
+                auto entries = catalog->entries(locale, displayType);
+                group.candidates.reserve(entries.size());
+                group.initialOrderedASCIds.reserve(entries.size());
+                for (auto& entry : entries) {
                     group.initialOrderedASCIds.push_back(entry.id);
+                    group.candidates.push_back(ascCandidate(std::move(entry), store));
                     if (group.selectedIds.size() < ScreenshotGroupState::limit)
-                        group.selectedIds.insert("asc:" + entry.id);
+                        group.selectedIds.insert(group.candidates.back().id);
                 }
                 group.initialSelectedIds = group.selectedIds;
                 groups.emplace(group.key, std::move(group));
@@ -148,14 +153,21 @@ void ScreenshotEditState::reloadKeepingArrangement() {
         if (old == groups_.end() || old->second.initialOrderedASCIds != group.initialOrderedASCIds)
             continue;
         const ScreenshotGroupState& before = old->second;
+        auto& fresh = group.candidates;
         std::vector<ScreenshotCandidate> arranged;
-        for (const auto& candidate : before.candidates)
-            if (const auto* now = group.find(candidate.id))
-                arranged.push_back(*now);
-        for (const auto& candidate : group.candidates) {
+        arranged.reserve(fresh.size());
+        std::vector<bool> placed(fresh.size(), false);
+        for (const auto& candidate : before.candidates) {
+            const auto at = std::ranges::find(fresh, candidate.id, &ScreenshotCandidate::id);
+            if (at == fresh.end())
+                continue;
+            placed[static_cast<std::size_t>(at - fresh.begin())] = true;
+            arranged.push_back(std::move(*at));
+        }
+        for (std::size_t index = 0; index < fresh.size(); ++index) {
             // App Store Connect screenshots missing from the old row were staged for deletion.
-            if (!before.find(candidate.id) && !candidate.isASC())
-                arranged.push_back(candidate);
+            if (!placed[index] && !fresh[index].isASC())
+                arranged.push_back(std::move(fresh[index]));
         }
         group.candidates = std::move(arranged);
         group.selectedIds.clear();

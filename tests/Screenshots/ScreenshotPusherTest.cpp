@@ -8,7 +8,7 @@
 #include "Core/Client/ASCError.hpp"
 #include "Core/Foundation/Crypto.hpp"
 #include "Core/Foundation/Files.hpp"
-#include "tests/Screenshots/ScreenshotService.hpp"
+#include "tests/support/ScreenshotService.hpp"
 #include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {

@@ -6,7 +6,7 @@
 
 #include "Core/Client/ASCError.hpp"
 #include "Core/Screenshots/ScreenshotPusher.hpp"
-#include "tests/Screenshots/ScreenshotService.hpp"
+#include "tests/support/ScreenshotService.hpp"
 #include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {

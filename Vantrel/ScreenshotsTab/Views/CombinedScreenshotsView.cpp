@@ -284,7 +284,9 @@ QWidget* CombinedScreenshotsView::makeSection(const ScreenshotGroupState& group,
     header->addWidget(count);
     counts_[group.key] = count;
     if (group.hasPendingChanges()) {
-        auto* dot = new SymbolView(QStringLiteral("circle.fill"), 6, &DesignTokens::Palette::ship, section);
+        // A filled dot: the symbol set draws ".fill" names as outlines, a ring at this size.
+        auto* dot = new RoundedPanel(&DesignTokens::Palette::ship, 1, std::nullopt, 3, section);
+        dot->setFixedSize(6, 6);
         dot->setObjectName(QStringLiteral("pendingDot"));
         dot->setToolTip(QStringLiteral("Pending changes"));
         header->addWidget(dot);

@@ -20,6 +20,11 @@
 //                                       that ranked it #3
 //   app-screens vendor <number> [<app id>]
 //                                       stores the vendor number as the global one, or as the app's own
+//   app-screens screenshots <image base URL> <image folder>
+//                                       gives the seeded Quill Journal an editable version with a
+//                                       screenshot catalog and generated PNGs, puts the screenshots
+//                                       for the image host in <image folder> and prints the stand-in's
+//                                       listings of them (see ScreenshotsSeed.hpp)
 #include <signal.h>
 #include <sys/types.h>
 
@@ -51,6 +56,7 @@
 #include "Core/Tracking/KeywordSnapshot.hpp"
 #include "Core/Tracking/TrackedCompetitor.hpp"
 #include "Core/Tracking/TrackedKeyword.hpp"
+#include "tests/Vantrel/Screens/ScreenshotsSeed.hpp"
 
 namespace {
 
@@ -335,12 +341,18 @@ int main(int argc, char** argv) {
         return listing(argv[2]);
     if ((argc == 3 || argc == 4) && std::string(argv[1]) == "vendor")
         return vendor(argv[2], argc == 4 ? std::optional<std::string>(argv[3]) : std::nullopt);
+    if (argc == 4 && std::string(argv[1]) == "screenshots") {
+        // Drawing needs no screen; the offscreen platform starts no X or D-Bus threads.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication application(argc, argv);
+        return screens::seedScreenshots(argv[2], argv[3]);
+    }
     if (argc != 4 || std::string(argv[1]) != "grab") {
         std::fprintf(
             stderr,
             "usage: app-screens grab <pid> <file.png> | seed | differ <a.png> <b.png> <width> | link <keyID> "
             "<issuerID> <key.pem> | key <keyID> <issuerID> <key.pem> | keyword <term> | listing <folder> "
-            "| vendor <number> [<app id>]\n");
+            "| vendor <number> [<app id>] | screenshots <image base URL> <image folder>\n");
         return 2;
     }
     QGuiApplication application(argc, argv);

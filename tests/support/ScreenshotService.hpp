@@ -1,4 +1,4 @@
-// tests/Screenshots/ScreenshotService.hpp
+// tests/support/ScreenshotService.hpp
 //
 // A stateful App Store Connect for screenshot work behind FakeASCClient: localizations, sets and
 // screenshots that reservations, deletions and reorders change. Upload parts are read from the file
