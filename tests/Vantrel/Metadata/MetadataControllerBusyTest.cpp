@@ -151,8 +151,8 @@ TEST_F(MetadataBusyTest, AnAutomaticPullWaitsForALimiterSlotAndAManualOneDoesNot
     ASSERT_TRUE(processUntil([&] { return controller.initialLoadFinished(); }));
 
     controller.autoPullOncePerLaunch();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(limiter.waiting(), 1);
+    // The pull asks for its slot in a later turn of the event loop.
+    ASSERT_TRUE(processUntil([&] { return limiter.waiting() == 1; }));
     EXPECT_EQ(controller.status(), Status::idle());
 
     held->release();

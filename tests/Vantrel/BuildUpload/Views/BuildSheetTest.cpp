@@ -148,11 +148,11 @@ TEST_F(BuildSheetTest, TheLogStreamsWhileTheArchiveRuns) {
     view->show();
     controller->startBuild();
     ASSERT_TRUE(testing::processUntil([&] { return fs::exists(work_.path() / "ARCHIVING"); }));
+    // The stage and the log lines reach the sheet in their own turns of the event loop.
     ASSERT_TRUE(testing::processUntil([&] {
         scheduler_.advance(BuildController::drainIntervalMs);
-        return controller->log().rowCount() >= 3;
-    }));
-    EXPECT_EQ(view->bannerText(), "Archiving App\u2026");
+        return controller->log().rowCount() >= 3 && view->bannerText() == "Archiving App\u2026";
+    })) << view->bannerText().toStdString();
     EXPECT_FALSE(view->stopButton()->isHidden());
     EXPECT_TRUE(view->emptyLogLabel()->isHidden());
     save(*view, "build-log");
