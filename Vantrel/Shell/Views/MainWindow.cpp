@@ -138,6 +138,7 @@ void MainWindow::showDetail() {
                 dependencies.settings = &settings_;
                 appDetail_ = new AppDetailView(std::move(dependencies), icons_, detail_);
                 appDetail_->setBuildSheetFactory(buildSheets_);
+                appDetail_->setBumpSheetFactory(bumpSheets_);
                 connect(&appDetail_->model(), &AppDetailViewModel::settingsRequested, this,
                         [this] { navigator_.showSettings(QString()); });
                 connect(&appDetail_->model(), &AppDetailViewModel::changed, this,
