@@ -26,6 +26,7 @@
 #include "Vantrel/Foundation/AppSettings.hpp"
 #include "Vantrel/Foundation/Scheduler.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
+#include "bench/OffscreenApplication.hpp"
 #include "tests/support/FakeASCClient.hpp"
 #include "tests/support/StandInXcrun.hpp"
 #include "tests/support/TemporaryHome.hpp"
@@ -37,16 +38,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int lineCount = 100'000;
-
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // Never destroyed: torn down after Qt's own statics at exit, it would crash.
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
 
 // The longest gap between ticks of a 16 ms timer on the GUI thread until `finished` holds.
 double longestGapWhile(const std::function<bool()>& finished) {
@@ -115,7 +106,7 @@ double gapWhileArchivingOnAThread(
 }
 
 void BM_StreamBuildLogIntoTheSheet(benchmark::State& state) {
-    application();
+    vantrel::bench::offscreenApplication();
     FloodingProject project;
     QTemporaryDir settingsFolder;
     AppSettings settings(settingsFolder.filePath("settings.ini"));

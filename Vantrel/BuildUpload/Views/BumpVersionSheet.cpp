@@ -21,7 +21,7 @@
 #include "Vantrel/Design/Spinner.hpp"
 #include "Vantrel/Design/StatePill.hpp"
 #include "Vantrel/Design/StateTone.hpp"
-#include "Vantrel/Design/Symbols.hpp"
+#include "Vantrel/Design/StyledButton.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
 
 namespace vantrel::app {
@@ -32,14 +32,6 @@ namespace {
 
 constexpr double title3Points = 15;
 constexpr const char* rowTextProperty = "rowText";
-
-QPushButton* button(const QString& symbol, const QString& text, ButtonStyleKind kind, QWidget* parent) {
-    auto* made =
-        symbol.isEmpty() ? new QPushButton(text, parent) : new QPushButton(symbolIcon(symbol), text, parent);
-    setButtonStyle(*made, kind);
-    made->setAutoDefault(false);
-    return made;
-}
 
 QVBoxLayout* column(QWidget* owner, int spacing, int margin) {
     auto* layout = new QVBoxLayout(owner);
@@ -142,10 +134,10 @@ QWidget* BumpVersionSheet::makeFooter() {
     auto* line = new QHBoxLayout(actions);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
-    cancel_ = button({}, QStringLiteral("Cancel"), ButtonStyleKind::primaryGradient, actions);
-    create_ =
-        button(QStringLiteral("plus"), QStringLiteral("Create version"), ButtonStyleKind::solid, actions);
-    done_ = button({}, QStringLiteral("Done"), ButtonStyleKind::solid, actions);
+    cancel_ = styledButton({}, QStringLiteral("Cancel"), ButtonStyleKind::primaryGradient, actions);
+    create_ = styledButton(QStringLiteral("plus"), QStringLiteral("Create version"), ButtonStyleKind::solid,
+                           actions);
+    done_ = styledButton({}, QStringLiteral("Done"), ButtonStyleKind::solid, actions);
     for (auto* each : {cancel_, create_, done_})
         line->addWidget(each);
     connect(cancel_, &QPushButton::clicked, this, &BumpVersionSheet::reject);
