@@ -17,8 +17,10 @@
 #include "Vantrel/ASOTab/ASOWorkspaceModel.hpp"
 #include "Vantrel/Appearance/AppearanceSettings.hpp"
 #include "Vantrel/Appearance/Views/AppearanceController.hpp"
+#include "Vantrel/BuildUpload/BuildConfigStore.hpp"
 #include "Vantrel/BuildUpload/BuildController.hpp"
 #include "Vantrel/BuildUpload/Views/BuildSheet.hpp"
+#include "Vantrel/BuildUpload/Views/BumpVersionSheet.hpp"
 #include "Vantrel/Canvas/CanvasFonts.hpp"
 #include "Vantrel/Canvas/QtCanvasRasterizer.hpp"
 #include "Vantrel/Competitors/CompetitorsController.hpp"
@@ -161,22 +163,25 @@ int main(int argc, char** argv) {
             managed.id, ReviewsController::standard(app->store(), http, clock, &pool));
     };
     ReviewStateMonitoring* reviewChecks = nullptr;  // the monitor, once it exists
-    RootNavigator navigator(
-        {&apps, &app->workspaceIndex(), &settings, &QtScheduler::shared(),
-         [keychain] { return hasASCCredentials(keychain); },
-         [&reviewChecks](const QString& source) {
-             if (reviewChecks)
-                 reviewChecks->check(source);
-         },
-         [&app, &desktop, http, clients](const vantrel::ManagedApp& managed) {
-             return std::make_shared<MetadataController>(
-                 managed, MetadataController::defaultServices(app->store(), &desktop, http, clients));
-         },
-         // The keyring may wait for an unlock prompt, so off the GUI thread.
-         [&pool, keychain](const std::string& appID) {
-             pool.run([keychain, appID] { forgetAppKey(keychain, appID); });
-         },
-         makeRevenue, makeASOWorkspace, makeCompetitors, makeBuild, makeReviews});
+    RootNavigator navigator({&apps, &app->workspaceIndex(), &settings, &QtScheduler::shared(),
+                             [keychain] { return hasASCCredentials(keychain); },
+                             [&reviewChecks](const QString& source) {
+                                 if (reviewChecks)
+                                     reviewChecks->check(source);
+                             },
+                             [&app, &desktop, &settings, http, clients](const vantrel::ManagedApp& managed) {
+                                 return std::make_shared<MetadataController>(
+                                     managed, MetadataController::defaultServices(
+                                                  app->store(), &desktop, http, clients,
+                                                  [&settings](const vantrel::ManagedApp& app) {
+                                                      return BuildConfigStore(settings).project(app.bundleId);
+                                                  }));
+                             },
+                             // The keyring may wait for an unlock prompt, so off the GUI thread.
+                             [&pool, keychain](const std::string& appID) {
+                                 pool.run([keychain, appID] { forgetAppKey(keychain, appID); });
+                             },
+                             makeRevenue, makeASOWorkspace, makeCompetitors, makeBuild, makeReviews});
     MessageBoxAlerts alerts(nullptr);
     WorkspaceRevenueModel revenue({&settings, keychain, storedKeyClients(clients, keychain), clock, &pool});
     FXRatesModel rates(vantrel::FXRateStore::shared());
@@ -212,6 +217,9 @@ int main(int argc, char** argv) {
             return new BuildSheet(controller, {&QtScheduler::shared(), &windowFiles, &desktop},
                                   std::move(onRequestSubmit), std::move(onRequestTestFlight), parent);
         });
+    window.setBumpSheetFactory([](MetadataControllerInterface& controller, QWidget* parent) -> QDialog* {
+        return new BumpVersionSheet(controller, parent);
+    });
 
     window.setSettingsTabFactory([&app, &settings, &pool, &windowFiles, &desktop, keychain, clients, clock](
                                      const std::string& appID, QWidget* parent) -> QWidget* {

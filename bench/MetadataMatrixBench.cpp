@@ -21,22 +21,13 @@
 #include "Vantrel/Design/DesignTokens.hpp"
 #include "Vantrel/Metadata/MetadataMatrixModel.hpp"
 #include "Vantrel/Metadata/Views/MetadataMatrixView.hpp"
+#include "bench/OffscreenApplication.hpp"
 #include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::app {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // Never destroyed: torn down after Qt's own statics at exit, it would crash.
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
 
 // Eight context folders of 40 locales, every field filled, the texts differing per context.
 struct EightContexts {
@@ -80,7 +71,7 @@ double msSince(Clock::time_point start) {
 }
 
 void BM_SwitchEightContextsOf40Locales(benchmark::State& state) {
-    application();
+    vantrel::bench::offscreenApplication();
     EightContexts contexts;
     MetadataMatrixModel model;
     MetadataMatrixView view;

@@ -69,6 +69,10 @@ BuildConfig BuildConfigStore::load(const std::string& bundleId) const {
     return load(bundleId, platforms.empty() ? TargetPlatform::iOS : platforms.front());
 }
 
+std::optional<std::filesystem::path> BuildConfigStore::project(const std::string& bundleId) const {
+    return load(bundleId).projectURL();
+}
+
 std::optional<QString> BuildConfigStore::save(const BuildConfig& config, const std::string& bundleId,
                                               TargetPlatform platform) const {
     const std::string bytes = compactJSON(toJSON(config));

@@ -12,6 +12,7 @@
 // Thread-safety: GUI thread only (AppSettings).
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ public:
     BuildConfig load(const std::string& bundleId, TargetPlatform platform) const;
     // The first stored platform's configuration, else the iOS one.
     BuildConfig load(const std::string& bundleId) const;
+    // The project of that configuration; none while no project is picked.
+    std::optional<std::filesystem::path> project(const std::string& bundleId) const;
     // None when both copies were written; otherwise what went wrong, for the user.
     std::optional<QString> save(const BuildConfig& config, const std::string& bundleId,
                                 TargetPlatform platform) const;

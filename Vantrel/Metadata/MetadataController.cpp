@@ -58,7 +58,8 @@ std::string plural(long count, const std::string& word) {
 MetadataController::Services MetadataController::defaultServices(std::shared_ptr<CoreStore> store,
                                                                  DesktopServices* desktop,
                                                                  std::shared_ptr<const HTTPClient> http,
-                                                                 ASCClientFactory clients) {
+                                                                 ASCClientFactory clients,
+                                                                 ProjectLocator projectFor) {
     Services services;
     services.store = std::move(store);
     services.ascClients = storedKeyClients(std::move(clients), KeychainStore(KeychainStore::defaultService));
@@ -82,6 +83,7 @@ MetadataController::Services MetadataController::defaultServices(std::shared_ptr
     };
     services.sleeper = std::make_shared<RealSleeper>();
     services.desktop = desktop;
+    services.projectFor = std::move(projectFor);
     services.autoPulledAppIDs = sharedAutoPulledAppIDs();
     return services;
 }

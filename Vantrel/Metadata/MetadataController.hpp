@@ -70,14 +70,6 @@ class DesktopServices;
 class MetadataController : public MetadataControllerInterface, public ScreenshotsControllerInterface {
     Q_OBJECT
 public:
-    struct BumpVersionOutcome {
-        bool success = false;
-        std::optional<std::string> versionId;
-        std::string versionString;
-        std::string message;
-        friend bool operator==(const BumpVersionOutcome&, const BumpVersionOutcome&) = default;
-    };
-
     struct SubmitForReviewOutcome {
         bool success = false;
         std::optional<std::string> reviewSubmissionId;
@@ -109,7 +101,7 @@ public:
         UsageSink usage;
         std::shared_ptr<const Sleeper> sleeper;
         DesktopServices* desktop = nullptr;            // reveal; nothing when none
-        ProjectLocator projectFor;                     // none: no project is known
+        ProjectLocator projectFor;                     // none: no project is known; GUI thread
         const ProcessRunner* processRunner = nullptr;  // the default runner when none
         // Apps whose automatic pull was started in this process.
         std::shared_ptr<std::set<std::string>> autoPulledAppIDs;
@@ -117,9 +109,10 @@ public:
         AutoPullLimiter* limiter = nullptr;  // the shared limiter when none
     };
     // The application's services over the data store, with the process's HTTP client and its one client
-    // factory; keys come from the desktop keyring.
+    // factory; keys come from the desktop keyring, the project from the app's build configuration.
     static Services defaultServices(std::shared_ptr<CoreStore> store, DesktopServices* desktop,
-                                    std::shared_ptr<const HTTPClient> http, ASCClientFactory clients);
+                                    std::shared_ptr<const HTTPClient> http, ASCClientFactory clients,
+                                    ProjectLocator projectFor);
     // The process-wide once-per-launch set.
     static std::shared_ptr<std::set<std::string>> sharedAutoPulledAppIDs();
 
@@ -132,7 +125,7 @@ public:
     void stop(std::function<void()> ended) override;
 
     // State.
-    const ManagedApp& app() const { return app_; }
+    const ManagedApp& app() const override { return app_; }
     const MetadataSnapshot& snapshot() const override { return snapshot_; }
     const std::vector<PendingChange>& pending() const override { return pending_; }
     std::size_t pendingEditsInAllContexts() const override;
@@ -202,9 +195,9 @@ public:
     bool canExpandEnglish() const override;
     bool canTranslate() const override;
     bool canBumpVersion() const override;
-    std::optional<QString> bumpDisabledReason() const;
-    std::optional<PlatformContext> liveContext() const;
-    std::string suggestedNextVersion() const;
+    std::optional<QString> bumpDisabledReason() const override;
+    std::optional<PlatformContext> liveContext() const override;
+    std::string suggestedNextVersion() const override;
     bool canPushScreenshots() const override;
     std::optional<QString> screenshotsPushDisabledReason() const override;
 
@@ -227,7 +220,7 @@ public:
     void ensureIconIfMissing(QObject* context, std::function<void()> done) override;
     void autoPullOncePerLaunch() override;
     bool pullUnlessEdited() override;
-    bool bumpVersion(const std::string& requested, std::function<void(BumpVersionOutcome)> done);
+    bool bumpVersion(const std::string& requested, std::function<void(BumpVersionOutcome)> done) override;
     bool submitForReview(std::function<void(SubmitForReviewOutcome)> done);
 
     // The project sync after a bump: the note for the user, never a failure.

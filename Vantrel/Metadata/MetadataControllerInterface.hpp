@@ -29,6 +29,7 @@
 #include "Core/Metadata/MetadataSnapshot.hpp"
 #include "Core/Metadata/MetadataStore.hpp"
 #include "Core/Metadata/PendingChange.hpp"
+#include "Core/Stores/ManagedModels.hpp"
 #include "Core/Stores/PlatformContext.hpp"
 #include "Vantrel/Foundation/OperationStatus.hpp"
 
@@ -37,10 +38,19 @@ namespace vantrel::app {
 class MetadataControllerInterface : public QObject {
     Q_OBJECT
 public:
+    struct BumpVersionOutcome {
+        bool success = false;
+        std::optional<std::string> versionId;
+        std::string versionString;
+        std::string message;
+        friend bool operator==(const BumpVersionOutcome&, const BumpVersionOutcome&) = default;
+    };
+
     using QObject::QObject;
     ~MetadataControllerInterface() override = default;
 
     // Observed state.
+    virtual const ManagedApp& app() const = 0;
     virtual const OperationStatus& status() const = 0;
     virtual const MetadataSnapshot& snapshot() const = 0;
     virtual const std::vector<PendingChange>& pending() const = 0;
@@ -66,6 +76,7 @@ public:
     virtual bool canExpandEnglish() const = 0;
     virtual bool canTranslate() const = 0;
     virtual bool canBumpVersion() const = 0;
+    virtual std::optional<QString> bumpDisabledReason() const = 0;
     virtual bool hasTranslationTargets() const = 0;
     virtual bool sourceLocaleIsReady() const = 0;
 
@@ -88,6 +99,13 @@ public:
     virtual void pull() = 0;
     virtual void translate(bool retranslateAll) = 0;
     virtual void revealMetadataFolder() = 0;
+
+    // The version bump: the selected platform's live context (none without a selection), the version
+    // that follows it, and the request, which creates the App Store version and syncs the project's
+    // marketing version. `done` gets the outcome, also when refused (false returned).
+    virtual std::optional<PlatformContext> liveContext() const = 0;
+    virtual std::string suggestedNextVersion() const = 0;
+    virtual bool bumpVersion(const std::string& requested, std::function<void(BumpVersionOutcome)> done) = 0;
 
     // Asks all running work to end and starts none afterwards; returns at once. `ended` runs once no
     // work runs any more (soon, when none ran), from the event loop, never from inside a member of

@@ -76,18 +76,16 @@ bool MetadataController::bumpVersion(const std::string& requested,
         std::string note;
     };
     const auto clients = services_.ascClients;
-    const auto locate = services_.projectFor;
+    // The locator reads GUI-thread settings, so the project is known before the work starts.
+    const std::optional<std::filesystem::path> project =
+        services_.projectFor ? services_.projectFor(app_) : std::nullopt;
     const ProcessRunner* runner = services_.processRunner ? services_.processRunner : &defaultProcessRunner();
     const std::string ns = nameSpace();
-    const ManagedApp app = app_;
     operation_->start<Created>(
         [=](std::stop_token stop, const ProgressFunction&) {
             const auto client = clients(ns);
             const auto created =
                 client->createAppStoreVersion(appStoreId, std::string(rawValue(platform)), version, stop);
-            std::optional<std::filesystem::path> project;
-            if (locate)
-                project = locate(app);
             return Created{created.id, syncXcodeMarketingVersion(project, version, *runner, stop)};
         },
         [this, platform, label, version, done](Created created) {

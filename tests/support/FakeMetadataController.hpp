@@ -2,8 +2,9 @@
 //
 // A metadata controller for the app screen's tests: every observed value and guard is a public field
 // the test sets (announce() then signals the change), and every operation is recorded by name in
-// `calls`, in order. The calls that take a completion keep it until the test runs it with finish().
-// stop() keeps its `ended` likewise. Header-only, for the application's tests.
+// `calls`, in order. The calls that take a completion keep it until the test runs it with finish()
+// (finishBump() for the version bump). stop() keeps its `ended` likewise. Header-only, for the
+// application's tests.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -24,6 +25,7 @@ namespace vantrel::testing {
 
 class FakeMetadataController final : public app::MetadataControllerInterface {
 public:
+    ManagedApp appValue;
     app::OperationStatus statusValue;
     MetadataSnapshot snapshotValue{{}, {}};
     std::vector<PendingChange> pendingValue;
@@ -44,6 +46,10 @@ public:
     bool expandEnglishAllowed = false;
     bool translateAllowed = false;
     bool bumpAllowed = false;
+    std::optional<QString> bumpReason;
+    std::optional<PlatformContext> live;
+    std::string suggestion = "1.0.0";
+    std::vector<std::string> bumpRequests;
     bool translationTargets = false;
     bool sourceReady = false;
 
@@ -69,7 +75,15 @@ public:
             call();
     }
     bool isWaiting(const std::string& name) const { return waiting_.count(name) != 0; }
+    // Runs the kept completion of the last bumpVersion with `outcome`.
+    void finishBump(const BumpVersionOutcome& outcome) {
+        auto done = std::move(bumpDone_);
+        bumpDone_ = nullptr;
+        if (done)
+            done(outcome);
+    }
 
+    const ManagedApp& app() const override { return appValue; }
     const app::OperationStatus& status() const override { return statusValue; }
     const MetadataSnapshot& snapshot() const override { return snapshotValue; }
     const std::vector<PendingChange>& pending() const override { return pendingValue; }
@@ -90,6 +104,7 @@ public:
     bool canExpandEnglish() const override { return expandEnglishAllowed; }
     bool canTranslate() const override { return translateAllowed; }
     bool canBumpVersion() const override { return bumpAllowed; }
+    std::optional<QString> bumpDisabledReason() const override { return bumpReason; }
     bool hasTranslationTargets() const override { return translationTargets; }
     bool sourceLocaleIsReady() const override { return sourceReady; }
 
@@ -132,12 +147,21 @@ public:
         calls.push_back(retranslateAll ? "translateAll" : "translateMissing");
     }
     void revealMetadataFolder() override { calls.push_back("revealMetadataFolder"); }
+    std::optional<PlatformContext> liveContext() const override { return live; }
+    std::string suggestedNextVersion() const override { return suggestion; }
+    bool bumpVersion(const std::string& requested, std::function<void(BumpVersionOutcome)> done) override {
+        calls.push_back("bumpVersion");
+        bumpRequests.push_back(requested);
+        bumpDone_ = std::move(done);
+        return true;
+    }
     void stop(std::function<void()> whenEnded) override {
         calls.push_back("stop");
         ended = std::move(whenEnded);
     }
 
 private:
+    std::function<void(BumpVersionOutcome)> bumpDone_;
     std::map<std::string, std::pair<QPointer<QObject>, std::function<void()>>> waiting_;
 };
 

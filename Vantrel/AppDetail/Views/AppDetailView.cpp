@@ -196,8 +196,7 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
     connect(model_, &AppDetailViewModel::changed, this, &AppDetailView::refresh);
     connect(model_, &AppDetailViewModel::selectedTabChanged, this, &AppDetailView::showTab);
     connect(model_, &AppDetailViewModel::buildSheetRequested, this, &AppDetailView::openBuildSheet);
-    connect(model_, &AppDetailViewModel::bumpSheetRequested, this,
-            [this] { openPlaceholderSheet(QStringLiteral("Bump Version")); });
+    connect(model_, &AppDetailViewModel::bumpSheetRequested, this, &AppDetailView::openBumpSheet);
     connect(model_, &AppDetailViewModel::testFlightSheetRequested, this,
             [this] { openPlaceholderSheet(QStringLiteral("Submit to TestFlight")); });
 
@@ -285,6 +284,15 @@ void AppDetailView::openBuildSheet() {
     QDialog* sheet = buildSheets_(
         *build, this, [model = model_] { model->buildSheetRequestedSubmit(); },
         [model = model_] { model->buildSheetRequestedTestFlight(); });
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+void AppDetailView::openBumpSheet() {
+    MetadataControllerInterface* controller = model_->controller();
+    if (!bumpSheets_ || !controller)
+        return openPlaceholderSheet(QStringLiteral("Bump Version"));
+    QDialog* sheet = bumpSheets_(*controller, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
 }

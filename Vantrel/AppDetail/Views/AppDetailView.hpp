@@ -8,9 +8,9 @@
 // Screenshots tab, the ASO page the ASO tab, and the Revenue page the Revenue tab when the session
 // holds a revenue controller and the exchange rates are given; the History page is the app's push
 // history; the Settings page is the app's Settings tab from the factory the window hands in (until then it
-// names its tab). The build sheet comes from the factory the window hands
-// in (over the session's build controller); the version-bump and TestFlight sheets are placeholder
-// dialogs naming the sheet until those sheets exist.
+// names its tab). The build and version-bump sheets come from the factories the window hands in (over the
+// session's build and metadata controllers); the TestFlight sheet is a placeholder dialog naming the sheet
+// until that sheet exists.
 //
 // It publishes the twelve menu-command actions for the window in focus and forwards the tour's step.
 // Everything it shows and does comes from its AppDetailViewModel, which it owns and which goes with it.
@@ -46,6 +46,9 @@ public:
     using BuildSheetFactory = std::function<QDialog*(BuildControllerInterface& controller, QWidget* parent,
                                                      std::function<void()> onRequestSubmit,
                                                      std::function<void()> onRequestTestFlight)>;
+    // Makes the version-bump sheet over an app's metadata controller.
+    using BumpSheetFactory =
+        std::function<QDialog*(MetadataControllerInterface& controller, QWidget* parent)>;
 
     AppDetailView(AppDetailViewModel::Dependencies dependencies, AppIconCache& icons,
                   QWidget* parent = nullptr);
@@ -67,6 +70,8 @@ public:
 
     // Without one (or without a build controller) the build sheet is a placeholder naming it.
     void setBuildSheetFactory(BuildSheetFactory factory) { buildSheets_ = std::move(factory); }
+    // Without one the version-bump sheet is a placeholder naming it.
+    void setBumpSheetFactory(BumpSheetFactory factory) { bumpSheets_ = std::move(factory); }
 
     // Makes the Settings page of an app.
     using SettingsTabFactory = std::function<QWidget*(const std::string& appID, QWidget* parent)>;
@@ -84,6 +89,7 @@ private:
     void showTab(TabKind tab);
     void openPlaceholderSheet(const QString& title);
     void openBuildSheet();
+    void openBumpSheet();
     QAction* publish(const char* key, std::function<void()> run);
 
     AppDetailViewModel* model_;
@@ -96,6 +102,7 @@ private:
     std::map<QString, QAction*> actions_;
     bool appeared_ = false;
     BuildSheetFactory buildSheets_;
+    BumpSheetFactory bumpSheets_;
 };
 
 }  // namespace vantrel::app

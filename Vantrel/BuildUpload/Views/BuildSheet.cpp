@@ -24,6 +24,7 @@
 #include "Vantrel/Design/SheetFooter.hpp"
 #include "Vantrel/Design/SheetHeader.hpp"
 #include "Vantrel/Design/Spinner.hpp"
+#include "Vantrel/Design/StyledButton.hpp"
 #include "Vantrel/Design/Symbols.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
 #include "Vantrel/Foundation/DesktopServices.hpp"
@@ -76,14 +77,6 @@ private:
     DesignTokens::ColorRole role_ = nullptr;
     double opacity_ = 1;
 };
-
-QPushButton* button(const QString& symbol, const QString& text, ButtonStyleKind kind, QWidget* parent) {
-    auto* made =
-        symbol.isEmpty() ? new QPushButton(text, parent) : new QPushButton(symbolIcon(symbol), text, parent);
-    setButtonStyle(*made, kind);
-    made->setAutoDefault(false);
-    return made;
-}
 
 QString bannerTitleFor(const BuildController::Status& status, const BuildConfig& config) {
     switch (status.kind) {
@@ -175,10 +168,10 @@ QWidget* BuildSheet::makeForm() {
     auto* platformLine = new QHBoxLayout(platforms);
     platformLine->setContentsMargins(0, 0, 0, 0);
     platformLine->setSpacing(0);
-    iosButton_ =
-        button(QStringLiteral("iphone"), QStringLiteral("iOS"), ButtonStyleKind::primaryGradient, platforms);
-    macButton_ = button(QStringLiteral("macbook"), QStringLiteral("macOS"), ButtonStyleKind::primaryGradient,
-                        platforms);
+    iosButton_ = styledButton(QStringLiteral("iphone"), QStringLiteral("iOS"),
+                              ButtonStyleKind::primaryGradient, platforms);
+    macButton_ = styledButton(QStringLiteral("macbook"), QStringLiteral("macOS"),
+                              ButtonStyleKind::primaryGradient, platforms);
     auto* group = new QButtonGroup(platforms);
     for (auto* segment : {iosButton_, macButton_}) {
         segment->setCheckable(true);
@@ -203,7 +196,7 @@ QWidget* BuildSheet::makeForm() {
                                   &Palette::text, project);
     projectPath_->setElideMode(Qt::ElideMiddle);
     projectLine->addWidget(projectPath_, 1);
-    pick_ = button({}, QStringLiteral("Pick\u2026"), ButtonStyleKind::primaryGradient, project);
+    pick_ = styledButton({}, QStringLiteral("Pick\u2026"), ButtonStyleKind::primaryGradient, project);
     projectLine->addWidget(pick_);
     connect(pick_, &QPushButton::clicked, this, &BuildSheet::pickProject);
     rows->addWidget(formRow(QStringLiteral("Xcode project"), project));
@@ -215,7 +208,7 @@ QWidget* BuildSheet::makeForm() {
     schemeMenu_ = new QComboBox(scheme);
     schemeField_ = new QLineEdit(scheme);
     schemeField_->setPlaceholderText(QStringLiteral("Scheme name"));
-    redetect_ = button(QStringLiteral("arrow.clockwise"), {}, ButtonStyleKind::ghost, scheme);
+    redetect_ = styledButton(QStringLiteral("arrow.clockwise"), {}, ButtonStyleKind::ghost, scheme);
     redetect_->setToolTip(QStringLiteral("Re-detect schemes from the Xcode project"));
     schemeLine->addWidget(schemeMenu_, 1);
     schemeLine->addWidget(schemeField_, 1);
@@ -292,15 +285,16 @@ QWidget* BuildSheet::makeBanner() {
     texts->addWidget(bannerTitle_);
     texts->addWidget(bannerDetail_);
     line->addLayout(texts, 1);
-    testFlight_ = button(QStringLiteral("airplane.departure"), QStringLiteral("Send to TestFlight"),
-                         ButtonStyleKind::primaryGradient, row);
+    testFlight_ = styledButton(QStringLiteral("airplane.departure"), QStringLiteral("Send to TestFlight"),
+                               ButtonStyleKind::primaryGradient, row);
     testFlight_->setToolTip(QStringLiteral(
         "Open the TestFlight sheet with this build pre-selected \u2014 pick beta groups and ship."));
-    submit_ = button(QStringLiteral("paperplane.fill"), QStringLiteral("Submit for review"),
-                     ButtonStyleKind::ship, row);
+    submit_ = styledButton(QStringLiteral("paperplane.fill"), QStringLiteral("Submit for review"),
+                           ButtonStyleKind::ship, row);
     submit_->setToolTip(
         QStringLiteral("Attach this build to the editable App Store version and submit to Apple's review."));
-    reveal_ = button(QStringLiteral("folder"), QStringLiteral("Reveal .ipa"), ButtonStyleKind::ghost, row);
+    reveal_ =
+        styledButton(QStringLiteral("folder"), QStringLiteral("Reveal .ipa"), ButtonStyleKind::ghost, row);
     for (auto* action : {testFlight_, submit_, reveal_}) {
         setControlSize(*action, ControlSize::small);
         line->addWidget(action, 0, Qt::AlignVCenter);
@@ -337,7 +331,7 @@ QWidget* BuildSheet::makeLogPane() {
     autoScroll_ = new QCheckBox(QStringLiteral("Auto-scroll"), header);
     autoScroll_->setChecked(true);
     headerLine->addWidget(autoScroll_);
-    copyLog_ = button({}, QStringLiteral("Copy log"), ButtonStyleKind::ghost, header);
+    copyLog_ = styledButton({}, QStringLiteral("Copy log"), ButtonStyleKind::ghost, header);
     connect(copyLog_, &QPushButton::clicked, this, &BuildSheet::copyLog);
     headerLine->addWidget(copyLog_);
     column->addWidget(header);
@@ -370,10 +364,10 @@ QWidget* BuildSheet::makeFooter() {
     auto* line = new QHBoxLayout(actions);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
-    close_ = button({}, QStringLiteral("Close"), ButtonStyleKind::primaryGradient, actions);
-    stop_ = button({}, QStringLiteral("Stop"), ButtonStyleKind::primaryGradient, actions);
-    build_ = button(QStringLiteral("shippingbox.and.arrow.backward"), QStringLiteral("Build && Upload"),
-                    ButtonStyleKind::ship, actions);
+    close_ = styledButton({}, QStringLiteral("Close"), ButtonStyleKind::primaryGradient, actions);
+    stop_ = styledButton({}, QStringLiteral("Stop"), ButtonStyleKind::primaryGradient, actions);
+    build_ = styledButton(QStringLiteral("shippingbox.and.arrow.backward"), QStringLiteral("Build && Upload"),
+                          ButtonStyleKind::ship, actions);
     build_->setToolTip(QStringLiteral("Archive + export + upload to App Store Connect."));
     for (auto* each : {close_, stop_, build_})
         line->addWidget(each);

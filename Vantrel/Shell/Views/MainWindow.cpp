@@ -139,6 +139,7 @@ void MainWindow::showDetail() {
                 appDetail_ = new AppDetailView(std::move(dependencies), icons_, detail_);
                 appDetail_->setBuildSheetFactory(buildSheets_);
                 appDetail_->setSettingsTabFactory(settingsTabs_);
+                appDetail_->setBumpSheetFactory(bumpSheets_);
                 connect(&appDetail_->model(), &AppDetailViewModel::settingsRequested, this,
                         [this] { navigator_.showSettings(QString()); });
                 connect(&appDetail_->model(), &AppDetailViewModel::changed, this,

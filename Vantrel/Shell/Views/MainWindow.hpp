@@ -66,6 +66,7 @@ public:
     void setSettingsTabFactory(AppDetailView::SettingsTabFactory factory) {
         settingsTabs_ = std::move(factory);
     }
+    void setBumpSheetFactory(AppDetailView::BumpSheetFactory factory) { bumpSheets_ = std::move(factory); }
 
     AppSidebar* sidebar() { return sidebar_; }
     EmptyStateView* emptyState() { return emptyState_; }
@@ -107,6 +108,7 @@ private:
     QPointer<QDialog> addAppSheet_;
     AppDetailView::BuildSheetFactory buildSheets_;
     AppDetailView::SettingsTabFactory settingsTabs_;
+    AppDetailView::BumpSheetFactory bumpSheets_;
     bool appeared_ = false;
     std::optional<std::pair<QString, QString>> startupNotice_;
 };

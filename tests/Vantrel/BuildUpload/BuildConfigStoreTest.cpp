@@ -100,5 +100,20 @@ TEST_F(BuildConfigStoreTest, AFailingMirrorIsReportedAndTheSettingsCopyStays) {
     EXPECT_EQ(store.load("com.x.notes", TargetPlatform::iOS), ios);
 }
 
+// The metadata controller's version bump writes the project of the app's first stored platform.
+TEST_F(BuildConfigStoreTest, TheProjectIsThatOfTheFirstStoredPlatform) {
+    EXPECT_EQ(store_.project("com.x.notes"), std::nullopt);
+    BuildConfig mac = configured(TargetPlatform::macOS, "Mac");
+    mac.projectPath = " \t/p/Mac.xcworkspace ";
+    store_.save(mac, "com.x.notes", TargetPlatform::macOS);
+    EXPECT_EQ(store_.project("com.x.notes"), std::filesystem::path("/p/Mac.xcworkspace"));
+    store_.save(configured(TargetPlatform::iOS, "App"), "com.x.notes", TargetPlatform::iOS);
+    EXPECT_EQ(store_.project("com.x.notes"), std::filesystem::path("/p/Notes.xcodeproj"));
+    BuildConfig none = configured(TargetPlatform::iOS, "App");
+    none.projectPath = "  ";
+    store_.save(none, "com.x.notes", TargetPlatform::iOS);
+    EXPECT_EQ(store_.project("com.x.notes"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace vantrel::app

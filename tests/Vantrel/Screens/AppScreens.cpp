@@ -3,6 +3,8 @@
 //   app-screens grab <pid> <file.png>   waits until the X screen shows something and stops changing
 //                                       (but for a blinking text cursor), then saves it; fails when the
 //                                       process <pid> ends first or nothing shows within a minute
+//   app-screens snap <pid> <file.png>   saves the screen as soon as it shows something, for screens
+//                                       that never stop changing (a spinner, a ticking clock)
 //   app-screens seed                    fills the data store of the current HOME with a few apps,
 //                                       their saved platform contexts and two pushes of Quill
 //                                       Journal, and marks onboarding and the coach-mark tour as
@@ -94,7 +96,7 @@ bool sameButForACaret(const QImage& a, const QImage& b) {
     return right < 0 || (right - left < 4 && bottom - top < 48);
 }
 
-int grab(pid_t pid, const QString& file) {
+int grab(pid_t pid, const QString& file, bool untilStable) {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) {
         std::fprintf(stderr, "app-screens: no screen\n");
@@ -111,8 +113,9 @@ int grab(pid_t pid, const QString& file) {
         QThread::msleep(500);
         QGuiApplication::processEvents();
         const QImage current = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-        if (!current.isNull() && showsSomething(current) && sameButForACaret(current, previous)) {
-            if (++stableRounds >= 3) {
+        if (!current.isNull() && showsSomething(current) &&
+            (!untilStable || sameButForACaret(current, previous))) {
+            if (!untilStable || ++stableRounds >= 3) {
                 if (!current.save(file)) {
                     std::fprintf(stderr, "app-screens: could not save %s\n", qPrintable(file));
                     return EXIT_FAILURE;
@@ -347,14 +350,16 @@ int main(int argc, char** argv) {
         QGuiApplication application(argc, argv);
         return screens::seedScreenshots(argv[2], argv[3]);
     }
-    if (argc != 4 || std::string(argv[1]) != "grab") {
+    const bool snap = argc == 4 && std::string(argv[1]) == "snap";
+    if (argc != 4 || (std::string(argv[1]) != "grab" && !snap)) {
         std::fprintf(
             stderr,
-            "usage: app-screens grab <pid> <file.png> | seed | differ <a.png> <b.png> <width> | link <keyID> "
+            "usage: app-screens grab|snap <pid> <file.png> | seed | differ <a.png> <b.png> <width> | link "
+            "<keyID> "
             "<issuerID> <key.pem> | key <keyID> <issuerID> <key.pem> | keyword <term> | listing <folder> "
             "| vendor <number> [<app id>] | screenshots <image base URL> <image folder>\n");
         return 2;
     }
     QGuiApplication application(argc, argv);
-    return grab(static_cast<pid_t>(std::atoi(argv[2])), QString::fromLocal8Bit(argv[3]));
+    return grab(static_cast<pid_t>(std::atoi(argv[2])), QString::fromLocal8Bit(argv[3]), !snap);
 }

@@ -251,6 +251,27 @@ TEST_F(AppDetailViewTest, ReleaseOpensThePlaceholderOfTheBuildSheet) {
     sheet->reject();
 }
 
+TEST_F(AppDetailViewTest, BumpOpensTheSheetOfTheFactoryOverTheAppsController) {
+    withPulledContexts();
+    controller->bumpAllowed = true;
+    auto view = makeView();
+    settle(*view, 1300);
+    MetadataControllerInterface* given = nullptr;
+    view->setBumpSheetFactory([&](MetadataControllerInterface& each, QWidget* parent) -> QDialog* {
+        given = &each;
+        auto* sheet = new QDialog(parent);
+        sheet->setObjectName("bumpSheet");
+        return sheet;
+    });
+    view->model().pressBump();
+    EXPECT_EQ(given, controller.get());
+    auto* sheet = view->findChild<QDialog*>("bumpSheet");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->testAttribute(Qt::WA_DeleteOnClose));
+    EXPECT_EQ(view->findChild<QDialog*>("placeholderSheet"), nullptr);
+    sheet->reject();
+}
+
 // The screen for people to look at, in both schemes, beside the design gallery.
 TEST_F(AppDetailViewTest, GalleryRendersTheScreenInBothSchemes) {
     withPulledContexts();
