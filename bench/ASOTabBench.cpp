@@ -14,6 +14,7 @@
 #include "Core/Tracking/KeywordSnapshot.hpp"
 #include "Core/Tracking/TrackedKeyword.hpp"
 #include "Vantrel/ASOTab/ASOWorkspaceModel.hpp"
+#include "tests/support/ManualClock.hpp"
 
 namespace {
 
@@ -90,15 +91,21 @@ double floorSeconds() {
 
 void BM_WorkspaceAfterOneSnapshot(benchmark::State& state) {
     auto& w = world();
+    // The model reads at the world's own date, so its seven-day window holds a week of snapshots
+    // whatever the day the benchmark runs.
+    auto clock = std::make_shared<testing::ManualClock>(w.now);
     ASOWorkspaceModel::Services services;
     services.store = w.store;
+    services.clock = clock;
     ASOWorkspaceModel model(w.app, services);
     double derived = 0;
     double floor = 0;
     int round = 0;
     for (auto _ : state) {
         ++round;
-        w.addSnapshot(uuid(2, round % keywords), w.now + std::chrono::seconds(round), round);
+        const TimePoint at = w.now + std::chrono::seconds(round);
+        w.addSnapshot(uuid(2, round % keywords), at, round);
+        clock->set(at);
         const auto start = Steady::now();
         model.reload();
         derived += std::chrono::duration<double>(Steady::now() - start).count();

@@ -5,9 +5,7 @@
 #include "Core/ASO/ASOAdvisor.hpp"
 #include "Core/ASO/ASOScoringEngine.hpp"
 #include "Core/Tracking/TrackedKeyword.hpp"
-#include "Vantrel/ASO/AdvisorFailureText.hpp"
 #include "Vantrel/ASO/AdvisorServices.hpp"
-#include "Vantrel/ASOTab/AdvisorSheetRun.hpp"
 
 namespace vantrel::app {
 
@@ -41,26 +39,19 @@ ASOAuditModel::Services ASOAuditModel::Services::standard(const ManagedApp& app,
 }
 
 ASOAuditModel::ASOAuditModel(ManagedApp app, Services services, QObject* parent)
-    : QObject(parent),
-      app_(std::move(app)),
-      services_(std::move(services)),
-      operation_(this, *services_.pool) {}
+    : QObject(parent), app_(std::move(app)), services_(std::move(services)), run_(this, *services_.pool) {}
 
 void ASOAuditModel::start() {
-    if (started_)
-        return;
-    started_ = true;
-    run(true);
+    run_.start([this] { return beginRun(); });
 }
 
 void ASOAuditModel::retry() {
     if (phase_ == Phase::failed)
-        run(false);
+        run_.retry([this] { return beginRun(); });
 }
 
 void ASOAuditModel::close() {
-    closed_ = true;
-    operation_.requestStop();
+    run_.close();
 }
 
 void ASOAuditModel::setPhase(Phase phase) {
@@ -68,43 +59,34 @@ void ASOAuditModel::setPhase(Phase phase) {
     Q_EMIT changed();
 }
 
-void ASOAuditModel::run(bool owned) {
-    if (closed_ || operation_.isRunning())
-        return;
+AdvisorSheetRun<AuditReport>::Steps ASOAuditModel::beginRun() {
     setPhase(Phase::preparing);
-    AdvisorSheetRun<AuditReport> run;
-    run.onAsking = [this] {
-        if (!closed_)
-            setPhase(Phase::asking);
-    };
-    run.onResult = [this](AuditReport report) {
-        if (closed_)
-            return;
+    AdvisorSheetRun<AuditReport>::Steps steps;
+    steps.asking = [this] { setPhase(Phase::asking); };
+    steps.ready = [this](AuditReport report) {
         report_ = std::move(report);
         setPhase(Phase::ready);
     };
-    run.onError = [this](std::exception_ptr error) {
-        if (closed_)
-            return;
-        failureMessage_ = advisorFailureText(error);
+    steps.failed = [this](QString message) {
+        failureMessage_ = std::move(message);
         setPhase(Phase::failed);
     };
-    run.start(owned ? &operation_ : nullptr, this, *services_.pool,
-              [services = services_](std::stop_token stop, const std::function<void()>& asking) {
-                  const AppContext context = services.loadContext(stop);
-                  std::vector<KeywordState> keywords;
-                  try {
-                      keywords = services.loadKeywords();
-                  } catch (const std::exception&) {
-                      keywords.clear();  // the audit goes ahead without the keyword lines
-                  }
-                  const auto hints = keywordHints(keywords);
-                  const auto observations = competitorObservations(context.competitors);
-                  asking();
-                  const ASOClaudeStack::Components components = services.makeAIStack();
-                  const ASOAdvisor advisor(components.client, components.model, auditTokens);
-                  return advisor.auditASO(context, hints, observations, stop);
-              });
+    steps.work = [services = services_](std::stop_token stop, const std::function<void()>& asking) {
+        const AppContext context = services.loadContext(stop);
+        std::vector<KeywordState> keywords;
+        try {
+            keywords = services.loadKeywords();
+        } catch (const std::exception&) {
+            keywords.clear();  // the audit goes ahead without the keyword lines
+        }
+        const auto hints = keywordHints(keywords);
+        const auto observations = competitorObservations(context.competitors);
+        asking();
+        const ASOClaudeStack::Components components = services.makeAIStack();
+        const ASOAdvisor advisor(components.client, components.model, auditTokens);
+        return advisor.auditASO(context, hints, observations, stop);
+    };
+    return steps;
 }
 
 QString ASOAuditModel::subtitleText() const {

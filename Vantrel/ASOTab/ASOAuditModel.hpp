@@ -26,6 +26,7 @@
 #include "Core/ASO/ASOClaudeStack.hpp"
 #include "Core/Stores/CoreStore.hpp"
 #include "Core/Tracking/KeywordSnapshot.hpp"
+#include "Vantrel/ASOTab/AdvisorSheetRun.hpp"
 #include "Vantrel/ASOTab/ListingTone.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
 
@@ -89,17 +90,15 @@ signals:
     void changed();
 
 private:
-    void run(bool owned);
+    AdvisorSheetRun<AuditReport>::Steps beginRun();
     void setPhase(Phase phase);
 
     ManagedApp app_;
     Services services_;
-    BackgroundOperation operation_;
     Phase phase_ = Phase::preparing;
     QString failureMessage_;
     std::optional<AuditReport> report_;
-    bool started_ = false;
-    bool closed_ = false;
+    AdvisorSheetRun<AuditReport> run_;  // last: destroyed first, waiting for the sheet's run
 };
 
 }  // namespace vantrel::app

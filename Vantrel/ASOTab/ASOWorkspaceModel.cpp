@@ -156,15 +156,15 @@ void ASOWorkspaceModel::applyEntries(std::vector<KeywordEntry> entries) {
             for (std::size_t i = 0; i < entries.size(); ++i)
                 if (!placed[i] && entries[i].keyword.id == old.keyword.id) {
                     placed[i] = true;
-                    ordered.push_back(entries[i]);
+                    ordered.push_back(std::move(entries[i]));
                     break;
                 }
         for (std::size_t i = 0; i < entries.size(); ++i)
             if (!placed[i])
-                ordered.push_back(entries[i]);
+                ordered.push_back(std::move(entries[i]));
     } else {
         for (const std::size_t index : aso::sortedKeywords(entries))
-            ordered.push_back(entries[index]);
+            ordered.push_back(std::move(entries[index]));
     }
 
     const TimePoint at = now();

@@ -1,48 +1,98 @@
 // Vantrel/ASOTab/AdvisorSheetRun.hpp
 //
-// How an AI sheet runs its request. The run started when the sheet shows belongs to the sheet: it runs
-// on the sheet model's BackgroundOperation, so closing the model stops it and destroying the model
-// waits for it; the stop ends as an ordinary failure. A run started by "Try again" is detached: nothing
-// stops or waits for it, and its result is dropped once the model is gone. The work reports the moment
-// it hands the request to the advisor through `asking`, which posts to the GUI thread.
+// How an AI sheet's model runs its request. start() makes the sheet's own run, once: it runs on the
+// run's BackgroundOperation, so close() stops it and destroying the model waits for it; the stop ends
+// as an ordinary failure. retry() makes a detached run: nothing stops or waits for it, and its result
+// is dropped once the model is gone. No run starts once the sheet closed or while the sheet's own run
+// is going, and after close() no step of any run reaches the model.
 //
-// Thread-safety: start on the GUI thread; the work runs on a worker.
+// Each run asks the model for its steps first (the model then shows its first phase): the work, and
+// what to do when the work hands the request to the advisor (reported through `asking`, posted to the
+// GUI thread), with the result, and with the failure's text.
+//
+// Thread-safety: GUI thread only; the work runs on a worker.
 #pragma once
 
 #include <exception>
 #include <functional>
 #include <stop_token>
+#include <utility>
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
+#include "Vantrel/ASO/AdvisorFailureText.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
 
 namespace vantrel::app {
 
 template <class Result>
-struct AdvisorSheetRun {
+class AdvisorSheetRun {
+public:
     using Work = std::function<Result(std::stop_token, const std::function<void()>& asking)>;
 
-    std::function<void()> onAsking;
-    std::function<void(Result)> onResult;
-    std::function<void(std::exception_ptr)> onError;
+    struct Steps {
+        Work work;
+        std::function<void()> asking;
+        std::function<void(Result)> ready;
+        std::function<void(QString)> failed;
+    };
+    using Begin = std::function<Steps()>;
 
-    // On `owned` when given, else detached with `receiver` as the guard.
-    void start(BackgroundOperation* owned, QObject* receiver, TaskPool& pool, Work work) const {
-        const std::function<void()> asking = [guard = QPointer<QObject>(receiver), onAsking = onAsking] {
-            BackgroundOperation::deliverTo(guard, onAsking);
+    // `model` guards the detached runs and owns the sheet's own one.
+    AdvisorSheetRun(QObject* model, TaskPool& pool) : model_(model), pool_(pool), operation_(model, pool) {}
+
+    void start(const Begin& begin) {
+        if (started_)
+            return;
+        started_ = true;
+        run(true, begin);
+    }
+    void retry(const Begin& begin) { run(false, begin); }
+    void close() {
+        closed_ = true;
+        operation_.requestStop();
+    }
+
+private:
+    void run(bool owned, const Begin& begin) {
+        if (closed_ || operation_.isRunning())
+            return;
+        Steps steps = begin();
+        const std::function<void()> asking = [guard = QPointer<QObject>(model_), this,
+                                              onAsking = steps.asking] {
+            BackgroundOperation::deliverTo(guard, [this, onAsking] {
+                if (!closed_)
+                    onAsking();
+            });
+        };
+        auto onResult = [this, ready = std::move(steps.ready)](Result result) {
+            if (!closed_)
+                ready(std::move(result));
+        };
+        auto onError = [this, failed = std::move(steps.failed)](std::exception_ptr error) {
+            if (!closed_)
+                failed(advisorFailureText(error));
         };
         if (owned) {
-            owned->start<Result>(
-                [work, asking](std::stop_token stop, const ProgressFunction&) { return work(stop, asking); },
+            operation_.start<Result>(
+                [work = steps.work, asking](std::stop_token stop, const ProgressFunction&) {
+                    return work(stop, asking);
+                },
                 onResult, onError);
         } else {
             BackgroundOperation::detached<Result>(
-                receiver, [work, asking] { return work(std::stop_token(), asking); }, onResult, onError,
-                pool);
+                model_, [work = steps.work, asking] { return work(std::stop_token(), asking); }, onResult,
+                onError, pool_);
         }
     }
+
+    QObject* model_;
+    TaskPool& pool_;
+    BackgroundOperation operation_;
+    bool started_ = false;
+    bool closed_ = false;
 };
 
 }  // namespace vantrel::app

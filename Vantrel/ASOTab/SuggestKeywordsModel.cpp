@@ -8,9 +8,7 @@
 #include "Core/Foundation/Log.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Stores/SQLite.hpp"
-#include "Vantrel/ASO/AdvisorFailureText.hpp"
 #include "Vantrel/ASO/AdvisorServices.hpp"
-#include "Vantrel/ASOTab/AdvisorSheetRun.hpp"
 #include "Vantrel/Foundation/EventBus.hpp"
 
 namespace vantrel::app {
@@ -48,7 +46,7 @@ SuggestKeywordsModel::SuggestKeywordsModel(ManagedApp app, std::string country, 
       app_(std::move(app)),
       country_(std::move(country)),
       services_(std::move(services)),
-      operation_(this, *services_.pool) {
+      run_(this, *services_.pool) {
     connect(&EventBus::instance(), &EventBus::storeChanged, this, [this](const QString& model) {
         if (model == QLatin1String("TrackedKeyword"))
             reloadKeywords();
@@ -117,58 +115,46 @@ bool SuggestKeywordsModel::addSelected() {
 }
 
 void SuggestKeywordsModel::start() {
-    if (started_)
-        return;
-    started_ = true;
-    run(true);
+    run_.start([this] { return beginRun(); });
 }
 
 void SuggestKeywordsModel::retry() {
     if (phase_ == Phase::failed)
-        run(false);
+        run_.retry([this] { return beginRun(); });
 }
 
 void SuggestKeywordsModel::close() {
-    closed_ = true;
-    operation_.requestStop();
+    run_.close();
 }
 
-void SuggestKeywordsModel::run(bool owned) {
-    if (closed_ || operation_.isRunning())
-        return;
+AdvisorSheetRun<std::vector<KeywordSuggestion>>::Steps SuggestKeywordsModel::beginRun() {
     suggestions_.clear();
     selected_.clear();
     setPhase(Phase::preparingContext);
     auto competitorCount = std::make_shared<std::size_t>(0);
-    AdvisorSheetRun<std::vector<KeywordSuggestion>> run;
-    run.onAsking = [this, competitorCount] {
-        if (closed_)
-            return;
+    AdvisorSheetRun<std::vector<KeywordSuggestion>>::Steps steps;
+    steps.asking = [this, competitorCount] {
         contextSummary_ = summaryLine(tracked_.size(), *competitorCount, country_);
         setPhase(Phase::asking);
     };
-    run.onResult = [this](std::vector<KeywordSuggestion> suggestions) {
-        if (closed_)
-            return;
+    steps.ready = [this](std::vector<KeywordSuggestion> suggestions) {
         suggestions_ = std::move(suggestions);
         setPhase(Phase::ready);
     };
-    run.onError = [this](std::exception_ptr error) {
-        if (closed_)
-            return;
-        failureMessage_ = advisorFailureText(error);
+    steps.failed = [this](QString message) {
+        failureMessage_ = std::move(message);
         setPhase(Phase::failed);
     };
-    run.start(
-        owned ? &operation_ : nullptr, this, *services_.pool,
-        [services = services_, competitorCount](std::stop_token stop, const std::function<void()>& asking) {
-            const AppContext context = services.loadContext(stop);
-            *competitorCount = context.competitors.size();
-            asking();
-            const ASOClaudeStack::Components components = services.makeAIStack();
-            const ASOAdvisor advisor(components.client, components.model, suggestionTokens);
-            return advisor.suggestKeywords(context, suggestionCount, stop);
-        });
+    steps.work = [services = services_, competitorCount](std::stop_token stop,
+                                                         const std::function<void()>& asking) {
+        const AppContext context = services.loadContext(stop);
+        *competitorCount = context.competitors.size();
+        asking();
+        const ASOClaudeStack::Components components = services.makeAIStack();
+        const ASOAdvisor advisor(components.client, components.model, suggestionTokens);
+        return advisor.suggestKeywords(context, suggestionCount, stop);
+    };
+    return steps;
 }
 
 std::vector<KeywordSuggestion> SuggestKeywordsModel::sortedForDisplay(

@@ -30,6 +30,7 @@
 #include "Core/Foundation/Time.hpp"
 #include "Core/Stores/CoreStore.hpp"
 #include "Core/Tracking/TrackedKeyword.hpp"
+#include "Vantrel/ASOTab/AdvisorSheetRun.hpp"
 #include "Vantrel/ASOTab/ListingTone.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
 
@@ -92,13 +93,12 @@ signals:
     void changed();
 
 private:
-    void run(bool owned);
+    AdvisorSheetRun<std::vector<KeywordSuggestion>>::Steps beginRun();
     void setPhase(Phase phase);
 
     ManagedApp app_;
     std::string country_;
     Services services_;
-    BackgroundOperation operation_;
     Phase phase_ = Phase::preparingContext;
     QString failureMessage_;
     QString contextSummary_;
@@ -106,8 +106,8 @@ private:
     std::vector<KeywordSuggestion> suggestions_;
     std::set<std::string> selected_;
     std::vector<TrackedKeyword> tracked_;
-    bool started_ = false;
-    bool closed_ = false;
+    AdvisorSheetRun<std::vector<KeywordSuggestion>>
+        run_;  // last: destroyed first, waiting for the sheet's run
 };
 
 }  // namespace vantrel::app

@@ -3,13 +3,14 @@
 // world of the JSON file named by its argument:
 //   {"rankings": [{"term", "country", "appStoreId", "rank"}], "hints": ["term", ...],
 //    "apps": [{"id", "name", "seller", "genre", "subtitle", "screenshots", "missing"}], "lookupDelayMs",
-//    "listings": [{"appStoreId", "country", "lookup": {lookup result fields}, "subtitle"}]}
+//    "searchDelayMs", "listings": [{"appStoreId", "country", "lookup": {lookup result fields}, "subtitle"}]}
 // A search for a ranked term (any case) in its country answers 20 results (more when the rank needs
 // them) with the app at its 1-based rank; any other search answers the world's apps whose names hold
 // the term. The hints for a typed text are the world's hint terms that begin with it (any case), in
-// their order. A lookup answers the app of its id (none for a missing one) after the delay, with as many
-// screenshot addresses on this server as the app has; the chart lists every app; a product page
-// carries the app's subtitle; a screenshot address answers one small PNG.
+// their order. Every search and hints answer waits the search delay (none by default), so a keyword
+// refresh can be seen under way. A lookup answers the app of its id (none for a missing one) after the
+// lookup delay, with as many screenshot addresses on this server as the app has; the chart lists every
+// app; a product page carries the app's subtitle; a screenshot address answers one small PNG.
 //
 // Standard output: first one line {"baseURL"}, then one reply line per command. Standard input: one
 // command per line, until it ends:
@@ -48,6 +49,10 @@ std::string queryValue(const std::string& query, const std::string& name) {
     return {};
 }
 
+std::chrono::milliseconds searchDelay(const JSON& world) {
+    return std::chrono::milliseconds(world.value("searchDelayMs", 0));
+}
+
 ScriptedAnswer hints(const JSON& world, const RecordedRequest& request) {
     const std::string typed = queryValue(request.query, "term");
     std::vector<std::string> terms;
@@ -56,7 +61,9 @@ ScriptedAnswer hints(const JSON& world, const RecordedRequest& request) {
         if (vantrel::text::lowercased(term).starts_with(typed))
             terms.push_back(term);
     }
-    return {200, {}, vantrel::testing::hintsPlist(terms), "text/xml"};
+    ScriptedAnswer answer{200, {}, vantrel::testing::hintsPlist(terms), "text/xml"};
+    answer.delay = searchDelay(world);
+    return answer;
 }
 
 ScriptedAnswer search(const JSON& world, const RecordedRequest& request) {
@@ -238,10 +245,11 @@ int main(int argc, char** argv) {
         server.on("GET", "/WebObjects/MZSearchHints.woa/wa/hints",
                   [world](const RecordedRequest& request) { return hints(world, request); });
         server.on("GET", "/search", [world, base](const RecordedRequest& request) {
-            ScriptedAnswer ranked = search(world, request);
-            if (ranked.body.find("\"trackId\"") != std::string::npos || !world.contains("apps"))
-                return ranked;
-            return appSearch(world, queryValue(request.query, "term"), base);
+            ScriptedAnswer answer = search(world, request);
+            if (answer.body.find("\"trackId\"") == std::string::npos && world.contains("apps"))
+                answer = appSearch(world, queryValue(request.query, "term"), base);
+            answer.delay = searchDelay(world);
+            return answer;
         });
         server.on("GET", "/lookup",
                   [world, base](const RecordedRequest& request) { return lookup(world, request, base); });

@@ -3,8 +3,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "Vantrel/ASOTab/Views/ListingViewParts.hpp"
@@ -47,48 +45,22 @@ private:
 }  // namespace
 
 ASOAuditSheet::ASOAuditSheet(ManagedApp app, ASOAuditModel::Services services, QWidget* parent)
-    : QDialog(parent), model_(new ASOAuditModel(std::move(app), std::move(services), this)) {
+    : QDialog(parent),
+      model_(new ASOAuditModel(std::move(app), std::move(services), this)),
+      frame_(*this, {QStringLiteral("stethoscope"), QStringLiteral("Honest ASO review"),
+                     QStringLiteral("Gathering app metadata + competitor signals…"),
+                     QStringLiteral("Asking Kestrio for an honest review…"),
+                     QStringLiteral("Couldn't generate audit")}) {
     setWindowTitle(QStringLiteral("Honest ASO review"));
     setWindowModality(Qt::WindowModal);
     setMinimumSize(720, 600);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto* header = sheetHeaderRow(QStringLiteral("stethoscope"), QStringLiteral("Honest ASO review"),
-                                  plainLabel(model_->subtitleText(), designFont(11), &Palette::textDim, this),
-                                  close_, this);
-    layout->addWidget(header);
-    layout->addWidget(hairline(this));
-
-    pages_ = new QStackedWidget(this);
-    preparingPage_ = progressPage(QStringLiteral("Gathering app metadata + competitor signals…"), pages_);
-    askingPage_ = progressPage(QStringLiteral("Asking Kestrio for an honest review…"), pages_);
-    failedPage_ = failurePage(QStringLiteral("Couldn't generate audit"), failureText_, retry_, pages_);
-    connect(retry_, &QPushButton::clicked, this, [this] { model_->retry(); });
-    auto* reportHolder = new QWidget;
-    reportLayout_ = new QVBoxLayout(reportHolder);
-    reportLayout_->setContentsMargins(0, 0, 0, 0);
-    readyPage_ = scrollingPage(reportHolder, pages_);
-    for (auto* page : {preparingPage_, askingPage_, failedPage_, readyPage_})
-        pages_->addWidget(page);
-    layout->addWidget(pages_, 1);
-    layout->addWidget(hairline(this));
-
-    auto* footer = new QWidget(this);
-    auto* footerRow = new QHBoxLayout(footer);
-    footerRow->setContentsMargins(16, 16, 16, 16);
-    footerRow->setSpacing(0);
-    footerText_ = new TokenLabel(QString(), designFont(calloutPoints), &Palette::textDim, footer);
-    footerText_->setObjectName(QStringLiteral("footerText"));
-    footerRow->addWidget(footerText_);
-    footerRow->addStretch(1);
-    done_ = new QPushButton(QStringLiteral("Done"), footer);
+    frame_.subtitle()->setText(model_->subtitleText());
+    connect(frame_.retryButton(), &QPushButton::clicked, this, [this] { model_->retry(); });
+    done_ = new QPushButton(QStringLiteral("Done"), this);
     setButtonStyle(*done_, ButtonStyleKind::ship);
     done_->setDefault(true);
     connect(done_, &QPushButton::clicked, this, &QDialog::accept);
-    footerRow->addWidget(done_);
-    layout->addWidget(footer);
+    frame_.footerRow()->addWidget(done_);
 
     connect(model_, &ASOAuditModel::changed, this, &ASOAuditSheet::refresh);
     refresh();
@@ -105,25 +77,25 @@ void ASOAuditSheet::done(int result) {
 }
 
 void ASOAuditSheet::refresh() {
+    using Page = AdvisorSheetFrame::Page;
     switch (model_->phase()) {
         case Model::Phase::preparing:
-            pages_->setCurrentWidget(preparingPage_);
+            frame_.show(Page::preparing);
             break;
         case Model::Phase::asking:
-            pages_->setCurrentWidget(askingPage_);
+            frame_.show(Page::asking);
             break;
         case Model::Phase::failed:
-            failureText_->setText(model_->failureMessage());
-            pages_->setCurrentWidget(failedPage_);
+            frame_.show(Page::failed, model_->failureMessage());
             break;
         case Model::Phase::ready:
             delete report_;
             report_ = reportView(*model_->report());
-            reportLayout_->addWidget(report_);
-            pages_->setCurrentWidget(readyPage_);
+            frame_.readyLayout()->addWidget(report_);
+            frame_.show(Page::ready);
             break;
     }
-    footerText_->setText(model_->findingsText());
+    frame_.footerText()->setText(model_->findingsText());
 }
 
 QWidget* ASOAuditSheet::reportView(const AuditReport& report) {

@@ -11,10 +11,9 @@
 #include <QDialog>
 
 #include "Vantrel/ASOTab/ASOAuditModel.hpp"
+#include "Vantrel/ASOTab/Views/AdvisorSheetFrame.hpp"
 
 class QPushButton;
-class QStackedWidget;
-class QVBoxLayout;
 
 namespace vantrel::app {
 
@@ -26,10 +25,10 @@ public:
     ASOAuditSheet(ManagedApp app, ASOAuditModel::Services services, QWidget* parent = nullptr);
 
     ASOAuditModel& model() { return *model_; }
-    QPushButton* closeButton() const { return close_; }
+    QPushButton* closeButton() const { return frame_.closeButton(); }
     QPushButton* doneButton() const { return done_; }
-    QPushButton* retryButton() const { return retry_; }
-    TokenLabel* footerText() const { return footerText_; }
+    QPushButton* retryButton() const { return frame_.retryButton(); }
+    TokenLabel* footerText() const { return frame_.footerText(); }
 
     void done(int result) override;
 
@@ -43,17 +42,8 @@ private:
     QWidget* findingCard(const AuditFinding& finding, QWidget* parent);
 
     ASOAuditModel* model_;
-    QPushButton* close_;
-    QStackedWidget* pages_;
-    QWidget* preparingPage_;
-    QWidget* askingPage_;
-    QWidget* failedPage_;
-    TokenLabel* failureText_ = nullptr;
-    QPushButton* retry_ = nullptr;
-    QVBoxLayout* reportLayout_;
-    QWidget* readyPage_;
+    AdvisorSheetFrame frame_;
     QWidget* report_ = nullptr;
-    TokenLabel* footerText_;
     QPushButton* done_;
 };
 

@@ -5,8 +5,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "Vantrel/ASOTab/Views/ListingViewParts.hpp"
@@ -56,35 +54,20 @@ private:
 SuggestKeywordsSheet::SuggestKeywordsSheet(ManagedApp app, std::string country,
                                            SuggestKeywordsModel::Services services, QWidget* parent)
     : QDialog(parent),
-      model_(new SuggestKeywordsModel(std::move(app), std::move(country), std::move(services), this)) {
+      model_(new SuggestKeywordsModel(std::move(app), std::move(country), std::move(services), this)),
+      frame_(*this, {QStringLiteral("sparkles"), QStringLiteral("AI keyword suggestions"),
+                     QStringLiteral("Gathering context for the prompt…"),
+                     QStringLiteral("Asking Kestrio — this usually takes 5–15s."),
+                     QStringLiteral("Couldn't get suggestions")}) {
     setWindowTitle(QStringLiteral("AI keyword suggestions"));
     setWindowModality(Qt::WindowModal);
     setMinimumSize(640, 540);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    summary_ = plainLabel(QString(), designFont(11), &Palette::textDim, this);
-    summary_->setObjectName(QStringLiteral("contextSummary"));
-    auto* header = sheetHeaderRow(QStringLiteral("sparkles"), QStringLiteral("AI keyword suggestions"),
-                                  summary_, close_, this);
-    layout->addWidget(header);
-    layout->addWidget(hairline(this));
-
-    pages_ = new QStackedWidget(this);
-    preparingPage_ = progressPage(QStringLiteral("Gathering context for the prompt…"), pages_);
-    askingPage_ = progressPage(QStringLiteral("Asking Kestrio — this usually takes 5–15s."), pages_);
-    failedPage_ = failurePage(QStringLiteral("Couldn't get suggestions"), failureText_, retry_, pages_);
-    connect(retry_, &QPushButton::clicked, this, [this] { model_->retry(); });
-    auto* list = new QWidget;
-    rowsLayout_ = new QVBoxLayout(list);
+    frame_.subtitle()->setObjectName(QStringLiteral("contextSummary"));
+    connect(frame_.retryButton(), &QPushButton::clicked, this, [this] { model_->retry(); });
+    rowsLayout_ = frame_.readyLayout();
     rowsLayout_->setContentsMargins(0, 4, 0, 4);
     rowsLayout_->setSpacing(0);
     rowsLayout_->addStretch(1);
-    readyPage_ = scrollingPage(list, pages_);
-    for (auto* page : {preparingPage_, askingPage_, failedPage_, readyPage_})
-        pages_->addWidget(page);
-    layout->addWidget(pages_, 1);
 
     notice_ = new SheetNotice(SheetNotice::Kind::danger, QString(), std::nullopt, this);
     notice_->setObjectName(QStringLiteral("saveNotice"));
@@ -92,28 +75,18 @@ SuggestKeywordsSheet::SuggestKeywordsSheet(ManagedApp app, std::string country,
     auto* noticeRow = new QVBoxLayout(noticeBox);
     noticeRow->setContentsMargins(16, 8, 16, 8);
     noticeRow->addWidget(notice_);
-    layout->addWidget(noticeBox);
+    frame_.addAboveFooter(noticeBox);
     noticeBox->setVisible(false);
-    layout->addWidget(hairline(this));
 
-    auto* footer = new QWidget(this);
-    auto* footerRow = new QHBoxLayout(footer);
-    footerRow->setContentsMargins(16, 16, 16, 16);
-    footerRow->setSpacing(8);
-    footerText_ = new TokenLabel(QString(), designFont(calloutPoints), &Palette::textDim, footer);
-    footerText_->setObjectName(QStringLiteral("footerText"));
-    footerRow->addWidget(footerText_);
-    footerRow->addStretch(1);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), footer);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
     cancel_->setAutoDefault(false);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    footerRow->addWidget(cancel_);
-    add_ = new QPushButton(QStringLiteral("Add selected"), footer);
+    frame_.footerRow()->addWidget(cancel_);
+    add_ = new QPushButton(QStringLiteral("Add selected"), this);
     setButtonStyle(*add_, ButtonStyleKind::ship);
     add_->setDefault(true);
     connect(add_, &QPushButton::clicked, this, &SuggestKeywordsSheet::addSelected);
-    footerRow->addWidget(add_);
-    layout->addWidget(footer);
+    frame_.footerRow()->addWidget(add_);
 
     connect(model_, &SuggestKeywordsModel::changed, this, &SuggestKeywordsSheet::refresh);
     refresh();
@@ -145,21 +118,21 @@ void SuggestKeywordsSheet::addSelected() {
 
 void SuggestKeywordsSheet::refresh() {
     using Phase = Model::Phase;
-    summary_->setText(model_->contextSummary());
-    summary_->setVisible(!model_->contextSummary().isEmpty());
+    using Page = AdvisorSheetFrame::Page;
+    frame_.subtitle()->setText(model_->contextSummary());
+    frame_.subtitle()->setVisible(!model_->contextSummary().isEmpty());
     switch (model_->phase()) {
         case Phase::preparingContext:
-            pages_->setCurrentWidget(preparingPage_);
+            frame_.show(Page::preparing);
             break;
         case Phase::asking:
-            pages_->setCurrentWidget(askingPage_);
+            frame_.show(Page::asking);
             break;
         case Phase::failed:
-            failureText_->setText(model_->failureMessage());
-            pages_->setCurrentWidget(failedPage_);
+            frame_.show(Page::failed, model_->failureMessage());
             break;
         case Phase::ready:
-            pages_->setCurrentWidget(readyPage_);
+            frame_.show(Page::ready);
             break;
     }
     rebuildRows();
@@ -170,8 +143,8 @@ void SuggestKeywordsSheet::refresh() {
         row.panel->setFill(&Palette::ship, on ? 0.06 : 0);
     }
     const bool ready = model_->phase() == Phase::ready;
-    footerText_->setVisible(ready);
-    footerText_->setText(model_->selectedText());
+    frame_.footerText()->setVisible(ready);
+    frame_.footerText()->setText(model_->selectedText());
     add_->setEnabled(!model_->selected().empty());
     notice_->setText(model_->saveError());
     notice_->parentWidget()->setVisible(!model_->saveError().isEmpty());

@@ -16,10 +16,10 @@
 #include <QDialog>
 
 #include "Vantrel/ASOTab/SuggestKeywordsModel.hpp"
+#include "Vantrel/ASOTab/Views/AdvisorSheetFrame.hpp"
 
 class QCheckBox;
 class QPushButton;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace vantrel::app {
@@ -35,11 +35,11 @@ public:
                          QWidget* parent = nullptr);
 
     SuggestKeywordsModel& model() { return *model_; }
-    QPushButton* closeButton() const { return close_; }
+    QPushButton* closeButton() const { return frame_.closeButton(); }
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* addButton() const { return add_; }
-    QPushButton* retryButton() const { return retry_; }
-    TokenLabel* footerText() const { return footerText_; }
+    QPushButton* retryButton() const { return frame_.retryButton(); }
+    TokenLabel* footerText() const { return frame_.footerText(); }
     SheetNotice* saveNotice() const { return notice_; }
     // The rows' checkboxes, in display order.
     std::vector<QCheckBox*> checkBoxes() const;
@@ -61,20 +61,11 @@ private:
     void addSelected();
 
     SuggestKeywordsModel* model_;
-    TokenLabel* summary_;
-    QPushButton* close_;
-    QStackedWidget* pages_;
-    QWidget* preparingPage_;
-    QWidget* askingPage_;
-    QWidget* failedPage_;
-    TokenLabel* failureText_ = nullptr;
-    QPushButton* retry_ = nullptr;
-    QWidget* readyPage_;
+    AdvisorSheetFrame frame_;
     QVBoxLayout* rowsLayout_;
     std::vector<Row> rows_;
     std::vector<std::pair<std::string, bool>> shownRows_;  // term and whether it is tracked
     SheetNotice* notice_;
-    TokenLabel* footerText_;
     QPushButton* cancel_;
     QPushButton* add_;
 };

@@ -20,6 +20,9 @@
 //   app-screens keyword <term>          gives the seeded Quill Journal its App Store ID 1000000002 and
 //                                       tracks <term> in the US store, with one snapshot six days ago
 //                                       that ranked it #3
+//   app-screens keywords                gives Quill Journal its App Store ID and tracks 200 keywords in
+//                                       the US store, each with 30 daily snapshots, the newest an hour
+//                                       ago; prints the terms as one JSON line: {"terms": [...]}
 //   app-screens vendor <number> [<app id>]
 //                                       stores the vendor number as the global one, or as the app's own
 //   app-screens screenshots <image base URL> <image folder>
@@ -34,6 +37,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -47,6 +51,7 @@
 
 #include "Core/Client/ASCCredentialsLoader.hpp"
 #include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/JSON.hpp"
 #include "Core/Foundation/Paths.hpp"
 #include "Core/Metadata/AppleLocales.hpp"
 #include "Core/Metadata/MetadataFolder.hpp"
@@ -281,6 +286,72 @@ int keyword(const std::string& term) {
     return EXIT_SUCCESS;
 }
 
+// The 200 terms: every first word with every second.
+std::vector<std::string> workspaceTerms() {
+    static const char* const firsts[] = {"daily",   "mood",    "gratitude", "private", "travel",
+                                         "dream",   "prayer",  "bullet",    "habit",   "writing",
+                                         "sleep",   "family",  "baby",      "food",    "fitness",
+                                         "reading", "therapy", "secret",    "simple",  "photo"};
+    static const char* const seconds[] = {"journal", "diary",   "tracker", "notes",    "planner",
+                                          "log",     "prompts", "app",     "notebook", "reflection"};
+    std::vector<std::string> terms;
+    for (const char* first : firsts)
+        for (const char* second : seconds)
+            terms.push_back(std::string(first) + " " + second);
+    return terms;
+}
+
+// Day `day` (0 the newest) of keyword `k`: ranks wobble by two places at most within a week, but for
+// a few keywords that moved sharply in the last days; some keywords are unranked or not in the hints.
+KeywordSnapshot workspaceSnapshot(int k, int day, TimePoint at, const std::string& keywordID) {
+    KeywordSnapshot snapshot;
+    char id[64];
+    std::snprintf(id, sizeof id, "8f4a5b60-%04d-4000-8000-%012d", k, day);
+    snapshot.id = id;
+    snapshot.capturedAt = at;
+    snapshot.keyword = keywordID;
+    snapshot.totalSearchResults = 200;
+    if (k % 9 != 4) {
+        std::int64_t rank = 1 + (k * 37) % 60 + (day * 7 + k) % 5 - 2;
+        if ((k == 3 || k == 41 || k == 118) && day < 4)
+            rank += 9;  // dropped this week
+        if (k == 66 && day < 3)
+            rank -= 10;  // climbed this week
+        snapshot.ourRank = std::max<std::int64_t>(1, rank);
+    }
+    if (k % 7 != 5) {
+        snapshot.prefixUsed = std::string(1, 'a' + k % 26);
+        snapshot.autocompleteRank = (k * 3 + day / 10) % 8;
+        snapshot.autocompleteTotal = 8;
+    }
+    snapshot.top10AuthorityMean = 12 + (k * 13) % 45 + (29 - day) * 0.25;
+    return snapshot;
+}
+
+int keywords() {
+    CoreStore store(paths::appDataFolder() / "vantrel.store");
+    const auto app = quillWithItsID(store);
+    if (!app)
+        return EXIT_FAILURE;
+    const TimePoint now =
+        std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
+    const TimePoint newest = now - std::chrono::hours(1);
+    const auto terms = workspaceTerms();
+    store.connection().transaction([&] {
+        for (int k = 0; k < static_cast<int>(terms.size()); ++k) {
+            char id[64];
+            std::snprintf(id, sizeof id, "8f4a5b60-%04d-4000-8000-000000000000", k);
+            const TimePoint added = newest - std::chrono::hours(24 * 30);
+            TrackedKeyword::insert(store, TrackedKeyword(id, terms[k], "us", "", added, newest, app->id));
+            for (int day = 29; day >= 0; --day)
+                KeywordSnapshot::insert(store,
+                                        workspaceSnapshot(k, day, newest - std::chrono::hours(24 * day), id));
+        }
+    });
+    std::cout << JSON{{"terms", terms}}.dump() << std::endl;
+    return EXIT_SUCCESS;
+}
+
 // A competitor of Quill Journal in the us storefront, never refreshed, added `order` minutes ago.
 int competitor(const std::string& appStoreId, const std::string& name, int order) {
     CoreStore store(paths::appDataFolder() / "vantrel.store");
@@ -334,6 +405,8 @@ int main(int argc, char** argv) {
         return link(argv[2], argv[3], argv[4]);
     if (argc == 3 && std::string(argv[1]) == "keyword")
         return keyword(argv[2]);
+    if (argc == 2 && std::string(argv[1]) == "keywords")
+        return keywords();
     if (argc == 5 && std::string(argv[1]) == "competitor")
         return competitor(argv[2], argv[3], std::atoi(argv[4]));
     if (argc == 5 && std::string(argv[1]) == "key") {
@@ -355,9 +428,9 @@ int main(int argc, char** argv) {
         std::fprintf(
             stderr,
             "usage: app-screens grab|snap <pid> <file.png> | seed | differ <a.png> <b.png> <width> | link "
-            "<keyID> "
-            "<issuerID> <key.pem> | key <keyID> <issuerID> <key.pem> | keyword <term> | listing <folder> "
-            "| vendor <number> [<app id>] | screenshots <image base URL> <image folder>\n");
+            "<keyID> <issuerID> <key.pem> | key <keyID> <issuerID> <key.pem> | keyword <term> | keywords "
+            "| listing <folder> | vendor <number> [<app id>] | screenshots <image base URL> <image "
+            "folder>\n");
         return 2;
     }
     QGuiApplication application(argc, argv);
