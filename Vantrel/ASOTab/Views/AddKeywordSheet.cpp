@@ -69,6 +69,8 @@ AddKeywordSheet::AddKeywordSheet(ASOWorkspaceModel& model, const std::string& de
     connect(term_, &QLineEdit::returnPressed, this, &AddKeywordSheet::submit);
     termField->addWidget(term_);
     form->addLayout(termField);
+    // The term first: the header's Cancel comes earlier in the tab order, and a typed space would press it.
+    term_->setFocus();
 
     auto* countries = field(QStringLiteral("Track in countries"), this);
     const auto common = aso::commonCountries(model_.app().sourceLocale);

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
@@ -58,6 +58,9 @@ TEST_F(ASOTabSheetsTest, TheAddSheetAddsOnReturnAndCtrlReturnClosesOnEscapeAndSt
     {
         AddKeywordSheet sheet(*model, "us");
         sheet.show();
+        sheet.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        EXPECT_EQ(QApplication::focusWidget(), sheet.term()) << "typing goes into the term";
         EXPECT_EQ(sheet.countLine()->text(), "1 country selected");
         EXPECT_TRUE(sheet.chip("us")->isChecked());
         EXPECT_FALSE(sheet.addButton()->isEnabled());
