@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "Vantrel/Design/Fonts.hpp"
@@ -46,10 +48,22 @@ SlideEditor::SlideEditor(GeneratorViewModel& model, GeneratorViewServices servic
     variantRow->setContentsMargins(16, 8, 16, 8);
     variantRow->setSpacing(8);
     variantRow->addWidget(Views::sectionLabel(QStringLiteral("Variants"), 0.6, variants_));
-    chips_ = new QHBoxLayout;
+    // Forty store locales make a row far wider than the window: the chips scroll sideways.
+    chipScroll_ = new QScrollArea(variants_);
+    chipScroll_->setObjectName(QStringLiteral("variantChips"));
+    chipScroll_->setFrameShape(QFrame::NoFrame);
+    chipScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    chipScroll_->setWidgetResizable(true);
+    chipScroll_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* strip = new QWidget(chipScroll_);
+    chips_ = new QHBoxLayout(strip);
+    chips_->setContentsMargins(0, 0, 0, 0);
     chips_->setSpacing(6);
-    variantRow->addLayout(chips_);
-    variantRow->addStretch(1);
+    chipScroll_->setWidget(strip);
+    chipScroll_->viewport()->setAutoFillBackground(false);
+    chipScroll_->installEventFilter(this);
+    variantRow->addWidget(chipScroll_, 1);
     exportAll_ = Views::labelledButton({}, QStringLiteral("square.and.arrow.up.on.square"), variants_);
     exportAll_->setObjectName(QStringLiteral("exportAll"));
     exportAll_->setToolTip(
@@ -147,6 +161,12 @@ QWidget* SlideEditor::header() {
             services_.desktop->showInFileManager(QString::fromStdString(folder->string()));
     });
     statusRow->addWidget(revealOutput_);
+    cancelRun_ =
+        Views::labelledButton(QStringLiteral("Cancel"), QStringLiteral("xmark.circle.fill"), status_);
+    cancelRun_->setObjectName(QStringLiteral("cancelRun"));
+    cancelRun_->setFlat(true);
+    connect(cancelRun_, &QPushButton::clicked, this, [this] { model_.cancelMultiLocaleRun(); });
+    statusRow->addWidget(cancelRun_);
     column->addWidget(status_);
     return header;
 }
@@ -167,6 +187,11 @@ void SlideEditor::showStatus() {
     const auto& tokens = paletteFor(*this);
     progress_->setVisible(status.state == State::running);
     revealOutput_->setVisible(status.state == State::completed && status.outputDirectory.has_value());
+    // The running and completed rows are centred, a failure's icon sits at its first line.
+    status_->layout()->setAlignment(statusIcon_,
+                                    status.state == State::failed ? Qt::AlignTop : Qt::AlignVCenter);
+    cancelRun_->setVisible(status.state == State::running);
+    cancelRun_->setEnabled(model_.canCancelMultiLocaleRun());
     const auto message = QString::fromStdString(status.message);
     switch (status.state) {
         case State::idle:
@@ -205,8 +230,9 @@ void SlideEditor::rebuildVariants() {
     if (variants.empty())
         return;
     const auto& mode = model_.editorMode();
-    auto chip = [this, &mode](const QString& symbol, const QString& text, const EditorMode& target) {
-        auto* button = new QPushButton(symbolIcon(symbol), text, variants_);
+    QPushButton* active = nullptr;
+    auto chip = [this, &mode, &active](const QString& symbol, const QString& text, const EditorMode& target) {
+        auto* button = new QPushButton(symbolIcon(symbol), text, chipScroll_->widget());
         button->setCheckable(true);
         button->setChecked(mode == target);
         button->setAutoDefault(false);
@@ -220,12 +246,36 @@ void SlideEditor::rebuildVariants() {
             model_.setSelectedLayerId(std::nullopt);
         });
         chips_->addWidget(button);
+        button->show();  // counted by the row's size at once, not when the queued show comes
+        if (mode == target)
+            active = button;
     };
     chip(QStringLiteral("globe.americas"),
          QString::fromStdString(model_.sourceLocale()) + QStringLiteral(" · source"), EditorMode::source());
     for (const auto& [locale, canvas] : variants)
         chip(QStringLiteral("flag"), QString::fromStdString(locale), EditorMode::variant(locale));
+    chips_->addStretch(1);
     exportAll_->setText(QStringLiteral("Export All (%1)").arg(static_cast<qlonglong>(variants.size() + 1)));
+    fitChipRow(active);
+}
+
+// The row is as high as a chip, plus the scroll bar while the chips overflow; the active chip is
+// scrolled into view.
+void SlideEditor::fitChipRow(QPushButton* active) {
+    auto* strip = chipScroll_->widget();
+    strip->adjustSize();
+    chips_->activate();
+    const bool overflows = strip->sizeHint().width() > chipScroll_->viewport()->width();
+    const int bar = overflows ? chipScroll_->horizontalScrollBar()->sizeHint().height() : 0;
+    chipScroll_->setFixedHeight(strip->sizeHint().height() + bar);
+    if (active)
+        chipScroll_->ensureWidgetVisible(active, 12, 0);
+}
+
+bool SlideEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == chipScroll_ && event->type() == QEvent::Resize)
+        fitChipRow(nullptr);
+    return QWidget::eventFilter(watched, event);
 }
 
 void SlideEditor::showCaption() {

@@ -20,6 +20,9 @@
 //                                       that ranked it #3
 //   app-screens vendor <number> [<app id>]
 //                                       stores the vendor number as the global one, or as the app's own
+//   app-screens generator-locales <code>...
+//                                       leaves the seeded Quill Journal's pulled version with these
+//                                       locales and en-US only, the generator's render targets
 #include <signal.h>
 #include <sys/types.h>
 
@@ -30,6 +33,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <QGuiApplication>
 #include <QImage>
@@ -314,6 +318,22 @@ int vendor(const std::string& number, const std::optional<std::string>& appID) {
     return EXIT_SUCCESS;
 }
 
+int generatorLocales(const std::vector<std::string>& keep) {
+    const std::filesystem::path quill = paths::homeFolder() / "Documents" / "Pondrel" / "quill-journal";
+    const auto stored = ContextsStore(quill).load();
+    if (!stored || stored->contexts.empty()) {
+        std::fprintf(stderr, "app-screens: seed first\n");
+        return EXIT_FAILURE;
+    }
+    const auto tree = MetadataFolder(quill).scoped(stored->contexts.front()).rootURL();
+    for (const auto code : AppleLocales::all) {
+        const std::string locale(code);
+        if (locale != "en-US" && std::find(keep.begin(), keep.end(), locale) == keep.end())
+            std::filesystem::remove_all(tree / locale);
+    }
+    return EXIT_SUCCESS;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -333,6 +353,8 @@ int main(int argc, char** argv) {
     }
     if (argc == 3 && std::string(argv[1]) == "listing")
         return listing(argv[2]);
+    if (argc >= 3 && std::string(argv[1]) == "generator-locales")
+        return generatorLocales(std::vector<std::string>(argv + 2, argv + argc));
     if ((argc == 3 || argc == 4) && std::string(argv[1]) == "vendor")
         return vendor(argv[2], argc == 4 ? std::optional<std::string>(argv[3]) : std::nullopt);
     if (argc != 4 || std::string(argv[1]) != "grab") {
