@@ -469,6 +469,7 @@ TEST_F(GeneratorViews, VariantChipsFollowTheLocaleOrderAndSwitchTheEditedCanvas)
     const QRect shown(japanese->mapTo(scroll->viewport(), QPoint(0, 0)), japanese->size());
     EXPECT_TRUE(scroll->viewport()->rect().contains(shown)) << shown.x() << " " << shown.width();
     EXPECT_GE(scroll->height(), japanese->height() + scroll->horizontalScrollBar()->sizeHint().height());
+    testing::saveSchemeRenders(editor, QStringLiteral("generator-variants"), {1340, 820});
 }
 
 TEST_F(GeneratorViews, TheRunningStatusRowCancelsTheRender) {
