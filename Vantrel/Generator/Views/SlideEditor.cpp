@@ -19,6 +19,7 @@
 #include "Vantrel/Generator/Views/GeneratorViewParts.hpp"
 #include "Vantrel/Generator/Views/InspectorPanel.hpp"
 #include "Vantrel/Generator/Views/LayersPanel.hpp"
+#include "Vantrel/Generator/Views/VariantChip.hpp"
 
 namespace vantrel::app {
 
@@ -232,11 +233,8 @@ void SlideEditor::rebuildVariants() {
     const auto& mode = model_.editorMode();
     QPushButton* active = nullptr;
     auto chip = [this, &mode, &active](const QString& symbol, const QString& text, const EditorMode& target) {
-        auto* button = new QPushButton(symbolIcon(symbol), text, chipScroll_->widget());
-        button->setCheckable(true);
+        auto* button = new VariantChip(symbol, text, chipScroll_->widget());
         button->setChecked(mode == target);
-        button->setAutoDefault(false);
-        button->setFont(designFont(calloutPoints, QFont::Normal, FontDesign::monospaced));
         connect(button, &QPushButton::clicked, this, [this, target] {
             if (model_.editorMode() == target) {
                 rebuildVariants();
