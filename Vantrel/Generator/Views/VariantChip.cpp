@@ -25,6 +25,7 @@ VariantChip::VariantChip(const QString& symbol, const QString& text, QWidget* pa
     setAutoDefault(false);
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);  // a click rebuilds the row; focus stays where the user left it
     setFont(designFont(calloutPoints, QFont::Normal, FontDesign::monospaced));
 }
 
