@@ -111,6 +111,12 @@ SlideEditor::SlideEditor(GeneratorViewModel& model, GeneratorViewServices servic
     showStatus();
     rebuildVariants();
     showCaption();
+    // The editor starts on the preview: the name field would open with its text selected, and
+    // Return would not reach "Add to screenshots". The header's buttons are disabled or hidden by
+    // the runs they start, which would hand the focus on to the name field, so a click leaves it.
+    for (auto* button : {renderAll_, cancelRun_, revealOutput_, exportAll_})
+        button->setFocusPolicy(Qt::TabFocus);
+    preview_->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* SlideEditor::header() {

@@ -156,6 +156,8 @@ TEST_F(GeneratorViews, AddToScreenshotsNeedsAFolderAndReturnInAFieldWritesNoPNG)
 
     auto slides = workspace(true);
     auto shown = window(*slides);
+    ASSERT_TRUE(shown->focusWidget());
+    EXPECT_EQ(shown->focusWidget()->objectName(), QStringLiteral("canvasPreview"));  // not a field
     auto& slide = *slides->selectedSlide();
     slide.setSelectedLayerId(slide.sourceCanvas().layers.back().id);
     QCoreApplication::processEvents();
@@ -174,6 +176,14 @@ TEST_F(GeneratorViews, AddToScreenshotsNeedsAFolderAndReturnInAFieldWritesNoPNG)
     QTest::keyClick(shown.get(), Qt::Key_Return);
     ASSERT_TRUE(testing::SlideWorld::settle(slide));
     EXPECT_EQ(writtenPNGs().size(), 1u);
+
+    // A click on the button, disabled while it writes, leaves the focus on the preview.
+    auto* preview = shown->findChild<QWidget*>(QStringLiteral("canvasPreview"));
+    shown->activateWindow();
+    preview->setFocus();
+    QTest::mouseClick(shown->addToScreenshotsButton(), Qt::LeftButton);
+    ASSERT_TRUE(testing::SlideWorld::settle(slide));
+    EXPECT_EQ(QApplication::focusWidget(), preview);
 }
 
 TEST_F(GeneratorViews, EscapeAfterAnEditAsksAndKeepEditingKeepsEverything) {
