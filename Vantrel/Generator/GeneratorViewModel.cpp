@@ -173,6 +173,25 @@ ExportTally exportAll(CanvasRasterizer& rasterizer, const std::vector<ExportItem
     return {std::nullopt, written.load(), errors.load()};
 }
 
+// The status an Export All ends with. One that wrote nothing failed, cancelled or not; a cancelled one
+// that wrote some files still points at them.
+MultiLocaleStatus exportAllOutcome(const ExportTally& tally, int total, const fs::path& folder,
+                                   bool cancelled) {
+    if (tally.folderError)
+        return MultiLocaleStatus::failed("Could not create output folder: " + *tally.folderError);
+    if (cancelled && tally.written == 0)
+        return MultiLocaleStatus::failed("Export cancelled. No PNGs were written.");
+    if (cancelled) {
+        return MultiLocaleStatus::done("Export cancelled \u00B7 exported " + std::to_string(tally.written) +
+                                           " of " + counted(total, "PNG") + errorsSuffix(tally.errors),
+                                       folder);
+    }
+    const auto message = "Exported " + counted(tally.written, "PNG") + errorsSuffix(tally.errors);
+    if (tally.written == 0)
+        return MultiLocaleStatus::failed(message);
+    return MultiLocaleStatus::done(message, folder);
+}
+
 std::vector<std::pair<LayerId, std::string>> textLayersOf(const CanvasState& canvas) {
     std::vector<std::pair<LayerId, std::string>> layers;
     for (const auto& layer : canvas.layers) {
@@ -643,28 +662,22 @@ void GeneratorViewModel::exportAllLocales() {
          threads = services_.exportThreads](std::stop_token stop, const ProgressFunction& progress) {
             return exportAll(*rasterizer, items, folder, threads, std::move(stop), progress);
         },
-        [this, folder](ExportTally tally) {
+        [this, folder, total](ExportTally tally) {
             setIsExporting(false);
-            if (tally.folderError) {
-                setMultiLocaleStatus(
-                    MultiLocaleStatus::failed("Could not create output folder: " + *tally.folderError));
-                return;
-            }
-            const auto message = "Exported " + counted(tally.written, "PNG") + errorsSuffix(tally.errors);
-            if (tally.written == 0) {
-                setMultiLocaleStatus(MultiLocaleStatus::failed(message));
-                return;
-            }
-            setMultiLocaleStatus(MultiLocaleStatus::done(message, folder));
-            postScreenshotsChanged();
+            const bool cancelled = std::exchange(cancelRequested_, false);
+            const auto outcome = exportAllOutcome(tally, total, folder, cancelled);
+            setMultiLocaleStatus(outcome);
+            if (!tally.folderError && tally.written > 0)
+                postScreenshotsChanged();
         },
         [this](std::exception_ptr error) {
             setIsExporting(false);
+            cancelRequested_ = false;
             setMultiLocaleStatus(
                 MultiLocaleStatus::failed(BackgroundOperation::describe(error).toStdString()));
         },
         [this](int done, int all, const std::string& message) {
-            if (isExporting_)
+            if (isExporting_ && !cancelRequested_)
                 setMultiLocaleStatus(MultiLocaleStatus::running(message, done, all));
         });
 }
@@ -733,6 +746,8 @@ void GeneratorViewModel::renderAllLocales() {
 }
 
 void GeneratorViewModel::translateNext() {
+    if (endRenderIfCancelled())
+        return;
     auto& run = *render_;
     if (run.localeIndex == run.targets.size()) {
         finishRender();
@@ -744,6 +759,8 @@ void GeneratorViewModel::translateNext() {
     const auto [layerId, layerText] = run.textLayers[run.layerIndex];
     setMultiLocaleStatus(
         MultiLocaleStatus::running(locale + " \u00B7 translating\u2026", run.completed, run.total));
+    if (endRenderIfCancelled())  // cancelled by someone watching the status
+        return;
 
     const auto advance = [this] {
         auto& current = *render_;
@@ -762,6 +779,8 @@ void GeneratorViewModel::translateNext() {
                                                       std::move(stop));
         },
         [this, advance, id = layerId](ScreenshotTranslator::Outcome outcome) {
+            if (endRenderIfCancelled())
+                return;
             auto& current = *render_;
             current.cost += outcome.costUSD;
             for (auto& layer : current.canvas.layers) {
@@ -774,6 +793,8 @@ void GeneratorViewModel::translateNext() {
             advance();
         },
         [this, advance, locale](std::exception_ptr error) {
+            if (endRenderIfCancelled())
+                return;
             auto& current = *render_;
             ++current.errors;
             const auto text = BackgroundOperation::describe(error).toStdString();
@@ -782,6 +803,30 @@ void GeneratorViewModel::translateNext() {
                 current.firstError = text;
             advance();
         });
+}
+
+// A cancelled render ends without touching the variants, whatever it had translated so far.
+bool GeneratorViewModel::endRenderIfCancelled() {
+    if (!cancelRequested_)
+        return false;
+    render_.reset();
+    cancelRequested_ = false;
+    setMultiLocaleStatus(MultiLocaleStatus::failed("Render cancelled. The variants are unchanged."));
+    return true;
+}
+
+bool GeneratorViewModel::canCancelMultiLocaleRun() const {
+    return isBusy() && multiLocaleStatus_.isRunning() && !cancelRequested_;
+}
+
+void GeneratorViewModel::cancelMultiLocaleRun() {
+    if (!canCancelMultiLocaleRun())
+        return;
+    cancelRequested_ = true;
+    runner_.requestStop();
+    const int completed = multiLocaleStatus_.completed;
+    const int total = multiLocaleStatus_.total;
+    setMultiLocaleStatus(MultiLocaleStatus::running("Cancelling\u2026", completed, total));
 }
 
 void GeneratorViewModel::finishRender() {

@@ -15,7 +15,8 @@
 // edits made meanwhile reach the locales not yet begun. While one runs the others do nothing. PNGs are
 // written whole and the folders flushed once per action (GeneratedScreenshots). Destroying the slide
 // stops the running work and waits for at most one image or one request: a stopped render changes
-// nothing, a stopped export keeps only whole files.
+// nothing, a stopped export keeps only whole files. The user stops a render or an Export All the same
+// way with cancelMultiLocaleRun, which ends it once the image or request under way has returned.
 //
 // Outcomes are reported in exportMessage and multiLocaleStatus; nothing is thrown to the views.
 // Written screenshots are announced with localGeneratedScreenshotsDidChange (user info "appID").
@@ -126,6 +127,11 @@ public:
     void renderAllLocales();
     bool canRenderAllLocales() const;
     std::optional<std::string> renderAllLocalesDisabledReason() const;
+    // Asks the running render or Export All to stop; the status reads "Cancelling…" until it has. A
+    // cancelled render changes nothing; a cancelled export keeps the PNGs it wrote. Nothing else stops.
+    void cancelMultiLocaleRun();
+    // True while a render or an Export All runs and nobody has asked it to stop.
+    bool canCancelMultiLocaleRun() const;
 
 signals:
     void sourceCanvasChanged();
@@ -151,6 +157,7 @@ private:
     void postScreenshotsChanged();
     void finishExport(std::optional<std::string> message, std::optional<std::filesystem::path> written);
     void translateNext();
+    bool endRenderIfCancelled();
     void finishRender();
 
     QUuid id_;
@@ -171,6 +178,7 @@ private:
     std::string designName_ = "Untitled";
     std::optional<Drag> dragInProgress_;
     MultiLocaleStatus multiLocaleStatus_;
+    bool cancelRequested_ = false;
 
     std::unique_ptr<RenderRun> render_;
     BackgroundOperation runner_;

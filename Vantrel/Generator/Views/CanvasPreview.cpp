@@ -34,6 +34,7 @@ CanvasPreview::CanvasPreview(GeneratorViewModel& model, QWidget* parent)
     setObjectName(QStringLiteral("canvasPreview"));
     setMinimumSize(120, 120);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setFocusPolicy(Qt::ClickFocus);  // a click on the canvas finishes the field being edited
     for (auto signal : {&GeneratorViewModel::sourceCanvasChanged, &GeneratorViewModel::localeVariantsChanged,
                         &GeneratorViewModel::editorModeChanged, &GeneratorViewModel::selectedLayerIdChanged})
         connect(&model_, signal, this, qOverload<>(&QWidget::update));

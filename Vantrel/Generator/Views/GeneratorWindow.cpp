@@ -100,6 +100,10 @@ GeneratorWindow::GeneratorWindow(GeneratorWorkspace& workspace, GeneratorViewSer
     setButtonStyle(*addButton_, ButtonStyleKind::solid);
     for (auto* button : {close, exportButton_, addButton_})
         buttons->addWidget(button);
+    // Both are disabled while their export runs, which would hand a focus taken by the click on to
+    // the slide's name field, text selected.
+    exportButton_->setFocusPolicy(Qt::TabFocus);
+    addButton_->setFocusPolicy(Qt::TabFocus);
     auto* footer = new SheetFooter(leading, actions, this);
     column->addWidget(footer);
 

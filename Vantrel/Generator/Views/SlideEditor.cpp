@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "Vantrel/Design/Fonts.hpp"
@@ -17,6 +19,7 @@
 #include "Vantrel/Generator/Views/GeneratorViewParts.hpp"
 #include "Vantrel/Generator/Views/InspectorPanel.hpp"
 #include "Vantrel/Generator/Views/LayersPanel.hpp"
+#include "Vantrel/Generator/Views/VariantChip.hpp"
 
 namespace vantrel::app {
 
@@ -46,10 +49,22 @@ SlideEditor::SlideEditor(GeneratorViewModel& model, GeneratorViewServices servic
     variantRow->setContentsMargins(16, 8, 16, 8);
     variantRow->setSpacing(8);
     variantRow->addWidget(Views::sectionLabel(QStringLiteral("Variants"), 0.6, variants_));
-    chips_ = new QHBoxLayout;
+    // Forty store locales make a row far wider than the window: the chips scroll sideways.
+    chipScroll_ = new QScrollArea(variants_);
+    chipScroll_->setObjectName(QStringLiteral("variantChips"));
+    chipScroll_->setFrameShape(QFrame::NoFrame);
+    chipScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    chipScroll_->setWidgetResizable(true);
+    chipScroll_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* strip = new QWidget(chipScroll_);
+    chips_ = new QHBoxLayout(strip);
+    chips_->setContentsMargins(0, 0, 0, 0);
     chips_->setSpacing(6);
-    variantRow->addLayout(chips_);
-    variantRow->addStretch(1);
+    chipScroll_->setWidget(strip);
+    chipScroll_->viewport()->setAutoFillBackground(false);
+    chipScroll_->installEventFilter(this);
+    variantRow->addWidget(chipScroll_, 1);
     exportAll_ = Views::labelledButton({}, QStringLiteral("square.and.arrow.up.on.square"), variants_);
     exportAll_->setObjectName(QStringLiteral("exportAll"));
     exportAll_->setToolTip(
@@ -96,6 +111,12 @@ SlideEditor::SlideEditor(GeneratorViewModel& model, GeneratorViewServices servic
     showStatus();
     rebuildVariants();
     showCaption();
+    // The editor starts on the preview: the name field would open with its text selected, and
+    // Return would not reach "Add to screenshots". The header's buttons are disabled or hidden by
+    // the runs they start, which would hand the focus on to the name field, so a click leaves it.
+    for (auto* button : {renderAll_, cancelRun_, revealOutput_, exportAll_})
+        button->setFocusPolicy(Qt::TabFocus);
+    preview_->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* SlideEditor::header() {
@@ -147,6 +168,12 @@ QWidget* SlideEditor::header() {
             services_.desktop->showInFileManager(QString::fromStdString(folder->string()));
     });
     statusRow->addWidget(revealOutput_);
+    cancelRun_ =
+        Views::labelledButton(QStringLiteral("Cancel"), QStringLiteral("xmark.circle.fill"), status_);
+    cancelRun_->setObjectName(QStringLiteral("cancelRun"));
+    cancelRun_->setFlat(true);
+    connect(cancelRun_, &QPushButton::clicked, this, [this] { model_.cancelMultiLocaleRun(); });
+    statusRow->addWidget(cancelRun_);
     column->addWidget(status_);
     return header;
 }
@@ -167,6 +194,11 @@ void SlideEditor::showStatus() {
     const auto& tokens = paletteFor(*this);
     progress_->setVisible(status.state == State::running);
     revealOutput_->setVisible(status.state == State::completed && status.outputDirectory.has_value());
+    // The running and completed rows are centred, a failure's icon sits at its first line.
+    status_->layout()->setAlignment(statusIcon_,
+                                    status.state == State::failed ? Qt::AlignTop : Qt::AlignVCenter);
+    cancelRun_->setVisible(status.state == State::running);
+    cancelRun_->setEnabled(model_.canCancelMultiLocaleRun());
     const auto message = QString::fromStdString(status.message);
     switch (status.state) {
         case State::idle:
@@ -205,12 +237,10 @@ void SlideEditor::rebuildVariants() {
     if (variants.empty())
         return;
     const auto& mode = model_.editorMode();
-    auto chip = [this, &mode](const QString& symbol, const QString& text, const EditorMode& target) {
-        auto* button = new QPushButton(symbolIcon(symbol), text, variants_);
-        button->setCheckable(true);
+    QPushButton* active = nullptr;
+    auto chip = [this, &mode, &active](const QString& symbol, const QString& text, const EditorMode& target) {
+        auto* button = new VariantChip(symbol, text, chipScroll_->widget());
         button->setChecked(mode == target);
-        button->setAutoDefault(false);
-        button->setFont(designFont(calloutPoints, QFont::Normal, FontDesign::monospaced));
         connect(button, &QPushButton::clicked, this, [this, target] {
             if (model_.editorMode() == target) {
                 rebuildVariants();
@@ -220,12 +250,36 @@ void SlideEditor::rebuildVariants() {
             model_.setSelectedLayerId(std::nullopt);
         });
         chips_->addWidget(button);
+        button->show();  // counted by the row's size at once, not when the queued show comes
+        if (mode == target)
+            active = button;
     };
     chip(QStringLiteral("globe.americas"),
          QString::fromStdString(model_.sourceLocale()) + QStringLiteral(" · source"), EditorMode::source());
     for (const auto& [locale, canvas] : variants)
         chip(QStringLiteral("flag"), QString::fromStdString(locale), EditorMode::variant(locale));
+    chips_->addStretch(1);
     exportAll_->setText(QStringLiteral("Export All (%1)").arg(static_cast<qlonglong>(variants.size() + 1)));
+    fitChipRow(active);
+}
+
+// The row is as high as a chip, plus the scroll bar while the chips overflow; the active chip is
+// scrolled into view.
+void SlideEditor::fitChipRow(QPushButton* active) {
+    auto* strip = chipScroll_->widget();
+    strip->adjustSize();
+    chips_->activate();
+    const bool overflows = strip->sizeHint().width() > chipScroll_->viewport()->width();
+    const int bar = overflows ? chipScroll_->horizontalScrollBar()->sizeHint().height() : 0;
+    chipScroll_->setFixedHeight(strip->sizeHint().height() + bar);
+    if (active)
+        chipScroll_->ensureWidgetVisible(active, 12, 0);
+}
+
+bool SlideEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == chipScroll_ && event->type() == QEvent::Resize)
+        fitChipRow(nullptr);
+    return QWidget::eventFilter(watched, event);
 }
 
 void SlideEditor::showCaption() {

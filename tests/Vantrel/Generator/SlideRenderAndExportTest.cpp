@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 
 #include <QCoreApplication>
 #include "Core/AI/ClaudeError.hpp"
@@ -12,6 +14,7 @@
 #include "tests/Vantrel/Generator/SlideTesting.hpp"
 #include "tests/support/FakeCanvasRasterizer.hpp"
 #include "tests/support/FakeClaudeClient.hpp"
+#include "tests/support/ManualTaskPool.hpp"
 #include "tests/support/RecordingFilePicker.hpp"
 
 namespace vantrel::app {
@@ -23,6 +26,38 @@ using testing::designWithTexts;
 std::string contents(const fs::path& file) {
     return files::readFileIfExists(file).value_or("<missing>");
 }
+
+// Draws a placeholder PNG and holds the drawing of the second image until released.
+class HeldRasterizer final : public CanvasRasterizer {
+public:
+    std::string renderPNG(const CanvasState&) override {
+        std::unique_lock guard(lock_);
+        if (++renders_ == 2) {
+            held_ = true;
+            changed_.notify_all();
+            changed_.wait(guard, [this] { return released_; });
+        }
+        return "png";
+    }
+    std::optional<QSize> imageSize(const std::filesystem::path&) override { return std::nullopt; }
+
+    void waitUntilHeld() {
+        std::unique_lock guard(lock_);
+        changed_.wait(guard, [this] { return held_; });
+    }
+    void release() {
+        const std::lock_guard guard(lock_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    int renders_ = 0;
+    bool held_ = false;
+    bool released_ = false;
+};
 
 class SlideRenderAndExport : public ::testing::Test {
 protected:
@@ -134,6 +169,53 @@ TEST_F(SlideRenderAndExport, AnEditDuringTheRenderReachesOnlyTheLocalesNotYetBeg
     EXPECT_EQ(std::get<TextSpec>(slide->localeVariants().at("fr-FR").layers[0].kind).content, "Un");
 }
 
+TEST_F(SlideRenderAndExport, ACancelledRenderChangesNothing) {
+    world.localeFolders({"de-DE", "fr-FR"});
+    vantrel::testing::ManualTaskPool pool;
+    auto services = world.services([c = claude] { return c; });
+    services.pool = &pool;
+    const auto slide = std::make_unique<GeneratorViewModel>(
+        world.storedApp(), services, GeneratorFolders{world.root, world.root / "ios" / "next"},
+        CanvasKind::iPhone69);
+    slide->setSourceCanvas(designWithTexts({"One", "Two"}));
+    const GeneratorViewModel::Variants before{{"ja", designWithTexts({"Old"})}};
+    slide->setLocaleVariants(before);
+    for (const auto* text : {"Eins", "Zwei", "Un", "Deux"})
+        claude->reply(text);
+
+    EXPECT_FALSE(slide->canCancelMultiLocaleRun());
+    slide->renderAllLocales();
+    EXPECT_TRUE(slide->canCancelMultiLocaleRun());
+    pool.runAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slide->multiLocaleStatus().completed == 1; }, 60000));
+    pool.runAll();  // the second request is under way when the user cancels
+    slide->cancelMultiLocaleRun();
+    EXPECT_EQ(slide->multiLocaleStatus(), MultiLocaleStatus::running("Cancelling\u2026", 1, 4));
+    EXPECT_FALSE(slide->canCancelMultiLocaleRun());
+    EXPECT_EQ(slide->renderAllLocalesDisabledReason(), "Render in progress\u2026");
+    ASSERT_TRUE(testing::SlideWorld::settle(*slide));
+    EXPECT_EQ(slide->multiLocaleStatus(),
+              MultiLocaleStatus::failed("Render cancelled. The variants are unchanged."));
+    EXPECT_EQ(slide->localeVariants(), before);
+    EXPECT_EQ(slide->editorMode(), EditorMode::source());
+    EXPECT_EQ(claude->requests().size(), 2u);
+    EXPECT_TRUE(slide->canRenderAllLocales());
+
+    // A cancel from a status change, between two requests, sends no further request.
+    slide->setSourceCanvas(designWithTexts({"Three", "Four"}));  // nothing cached
+    QObject::connect(slide.get(), &GeneratorViewModel::multiLocaleStatusChanged, slide.get(), [&] {
+        if (slide->multiLocaleStatus().completed == 1)
+            slide->cancelMultiLocaleRun();
+    });
+    slide->renderAllLocales();
+    pool.runAll();
+    ASSERT_TRUE(testing::SlideWorld::settle(*slide));
+    EXPECT_EQ(pool.queued(), 0u);
+    EXPECT_EQ(claude->requests().size(), 3u);
+    EXPECT_EQ(slide->multiLocaleStatus().state, MultiLocaleStatus::State::failed);
+    EXPECT_EQ(slide->localeVariants(), before);
+}
+
 TEST_F(SlideRenderAndExport, APaddedSourceLocaleIsNoTarget) {
     world.localeFolders({"en-US", "de-DE"});
     const auto slide = slideFor(" en-US");
@@ -217,6 +299,52 @@ TEST_F(SlideRenderAndExport, AnExportThatWritesNothingFailsAndPartialOnesCountTh
     EXPECT_EQ(slide->multiLocaleStatus().state, MultiLocaleStatus::State::completed);
     EXPECT_FALSE(fs::exists(world.root / "screenshots/generated/x.png"));
     EXPECT_EQ(posted.infos.size(), 1u);
+}
+
+TEST_F(SlideRenderAndExport, ACancelledExportKeepsTheFilesItWroteAndSaysSo) {
+    auto held = std::make_shared<HeldRasterizer>();
+    testing::SlideWorld heldWorld(held);
+    auto services = heldWorld.services();
+    services.exportThreads = 1;  // the files are written in order
+    const auto slide = std::make_unique<GeneratorViewModel>(
+        heldWorld.storedApp(), services, GeneratorFolders{heldWorld.root, heldWorld.root / "ios" / "next"},
+        CanvasKind::iPhone69);
+    slide->setDesignName("Sale");
+    slide->setLocaleVariants({{"de-DE", designWithTexts({"Hallo"})},
+                              {"fr-FR", designWithTexts({"Salut"})},
+                              {"ja", designWithTexts({"Konnichiwa"})}});
+    testing::PostedNotifications posted(NotificationNames::localGeneratedScreenshotsDidChange);
+
+    slide->exportAllLocales();
+    ASSERT_TRUE(slide->canCancelMultiLocaleRun());
+    held->waitUntilHeld();  // de-DE is being drawn
+    slide->cancelMultiLocaleRun();
+    EXPECT_EQ(slide->multiLocaleStatus().message, "Cancelling\u2026");
+    held->release();
+    ASSERT_TRUE(testing::SlideWorld::settle(*slide));
+    const auto folder = heldWorld.root / "screenshots/generated/sale/iphone-69";
+    EXPECT_EQ(slide->multiLocaleStatus(),
+              MultiLocaleStatus::done("Export cancelled \u00B7 exported 2 of 4 PNGs", folder));
+    EXPECT_TRUE(fs::exists(folder / "de-DE.png"));
+    EXPECT_FALSE(fs::exists(folder / "fr-FR.png"));
+    EXPECT_EQ(posted.infos.size(), 1u);
+
+    // Cancelled before its first image: nothing written, nothing announced.
+    vantrel::testing::ManualTaskPool pool;
+    services.pool = &pool;
+    const auto waiting = std::make_unique<GeneratorViewModel>(
+        heldWorld.store->app("11111111-1111-4111-8111-111111111111"), services,
+        GeneratorFolders{heldWorld.root, heldWorld.root / "ios" / "next"}, CanvasKind::iPhone69);
+    waiting->setDesignName("Later");
+    waiting->exportAllLocales();
+    waiting->cancelMultiLocaleRun();
+    pool.runAll();
+    ASSERT_TRUE(testing::SlideWorld::settle(*waiting));
+    EXPECT_EQ(waiting->multiLocaleStatus(),
+              MultiLocaleStatus::failed("Export cancelled. No PNGs were written."));
+    EXPECT_FALSE(fs::exists(heldWorld.root / "screenshots/generated/later/iphone-69/en-US.png"));
+    EXPECT_EQ(posted.infos.size(), 1u);
+    EXPECT_FALSE(waiting->canCancelMultiLocaleRun());
 }
 
 TEST_F(SlideRenderAndExport, AnUnsafeSourceLocaleNamesNoFile) {

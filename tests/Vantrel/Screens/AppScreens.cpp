@@ -30,6 +30,9 @@
 //                                       screenshot catalog and generated PNGs, puts the screenshots
 //                                       for the image host in <image folder> and prints the stand-in's
 //                                       listings of them (see ScreenshotsSeed.hpp)
+//   app-screens generator-locales <code>...
+//                                       leaves the seeded Quill Journal's pulled version with these
+//                                       locales and en-US only, the generator's render targets
 #include <signal.h>
 #include <sys/types.h>
 
@@ -41,6 +44,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <QGuiApplication>
 #include <QImage>
@@ -394,6 +398,22 @@ int vendor(const std::string& number, const std::optional<std::string>& appID) {
     return EXIT_SUCCESS;
 }
 
+int generatorLocales(const std::vector<std::string>& keep) {
+    const std::filesystem::path quill = paths::homeFolder() / "Documents" / "Pondrel" / "quill-journal";
+    const auto stored = ContextsStore(quill).load();
+    if (!stored || stored->contexts.empty()) {
+        std::fprintf(stderr, "app-screens: seed first\n");
+        return EXIT_FAILURE;
+    }
+    const auto tree = MetadataFolder(quill).scoped(stored->contexts.front()).rootURL();
+    for (const auto code : AppleLocales::all) {
+        const std::string locale(code);
+        if (locale != "en-US" && std::find(keep.begin(), keep.end(), locale) == keep.end())
+            std::filesystem::remove_all(tree / locale);
+    }
+    return EXIT_SUCCESS;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -415,6 +435,8 @@ int main(int argc, char** argv) {
     }
     if (argc == 3 && std::string(argv[1]) == "listing")
         return listing(argv[2]);
+    if (argc >= 3 && std::string(argv[1]) == "generator-locales")
+        return generatorLocales(std::vector<std::string>(argv + 2, argv + argc));
     if ((argc == 3 || argc == 4) && std::string(argv[1]) == "vendor")
         return vendor(argv[2], argc == 4 ? std::optional<std::string>(argv[3]) : std::nullopt);
     if (argc == 4 && std::string(argv[1]) == "screenshots") {
@@ -430,7 +452,7 @@ int main(int argc, char** argv) {
             "usage: app-screens grab|snap <pid> <file.png> | seed | differ <a.png> <b.png> <width> | link "
             "<keyID> <issuerID> <key.pem> | key <keyID> <issuerID> <key.pem> | keyword <term> | keywords "
             "| listing <folder> | vendor <number> [<app id>] | screenshots <image base URL> <image "
-            "folder>\n");
+            "folder> | generator-locales <code>...\n");
         return 2;
     }
     QGuiApplication application(argc, argv);

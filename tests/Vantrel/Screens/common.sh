@@ -4,11 +4,12 @@
 
 # Re-runs "$@" (the calling script and its arguments) inside a virtual X server, then inside its own
 # D-Bus session with a keyring, in a fresh home; returns only in that innermost run, with $home set and
-# the XDG folders under it.
+# the XDG folders under it. The screen is 1600x1000 unless VANTREL_SCREENS_SIZE names another size.
 enter_x_and_bus() {
   case "${VANTREL_SCREENS_STAGE:-}" in
     "")
-      exec env VANTREL_SCREENS_STAGE=x xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" "$@" ;;
+      exec env VANTREL_SCREENS_STAGE=x xvfb-run -a \
+        -s "-screen 0 ${VANTREL_SCREENS_SIZE:-1600x1000}x24 -nolisten tcp" "$@" ;;
     x)
       local fresh status=0
       fresh=$(mktemp -d)

@@ -12,12 +12,15 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTest>
 
+#include "Core/Metadata/AppleLocales.hpp"
 #include "Core/Metadata/MetadataFolder.hpp"
 #include "Core/Stores/BookmarkResolver.hpp"
 #include "Core/Stores/ContextsStore.hpp"
@@ -38,6 +41,7 @@
 #include "tests/Vantrel/Support.hpp"
 #include "tests/support/AnsweringAlerts.hpp"
 #include "tests/support/FakeCanvasRasterizer.hpp"
+#include "tests/support/FakeClaudeClient.hpp"
 #include "tests/support/ManualTaskPool.hpp"
 #include "tests/support/RecordingDesktopServices.hpp"
 #include "tests/support/RecordingFilePicker.hpp"
@@ -152,6 +156,8 @@ TEST_F(GeneratorViews, AddToScreenshotsNeedsAFolderAndReturnInAFieldWritesNoPNG)
 
     auto slides = workspace(true);
     auto shown = window(*slides);
+    ASSERT_TRUE(shown->focusWidget());
+    EXPECT_EQ(shown->focusWidget()->objectName(), QStringLiteral("canvasPreview"));  // not a field
     auto& slide = *slides->selectedSlide();
     slide.setSelectedLayerId(slide.sourceCanvas().layers.back().id);
     QCoreApplication::processEvents();
@@ -170,6 +176,14 @@ TEST_F(GeneratorViews, AddToScreenshotsNeedsAFolderAndReturnInAFieldWritesNoPNG)
     QTest::keyClick(shown.get(), Qt::Key_Return);
     ASSERT_TRUE(testing::SlideWorld::settle(slide));
     EXPECT_EQ(writtenPNGs().size(), 1u);
+
+    // A click on the button, disabled while it writes, leaves the focus on the preview.
+    auto* preview = shown->findChild<QWidget*>(QStringLiteral("canvasPreview"));
+    shown->activateWindow();
+    preview->setFocus();
+    QTest::mouseClick(shown->addToScreenshotsButton(), Qt::LeftButton);
+    ASSERT_TRUE(testing::SlideWorld::settle(slide));
+    EXPECT_EQ(QApplication::focusWidget(), preview);
 }
 
 TEST_F(GeneratorViews, EscapeAfterAnEditAsksAndKeepEditingKeepsEverything) {
@@ -414,6 +428,7 @@ TEST_F(GeneratorViews, VariantChipsFollowTheLocaleOrderAndSwitchTheEditedCanvas)
     auto slides = workspace(true);
     auto& slide = *slides->selectedSlide();
     SlideEditor editor(slide, services());
+    const int narrowest = editor.minimumSizeHint().width();
     auto* exportAll = editor.findChild<QPushButton*>(QStringLiteral("exportAll"));
     EXPECT_FALSE(exportAll->isVisibleTo(&editor));
     const auto canvas = slide.sourceCanvas();
@@ -424,7 +439,8 @@ TEST_F(GeneratorViews, VariantChipsFollowTheLocaleOrderAndSwitchTheEditedCanvas)
         std::vector<QPushButton*> found;
         for (auto* button : editor.findChildren<QPushButton*>())
             if (button->isCheckable() && button->isVisibleTo(&editor) &&
-                button->parentWidget() == exportAll->parentWidget())
+                button->parentWidget() ==
+                    editor.findChild<QScrollArea*>(QStringLiteral("variantChips"))->widget())
                 found.push_back(button);
         return found;
     };
@@ -439,6 +455,61 @@ TEST_F(GeneratorViews, VariantChipsFollowTheLocaleOrderAndSwitchTheEditedCanvas)
     chips()[2]->click();
     EXPECT_EQ(slide.editorMode(), EditorMode::variant("fr-FR"));
     EXPECT_FALSE(slide.selectedLayerId());
+
+    // Every store locale: the chips scroll within the row, which keeps the window's width, and the
+    // active one is scrolled into view.
+    GeneratorViewModel::Variants all;
+    for (const auto code : AppleLocales::all)
+        if (code != "en-US")
+            all.emplace(std::string(code), canvas);
+    slide.setLocaleVariants(std::move(all));
+    editor.resize(narrowest, 700);
+    editor.show();
+    slide.setEditorMode(EditorMode::variant("ja"));
+    QCoreApplication::processEvents();
+    EXPECT_LE(editor.minimumSizeHint().width(), narrowest);
+    auto* scroll = editor.findChild<QScrollArea*>(QStringLiteral("variantChips"));
+    ASSERT_NE(scroll, nullptr);
+    QPushButton* japanese = nullptr;
+    for (auto* chip : chips())
+        if (chip->text() == QStringLiteral("ja"))
+            japanese = chip;
+    ASSERT_NE(japanese, nullptr);
+    EXPECT_TRUE(japanese->isChecked());
+    const QRect shown(japanese->mapTo(scroll->viewport(), QPoint(0, 0)), japanese->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown)) << shown.x() << " " << shown.width();
+    EXPECT_GE(scroll->height(), japanese->height() + scroll->horizontalScrollBar()->sizeHint().height());
+    testing::saveSchemeRenders(editor, QStringLiteral("generator-variants"), {1340, 820});
+}
+
+TEST_F(GeneratorViews, TheRunningStatusRowCancelsTheRender) {
+    world.localeFolders({"de-DE"});
+    auto claude = std::make_shared<vantrel::testing::FakeClaudeClient>();
+    claude->reply("Hallo");
+    auto services = world.services([claude] { return claude; });
+    services.pool = &pool;
+    GeneratorViewModel slide(world.storedApp(), services, {world.root, world.root / "ios" / "next"},
+                             CanvasKind::iPhone69);
+    slide.setSourceCanvas(testing::designWithTexts({"Hello"}));
+    SlideEditor editor(slide, this->services());
+    auto* cancel = editor.findChild<QPushButton*>(QStringLiteral("cancelRun"));
+    auto* text = editor.findChild<QLabel*>(QStringLiteral("localeStatusText"));
+    EXPECT_FALSE(cancel->isVisibleTo(&editor));
+
+    slide.renderAllLocales();
+    ASSERT_TRUE(cancel->isVisibleTo(&editor));
+    EXPECT_TRUE(cancel->isEnabled());
+    EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+    testing::saveSchemeRenders(editor, QStringLiteral("generator-rendering"), {1340, 760});
+    cancel->click();
+    EXPECT_EQ(text->text(), QStringLiteral("0/1 · Cancelling…"));
+    EXPECT_FALSE(cancel->isEnabled());
+
+    pool.runAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !slide.isBusy(); }, 60000));
+    EXPECT_FALSE(cancel->isVisibleTo(&editor));
+    EXPECT_EQ(text->text(), QStringLiteral("Render cancelled. The variants are unchanged."));
+    EXPECT_TRUE(slide.localeVariants().empty());
 }
 
 TEST_F(GeneratorViews, TheLauncherFindsTheAppsFolderAndItsSelectedContext) {
