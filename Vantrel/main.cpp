@@ -18,6 +18,7 @@
 #include "Vantrel/Appearance/AppearanceSettings.hpp"
 #include "Vantrel/Appearance/Views/AppearanceController.hpp"
 #include "Vantrel/BuildUpload/BuildController.hpp"
+#include "Vantrel/BuildUpload/ComplianceSwitch.hpp"
 #include "Vantrel/BuildUpload/Views/BuildSheet.hpp"
 #include "Vantrel/Canvas/CanvasFonts.hpp"
 #include "Vantrel/Canvas/QtCanvasRasterizer.hpp"
@@ -40,6 +41,8 @@
 #include "Vantrel/Platform/SessionBusActivation.hpp"
 #include "Vantrel/Platform/SystemDesktopServices.hpp"
 #include "Vantrel/Release/ReviewStateMonitor.hpp"
+#include "Vantrel/Release/TestFlightController.hpp"
+#include "Vantrel/Release/Views/SubmitToTestFlightSheet.hpp"
 #include "Vantrel/Revenue/RevenueController.hpp"
 #include "Vantrel/Revenue/RevenueSessionCache.hpp"
 #include "Vantrel/Revenue/WorkspaceRevenueModel.hpp"
@@ -154,6 +157,13 @@ int main(int argc, char** argv) {
         services.notifications = &notifications;
         return std::make_shared<BuildController>(managed, std::move(services));
     };
+    const auto makeTestFlight =
+        [&app, &settings, &pool, keychain,
+         clients](const vantrel::ManagedApp& managed) -> std::shared_ptr<TestFlightControllerInterface> {
+        return std::make_shared<TestFlightController>(
+            managed, TestFlightController::Services{storedKeyClients(clients, keychain),
+                                                    complianceSwitch(settings), app->store(), &pool});
+    };
     ReviewStateMonitoring* reviewChecks = nullptr;  // the monitor, once it exists
     RootNavigator navigator(
         {&apps, &app->workspaceIndex(), &settings, &QtScheduler::shared(),
@@ -170,7 +180,7 @@ int main(int argc, char** argv) {
          [&pool, keychain](const std::string& appID) {
              pool.run([keychain, appID] { forgetAppKey(keychain, appID); });
          },
-         makeRevenue, makeASOWorkspace, makeCompetitors, makeBuild});
+         makeRevenue, makeASOWorkspace, makeCompetitors, makeBuild, makeTestFlight});
     MessageBoxAlerts alerts(nullptr);
     WorkspaceRevenueModel revenue({&settings, keychain, storedKeyClients(clients, keychain), clock, &pool});
     FXRatesModel rates(vantrel::FXRateStore::shared());
@@ -206,6 +216,13 @@ int main(int argc, char** argv) {
             return new BuildSheet(controller, {&QtScheduler::shared(), &windowFiles, &desktop},
                                   std::move(onRequestSubmit), std::move(onRequestTestFlight), parent);
         });
+
+    window.setTestFlightSheetFactory([](TestFlightControllerInterface& testFlight, QWidget* parent,
+                                        std::function<void()> onRequestBuildNewVersion) -> QDialog* {
+        // Every session's TestFlight controller is the one made above.
+        return new SubmitToTestFlightSheet(dynamic_cast<TestFlightController&>(testFlight),
+                                           std::move(onRequestBuildNewVersion), parent);
+    });
 
     CriticalUpdateOverlay updateNotice(updater, desktop, window);
     // Every app's stale keywords are refreshed while Vantrel is in front, and big rank moves announced.

@@ -6,12 +6,14 @@
 namespace vantrel::app {
 
 AppSessionStore::AppSessionStore(MetadataFactory makeMetadata, RevenueFactory makeRevenue, ASOFactory makeASO,
-                                 CompetitorsFactory makeCompetitors, BuildFactory makeBuild)
+                                 CompetitorsFactory makeCompetitors, BuildFactory makeBuild,
+                                 TestFlightFactory makeTestFlight)
     : makeMetadata_(std::move(makeMetadata)),
       makeRevenue_(std::move(makeRevenue)),
       makeASO_(std::move(makeASO)),
       makeCompetitors_(std::move(makeCompetitors)),
-      makeBuild_(std::move(makeBuild)) {}
+      makeBuild_(std::move(makeBuild)),
+      makeTestFlight_(std::move(makeTestFlight)) {}
 
 AppSessionStore::~AppSessionStore() = default;
 
@@ -26,6 +28,8 @@ std::shared_ptr<AppSession> AppSessionStore::session(const ManagedApp& app) {
             slot->revenue = makeRevenue_(app);
         if (makeBuild_)
             slot->build = makeBuild_(app);
+        if (makeTestFlight_)
+            slot->testFlight = makeTestFlight_(app);
         if (slot->revenue)
             slot->revenue->restoreFromSessionCache();
         if (makeASO_)

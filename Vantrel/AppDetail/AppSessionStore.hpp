@@ -24,6 +24,7 @@
 #include "Vantrel/AppDetail/TabKind.hpp"
 #include "Vantrel/Competitors/CompetitorsController.hpp"
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
+#include "Vantrel/Release/TestFlightControllerInterface.hpp"
 #include "Vantrel/Revenue/RevenueController.hpp"
 
 namespace vantrel::app {
@@ -42,6 +43,8 @@ struct AppSession {
     std::shared_ptr<CompetitorsController> competitors = {};
     // None while the program has no build controller to make.
     std::shared_ptr<BuildControllerInterface> build = {};
+    // None while the program has no TestFlight controller to make.
+    std::shared_ptr<TestFlightControllerInterface> testFlight = {};
 };
 
 class AppSessionStore {
@@ -51,10 +54,12 @@ public:
     using ASOFactory = std::function<std::shared_ptr<ASOWorkspaceModel>(const ManagedApp&)>;
     using CompetitorsFactory = std::function<std::shared_ptr<CompetitorsController>(const ManagedApp&)>;
     using BuildFactory = std::function<std::shared_ptr<BuildControllerInterface>(const ManagedApp&)>;
+    using TestFlightFactory =
+        std::function<std::shared_ptr<TestFlightControllerInterface>(const ManagedApp&)>;
 
     explicit AppSessionStore(MetadataFactory makeMetadata = {}, RevenueFactory makeRevenue = {},
                              ASOFactory makeASO = {}, CompetitorsFactory makeCompetitors = {},
-                             BuildFactory makeBuild = {});
+                             BuildFactory makeBuild = {}, TestFlightFactory makeTestFlight = {});
     ~AppSessionStore();
     AppSessionStore(const AppSessionStore&) = delete;
     AppSessionStore& operator=(const AppSessionStore&) = delete;
@@ -76,6 +81,7 @@ private:
     ASOFactory makeASO_;
     CompetitorsFactory makeCompetitors_;
     BuildFactory makeBuild_;
+    TestFlightFactory makeTestFlight_;
     std::map<std::string, std::shared_ptr<AppSession>> sessions_;
     std::shared_ptr<Stopping> stopping_ = std::make_shared<Stopping>();
 };

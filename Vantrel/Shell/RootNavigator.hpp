@@ -67,6 +67,7 @@ public:
         // Makes an app's competitors controller for its session; none until the program has one.
         AppSessionStore::CompetitorsFactory makeCompetitorsController = {};
         AppSessionStore::BuildFactory makeBuildController = {};
+        AppSessionStore::TestFlightFactory makeTestFlightController = {};
     };
 
     explicit RootNavigator(Dependencies dependencies, QObject* parent = nullptr);

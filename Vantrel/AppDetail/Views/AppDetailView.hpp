@@ -8,8 +8,8 @@
 // Screenshots tab, the ASO page the ASO tab, and the Revenue page the Revenue tab when the session
 // holds a revenue controller and the exchange rates are given; the History page is the app's push
 // history; the Settings page names its tab. The build sheet comes from the factory the window hands
-// in (over the session's build controller); the version-bump and TestFlight sheets are placeholder
-// dialogs naming the sheet until those sheets exist.
+// in (over the session's build controller), the TestFlight sheet likewise (over its TestFlight
+// controller); the version-bump sheet is a placeholder dialog naming the sheet until it exists.
 //
 // It publishes the twelve menu-command actions for the window in focus and forwards the tour's step.
 // Everything it shows and does comes from its AppDetailViewModel, which it owns and which goes with it.
@@ -45,6 +45,10 @@ public:
     using BuildSheetFactory = std::function<QDialog*(BuildControllerInterface& controller, QWidget* parent,
                                                      std::function<void()> onRequestSubmit,
                                                      std::function<void()> onRequestTestFlight)>;
+    // Makes the TestFlight sheet over an app's TestFlight controller, with its hand-off to a new build.
+    using TestFlightSheetFactory =
+        std::function<QDialog*(TestFlightControllerInterface& controller, QWidget* parent,
+                               std::function<void()> onRequestBuildNewVersion)>;
 
     AppDetailView(AppDetailViewModel::Dependencies dependencies, AppIconCache& icons,
                   QWidget* parent = nullptr);
@@ -66,6 +70,8 @@ public:
 
     // Without one (or without a build controller) the build sheet is a placeholder naming it.
     void setBuildSheetFactory(BuildSheetFactory factory) { buildSheets_ = std::move(factory); }
+    // Without one (or without a TestFlight controller) the TestFlight sheet is a placeholder naming it.
+    void setTestFlightSheetFactory(TestFlightSheetFactory factory) { testFlightSheets_ = std::move(factory); }
 
     // How the menu commands' shortcuts read here, for the tooltips that name them.
     static AppDetailViewModel::ShortcutTexts shortcutTexts();
@@ -78,6 +84,7 @@ private:
     void showTab(TabKind tab);
     void openPlaceholderSheet(const QString& title);
     void openBuildSheet();
+    void openTestFlightSheet();
     QAction* publish(const char* key, std::function<void()> run);
 
     AppDetailViewModel* model_;
@@ -90,6 +97,7 @@ private:
     std::map<QString, QAction*> actions_;
     bool appeared_ = false;
     BuildSheetFactory buildSheets_;
+    TestFlightSheetFactory testFlightSheets_;
 };
 
 }  // namespace vantrel::app

@@ -62,6 +62,9 @@ public:
 
     // How each app's screen makes its build sheet; set before the first app is shown.
     void setBuildSheetFactory(AppDetailView::BuildSheetFactory factory) { buildSheets_ = std::move(factory); }
+    void setTestFlightSheetFactory(AppDetailView::TestFlightSheetFactory factory) {
+        testFlightSheets_ = std::move(factory);
+    }
 
     AppSidebar* sidebar() { return sidebar_; }
     EmptyStateView* emptyState() { return emptyState_; }
@@ -102,6 +105,7 @@ private:
     AppSettings& settings_;
     QPointer<QDialog> addAppSheet_;
     AppDetailView::BuildSheetFactory buildSheets_;
+    AppDetailView::TestFlightSheetFactory testFlightSheets_;
     bool appeared_ = false;
     std::optional<std::pair<QString, QString>> startupNotice_;
 };
