@@ -220,6 +220,12 @@ void TestFlightController::refreshEnded(int generation, std::exception_ptr error
 // MARK: - Submission
 
 void TestFlightController::submit(std::function<void()> done) {
+    // One submission at a time: a second one would be refused by the runner and never end.
+    if (submission_.isRunning()) {
+        if (done)
+            done();
+        return;
+    }
     outcome_.reset();
     setStatus(Status::submitting(TestFlightSubmission::preparingStep));
     const auto finish = [this, done](SubmitOutcome outcome) {
@@ -259,7 +265,8 @@ void TestFlightController::submit(std::function<void()> done) {
             finish(std::move(failed));
         },
         [this](int, int, const std::string& message) {
-            if (status_.kind == Status::Kind::submitting)
+            // A refresh that ran meanwhile showed its loading; the next step takes the status back.
+            if (status_.kind != Status::Kind::loading)
                 setStatus(Status::submitting(message));
         });
 }
@@ -269,7 +276,7 @@ void TestFlightController::submit(std::function<void()> done) {
 std::optional<std::string> TestFlightController::submitBlocker() const {
     if (text::trimmedHorizontal(app_.appStoreId).empty())
         return "This app isn't linked to an App Store Connect entry yet.";
-    if (status_.kind == Status::Kind::submitting)
+    if (status_.kind == Status::Kind::submitting || submission_.isRunning())
         return "Submission in progress…";
     if (status_.kind == Status::Kind::loading)
         return "Loading App Store Connect state…";

@@ -9,7 +9,8 @@
 // source; a failure stops the other). Only the newest refresh lands, and only while the platform is the
 // one it was started for; a failed one keeps the lists and says so in loadError(). stopRefresh() ends
 // the running refreshes (the sheet's close); nothing stops a submission, whose outcome stays here.
-// submit() is one runner call (TestFlightSubmission) whose step texts arrive as the status.
+// submit() is one runner call (TestFlightSubmission) whose step texts arrive as the status; while one
+// runs, the blocker says so (also after a refresh replaced its status) and another submit() does nothing.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -89,7 +90,7 @@ public:
     // `done` runs on the GUI thread when this refresh ends, whatever happened, unless `context` is gone.
     void refresh(QObject* context, std::function<void()> done) override;
     void stopRefresh();
-    // `done` runs when the outcome is set.
+    // `done` runs when the outcome is set, or at once when a submission is already running.
     void submit(std::function<void()> done = {});
 
     std::optional<std::string> submitBlocker() const;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 
 #include "Core/Client/ASCError.hpp"
 #include "Vantrel/Release/TestFlightController.hpp"
@@ -31,11 +32,14 @@ struct OpenOnExit {
 class TestFlightControllerTest : public ::testing::Test {
 protected:
     std::shared_ptr<FakeASCClient> fake = std::make_shared<FakeASCClient>();
+    // Refreshes ask for clients on the pool, several at once.
+    std::mutex nameSpacesLock;
     std::vector<std::string> nameSpaces;
 
     std::unique_ptr<TestFlightController> makeController(ManagedApp app = testFlightApp()) {
         TestFlightController::Services services;
         services.clients = [this](const std::string& nameSpace) -> std::shared_ptr<const ASCClientProtocol> {
+            const std::lock_guard guard(nameSpacesLock);
             nameSpaces.push_back(nameSpace);
             return fake;
         };
@@ -199,11 +203,24 @@ TEST_F(TestFlightControllerTest, WhileLoadingOrSubmittingTheBlockerSaysSo) {
     second.open();
     ASSERT_TRUE(processUntil([&] { return refreshed; }));
     EXPECT_EQ(controller->status().kind, Status::Kind::submitting);
+
+    // A refresh started during the submission shows its loading; the submission still blocks another.
+    fake->setHandler<Builds>("getRecentBuildSummaries",
+                             [](const JSON&) { return Builds{buildSummary("v", "VALID")}; });
+    refreshed = false;
+    controller->refresh(nullptr, [&] { refreshed = true; });
+    ASSERT_TRUE(processUntil([&] { return refreshed; }));
+    EXPECT_EQ(controller->submitBlocker(), "Submission in progress…");
+    bool refused = false;
+    controller->submit([&] { refused = true; });
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(controller->outcome());
     attach.open();
     ASSERT_TRUE(processUntil([&] { return submitted; }));
     EXPECT_EQ(controller->status(), Status::idle());
     ASSERT_TRUE(controller->outcome());
     EXPECT_TRUE(controller->outcome()->success);
+    EXPECT_EQ(fake->callCount("attachBuildToBetaGroup"), 1u);
 }
 
 TEST_F(TestFlightControllerTest, ARefreshStartedForAnotherPlatformOrSupersededLandsNothing) {
