@@ -19,6 +19,7 @@
 #include "Vantrel/Appearance/Views/AppearanceController.hpp"
 #include "Vantrel/BuildUpload/BuildConfigStore.hpp"
 #include "Vantrel/BuildUpload/BuildController.hpp"
+#include "Vantrel/BuildUpload/ComplianceSwitch.hpp"
 #include "Vantrel/BuildUpload/Views/BuildSheet.hpp"
 #include "Vantrel/BuildUpload/Views/BumpVersionSheet.hpp"
 #include "Vantrel/Canvas/CanvasFonts.hpp"
@@ -42,6 +43,8 @@
 #include "Vantrel/Platform/SessionBusActivation.hpp"
 #include "Vantrel/Platform/SystemDesktopServices.hpp"
 #include "Vantrel/Release/ReviewStateMonitor.hpp"
+#include "Vantrel/Release/TestFlightController.hpp"
+#include "Vantrel/Release/Views/SubmitToTestFlightSheet.hpp"
 #include "Vantrel/Revenue/RevenueController.hpp"
 #include "Vantrel/Revenue/RevenueSessionCache.hpp"
 #include "Vantrel/Revenue/WorkspaceRevenueModel.hpp"
@@ -162,26 +165,34 @@ int main(int argc, char** argv) {
         return std::make_shared<ReviewsController>(
             managed.id, ReviewsController::standard(app->store(), http, clock, &pool));
     };
+    const auto makeTestFlight =
+        [&app, &settings, &pool, keychain,
+         clients](const vantrel::ManagedApp& managed) -> std::shared_ptr<TestFlightControllerInterface> {
+        return std::make_shared<TestFlightController>(
+            managed, TestFlightController::Services{storedKeyClients(clients, keychain),
+                                                    complianceSwitch(settings), app->store(), &pool});
+    };
     ReviewStateMonitoring* reviewChecks = nullptr;  // the monitor, once it exists
-    RootNavigator navigator({&apps, &app->workspaceIndex(), &settings, &QtScheduler::shared(),
-                             [keychain] { return hasASCCredentials(keychain); },
-                             [&reviewChecks](const QString& source) {
-                                 if (reviewChecks)
-                                     reviewChecks->check(source);
-                             },
-                             [&app, &desktop, &settings, http, clients](const vantrel::ManagedApp& managed) {
-                                 return std::make_shared<MetadataController>(
-                                     managed, MetadataController::defaultServices(
-                                                  app->store(), &desktop, http, clients,
-                                                  [&settings](const vantrel::ManagedApp& app) {
-                                                      return BuildConfigStore(settings).project(app.bundleId);
-                                                  }));
-                             },
-                             // The keyring may wait for an unlock prompt, so off the GUI thread.
-                             [&pool, keychain](const std::string& appID) {
-                                 pool.run([keychain, appID] { forgetAppKey(keychain, appID); });
-                             },
-                             makeRevenue, makeASOWorkspace, makeCompetitors, makeBuild, makeReviews});
+    RootNavigator navigator(
+        {&apps, &app->workspaceIndex(), &settings, &QtScheduler::shared(),
+         [keychain] { return hasASCCredentials(keychain); },
+         [&reviewChecks](const QString& source) {
+             if (reviewChecks)
+                 reviewChecks->check(source);
+         },
+         [&app, &desktop, &settings, http, clients](const vantrel::ManagedApp& managed) {
+             return std::make_shared<MetadataController>(
+                 managed,
+                 MetadataController::defaultServices(
+                     app->store(), &desktop, http, clients, [&settings](const vantrel::ManagedApp& app) {
+                         return BuildConfigStore(settings).project(app.bundleId);
+                     }));
+         },
+         // The keyring may wait for an unlock prompt, so off the GUI thread.
+         [&pool, keychain](const std::string& appID) {
+             pool.run([keychain, appID] { forgetAppKey(keychain, appID); });
+         },
+         makeRevenue, makeASOWorkspace, makeCompetitors, makeBuild, makeReviews, makeTestFlight});
     MessageBoxAlerts alerts(nullptr);
     WorkspaceRevenueModel revenue({&settings, keychain, storedKeyClients(clients, keychain), clock, &pool});
     FXRatesModel rates(vantrel::FXRateStore::shared());
@@ -231,6 +242,13 @@ int main(int argc, char** argv) {
                                    &windowFiles,
                                    &desktop},
                                   parent);
+    });
+
+    window.setTestFlightSheetFactory([](TestFlightControllerInterface& testFlight, QWidget* parent,
+                                        std::function<void()> onRequestBuildNewVersion) -> QDialog* {
+        // Every session's TestFlight controller is the one made above.
+        return new SubmitToTestFlightSheet(dynamic_cast<TestFlightController&>(testFlight),
+                                           std::move(onRequestBuildNewVersion), parent);
     });
 
     CriticalUpdateOverlay updateNotice(updater, desktop, window);

@@ -27,13 +27,13 @@
 #include "Vantrel/AppDetail/AppSessionStore.hpp"
 #include "Vantrel/AppDetail/BuildControllerInterface.hpp"
 #include "Vantrel/AppDetail/TabKind.hpp"
-#include "Vantrel/AppDetail/TestFlightControllerInterface.hpp"
 #include "Vantrel/Coachmarks/CoachmarkStep.hpp"
 #include "Vantrel/Foundation/Alerts.hpp"
 #include "Vantrel/Foundation/AppsQuery.hpp"
 #include "Vantrel/Foundation/FilePicker.hpp"
 #include "Vantrel/Foundation/Scheduler.hpp"
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
+#include "Vantrel/Release/TestFlightControllerInterface.hpp"
 #include "Vantrel/ScreenshotsTab/GeneratorLauncher.hpp"
 
 namespace vantrel::app {
@@ -92,6 +92,7 @@ public:
 
     MetadataControllerInterface* controller() const { return controller_; }
     BuildControllerInterface* buildController() const { return deps_.build; }
+    TestFlightControllerInterface* testFlightController() const { return deps_.testFlight; }
 
     // The record as last read; the screen of an app that left the store keeps its last values.
     const ManagedApp& app() const { return app_; }

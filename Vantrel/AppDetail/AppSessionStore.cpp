@@ -7,13 +7,14 @@ namespace vantrel::app {
 
 AppSessionStore::AppSessionStore(MetadataFactory makeMetadata, RevenueFactory makeRevenue, ASOFactory makeASO,
                                  CompetitorsFactory makeCompetitors, BuildFactory makeBuild,
-                                 ReviewsFactory makeReviews)
+                                 ReviewsFactory makeReviews, TestFlightFactory makeTestFlight)
     : makeMetadata_(std::move(makeMetadata)),
       makeRevenue_(std::move(makeRevenue)),
       makeASO_(std::move(makeASO)),
       makeCompetitors_(std::move(makeCompetitors)),
       makeBuild_(std::move(makeBuild)),
-      makeReviews_(std::move(makeReviews)) {}
+      makeReviews_(std::move(makeReviews)),
+      makeTestFlight_(std::move(makeTestFlight)) {}
 
 AppSessionStore::~AppSessionStore() = default;
 
@@ -28,6 +29,8 @@ std::shared_ptr<AppSession> AppSessionStore::session(const ManagedApp& app) {
             slot->revenue = makeRevenue_(app);
         if (makeBuild_)
             slot->build = makeBuild_(app);
+        if (makeTestFlight_)
+            slot->testFlight = makeTestFlight_(app);
         if (slot->revenue)
             slot->revenue->restoreFromSessionCache();
         if (makeASO_)

@@ -24,6 +24,7 @@
 #include "Vantrel/AppDetail/TabKind.hpp"
 #include "Vantrel/Competitors/CompetitorsController.hpp"
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
+#include "Vantrel/Release/TestFlightControllerInterface.hpp"
 #include "Vantrel/Revenue/RevenueController.hpp"
 #include "Vantrel/Reviews/ReviewsController.hpp"
 
@@ -45,6 +46,8 @@ struct AppSession {
     std::shared_ptr<BuildControllerInterface> build = {};
     // Its pull outlives the reviews page; none while the program has none to make.
     std::shared_ptr<ReviewsController> reviews = {};
+    // None while the program has no TestFlight controller to make.
+    std::shared_ptr<TestFlightControllerInterface> testFlight = {};
 };
 
 class AppSessionStore {
@@ -54,11 +57,14 @@ public:
     using ASOFactory = std::function<std::shared_ptr<ASOWorkspaceModel>(const ManagedApp&)>;
     using CompetitorsFactory = std::function<std::shared_ptr<CompetitorsController>(const ManagedApp&)>;
     using BuildFactory = std::function<std::shared_ptr<BuildControllerInterface>(const ManagedApp&)>;
+    using TestFlightFactory =
+        std::function<std::shared_ptr<TestFlightControllerInterface>(const ManagedApp&)>;
     using ReviewsFactory = std::function<std::shared_ptr<ReviewsController>(const ManagedApp&)>;
 
     explicit AppSessionStore(MetadataFactory makeMetadata = {}, RevenueFactory makeRevenue = {},
                              ASOFactory makeASO = {}, CompetitorsFactory makeCompetitors = {},
-                             BuildFactory makeBuild = {}, ReviewsFactory makeReviews = {});
+                             BuildFactory makeBuild = {}, ReviewsFactory makeReviews = {},
+                             TestFlightFactory makeTestFlight = {});
     ~AppSessionStore();
     AppSessionStore(const AppSessionStore&) = delete;
     AppSessionStore& operator=(const AppSessionStore&) = delete;
@@ -81,6 +87,7 @@ private:
     CompetitorsFactory makeCompetitors_;
     BuildFactory makeBuild_;
     ReviewsFactory makeReviews_;
+    TestFlightFactory makeTestFlight_;
     std::map<std::string, std::shared_ptr<AppSession>> sessions_;
     std::shared_ptr<Stopping> stopping_ = std::make_shared<Stopping>();
 };

@@ -38,7 +38,8 @@ RootNavigator::RootNavigator(Dependencies dependencies, QObject* parent)
     : QObject(parent),
       deps_(std::move(dependencies)),
       sessions_(deps_.makeMetadataController, deps_.makeRevenueController, deps_.makeASOWorkspace,
-                deps_.makeCompetitorsController, deps_.makeBuildController, deps_.makeReviewsController) {
+                deps_.makeCompetitorsController, deps_.makeBuildController, deps_.makeReviewsController,
+                deps_.makeTestFlightController) {
     hasASCCreds_ = deps_.hasCredentials && deps_.hasCredentials();
     hasCompletedActivation_ = deps_.settings->boolValue(SettingsKeys::hasCompletedActivation, false);
     welcomeShown_ = welcomeSheetShown();

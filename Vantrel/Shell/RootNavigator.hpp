@@ -69,6 +69,7 @@ public:
         AppSessionStore::BuildFactory makeBuildController = {};
         // Makes an app's reviews controller for its session; none until the program has one.
         AppSessionStore::ReviewsFactory makeReviewsController = {};
+        AppSessionStore::TestFlightFactory makeTestFlightController = {};
     };
 
     explicit RootNavigator(Dependencies dependencies, QObject* parent = nullptr);

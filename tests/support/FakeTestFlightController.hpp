@@ -12,7 +12,7 @@
 
 #include <QPointer>
 
-#include "Vantrel/AppDetail/TestFlightControllerInterface.hpp"
+#include "Vantrel/Release/TestFlightControllerInterface.hpp"
 
 namespace vantrel::testing {
 

@@ -197,8 +197,7 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
     connect(model_, &AppDetailViewModel::selectedTabChanged, this, &AppDetailView::showTab);
     connect(model_, &AppDetailViewModel::buildSheetRequested, this, &AppDetailView::openBuildSheet);
     connect(model_, &AppDetailViewModel::bumpSheetRequested, this, &AppDetailView::openBumpSheet);
-    connect(model_, &AppDetailViewModel::testFlightSheetRequested, this,
-            [this] { openPlaceholderSheet(QStringLiteral("Submit to TestFlight")); });
+    connect(model_, &AppDetailViewModel::testFlightSheetRequested, this, &AppDetailView::openTestFlightSheet);
 
     namespace Keys = FocusedActionKeys;
     publish(Keys::pullAction, [this] { model_->pullAction(); });
@@ -293,6 +292,16 @@ void AppDetailView::openBumpSheet() {
     if (!bumpSheets_ || !controller)
         return openPlaceholderSheet(QStringLiteral("Bump Version"));
     QDialog* sheet = bumpSheets_(*controller, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+void AppDetailView::openTestFlightSheet() {
+    TestFlightControllerInterface* testFlight = model_->testFlightController();
+    if (!testFlightSheets_ || !testFlight)
+        return openPlaceholderSheet(QStringLiteral("Submit to TestFlight"));
+    QDialog* sheet =
+        testFlightSheets_(*testFlight, this, [model = model_] { model->testFlightSheetRequestedNewBuild(); });
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
 }

@@ -8,9 +8,8 @@
 // Screenshots tab, the ASO page the ASO tab, and the Revenue page the Revenue tab when the session
 // holds a revenue controller and the exchange rates are given; the History page is the app's push
 // history; the Settings page is the app's Settings tab from the factory the window hands in (until then it
-// names its tab). The build and version-bump sheets come from the factories the window hands in (over the
-// session's build and metadata controllers); the TestFlight sheet is a placeholder dialog naming the sheet
-// until that sheet exists.
+// names its tab). The build, version-bump and TestFlight sheets come from the factories the window hands
+// in (over the session's build, metadata and TestFlight controllers).
 //
 // It publishes the twelve menu-command actions for the window in focus and forwards the tour's step.
 // Everything it shows and does comes from its AppDetailViewModel, which it owns and which goes with it.
@@ -49,6 +48,10 @@ public:
     // Makes the version-bump sheet over an app's metadata controller.
     using BumpSheetFactory =
         std::function<QDialog*(MetadataControllerInterface& controller, QWidget* parent)>;
+    // Makes the TestFlight sheet over an app's TestFlight controller, with its hand-off to a new build.
+    using TestFlightSheetFactory =
+        std::function<QDialog*(TestFlightControllerInterface& controller, QWidget* parent,
+                               std::function<void()> onRequestBuildNewVersion)>;
 
     AppDetailView(AppDetailViewModel::Dependencies dependencies, AppIconCache& icons,
                   QWidget* parent = nullptr);
@@ -77,6 +80,8 @@ public:
     using SettingsTabFactory = std::function<QWidget*(const std::string& appID, QWidget* parent)>;
     // Replaces the page naming the tab with the one `factory` makes; none keeps it.
     void setSettingsTabFactory(const SettingsTabFactory& factory);
+    // Without one (or without a TestFlight controller) the TestFlight sheet is a placeholder naming it.
+    void setTestFlightSheetFactory(TestFlightSheetFactory factory) { testFlightSheets_ = std::move(factory); }
 
     // How the menu commands' shortcuts read here, for the tooltips that name them.
     static AppDetailViewModel::ShortcutTexts shortcutTexts();
@@ -90,6 +95,7 @@ private:
     void openPlaceholderSheet(const QString& title);
     void openBuildSheet();
     void openBumpSheet();
+    void openTestFlightSheet();
     QAction* publish(const char* key, std::function<void()> run);
 
     AppDetailViewModel* model_;
@@ -103,6 +109,7 @@ private:
     bool appeared_ = false;
     BuildSheetFactory buildSheets_;
     BumpSheetFactory bumpSheets_;
+    TestFlightSheetFactory testFlightSheets_;
 };
 
 }  // namespace vantrel::app

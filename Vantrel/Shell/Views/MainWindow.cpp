@@ -134,12 +134,14 @@ void MainWindow::showDetail() {
                 dependencies.files = files_;
                 dependencies.shortcuts = AppDetailView::shortcutTexts();
                 dependencies.build = dependencies.session->build.get();
+                dependencies.testFlight = dependencies.session->testFlight.get();
                 dependencies.rates = &rates_;
                 dependencies.settings = &settings_;
                 appDetail_ = new AppDetailView(std::move(dependencies), icons_, detail_);
                 appDetail_->setBuildSheetFactory(buildSheets_);
                 appDetail_->setSettingsTabFactory(settingsTabs_);
                 appDetail_->setBumpSheetFactory(bumpSheets_);
+                appDetail_->setTestFlightSheetFactory(testFlightSheets_);
                 connect(&appDetail_->model(), &AppDetailViewModel::settingsRequested, this,
                         [this] { navigator_.showSettings(QString()); });
                 connect(&appDetail_->model(), &AppDetailViewModel::changed, this,

@@ -67,6 +67,9 @@ public:
         settingsTabs_ = std::move(factory);
     }
     void setBumpSheetFactory(AppDetailView::BumpSheetFactory factory) { bumpSheets_ = std::move(factory); }
+    void setTestFlightSheetFactory(AppDetailView::TestFlightSheetFactory factory) {
+        testFlightSheets_ = std::move(factory);
+    }
 
     AppSidebar* sidebar() { return sidebar_; }
     EmptyStateView* emptyState() { return emptyState_; }
@@ -109,6 +112,7 @@ private:
     AppDetailView::BuildSheetFactory buildSheets_;
     AppDetailView::SettingsTabFactory settingsTabs_;
     AppDetailView::BumpSheetFactory bumpSheets_;
+    AppDetailView::TestFlightSheetFactory testFlightSheets_;
     bool appeared_ = false;
     std::optional<std::pair<QString, QString>> startupNotice_;
 };

@@ -27,6 +27,7 @@
 #include "Vantrel/Home/AppIconCache.hpp"
 #include "tests/support/AnsweringAlerts.hpp"
 #include "tests/support/FakeMetadataController.hpp"
+#include "tests/support/FakeTestFlightController.hpp"
 #include "tests/support/ScriptedHTTPClient.hpp"
 #include "tests/support/ShellWorld.hpp"
 
@@ -269,6 +270,39 @@ TEST_F(AppDetailViewTest, BumpOpensTheSheetOfTheFactoryOverTheAppsController) {
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->testAttribute(Qt::WA_DeleteOnClose));
     EXPECT_EQ(view->findChild<QDialog*>("placeholderSheet"), nullptr);
+    sheet->reject();
+}
+
+TEST_F(AppDetailViewTest, BetaOpensTheTestFlightSheetOverTheSessionsController) {
+    withPulledContexts();
+    vantrel::testing::FakeTestFlightController testFlight;
+    testFlight.platformValue = ASCPlatform::macOS;
+    AppDetailViewModel::Dependencies dependencies;
+    dependencies.appID = app.id;
+    dependencies.session = session;
+    dependencies.apps = &apps;
+    dependencies.scheduler = &scheduler;
+    dependencies.alerts = &alerts;
+    dependencies.testFlight = &testFlight;
+    AppDetailView view(std::move(dependencies), icons);
+    TestFlightControllerInterface* given = nullptr;
+    std::function<void()> handOff;
+    view.setTestFlightSheetFactory([&](TestFlightControllerInterface& controller, QWidget* parent,
+                                       std::function<void()> onRequestBuildNewVersion) -> QDialog* {
+        given = &controller;
+        handOff = std::move(onRequestBuildNewVersion);
+        auto* sheet = new QDialog(parent);
+        sheet->setObjectName(QStringLiteral("testFlightSheet"));
+        return sheet;
+    });
+    settle(view, 1300);
+    view.identityRow()->actions()->beta()->click();
+    EXPECT_EQ(given, &testFlight);
+    EXPECT_EQ(testFlight.platformValue, ASCPlatform::iOS);  // the selected context's platform
+    auto* sheet = view.findChild<QDialog*>("testFlightSheet");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(view.findChild<QDialog*>("placeholderSheet"), nullptr);
+    EXPECT_TRUE(static_cast<bool>(handOff));
     sheet->reject();
 }
 

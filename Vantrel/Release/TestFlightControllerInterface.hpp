@@ -1,4 +1,4 @@
-// Vantrel/AppDetail/TestFlightControllerInterface.hpp
+// Vantrel/Release/TestFlightControllerInterface.hpp
 //
 // What the app screen's sheet routing reads of an app's TestFlight controller and asks of it: the
 // platform it lists builds for, the preselected build, and a refresh whose completion runs on the GUI
@@ -22,7 +22,7 @@ class TestFlightControllerInterface {
 public:
     virtual ~TestFlightControllerInterface() = default;
     virtual ASCPlatform platform() const = 0;
-    // Another platform clears the builds, groups and selection; the same one changes nothing.
+    // Another platform clears the builds, the selected build and the outcome; the same one changes nothing.
     virtual void setPlatform(ASCPlatform platform) = 0;
     virtual void setSelectedBuildId(std::optional<std::string> buildId) = 0;
     virtual void refresh(QObject* context, std::function<void()> done) = 0;
