@@ -152,8 +152,10 @@ public:
     const std::vector<PlatformContext>& availableContexts() const override { return availableContexts_; }
     const std::optional<std::string>& preferredContextIDOnLoad() const { return preferredContextIDOnLoad_; }
     std::optional<bool> editableBuildIsReady() const override { return editableBuildIsReady_; }
-    std::optional<bool> editableBuildComplianceAnswered() const { return editableBuildComplianceAnswered_; }
-    const std::optional<ReviewInfoReadiness>& reviewInfo() const { return reviewInfo_; }
+    std::optional<bool> editableBuildComplianceAnswered() const override {
+        return editableBuildComplianceAnswered_;
+    }
+    const std::optional<ReviewInfoReadiness>& reviewInfo() const override { return reviewInfo_; }
     bool isBusy() const { return status_.isBusy(); }
     bool initialLoadFinished() const { return initialLoadFinished_; }
     void whenInitialLoadEnded(QObject* context, std::function<void()> call) override;
