@@ -1,0 +1,9 @@
+#include "Vantrel/Metadata/ExportCompliance.hpp"
+
+namespace vantrel::app::ExportCompliance {
+
+bool declaresAutomatically(const Switch& reader, const std::string& bundleId, ASCPlatform platform) {
+    return !reader || reader(bundleId, platform);
+}
+
+}  // namespace vantrel::app::ExportCompliance
