@@ -18,6 +18,7 @@
 #include "Vantrel/Appearance/AppearanceSettings.hpp"
 #include "Vantrel/Appearance/Views/AppearanceController.hpp"
 #include "Vantrel/BuildUpload/BuildController.hpp"
+#include "Vantrel/BuildUpload/ComplianceSwitch.hpp"
 #include "Vantrel/BuildUpload/Views/BuildSheet.hpp"
 #include "Vantrel/Canvas/CanvasFonts.hpp"
 #include "Vantrel/Canvas/QtCanvasRasterizer.hpp"
@@ -155,22 +156,23 @@ int main(int argc, char** argv) {
         return std::make_shared<BuildController>(managed, std::move(services));
     };
     ReviewStateMonitoring* reviewChecks = nullptr;  // the monitor, once it exists
-    RootNavigator navigator(
-        {&apps, &app->workspaceIndex(), &settings, &QtScheduler::shared(),
-         [keychain] { return hasASCCredentials(keychain); },
-         [&reviewChecks](const QString& source) {
-             if (reviewChecks)
-                 reviewChecks->check(source);
-         },
-         [&app, &desktop, http, clients](const vantrel::ManagedApp& managed) {
-             return std::make_shared<MetadataController>(
-                 managed, MetadataController::defaultServices(app->store(), &desktop, http, clients));
-         },
-         // The keyring may wait for an unlock prompt, so off the GUI thread.
-         [&pool, keychain](const std::string& appID) {
-             pool.run([keychain, appID] { forgetAppKey(keychain, appID); });
-         },
-         makeRevenue, makeASOWorkspace, makeCompetitors, makeBuild});
+    RootNavigator navigator({&apps, &app->workspaceIndex(), &settings, &QtScheduler::shared(),
+                             [keychain] { return hasASCCredentials(keychain); },
+                             [&reviewChecks](const QString& source) {
+                                 if (reviewChecks)
+                                     reviewChecks->check(source);
+                             },
+                             [&app, &desktop, &settings, http, clients](const vantrel::ManagedApp& managed) {
+                                 auto services = MetadataController::defaultServices(app->store(), &desktop,
+                                                                                     http, clients);
+                                 services.complianceSwitch = complianceSwitch(settings);
+                                 return std::make_shared<MetadataController>(managed, std::move(services));
+                             },
+                             // The keyring may wait for an unlock prompt, so off the GUI thread.
+                             [&pool, keychain](const std::string& appID) {
+                                 pool.run([keychain, appID] { forgetAppKey(keychain, appID); });
+                             },
+                             makeRevenue, makeASOWorkspace, makeCompetitors, makeBuild});
     MessageBoxAlerts alerts(nullptr);
     WorkspaceRevenueModel revenue({&settings, keychain, storedKeyClients(clients, keychain), clock, &pool});
     FXRatesModel rates(vantrel::FXRateStore::shared());
