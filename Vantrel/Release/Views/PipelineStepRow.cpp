@@ -138,6 +138,7 @@ void PipelineStepRow::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
     pressed_ = cellAt(event->position().toPoint());
+    keyboardFocus_ = false;
     if (pressed_ >= 0) {
         focused_ = pressed_;
         update();
@@ -155,6 +156,7 @@ void PipelineStepRow::mouseReleaseEvent(QMouseEvent* event) {
 
 void PipelineStepRow::keyPressEvent(QKeyEvent* event) {
     const int count = static_cast<int>(steps_.size());
+    keyboardFocus_ = true;
     switch (event->key()) {
         case Qt::Key_Space:
         case Qt::Key_Return:
@@ -175,6 +177,8 @@ void PipelineStepRow::keyPressEvent(QKeyEvent* event) {
 }
 
 void PipelineStepRow::focusInEvent(QFocusEvent* event) {
+    keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
+                     event->reason() == Qt::ShortcutFocusReason;
     if (event->reason() == Qt::TabFocusReason)
         focused_ = 0;
     else if (event->reason() == Qt::BacktabFocusReason)
@@ -191,12 +195,13 @@ void PipelineStepRow::focusOutEvent(QFocusEvent* event) {
 bool PipelineStepRow::focusNextPrevChild(bool next) {
     // Tab walks the cells before it leaves the row.
     const int count = static_cast<int>(steps_.size());
-    if (hasFocus() && next && focused_ + 1 < count) {
+    keyboardFocus_ = true;
+    if (next && focused_ + 1 < count) {
         ++focused_;
         update();
         return true;
     }
-    if (hasFocus() && !next && focused_ > 0) {
+    if (!next && focused_ > 0) {
         --focused_;
         update();
         return true;
@@ -225,7 +230,7 @@ void PipelineStepRow::paintCell(QPainter& painter, int index) const {
         path.addRoundedRect(QRectF(cell), cellRadius, cellRadius);
         painter.fillPath(path, palette.chip.qcolor());
     }
-    if (hasFocus() && index == focused_) {
+    if (hasFocus() && keyboardFocus_ && index == focused_) {
         QPainterPath ring;
         ring.addRoundedRect(QRectF(cell).adjusted(1, 1, -1, -1), cellRadius, cellRadius);
         painter.setPen(QPen(palette.ship.qcolor(), 2));

@@ -71,6 +71,7 @@ private:
     std::vector<ReleasePipeline::Step> steps_;
     std::optional<Kind> expanded_;
     int focused_ = 0;
+    bool keyboardFocus_ = false;  // the ring shows only for focus the keyboard moved
     int pressed_ = -1;
 };
 
