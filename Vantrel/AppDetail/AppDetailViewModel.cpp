@@ -517,6 +517,7 @@ AppDetailViewModel::HintFingerprint AppDetailViewModel::hintFingerprint() const 
     }
     fingerprint.pendingCount = static_cast<long long>(controller_->pending().size());
     fingerprint.buildReady = controller_->editableBuildIsReady();
+    fingerprint.pulling = controller_->status().kind == OperationStatus::Kind::pulling;
     return fingerprint;
 }
 

@@ -52,6 +52,8 @@ public:
         std::optional<std::string> appStoreState;
         long long pendingCount = 0;
         std::optional<bool> buildReady;
+        // The hint of a running pull names it, so its start and end refresh the hint too.
+        bool pulling = false;
         friend bool operator==(const HintFingerprint&, const HintFingerprint&) = default;
     };
 

@@ -156,18 +156,20 @@ void PipelineStepRow::mouseReleaseEvent(QMouseEvent* event) {
 
 void PipelineStepRow::keyPressEvent(QKeyEvent* event) {
     const int count = static_cast<int>(steps_.size());
-    keyboardFocus_ = true;
     switch (event->key()) {
         case Qt::Key_Space:
         case Qt::Key_Return:
         case Qt::Key_Enter:
+            keyboardFocus_ = true;
             toggle(focused_);
             return;
         case Qt::Key_Left:
+            keyboardFocus_ = true;
             focused_ = std::max(0, focused_ - 1);
             update();
             return;
         case Qt::Key_Right:
+            keyboardFocus_ = true;
             focused_ = std::min(count - 1, focused_ + 1);
             update();
             return;
@@ -247,7 +249,9 @@ void PipelineStepRow::paintCell(QPainter& painter, int index) const {
         painter.fillRect(trailing, color(colors.lineOut));
 
     const QRectF circle(centre.x() - circleSize / 2.0, centre.y() - circleSize / 2.0, circleSize, circleSize);
-    painter.fillRect(circle.adjusted(-circleGap, 0, circleGap, 0), palette.panel.qcolor());
+    // The gap takes the cell's own background, so it cuts the track and not the open cell's chip.
+    painter.fillRect(circle.adjusted(-circleGap, 0, circleGap, 0),
+                     (open ? palette.chip : palette.panel).qcolor());
     painter.setPen(QPen(color(colors.outline), 2));
     painter.setBrush(color(colors.fill));
     painter.drawEllipse(circle.adjusted(1, 1, -1, -1));

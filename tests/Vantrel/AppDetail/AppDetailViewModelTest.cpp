@@ -377,11 +377,22 @@ TEST_F(AppDetailViewModelTest, TheHintIsRefreshedOnlyWhenItsFingerprintChanges) 
     model->appeared();
     QSignalSpy hints(model.get(), &AppDetailViewModel::sidebarHintRefreshed);
 
-    controller->statusValue = OperationStatus::pulling("Pulling…");
+    controller->statusValue = OperationStatus::pushing(1, 2, "Pushing…");
     controller->announce();
-    controller->statusValue = OperationStatus::completedWith("Pulled");
+    controller->statusValue = OperationStatus::completedWith("Pushed");
     controller->announce();
     EXPECT_EQ(hints.count(), 0) << "a status change refreshed the hint";
+    // A pull's hint names it, so its start and its end refresh the hint.
+    controller->statusValue = OperationStatus::pulling("Pulling…");
+    controller->announce();
+    controller->statusValue = OperationStatus::pulling("Pulling iOS…", 1, 2);
+    controller->announce();
+    EXPECT_EQ(hints.count(), 1);
+    controller->statusValue = OperationStatus::completedWith("Pulled");
+    controller->announce();
+    EXPECT_EQ(hints.count(), 2);
+    EXPECT_EQ(model->sidebarHint()->title, "Pull Alpha");
+    hints.clear();
 
     controller->pendingValue = {change("en-US")};
     controller->announce();
