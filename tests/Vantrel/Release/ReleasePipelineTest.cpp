@@ -4,22 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/Vantrel/Release/ReleaseFactsSample.hpp"
+
 namespace vantrel::app {
 namespace {
+
+using testing::factsIn;
 
 using Kind = ReleasePipeline::Step::Kind;
 using Status = ReleasePipeline::Status;
 using Mark = ReleasePipeline::Item::Mark;
-
-// One clean locale, no edits, no catalog, the build status unknown.
-ReleaseFacts factsIn(const std::string& state) {
-    ReleaseFacts facts;
-    facts.appDisplayName = "Acme";
-    facts.context =
-        PlatformContext{ASCPlatform::iOS, AppStoreVersionStateClass::editable, "2.0", state, "v1"};
-    facts.localeCount = 1;
-    return facts;
-}
 
 ReviewInfoReadiness reviewInfo(std::vector<std::string> missing, bool demoRequired = false,
                                bool demoMissing = false, bool notes = true) {

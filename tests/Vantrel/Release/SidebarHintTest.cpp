@@ -2,21 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/Vantrel/Release/ReleaseFactsSample.hpp"
+
 namespace vantrel::app {
 namespace {
 
+using testing::factsIn;
+
 using Tint = SidebarHint::Tint;
 using Action = SidebarHint::Action;
-
-ReleaseFacts factsIn(const std::string& state, int pending = 0, std::string version = "2.0") {
-    ReleaseFacts facts;
-    facts.appDisplayName = "Acme";
-    facts.context = PlatformContext{ASCPlatform::iOS, AppStoreVersionStateClass::editable, std::move(version),
-                                    state, "v1"};
-    facts.pendingCount = pending;
-    facts.localeCount = 1;
-    return facts;
-}
 
 struct HintCase {
     std::string state;

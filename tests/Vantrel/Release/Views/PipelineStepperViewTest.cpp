@@ -8,24 +8,18 @@
 #include "Vantrel/Design/TokenLabel.hpp"
 #include "Vantrel/Release/Views/PipelineChecklistRow.hpp"
 #include "Vantrel/Release/Views/PipelineStepRow.hpp"
+#include "tests/Vantrel/Release/ReleaseFactsSample.hpp"
 #include "tests/Vantrel/Support.hpp"
 
 namespace vantrel::app {
 namespace {
 
+using testing::factsIn;
+
 using Kind = ReleasePipeline::Step::Kind;
 using Status = ReleasePipeline::Status;
 using Action = SidebarHint::Action;
 using Palette = DesignTokens::Palette;
-
-ReleaseFacts factsIn(const std::string& state) {
-    ReleaseFacts facts;
-    facts.appDisplayName = "Acme";
-    facts.context =
-        PlatformContext{ASCPlatform::iOS, AppStoreVersionStateClass::editable, "2.0", state, "v1"};
-    facts.localeCount = 2;
-    return facts;
-}
 
 // PREPARE_FOR_SUBMISSION without a build: done, todo, now, todo, todo, todo.
 ReleasePipeline withoutBuild() {
