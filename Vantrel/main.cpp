@@ -181,12 +181,12 @@ int main(int argc, char** argv) {
                  reviewChecks->check(source);
          },
          [&app, &desktop, &settings, http, clients](const vantrel::ManagedApp& managed) {
-             return std::make_shared<MetadataController>(
-                 managed,
-                 MetadataController::defaultServices(
-                     app->store(), &desktop, http, clients, [&settings](const vantrel::ManagedApp& app) {
-                         return BuildConfigStore(settings).project(app.bundleId);
-                     }));
+             auto services = MetadataController::defaultServices(
+                 app->store(), &desktop, http, clients, [&settings](const vantrel::ManagedApp& app) {
+                     return BuildConfigStore(settings).project(app.bundleId);
+                 });
+             services.complianceSwitch = complianceSwitch(settings);
+             return std::make_shared<MetadataController>(managed, std::move(services));
          },
          // The keyring may wait for an unlock prompt, so off the GUI thread.
          [&pool, keychain](const std::string& appID) {

@@ -54,6 +54,8 @@ AppDetailViewModel::AppDetailViewModel(Dependencies dependencies, QObject* paren
         connect(controller_, &MetadataControllerInterface::changed, this,
                 &AppDetailViewModel::controllerChanged);
     connect(&EventBus::instance(), &EventBus::posted, this, &AppDetailViewModel::notified);
+    if (controller_)
+        pipeline_ = ReleasePipeline::make(releaseFacts());
 }
 
 void AppDetailViewModel::reloadApp() {
@@ -66,6 +68,7 @@ void AppDetailViewModel::reloadApp() {
     const bool shownChanged = record->displayName != app_.displayName || record->bundleId != app_.bundleId ||
                               record->appStoreId != app_.appStoreId || record->iconURL != app_.iconURL;
     app_ = std::move(*record);
+    recomputePipeline();
     if (shownChanged)
         Q_EMIT changed();
 }
@@ -112,6 +115,7 @@ void AppDetailViewModel::controllerChanged() {
         lastFingerprint_ = now;
         refreshSidebarHint();
     }
+    recomputePipeline();
     Q_EMIT changed();
 }
 
@@ -513,11 +517,54 @@ AppDetailViewModel::HintFingerprint AppDetailViewModel::hintFingerprint() const 
     }
     fingerprint.pendingCount = static_cast<long long>(controller_->pending().size());
     fingerprint.buildReady = controller_->editableBuildIsReady();
+    fingerprint.pulling = controller_->status().kind == OperationStatus::Kind::pulling;
     return fingerprint;
 }
 
 void AppDetailViewModel::refreshSidebarHint() {
+    if (controller_)
+        sidebarHint_ = SidebarHint::make(releaseFacts());
     Q_EMIT sidebarHintRefreshed();
+}
+
+ReleaseFacts AppDetailViewModel::releaseFacts() const {
+    return ReleaseFacts::from(app_, *controller_);
+}
+
+void AppDetailViewModel::recomputePipeline() {
+    if (!controller_)
+        return;
+    ReleasePipeline fresh = ReleasePipeline::make(releaseFacts());
+    if (fresh == pipeline_)
+        return;
+    pipeline_ = std::move(fresh);
+    Q_EMIT pipelineChanged();
+}
+
+void AppDetailViewModel::performPipelineAction(SidebarHint::Action action) {
+    using Action = SidebarHint::Action;
+    switch (action) {
+        case Action::release:
+            openBuildSheet();
+            return;
+        case Action::push:
+            setSelectedTab(TabKind::metadata);
+            Q_EMIT pushRequested();
+            return;
+        case Action::submit:
+            setSelectedTab(TabKind::metadata);
+            Q_EMIT submitRequested();
+            return;
+        case Action::bump:
+            Q_EMIT bumpSheetRequested();
+            return;
+        case Action::pull:
+            pressPull();
+            return;
+        case Action::openHistory:
+            setSelectedTab(TabKind::history);
+            return;
+    }
 }
 
 }  // namespace vantrel::app

@@ -33,6 +33,7 @@
 #include "Vantrel/Foundation/FilePicker.hpp"
 #include "Vantrel/Foundation/Scheduler.hpp"
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
+#include "Vantrel/Release/ReleasePipeline.hpp"
 #include "Vantrel/Release/TestFlightControllerInterface.hpp"
 #include "Vantrel/ScreenshotsTab/GeneratorLauncher.hpp"
 
@@ -51,6 +52,8 @@ public:
         std::optional<std::string> appStoreState;
         long long pendingCount = 0;
         std::optional<bool> buildReady;
+        // The hint of a running pull names it, so its start and end refresh the hint too.
+        bool pulling = false;
         friend bool operator==(const HintFingerprint&, const HintFingerprint&) = default;
     };
 
@@ -177,7 +180,16 @@ public:
     void metadataTabRequestedBuildSheet();
 
     HintFingerprint hintFingerprint() const;
+    // Computes the sidebar's hint anew and signals it.
     void refreshSidebarHint();
+    // The hint as last computed; none without a metadata controller.
+    const std::optional<SidebarHint>& sidebarHint() const { return sidebarHint_; }
+
+    // The release pipeline of the app as it stands, recomputed on every change of the controller or
+    // the app and signalled only when it differs.
+    const ReleasePipeline& pipeline() const { return pipeline_; }
+    // The stepper's button: each action opens or does what its hint asks.
+    void performPipelineAction(SidebarHint::Action action);
 
 signals:
     // Anything the header, the toolbar or the status line show may read differently.
@@ -190,8 +202,9 @@ signals:
     void buildSheetRequested();
     void bumpSheetRequested();
     void testFlightSheetRequested();
-    // The sidebar's next-step hint is to be computed anew.
+    // The sidebar's next-step hint was computed anew.
     void sidebarHintRefreshed();
+    void pipelineChanged();
     // A tab asked for the Settings window, naming no pane.
     void settingsRequested();
 
@@ -204,6 +217,8 @@ private:
     void pullAfterAsking();
     ASCPlatform currentPlatform() const;
     void later(std::function<void()> step);
+    ReleaseFacts releaseFacts() const;
+    void recomputePipeline();
 
     Dependencies deps_;
     MetadataControllerInterface* controller_ = nullptr;
@@ -211,6 +226,8 @@ private:
     TabKind selectedTab_ = TabKind::metadata;
     PostBuildAction pendingPostBuildAction_ = PostBuildAction::openAppStoreSubmit;
     std::optional<HintFingerprint> lastFingerprint_;
+    std::optional<SidebarHint> sidebarHint_;
+    ReleasePipeline pipeline_;
 };
 
 }  // namespace vantrel::app

@@ -116,6 +116,7 @@ constexpr SymbolEntry symbolTable[] = {
     {"globe.badge.plus", "globe-check"},
     {"globe.europe.africa.fill", "earth"},
     {"hand.tap", "pointer"},
+    {"hourglass", "hourglass"},
     {"info.circle", "info"},
     {"info.circle.fill", "info"},
     {"internaldrive", "hard-drive"},

@@ -59,6 +59,7 @@
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 #include "Vantrel/Metadata/AutoPullLimiter.hpp"
+#include "Vantrel/Metadata/ExportCompliance.hpp"
 #include "Vantrel/Metadata/MetadataAvailability.hpp"
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
 #include "Vantrel/Metadata/ScreenshotsControllerInterface.hpp"
@@ -102,6 +103,7 @@ public:
         std::shared_ptr<const Sleeper> sleeper;
         DesktopServices* desktop = nullptr;            // reveal; nothing when none
         ProjectLocator projectFor;                     // none: no project is known; GUI thread
+        ExportCompliance::Switch complianceSwitch;     // none: compliance is declared
         const ProcessRunner* processRunner = nullptr;  // the default runner when none
         // Apps whose automatic pull was started in this process.
         std::shared_ptr<std::set<std::string>> autoPulledAppIDs;
@@ -145,8 +147,10 @@ public:
     const std::vector<PlatformContext>& availableContexts() const override { return availableContexts_; }
     const std::optional<std::string>& preferredContextIDOnLoad() const { return preferredContextIDOnLoad_; }
     std::optional<bool> editableBuildIsReady() const override { return editableBuildIsReady_; }
-    std::optional<bool> editableBuildComplianceAnswered() const { return editableBuildComplianceAnswered_; }
-    const std::optional<ReviewInfoReadiness>& reviewInfo() const { return reviewInfo_; }
+    std::optional<bool> editableBuildComplianceAnswered() const override {
+        return editableBuildComplianceAnswered_;
+    }
+    const std::optional<ReviewInfoReadiness>& reviewInfo() const override { return reviewInfo_; }
     bool isBusy() const { return status_.isBusy(); }
     bool initialLoadFinished() const { return initialLoadFinished_; }
     void whenInitialLoadEnded(QObject* context, std::function<void()> call) override;
@@ -227,11 +231,12 @@ public:
     static std::string syncXcodeMarketingVersion(const std::optional<std::filesystem::path>& project,
                                                  const std::string& version, const ProcessRunner& runner,
                                                  std::stop_token stop = {});
-    // The submission's pre-flight: picks and attaches a build, declares compliance, polls until it shows
-    // and fills missing support and marketing URLs; returns the report, never throws.
+    // The submission's pre-flight: picks and attaches a build, declares its compliance when
+    // `declareCompliance` (the app's switch) says so and polls until it shows, and fills missing support
+    // and marketing URLs; returns the report, never throws.
     static std::string preflightSelfHeal(const ASCClientProtocol& client, const PlatformContext& context,
                                          const std::string& appStoreId, const std::string& sourceLocale,
-                                         const Sleeper& sleeper, const Logger& logger,
+                                         bool declareCompliance, const Sleeper& sleeper, const Logger& logger,
                                          const std::function<void(const std::string&)>& progress,
                                          std::stop_token stop = {});
     static void checkLocaleURLs(const ASCClientProtocol& client, const std::string& versionId,
@@ -299,10 +304,10 @@ private:
                         std::optional<ReviewInfoReadiness> review);
 
     std::string nameSpace() const;
-    // The submission of the context's version as the desktop makes it: no wait for a build, the compliance
-    // declared, five polls for it to show.
+    // The submission of the context's version as the desktop makes it: no wait for a build; with
+    // `declareCompliance` the compliance declared and five polls for it to show, else neither.
     static ReviewSubmissionPlan submissionPlan(const PlatformContext& context, const std::string& appStoreId,
-                                               const Logger& logger);
+                                               bool declareCompliance, const Logger& logger);
     static std::optional<std::string> lookUpAppStoreId(const ManagedApp& app, const StoredKeyClients& clients,
                                                        const std::string& nameSpace, const Logger& logger,
                                                        std::stop_token stop);

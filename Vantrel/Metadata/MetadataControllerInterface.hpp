@@ -29,6 +29,8 @@
 #include "Core/Metadata/MetadataSnapshot.hpp"
 #include "Core/Metadata/MetadataStore.hpp"
 #include "Core/Metadata/PendingChange.hpp"
+#include "Core/Records/ReviewRecords.hpp"
+#include "Core/Screenshots/ScreenshotsCatalog.hpp"
 #include "Core/Stores/ManagedModels.hpp"
 #include "Core/Stores/PlatformContext.hpp"
 #include "Vantrel/Foundation/OperationStatus.hpp"
@@ -60,6 +62,12 @@ public:
     virtual const std::vector<PlatformContext>& availableContexts() const = 0;
     // Absent while not yet known.
     virtual std::optional<bool> editableBuildIsReady() const = 0;
+    // Whether the ready build's export compliance is answered; absent while not known.
+    virtual std::optional<bool> editableBuildComplianceAnswered() const = 0;
+    // The App Review information of the selected version; absent while not known.
+    virtual const std::optional<ReviewInfoReadiness>& reviewInfo() const = 0;
+    // Absent until screenshots were pulled.
+    virtual const std::optional<ScreenshotsCatalog>& screenshotsCatalog() const = 0;
     // The app's source locale trimmed, or "en-US" when that is empty.
     virtual std::string sourceLocale() const = 0;
     // Unpushed local edits in every folder a pull writes (each context's; the root's without contexts),

@@ -219,13 +219,19 @@ void MetadataController::checkLocaleURLs(const ASCClientProtocol& client, const 
 }
 
 ReviewSubmissionPlan MetadataController::submissionPlan(const PlatformContext& context,
-                                                        const std::string& appStoreId, const Logger& logger) {
+                                                        const std::string& appStoreId, bool declareCompliance,
+                                                        const Logger& logger) {
+    // Without a declaration of ours there is no answer to wait for.
+    std::vector<Seconds> polls;
+    if (declareCompliance)
+        polls = {Seconds(3), Seconds(5), Seconds(7), Seconds(10), Seconds(15)};
     return ReviewSubmissionPlan{
         .appId = appStoreId,
         .platform = std::string(rawValue(context.platform)),
         .versionId = context.versionId,
         .versionString = context.versionString,
-        .propagationPolls = {Seconds(3), Seconds(5), Seconds(7), Seconds(10), Seconds(15)},
+        .declareCompliance = declareCompliance,
+        .propagationPolls = std::move(polls),
         .onPollFailure =
             [logger](std::exception_ptr error) {
                 logger.notice("Verify-poll iteration failed: " + errorDescription(error, "") +
@@ -236,7 +242,7 @@ ReviewSubmissionPlan MetadataController::submissionPlan(const PlatformContext& c
 
 std::string MetadataController::preflightSelfHeal(
     const ASCClientProtocol& client, const PlatformContext& context, const std::string& appStoreId,
-    const std::string& sourceLocale, const Sleeper& sleeper, const Logger& logger,
+    const std::string& sourceLocale, bool declareCompliance, const Sleeper& sleeper, const Logger& logger,
     const std::function<void(const std::string&)>& progress, std::stop_token stop) {
     using Stage = ReviewSubmissionService::Stage;
     const auto say = [&](const std::string& text) {
@@ -259,7 +265,7 @@ std::string MetadataController::preflightSelfHeal(
     ReviewSubmissionSteps steps;
     try {
         steps = ReviewSubmissionService(client, clock, sleeper)
-                    .prepare(submissionPlan(context, appStoreId, logger), observe, stop);
+                    .prepare(submissionPlan(context, appStoreId, declareCompliance, logger), observe, stop);
     } catch (...) {
         return "Self-heal: could not list builds: " + errorDescription(std::current_exception(), "");
     }
@@ -303,8 +309,10 @@ std::string MetadataController::preflightSelfHeal(
                              errorDescription(steps.compliance->error, ""));
             break;
         case ComplianceStep::Kind::alreadyDeclared:
-        case ComplianceStep::Kind::leftToUser:
             report.push_back("✓ Build #" + number + " already has compliance declared.");
+            break;
+        case ComplianceStep::Kind::leftToUser:
+            report.push_back(ExportCompliance::notDeclaredLine);
             break;
     }
     // App Store Connect's duplicate answer is reported as it came.
@@ -312,9 +320,10 @@ std::string MetadataController::preflightSelfHeal(
         report.push_back("✓ Attached build #" + number + " to AppStoreVersion v" + version + ".");
     else
         report.push_back("✗ Could not attach build: " + errorDescription(steps.attach->error, ""));
-    if (*steps.propagated)
+    // Without a declaration of ours there was nothing to verify.
+    if (steps.propagated == true)
         report.push_back("✓ Verify: compliance flag propagated.");
-    else
+    else if (steps.propagated == false)
         report.push_back(
             "⚠️ Verify: compliance flag still nil after 40s of polling. ASC may eventually catch up; "
             "if Submit fails, retry in a minute.");
@@ -344,6 +353,8 @@ bool MetadataController::submitForReview(std::function<void(SubmitForReviewOutco
         return true;
     }
     const PlatformContext context = *selectedContext_;
+    const bool declare =
+        ExportCompliance::declaresAutomatically(services_.complianceSwitch, app_.bundleId, context.platform);
     setStatus(OperationStatus::pushing(0, 4, "Pre-flight: checking build attachment…"));
 
     const auto clients = services_.ascClients;
@@ -359,14 +370,14 @@ bool MetadataController::submitForReview(std::function<void(SubmitForReviewOutco
             try {
                 const auto client = clients(ns);
                 outcome.selfHealReport = preflightSelfHeal(
-                    *client, context, appStoreId, source, *sleeper, logger,
+                    *client, context, appStoreId, source, declare, *sleeper, logger,
                     [&](const std::string& text) { report(0, text); }, stop);
                 preflightRan = true;
                 ReviewSubmissionSteps steps;
                 const SystemClock clock;
                 ReviewSubmissionService(*client, clock, *sleeper)
                     .submit(
-                        submissionPlan(context, appStoreId, logger), steps,
+                        submissionPlan(context, appStoreId, declare, logger), steps,
                         [&](ReviewSubmissionService::Stage stage, const ReviewSubmissionSteps& sofar) {
                             using Stage = ReviewSubmissionService::Stage;
                             if (stage == Stage::addingItem) {

@@ -35,6 +35,9 @@ public:
     std::optional<PlatformContext> selected;
     std::vector<PlatformContext> contexts;
     std::optional<bool> buildReady;
+    std::optional<bool> complianceAnswered;
+    std::optional<ReviewInfoReadiness> review;
+    std::optional<ScreenshotsCatalog> catalog;
     std::string source = "en-US";
 
     bool pullAllowed = true;
@@ -93,6 +96,9 @@ public:
     const std::optional<PlatformContext>& selectedContext() const override { return selected; }
     const std::vector<PlatformContext>& availableContexts() const override { return contexts; }
     std::optional<bool> editableBuildIsReady() const override { return buildReady; }
+    std::optional<bool> editableBuildComplianceAnswered() const override { return complianceAnswered; }
+    const std::optional<ReviewInfoReadiness>& reviewInfo() const override { return review; }
+    const std::optional<ScreenshotsCatalog>& screenshotsCatalog() const override { return catalog; }
     std::string sourceLocale() const override { return source; }
 
     bool canPull() const override { return pullAllowed; }

@@ -1,17 +1,15 @@
 #include "Vantrel/AppDetail/Views/AppDetailView.hpp"
 
 #include <QDialog>
-#include <QGraphicsDropShadowEffect>
 #include <QKeySequence>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "Vantrel/ASOTab/Views/ASOTab.hpp"
 #include "Vantrel/AppDetail/Views/AppDetailTabBar.hpp"
 #include "Vantrel/AppDetail/Views/AppIdentityRow.hpp"
+#include "Vantrel/Design/CardSurface.hpp"
 #include "Vantrel/Design/CommandShortcuts.hpp"
 #include "Vantrel/Design/DesignTokens.hpp"
 #include "Vantrel/Design/Fonts.hpp"
@@ -22,53 +20,13 @@
 #include "Vantrel/Metadata/MetadataController.hpp"
 #include "Vantrel/Metadata/Views/MetadataSheetFactory.hpp"
 #include "Vantrel/Metadata/Views/MetadataTab.hpp"
+#include "Vantrel/Release/Views/PipelineStepperView.hpp"
 #include "Vantrel/Revenue/Views/RevenueTab.hpp"
 #include "Vantrel/ScreenshotsTab/Views/ScreenshotsTab.hpp"
 
 namespace vantrel::app {
 
 namespace {
-
-constexpr double cardRadius = 12;
-
-// The card every tab but Metadata sits on: the panel colour, a hairline border and the card shadow.
-// The shadow belongs to a surface behind the content, never to the content's ancestor: Qt draws a
-// widget with an effect of its own (every push button has one) wrongly inside another effect.
-class CardSurface final : public QWidget {
-public:
-    explicit CardSurface(QWidget* parent) : QWidget(parent) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        shadow_ = new QGraphicsDropShadowEffect(this);
-        setGraphicsEffect(shadow_);
-        applyShadow();
-    }
-
-protected:
-    void changeEvent(QEvent* event) override {
-        QWidget::changeEvent(event);
-        if (event->type() == QEvent::PaletteChange)
-            applyShadow();
-    }
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const auto& colors = paletteFor(*this);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cardRadius, cardRadius);
-        painter.fillPath(path, colors.panel.qcolor());
-        painter.setPen(QPen(colors.border.qcolor(), 1));
-        painter.drawPath(path);
-    }
-
-private:
-    void applyShadow() {
-        const auto& spec = paletteFor(*this).cardShadow;
-        shadow_->setColor(spec.color.qcolor());
-        shadow_->setBlurRadius(spec.radius);
-        shadow_->setOffset(0, spec.y);
-    }
-    QGraphicsDropShadowEffect* shadow_;
-};
 
 class TabCard final : public QWidget {
 public:
@@ -143,6 +101,14 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
     layout->setSpacing(12);
     identity_ = new AppIdentityRow(*model_, icons, this);
     layout->addWidget(identity_);
+    if (model_->controller()) {
+        stepper_ = new PipelineStepperView(
+            [model = model_](SidebarHint::Action action) { model->performPipelineAction(action); }, this);
+        stepper_->setPipeline(model_->pipeline());
+        connect(model_, &AppDetailViewModel::pipelineChanged, stepper_,
+                [this] { stepper_->setPipeline(model_->pipeline()); });
+        layout->addWidget(stepper_);
+    }
     tabBar_ = new AppDetailTabBar(*model_, this);
     layout->addWidget(tabBar_);
 

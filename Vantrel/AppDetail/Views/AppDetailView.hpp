@@ -1,7 +1,8 @@
 // Vantrel/AppDetail/Views/AppDetailView.hpp
 //
-// The screen of one app in the detail column: the header (identity row with the action group, then
-// the tab bar) over the selected tab's page. All six pages live in a stack built with the screen, so
+// The screen of one app in the detail column: the header (identity row with the action group, the
+// release pipeline's stepper when the session holds a metadata controller, then the tab bar) over the
+// selected tab's page. All six pages live in a stack built with the screen, so
 // the Metadata page hears its requests from any tab; the Metadata page sits directly on the canvas,
 // every other page on a card. The Metadata page is the Metadata tab when the session holds a metadata
 // controller (else it names the tab with the controller's status line); the Screenshots page is the
@@ -37,6 +38,7 @@ class AppIconCache;
 class AppIdentityRow;
 class MetadataSheetFactory;
 class MetadataTab;
+class PipelineStepperView;
 
 class AppDetailView : public QWidget, public FocusedActions {
     Q_OBJECT
@@ -59,6 +61,8 @@ public:
 
     AppDetailViewModel& model() { return *model_; }
     AppIdentityRow* identityRow() const { return identity_; }
+    // None without a metadata controller.
+    PipelineStepperView* stepper() const { return stepper_; }
     AppDetailTabBar* tabBar() const { return tabBar_; }
     QStackedWidget* pages() const { return pages_; }
     // The page of a tab (the card for the tabs shown on one).
@@ -100,6 +104,7 @@ private:
 
     AppDetailViewModel* model_;
     AppIdentityRow* identity_;
+    PipelineStepperView* stepper_ = nullptr;
     AppDetailTabBar* tabBar_;
     QStackedWidget* pages_;
     QLabel* metadataStatus_ = nullptr;

@@ -2,7 +2,6 @@
 #include "Vantrel/Metadata/Views/MetadataSheetFactory.hpp"
 
 #include "Core/Tracking/TrackedKeyword.hpp"
-#include "Vantrel/Design/PlaceholderSheet.hpp"
 #include "Vantrel/Metadata/FieldEditorModel.hpp"
 #include "Vantrel/Metadata/MetadataController.hpp"
 #include "Vantrel/Metadata/MetadataPushReview.hpp"
@@ -10,6 +9,7 @@
 #include "Vantrel/Metadata/Views/DiffView.hpp"
 #include "Vantrel/Metadata/Views/EnglishExpansionSheet.hpp"
 #include "Vantrel/Metadata/Views/FieldEditorSheet.hpp"
+#include "Vantrel/Release/Views/SubmitReviewSheet.hpp"
 
 namespace vantrel::app {
 
@@ -43,8 +43,9 @@ QDialog* StandardMetadataSheets::englishExpansion(MetadataController& controller
     return new EnglishExpansionSheet(controller.app(), std::nullopt, store_, parent);
 }
 
-QDialog* StandardMetadataSheets::submission(MetadataController&, std::function<void()>, QWidget* parent) {
-    return makePlaceholderSheet(QStringLiteral("Submit for Review"), parent);
+QDialog* StandardMetadataSheets::submission(MetadataController& controller,
+                                            std::function<void()> requestBuildSheet, QWidget* parent) {
+    return new SubmitReviewSheet(controller, std::move(requestBuildSheet), parent);
 }
 
 }  // namespace vantrel::app

@@ -3,8 +3,7 @@
 // Where the Metadata tab gets its sheets: the field editor for one cell, and the pending-changes
 // review, add-locale, English-expansion and submission sheets the host asks for. Each call makes a
 // fresh dialog parented to `parent`; the tab opens it and deletes it when it closes.
-// StandardMetadataSheets makes the real sheets over the controller and, for the submission sheet not
-// built yet, a dialog that names it. Tests give the tab a fake.
+// StandardMetadataSheets makes the real sheets over the controller. Tests give the tab a fake.
 //
 // Thread-safety: GUI thread only.
 #pragma once

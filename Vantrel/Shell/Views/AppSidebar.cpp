@@ -15,6 +15,7 @@
 #include "Vantrel/Design/StatePill.hpp"
 #include "Vantrel/Design/Symbols.hpp"
 #include "Vantrel/Home/Views/AppIconView.hpp"
+#include "Vantrel/Release/Views/SidebarHintCard.hpp"
 #include "Vantrel/Shell/SidebarModel.hpp"
 
 namespace vantrel::app {
@@ -72,6 +73,13 @@ AppSidebar::AppSidebar(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(list_, 1);
 
+    auto* hintRow = new QHBoxLayout;
+    hintRow->setContentsMargins(10, 6, 10, 4);
+    hintCard_ = new SidebarHintCard(this);
+    hintCard_->hide();
+    hintRow->addWidget(hintCard_);
+    layout->addLayout(hintRow);
+
     auto* footer = new QWidget(this);
     footer->setObjectName(QStringLiteral("sidebarFooter"));
     auto* row = new QHBoxLayout(footer);
@@ -107,6 +115,12 @@ AppSidebar::AppSidebar(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex
     connect(&index_, &WorkspaceIndex::summariesChanged, this, &AppSidebar::rebuild);
     connect(&navigator_, &RootNavigator::selectionChanged, this, &AppSidebar::showSelection);
     rebuild();
+}
+
+void AppSidebar::setHint(const std::optional<SidebarHint>& hint) {
+    if (hint)
+        hintCard_->setHint(*hint);
+    hintCard_->setVisible(hint.has_value());
 }
 
 QAction* AppSidebar::focusedAction(const QString& key) {

@@ -2,10 +2,11 @@
 //
 // The left column of the main window: the "Workspace" row, the apps grouped by where they stand with
 // the App Store (SidebarModel), "No apps yet" without apps, and a footer with the import button and
-// the app count. Choosing a row sets the navigator's selection; the navigator's selection is shown.
-// "Remove App…" in a row's context menu, or Delete while the sidebar has focus, asks through the
-// alerts seam and removes the app on "Remove". It publishes the add-app action as a focused action.
-// Its rows are drawn anew in the other scheme when the scheme changes.
+// the app count; above the footer, the next-step hint of the selected app while its screen gives one.
+// Choosing a row sets the navigator's selection; the navigator's selection is shown. "Remove App…" in a row's
+// context menu, or Delete while the sidebar has focus, asks through the alerts seam and removes the app on
+// "Remove". It publishes the add-app action as a focused action. Its rows are drawn anew in the other scheme
+// when the scheme changes.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -17,6 +18,7 @@
 #include "Vantrel/Design/FocusedActions.hpp"
 #include "Vantrel/Foundation/Alerts.hpp"
 #include "Vantrel/Foundation/ColorScheme.hpp"
+#include "Vantrel/Release/SidebarHint.hpp"
 #include "Vantrel/Shell/RootNavigator.hpp"
 
 class QLabel;
@@ -25,6 +27,7 @@ class QToolButton;
 namespace vantrel::app {
 
 class AppIconCache;
+class SidebarHintCard;
 
 class AppSidebar : public QWidget, public FocusedActions {
     Q_OBJECT
@@ -37,6 +40,9 @@ public:
     QListWidget* list() { return list_; }
     // Asks whether to remove the app; removes it on "Remove".
     void requestRemoval(const ManagedApp& app);
+    // The hint card shows this hint; none hides it.
+    void setHint(const std::optional<SidebarHint>& hint);
+    SidebarHintCard* hintCard() { return hintCard_; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -55,6 +61,7 @@ private:
     AppIconCache& icons_;
     QListWidget* list_;
     QToolButton* importButton_;
+    SidebarHintCard* hintCard_;
     QLabel* count_;
     ColorScheme shownScheme_ = ColorScheme::light;
     QAction* addApp_;

@@ -146,6 +146,9 @@ void MainWindow::showDetail() {
                         [this] { navigator_.showSettings(QString()); });
                 connect(&appDetail_->model(), &AppDetailViewModel::changed, this,
                         [this] { setWindowTitle(appDetail_->model().appName()); });
+                connect(&appDetail_->model(), &AppDetailViewModel::sidebarHintRefreshed, this,
+                        [this] { sidebar_->setHint(appDetail_->model().sidebarHint()); });
+                sidebar_->setHint(appDetail_->model().sidebarHint());
                 detail_->addWidget(appDetail_);
                 appDetail_->followTourStep(navigator_.coachmarks().activeStep());
                 announceFocusedActionsChanged();
@@ -170,6 +173,7 @@ void MainWindow::dropAppDetail() {
     if (!appDetail_)
         return;
     detail_->removeWidget(appDetail_);
+    sidebar_->setHint(std::nullopt);
     appDetail_->deleteLater();
     appDetail_ = nullptr;
     announceFocusedActionsChanged();

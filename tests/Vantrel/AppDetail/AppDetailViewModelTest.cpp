@@ -377,11 +377,22 @@ TEST_F(AppDetailViewModelTest, TheHintIsRefreshedOnlyWhenItsFingerprintChanges) 
     model->appeared();
     QSignalSpy hints(model.get(), &AppDetailViewModel::sidebarHintRefreshed);
 
-    controller->statusValue = OperationStatus::pulling("Pulling…");
+    controller->statusValue = OperationStatus::pushing(1, 2, "Pushing…");
     controller->announce();
-    controller->statusValue = OperationStatus::completedWith("Pulled");
+    controller->statusValue = OperationStatus::completedWith("Pushed");
     controller->announce();
     EXPECT_EQ(hints.count(), 0) << "a status change refreshed the hint";
+    // A pull's hint names it, so its start and its end refresh the hint.
+    controller->statusValue = OperationStatus::pulling("Pulling…");
+    controller->announce();
+    controller->statusValue = OperationStatus::pulling("Pulling iOS…", 1, 2);
+    controller->announce();
+    EXPECT_EQ(hints.count(), 1);
+    controller->statusValue = OperationStatus::completedWith("Pulled");
+    controller->announce();
+    EXPECT_EQ(hints.count(), 2);
+    EXPECT_EQ(model->sidebarHint()->title, "Pull Alpha");
+    hints.clear();
 
     controller->pendingValue = {change("en-US")};
     controller->announce();
@@ -496,6 +507,74 @@ TEST_F(AppDetailViewModelTest, WithoutAControllerTheScreenShowsTheAppAndOffersNo
     EXPECT_EQ(model->releaseLabel(), "Release");
     EXPECT_FALSE(model->pill());
 }
+
+}  // namespace
+}  // namespace vantrel::app
+
+namespace vantrel::app {
+namespace {
+
+TEST_F(AppDetailViewModelTest, TheRefreshedHintIsKeptForTheSidebar) {
+    model->appeared();
+    ASSERT_TRUE(model->sidebarHint());
+    EXPECT_EQ(model->sidebarHint()->title, "Pull Alpha");
+    controller->selected = iosNext;
+    controller->buildReady = false;
+    controller->announce();
+    ASSERT_TRUE(model->sidebarHint());
+    EXPECT_EQ(model->sidebarHint()->title, "Upload a build for v2.1");
+    EXPECT_EQ(model->sidebarHint()->action, SidebarHint::Action::release);
+}
+
+TEST_F(AppDetailViewModelTest, ThePipelineIsPublishedOnlyWhenItDiffers) {
+    QSignalSpy published(model.get(), &AppDetailViewModel::pipelineChanged);
+    EXPECT_EQ(model->pipeline().steps.front().detail, "pull first");
+
+    controller->statusValue = OperationStatus::completedWith("Pulled");
+    controller->announce();
+    EXPECT_EQ(published.count(), 0) << "a change the pipeline does not read published it";
+
+    controller->selected = iosNext;
+    controller->announce();
+    EXPECT_EQ(published.count(), 1);
+    EXPECT_EQ(model->pipeline().steps[2].detail, "checking…") << "the build status is not known yet";
+
+    controller->buildReady = false;
+    controller->announce();
+    EXPECT_EQ(published.count(), 2);
+    EXPECT_EQ(model->pipeline().steps[2].detail, "upload a build");
+    EXPECT_EQ(model->pipeline().next.action, SidebarHint::Action::release);
+}
+
+struct ActionCase {
+    SidebarHint::Action action;
+    Calls requests;
+};
+
+class PipelineActions : public AppDetailViewModelTest, public ::testing::WithParamInterface<ActionCase> {};
+
+TEST_P(PipelineActions, EachActionOpensWhatItsHintAsks) {
+    model->setSelectedTab(TabKind::aso);
+    controller->selected = iosNext;
+    recordRequests();
+    QSignalSpy bump(model.get(), &AppDetailViewModel::bumpSheetRequested);
+    model->performPipelineAction(GetParam().action);
+    Calls seen = requests;
+    if (bump.count() > 0)
+        seen.push_back("bump sheet");
+    if (controller->called("pull"))
+        seen.push_back("pull");
+    EXPECT_EQ(seen, GetParam().requests);
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, PipelineActions,
+                         ::testing::Values(ActionCase{SidebarHint::Action::release, {"build sheet"}},
+                                           ActionCase{SidebarHint::Action::push, {"tab metadata", "push"}},
+                                           ActionCase{SidebarHint::Action::submit,
+                                                      {"tab metadata", "submit"}},
+                                           ActionCase{SidebarHint::Action::bump, {"bump sheet"}},
+                                           ActionCase{SidebarHint::Action::pull, {"pull"}},
+                                           ActionCase{SidebarHint::Action::openHistory, {"tab history"}}));
 
 }  // namespace
 }  // namespace vantrel::app

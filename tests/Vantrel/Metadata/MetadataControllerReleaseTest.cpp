@@ -129,9 +129,9 @@ protected:
     Logger logger{"com.quenlow.pondrel", "MetadataController"};
     std::vector<std::string> progress;
 
-    std::string run() {
+    std::string run(bool declareCompliance = true) {
         return MetadataController::preflightSelfHeal(
-            client, next, "100", "en-US", sleeper, logger,
+            client, next, "100", "en-US", declareCompliance, sleeper, logger,
             [&](const std::string& text) { progress.push_back(text); });
     }
 };
@@ -211,6 +211,19 @@ TEST_F(PreflightTest, AnUnpropagatedFlagWarnsAfterFivePollsAndMissingSourceURLsA
     EXPECT_EQ(sleeper.delays(), (std::vector<double>{3, 5, 7, 10, 15}));
     EXPECT_EQ(client.callCount("setBuildEncryptionExempt"), 0u);
     EXPECT_EQ(client.callCount("updateAppStoreVersionLocalization"), 0u);
+}
+
+TEST_F(PreflightTest, WithTheSwitchOffAnUndeclaredBuildIsLeftToTheUserAndNotWaitedFor) {
+    client.enqueueAnswer("getRecentBuilds", Builds{build("b1", "VALID", "7")});
+    client.enqueueAnswer("getAppStoreVersionLocalizations", Localizations{});
+    const auto report = run(false);
+    EXPECT_EQ(report,
+              "Selected build #7 (b1) for submission.\n"
+              "ℹ Export compliance not declared: automatic declaration is off in this app's Build & upload "
+              "settings — answer it on the build in App Store Connect.\n"
+              "✓ Attached build #7 to AppStoreVersion v1.2.");
+    EXPECT_EQ(client.callCount("setBuildEncryptionExempt"), 0u);
+    EXPECT_TRUE(sleeper.delays().empty());
 }
 
 TEST_F(PreflightTest, UnlistableBuildsEndThePreflightInOneLine) {
@@ -294,6 +307,26 @@ TEST_F(SubmissionTest, AFailureAfterThePreflightKeepsItsReport) {
     EXPECT_FALSE(outcome.selfHealReport.empty());
     EXPECT_EQ(fake->callCount("submitReviewSubmission"), 0u);
     EXPECT_EQ(controller->status(), Status::failedWith(outcome.message));
+}
+
+TEST_F(SubmissionTest, TheAppsSwitchIsReadBeforeThePreflightAndOffSendsNoDeclaration) {
+    std::vector<std::pair<std::string, ASCPlatform>> asked;
+    complianceSwitch = [&](const std::string& bundleId, ASCPlatform platform) {
+        asked.emplace_back(bundleId, platform);
+        return false;
+    };
+    auto controller = ready();
+    fake->setHandler<Builds>("getRecentBuilds",
+                             [](const JSON&) { return Builds{build("b1", "VALID", "7")}; });
+    fake->enqueueAnswer("createReviewSubmission", ASCResource<ReviewSubmissionAttributes>{"rs3", "", {}});
+    const auto outcome = submit(*controller);
+    EXPECT_TRUE(outcome.success) << outcome.message;
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, controller->app().bundleId);
+    EXPECT_EQ(asked[0].second, ASCPlatform::iOS);
+    EXPECT_EQ(fake->callCount("setBuildEncryptionExempt"), 0u);
+    EXPECT_NE(outcome.selfHealReport.find("ℹ Export compliance not declared:"), std::string::npos)
+        << outcome.selfHealReport;
 }
 
 TEST_F(SubmissionTest, WithoutAnIdOrAContextNothingIsAsked) {

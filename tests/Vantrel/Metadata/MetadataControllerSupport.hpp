@@ -145,6 +145,7 @@ protected:
     std::shared_ptr<vantrel::testing::FakeClaudeClient> claude =
         std::make_shared<vantrel::testing::FakeClaudeClient>();
     vantrel::testing::RecordingDesktopServices desktop;
+    ExportCompliance::Switch complianceSwitch;  // none: on
     std::shared_ptr<std::set<std::string>> autoPulled = std::make_shared<std::set<std::string>>();
     std::vector<std::string> usage;
     // Clients are made on the pool, where a pull and a build check may ask at once.
@@ -155,7 +156,10 @@ protected:
     std::exception_ptr iconFailure;  // thrown by the icon lookup when set
     fs::path root = temporary.path() / "Notes";
 
-    MetadataControllerFixture() { world.install(standIn); }
+    MetadataControllerFixture() : MetadataControllerFixture(threeContextWorld()) {}
+    explicit MetadataControllerFixture(JSON initialWorld) : world(std::move(initialWorld)) {
+        world.install(standIn);
+    }
 
     ManagedApp makeApp(const std::string& appStoreId = "100", bool withBookmark = true) {
         ManagedApp app;
@@ -202,6 +206,7 @@ protected:
         };
         services.desktop = &desktop;
         services.autoPulledAppIDs = autoPulled;
+        services.complianceSwitch = complianceSwitch;
         return services;
     }
 

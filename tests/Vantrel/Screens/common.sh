@@ -90,6 +90,10 @@ sanitizer_reported() {
   grep -q "ERROR: AddressSanitizer\|runtime error:\|ERROR: LeakSanitizer" "$1"
 }
 
+# How far the app screen's release stepper, between its header and its tabs, moves the tabs and the
+# pages under them down: the stepper's card and the spacing after it.
+below_stepper=155
+
 # Opens the seeded "Quill Journal" by its sidebar row and checks that its screen is up: the window
 # takes the app's name.
 # Prints the first visible window that xdotool search finds with the arguments given, waiting up to

@@ -31,6 +31,7 @@
 #include "Vantrel/Metadata/Views/MetadataSheetFactory.hpp"
 #include "Vantrel/Metadata/Views/MetadataStatusBanner.hpp"
 #include "Vantrel/Metadata/Views/MetadataTab.hpp"
+#include "Vantrel/Release/Views/SubmitReviewSheet.hpp"
 #include "tests/Vantrel/Metadata/MetadataControllerSupport.hpp"
 #include "tests/Vantrel/Support.hpp"
 #include "tests/support/AnsweringAlerts.hpp"
@@ -479,7 +480,7 @@ TEST_F(MetadataTabTest, TheStandardSheetsWorkOnTheController) {
     made.reset(sheets.englishExpansion(*metadata, &window));
     EXPECT_NE(qobject_cast<EnglishExpansionSheet*>(made.get()), nullptr);
     made.reset(sheets.submission(*metadata, {}, &window));
-    EXPECT_EQ(made->windowTitle(), "Submit for Review");
+    EXPECT_NE(qobject_cast<SubmitReviewSheet*>(made.get()), nullptr);
 }
 
 TEST(StatusBannerContentTest, EachStatusItsBanner) {

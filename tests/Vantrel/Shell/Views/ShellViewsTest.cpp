@@ -24,13 +24,16 @@
 #include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Home/AppIconCache.hpp"
 #include "Vantrel/Home/Views/AppIconView.hpp"
+#include "Vantrel/Release/Views/SidebarHintCard.hpp"
 #include "Vantrel/Shell/BundledFonts.hpp"
 #include "Vantrel/Shell/Views/AppSidebar.hpp"
 #include "Vantrel/Shell/Views/EmptyStateView.hpp"
 #include "Vantrel/Shell/Views/MainWindow.hpp"
 #include "Vantrel/Shell/Views/QtFontRegistrar.hpp"
+#include "tests/Vantrel/Support.hpp"
 #include "tests/support/AnsweringAlerts.hpp"
 #include "tests/support/CapturedLog.hpp"
+#include "tests/support/FakeMetadataController.hpp"
 #include "tests/support/ScriptedHTTPClient.hpp"
 #include "tests/support/ShellWorld.hpp"
 #include "tests/support/TemporaryHome.hpp"
@@ -128,6 +131,41 @@ TEST_F(ShellViewsTest, ChoosingARowShowsTheAppsScreenAndTheSidebarPublishesAddAp
     addApp->trigger();
     EXPECT_TRUE(navigator.showingAddApp());
     EXPECT_EQ(focusedAction(FocusedActionKeys::addAppAction, window.emptyState()), nullptr);
+}
+
+TEST_F(ShellViewsTest, TheSidebarShowsTheSelectedAppsHintAboveItsFooter) {
+    const auto alpha = addApp(1, "Alpha");
+    auto controller = std::make_shared<vantrel::testing::FakeMetadataController>();
+    RootNavigator withMetadata{{&apps,
+                                &index,
+                                &settings,
+                                &scheduler,
+                                [] { return true; },
+                                {},
+                                [controller](const ManagedApp&) { return controller; },
+                                {}}};
+    MainWindow window(withMetadata, apps, index, alerts, icons, {revenue, rates, settings, {}});
+    window.show();
+    SidebarHintCard* card = window.sidebar()->hintCard();
+    EXPECT_FALSE(card->isVisible()) << "the workspace shows a hint";
+
+    withMetadata.setSelection(SidebarSelection::app(alpha.id));
+    ASSERT_TRUE(card->isVisible());
+    EXPECT_EQ(card->title()->text(), "Pull Alpha");
+    EXPECT_EQ(card->title()->colorRole(), &DesignTokens::Palette::info);
+    EXPECT_LT(card->geometry().bottom(),
+              window.sidebar()->findChild<QWidget*>("sidebarFooter")->geometry().top());
+
+    controller->selected = PlatformContext{ASCPlatform::iOS, AppStoreVersionStateClass::editable, "2.0",
+                                           "PREPARE_FOR_SUBMISSION", "v1"};
+    controller->buildReady = true;
+    controller->announce();
+    EXPECT_EQ(card->title()->text(), "Submit v2.0 for review");
+    EXPECT_EQ(card->title()->colorRole(), &DesignTokens::Palette::ship);
+    testing::saveSchemeRenders(*card, "sidebar-hint", {240, 0});
+
+    withMetadata.setSelection(SidebarSelection::home());
+    EXPECT_FALSE(card->isVisible()) << "the workspace kept the app's hint";
 }
 
 TEST_F(ShellViewsTest, ASwitchOfSchemeReachesTheSidebarTheAppsScreenAndItsToggle) {
