@@ -167,7 +167,7 @@ const RevenueEvent* ProceedsChart::eventAt(QPointF position) const {
 void ProceedsChart::showBadgeHelp(const QHelpEvent& help, QWidget& overlay) {
     if (const auto* event = eventAt(help.pos()))
         QToolTip::showText(help.globalPos(),
-                           Qt::convertFromPlainText(qtext(Chart::markerHelp(*event)), Qt::WhiteSpaceNormal),
+                           Qt::convertFromPlainText(qtext(Chart::markerHelp(*event)), Qt::WhiteSpacePre),
                            &overlay, badgeRect(*event)->toAlignedRect());
     else
         QToolTip::hideText();

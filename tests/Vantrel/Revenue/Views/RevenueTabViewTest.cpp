@@ -210,7 +210,7 @@ TEST_F(RevenueTabViewTest, EventBadgesNameTheirEventsInATooltipUpToTheLastDaysEv
         QApplication::sendEvent(overlay, &help);
     };
     const auto tip = [](const char* text) {
-        return Qt::convertFromPlainText(QString::fromUtf8(text), Qt::WhiteSpaceNormal);
+        return Qt::convertFromPlainText(QString::fromUtf8(text), Qt::WhiteSpacePre);
     };
     const QPoint middle = badgeOf(controller.events().front());
     const QPoint last = badgeOf(controller.events().back());
