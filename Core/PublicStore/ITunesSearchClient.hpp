@@ -20,6 +20,7 @@
 
 #include "Core/Client/HTTPClient.hpp"
 #include "Core/PublicStore/AppStoreRecords.hpp"
+#include "Core/PublicStore/ITunesRankedResults.hpp"
 #include "Core/PublicStore/PublicStore.hpp"
 
 namespace vantrel {
@@ -37,6 +38,9 @@ public:
     // The limit is clamped to 1...200; an empty list is a valid answer.
     std::vector<ITunesAppResult> search(const std::string& term, const std::string& country,
                                         std::int64_t limit, std::stop_token stop = {}) const;
+    // The same search read only for ranking (ITunesRankedResults); same request, same errors.
+    std::vector<ITunesRankedApp> searchRanked(const std::string& term, const std::string& country,
+                                              std::int64_t limit, std::stop_token stop = {}) const;
     // The 1-based position of the app among the first 200 results; absent when it is not among them,
     // and at once (nothing sent) when the id is not a decimal integer. Search errors are thrown.
     std::optional<std::int64_t> rankPosition(const std::string& appId, const std::string& term,
@@ -45,7 +49,9 @@ public:
 private:
     ITunesAppResult first(const std::string& key, const std::string& value, const std::string& country,
                           std::stop_token stop) const;
-    std::vector<ITunesAppResult> fetchResults(const std::string& url, std::stop_token stop) const;
+    std::string searchAddress(const std::string& term, const std::string& country, std::int64_t limit) const;
+    std::string fetchBody(const std::string& address, std::stop_token stop) const;
+    static std::vector<ITunesAppResult> decodeResults(const std::string& body);
 
     std::shared_ptr<const HTTPClient> http_;
     std::string baseURL_;

@@ -23,7 +23,7 @@ std::optional<KeywordTrackerService::PopularityResult> match(const std::vector<A
     return std::nullopt;
 }
 
-double authority(const ITunesAppResult& result) {
+double authority(const ITunesRankedApp& result) {
     if (!result.userRatingCount)
         return 0;
     const auto count = std::max<std::int64_t>(*result.userRatingCount, 1);
@@ -98,12 +98,12 @@ KeywordTrackerService::PopularityResult KeywordTrackerService::probePopularity(c
 KeywordTrackerService::RankResult KeywordTrackerService::probeRankAndCompetitors(
     const std::string& term, const std::string& country, const std::optional<std::string>& ourAppStoreId,
     std::stop_token stop) const {
-    const auto results = search_.search(term, country, 200, stop);
+    const auto results = search_.searchRanked(term, country, 200, stop);
     RankResult rank;
     rank.total = static_cast<std::int64_t>(results.size());
     if (const auto ours = ourAppStoreId ? numbers::parseStrictInteger(*ourAppStoreId) : std::nullopt) {
         const auto found = std::find_if(results.begin(), results.end(),
-                                        [&](const ITunesAppResult& r) { return r.trackId == *ours; });
+                                        [&](const ITunesRankedApp& r) { return r.trackId == *ours; });
         if (found != results.end())
             rank.ourRank = static_cast<std::int64_t>(found - results.begin()) + 1;
     }

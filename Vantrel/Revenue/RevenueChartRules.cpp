@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include <QString>
+
 #include "Core/Revenue/PacificDays.hpp"
 #include "Vantrel/Revenue/RevenueMoney.hpp"
 
@@ -132,7 +134,10 @@ RevenueChartRules::Tooltip RevenueChartRules::tooltip(const DailyPoint& point, c
 }
 
 std::string RevenueChartRules::markerHelp(const RevenueEvent& event) {
-    return kindLabel(event.kind) + " \u00B7 " + event.title;
+    // One arg() call for both, so a "%1" in a title stays text.
+    return QStringLiteral("%1 \u00B7 %2")
+        .arg(QString::fromStdString(kindLabel(event.kind)), QString::fromStdString(event.title))
+        .toStdString();
 }
 
 std::string RevenueChartRules::rowHelp(const RevenueEvent& event) {

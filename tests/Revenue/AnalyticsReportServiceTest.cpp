@@ -8,6 +8,8 @@
 #include "Core/Revenue/ReportParserError.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/FakeASCClient.hpp"
+#include "tests/support/StandInASC.hpp"
+#include "tests/support/StandInAnalytics.hpp"
 
 namespace vantrel {
 namespace {
@@ -203,6 +205,35 @@ TEST_F(AnalyticsReportServiceTest, AReversedRangeSendsAnEmptyDateFilter) {
     serveFunnel();
     service.fetchFunnel("123", day("2024-03-05"), day("2024-03-01"));
     EXPECT_EQ(client->calls("getAnalyticsReportInstances").at(0).arguments.at("processingDate"), "");
+}
+
+// The whole chain over the wire, the real client decoding App Store Connect's records: only the days
+// asked for are read, every source of a day is summed, and no download carries the token.
+TEST(AnalyticsReportServiceOverTheWireTest, ReadsTheDaysAskedForFromTheStandInAppStoreConnect) {
+    testing::StandInASC asc;
+    testing::StandInAnalytics analytics(asc.baseURL());
+    asc.setFallback([&](const testing::RecordedRequest& request) { return analytics.answer(request); });
+    analytics.setFigures(JSON::parse(R"({"appId": "123", "days": {
+        "2024-02-29": {"App Store Search": [900, 800, 90, 80, 9, 1]},
+        "2024-03-01": {"App Store Search": [100, 90, 20, 18, 5, 1], "Web Referrer": [10, 9, 4, 4, 2, 0]},
+        "2024-03-02": {"App Store Browse": [50, 40, 8, 7, 3, 2]}}})"));
+    const AnalyticsReportService service(std::make_shared<ASCClient>(asc.makeClient()));
+    const auto [data, status] = service.fetchFunnel("123", day("2024-03-01"), day("2024-03-02"));
+    EXPECT_EQ(status, Status::ok());
+    using Daily = AnalyticsReportService::DailyValue;
+    EXPECT_EQ(data.impressions,
+              (std::vector<Daily>{{day("2024-03-01"), 110, 99}, {day("2024-03-02"), 50, 40}}));
+    EXPECT_EQ(data.productPageViews,
+              (std::vector<Daily>{{day("2024-03-01"), 24, 22}, {day("2024-03-02"), 8, 7}}));
+    EXPECT_EQ(data.firstTimeDownloads, (std::vector<Daily>{{day("2024-03-01"), 7, std::nullopt},
+                                                           {day("2024-03-02"), 3, std::nullopt}}));
+    EXPECT_EQ(data.redownloads, (std::vector<Daily>{{day("2024-03-01"), 1, std::nullopt},
+                                                    {day("2024-03-02"), 2, std::nullopt}}));
+    ASSERT_EQ(data.downloadRows.size(), 3u);  // the sources' breakdown reads the totals
+    for (const auto& row : data.downloadRows)
+        EXPECT_EQ(row.intColumn("Total Downloads"),
+                  row.intColumn("First-Time Downloads") + row.intColumn("Redownloads"));
+    EXPECT_TRUE(asc.tokenFaults().empty());
 }
 
 }  // namespace

@@ -15,15 +15,19 @@
 //        the daily sales report of a vendor number for the day "yyyy-MM-dd" (for every day when no
 //        date is given): with status 200 the text, compressed; else an error document of that status
 //        (404: not published yet) → {"ok": true}
+//   {"analytics": {"appId", "days": {"yyyy-MM-dd": {"<source>": [6 figures]}}}}
+//        the app's analytics report chain with these daily figures (StandInAnalytics) → {"ok": true}
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "Core/Foundation/Gzip.hpp"
 #include "Core/Foundation/JSON.hpp"
 #include "tests/support/StandInASC.hpp"
+#include "tests/support/StandInAnalytics.hpp"
 #include "tests/support/StandInMetadataWorld.hpp"
 #include "tests/support/StandInProgram.hpp"
 
@@ -73,10 +77,21 @@ private:
     std::map<std::pair<std::string, std::string>, vantrel::testing::ScriptedAnswer> answers_;
 };
 
-JSON run(const JSON& command, vantrel::testing::StandInASC& standIn,
-         vantrel::testing::StandInMetadataWorld& world, SalesAnswers& sales) {
+struct Services {
+    vantrel::testing::StandInASC& standIn;
+    vantrel::testing::StandInMetadataWorld& world;
+    SalesAnswers& sales;
+    vantrel::testing::StandInAnalytics& analytics;
+};
+
+JSON run(const JSON& command, Services services) {
+    auto& [standIn, world, sales, analytics] = services;
     if (command.contains("sales")) {
         sales.set(command.at("sales"));
+        return JSON{{"ok", true}};
+    }
+    if (command.contains("analytics")) {
+        analytics.setFigures(command.at("analytics"));
         return JSON{{"ok", true}};
     }
     if (command.contains("edit")) {
@@ -128,12 +143,17 @@ int main(int argc, char** argv) {
     }
     try {
         vantrel::testing::StandInMetadataWorld world(vantrel::testing::readWorld(argv[1]));
-        SalesAnswers sales;  // outlives the server's threads
+        SalesAnswers sales;  // these two outlive the server's threads
+        std::optional<vantrel::testing::StandInAnalytics> analytics;
         vantrel::testing::StandInASC standIn;
+        analytics.emplace(standIn.baseURL());
         world.install(standIn);
-        // Sales reports first, by the day asked for; the rest from the metadata world.
+        // Sales reports first, by the day asked for, then the analytics chain; the rest from the metadata
+        // world.
         standIn.setFallback([&](const vantrel::testing::RecordedRequest& request) {
             if (auto answer = sales.answer(request))
+                return answer;
+            if (auto answer = analytics->answer(request))
                 return answer;
             return world.answer(request);
         });
@@ -143,8 +163,9 @@ int main(int argc, char** argv) {
                           {"privateKeyPEM", standIn.privateKeyPEM()}}
                          .dump()
                   << std::endl;
-        vantrel::testing::answerCommands(
-            [&](const JSON& command) { return run(command, standIn, world, sales); });
+        vantrel::testing::answerCommands([&](const JSON& command) {
+            return run(command, {standIn, world, sales, *analytics});
+        });
         return 0;
     } catch (const std::exception& error) {
         std::cerr << "stand-in-asc: " << error.what() << "\n";

@@ -61,6 +61,17 @@ ScriptedAnswer StandInASC::answer(const RecordedRequest& request) {
         return ScriptedAnswer{200, {}, "", ""};
     }
 
+    if (request.path.starts_with("/download/")) {
+        std::lock_guard guard(state_->lock);
+        if (authorization)
+            state_->faults.push_back("a download carried an Authorization header");
+        if (state_->fallback) {
+            if (auto answered = state_->fallback(request))
+                return *answered;
+        }
+        return errorDocument(404, "NOT_FOUND", "The path " + request.path + " could not be found.");
+    }
+
     std::string fault;
     if (!authorization || !authorization->starts_with("Bearer ")) {
         fault = "no bearer token";

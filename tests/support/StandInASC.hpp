@@ -8,6 +8,8 @@
 // the server's address), queued once each or standing per method and path, else from the fallback
 // handler when one is set (a stateful service such as StandInMetadataWorld); what none of them
 // answers gets a 404 error document. Upload parts ("/upload/...") are stored and must arrive without a token.
+// Downloads ("/download/...", the signed addresses of report files) must arrive without a token too and
+// are answered by the fallback alone.
 //
 // Paths are matched as sent, percent-encoding included ("/v1/apps/a%2Fb/appInfos").
 //

@@ -1,10 +1,14 @@
 #include "Vantrel/Revenue/Views/ProceedsChart.hpp"
 
+#include <algorithm>
 #include <chrono>
 
+#include <QHelpEvent>
+#include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 #include "Core/Foundation/LocaleFormat.hpp"
 #include "Vantrel/Design/Charts/ChartTicks.hpp"
@@ -45,6 +49,12 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         chart_.paintOverlay(painter);
     }
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::ToolTip)
+            return QWidget::event(event);
+        chart_.showBadgeHelp(*static_cast<QHelpEvent*>(event), *this);
+        return true;
+    }
     void mouseMoveEvent(QMouseEvent* event) override { chart_.hoverAt(event->position()); }
     void leaveEvent(QEvent*) override { chart_.hoverAt(std::nullopt); }
 
@@ -76,8 +86,7 @@ ProceedsChart::ProceedsChart(const RevenueController& controller, RevenueDashboa
         const auto step = std::size_t(Chart::dayAxisStep(controller_.range()));
         for (std::size_t i = 0; i < series.size(); i += step)
             days.push_back({secondsOf(series[i].date), qtext(Chart::dayLabel(series[i].date, locale))});
-        chart_->setXAxis(
-            {days, std::pair(secondsOf(series.front().date), secondsOf(series.back().date)), true});
+        chart_->setXAxis({days, dayDomain(), true});
         double low = 0;
         double high = 0;
         for (const auto& point : series) {
@@ -95,7 +104,22 @@ ProceedsChart::ProceedsChart(const RevenueController& controller, RevenueDashboa
                           charts::tickDomain(values, low, high), true});
     }
     overlay_ = new Overlay(*this);
+    overlay_->setObjectName(QStringLiteral("proceedsChartOverlay"));
     connect(&dashboard_, &RevenueDashboard::hoverChanged, overlay_, qOverload<>(&QWidget::update));
+}
+
+std::pair<double, double> ProceedsChart::dayDomain() const {
+    const auto& series = controller_.derived().dailySeries;
+    double first = secondsOf(series.front().date);
+    double last = secondsOf(series.back().date);
+    // The last day's events come after its start; the span reaches them, so their badges show.
+    if (controller_.showEvents()) {
+        for (const auto& event : controller_.events()) {
+            first = std::min(first, secondsOf(event.date));
+            last = std::max(last, secondsOf(event.date));
+        }
+    }
+    return {first, last};
 }
 
 void ProceedsChart::resizeEvent(QResizeEvent* event) {
@@ -113,6 +137,40 @@ void ProceedsChart::hoverAt(std::optional<QPointF> position) {
     }
     const auto nearest = Chart::nearestDay(series, timeOf(chart_->xScale().invert(position->x())));
     dashboard_.setHoverDate(nearest ? std::optional(series[*nearest].date) : std::nullopt);
+}
+
+std::optional<QRectF> ProceedsChart::badgeRect(const RevenueEvent& event) const {
+    const QRectF plot = chart_->plotRect();
+    const double x = chart_->xScale().map(secondsOf(event.date));
+    if (plot.isEmpty() || x < plot.left() - 1 || x > plot.right() + 1)
+        return std::nullopt;
+    const auto& hovered = dashboard_.hoveredEvent();
+    const double size = hovered && hovered->id == event.id ? 20 : 16;
+    // At the plot's ends the badge moves inward rather than being cut by the chart's edge.
+    const double centre = std::clamp(x, size / 2, std::max(size / 2, width() - size / 2));
+    return QRectF(centre - size / 2, std::max(0.0, plot.top() - size - 4), size, size);
+}
+
+const RevenueEvent* ProceedsChart::eventAt(QPointF position) const {
+    if (!controller_.showEvents() || controller_.derived().dailySeries.empty())
+        return nullptr;
+    const auto& events = controller_.events();
+    // The last drawn lies on top.
+    for (auto event = events.rbegin(); event != events.rend(); ++event) {
+        const auto badge = badgeRect(*event);
+        if (badge && QLineF(badge->center(), position).length() <= badge->width() / 2)
+            return &*event;
+    }
+    return nullptr;
+}
+
+void ProceedsChart::showBadgeHelp(const QHelpEvent& help, QWidget& overlay) {
+    if (const auto* event = eventAt(help.pos()))
+        QToolTip::showText(help.globalPos(),
+                           Qt::convertFromPlainText(qtext(Chart::markerHelp(*event)), Qt::WhiteSpacePre),
+                           &overlay, badgeRect(*event)->toAlignedRect());
+    else
+        QToolTip::hideText();
 }
 
 void ProceedsChart::paintOverlay(QPainter& painter) {
@@ -140,21 +198,19 @@ void ProceedsChart::paintOverlay(QPainter& painter) {
     if (controller_.showEvents()) {
         const auto& hovered = dashboard_.hoveredEvent();
         for (const auto& event : controller_.events()) {
-            const double x = xs.map(secondsOf(event.date));
-            if (x < plot.left() - 1 || x > plot.right() + 1)
+            const auto badge = badgeRect(event);
+            if (!badge)
                 continue;
-            const bool emphasised = hovered && hovered->id == event.id;
+            const double x = xs.map(secondsOf(event.date));
             const QColor color = tintColor(*this, Chart::kindTint(event.kind));
             QColor rule = color;
             rule.setAlphaF(0.55);
-            painter.setPen(QPen(rule, emphasised ? 2 : 1));
+            painter.setPen(QPen(rule, hovered && hovered->id == event.id ? 2 : 1));
             painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-            const double size = emphasised ? 20 : 16;
-            const QRectF badge(x - size / 2, std::max(0.0, plot.top() - size - 4), size, size);
             painter.setPen(QPen(Qt::white, 1));
             painter.setBrush(color);
-            painter.drawEllipse(badge);
-            paintSymbol(painter, badge.adjusted(4, 4, -4, -4), Chart::kindSymbol(event.kind), Qt::white);
+            painter.drawEllipse(*badge);
+            paintSymbol(painter, badge->adjusted(4, 4, -4, -4), Chart::kindSymbol(event.kind), Qt::white);
         }
     }
     // The day under inspection.

@@ -82,6 +82,10 @@ TEST(RevenueChartRulesTest, CaptionAxisAndKinds) {
                             std::nullopt};
     EXPECT_EQ(Chart::markerHelp(push), "Metadata push \u00B7 Pushed 2 locales");
     EXPECT_EQ(Chart::rowHelp(push), "Pushed 2 locales");
+    // A keyword typed by the user may hold what looks like a placeholder.
+    const RevenueEvent shift{"2", march(3), RevenueEvent::Kind::keywordShift, "\"50%1 %2 off\" moved 7",
+                             std::nullopt};
+    EXPECT_EQ(Chart::markerHelp(shift), "Keyword rank shift \u00B7 \"50%1 %2 off\" moved 7");
 }
 
 TEST(RevenueChartRulesTest, ReportingDaysReadInLosAngelesWhereverTheUserIs) {

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
+#include "Core/Metadata/PushHistoryEntry.hpp"
 #include "Core/Revenue/PacificDays.hpp"
 #include "Core/Stores/CoreStore.hpp"
 #include "Vantrel/Design/Charts/LineChart.hpp"
@@ -178,6 +182,52 @@ TEST_F(RevenueTabViewTest, ANinetyDayWindowWithTwoFailedDaysBreaksTheLineAndExpl
     testing::saveSchemeRenders(*chart, QStringLiteral("revenue-hover"), QSize(900, 260));
     chart->hoverAt(std::nullopt);
     EXPECT_EQ(tab->dashboard()->hoverDate(), std::nullopt);
+}
+
+TEST_F(RevenueTabViewTest, EventBadgesNameTheirEventsInATooltipUpToTheLastDaysEvening) {
+    const auto days = ninetyDays();
+    const auto push = [&](TimePoint at, const char* locale) {
+        return PushHistoryEntry(at, locale, FieldType::subtitle, "", "", true, std::nullopt, std::nullopt,
+                                "2.1", std::nullopt, std::nullopt, app_.id);
+    };
+    PushHistoryEntry::insert(*store_, {push(days[60] + 10h, "en-US"), push(days.back() + 20h, "de-DE")});
+    auto& controller = controllerOver(ninetyDayWindow());
+    ASSERT_EQ(controller.events().size(), 2u);
+    auto tab = makeTab(controller);
+    tab->show();
+    settle();
+    auto* chart = tab->findChild<ProceedsChart*>();
+    ASSERT_NE(chart, nullptr);
+    auto* overlay = chart->findChild<QWidget*>(QStringLiteral("proceedsChartOverlay"));
+    ASSERT_NE(overlay, nullptr);
+    const auto badgeOf = [&](const RevenueEvent& event) {
+        const auto badge = chart->badgeRect(event);
+        EXPECT_TRUE(badge && chart->rect().contains(badge->toAlignedRect())) << event.title;
+        return badge ? badge->center().toPoint() : QPoint();
+    };
+    const auto helpAt = [&](QPoint at) {
+        QHelpEvent help(QEvent::ToolTip, at, overlay->mapToGlobal(at));
+        QApplication::sendEvent(overlay, &help);
+    };
+    const auto tip = [](const char* text) {
+        return Qt::convertFromPlainText(QString::fromUtf8(text), Qt::WhiteSpacePre);
+    };
+    const QPoint middle = badgeOf(controller.events().front());
+    const QPoint last = badgeOf(controller.events().back());
+    helpAt(middle);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), tip("Metadata push \u00B7 Pushed subtitle (en-US)"));
+    helpAt(last);
+    EXPECT_EQ(QToolTip::text(), tip("Metadata push \u00B7 Pushed subtitle (de-DE)"));
+
+    // Away from the badges the tooltip goes; so it does over a badge once the events are hidden.
+    helpAt(middle + QPoint(0, 60));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
+    helpAt(middle);
+    ASSERT_TRUE(QToolTip::isVisible());
+    controller.setShowEvents(false);
+    helpAt(middle);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
 }
 
 TEST_F(RevenueTabViewTest, ACountryClickScopesTheDashboardAndClearBringsEverythingBack) {

@@ -1,0 +1,214 @@
+#include "tests/support/StandInAnalytics.hpp"
+
+#include <sstream>
+#include <vector>
+
+#include "Core/Foundation/Crypto.hpp"
+#include "Core/Foundation/Gzip.hpp"
+#include "Core/Foundation/URL.hpp"
+
+namespace vantrel::testing {
+
+namespace {
+
+constexpr const char* requestPrefix = "analytics-";
+constexpr const char* engagementSuffix = "-engagement";
+constexpr const char* downloadsSuffix = "-downloads";
+constexpr std::size_t dayLength = 10;  // "yyyy-MM-dd"
+
+std::vector<std::string> pieces(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::istringstream stream(text);
+    std::string part;
+    while (std::getline(stream, part, separator))
+        parts.push_back(part);
+    return parts;
+}
+
+// The decoded value of a query item, as the client percent-encodes names and values.
+std::optional<std::string> queryValue(const std::string& query, const std::string& name) {
+    for (const auto& pair : pieces(query, '&')) {
+        const auto equals = pair.find('=');
+        if (equals != std::string::npos && url::percentDecoded(pair.substr(0, equals)) == name)
+            return url::percentDecoded(pair.substr(equals + 1));
+    }
+    return std::nullopt;
+}
+
+ScriptedAnswer listing(const std::string& self, const JSON& data) {
+    const JSON document = {{"data", data},
+                           {"links", {{"self", self}}},
+                           {"meta", {{"paging", {{"total", data.size()}, {"limit", 200}}}}}};
+    return ScriptedAnswer{200, {}, document.dump()};
+}
+
+}  // namespace
+
+void StandInAnalytics::setFigures(const JSON& figures) {
+    Days days;
+    for (const auto& [day, sources] : figures.at("days").items())
+        for (const auto& [source, values] : sources.items())
+            days[day][source] = values.get<Figures>();
+    std::lock_guard guard(lock_);
+    apps_[figures.at("appId").get<std::string>()] = std::move(days);
+}
+
+std::optional<ScriptedAnswer> StandInAnalytics::answer(const RecordedRequest& request) const {
+    if (request.method != "GET")
+        return std::nullopt;
+    const auto parts = pieces(request.path, '/');  // "", "v1", kind, id, relation (or a download)
+    if (parts.size() == 4 && parts[1] == "download" && parts[2] == "analytics" &&
+        parts[3].ends_with(".csv.gz"))
+        return segmentFile(parts[3].substr(0, parts[3].size() - 7));
+    if (parts.size() != 5 || parts[1] != "v1")
+        return std::nullopt;
+    const std::string& id = parts[3];
+    if (parts[2] == "apps" && parts[4] == "analyticsReportRequests")
+        return reportRequests(id);
+    if (parts[2] == "analyticsReportRequests" && parts[4] == "reports")
+        return reports(id, request.query);
+    if (parts[2] == "analyticsReports" && parts[4] == "instances")
+        return instances(id, request.query);
+    if (parts[2] == "analyticsReportInstances" && parts[4] == "segments")
+        return segments(id);
+    return std::nullopt;
+}
+
+std::optional<ScriptedAnswer> StandInAnalytics::reportRequests(const std::string& appId) const {
+    {
+        std::lock_guard guard(lock_);
+        if (!apps_.contains(appId))
+            return std::nullopt;
+    }
+    const JSON request = {{"type", "analyticsReportRequests"},
+                          {"id", requestPrefix + appId},
+                          {"attributes", {{"accessType", "ONGOING"}, {"stoppedDueToInactivity", false}}}};
+    return listing(baseURL_ + "/v1/apps/" + appId + "/analyticsReportRequests", JSON::array({request}));
+}
+
+std::optional<ScriptedAnswer> StandInAnalytics::reports(const std::string& requestId,
+                                                        const std::string& query) const {
+    if (!requestId.starts_with(requestPrefix))
+        return std::nullopt;
+    const std::string appId = requestId.substr(std::string(requestPrefix).size());
+    {
+        std::lock_guard guard(lock_);
+        if (!apps_.contains(appId))
+            return std::nullopt;
+    }
+    const auto category = queryValue(query, "filter[category]");
+    JSON data = JSON::array();
+    const auto add = [&](const char* reportCategory, const char* name, const char* suffix) {
+        if (!category || *category == reportCategory)
+            data.push_back({{"type", "analyticsReports"},
+                            {"id", requestId + suffix},
+                            {"attributes", {{"name", name}, {"category", reportCategory}}}});
+    };
+    add("APP_STORE_ENGAGEMENT", "App Store Discovery and Engagement Standard", engagementSuffix);
+    add("APP_USAGE", "App Downloads Standard", downloadsSuffix);
+    return listing(baseURL_ + "/v1/analyticsReportRequests/" + requestId + "/reports", data);
+}
+
+std::optional<ScriptedAnswer> StandInAnalytics::instances(const std::string& reportId,
+                                                          const std::string& query) const {
+    const auto report = reportNamed(reportId);
+    if (!report)
+        return std::nullopt;
+    const auto granularity = queryValue(query, "filter[granularity]");
+    const auto processingDates = queryValue(query, "filter[processingDate]");
+    std::vector<std::string> days;
+    {
+        std::lock_guard guard(lock_);
+        const auto app = apps_.find(report->appId);
+        if (app == apps_.end())
+            return std::nullopt;
+        if (!processingDates) {
+            for (const auto& [day, figures] : app->second)
+                days.push_back(day);
+        } else {
+            for (const auto& day : pieces(*processingDates, ','))
+                if (app->second.contains(day))
+                    days.push_back(day);
+        }
+    }
+    JSON data = JSON::array();
+    if (!granularity || *granularity == "DAILY")
+        for (const auto& day : days)
+            data.push_back({{"type", "analyticsReportInstances"},
+                            {"id", reportId + "-" + day},
+                            {"attributes", {{"granularity", "DAILY"}, {"processingDate", day}}}});
+    return listing(baseURL_ + "/v1/analyticsReports/" + reportId + "/instances", data);
+}
+
+std::optional<ScriptedAnswer> StandInAnalytics::segments(const std::string& instanceId) const {
+    const auto text = csv(instanceId);
+    if (!text)
+        return std::nullopt;
+    const std::string file = gzipCompress(*text);
+    const JSON segment = {{"type", "analyticsReportSegments"},
+                          {"id", instanceId + "-1"},
+                          {"attributes",
+                           {{"checksum", crypto::hexLower(crypto::md5(file))},
+                            {"sizeInBytes", file.size()},
+                            {"url", baseURL_ + "/download/analytics/" + instanceId + ".csv.gz"}}}};
+    return listing(baseURL_ + "/v1/analyticsReportInstances/" + instanceId + "/segments",
+                   JSON::array({segment}));
+}
+
+std::optional<ScriptedAnswer> StandInAnalytics::segmentFile(const std::string& instanceId) const {
+    const auto text = csv(instanceId);
+    if (!text)
+        return std::nullopt;
+    return ScriptedAnswer{200, {}, gzipCompress(*text), "application/a-gzip"};
+}
+
+std::optional<std::string> StandInAnalytics::csv(const std::string& instanceId) const {
+    const auto instance = instanceNamed(instanceId);
+    if (!instance)
+        return std::nullopt;
+    const auto& [report, day] = *instance;
+    std::lock_guard guard(lock_);
+    const auto app = apps_.find(report.appId);
+    if (app == apps_.end())
+        return std::nullopt;
+    const auto figures = app->second.find(day);
+    if (figures == app->second.end())
+        return std::nullopt;
+    std::ostringstream text;
+    text << (report.engagement
+                 ? "Date,App Apple Identifier,Source Type,Impressions,Impressions Unique Device,"
+                   "Product Page Views,Product Page Views Unique Device\n"
+                 : "Date,App Apple Identifier,Source Type,Total Downloads,First-Time Downloads,"
+                   "Redownloads\n");
+    for (const auto& [source, values] : figures->second) {
+        text << day << ',' << report.appId << ",\"" << source << "\",";
+        if (report.engagement)
+            text << values[0] << ',' << values[1] << ',' << values[2] << ',' << values[3] << '\n';
+        else
+            text << values[4] + values[5] << ',' << values[4] << ',' << values[5] << '\n';
+    }
+    return text.str();
+}
+
+std::optional<StandInAnalytics::Report> StandInAnalytics::reportNamed(const std::string& reportId) {
+    if (!reportId.starts_with(requestPrefix))
+        return std::nullopt;
+    const std::string rest = reportId.substr(std::string(requestPrefix).size());
+    for (const auto& [suffix, engagement] :
+         {std::pair(engagementSuffix, true), std::pair(downloadsSuffix, false)})
+        if (rest.ends_with(suffix))
+            return Report{rest.substr(0, rest.size() - std::string(suffix).size()), engagement};
+    return std::nullopt;
+}
+
+std::optional<std::pair<StandInAnalytics::Report, std::string>> StandInAnalytics::instanceNamed(
+    const std::string& instanceId) {
+    if (instanceId.size() <= dayLength + 1 || instanceId[instanceId.size() - dayLength - 1] != '-')
+        return std::nullopt;
+    const auto report = reportNamed(instanceId.substr(0, instanceId.size() - dayLength - 1));
+    if (!report)
+        return std::nullopt;
+    return std::pair(*report, instanceId.substr(instanceId.size() - dayLength));
+}
+
+}  // namespace vantrel::testing
