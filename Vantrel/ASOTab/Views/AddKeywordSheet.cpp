@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "Vantrel/ASOTab/ASOWorkspaceModel.hpp"
@@ -69,8 +70,6 @@ AddKeywordSheet::AddKeywordSheet(ASOWorkspaceModel& model, const std::string& de
     connect(term_, &QLineEdit::returnPressed, this, &AddKeywordSheet::submit);
     termField->addWidget(term_);
     form->addLayout(termField);
-    // The term first: the header's Cancel comes earlier in the tab order, and a typed space would press it.
-    term_->setFocus();
 
     auto* countries = field(QStringLiteral("Track in countries"), this);
     const auto common = aso::commonCountries(model_.app().sourceLocale);
@@ -168,6 +167,12 @@ void AddKeywordSheet::submit() {
         return;
     }
     accept();
+}
+
+void AddKeywordSheet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The term first: the header's Cancel comes earlier in the tab order, and a typed space would press it.
+    term_->setFocus();
 }
 
 bool AddKeywordSheet::eventFilter(QObject* watched, QEvent* event) {
