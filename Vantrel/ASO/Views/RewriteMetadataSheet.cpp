@@ -20,6 +20,7 @@
 #include "Vantrel/Design/DesignTokens.hpp"
 #include "Vantrel/Design/Fonts.hpp"
 #include "Vantrel/Design/RoundedPanel.hpp"
+#include "Vantrel/Design/ScrollingPage.hpp"
 #include "Vantrel/Design/SymbolButton.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
 
@@ -56,15 +57,6 @@ TokenLabel* plain(const QString& text, const QFont& font, ColorRole role, QWidge
     auto* label = new TokenLabel(text, font, role, parent);
     label->setTextFormat(Qt::PlainText);
     return label;
-}
-
-QScrollArea* scrolling(QWidget* content, QWidget* parent) {
-    auto* scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    return scroll;
 }
 
 // A small monospaced pill: a label in the tertiary colour, then its value in `valueRole`.
@@ -120,7 +112,7 @@ RewriteMetadataSheet::RewriteMetadataSheet(ManagedApp app, std::string country,
     targetsLayout_ = new QVBoxLayout(targets);
     targetsLayout_->setContentsMargins(0, 0, 0, 0);
     targetsLayout_->setSpacing(0);
-    targetsPage_ = scrolling(targets, pages_);
+    targetsPage_ = scrollingPage(targets, pages_);
     pages_->addWidget(targetsPage_);
 
     generatingPage_ = new QWidget(pages_);
@@ -143,7 +135,7 @@ RewriteMetadataSheet::RewriteMetadataSheet(ManagedApp app, std::string country,
     variantsLayout_->setContentsMargins(16, 16, 16, 16);
     variantsLayout_->setSpacing(16);
     variantsLayout_->addStretch(1);
-    variantsPage_ = scrolling(variants, pages_);
+    variantsPage_ = scrollingPage(variants, pages_);
     pages_->addWidget(variantsPage_);
 
     failedPage_ = new QWidget(pages_);

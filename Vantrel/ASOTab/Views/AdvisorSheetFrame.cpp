@@ -8,6 +8,7 @@
 
 #include "Vantrel/ASOTab/Views/ListingViewParts.hpp"
 #include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/ScrollingPage.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
 
 namespace vantrel::app {

@@ -16,7 +16,6 @@ class QDialog;
 class QFont;
 class QFrame;
 class QPushButton;
-class QScrollArea;
 class QWidget;
 
 namespace vantrel::app {
@@ -34,7 +33,6 @@ QWidget* capsuleBadge(const QString& text, const QFont& font, DesignTokens::Colo
 QWidget* progressPage(const QString& label, QWidget* parent);
 // The warning symbol, `title`, the message (set later through `message`) and "Try again".
 QWidget* failurePage(const QString& title, TokenLabel*& message, QPushButton*& retry, QWidget* parent);
-QScrollArea* scrollingPage(QWidget* content, QWidget* parent);
 // A sheet's header: the symbol in the tint colour, the title over `caption` (the caller's label), and a
 // "Close" button that rejects `dialog` (Escape does too).
 QWidget* sheetHeaderRow(const QString& symbol, const QString& title, TokenLabel* caption, QPushButton*& close,
