@@ -94,8 +94,6 @@ sanitizer_reported() {
 # pages under them down: the stepper's card and the spacing after it.
 below_stepper=155
 
-# Opens the seeded "Quill Journal" by its sidebar row and checks that its screen is up: the window
-# takes the app's name.
 # Prints the first visible window that xdotool search finds with the arguments given, waiting up to
 # 20 s. A window that goes away during a search (a sheet closing) makes xdotool fail with BadWindow;
 # the search is then simply made again.
@@ -109,14 +107,21 @@ find_window() {
   return 1
 }
 
+# Opens the app named $3 ("Quill Journal" unless given) by its sidebar row at the height $2 (141, the
+# seeded app's row with its version waiting for review, unless given) of the program $1's window, and
+# waits until its screen is up: the window takes the app's name. The sidebar groups its rows only once
+# the apps' stored versions are read, so a click that comes before may open another app; the click is
+# then made again.
 open_app() {
-  local window title=
+  local window title= name=${3:-Quill Journal}
   window=$(find_window --pid "$1" --class Vantrel) || { echo "no main window" >&2; return 1; }
-  xdotool mousemove --window "$window" 80 141 click 1
-  for _ in $(seq 50); do
-    title=$(xdotool getwindowname "$window")
-    [ "$title" = "Quill Journal" ] && { sleep 0.5; return 0; }
-    sleep 0.1
+  for _ in $(seq 10); do
+    xdotool mousemove --window "$window" 80 "${2:-141}" click 1
+    for _ in $(seq 20); do
+      title=$(xdotool getwindowname "$window")
+      [ "$title" = "$name" ] && { sleep 0.5; return 0; }
+      sleep 0.1
+    done
   done
   echo "the app did not open; the window is titled \"$title\"" >&2
   return 1
