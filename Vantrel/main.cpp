@@ -60,6 +60,7 @@
 #include "Vantrel/Shell/SingleInstance.hpp"
 #include "Vantrel/Shell/Uninstaller.hpp"
 #include "Vantrel/Shell/Views/CriticalUpdateOverlay.hpp"
+#include "Vantrel/Shell/Views/FontDatabaseWarmUp.hpp"
 #include "Vantrel/Shell/Views/MainWindow.hpp"
 #include "Vantrel/Shell/Views/PondrelCommands.hpp"
 #include "Vantrel/Shell/Views/QtFontRegistrar.hpp"
@@ -83,6 +84,7 @@ PondrelApp::Setup setup() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    FontDatabaseWarmUp fonts;  // fontconfig reads its configuration while Qt starts
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Pondrel"));
     QApplication::setApplicationName(QStringLiteral("Vantrel"));
@@ -92,6 +94,8 @@ int main(int argc, char** argv) {
     SingleInstance instance(SingleInstance::defaultLockFile(), activation);
     if (!instance.claim())
         return EXIT_SUCCESS;
+    // The first window's text needs the font list; it is made while the services are.
+    const auto fontsListed = fonts.populate();
     // Before any service: the exchange-rate cache and the display currency are read once, on first use.
     vantrel::setStandardPreferences(std::make_shared<AppPreferences>());
     QApplication::setStyle(new DesignStyle);
@@ -263,7 +267,6 @@ int main(int argc, char** argv) {
                                       [&window] { TrayIcon::bringForward(window); }});
     app->addMonitoringService(reviewMonitor);
     reviewChecks = &reviewMonitor;
-    TrayIcon tray(apps, app->workspaceIndex(), settings, window, &reviewMonitor);
     // Built when first opened: its forms read the keyring and the store, which the start does not need.
     std::unique_ptr<SettingsWindow> settingsWindow;
     auto presentSettings = [&] {
@@ -320,6 +323,8 @@ int main(int argc, char** argv) {
         window.setStartupNotice(QStringLiteral("Vantrel"),
                                 QString::fromStdString(StoreSetup::keptAsideMessage(*kept)));
     window.show();
+    // After the window: the tray's bus and X calls need not hold it back.
+    TrayIcon tray(apps, app->workspaceIndex(), settings, window, &reviewMonitor);
     const int status = QApplication::exec();
     UsageSignals::shutdown();
     return status;

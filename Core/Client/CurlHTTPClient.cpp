@@ -550,10 +550,6 @@ bool isPermittedURL(std::string_view url) {
     return judge(parseURL(handle, url)) == Verdict::permitted;
 }
 
-CurlHTTPClient::CurlHTTPClient() {
-    curlState();
-}
-
 std::shared_ptr<const CurlHTTPClient> CurlHTTPClient::shared() {
     static const auto client = std::make_shared<const CurlHTTPClient>();
     return client;

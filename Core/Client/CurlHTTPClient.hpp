@@ -18,6 +18,8 @@
 // Connections: DNS answers and TLS sessions are shared by all transfers; finished connections are kept
 // in a process-wide pool of libcurl handles, so all instances share one connection cache.
 //
+// libcurl is opened at the first request, not when a client is made, so a program starts without it.
+//
 // Thread-safety: immutable; any number of concurrent calls.
 #pragma once
 
@@ -30,7 +32,6 @@ namespace vantrel {
 
 class CurlHTTPClient final : public HTTPClient {
 public:
-    CurlHTTPClient();
     std::pair<std::string, HTTPResponse> data(const HTTPRequest& request,
                                               std::stop_token stop = {}) const override;
 

@@ -13,6 +13,7 @@
 #include "Vantrel/Design/ButtonShadowEffect.hpp"
 #include "Vantrel/Design/DesignTokens.hpp"
 #include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/Symbols.hpp"
 
 namespace vantrel::app {
 
@@ -443,6 +444,15 @@ int DesignStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWi
         return 0;
     }
     return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+QIcon DesignStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
+                                const QWidget* widget) const {
+    // The base style's arrow is a PNG, and the first picture Qt reads loads every image-format plugin;
+    // every menu bar and tool bar asks for it while it is made, so the start would pay for them.
+    if (icon == SP_ToolBarHorizontalExtensionButton)
+        return symbolIcon(QStringLiteral("chevron.forward.2"));
+    return QProxyStyle::standardIcon(icon, option, widget);
 }
 
 }  // namespace vantrel::app

@@ -76,6 +76,7 @@ constexpr SymbolEntry symbolTable[] = {
     {"checkmark.seal.fill", "badge-check"},
     {"checkmark.shield", "shield-check"},
     {"checkmark.square.fill", "square-check"},
+    {"chevron.forward.2", "chevrons-right"},
     {"circle", "circle"},
     {"circle.dashed", "circle-dashed"},
     {"circle.dotted", "circle-dashed"},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -58,6 +59,28 @@ HTTPRequest get(std::string url) {
     HTTPRequest request;
     request.url = std::move(url);
     return request;
+}
+
+bool libcurlMapped() {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        if (line.find("/libcurl") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// The desktop program makes its client at the start and may send nothing for a while: libcurl and
+// the libraries it brings are loaded by the first request.
+TEST(CurlHTTPClientLoadingTest, LibcurlIsLoadedByTheFirstRequestNotByMakingAClient) {
+    if (libcurlMapped())
+        GTEST_SKIP() << "an earlier test in this process sent a request";
+    const CurlHTTPClient client;
+    EXPECT_FALSE(libcurlMapped());
+    const ScopedEnv allowLoopback("VANTREL_ALLOW_LOOPBACK_HTTP", "1");
+    const LoopbackServer server;
+    client.data(get(server.baseURL() + "/"));
+    EXPECT_TRUE(libcurlMapped());
 }
 
 class CurlHTTPClientTest : public ::testing::Test {

@@ -38,6 +38,8 @@ MainWindow::MainWindow(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex
       makeAddAppSheet_(std::move(home.addAppSheet)),
       generator_(home.generator),
       files_(home.files),
+      index_(index),
+      revenue_(home.revenue),
       rates_(home.rates),
       settings_(home.settings) {
     setObjectName(QStringLiteral("main"));
@@ -64,16 +66,6 @@ MainWindow::MainWindow(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex
     detail_->setObjectName(QStringLiteral("detail"));
     detail_->setAutoFillBackground(true);
     keepSchemeColors(*detail_, {{QPalette::Window, &DesignTokens::Palette::canvas}});
-    emptyState_ = new EmptyStateView(navigator, detail_);
-    detail_->addWidget(emptyState_);
-
-    home_ = new WorkspaceHomeView({apps, index, icons, home.revenue, home.rates, home.settings},
-                                  {[this](const ManagedApp& app) { navigator_.select(app.id, true); },
-                                   [this] { navigator_.setShowingAddApp(true); },
-                                   [this] { navigator_.showSettings(QStringLiteral("asc")); }},
-                                  detail_);
-    detail_->addWidget(home_);
-
     splitter_->addWidget(detail_);
     splitter_->setStretchFactor(0, 0);
     splitter_->setStretchFactor(1, 1);
@@ -106,6 +98,26 @@ void MainWindow::showAddAppSheet(bool showing) {
     addAppSheet_->setAttribute(Qt::WA_DeleteOnClose);
     connect(addAppSheet_, &QDialog::finished, this, [this] { navigator_.setShowingAddApp(false); });
     addAppSheet_->open();
+}
+
+EmptyStateView* MainWindow::emptyState() {
+    if (!emptyState_) {
+        emptyState_ = new EmptyStateView(navigator_, detail_);
+        detail_->addWidget(emptyState_);
+    }
+    return emptyState_;
+}
+
+WorkspaceHomeView* MainWindow::home() {
+    if (!home_) {
+        home_ = new WorkspaceHomeView({apps_, index_, icons_, revenue_, rates_, settings_},
+                                      {[this](const ManagedApp& app) { navigator_.select(app.id, true); },
+                                       [this] { navigator_.setShowingAddApp(true); },
+                                       [this] { navigator_.showSettings(QStringLiteral("asc")); }},
+                                      detail_);
+        detail_->addWidget(home_);
+    }
+    return home_;
 }
 
 QWidget* MainWindow::currentDetail() const {
@@ -158,10 +170,10 @@ void MainWindow::showDetail() {
             return;
         }
         case RootNavigator::Detail::emptyState:
-            detail_->setCurrentWidget(emptyState_);
+            detail_->setCurrentWidget(emptyState());
             break;
         case RootNavigator::Detail::home:
-            detail_->setCurrentWidget(home_);
+            detail_->setCurrentWidget(home());
             break;
     }
     dropAppDetail();

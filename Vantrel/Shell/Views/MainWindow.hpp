@@ -72,7 +72,9 @@ public:
     }
 
     AppSidebar* sidebar() { return sidebar_; }
-    EmptyStateView* emptyState() { return emptyState_; }
+    // The empty state and the workspace home are built when first shown: a first run shows only the
+    // one, a later run only the other.
+    EmptyStateView* emptyState();
     CoachmarkHost* coachmarkHost() { return coachmarks_; }
     QWidget* currentDetail() const;
     // The shown app's screen, or none.
@@ -91,6 +93,7 @@ private:
     void showDetail();
     void dropAppDetail();
     void showAddAppSheet(bool showing);
+    WorkspaceHomeView* home();
 
     RootNavigator& navigator_;
     Alerts& alerts_;
@@ -98,14 +101,16 @@ private:
     QSplitter* splitter_;
     AppSidebar* sidebar_;
     QStackedWidget* detail_;
-    EmptyStateView* emptyState_;
-    WorkspaceHomeView* home_;
+    EmptyStateView* emptyState_ = nullptr;
+    WorkspaceHomeView* home_ = nullptr;
     AppsQuery& apps_;
     AppIconCache& icons_;
     AppDetailView* appDetail_ = nullptr;
     std::function<QDialog*(QWidget*)> makeAddAppSheet_;
     GeneratorLauncher* generator_;
     FilePicker* files_;
+    WorkspaceIndex& index_;
+    WorkspaceRevenue& revenue_;
     FXRatesModel& rates_;
     AppSettings& settings_;
     QPointer<QDialog> addAppSheet_;

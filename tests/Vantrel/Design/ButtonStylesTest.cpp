@@ -7,10 +7,13 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -141,6 +144,22 @@ TEST(DesignStyleTest, ButtonsGrowOnlyInHeightWithTheControlSize) {
     const auto ghost = styled("Submit", ButtonStyleKind::ghost);
     const auto ghostLarge = styled("Submit", ButtonStyleKind::ghost, ControlSize::large);
     EXPECT_EQ(ghost->sizeHint(), ghostLarge->sizeHint());
+}
+
+// The first picture Qt reads loads every image-format plugin with its libraries. A window's menu bar
+// and tool bars are made at the start, so their overflow arrow is drawn without reading one.
+TEST(DesignStyleTest, MenuAndToolBarsAreMadeWithoutLoadingAnImagePlugin) {
+    const auto imagePluginMapped = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
+    };
+    if (imagePluginMapped())
+        GTEST_SKIP() << "an earlier test in this process read a picture";
+    QMainWindow window;
+    window.menuBar()->addMenu(QStringLiteral("File"));
+    window.addToolBar(QStringLiteral("Tools"));
+    EXPECT_FALSE(imagePluginMapped());
+    EXPECT_FALSE(QApplication::style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).isNull());
 }
 
 TEST(DesignStyleTest, ContainerPropertiesReachTheButtonsInsideAndUnmarkedButtonsTakeDefaults) {

@@ -62,6 +62,7 @@ constexpr const char* usedSymbols[] = {
     "checkmark.seal.fill",
     "checkmark.shield",
     "checkmark.square.fill",
+    "chevron.forward.2",
     "circle",
     "circle.dashed",
     "circle.dotted",
