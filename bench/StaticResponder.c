@@ -1,5 +1,6 @@
-/* The floor of the server benchmark: a statically linked program that answers an MCP client with
- * bytes it is given and nothing else. Run as "bench_static_responder <initialize reply> <tools/list
+/* The floor of the server benchmark: a program that answers an MCP client with bytes it is given and
+ * nothing else, built statically and, as the linked floor, against the libraries the server loads at
+ * start. Run as "bench_static_responder <initialize reply> <tools/list
  * reply>"; each input line naming "tools/list" gets the second reply, any other line naming
  * "initialize" the first, every other line nothing. Both replies are given without their line feed. */
 #include <string.h>

@@ -7,7 +7,9 @@
 // static C program (bench_static_responder, beside this one) that answers with the bytes the server
 // itself gave. "ratioToFloor" is the server's median over the floor's (goals: start to the initialize
 // reply at most 2, a tools/list at most 1.5); the resident memory of each at its first answer is
-// printed beside it.
+// printed beside it. The start benchmark also alternates the linked floor (bench_linked_responder, the
+// same program loading the C++ runtime and ICU as the server does): "ratioToLinkedFloor" is the
+// server's own share of its start, what is left once those libraries are loaded.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -38,9 +40,8 @@ std::string serverPath() {
         .string();
 }
 
-std::string responderPath() {
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "bench_static_responder")
-        .string();
+std::string responderPath(const char* name = "bench_static_responder") {
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
 }
 
 class Server {
@@ -202,23 +203,29 @@ StartRound startToInitialize(const std::string& path, const std::vector<std::str
 void BM_StartToInitializeAgainstFloor(benchmark::State& state) {
     const auto arguments = responderArguments();
     constexpr int kRounds = 40;
-    std::vector<double> serverSeconds, floorSeconds;
-    long serverKiB = 0, floorKiB = 0;
+    std::vector<double> serverSeconds, floorSeconds, linkedSeconds;
+    long serverKiB = 0, floorKiB = 0, linkedKiB = 0;
     for (auto _ : state) {
         for (int i = 0; i < kRounds; ++i) {
             const StartRound floor = startToInitialize(responderPath(), arguments);
             const StartRound server = startToInitialize(serverPath(), {});
+            const StartRound linked = startToInitialize(responderPath("bench_linked_responder"), arguments);
             floorSeconds.push_back(floor.seconds);
             serverSeconds.push_back(server.seconds);
+            linkedSeconds.push_back(linked.seconds);
             floorKiB = floor.residentKiB;
             serverKiB = server.residentKiB;
+            linkedKiB = linked.residentKiB;
         }
     }
     state.counters["ratioToFloor"] = median(serverSeconds) / median(floorSeconds);
+    state.counters["ratioToLinkedFloor"] = median(serverSeconds) / median(linkedSeconds);
     state.counters["serverMedianMs"] = median(serverSeconds) * 1e3;
     state.counters["floorMedianMs"] = median(floorSeconds) * 1e3;
+    state.counters["linkedFloorMedianMs"] = median(linkedSeconds) * 1e3;
     state.counters["serverRssKiB"] = static_cast<double>(serverKiB);
     state.counters["floorRssKiB"] = static_cast<double>(floorKiB);
+    state.counters["linkedFloorRssKiB"] = static_cast<double>(linkedKiB);
 }
 BENCHMARK(BM_StartToInitializeAgainstFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 
