@@ -3,8 +3,10 @@
 // opened ends the program with its text in a message box and on standard error.
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -60,7 +62,6 @@
 #include "Vantrel/Shell/SingleInstance.hpp"
 #include "Vantrel/Shell/Uninstaller.hpp"
 #include "Vantrel/Shell/Views/CriticalUpdateOverlay.hpp"
-#include "Vantrel/Shell/Views/FontDatabaseWarmUp.hpp"
 #include "Vantrel/Shell/Views/MainWindow.hpp"
 #include "Vantrel/Shell/Views/PondrelCommands.hpp"
 #include "Vantrel/Shell/Views/QtFontRegistrar.hpp"
@@ -84,7 +85,6 @@ PondrelApp::Setup setup() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    FontDatabaseWarmUp fonts;  // fontconfig reads its configuration while Qt starts
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Pondrel"));
     QApplication::setApplicationName(QStringLiteral("Vantrel"));
@@ -94,8 +94,9 @@ int main(int argc, char** argv) {
     SingleInstance instance(SingleInstance::defaultLockFile(), activation);
     if (!instance.claim())
         return EXIT_SUCCESS;
-    // The first window's text needs the font list; it is made while the services are.
-    const auto fontsListed = fonts.populate();
+    // The first window's text needs the font list: Qt reads it on a thread of its own while the
+    // services are made.
+    std::jthread fontList([] { QFontDatabase::families(); });
     // Before any service: the exchange-rate cache and the display currency are read once, on first use.
     vantrel::setStandardPreferences(std::make_shared<AppPreferences>());
     QApplication::setStyle(new DesignStyle);
