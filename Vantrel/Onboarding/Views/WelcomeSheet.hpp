@@ -55,6 +55,8 @@ private:
     void go(ActivationStep step);
     void primaryPressed();
     void refresh();
+    // The key step's check of a stored key, when the step was entered before the key was read.
+    void checkOnEntryOnceRead();
     void chooseFile();
     QWidget* makeIntro();
     QWidget* makeKeyStep();
@@ -65,6 +67,7 @@ private:
     DesktopServices& desktop_;
     std::function<void()> onAddFirstApp_;
     ActivationStep step_ = ActivationStep::intro;
+    bool checkWhenRead_ = false;
 
     SymbolView* badgeSymbol_;
     TokenLabel* badgeText_;
