@@ -23,7 +23,7 @@
 // Every outcome is reported through status; no operation throws. The private key is a secret: it is
 // never logged or put into a message.
 //
-// Thread-safety: GUI thread only; the request and the writes run on the task pool.
+// Thread-safety: GUI thread only; the read, the request and the writes run on the task pool.
 #pragma once
 
 #include <cstdint>

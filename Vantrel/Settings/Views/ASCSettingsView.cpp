@@ -363,7 +363,9 @@ void ASCSettingsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    if (!editing_ && model_->status().kind != Kind::validating && !model_->hasUnsavedChanges())
+    // A read under way (the one the pane was built with) brings the stored key already.
+    if (!editing_ && !model_->isLoading() && model_->status().kind != Kind::validating &&
+        !model_->hasUnsavedChanges())
         model_->load();
     if (form_->isVisibleTo(this))
         issuerField_->setFocus(Qt::OtherFocusReason);

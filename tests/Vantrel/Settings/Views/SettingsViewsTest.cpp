@@ -373,6 +373,7 @@ TEST_F(SettingsViewsTest, TheKeyPaneWaitsForTheReadAndThenShowsTheSavedKey) {
     pane.show();
     QApplication::processEvents();
     ASSERT_TRUE(pane.model().isLoading());
+    EXPECT_EQ(pool_.queued(), 1u);  // built and shown: one read
     EXPECT_FALSE(pane.verifyButton()->isEnabled());
     deliver();
     ASSERT_TRUE(pane.summary()->isVisible());
