@@ -58,6 +58,19 @@ std::string readStored(const KeychainStore& store, const char* account) {
     }
 }
 
+// The four entries of the stored key, as one read brings them.
+struct StoredEntries {
+    std::string keyID;
+    std::string issuerID;
+    std::string vendorNumber;
+    std::string privateKeyPEM;
+};
+
+StoredEntries readEntries(const KeychainStore& store) {
+    return {readStored(store, Key::ascKeyID), readStored(store, Key::ascIssuerID),
+            readStored(store, Key::ascVendorNumber), readStored(store, Key::ascPrivateKeyPEM)};
+}
+
 // What a check writes, copied when it starts.
 struct Entries {
     std::string keyID;
@@ -119,6 +132,8 @@ struct CheckFailure : std::exception {
 
 }  // namespace
 
+struct ASCSettingsViewModel::Stored : StoredEntries {};
+
 struct ASCSettingsViewModel::Check {
     std::optional<std::string> sampleBundleId;
 };
@@ -161,6 +176,7 @@ void ASCSettingsViewModel::setKeyID(const QString& value) {
     if (value == keyID_)
         return;
     keyID_ = value;
+    noteEdit(keyEditedSinceRead_);
     Q_EMIT keyIDChanged();
 }
 
@@ -168,6 +184,7 @@ void ASCSettingsViewModel::setIssuerID(const QString& value) {
     if (value == issuerID_)
         return;
     issuerID_ = value;
+    noteEdit(keyEditedSinceRead_);
     Q_EMIT issuerIDChanged();
 }
 
@@ -175,6 +192,7 @@ void ASCSettingsViewModel::setVendorNumber(const QString& value) {
     if (value == vendorNumber_)
         return;
     vendorNumber_ = value;
+    noteEdit(vendorEditedSinceRead_);
     Q_EMIT vendorNumberChanged();
 }
 
@@ -199,6 +217,11 @@ void ASCSettingsViewModel::setFileName(const QString& name) {
     Q_EMIT privateKeyFileNameChanged();
 }
 
+void ASCSettingsViewModel::noteEdit(bool& editedSinceRead) {
+    if (!applyingStored_)
+        editedSinceRead = true;
+}
+
 void ASCSettingsViewModel::setFlag(bool& field, bool value) {
     if (field == value)
         return;
@@ -207,7 +230,7 @@ void ASCSettingsViewModel::setFlag(bool& field, bool value) {
 }
 
 bool ASCSettingsViewModel::canValidate() const {
-    if (status_.kind == ValidationStatus::Kind::validating)
+    if (loading_ || status_.kind == ValidationStatus::Kind::validating)
         return false;
     return !trimmed(keyID_).isEmpty() && !trimmed(issuerID_).isEmpty() && hasPrivateKey_;
 }
@@ -257,18 +280,40 @@ std::optional<QString> ASCSettingsViewModel::keyIDFromFileName(const QString& fi
 }
 
 void ASCSettingsViewModel::load() {
-    const auto& store = deps_.keychain;
-    setKeyID(QString::fromStdString(readStored(store, Key::ascKeyID)));
-    setIssuerID(QString::fromStdString(readStored(store, Key::ascIssuerID)));
-    setVendorNumber(QString::fromStdString(readStored(store, Key::ascVendorNumber)));
-    setPrivateKey(readStored(store, Key::ascPrivateKeyPEM));
-    setFileName(deps_.userDefaults
-                    ? deps_.userDefaults->stringValue(QString::fromLatin1(fileNameKey)).value_or(QString())
-                    : QString());
-    savedKeyID_ = keyID_;
-    savedIssuerID_ = issuerID_;
-    savedPrivateKeyPEM_ = privateKeyPEM_;
-    keyIDCameFromFileName_ = false;
+    const std::uint64_t generation = ++loadGeneration_;
+    keyEditedSinceRead_ = false;
+    vendorEditedSinceRead_ = false;
+    setFlag(loading_, true);
+    // Detached: a keyring lookup cannot be stopped, and closing the form must not wait for one that
+    // sits behind an unlock prompt. The read holds its own copy of the store.
+    auto apply = [this, generation](Stored stored) {
+        if (generation == loadGeneration_)
+            applyStored(stored);
+    };
+    BackgroundOperation::detached<Stored>(
+        this, [store = deps_.keychain] { return Stored{readEntries(store)}; }, apply,
+        [apply](std::exception_ptr) { apply({}); }, *deps_.pool);
+}
+
+void ASCSettingsViewModel::applyStored(const Stored& stored) {
+    applyingStored_ = true;
+    if (!keyEditedSinceRead_) {
+        setKeyID(QString::fromStdString(stored.keyID));
+        setIssuerID(QString::fromStdString(stored.issuerID));
+        setPrivateKey(stored.privateKeyPEM);
+        setFileName(
+            deps_.userDefaults
+                ? deps_.userDefaults->stringValue(QString::fromLatin1(fileNameKey)).value_or(QString())
+                : QString());
+        keyIDCameFromFileName_ = false;
+    }
+    if (!vendorEditedSinceRead_)
+        setVendorNumber(QString::fromStdString(stored.vendorNumber));
+    savedKeyID_ = QString::fromStdString(stored.keyID);
+    savedIssuerID_ = QString::fromStdString(stored.issuerID);
+    savedPrivateKeyPEM_ = stored.privateKeyPEM;
+    loading_ = false;
+    applyingStored_ = false;
     Q_EMIT stateChanged();
 }
 
@@ -301,6 +346,7 @@ void ASCSettingsViewModel::importPrivateKey(const QString& path) {
         return;
     }
     const QString name = QFileInfo(path).fileName();
+    noteEdit(keyEditedSinceRead_);
     setPrivateKey(std::move(text));
     setFileName(name);
     setStatus(ValidationStatus::idle());
@@ -311,6 +357,8 @@ void ASCSettingsViewModel::importPrivateKey(const QString& path) {
 }
 
 void ASCSettingsViewModel::validateAndSave() {
+    if (loading_)
+        return;  // the saved copies the check compares against are still being read
     if (!canValidate()) {
         setStatus(ValidationStatus::invalid(QString::fromLatin1(fillInMessage)));
         return;
@@ -430,6 +478,8 @@ void ASCSettingsViewModel::pruneRetired() {
 }
 
 void ASCSettingsViewModel::saveVendorNumber() {
+    if (applyingStored_)
+        return;  // the number a read brought is the stored one
     const std::string value = utf8(trimmedOfSpaces(vendorNumber_));
     if (value == readStored(deps_.keychain, Key::ascVendorNumber))
         return;
@@ -449,6 +499,7 @@ void ASCSettingsViewModel::saveVendorNumber() {
 }
 
 void ASCSettingsViewModel::clearForNewKey() {
+    noteEdit(keyEditedSinceRead_);
     setKeyID({});
     setIssuerID({});
     setPrivateKey({});

@@ -14,12 +14,19 @@
 // the key, the write is not stopped: Cancel returns at once and the write's outcome is reported as
 // ever (valid with the notification, or invalid with the old entries put back). Cancel never waits.
 //
+// load() reads the stored key on the task pool and applies it when it arrives: the saved copies
+// always, the fields only when they were not edited since the read started (the vendor number and the
+// key apart), so typing is never overwritten. A newer load supersedes a pending one. While a read is
+// pending the form cannot be checked: the saved copies it compares against are not known yet;
+// hasUnsavedChanges() compares with the copies last read. A keyring that cannot be read reads as empty.
+//
 // Every outcome is reported through status; no operation throws. The private key is a secret: it is
 // never logged or put into a message.
 //
-// Thread-safety: GUI thread only; the request and the writes run on the task pool.
+// Thread-safety: GUI thread only; the read, the request and the writes run on the task pool.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -93,6 +100,8 @@ public:
     bool vendorClearedForNewTeam() const { return vendorClearedForNewTeam_; }
     bool keyIDCameFromFileName() const { return keyIDCameFromFileName_; }
 
+    // True from load() until its read was applied.
+    bool isLoading() const { return loading_; }
     bool hasSavedKey() const { return !savedKeyID_.isEmpty() && !savedIssuerID_.isEmpty(); }
     bool canValidate() const;
     bool hasUnsavedChanges() const;
@@ -119,12 +128,16 @@ signals:
     void privateKeyFileNameChanged();
     void hasPrivateKeyChanged();
     void statusChanged();
-    // Any other field: saved copies, the two flags.
+    // Any other field: saved copies, the two flags, loading.
     void stateChanged();
 
 private:
     struct Check;
     struct WriteGate;
+    struct Stored;
+    void applyStored(const Stored& stored);
+    // Called by every change of a field that does not come from a read.
+    void noteEdit(bool& editedSinceRead);
     void setPrivateKey(std::string pem);
     // Drops the runners of cancelled checks whose request has ended.
     void pruneRetired();
@@ -145,6 +158,11 @@ private:
     bool vendorClearedForNewTeam_ = false;
     bool keyIDCameFromFileName_ = false;
     std::string savedPrivateKeyPEM_;
+    bool loading_ = false;
+    std::uint64_t loadGeneration_ = 0;  // of the latest load; older reads are dropped
+    bool applyingStored_ = false;
+    bool keyEditedSinceRead_ = false;
+    bool vendorEditedSinceRead_ = false;
     Logger logger_{std::string(kLogSubsystem), "ASCSettings"};
     std::unique_ptr<BackgroundOperation> operation_;
     std::shared_ptr<WriteGate> gate_;  // the latest check's

@@ -196,10 +196,12 @@ WelcomeSheet::WelcomeSheet(ASCSettingsViewModel::Dependencies model, FilePicker&
     footerLayout->addWidget(primary_);
     layout->addWidget(footer);
 
-    for (auto signal : {&ASCSettingsViewModel::statusChanged, &ASCSettingsViewModel::keyIDChanged,
-                        &ASCSettingsViewModel::issuerIDChanged, &ASCSettingsViewModel::hasPrivateKeyChanged,
-                        &ASCSettingsViewModel::privateKeyFileNameChanged})
+    for (auto signal :
+         {&ASCSettingsViewModel::statusChanged, &ASCSettingsViewModel::keyIDChanged,
+          &ASCSettingsViewModel::issuerIDChanged, &ASCSettingsViewModel::hasPrivateKeyChanged,
+          &ASCSettingsViewModel::privateKeyFileNameChanged, &ASCSettingsViewModel::stateChanged})
         connect(model_, signal, this, &WelcomeSheet::refresh);
+    connect(model_, &ASCSettingsViewModel::stateChanged, this, &WelcomeSheet::checkOnEntryOnceRead);
     go(ActivationStep::intro);
 }
 
@@ -373,7 +375,16 @@ void WelcomeSheet::go(ActivationStep step) {
     badgeSymbol_->setSymbol(badgeSymbol(step));
     badgeText_->setText(badgeName(step).toUpper());
     refresh();
+    checkWhenRead_ = step == ActivationStep::ascSetup && model_->isLoading();
     if (step == ActivationStep::ascSetup && shouldCheckOnEntry(model_->canValidate(), model_->status()))
+        model_->validateAndSave();
+}
+
+void WelcomeSheet::checkOnEntryOnceRead() {
+    if (!checkWhenRead_ || model_->isLoading())
+        return;
+    checkWhenRead_ = false;
+    if (step_ == ActivationStep::ascSetup && shouldCheckOnEntry(model_->canValidate(), model_->status()))
         model_->validateAndSave();
 }
 

@@ -6,7 +6,8 @@
 // owns its own key form model; only a key the model verified is kept, and closing the sheet mid-check
 // stores nothing. It writes no setting: its presenter learns that it closed from finished(), and
 // `onAddFirstApp` is called once, just before it closes, when the user chooses to import apps with a
-// validated key.
+// validated key. The key step checks a stored key when it is entered, or once the model's read of it
+// arrived when the step was entered before.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -55,6 +56,8 @@ private:
     void go(ActivationStep step);
     void primaryPressed();
     void refresh();
+    // The key step's check of a stored key, when the step was entered before the key was read.
+    void checkOnEntryOnceRead();
     void chooseFile();
     QWidget* makeIntro();
     QWidget* makeKeyStep();
@@ -65,6 +68,7 @@ private:
     DesktopServices& desktop_;
     std::function<void()> onAddFirstApp_;
     ActivationStep step_ = ActivationStep::intro;
+    bool checkWhenRead_ = false;
 
     SymbolView* badgeSymbol_;
     TokenLabel* badgeText_;

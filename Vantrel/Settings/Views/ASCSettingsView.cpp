@@ -215,6 +215,7 @@ ASCSettingsView::ASCSettingsView(ASCSettingsViewModel::Dependencies dependencies
         auto* fileRow = new KeyFileDropZone(
             [this](const KeyFileDrop& drop) {
                 if (drop.kind == KeyFileDrop::Kind::import) {
+                    enteringDuringRead();
                     model_->importPrivateKey(drop.path);
                 } else if (drop.kind == KeyFileDrop::Kind::wrongType) {
                     model_->setStatus(ASCSettingsViewModel::ValidationStatus::invalid(
@@ -311,6 +312,8 @@ ASCSettingsView::ASCSettingsView(ASCSettingsViewModel::Dependencies dependencies
               &ASCSettingsViewModel::issuerIDChanged);
     bindField(keyField_, *model_, &ASCSettingsViewModel::keyID, &ASCSettingsViewModel::setKeyID,
               &ASCSettingsViewModel::keyIDChanged);
+    for (auto* field : {issuerField_, keyField_})
+        connect(field, &QLineEdit::textEdited, this, &ASCSettingsView::enteringDuringRead);
     vendorField_->setText(model_->vendorNumber());
     connect(model_, &ASCSettingsViewModel::vendorNumberChanged, vendorField_, [this] {
         if (vendorField_->text() != model_->vendorNumber())
@@ -360,7 +363,9 @@ void ASCSettingsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    if (!editing_ && model_->status().kind != Kind::validating && !model_->hasUnsavedChanges())
+    // A read under way (the one the pane was built with) brings the stored key already.
+    if (!editing_ && !model_->isLoading() && model_->status().kind != Kind::validating &&
+        !model_->hasUnsavedChanges())
         model_->load();
     if (form_->isVisibleTo(this))
         issuerField_->setFocus(Qt::OtherFocusReason);
@@ -381,7 +386,8 @@ void ASCSettingsView::refresh() {
                           m.savedIssuerID().left(8) + QStringLiteral("…"));
     summaryFile_->setText(m.privateKeyFileName());
     summaryFile_->setVisible(!m.privateKeyFileName().isEmpty());
-    test_->setEnabled(m.status().kind != Kind::validating);
+    test_->setEnabled(!m.isLoading() && m.status().kind != Kind::validating);
+    differentKey_->setEnabled(!m.isLoading());
     summaryStatus_->show(m.status());
 
     formHeader_->setText(m.hasSavedKey() ? QStringLiteral("New API Key") : QStringLiteral("API Key"));
@@ -407,13 +413,21 @@ void ASCSettingsView::refresh() {
     verify_->setText(m.status().kind == Kind::validating ? QStringLiteral("Verifying…")
                                                          : QStringLiteral("Verify && save"));
     cancel_->setVisible(m.hasSavedKey());
+    cancel_->setEnabled(!m.isLoading());
     const bool invalid = m.status().kind == Kind::invalid;
     rowStatus_->show(invalid ? ASCSettingsViewModel::ValidationStatus::idle() : m.status());
     formStatus_->show(invalid ? m.status() : ASCSettingsViewModel::ValidationStatus::idle());
     vendorNotice_->setVisible(m.vendorClearedForNewTeam());
 }
 
+void ASCSettingsView::enteringDuringRead() {
+    // A key typed before the stored one arrived is a new key: the form stays when the read brings one.
+    if (model_->isLoading())
+        editing_ = true;
+}
+
 void ASCSettingsView::chooseFile() {
+    enteringDuringRead();
     chooseKeyFile(files_, *model_);
 }
 

@@ -7,9 +7,10 @@
 // owns one model for its lifetime and opens the key guide.
 //
 // Each time the pane comes on screen it reads the stored key anew (unless a key is being entered or
-// checked), since the key may have been saved elsewhere meanwhile. The summary's heading follows the
-// last check: "Connected" with the seal, or the failure's warning after a failed "Test connection".
-// The key form gives the focus to its first field.
+// checked), since the key may have been saved elsewhere meanwhile. While a read is pending the key's
+// buttons wait for it; a key typed or picked before the first read arrived stays in the form. The summary's
+// heading follows the last check: "Connected" with the seal, or the failure's warning after a failed "Test
+// connection". The key form gives the focus to its first field.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -57,6 +58,7 @@ protected:
 private:
     void refresh();
     void chooseFile();
+    void enteringDuringRead();
     void statusChanged();
 
     ASCSettingsViewModel* model_;

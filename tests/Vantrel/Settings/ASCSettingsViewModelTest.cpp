@@ -24,6 +24,7 @@
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/StandInASC.hpp"
 #include "tests/support/TemporaryHome.hpp"
+#include "tests/support/ThreadRecordingSecretBackend.hpp"
 
 namespace vantrel::app {
 namespace {
@@ -34,6 +35,7 @@ using vantrel::testing::ManualTaskPool;
 using vantrel::testing::ScopedEnvironment;
 using vantrel::testing::StandInASC;
 using vantrel::testing::TemporaryHome;
+using vantrel::testing::ThreadRecordingSecretBackend;
 using Key = KeychainStore::AccountKey;
 using Kind = ASCSettingsViewModel::ValidationStatus::Kind;
 
@@ -107,8 +109,16 @@ protected:
         return {keychain_, &settings_, defaultASCClientFactory(CurlHTTPClient::shared(), server_.baseURL()),
                 server_.baseURL(), &pool};
     }
+    // A model whose read of the stored key has arrived.
     std::unique_ptr<ASCSettingsViewModel> makeModel() {
-        return std::make_unique<ASCSettingsViewModel>(dependencies(pool_));
+        auto model = std::make_unique<ASCSettingsViewModel>(dependencies(pool_));
+        finishReads();
+        return model;
+    }
+    // Runs the reads (and checks) waiting on the manual pool and delivers their results.
+    void finishReads() {
+        pool_.runAll();
+        QCoreApplication::processEvents();
     }
     // The stand-in's key in the form, as a user would enter it.
     void enterStandInKey(ASCSettingsViewModel& model,
@@ -138,6 +148,7 @@ protected:
         slow.delay = delay;
         server_.serve("GET", "/v1/apps", slow);
         auto model = std::make_unique<ASCSettingsViewModel>(dependencies(WorkerPool::shared()));
+        EXPECT_TRUE(testing::processUntil([&] { return !model->isLoading(); }));
         enterStandInKey(*model);
         model->validateAndSave();
         model->cancelValidation();
@@ -245,6 +256,7 @@ TEST_F(ASCSettingsViewModelTest, AKeyOfAnotherTeamRemovesTheOldVendorNumber) {
     EXPECT_TRUE(model->vendorClearedForNewTeam());
     EXPECT_EQ(keychain_.getString(Key::ascVendorNumber), std::nullopt);
     model->load();
+    finishReads();
     EXPECT_TRUE(model->vendorNumber().isEmpty());
 
     // Entering the new team's number clears the notice; emptying the field removes it again.
@@ -354,6 +366,7 @@ TEST_F(ASCSettingsViewModelTest, CancelDuringTheKeyWriteReturnsAtOnceAndTheWrite
     auto dependencies = this->dependencies(WorkerPool::shared());
     dependencies.keychain = KeychainStore(KeychainStore::defaultService, keyring);
     auto model = std::make_unique<ASCSettingsViewModel>(dependencies);
+    ASSERT_TRUE(testing::processUntil([&] { return !model->isLoading(); }));
     enterStandInKey(*model);
     std::vector<QString> posted;
     QObject::connect(&EventBus::instance(), &EventBus::posted, model.get(),
@@ -443,11 +456,137 @@ TEST_F(ASCSettingsViewModelTest, ClearingForANewKeyKeepsTheStoredOneUntilLoadBri
     EXPECT_FALSE(model->hasPrivateKey());
     EXPECT_TRUE(model->hasSavedKey());
     model->load();
+    finishReads();
     EXPECT_EQ(model->keyID(), QStringLiteral("OLDKEY0001"));
     EXPECT_EQ(model->issuerID(), QStringLiteral("old-team-issuer"));
     EXPECT_TRUE(model->hasPrivateKey());
     EXPECT_EQ(model->privateKeyFileName(), QStringLiteral("AuthKey_OLDKEY0001.p8"));
     EXPECT_FALSE(model->hasUnsavedChanges());
+}
+
+// ---- Reading the stored key -------------------------------------------------------------------------
+
+TEST_F(ASCSettingsViewModelTest, TheStoredKeyArrivesAfterTheReadOffTheGUIThread) {
+    storeOldKey();
+    settings_.setValue(ASCSettingsViewModel::fileNameKey, QStringLiteral("AuthKey_OLDKEY0001.p8"));
+    auto model = std::make_unique<ASCSettingsViewModel>(dependencies(pool_));
+    QSignalSpy state(model.get(), &ASCSettingsViewModel::stateChanged);
+    EXPECT_TRUE(model->isLoading());
+    EXPECT_TRUE(model->keyID().isEmpty());
+    EXPECT_FALSE(model->hasSavedKey());
+    EXPECT_FALSE(model->canValidate());
+    EXPECT_EQ(pool_.queued(), 1u);  // the four entries in one task
+
+    finishReads();
+    EXPECT_FALSE(model->isLoading());
+    EXPECT_GE(state.count(), 1);
+    EXPECT_EQ(model->keyID(), QStringLiteral("OLDKEY0001"));
+    EXPECT_EQ(model->issuerID(), QStringLiteral("old-team-issuer"));
+    EXPECT_EQ(model->vendorNumber(), QStringLiteral("85012345"));
+    EXPECT_TRUE(model->hasPrivateKey());
+    EXPECT_EQ(model->privateKeyFileName(), QStringLiteral("AuthKey_OLDKEY0001.p8"));
+    EXPECT_EQ(model->savedKeyID(), QStringLiteral("OLDKEY0001"));
+    EXPECT_TRUE(model->hasSavedKey());
+    EXPECT_FALSE(model->hasUnsavedChanges());
+    EXPECT_TRUE(model->canValidate());
+}
+
+TEST_F(ASCSettingsViewModelTest, TheGUIThreadReadsNoKeyringEntry) {
+    const auto keyring = std::make_shared<ThreadRecordingSecretBackend>();
+    auto dependencies = this->dependencies(WorkerPool::shared());
+    dependencies.keychain = KeychainStore(KeychainStore::defaultService, keyring);
+    dependencies.keychain.setString("OLDKEY0001", Key::ascKeyID);
+    dependencies.keychain.setString(oldPEM_, Key::ascPrivateKeyPEM);
+    const std::size_t before = keyring->lookupThreads().size();
+    auto model = std::make_unique<ASCSettingsViewModel>(dependencies);
+    EXPECT_EQ(keyring->lookupThreads().size(), before);
+    ASSERT_TRUE(testing::processUntil([&] { return !model->isLoading(); }));
+    model->load();
+    ASSERT_TRUE(testing::processUntil([&] { return !model->isLoading(); }));
+    EXPECT_EQ(model->keyID(), QStringLiteral("OLDKEY0001"));
+    const auto threads = keyring->lookupThreads();
+    ASSERT_GE(threads.size(), before + 2);  // the private key's entry, once per read
+    EXPECT_EQ(std::count(threads.begin() + static_cast<std::ptrdiff_t>(before), threads.end(),
+                         std::this_thread::get_id()),
+              0);
+}
+
+TEST_F(ASCSettingsViewModelTest, EditsMadeDuringTheReadAreKeptAndTheSavedCopiesStillArrive) {
+    storeOldKey();
+    // The key's fields edited: the stored key is not put over them, the vendor number still arrives.
+    {
+        auto model = std::make_unique<ASCSettingsViewModel>(dependencies(pool_));
+        model->setKeyID(QStringLiteral("TYPEDFIRST"));
+        finishReads();
+        EXPECT_EQ(model->keyID(), QStringLiteral("TYPEDFIRST"));
+        EXPECT_TRUE(model->issuerID().isEmpty());
+        EXPECT_FALSE(model->hasPrivateKey());
+        EXPECT_EQ(model->vendorNumber(), QStringLiteral("85012345"));
+        EXPECT_EQ(model->savedKeyID(), QStringLiteral("OLDKEY0001"));
+        EXPECT_TRUE(model->hasUnsavedChanges());
+    }
+    // A different key asked for during the read, and a vendor number typed.
+    {
+        auto model = std::make_unique<ASCSettingsViewModel>(dependencies(pool_));
+        model->clearForNewKey();
+        model->setVendorNumber(QStringLiteral("99000111"));
+        finishReads();
+        EXPECT_TRUE(model->keyID().isEmpty());
+        EXPECT_FALSE(model->hasPrivateKey());
+        EXPECT_EQ(model->vendorNumber(), QStringLiteral("99000111"));
+        EXPECT_TRUE(model->hasSavedKey());
+    }
+    // Edits before a load count for nothing: the load brings the stored key back.
+    auto model = makeModel();
+    model->setKeyID(QStringLiteral("TYPEDFIRST"));
+    model->load();
+    finishReads();
+    EXPECT_EQ(model->keyID(), QStringLiteral("OLDKEY0001"));
+    EXPECT_FALSE(model->hasUnsavedChanges());
+}
+
+TEST_F(ASCSettingsViewModelTest, ANewerLoadSupersedesAPendingOne) {
+    storeOldKey();
+    auto model = std::make_unique<ASCSettingsViewModel>(dependencies(pool_));
+    ASSERT_TRUE(pool_.runNext());  // the first read has the old key...
+    keychain_.setString("NEWKEY0002", Key::ascKeyID);
+    model->load();
+    QCoreApplication::processEvents();  // ...and arrives before the second one ran
+    EXPECT_TRUE(model->isLoading());
+    EXPECT_TRUE(model->keyID().isEmpty());
+    finishReads();
+    EXPECT_FALSE(model->isLoading());
+    EXPECT_EQ(model->keyID(), QStringLiteral("NEWKEY0002"));
+    EXPECT_EQ(model->savedKeyID(), QStringLiteral("NEWKEY0002"));
+}
+
+TEST_F(ASCSettingsViewModelTest, NothingIsCheckedOrStoredWhileTheReadIsPending) {
+    storeOldKey();
+    server_.serveFixture("GET", "/v1/apps", "apps.json");
+    auto model = std::make_unique<ASCSettingsViewModel>(dependencies(pool_));
+    QSignalSpy status(model.get(), &ASCSettingsViewModel::statusChanged);
+    enterStandInKey(*model);
+    status.clear();
+    model->validateAndSave();
+    EXPECT_EQ(status.count(), 0);  // no "Fill in" message for a form that is only being read
+    EXPECT_EQ(model->status().kind, Kind::idle);
+    finishReads();
+    EXPECT_TRUE(server_.requests().empty());
+    EXPECT_EQ(stored(Key::ascKeyID), "OLDKEY0001");
+    // The read done, the entered key is a change against the stored one and can be checked.
+    EXPECT_TRUE(model->hasUnsavedChanges());
+    EXPECT_TRUE(model->canValidate());
+}
+
+TEST_F(ASCSettingsViewModelTest, AKeyringThatCannotBeReadGivesNoPrivateKeyAndEndsTheRead) {
+    storeOldKey();
+    secrets_->setAvailable(false);
+    auto model = makeModel();
+    EXPECT_FALSE(model->isLoading());
+    EXPECT_EQ(model->keyID(), QStringLiteral("OLDKEY0001"));
+    EXPECT_EQ(model->vendorNumber(), QStringLiteral("85012345"));
+    EXPECT_FALSE(model->hasPrivateKey());
+    EXPECT_FALSE(model->canValidate());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The first-run sheet, the settings window and its panes, offscreen: keys, drops, the states each
 // pane shows, and renders of every page and pane in both schemes (into settings-renders/).
+#include <algorithm>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -126,7 +128,7 @@ protected:
         auto sheet = std::make_unique<WelcomeSheet>(
             model(), files_, desktop_, [this] { ++imports_; }, nullptr);
         sheet->show();
-        QApplication::processEvents();
+        deliver();  // the stored key's read
         return sheet;
     }
     static void press(QWidget& widget, Qt::Key key) { QTest::keyClick(&widget, key); }
@@ -149,6 +151,26 @@ TEST_F(WelcomeSheetTest, ReturnMovesOnOnlyWhereThePrimaryButtonIsEnabled) {
     press(*sheet, Qt::Key_Return);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(imports_, 0);
+}
+
+TEST_F(WelcomeSheetTest, AKeyStepEnteredBeforeTheReadChecksTheStoredKeyOnceItArrives) {
+    storeStandInKey();
+    serveOneApp();
+    auto sheet = std::make_unique<WelcomeSheet>(
+        model(), files_, desktop_, [] {}, nullptr);
+    sheet->show();
+    QApplication::processEvents();
+    sheet->primaryButton()->click();
+    EXPECT_EQ(sheet->currentStep(), ActivationStep::ascSetup);
+    EXPECT_EQ(sheet->model().status().kind, Kind::idle);
+    EXPECT_FALSE(sheet->validateButton()->isEnabled());
+    ASSERT_TRUE(pool_.runNext());  // the read
+    QApplication::processEvents();
+    EXPECT_EQ(sheet->keyIDField()->text(), QString::fromLatin1(StandInASC::keyID));
+    EXPECT_EQ(sheet->model().status().kind, Kind::validating);
+    deliver();
+    EXPECT_EQ(sheet->model().status().kind, Kind::valid);
+    EXPECT_EQ(server_.requests().size(), 1u);
 }
 
 TEST_F(WelcomeSheetTest, EscClosesEveryPageWithoutImporting) {
@@ -279,7 +301,7 @@ TEST_F(SettingsViewsTest, TheKeyPaneShowsTheFormUntilAKeyIsSavedThenTheSummary) 
     ASCSettingsView pane(model(), files_, desktop_);
     pane.resize(620, 900);
     pane.show();
-    QApplication::processEvents();
+    deliver();
     EXPECT_TRUE(pane.form()->isVisible());
     EXPECT_FALSE(pane.summary()->isVisible());
     EXPECT_FALSE(pane.cancelButton()->isVisible());
@@ -307,6 +329,7 @@ TEST_F(SettingsViewsTest, TheKeyPaneShowsTheFormUntilAKeyIsSavedThenTheSummary) 
     EXPECT_TRUE(pane.keyField()->text().isEmpty());
     pane.cancelButton()->click();
     EXPECT_TRUE(pane.summary()->isVisible());
+    deliver();
     EXPECT_EQ(pane.model().keyID(), QString::fromLatin1(StandInASC::keyID));
     EXPECT_EQ(pane.model().status().kind, Kind::idle);
     EXPECT_TRUE(server_.tokenFaults().empty());
@@ -317,7 +340,7 @@ TEST_F(SettingsViewsTest, TheKeyPaneReadsAKeySavedElsewhereWhenShownAndItsHeadin
     pane.resize(620, 900);
     storeStandInKey();  // as the first-run sheet saves it, through a model of its own
     pane.show();
-    QApplication::processEvents();
+    deliver();
     ASSERT_TRUE(pane.summary()->isVisible());
     EXPECT_EQ(pane.model().savedKeyID(), QString::fromLatin1(StandInASC::keyID));
 
@@ -341,6 +364,53 @@ TEST_F(SettingsViewsTest, TheVendorNumberIsSavedAsItIsTyped) {
     EXPECT_EQ(keychain_.getString(Key::ascVendorNumber), "850");
     pane.vendorField()->clear();
     EXPECT_EQ(keychain_.getString(Key::ascVendorNumber), std::nullopt);
+}
+
+TEST_F(SettingsViewsTest, TheKeyPaneWaitsForTheReadAndThenShowsTheSavedKey) {
+    storeStandInKey();
+    ASCSettingsView pane(model(), files_, desktop_);
+    pane.resize(620, 900);
+    pane.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(pane.model().isLoading());
+    EXPECT_EQ(pool_.queued(), 1u);  // built and shown: one read
+    EXPECT_FALSE(pane.verifyButton()->isEnabled());
+    deliver();
+    ASSERT_TRUE(pane.summary()->isVisible());
+    const auto labels = pane.summary()->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
+        return label->text() == QStringLiteral("Key STANDIN42K  ·  Issuer 69a6de7f…");
+    }));
+    EXPECT_TRUE(pane.testButton()->isEnabled());
+    EXPECT_TRUE(pane.differentKeyButton()->isEnabled());
+
+    // Shown again: the summary's buttons wait for the new read.
+    pane.hide();
+    pane.show();
+    EXPECT_TRUE(pane.model().isLoading());
+    EXPECT_FALSE(pane.testButton()->isEnabled());
+    EXPECT_FALSE(pane.differentKeyButton()->isEnabled());
+    deliver();
+    EXPECT_TRUE(pane.testButton()->isEnabled());
+    EXPECT_TRUE(pane.summary()->isVisible());
+}
+
+TEST_F(SettingsViewsTest, AKeyTypedBeforeTheFirstReadArrivedStaysInTheForm) {
+    storeStandInKey();
+    ASCSettingsView pane(model(), files_, desktop_);
+    pane.show();
+    QApplication::processEvents();
+    QTest::keyClicks(pane.issuerField(), QStringLiteral("57246542-96fe-1a63-e053-0824d011072a"));
+    deliver();
+    EXPECT_TRUE(pane.form()->isVisible());
+    EXPECT_FALSE(pane.summary()->isVisible());
+    EXPECT_EQ(pane.issuerField()->text(), QStringLiteral("57246542-96fe-1a63-e053-0824d011072a"));
+    EXPECT_TRUE(pane.model().hasSavedKey());
+    ASSERT_TRUE(pane.cancelButton()->isVisible());
+    pane.cancelButton()->click();  // back to the key in use
+    deliver();
+    EXPECT_TRUE(pane.summary()->isVisible());
+    EXPECT_EQ(pane.model().issuerID(), QString::fromLatin1(StandInASC::issuerID));
 }
 
 // ---- The settings window ----------------------------------------------------------------------------
@@ -407,6 +477,7 @@ TEST_F(SettingsWindowTest, EveryPaneRendersInBothSchemes) {
     auto window = makeWindow();
     window->resize(680, 760);
     window->present();
+    deliver();
     for (const auto tab : settingsTabs) {
         window->setSelectedTab(tab);
         QApplication::processEvents();
