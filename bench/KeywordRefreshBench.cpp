@@ -2,7 +2,8 @@
 //
 // KeywordRefresh: 200 tracked keywords refreshed into a temporary store (four hint requests and one
 // 200-result search each), against the floor of the same GETs sent bare through the same client in
-// the same run. Reports the ratio and the requests per keyword (at most 5).
+// the same run, each keyword's right after its refresh. Reports the ratio and the requests per keyword
+// (at most 5).
 // DetectAll: rank velocity over 200 keywords of 365 daily snapshots already loaded; a time, with no
 // floor that would decide anything.
 #include <benchmark/benchmark.h>
@@ -77,25 +78,29 @@ void KeywordRefresh(benchmark::State& state) {
     for (auto _ : state) {
         Store store;
         std::vector<TrackedKeyword> keywords;
-        for (int i = 0; i < kKeywords; ++i) {
+        for (int i = 0; i <= kKeywords; ++i) {
             keywords.emplace_back(crypto::uuidV4(), "keyword " + std::to_string(i), "us", "", TimePoint{},
                                   TimePoint{}, kAppID);
             TrackedKeyword::insert(store.store, keywords.back());
         }
-        server.clearRequests();
-        refreshSeconds += secondsOf([&] {
-            for (auto& keyword : keywords)
-                service.refresh(keyword, std::string("1100"), store.store, std::chrono::system_clock::now());
-        });
-        const auto sent = server.requests();
-        requests += static_cast<double>(sent.size());
-        floorSeconds += secondsOf([&] {
-            for (const auto& request : sent) {
-                HTTPRequest bare;
-                bare.url = server.baseURL() + request.path + "?" + request.query;
-                benchmark::DoNotOptimize(http->data(bare));
-            }
-        });
+        // The first keyword loads what a first refresh loads once (the property list reader); untimed.
+        service.refresh(keywords.front(), std::string("1100"), store.store, std::chrono::system_clock::now());
+        // Each keyword's refresh and then its floor, so both meet the same load on a shared machine.
+        for (auto keyword = keywords.begin() + 1; keyword != keywords.end(); ++keyword) {
+            server.clearRequests();
+            refreshSeconds += secondsOf([&] {
+                service.refresh(*keyword, std::string("1100"), store.store, std::chrono::system_clock::now());
+            });
+            const auto sent = server.requests();
+            requests += static_cast<double>(sent.size());
+            floorSeconds += secondsOf([&] {
+                for (const auto& request : sent) {
+                    HTTPRequest bare;
+                    bare.url = server.baseURL() + request.path + "?" + request.query;
+                    benchmark::DoNotOptimize(http->data(bare));
+                }
+            });
+        }
     }
     state.counters["ratio"] = refreshSeconds / floorSeconds;
     state.counters["requestsPerKeyword"] = requests / static_cast<double>(state.iterations() * kKeywords);

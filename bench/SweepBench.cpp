@@ -1,6 +1,7 @@
 // The autocomplete sweep over all 676 two-letter prefixes with no pause, against a zero-delay
 // stand-in search-hints service through the real transport, with the floor of the same GETs sent
-// bare through the same client in the same run. Reports the ratio.
+// bare through the same client in the same run, in turns over five rounds after one untimed sweep.
+// Reports the ratio.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,6 +13,8 @@
 
 namespace vantrel {
 namespace {
+
+constexpr int kRounds = 5;
 
 std::string hintsFor(const std::string& prefix) {
     std::string body =
@@ -39,18 +42,23 @@ void Sweep676(benchmark::State& state) {
 
     double sweepSeconds = 0, floorSeconds = 0;
     for (auto _ : state) {
-        server.clearRequests();
-        auto start = std::chrono::steady_clock::now();
+        // The first sweep loads what a first sweep loads once (the property list reader); untimed.
         benchmark::DoNotOptimize(sweep.sweep(prefixes, "us"));
-        sweepSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const auto sent = server.requests();
-        start = std::chrono::steady_clock::now();
-        for (const auto& request : sent) {
-            HTTPRequest bare;
-            bare.url = server.baseURL() + request.path + "?" + request.query;
-            benchmark::DoNotOptimize(http->data(bare));
+        // Sweeps and floors take turns, so both meet the same load on a shared machine.
+        for (int round = 0; round < kRounds; ++round) {
+            server.clearRequests();
+            auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(sweep.sweep(prefixes, "us"));
+            sweepSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const auto sent = server.requests();
+            start = std::chrono::steady_clock::now();
+            for (const auto& request : sent) {
+                HTTPRequest bare;
+                bare.url = server.baseURL() + request.path + "?" + request.query;
+                benchmark::DoNotOptimize(http->data(bare));
+            }
+            floorSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
-        floorSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.counters["ratio"] = sweepSeconds / floorSeconds;
 }

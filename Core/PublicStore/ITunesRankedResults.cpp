@@ -4,6 +4,8 @@
 #include <limits>
 #include <string>
 
+#include "Core/Foundation/JSONSkimmer.hpp"
+
 namespace vantrel {
 
 namespace {
@@ -296,12 +298,22 @@ private:
 
 std::optional<std::vector<ITunesRankedApp>> readRankedResults(std::string_view body) {
     RankedReader reader;
-    try {
-        if (!JSON::sax_parse(body.begin(), body.end(), &reader) || !reader.complete())
+    switch (skimJSON(body, reader)) {
+        case JSONSkim::read:
+            break;
+        case JSONSkim::refused:
             return std::nullopt;
-    } catch (const JSON::exception&) {
-        return std::nullopt;
+        case JSONSkim::unread:
+            reader = RankedReader();
+            try {
+                if (!JSON::sax_parse(body.begin(), body.end(), &reader))
+                    return std::nullopt;
+            } catch (const JSON::exception&) {
+                return std::nullopt;
+            }
     }
+    if (!reader.complete())
+        return std::nullopt;
     return std::move(reader.results);
 }
 

@@ -9,6 +9,8 @@
 // nesting depth). It answers only when that decoding would succeed with the same figures; for
 // anything else (malformed text, a member of the wrong type, a number it cannot vouch for) it answers
 // nothing, and the caller decodes the reply in full, which then fails or succeeds exactly as before.
+// The pass is skimJSON's, which checks the texts without copying them; a reply it leaves unread is
+// read by nlohmann's SAX reader instead.
 //
 // Thread-safety: pure functions.
 #pragma once

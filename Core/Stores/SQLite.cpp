@@ -110,6 +110,10 @@ bool SQLiteStatement::step() {
                                                : "The data store could not save");
 }
 
+void SQLiteStatement::reset() {
+    sqlite().reset(statement_);  // its code repeats the last step's, which was reported then
+}
+
 int SQLiteStatement::run() {
     while (step()) {
     }
@@ -200,6 +204,7 @@ SQLiteDatabase::SQLiteDatabase(const std::filesystem::path& file) {
 }
 
 SQLiteDatabase::~SQLiteDatabase() {
+    reused_.clear();
     // close_v2 never leaves the connection open because a statement is still alive.
     sqlite().close_v2(db_);
 }
@@ -213,6 +218,21 @@ void SQLiteDatabase::exec(std::string_view sql) {
         sqlite().free(message);
         throw StoreError(StoreError::Kind::saveFailed, "The data store could not save: " + text, code);
     }
+}
+
+SQLiteStatement& SQLiteDatabase::reused(const std::string& sql) {
+    auto& slot = reused_[sql];
+    if (!slot) {
+        try {
+            slot = std::make_unique<SQLiteStatement>(db_, sql);
+        } catch (...) {
+            reused_.erase(sql);
+            throw;
+        }
+    } else {
+        slot->reset();
+    }
+    return *slot;
 }
 
 std::int64_t SQLiteDatabase::lastInsertRowID() const {

@@ -16,9 +16,11 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -68,6 +70,8 @@ public:
     bool step();
     // Runs to completion; returns the number of rows changed.
     int run();
+    // Back to before its first step; the bindings stay.
+    void reset();
 
     // Columns start at 0.
     bool isNull(int column) const;
@@ -94,6 +98,9 @@ public:
 
     void exec(std::string_view sql);
     SQLiteStatement prepare(std::string_view sql) { return SQLiteStatement(db_, sql); }
+    // The statement for `sql`, prepared at its first use and kept with the connection, for the writes
+    // made again and again. Handed out reset, for one use at a time; bind every parameter again.
+    SQLiteStatement& reused(const std::string& sql);
     std::int64_t lastInsertRowID() const;
     bool inTransaction() const;
     sqlite3* handle() const noexcept { return db_; }
@@ -127,6 +134,7 @@ private:
     void rollback(const Level& level) noexcept;
 
     sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, std::unique_ptr<SQLiteStatement>> reused_;
     int depth_ = 0;
     std::vector<std::function<void()>> afterCommit_;
 };

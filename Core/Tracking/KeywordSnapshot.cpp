@@ -61,7 +61,7 @@ const ModelTable& KeywordSnapshot::table() {
 void KeywordSnapshot::insert(CoreStore& store, const KeywordSnapshot& snapshot) {
     ensure(store);
     const auto& rows = snapshotRows();
-    auto statement = store.connection().prepare(rows.insertInto("KeywordSnapshot"));
+    auto& statement = store.connection().reused(rows.insertInto("KeywordSnapshot"));
     rows.bind(statement, snapshot);
     statement.run();
     store.announce("KeywordSnapshot");

@@ -74,7 +74,7 @@ void TrackedKeyword::insert(CoreStore& store, const TrackedKeyword& keyword) {
 void TrackedKeyword::save(CoreStore& store, const TrackedKeyword& keyword) {
     store.ensureTables(table());
     const auto& rows = keywordRows();
-    auto statement = store.connection().prepare(R"(UPDATE "TrackedKeyword" SET )" + rows.assignments("id") +
+    auto& statement = store.connection().reused(R"(UPDATE "TrackedKeyword" SET )" + rows.assignments("id") +
                                                 R"( WHERE "id" = ?)" + std::to_string(rows.position("id")));
     rows.bind(statement, keyword);
     if (statement.run() == 0)

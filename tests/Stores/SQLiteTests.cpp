@@ -113,5 +113,35 @@ TEST_F(SQLiteTest, AfterCommitActionsWaitForTheCommitAndGoWithARollback) {
     EXPECT_TRUE(ran.empty());
 }
 
+// A kept statement is the same one at every use and starts afresh each time: after a run, a failed
+// run, a rolled back transaction or a read left half-way.
+TEST_F(SQLiteTest, AReusedStatementIsPreparedOnceAndHandedOutReset) {
+    db.exec(R"(CREATE TABLE "u" ("n" INTEGER UNIQUE))");
+    const std::string insertion = R"(INSERT INTO "u" VALUES (?))";
+    auto& first = db.reused(insertion);
+    first.bind(1, std::int64_t{1}).run();
+    EXPECT_EQ(&db.reused(insertion), &first);
+    EXPECT_THROW(db.reused(insertion).bind(1, std::int64_t{1}).run(), StoreError);
+    EXPECT_THROW(db.transaction([&] {
+        db.reused(insertion).bind(1, std::int64_t{2}).run();
+        throw std::runtime_error("undone");
+    }),
+                 std::runtime_error);
+    db.transaction([&] { db.reused(insertion).bind(1, std::int64_t{3}).run(); });
+
+    const std::string reading = R"(SELECT "n" FROM "u" ORDER BY "n")";
+    ASSERT_TRUE(db.reused(reading).step());  // left on its first row
+    for (int use = 0; use < 2; ++use) {
+        auto& query = db.reused(reading);
+        std::vector<std::int64_t> read;
+        while (query.step())
+            read.push_back(query.integer(0));
+        EXPECT_EQ(read, (std::vector<std::int64_t>{1, 3}));
+    }
+    // A statement that cannot be prepared is not kept: every use fails the same way.
+    for (int use = 0; use < 2; ++use)
+        EXPECT_THROW(db.reused(R"(SELECT "n" FROM "missing")"), StoreError);
+}
+
 }  // namespace
 }  // namespace vantrel
