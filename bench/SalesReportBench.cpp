@@ -1,8 +1,8 @@
 // Sales reports at scale, each against a floor measured in the same run:
 // - parsing a 50 MB daily report (gzip) against zlib's inflate plus a plain split of the same bytes
 //   at "\n" and "\t";
-// - the workspace revenue summary over a year of daily reports for 20 apps against one pass summing
-//   rowProceeds over the same rows;
+// - the workspace revenue summary over a year of daily reports for 20 apps and the year before against
+//   one pass summing rowProceeds over the same rows, both years;
 // - downloading 365 days from a stand-in that answers after 20 ms against 365 × 20 ms ÷ 4, the best
 //   four requests at a time can do.
 // Ratios above 1 are the cost over the floor; peak memory is the process's resident peak in MB.
@@ -155,10 +155,13 @@ void SummaryOverAYearForTwentyApps(benchmark::State& state) {
     double floorSeconds = 0;
     for (auto _ : state) {
         auto start = Clock::now();
+        // The summary reads both windows' rows (the previous one for its totals), so the floor does.
         double sum = 0;
-        for (const auto& day : current) {
-            for (const auto& row : day.rows)
-                sum += row.rowProceeds();
+        for (const auto* days : {&current, &previous}) {
+            for (const auto& day : *days) {
+                for (const auto& row : day.rows)
+                    sum += row.rowProceeds();
+            }
         }
         benchmark::DoNotOptimize(sum);
         floorSeconds += seconds(Clock::now() - start);
@@ -166,7 +169,10 @@ void SummaryOverAYearForTwentyApps(benchmark::State& state) {
         benchmark::DoNotOptimize(WorkspaceRevenueSummary::make(current, previous, refs));
         summarySeconds += seconds(Clock::now() - start);
     }
-    state.counters["rows"] = static_cast<double>(365 * apps * rowsPerAppPerDay);
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["rows"] = static_cast<double>(2 * 365 * apps * rowsPerAppPerDay);
+    state.counters["summary_ms"] = summarySeconds * 1000 / iterations;
+    state.counters["floor_ms"] = floorSeconds * 1000 / iterations;
     state.counters["ratio"] = summarySeconds / floorSeconds;
     state.counters["peak_MB"] = peakMegabytes();
 }

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <locale>
 #include <stdexcept>
 #include <string_view>
 
@@ -214,10 +213,12 @@ bool SalesReportRow::isFirstTimeDownload() const {
         const std::string upper = text::uppercased(code);
         return std::find(downloadCodes.begin(), downloadCodes.end(), upper) != downloadCodes.end();
     }
-    const auto sameIgnoringASCIICase = [code](std::string_view candidate) {
+    // The C locale's upper case, without asking the locale for every character.
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    const auto sameIgnoringASCIICase = [code, upper](std::string_view candidate) {
         return candidate.size() == code.size() &&
                std::equal(code.begin(), code.end(), candidate.begin(),
-                          [](char a, char b) { return std::toupper(a, std::locale::classic()) == b; });
+                          [upper](char a, char b) { return upper(a) == b; });
     };
     return std::any_of(downloadCodes.begin(), downloadCodes.end(), sameIgnoringASCIICase);
 }

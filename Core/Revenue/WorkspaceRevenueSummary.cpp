@@ -18,17 +18,22 @@ class CurrencyCodes {
 public:
     static constexpr int none = -1;
 
-    int intern(const std::optional<std::string>& code) {
-        const int found = find(code);
-        if (found != none || !code)
-            return found;
-        codes_.push_back(*code);
-        return static_cast<int>(codes_.size() - 1);
-    }
-    int find(const std::optional<std::string>& code) const {
-        if (!code)
+    // A row's "Currency of Proceeds" cell; absent or empty is no currency.
+    int intern(std::optional<std::string_view> cell) {
+        if (!cell || cell->empty())
             return none;
-        const auto found = std::find(codes_.begin(), codes_.end(), *code);
+        if (last_ != none && codes_[static_cast<std::size_t>(last_)] == *cell)
+            return last_;
+        last_ = indexOf(*cell);
+        if (last_ == none) {
+            codes_.emplace_back(*cell);
+            last_ = static_cast<int>(codes_.size() - 1);
+        }
+        return last_;
+    }
+    int find(const std::optional<std::string>& code) const { return code ? indexOf(*code) : none; }
+    int indexOf(std::string_view code) const {
+        const auto found = std::find(codes_.begin(), codes_.end(), code);
         return found == codes_.end() ? none : static_cast<int>(found - codes_.begin());
     }
     std::size_t size() const { return codes_.size(); }
@@ -36,6 +41,7 @@ public:
 
 private:
     std::vector<std::string> codes_;
+    int last_ = none;  // rows in a run often share their currency
 };
 
 // What the sums need of a row, read once: every app and every day reuses it.
@@ -50,7 +56,7 @@ Fact factOf(const SalesReportRow& row, CurrencyCodes& codes) {
     Fact fact;
     fact.units = row.units();
     fact.proceeds = SalesReportRow::proceeds(row.perUnitProceeds(), fact.units);
-    fact.currency = codes.intern(row.proceedsCurrency());
+    fact.currency = codes.intern(row.cell(SalesReportRow::Field::proceedsCurrency));
     fact.download = row.isFirstTimeDownload();
     return fact;
 }
@@ -99,28 +105,47 @@ struct CurrencySums {
     }
 };
 
+// The rows an app learns SKUs from (its Apple ID, no parent, an SKU); a row repeating the SKU before
+// it teaches nothing new, so it is left out.
+struct LearningRows {
+    std::vector<SalesRowAttribution::IdentifierViews> rows;
+
+    void add(const SalesRowAttribution::IdentifierViews& row) {
+        if (rows.empty() || rows.back().sku != row.sku)
+            rows.push_back(row);
+    }
+};
+
 // Each app's attribution, learning only from the rows of its own Apple ID (the only ones it learns
-// from), so the rows are scanned once for all apps.
+// from), so the rows are scanned once for all apps. Rows of one app tend to follow each other, so the
+// last Apple ID's rows are kept at hand.
 std::vector<SalesRowAttribution> attributionsOf(
     const std::vector<WorkspaceRevenueSummary::AppRef>& apps,
     const std::vector<SalesRowAttribution::IdentifierViews>& rows) {
-    std::map<std::string, std::vector<SalesRowAttribution::IdentifierViews>, std::less<>> rowsByAppleId;
+    std::map<std::string, LearningRows, std::less<>> rowsByAppleId;
     for (const auto& app : apps) {
         if (const auto id = SalesRowAttribution::trimmed(app.appStoreId))
             rowsByAppleId.try_emplace(*id);
     }
+    std::optional<std::string_view> lastId;
+    LearningRows* last = nullptr;
     for (const auto& row : rows) {
         if (!row.appleIdentifier || row.parentIdentifier || !row.sku)
             continue;
-        if (const auto found = rowsByAppleId.find(*row.appleIdentifier); found != rowsByAppleId.end())
-            found->second.push_back(row);
+        if (row.appleIdentifier != lastId) {
+            const auto found = rowsByAppleId.find(*row.appleIdentifier);
+            last = found == rowsByAppleId.end() ? nullptr : &found->second;
+            lastId = row.appleIdentifier;
+        }
+        if (last)
+            last->add(row);
     }
     static const std::vector<SalesRowAttribution::IdentifierViews> none;
     std::vector<SalesRowAttribution> attributions;
     attributions.reserve(apps.size());
     for (const auto& app : apps) {
         const auto id = SalesRowAttribution::trimmed(app.appStoreId);
-        const auto& own = id ? rowsByAppleId.find(*id)->second : none;
+        const auto& own = id ? rowsByAppleId.find(*id)->second.rows : none;
         attributions.emplace_back(app.appStoreId, app.bundleId, app.knownAppSKUs, own);
     }
     return attributions;
@@ -251,7 +276,7 @@ WorkspaceRevenueSummary WorkspaceRevenueSummary::make(const std::vector<Day>& cu
             summary.previousByCurrency[code] = total;
     }
     for (const auto& [code, total] : summary.proceedsByCurrency) {
-        const int currency = codes.find(code);
+        const int currency = codes.indexOf(code);
         std::vector<double> series;
         for (const auto index : sortedDays)
             series.push_back(daySums[index].in(currency));

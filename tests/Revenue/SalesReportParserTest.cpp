@@ -107,6 +107,31 @@ TEST(SalesReportParserTest, OptionalAccessorsTellEmptyFromMissing) {
     EXPECT_EQ(SalesReportRow(SalesReportRow::Cells{{"Country", "DE"}}).country(), "DE");
 }
 
+TEST(SalesReportParserTest, DownloadCodesIgnoreCaseAndHorizontalSpace) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"1", true},
+        {"1f", true},
+        {" f1\t", true},
+        {"1eu", true},
+        {"1-b", true},
+        {"f1-B", true},
+        {"IA1", false},
+        {"1 F", false},
+        {"", false},
+        {"1G", false},
+        {"\xC3\xAF"
+         "1",
+         false},
+        {"\xC2\xA0"
+         "1f",
+         true},
+    };
+    for (const auto& [code, download] : cases)
+        EXPECT_EQ(SalesReportRow({{"Product Type Identifier", code}}).isFirstTimeDownload(), download)
+            << code;
+    EXPECT_FALSE(SalesReportRow(SalesReportRow::Cells{{"Units", "1"}}).isFirstTimeDownload());
+}
+
 TEST(SalesReportParserTest, AggregateCountsEveryUnitButOnlyNonZeroProceeds) {
     const std::vector<SalesReportRow> rows = {
         SalesReportRow({{"Units", "2"}, {"Developer Proceeds", "0.7"}, {"Currency of Proceeds", "USD"}}),
