@@ -36,6 +36,9 @@ struct LeadingCodePoint {
 };
 LeadingCodePoint leadingCodePoint(std::string_view text);
 
+// Appends the UTF-8 form of a Unicode scalar value.
+void appendUTF8(std::string& out, char32_t codePoint);
+
 // The pieces between the separators, empty ones kept: n separators give n + 1 pieces, "" gives one
 // empty piece. The views point into `text`.
 std::vector<std::string_view> split(std::string_view text, char separator);

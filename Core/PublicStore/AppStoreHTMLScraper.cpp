@@ -218,24 +218,6 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
     text = std::move(out);
 }
 
-void appendUTF8(std::string& out, std::uint32_t scalar) {
-    if (scalar < 0x80) {
-        out += static_cast<char>(scalar);
-    } else if (scalar < 0x800) {
-        out += static_cast<char>(0xC0 | (scalar >> 6));
-        out += static_cast<char>(0x80 | (scalar & 0x3F));
-    } else if (scalar < 0x10000) {
-        out += static_cast<char>(0xE0 | (scalar >> 12));
-        out += static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (scalar & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (scalar >> 18));
-        out += static_cast<char>(0x80 | ((scalar >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (scalar & 0x3F));
-    }
-}
-
 int digitValue(char c, bool hex) {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -278,7 +260,7 @@ std::string decodeNumeric(const std::string& text, bool hex) {
         }
         const bool scalar = !overflow && value < 0x110000 && !(value >= 0xD800 && value <= 0xDFFF);
         if (scalar)
-            appendUTF8(out, static_cast<std::uint32_t>(value));
+            text::appendUTF8(out, static_cast<char32_t>(value));
         else
             out.append(text, i, end + 1 - i);
         i = end + 1;

@@ -257,13 +257,6 @@ private:
     RevenueDerivation::Output output_;
 };
 
-void appendCodePoint(std::string& out, char32_t point) {
-    out += char(0xF0 | (point >> 18));
-    out += char(0x80 | ((point >> 12) & 0x3F));
-    out += char(0x80 | ((point >> 6) & 0x3F));
-    out += char(0x80 | (point & 0x3F));
-}
-
 }  // namespace
 
 RevenueDerivation::Output RevenueDerivation::derive(const Input& in) {
@@ -339,11 +332,11 @@ std::string RevenueDerivation::flagEmoji(const std::string& code) {
                                                                [](char c) { return c >= 'A' && c <= 'Z'; });
     std::string flag;
     if (!twoLetters) {
-        appendCodePoint(flag, U'\U0001F310');
+        text::appendUTF8(flag, U'\U0001F310');
         return flag;
     }
     for (const char letter : letters)
-        appendCodePoint(flag, char32_t(letter) + 127397);
+        text::appendUTF8(flag, char32_t(letter) + 127397);
     return flag;
 }
 
