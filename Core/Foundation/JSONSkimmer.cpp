@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Core/Foundation/Text.hpp"
+
 namespace vantrel {
 
 namespace {
@@ -45,7 +47,8 @@ enum class Step { ok, refused, unread };
 
 class Skimmer {
 public:
-    Skimmer(std::string_view text, nlohmann::json_sax<JSON>& handler) : text_(text), handler_(handler) {}
+    Skimmer(std::string_view text, nlohmann::json_sax<JSON>& handler, JSONSkimStrings strings)
+        : text_(text), handler_(handler), keepStrings_(strings == JSONSkimStrings::kept) {}
 
     JSONSkim run() {
         if (!text_.empty() && static_cast<unsigned char>(text_.front()) == 0xEF)
@@ -108,10 +111,10 @@ private:
         }
         if (c == '"') {
             ++at_;
-            if (!skipString())
+            string_.clear();
+            if (!skipString(keepStrings_ ? &string_ : nullptr))
                 return Step::unread;
-            empty_.clear();
-            return took(handler_.string(empty_));
+            return took(handler_.string(string_));
         }
         if (c == '-' || isDigit(c))
             return number();
@@ -165,15 +168,18 @@ private:
         return true;
     }
 
-    // Past the closing quote of a string whose opening quote was read; false when nlohmann would not
-    // take it.
-    bool skipString() {
+    // Past the closing quote of a string whose opening quote was read, appending its decoded text to
+    // `out` when given; false when nlohmann would not take it.
+    bool skipString(std::string* out = nullptr) {
         const char* const data = text_.data();
         const char* const end = data + text_.size();
         const char* at = data + at_;
         for (;;) {
+            const char* const plain = at;
             while (at != end && !kNeedsLook[static_cast<unsigned char>(*at)])
                 ++at;
+            if (out != nullptr)
+                out->append(plain, at);
             at_ = static_cast<std::size_t>(at - data);
             if (at == end)
                 return false;
@@ -184,8 +190,11 @@ private:
             }
             if (c < 0x20)
                 return false;
-            if (!(c == '\\' ? skipEscape() : skipMultiByte()))
+            const auto sequence = at_;
+            if (c == '\\' ? !skipEscape(out) : !skipMultiByte())
                 return false;
+            if (out != nullptr && c != '\\')
+                out->append(text_.substr(sequence, at_ - sequence));
             at = data + at_;
         }
     }
@@ -203,25 +212,34 @@ private:
         return unit;
     }
 
-    bool skipEscape() {
+    bool skipEscape(std::string* out) {
         ++at_;
         if (at_ == text_.size())
             return false;
         const char c = text_[at_++];
-        if (std::string_view("\"\\/bfnrt").find(c) != std::string_view::npos)
+        if (const auto simple = std::string_view("\"\\/bfnrt").find(c); simple != std::string_view::npos) {
+            if (out != nullptr)
+                out->push_back("\"\\/\b\f\n\r\t"[simple]);
             return true;
+        }
         if (c != 'u')
             return false;
         const auto unit = codeUnit();
         if (!unit || (*unit >= 0xDC00 && *unit <= 0xDFFF))
             return false;
-        if (*unit < 0xD800 || *unit > 0xDBFF)
-            return true;
-        // A high surrogate must be followed by a low one.
-        if (!literal("\\u"))
-            return false;
-        const auto low = codeUnit();
-        return low && *low >= 0xDC00 && *low <= 0xDFFF;
+        char32_t codePoint = *unit;
+        if (*unit >= 0xD800 && *unit <= 0xDBFF) {
+            // A high surrogate must be followed by a low one.
+            if (!literal("\\u"))
+                return false;
+            const auto low = codeUnit();
+            if (!low || *low < 0xDC00 || *low > 0xDFFF)
+                return false;
+            codePoint = 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00);
+        }
+        if (out != nullptr)
+            text::appendUTF8(*out, codePoint);
+        return true;
     }
 
     // A well-formed UTF-8 sequence: no overlong form, no surrogate, nothing past U+10FFFF.
@@ -315,14 +333,15 @@ private:
     nlohmann::json_sax<JSON>& handler_;
     std::size_t at_ = 0;
     std::vector<char> open_;  // the closing bracket of each open container
+    bool keepStrings_;
     std::string key_;
-    std::string empty_;
+    std::string string_;
 };
 
 }  // namespace
 
-JSONSkim skimJSON(std::string_view text, nlohmann::json_sax<JSON>& handler) {
-    return Skimmer(text, handler).run();
+JSONSkim skimJSON(std::string_view text, nlohmann::json_sax<JSON>& handler, JSONSkimStrings strings) {
+    return Skimmer(text, handler, strings).run();
 }
 
 }  // namespace vantrel

@@ -1,9 +1,10 @@
 // Core/Foundation/JSONSkimmer.hpp
 //
-// Walks a JSON text and hands its events to a nlohmann SAX handler without keeping the text of string
-// values: each value's string is checked (escapes, surrogate pairs, UTF-8) and handed over empty. Keys
-// are handed over as written. A reply made mostly of long texts, such as a search reply's descriptions,
-// is read several times faster than by nlohmann's reader, which copies every string byte by byte.
+// Walks a JSON text and hands its events to a nlohmann SAX handler. Each value's string is checked
+// (escapes, surrogate pairs, UTF-8) and handed over empty, unless the strings are kept: then decoded,
+// as nlohmann would. Keys are handed over as written. A reply made mostly of long texts, such as a
+// search reply's descriptions, is read several times faster than by nlohmann's reader, which copies
+// every string byte by byte; a large stored file of short values about five times faster.
 //
 // It reads a strict part of what nlohmann reads and, there, emits the same events in the same order
 // with the same numbers. Anything else it leaves unread, for nlohmann to judge: malformed text, a byte
@@ -25,6 +26,9 @@ enum class JSONSkim {
     unread,   // the text holds something only nlohmann's reader can judge
 };
 
-JSONSkim skimJSON(std::string_view text, nlohmann::json_sax<JSON>& handler);
+enum class JSONSkimStrings { dropped, kept };
+
+JSONSkim skimJSON(std::string_view text, nlohmann::json_sax<JSON>& handler,
+                  JSONSkimStrings strings = JSONSkimStrings::dropped);
 
 }  // namespace vantrel

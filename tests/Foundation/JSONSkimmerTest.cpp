@@ -9,10 +9,11 @@
 namespace vantrel {
 namespace {
 
-// Writes down every event (string values without their text); refuses the event numbered `refuseAt`.
+// Writes down every event (string values with their text only when kept); refuses the event numbered
+// `refuseAt`.
 class Recorder final : public nlohmann::json_sax<JSON> {
 public:
-    explicit Recorder(std::size_t refuseAt = static_cast<std::size_t>(-1)) : refuseAt_(refuseAt) {}
+    Recorder(std::size_t refuseAt, JSONSkimStrings strings) : refuseAt_(refuseAt), strings_(strings) {}
     std::vector<std::string> events;
 
     bool null() override { return note("null"); }
@@ -24,7 +25,9 @@ public:
     bool number_float(number_float_t value, const string_t&) override {
         return note("double " + std::to_string(std::bit_cast<std::uint64_t>(value)));
     }
-    bool string(string_t&) override { return note("string"); }
+    bool string(string_t& value) override {
+        return note(strings_ == JSONSkimStrings::kept ? "string " + value : "string");
+    }
     bool binary(binary_t&) override { return note("binary"); }
     bool start_object(std::size_t size) override { return note("{" + std::to_string(size)); }
     bool key(string_t& name) override { return note("key " + name); }
@@ -42,6 +45,7 @@ private:
         return events.size() != refuseAt_;
     }
     std::size_t refuseAt_;
+    JSONSkimStrings strings_;
 };
 
 struct Walks {
@@ -51,9 +55,10 @@ struct Walks {
     std::vector<std::string> read;
 };
 
-Walks walk(const std::string& text, std::size_t refuseAt = static_cast<std::size_t>(-1)) {
-    Recorder skimmer(refuseAt), reader(refuseAt);
-    const auto skim = skimJSON(text, skimmer);
+Walks walk(const std::string& text, std::size_t refuseAt = static_cast<std::size_t>(-1),
+           JSONSkimStrings strings = JSONSkimStrings::dropped) {
+    Recorder skimmer(refuseAt, strings), reader(refuseAt, strings);
+    const auto skim = skimJSON(text, skimmer, strings);
     const bool parsed = JSON::sax_parse(text.begin(), text.end(), &reader);
     return {skim, skimmer.events, parsed, reader.events};
 }
@@ -67,17 +72,20 @@ TEST(JSONSkimmerTest, ReadsWhatNlohmannReadsWithTheSameEvents) {
         "[]",
         "{}",
         R"(["plain", "A \"quote\" \\ \/ \b\f\n\r\t", "\u00e9\u20AC\ud83d\ude00", ""])",
+        R"(["\u0000\u0041\u007F\u0080\u07FF\u0800\uFFFF\uDBFF\uDFFF", "a\/b\u00e9c"])",
         "[\"\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF \xED\x9F\xBF \xEE\x80\x80\"]",
         "{\"cl\xC3\xA9\": 1, \"\": 2}",
         "[0, -0, 7, -7, 1.5, -0.25, 1e3, 1E-2, 2.5e+10, 0.1, 123456789.123456789e-3]",
         "[9223372036854775807, -9223372036854775808, 18446744073709551615]",
         "[18446744073709551616, -9223372036854775809, 1e308]",
     };
-    for (const auto& text : texts) {
-        const auto walks = walk(text);
-        EXPECT_EQ(walks.skim, JSONSkim::read) << text;
-        EXPECT_TRUE(walks.parsed) << text;
-        EXPECT_EQ(walks.skimmed, walks.read) << text;
+    for (const auto strings : {JSONSkimStrings::dropped, JSONSkimStrings::kept}) {
+        for (const auto& text : texts) {
+            const auto walks = walk(text, static_cast<std::size_t>(-1), strings);
+            EXPECT_EQ(walks.skim, JSONSkim::read) << text;
+            EXPECT_TRUE(walks.parsed) << text;
+            EXPECT_EQ(walks.skimmed, walks.read) << text;
+        }
     }
 }
 
