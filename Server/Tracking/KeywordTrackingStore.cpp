@@ -9,6 +9,7 @@
 #include "Core/Foundation/JSON.hpp"
 #include "Core/Foundation/Paths.hpp"
 #include "Core/Foundation/Text.hpp"
+#include "Server/Tracking/KeywordTrackingReader.hpp"
 
 namespace vantrel::mcp {
 
@@ -25,53 +26,29 @@ bool sameIdentity(const TrackedKeywordEntry& entry, const std::string& key) {
         KeywordTrackingStore::entryKey(entry.bundleId, entry.keyword, entry.country), key);
 }
 
-const JSON* member(const JSON& object, const char* key) {
-    const auto found = object.find(key);
-    return found == object.end() ? nullptr : &*found;
+// One member of an object in the pretty layout, on its own line after its comma unless first; the
+// keys written here need no escape.
+void writeMember(std::string& out, std::size_t indent, bool first, std::string_view key,
+                 std::string_view value) {
+    out += first ? "\n" : ",\n";
+    out.append(indent, ' ');
+    out.push_back('"');
+    out += key;
+    out += "\" : ";
+    out += value;
 }
 
-std::optional<std::string> stringMember(const JSON& object, const char* key) {
-    const JSON* value = member(object, key);
-    if (value == nullptr || !value->is_string())
-        return std::nullopt;
-    return value->get<std::string>();
-}
-
-std::optional<TimePoint> timeMember(const JSON& object, const char* key) {
-    const auto text = stringMember(object, key);
-    return text ? parseISO8601(*text) : std::nullopt;
-}
-
-std::optional<TrackedKeywordEntry> decodeEntry(const JSON& object) {
-    if (!object.is_object())
-        return std::nullopt;
-    TrackedKeywordEntry entry;
-    auto bundleId = stringMember(object, "bundleId");
-    auto keyword = stringMember(object, "keyword");
-    auto country = stringMember(object, "country");
-    const auto addedAt = timeMember(object, "addedAt");
-    const JSON* snapshots = member(object, "snapshots");
-    if (!bundleId || !keyword || !country || !addedAt || snapshots == nullptr || !snapshots->is_array())
-        return std::nullopt;
-    entry.bundleId = std::move(*bundleId);
-    entry.keyword = std::move(*keyword);
-    entry.country = std::move(*country);
-    entry.addedAt = *addedAt;
-    for (const JSON& item : *snapshots) {
-        if (!item.is_object())
-            return std::nullopt;
-        const auto ts = timeMember(item, "ts");
-        if (!ts)
-            return std::nullopt;
-        KeywordSnapshot snapshot{*ts, std::nullopt};
-        if (const JSON* rank = member(item, "rank"); rank != nullptr && !rank->is_null()) {
-            if (!rank->is_number_integer())
-                return std::nullopt;
-            snapshot.rank = rank->get<std::int64_t>();
-        }
-        entry.snapshots.push_back(snapshot);
+void writeSnapshots(std::string& out, const std::vector<KeywordSnapshot>& snapshots) {
+    out.push_back('[');
+    for (std::size_t index = 0; index < snapshots.size(); ++index) {
+        const auto& snapshot = snapshots[index];
+        out += index == 0 ? "\n        {" : ",\n        {";
+        if (snapshot.rank)
+            writeMember(out, 10, true, "rank", std::to_string(*snapshot.rank));
+        writeMember(out, 10, !snapshot.rank, "ts", jsonString(iso8601(snapshot.ts)));
+        out += "\n        }";
     }
-    return entry;
+    out += snapshots.empty() ? "]" : "\n      ]";
 }
 
 KeywordTrackingStoreError tooLarge(const std::filesystem::path& file) {
@@ -96,47 +73,27 @@ std::string KeywordTrackingStore::entryKey(const std::string& bundleId, const st
     return text::lowercased(bundleId) + "|" + text::lowercased(keyword) + "|" + text::lowercased(country);
 }
 
+// Written out directly, not through a JSON tree: the layout of prettyJSON, keys in byte order.
 std::string KeywordTrackingStore::encode(const KeywordTrackingBlob& blob) {
-    JSON entries = JSON::array();
-    for (const auto& entry : blob.entries) {
-        JSON snapshots = JSON::array();
-        for (const auto& snapshot : entry.snapshots) {
-            JSON item{{"ts", iso8601(snapshot.ts)}};
-            if (snapshot.rank)
-                item["rank"] = *snapshot.rank;
-            snapshots.push_back(std::move(item));
-        }
-        entries.push_back(JSON{{"bundleId", entry.bundleId},
-                               {"keyword", entry.keyword},
-                               {"country", entry.country},
-                               {"addedAt", iso8601(entry.addedAt)},
-                               {"snapshots", std::move(snapshots)}});
+    std::string out = "{\n  \"entries\" : [";
+    for (std::size_t index = 0; index < blob.entries.size(); ++index) {
+        const auto& entry = blob.entries[index];
+        out += index == 0 ? "\n    {" : ",\n    {";
+        writeMember(out, 6, true, "addedAt", jsonString(iso8601(entry.addedAt)));
+        writeMember(out, 6, false, "bundleId", jsonString(entry.bundleId));
+        writeMember(out, 6, false, "country", jsonString(entry.country));
+        writeMember(out, 6, false, "keyword", jsonString(entry.keyword));
+        writeMember(out, 6, false, "snapshots", "");
+        writeSnapshots(out, entry.snapshots);
+        out += "\n    }";
     }
-    return prettyJSON(JSON{{"version", blob.version}, {"entries", std::move(entries)}});
+    out += blob.entries.empty() ? "]" : "\n  ]";
+    out += ",\n  \"version\" : " + std::to_string(blob.version) + "\n}";
+    return out;
 }
 
 std::optional<KeywordTrackingBlob> KeywordTrackingStore::decode(const std::string& bytes) {
-    JSON document;
-    try {
-        document = JSON::parse(bytes);
-    } catch (const JSON::exception&) {
-        return std::nullopt;
-    }
-    if (!document.is_object())
-        return std::nullopt;
-    const JSON* version = member(document, "version");
-    const JSON* entries = member(document, "entries");
-    if (version == nullptr || !version->is_number_integer() || entries == nullptr || !entries->is_array())
-        return std::nullopt;
-    KeywordTrackingBlob blob;
-    blob.version = version->get<std::int64_t>();
-    for (const JSON& item : *entries) {
-        auto entry = decodeEntry(item);
-        if (!entry)
-            return std::nullopt;
-        blob.entries.push_back(std::move(*entry));
-    }
-    return blob;
+    return readKeywordTracking(bytes);
 }
 
 std::optional<KeywordTrackingBlob> KeywordTrackingStore::readFile() const {

@@ -117,6 +117,17 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"versionThreeWithDuplicates", kTwoWithDuplicateKeys, 2, 3, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(KeywordTrackingEncodingTest, EmptyListsAreWrittenOnOneLineAndEverythingReadsBack) {
+    EXPECT_EQ(KeywordTrackingStore::encode({}), "{\n  \"entries\" : [],\n  \"version\" : 1\n}");
+    const KeywordTrackingBlob blob{7,
+                                   {{"com.x", "caf\u00e9 \"/\\", "us", at(0), {}},
+                                    {"com.y", "k", "gb", at(1), {{at(2), -3}, {at(3), {}}}}}};
+    const std::string bytes = KeywordTrackingStore::encode(blob);
+    EXPECT_NE(bytes.find(R"("keyword" : "café \"\/\\",)"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("\"snapshots\" : []\n"), std::string::npos) << bytes;
+    EXPECT_EQ(KeywordTrackingStore::decode(bytes), blob);
+}
+
 TEST_F(KeywordTrackingStoreTest, DuplicateIdentitiesAreUpdatedFirstAndRemovedTogether) {
     fs::create_directories(folder_.path() / "support");
     writeFile(store_.fileURL(), kTwoWithDuplicateKeys);
