@@ -11,9 +11,10 @@
 // order mark, a key with an escape, a number out of a double's range. A handler that refuses an event
 // ends the walk as refused.
 //
-// Thread-safety: pure function.
+// Thread-safety: pure functions.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "Core/Foundation/JSON.hpp"
@@ -30,5 +31,29 @@ enum class JSONSkimStrings { dropped, kept };
 
 JSONSkim skimJSON(std::string_view text, nlohmann::json_sax<JSON>& handler,
                   JSONSkimStrings strings = JSONSkimStrings::dropped);
+
+// The handler that took every event of `text`: skimmed where the skimmer can read it, else read by
+// nlohmann from the start into a fresh one. Absent for malformed text or a refused event.
+template <class Handler>
+std::optional<Handler> readJSONEvents(std::string_view text,
+                                      JSONSkimStrings strings = JSONSkimStrings::dropped) {
+    Handler handler;
+    switch (skimJSON(text, handler, strings)) {
+        case JSONSkim::read:
+            return handler;
+        case JSONSkim::refused:
+            return std::nullopt;
+        case JSONSkim::unread:
+            break;
+    }
+    handler = Handler();
+    try {
+        if (!JSON::sax_parse(text.begin(), text.end(), &handler))
+            return std::nullopt;
+    } catch (const JSON::exception&) {
+        return std::nullopt;
+    }
+    return handler;
+}
 
 }  // namespace vantrel

@@ -297,24 +297,10 @@ private:
 }  // namespace
 
 std::optional<std::vector<ITunesRankedApp>> readRankedResults(std::string_view body) {
-    RankedReader reader;
-    switch (skimJSON(body, reader)) {
-        case JSONSkim::read:
-            break;
-        case JSONSkim::refused:
-            return std::nullopt;
-        case JSONSkim::unread:
-            reader = RankedReader();
-            try {
-                if (!JSON::sax_parse(body.begin(), body.end(), &reader))
-                    return std::nullopt;
-            } catch (const JSON::exception&) {
-                return std::nullopt;
-            }
-    }
-    if (!reader.complete())
+    auto reader = readJSONEvents<RankedReader>(body);
+    if (!reader || !reader->complete())
         return std::nullopt;
-    return std::move(reader.results);
+    return std::move(reader->results);
 }
 
 }  // namespace vantrel

@@ -235,24 +235,10 @@ private:
 }  // namespace
 
 std::optional<KeywordTrackingBlob> readKeywordTracking(std::string_view bytes) {
-    BlobReader reader;
-    switch (skimJSON(bytes, reader, JSONSkimStrings::kept)) {
-        case JSONSkim::read:
-            break;
-        case JSONSkim::refused:
-            return std::nullopt;
-        case JSONSkim::unread:
-            reader = BlobReader();
-            try {
-                if (!JSON::sax_parse(bytes.begin(), bytes.end(), &reader))
-                    return std::nullopt;
-            } catch (const JSON::exception&) {
-                return std::nullopt;
-            }
-    }
-    if (!reader.complete())
+    auto reader = readJSONEvents<BlobReader>(bytes, JSONSkimStrings::kept);
+    if (!reader || !reader->complete())
         return std::nullopt;
-    return std::move(reader.blob);
+    return std::move(reader->blob);
 }
 
 }  // namespace vantrel::mcp
