@@ -1,5 +1,6 @@
 #include "Vantrel/Revenue/WorkspaceRevenueModel.hpp"
 
+#include <functional>
 #include <mutex>
 #include <regex>
 
@@ -83,6 +84,18 @@ protected:
     static bool settled(const WorkspaceRevenueModel& model) {
         return model.status().kind != StatusKind::loading && !model.isFetching();
     }
+    // Whether the refresh reloaded and the reload ended, seen through the change signal: a reload
+    // without a vendor begins and ends between two polls.
+    static bool reloadsAndSettles(WorkspaceRevenueModel& model, const std::function<void()>& refresh) {
+        bool loaded = false;
+        const auto watch = QObject::connect(&model, &WorkspaceRevenueModel::changed, [&] {
+            loaded = loaded || model.status().kind == StatusKind::loading;
+        });
+        refresh();
+        const bool ended = processUntil([&] { return loaded && settled(model); });
+        QObject::disconnect(watch);
+        return ended;
+    }
 
     ScopedEnvironment loopback_{"VANTREL_ALLOW_LOOPBACK_HTTP", "1"};
     TemporaryHome home_;
@@ -145,15 +158,11 @@ TEST_F(WorkspaceRevenueModelTest, FreshForSixHoursUnlessNoVendorWasFound) {
     ASSERT_TRUE(processUntil([&] { return settled(*model); }));
     EXPECT_EQ(model->status().kind, StatusKind::noVendor);
     EXPECT_TRUE(model->summary());
-    model->refreshIfStale(apps_);
-    EXPECT_TRUE(processUntil([&] { return model->status().kind == StatusKind::loading; }, 1s));
-    ASSERT_TRUE(processUntil([&] { return settled(*model); }));
+    EXPECT_TRUE(reloadsAndSettles(*model, [&] { model->refreshIfStale(apps_); }));
 
     ASCCredentialsLoader(keychain_).saveVendorNumber("100", std::nullopt);
     clock_->set(*model->fetchedAt() + std::chrono::seconds(21600));
-    model->refreshIfStale(apps_);
-    ASSERT_TRUE(processUntil([&] { return model->status().kind == StatusKind::loading; }, 1s));
-    ASSERT_TRUE(processUntil([&] { return settled(*model); }));
+    ASSERT_TRUE(reloadsAndSettles(*model, [&] { model->refreshIfStale(apps_); }));
     EXPECT_GT(requests(), first);
 }
 
