@@ -2,6 +2,9 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QEventLoop>
+#include <QTimer>
 
 namespace vantrel::app {
 
@@ -45,8 +48,15 @@ bool SessionBusActivation::askRunningToShow() {
         return false;
     const auto request = QDBusMessage::createMethodCall(text(serviceName), text(objectPath),
                                                         text(serviceName), QStringLiteral("Show"));
-    const auto answer = connection_.call(request, QDBus::BlockWithGui, answerTimeoutMs);
-    return answer.type() == QDBusMessage::ReplyMessage;
+    // Waited for with a timer of our own: a blocking call once waited for good when its reply or the
+    // bus library's timeout never came.
+    QDBusPendingCallWatcher answer(connection_.asyncCall(request, answerTimeoutMs));
+    QEventLoop wait;
+    QObject::connect(&answer, &QDBusPendingCallWatcher::finished, &wait, &QEventLoop::quit);
+    QTimer::singleShot(answerTimeoutMs, &wait, &QEventLoop::quit);
+    if (!answer.isFinished())
+        wait.exec();
+    return answer.isFinished() && answer.reply().type() == QDBusMessage::ReplyMessage;
 }
 
 void SessionBusActivation::Show() {
