@@ -8,8 +8,8 @@
 // itself gave. "ratioToFloor" is the server's median over the floor's (goals: start to the initialize
 // reply at most 2, a tools/list at most 1.5); the resident memory of each at its first answer is
 // printed beside it. The start benchmark also alternates the linked floor (bench_linked_responder, the
-// same program loading the C++ runtime and ICU as the server does): "ratioToLinkedFloor" is the
-// server's own share of its start, what is left once those libraries are loaded.
+// same program loading the C++ runtime and ICU as shared libraries): "ratioToLinkedFloor" below 1 is
+// what linking them into the server saves.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
