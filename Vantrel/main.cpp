@@ -13,10 +13,10 @@
 
 #include "Core/Client/CurlHTTPClient.hpp"
 #include "Core/Foundation/DetachedLauncher.hpp"
+#include "Vantrel/ASO/ASOWorkspaceModel.hpp"
 #include "Vantrel/ASO/AppKeywordRefreshDaemon.hpp"
 #include "Vantrel/ASO/KeywordRefreshScheduler.hpp"
 #include "Vantrel/ASO/RankAlertNotifier.hpp"
-#include "Vantrel/ASOTab/ASOWorkspaceModel.hpp"
 #include "Vantrel/Appearance/AppearanceSettings.hpp"
 #include "Vantrel/Appearance/Views/AppearanceController.hpp"
 #include "Vantrel/BuildUpload/BuildConfigStore.hpp"

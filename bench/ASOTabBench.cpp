@@ -13,7 +13,7 @@
 #include "Core/Stores/CoreStore.hpp"
 #include "Core/Tracking/KeywordSnapshot.hpp"
 #include "Core/Tracking/TrackedKeyword.hpp"
-#include "Vantrel/ASOTab/ASOWorkspaceModel.hpp"
+#include "Vantrel/ASO/ASOWorkspaceModel.hpp"
 #include "tests/support/ManualClock.hpp"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include "Core/Metadata/AppleLocales.hpp"
 #include "Core/Screenshots/ScreenshotPushScanner.hpp"
-#include "Vantrel/ScreenshotsTab/ScreenshotEditState.hpp"
+#include "Vantrel/Screenshots/ScreenshotEditState.hpp"
 #include "tests/support/FakeScreenshotsController.hpp"
 
 namespace {

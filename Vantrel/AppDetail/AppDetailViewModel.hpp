@@ -35,7 +35,7 @@
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
 #include "Vantrel/Release/ReleasePipeline.hpp"
 #include "Vantrel/Release/TestFlightControllerInterface.hpp"
-#include "Vantrel/ScreenshotsTab/GeneratorLauncher.hpp"
+#include "Vantrel/Screenshots/GeneratorLauncher.hpp"
 
 namespace vantrel::app {
 

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "Core/Stores/ManagedModels.hpp"
-#include "Vantrel/ASOTab/ASOWorkspaceModel.hpp"
+#include "Vantrel/ASO/ASOWorkspaceModel.hpp"
 #include "Vantrel/AppDetail/BuildControllerInterface.hpp"
 #include "Vantrel/AppDetail/TabKind.hpp"
 #include "Vantrel/Competitors/CompetitorsController.hpp"

@@ -15,7 +15,7 @@
 
 #include <QCoreApplication>
 
-#include "Vantrel/ASOTab/ASOWorkspaceModel.hpp"
+#include "Vantrel/ASO/ASOWorkspaceModel.hpp"
 #include "tests/support/ManualClock.hpp"
 #include "tests/support/RecordingDesktopServices.hpp"
 #include "tests/support/RecordingFilePicker.hpp"

@@ -6,7 +6,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "Vantrel/ASOTab/Views/ASOTab.hpp"
+#include "Vantrel/ASO/Views/ASOTab.hpp"
 #include "Vantrel/AppDetail/Views/AppDetailTabBar.hpp"
 #include "Vantrel/AppDetail/Views/AppIdentityRow.hpp"
 #include "Vantrel/Design/CardSurface.hpp"
@@ -22,7 +22,7 @@
 #include "Vantrel/Metadata/Views/MetadataTab.hpp"
 #include "Vantrel/Release/Views/PipelineStepperView.hpp"
 #include "Vantrel/Revenue/Views/RevenueTab.hpp"
-#include "Vantrel/ScreenshotsTab/Views/ScreenshotsTab.hpp"
+#include "Vantrel/Screenshots/Views/ScreenshotsTab.hpp"
 
 namespace vantrel::app {
 

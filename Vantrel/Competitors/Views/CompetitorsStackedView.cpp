@@ -15,7 +15,7 @@
 #include "Vantrel/Design/RoundedPanel.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
 #include "Vantrel/Foundation/DesktopServices.hpp"
-#include "Vantrel/ScreenshotsTab/Views/ScreenshotLightbox.hpp"
+#include "Vantrel/Screenshots/Views/ScreenshotLightbox.hpp"
 
 namespace vantrel::app {
 

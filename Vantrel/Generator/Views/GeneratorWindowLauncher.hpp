@@ -17,7 +17,7 @@
 
 #include "Vantrel/Generator/GeneratorServices.hpp"
 #include "Vantrel/Generator/Views/GeneratorViewServices.hpp"
-#include "Vantrel/ScreenshotsTab/GeneratorLauncher.hpp"
+#include "Vantrel/Screenshots/GeneratorLauncher.hpp"
 
 namespace vantrel::app {
 

@@ -1,0 +1,185 @@
+// Vantrel/ASO/ASOWorkspaceModel.hpp
+//
+// The keyword workspace of one app's ASO tab: the app's tracked keywords with their newest snapshots,
+// the health of the whole set and the rank alerts of the last seven days, in display order, and the
+// two refresh loops with their progress (refresh all and the auto-refresh of stale keywords). It lives
+// in the app's session, so a refresh outlives leaving the tab but not the session.
+//
+// It re-reads the store when the store says keywords or snapshots changed (one re-read per turn of the
+// event loop) and after each refresh it runs. While a loop runs the order of the rows stays as it was;
+// the rows are sorted again when the loop ends.
+//
+// Refresh all measures every stale keyword back to back and ends with a summary that stays until
+// dismissed; a refresh that throws counts as failed and the first error joins the summary. It stops
+// the auto-refresh first. The auto-refresh measures the stale keywords 1.5 s apart; stopping it
+// abandons the keyword in flight. Each loop run has a generation: a stopped run's late results and
+// its end change nothing of the run that followed it.
+//
+// Failed deletes and failed CSV exports show as the strip's notice.
+//
+// Errors: none thrown; store and file errors become notices or failed counts.
+//
+// Thread-safety: GUI thread only; refreshes, the export and the sweep run on the task pool.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+
+#include "Core/ASO/ASOHealthScore.hpp"
+#include "Core/Client/HTTPClient.hpp"
+#include "Core/Foundation/Time.hpp"
+#include "Core/Stores/CoreStore.hpp"
+#include "Core/Stores/ManagedModels.hpp"
+#include "Core/Tracking/RankVelocityDetector.hpp"
+#include "Vantrel/ASO/KeywordEntry.hpp"
+#include "Vantrel/ASO/KeywordRefreshScheduler.hpp"
+#include "Vantrel/Foundation/DesktopServices.hpp"
+#include "Vantrel/Foundation/FilePicker.hpp"
+#include "Vantrel/Foundation/Scheduler.hpp"
+#include "Vantrel/Foundation/TaskPool.hpp"
+
+namespace vantrel::app {
+
+class ASOWorkspaceModel : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int autoRefreshPauseMs = 1500;
+    static constexpr double alertWindowSeconds = 604800;
+
+    struct Services {
+        std::shared_ptr<CoreStore> store;
+        // Which keywords are stale and the service that measures one.
+        std::shared_ptr<const KeywordRefreshScheduler> refreshes;
+        // The public store's search hints (the discover sheet's sweep).
+        std::shared_ptr<const HTTPClient> http;
+        std::shared_ptr<const Clock> clock;
+        Scheduler* scheduler = nullptr;
+        TaskPool* pool = nullptr;
+        FilePicker* files = nullptr;
+        DesktopServices* desktop = nullptr;
+    };
+
+    struct RefreshState {
+        enum class Kind { idle, running, finished };
+        Kind kind = Kind::idle;
+        int completed = 0;
+        int total = 0;
+        QString current;
+        int updated = 0;
+        int failed = 0;
+        int skipped = 0;
+        QString firstError;
+        friend bool operator==(const RefreshState&, const RefreshState&) = default;
+    };
+
+    ASOWorkspaceModel(ManagedApp app, Services services, QObject* parent = nullptr);
+    ~ASOWorkspaceModel() override;
+
+    const ManagedApp& app() const { return app_; }
+    const Services& services() const { return services_; }
+    std::string defaultCountry() const;
+    QString trackedCountLine() const;
+
+    // The rows in display order.
+    const std::vector<KeywordEntry>& rows() const { return rows_; }
+    std::optional<KeywordEntry> row(const std::string& keywordID) const;
+    bool hasKeywords() const { return !rows_.empty(); }
+    const ASOHealthScore& health() const { return health_; }
+    const std::vector<RankVelocityDetector::Alert>& alerts() const { return alerts_; }
+    TimePoint now() const;
+
+    const RefreshState& refreshState() const { return refreshState_; }
+    // The auto-refresh's line while it runs.
+    const std::optional<QString>& autoRefreshLine() const { return autoRefreshLine_; }
+    // The finished summary, with "First error: " on a second line when a refresh threw.
+    QString summaryText() const;
+    // A failed delete or export; empty when none.
+    const QString& notice() const { return notice_; }
+    void dismissSummary();
+    void dismissNotice();
+
+    void reload();
+    void refreshAll();
+    void startAutoRefresh();
+    void stopAutoRefresh();
+    // Failures show as the notice.
+    void deleteKeyword(const std::string& keywordID);
+    // Tracks `term` (trimmed, case kept) in each storefront that lacks it, with `notes`; the text of a
+    // failed write, and nothing stored, else none.
+    std::optional<QString> addKeyword(const std::string& term, const std::set<std::string>& countries,
+                                      const std::string& notes);
+    // Tracks each term in `country` unless it is tracked there already (any case).
+    std::optional<QString> addDiscovered(const std::vector<std::string>& terms, const std::string& country);
+    // The app's keywords as stored now.
+    std::vector<TrackedKeyword> trackedKeywords() const;
+    // Asks where to save, then writes on the pool; success reveals the file.
+    void exportCSV(bool includeAllSnapshots);
+
+    // The keyword whose history is open; closed when it leaves the store.
+    const std::optional<std::string>& openKeyword() const { return openKeyword_; }
+    void showKeyword(const std::string& keywordID);
+    // Every snapshot of a keyword, in store order; none when it cannot be read.
+    std::vector<KeywordSnapshot> history(const std::string& keywordID) const;
+    void closeKeyword();
+
+    // Ends the loops (the session is going); `ended` runs once nothing is in flight.
+    void stop(std::function<void()> ended);
+
+signals:
+    // Rows added, removed or reordered.
+    void rowsReset();
+    // Only these rows' values changed (indices into rows()).
+    void rowsUpdated(const std::vector<int>& indices);
+    // Header, health, alerts or strip.
+    void changed();
+    void openKeywordChanged();
+
+private:
+    struct Loop {
+        int generation = 0;
+        std::stop_source stop;
+        std::vector<TrackedKeyword> keywords;
+    };
+
+    std::optional<QString> insertAll(const std::vector<TrackedKeyword>& keywords);
+    void scheduleReload();
+    bool orderFrozen() const;
+    std::vector<KeywordEntry> readEntries() const;
+    void applyEntries(std::vector<KeywordEntry> entries);
+    void setRefreshState(RefreshState state);
+    void setAutoRefreshLine(std::optional<QString> line);
+    std::optional<std::string> ourAppStoreId() const;
+    void refreshOne(const TrackedKeyword& keyword, std::stop_token stop,
+                    std::function<void(std::optional<KeywordSnapshot>, QString)> done);
+    void stepRefreshAll(std::shared_ptr<Loop> loop, std::size_t index);
+    void stepAutoRefresh(std::shared_ptr<Loop> loop, std::size_t index);
+    void endAutoRefresh();
+    void callEndedWhenIdle();
+
+    ManagedApp app_;
+    Services services_;
+    std::vector<KeywordEntry> rows_;
+    ASOHealthScore health_;
+    std::vector<RankVelocityDetector::Alert> alerts_;
+    RefreshState refreshState_;
+    std::optional<QString> autoRefreshLine_;
+    QString notice_;
+    std::optional<std::string> openKeyword_;
+    std::shared_ptr<Loop> allLoop_;
+    std::shared_ptr<Loop> autoLoop_;
+    int generations_ = 0;
+    std::optional<Scheduler::Token> autoPause_;
+    bool reloadPending_ = false;
+    int inFlight_ = 0;
+    std::function<void()> ended_;
+};
+
+}  // namespace vantrel::app

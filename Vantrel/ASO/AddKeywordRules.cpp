@@ -1,0 +1,63 @@
+#include "Vantrel/ASO/AddKeywordRules.hpp"
+
+#include <algorithm>
+
+#include "Core/Foundation/Text.hpp"
+#include "Core/PublicStore/AppleStorefront.hpp"
+
+namespace vantrel::app::aso {
+
+std::vector<std::string> commonCountries(const std::string& sourceLocale) {
+    std::vector<std::string> candidates;
+    std::string last;
+    for (const auto piece : text::split(sourceLocale, '-'))
+        if (!piece.empty())
+            last = std::string(piece);
+    if (!last.empty())
+        candidates.push_back(text::lowercased(last));
+    for (const char* code : {"us", "gb", "au", "ca"})
+        candidates.emplace_back(code);
+    std::vector<std::string> common;
+    for (const auto& code : candidates)
+        if (AppleStorefront::map().count(code) &&
+            std::find(common.begin(), common.end(), code) == common.end())
+            common.push_back(code);
+    return common;
+}
+
+std::vector<std::string> otherCountries(const std::vector<std::string>& common) {
+    std::vector<std::string> others;
+    for (const auto& [code, name] : AppleStorefront::map())
+        if (std::find(common.begin(), common.end(), code) == common.end())
+            others.push_back(code);
+    std::sort(others.begin(), others.end());
+    return others;
+}
+
+QString countriesSelectedLine(std::size_t count) {
+    return QString::number(count) +
+           (count == 1 ? QStringLiteral(" country selected") : QStringLiteral(" countries selected"));
+}
+
+std::string cleanTerm(const std::string& term) {
+    return text::trimmedWhiteSpace(term);
+}
+
+std::vector<std::string> countriesToAdd(const std::vector<TrackedKeyword>& tracked, const std::string& term,
+                                        const std::set<std::string>& countries) {
+    const std::string key = text::lowercased(cleanTerm(term));
+    if (key.empty())
+        return {};
+    std::vector<std::string> result;
+    for (const auto& country : countries) {
+        const std::string code = text::lowercased(country);
+        const bool already = std::any_of(tracked.begin(), tracked.end(), [&](const TrackedKeyword& keyword) {
+            return keyword.country == code && text::lowercased(keyword.term) == key;
+        });
+        if (!already && std::find(result.begin(), result.end(), code) == result.end())
+            result.push_back(code);
+    }
+    return result;
+}
+
+}  // namespace vantrel::app::aso

@@ -1,0 +1,52 @@
+// Vantrel/ASO/Views/CurrentStateCard.hpp
+//
+// The current-state card over its model: while nothing is loaded, a placeholder icon beside a spinner
+// and "Reading current ASO state…"; then the header (icon, title, meta chips, rating, and the store-ID
+// hint without a lookup), the TITLE, SUBTITLE and KEYWORDS rows with their source badges and length
+// counters, and the start of the description. Field values are selectable. Showing the card starts a
+// load, hiding it asks the load to stop.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <QWidget>
+
+#include "Vantrel/ASO/CurrentStateCardModel.hpp"
+#include "Vantrel/Design/RoundedPanel.hpp"
+
+class QVBoxLayout;
+
+namespace vantrel::app {
+
+class AppIconCache;
+
+class CurrentStateCard : public RoundedPanel {
+    Q_OBJECT
+public:
+    CurrentStateCard(ManagedApp app, std::string country, CurrentStateCardModel::Services services,
+                     AppIconCache& icons, QWidget* parent = nullptr);
+
+    CurrentStateCardModel& model() { return *model_; }
+    // A new app id reloads while the card shows.
+    void setApp(ManagedApp app, std::string country);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void rebuild();
+    QWidget* loadingRow();
+    QWidget* headerRow(const CurrentStateSnapshot& snapshot);
+    QWidget* ratingColumn(const CurrentStateSnapshot& snapshot);
+    QWidget* fieldRow(const CurrentStateCardModel::FieldRow& row);
+    QWidget* descriptionBlock(CurrentStateSnapshot::ValueSource source, const std::string& text);
+    QWidget* sourceBadge(CurrentStateSnapshot::ValueSource source);
+
+    CurrentStateCardModel* model_;
+    AppIconCache& icons_;
+    QVBoxLayout* layout_;
+    QWidget* content_ = nullptr;
+};
+
+}  // namespace vantrel::app

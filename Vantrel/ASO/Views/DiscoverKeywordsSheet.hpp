@@ -1,0 +1,91 @@
+// Vantrel/ASO/Views/DiscoverKeywordsSheet.hpp
+//
+// "Discover popular terms": prefixes (proposed from the app's name) swept through the store's search
+// hints in a chosen storefront (Sweep, or Ctrl+Return in the prefixes), then every term found with the
+// prefixes that surfaced it and its best rank; ticked terms are tracked in that storefront ("Add N to
+// tracker", Return). Terms already tracked there are marked and cannot be ticked. The panel shows
+// tips, the sweep's progress, the results, or the failure. A failed write keeps the sheet open with
+// its error; Cancel, Close and Escape close it at any time, also during a sweep, which then runs out
+// unseen.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace vantrel {
+class Sleeper;
+}
+
+namespace vantrel::app {
+
+class ASOWorkspaceModel;
+class DiscoverSweepModel;
+class TokenLabel;
+
+class DiscoverKeywordsSheet : public QDialog {
+    Q_OBJECT
+public:
+    DiscoverKeywordsSheet(ASOWorkspaceModel& workspace, const std::string& defaultCountry,
+                          std::shared_ptr<const Sleeper> sleeper = {}, QWidget* parent = nullptr);
+
+    DiscoverSweepModel& sweep() const { return *sweep_; }
+    QPlainTextEdit* prefixes() const { return prefixes_; }
+    QComboBox* country() const { return country_; }
+    QPushButton* sweepButton() const { return sweepButton_; }
+    TokenLabel* prefixLine() const { return prefixLine_; }
+    QStackedWidget* panels() const { return panels_; }
+    TokenLabel* foundLine() const { return found_; }
+    TokenLabel* progressLine() const { return progressText_; }
+    TokenLabel* failureText() const { return failure_; }
+    TokenLabel* error() const { return error_; }
+    QPushButton* addButton() const { return add_; }
+    QPushButton* selectAllButton() const { return selectAll_; }
+    const std::vector<QCheckBox*>& resultBoxes() const { return boxes_; }
+    std::string currentCountry() const;
+
+    void startSweep();
+    void addSelected();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refresh();
+    void rebuildResults();
+
+    ASOWorkspaceModel& workspace_;
+    DiscoverSweepModel* sweep_;
+    QPlainTextEdit* prefixes_;
+    QComboBox* country_;
+    QPushButton* sweepButton_;
+    TokenLabel* prefixLine_;
+    QStackedWidget* panels_;
+    QProgressBar* progress_;
+    TokenLabel* progressText_;
+    TokenLabel* found_;
+    QPushButton* selectAll_;
+    QPushButton* selectNone_;
+    QVBoxLayout* resultRows_;
+    TokenLabel* failure_;
+    TokenLabel* selectedLine_;
+    TokenLabel* error_;
+    QPushButton* cancel_;
+    QPushButton* add_;
+    std::vector<QCheckBox*> boxes_;
+    bool resultsShown_ = false;
+};
+
+}  // namespace vantrel::app

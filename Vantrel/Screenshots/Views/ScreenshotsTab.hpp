@@ -1,0 +1,96 @@
+// Vantrel/Screenshots/Views/ScreenshotsTab.hpp
+//
+// An app's Screenshots page: the header (title, the catalog's chips or "Not pulled yet", "Pull
+// screenshots", Generate), the controller's screenshot status with its dismiss button, and below a
+// divider the loading view, the empty state or the editor once a catalog exists. It asks the
+// controller to reload the catalog each time it comes on screen.
+//
+// Generate opens the generator at the context's size on a plain click; a right click or the menu key
+// lists the four sizes. The empty state's "Design a new set" and an open request addressed to this
+// app do the same as a plain click. Both pull entries are off while either status of the controller
+// is busy, saying "Another operation is running."
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <string>
+
+#include <QWidget>
+
+#include "Vantrel/Foundation/Alerts.hpp"
+#include "Vantrel/Foundation/FilePicker.hpp"
+#include "Vantrel/Foundation/TaskPool.hpp"
+#include "Vantrel/Metadata/ScreenshotsControllerInterface.hpp"
+#include "Vantrel/Screenshots/GeneratorLauncher.hpp"
+
+class QLabel;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+
+namespace vantrel::app {
+
+class AppIconCache;
+class CombinedScreenshotsView;
+class MetadataStatusBanner;
+
+class ScreenshotsTab : public QWidget {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        std::string appID;
+        ScreenshotsControllerInterface& controller;
+        Alerts& alerts;
+        AppIconCache& remoteImages;
+        GeneratorLauncher* generator = nullptr;
+        FilePicker* files = nullptr;
+        TaskPool* pool = nullptr;
+    };
+
+    explicit ScreenshotsTab(Dependencies dependencies, QWidget* parent = nullptr);
+
+    QLabel* subtitle() const { return subtitle_; }
+    QWidget* chips() const { return chips_; }
+    QPushButton* pullButton() const { return pull_; }
+    QPushButton* generateButton() const { return generate_; }
+    QMenu* generateMenu() const { return menu_; }
+    MetadataStatusBanner* statusBanner() const { return banner_; }
+    QWidget* loadingView() const { return loading_; }
+    QWidget* emptyState() const { return empty_; }
+    QPushButton* emptyPullButton() const { return emptyPull_; }
+    QPushButton* designButton() const { return design_; }
+    CombinedScreenshotsView* editor() const { return editor_; }
+
+    void openGenerator(std::optional<CanvasKind> size = std::nullopt);
+    void pull();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refresh();
+    void refreshChips();
+    void refreshContent();
+    void notified(const QString& name, const QVariantMap& userInfo);
+    QWidget* makeLoadingView();
+    QWidget* makeEmptyState();
+
+    Dependencies deps_;
+    QLabel* subtitle_;
+    QWidget* chips_;
+    QPushButton* pull_;
+    QPushButton* generate_;
+    QMenu* menu_;
+    MetadataStatusBanner* banner_;
+    QStackedWidget* content_;
+    QWidget* loading_;
+    QLabel* loadingMessage_;
+    QWidget* empty_;
+    QPushButton* emptyPull_;
+    QPushButton* design_;
+    QWidget* editorCard_ = nullptr;
+    CombinedScreenshotsView* editor_ = nullptr;
+};
+
+}  // namespace vantrel::app

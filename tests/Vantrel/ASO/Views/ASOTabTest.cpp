@@ -1,0 +1,85 @@
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include "Vantrel/ASO/Views/ASOTab.hpp"
+#include "Vantrel/ASO/Views/KeywordWorkspace.hpp"
+#include "Vantrel/AppDetail/Views/AppDetailView.hpp"
+#include "Vantrel/Home/AppIconCache.hpp"
+#include "tests/support/ASOTabWorld.hpp"
+#include "tests/support/AnsweringAlerts.hpp"
+#include "tests/support/ScriptedHTTPClient.hpp"
+
+namespace vantrel::app {
+namespace {
+
+class ASOTabTest : public ::testing::Test, protected vantrel::testing::ASOTabWorld {};
+
+TEST_F(ASOTabTest, TheAppScreenShowsTheTabWithItsThreeSubTabsAndTheirPlaceholders) {
+    AppIconCache icons{std::make_shared<vantrel::testing::ScriptedHTTPClient>(), pool};
+    vantrel::testing::AnsweringAlerts alerts;
+    auto session = std::make_shared<AppSession>(AppSession{app.id, nullptr, TabKind::aso});
+    session->aso = makeModel();
+    AppDetailViewModel::Dependencies dependencies;
+    dependencies.appID = app.id;
+    dependencies.session = session;
+    dependencies.apps = &apps;
+    dependencies.scheduler = &scheduler;
+    dependencies.alerts = &alerts;
+    AppDetailView view(std::move(dependencies), icons);
+    auto* tab = view.page(TabKind::aso)->findChild<ASOTab*>();
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(view.page(TabKind::aso)->objectName(), "card-aso");
+
+    QStringList labels;
+    for (const auto sub : ASOTab::allSubTabs)
+        labels << tab->subTabButton(sub)->text();
+    EXPECT_EQ(labels, (QStringList{"Keywords", "Competitors", "Reviews"}));
+    EXPECT_TRUE(tab->subTabButton(ASOTab::SubTab::keywords)->isChecked());
+    EXPECT_NE(tab->keywords()->findChild<QWidget*>("currentStateCard"), nullptr);
+
+    QTest::mouseClick(tab->subTabButton(ASOTab::SubTab::reviews), Qt::LeftButton);
+    EXPECT_EQ(tab->selectedSubTab(), ASOTab::SubTab::reviews);
+    EXPECT_EQ(tab->page(ASOTab::SubTab::reviews)->objectName(), "reviewsPage");
+    EXPECT_EQ(tab->page(ASOTab::SubTab::competitors)->objectName(), "competitorsPlaceholder");
+}
+
+TEST_F(ASOTabTest, SubTabsAreNamedByTheirRawValuesOnly) {
+    EXPECT_EQ(ASOTab::subTab("competitors"), ASOTab::SubTab::competitors);
+    EXPECT_EQ(ASOTab::subTab("keywords"), ASOTab::SubTab::keywords);
+    EXPECT_EQ(ASOTab::subTab("Keywords"), std::nullopt);
+    EXPECT_EQ(ASOTab::subTab(""), std::nullopt);
+}
+
+TEST_F(ASOTabTest, TheAutoRefreshRunsWhileTheKeywordsPageIsOnScreen) {
+    track("journal");
+    track("diary");
+    auto model = makeModel();
+    ASOTab tab(model);
+    tab.resize(1100, 700);
+    tab.show();
+    ASSERT_TRUE(model->autoRefreshLine().has_value());
+    EXPECT_EQ(*model->autoRefreshLine(), "Auto-refreshing 2 stale keywords…");
+
+    tab.selectSubTab(ASOTab::SubTab::competitors);
+    EXPECT_FALSE(model->autoRefreshLine().has_value());
+    scheduler.advance(0);
+    settle();
+    EXPECT_TRUE(refresher->calls().empty());
+
+    tab.selectSubTab(ASOTab::SubTab::keywords);
+    scheduler.advance(0);
+    settle();
+    ASSERT_EQ(refresher->calls().size(), 1u);
+    scheduler.advance(ASOWorkspaceModel::autoRefreshPauseMs);
+    settle();
+    EXPECT_EQ(refresher->calls().size(), 2u);
+    EXPECT_FALSE(model->autoRefreshLine().has_value());
+}
+
+}  // namespace
+}  // namespace vantrel::app
