@@ -45,12 +45,14 @@
 #include "Vantrel/Platform/SessionBusActivation.hpp"
 #include "Vantrel/Platform/SystemDesktopServices.hpp"
 #include "Vantrel/Release/ReviewStateMonitor.hpp"
+#include "Vantrel/Release/ReviewSubmissionController.hpp"
 #include "Vantrel/Release/TestFlightController.hpp"
 #include "Vantrel/Release/Views/SubmitToTestFlightSheet.hpp"
 #include "Vantrel/Revenue/RevenueController.hpp"
 #include "Vantrel/Revenue/RevenueSessionCache.hpp"
 #include "Vantrel/Revenue/WorkspaceRevenueModel.hpp"
 #include "Vantrel/Reviews/ReviewsController.hpp"
+#include "Vantrel/Screenshots/ScreenshotsController.hpp"
 #include "Vantrel/Settings/ASCSettingsViewModel.hpp"
 #include "Vantrel/Settings/Views/AppSettingsTab.hpp"
 #include "Vantrel/Settings/Views/SettingsWindow.hpp"
@@ -177,27 +179,49 @@ int main(int argc, char** argv) {
             managed, TestFlightController::Services{storedKeyClients(clients, keychain),
                                                     complianceSwitch(settings), app->store(), &pool});
     };
+    const auto makeReviewSubmission = [&settings, &pool, keychain,
+                                       clients](const std::shared_ptr<MetadataControllerInterface>& metadata)
+        -> std::shared_ptr<ReviewSubmissionController> {
+        auto controller = std::dynamic_pointer_cast<MetadataController>(metadata);
+        if (!controller)
+            return nullptr;
+        return std::make_shared<ReviewSubmissionController>(
+            std::move(controller),
+            ReviewSubmissionController::Services{storedKeyClients(clients, keychain),
+                                                 std::make_shared<vantrel::RealSleeper>(),
+                                                 complianceSwitch(settings), &pool});
+    };
+    const auto makeScreenshots = [&pool, keychain,
+                                  clients](const std::shared_ptr<MetadataControllerInterface>& metadata)
+        -> std::shared_ptr<ScreenshotsController> {
+        auto controller = std::dynamic_pointer_cast<MetadataController>(metadata);
+        if (!controller)
+            return nullptr;
+        return std::make_shared<ScreenshotsController>(
+            std::move(controller),
+            ScreenshotsController::Services{storedKeyClients(clients, keychain), &pool});
+    };
     ReviewStateMonitoring* reviewChecks = nullptr;  // the monitor, once it exists
-    RootNavigator navigator(
-        {&apps, &app->workspaceIndex(), &settings, &QtScheduler::shared(),
-         [keychain] { return hasASCCredentials(keychain); },
-         [&reviewChecks](const QString& source) {
-             if (reviewChecks)
-                 reviewChecks->check(source);
-         },
-         [&app, &desktop, &settings, http, clients](const vantrel::ManagedApp& managed) {
-             auto services = MetadataController::defaultServices(
-                 app->store(), &desktop, http, clients, [&settings](const vantrel::ManagedApp& app) {
-                     return BuildConfigStore(settings).project(app.bundleId);
-                 });
-             services.complianceSwitch = complianceSwitch(settings);
-             return std::make_shared<MetadataController>(managed, std::move(services));
-         },
-         // The keyring may wait for an unlock prompt, so off the GUI thread.
-         [&pool, keychain](const std::string& appID) {
-             pool.run([keychain, appID] { forgetAppKey(keychain, appID); });
-         },
-         makeRevenue, makeASOWorkspace, makeCompetitors, makeBuild, makeReviews, makeTestFlight});
+    RootNavigator navigator({&apps, &app->workspaceIndex(), &settings, &QtScheduler::shared(),
+                             [keychain] { return hasASCCredentials(keychain); },
+                             [&reviewChecks](const QString& source) {
+                                 if (reviewChecks)
+                                     reviewChecks->check(source);
+                             },
+                             [&app, &desktop, &settings, http, clients](const vantrel::ManagedApp& managed) {
+                                 auto services = MetadataController::defaultServices(
+                                     app->store(), &desktop, http, clients,
+                                     [&settings](const vantrel::ManagedApp& app) {
+                                         return BuildConfigStore(settings).project(app.bundleId);
+                                     });
+                                 return std::make_shared<MetadataController>(managed, std::move(services));
+                             },
+                             // The keyring may wait for an unlock prompt, so off the GUI thread.
+                             [&pool, keychain](const std::string& appID) {
+                                 pool.run([keychain, appID] { forgetAppKey(keychain, appID); });
+                             },
+                             makeRevenue, makeASOWorkspace, makeCompetitors, makeBuild, makeReviews,
+                             makeTestFlight, makeReviewSubmission, makeScreenshots});
     MessageBoxAlerts alerts(nullptr);
     WorkspaceRevenueModel revenue({&settings, keychain, storedKeyClients(clients, keychain), clock, &pool});
     FXRatesModel rates(vantrel::FXRateStore::shared());

@@ -503,7 +503,11 @@ void AppDetailViewModel::testFlightSheetRequestedNewBuild() {
     });
 }
 
-void AppDetailViewModel::metadataTabRequestedBuildSheet() {
+ReviewSubmissionController* AppDetailViewModel::reviewSubmissionController() const {
+    return deps_.session ? deps_.session->reviewSubmission.get() : nullptr;
+}
+
+void AppDetailViewModel::submitSheetRequestedBuildSheet() {
     later([this] { openBuildSheet(); });
 }
 

@@ -96,6 +96,8 @@ public:
     MetadataControllerInterface* controller() const { return controller_; }
     BuildControllerInterface* buildController() const { return deps_.build; }
     TestFlightControllerInterface* testFlightController() const { return deps_.testFlight; }
+    // None while the session holds no review-submission controller.
+    ReviewSubmissionController* reviewSubmissionController() const;
 
     // The record as last read; the screen of an app that left the store keeps its last values.
     const ManagedApp& app() const { return app_; }
@@ -177,7 +179,7 @@ public:
     void buildSheetRequestedSubmit();
     void buildSheetRequestedTestFlight();
     void testFlightSheetRequestedNewBuild();
-    void metadataTabRequestedBuildSheet();
+    void submitSheetRequestedBuildSheet();
 
     HintFingerprint hintFingerprint() const;
     // Computes the sidebar's hint anew and signals it.

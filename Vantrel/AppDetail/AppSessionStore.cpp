@@ -7,14 +7,18 @@ namespace vantrel::app {
 
 AppSessionStore::AppSessionStore(MetadataFactory makeMetadata, RevenueFactory makeRevenue, ASOFactory makeASO,
                                  CompetitorsFactory makeCompetitors, BuildFactory makeBuild,
-                                 ReviewsFactory makeReviews, TestFlightFactory makeTestFlight)
+                                 ReviewsFactory makeReviews, TestFlightFactory makeTestFlight,
+                                 ReviewSubmissionFactory makeReviewSubmission,
+                                 ScreenshotsFactory makeScreenshots)
     : makeMetadata_(std::move(makeMetadata)),
       makeRevenue_(std::move(makeRevenue)),
       makeASO_(std::move(makeASO)),
       makeCompetitors_(std::move(makeCompetitors)),
       makeBuild_(std::move(makeBuild)),
       makeReviews_(std::move(makeReviews)),
-      makeTestFlight_(std::move(makeTestFlight)) {}
+      makeTestFlight_(std::move(makeTestFlight)),
+      makeReviewSubmission_(std::move(makeReviewSubmission)),
+      makeScreenshots_(std::move(makeScreenshots)) {}
 
 AppSessionStore::~AppSessionStore() = default;
 
@@ -25,6 +29,10 @@ std::shared_ptr<AppSession> AppSessionStore::session(const ManagedApp& app) {
         slot->appID = app.id;
         if (makeMetadata_)
             slot->metadata = makeMetadata_(app);
+        if (slot->metadata && makeReviewSubmission_)
+            slot->reviewSubmission = makeReviewSubmission_(slot->metadata);
+        if (slot->metadata && makeScreenshots_)
+            slot->screenshots = makeScreenshots_(slot->metadata);
         if (makeRevenue_)
             slot->revenue = makeRevenue_(app);
         if (makeBuild_)
@@ -56,13 +64,16 @@ void AppSessionStore::prune(const std::set<std::string>& keeping) {
 }
 
 void AppSessionStore::keepUntilStopped(std::shared_ptr<AppSession> dropped) {
-    const int controllers = (dropped->metadata ? 1 : 0) + (dropped->revenue ? 1 : 0) +
+    const int controllers = (dropped->metadata ? 1 : 0) + (dropped->reviewSubmission ? 1 : 0) +
+                            (dropped->screenshots ? 1 : 0) + (dropped->revenue ? 1 : 0) +
                             (dropped->aso ? 1 : 0) + (dropped->competitors ? 1 : 0) +
                             (dropped->reviews ? 1 : 0);
     if (controllers == 0)
         return;
     const AppSession* key = dropped.get();
     auto metadata = dropped->metadata;
+    auto reviewSubmission = dropped->reviewSubmission;
+    auto screenshots = dropped->screenshots;
     auto revenue = dropped->revenue;
     auto aso = dropped->aso;
     auto competitors = dropped->competitors;
@@ -84,6 +95,10 @@ void AppSessionStore::keepUntilStopped(std::shared_ptr<AppSession> dropped) {
     };
     if (metadata)
         metadata->stop(ended);
+    if (reviewSubmission)
+        reviewSubmission->stop(ended);
+    if (screenshots)
+        screenshots->stop(ended);
     if (revenue)
         revenue->stop(ended);
     if (aso)

@@ -2,8 +2,9 @@
 //
 // The per-app sessions of the main window: one AppSession per app, created the first time the app's
 // detail view is shown and kept while the app stays in the data store, so switching apps loses
-// nothing a session holds (the metadata controller with its running work, the competitors' refresh, the
-// reviews pull, the tab last shown).
+// nothing a session holds (the metadata controller with its running work, the submission for review
+// and the screenshot transfers made over it, the competitors' refresh, the reviews pull, the tab last
+// shown).
 //
 // prune() drops the sessions of apps that left. A dropped session asks its controllers to stop and is
 // kept aside until each of them says its work ended, so no work outlives its controller's
@@ -24,9 +25,11 @@
 #include "Vantrel/AppDetail/TabKind.hpp"
 #include "Vantrel/Competitors/CompetitorsController.hpp"
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
+#include "Vantrel/Release/ReviewSubmissionController.hpp"
 #include "Vantrel/Release/TestFlightControllerInterface.hpp"
 #include "Vantrel/Revenue/RevenueController.hpp"
 #include "Vantrel/Reviews/ReviewsController.hpp"
+#include "Vantrel/Screenshots/ScreenshotsController.hpp"
 
 namespace vantrel::app {
 
@@ -48,6 +51,9 @@ struct AppSession {
     std::shared_ptr<ReviewsController> reviews = {};
     // None while the program has no TestFlight controller to make.
     std::shared_ptr<TestFlightControllerInterface> testFlight = {};
+    // Made over the metadata controller; none while the program has none to make.
+    std::shared_ptr<ReviewSubmissionController> reviewSubmission = {};
+    std::shared_ptr<ScreenshotsController> screenshots = {};
 };
 
 class AppSessionStore {
@@ -60,11 +66,18 @@ public:
     using TestFlightFactory =
         std::function<std::shared_ptr<TestFlightControllerInterface>(const ManagedApp&)>;
     using ReviewsFactory = std::function<std::shared_ptr<ReviewsController>(const ManagedApp&)>;
+    // Called with the session's metadata controller once it is made.
+    using ReviewSubmissionFactory = std::function<std::shared_ptr<ReviewSubmissionController>(
+        const std::shared_ptr<MetadataControllerInterface>&)>;
+    using ScreenshotsFactory = std::function<std::shared_ptr<ScreenshotsController>(
+        const std::shared_ptr<MetadataControllerInterface>&)>;
 
     explicit AppSessionStore(MetadataFactory makeMetadata = {}, RevenueFactory makeRevenue = {},
                              ASOFactory makeASO = {}, CompetitorsFactory makeCompetitors = {},
                              BuildFactory makeBuild = {}, ReviewsFactory makeReviews = {},
-                             TestFlightFactory makeTestFlight = {});
+                             TestFlightFactory makeTestFlight = {},
+                             ReviewSubmissionFactory makeReviewSubmission = {},
+                             ScreenshotsFactory makeScreenshots = {});
     ~AppSessionStore();
     AppSessionStore(const AppSessionStore&) = delete;
     AppSessionStore& operator=(const AppSessionStore&) = delete;
@@ -88,6 +101,8 @@ private:
     BuildFactory makeBuild_;
     ReviewsFactory makeReviews_;
     TestFlightFactory makeTestFlight_;
+    ReviewSubmissionFactory makeReviewSubmission_;
+    ScreenshotsFactory makeScreenshots_;
     std::map<std::string, std::shared_ptr<AppSession>> sessions_;
     std::shared_ptr<Stopping> stopping_ = std::make_shared<Stopping>();
 };

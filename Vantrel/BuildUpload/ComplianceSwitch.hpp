@@ -7,7 +7,7 @@
 // Thread-safety: GUI thread only (AppSettings); `settings` must outlive the reader.
 #pragma once
 
-#include "Vantrel/Metadata/ExportCompliance.hpp"
+#include "Vantrel/Release/ExportCompliance.hpp"
 
 namespace vantrel::app {
 

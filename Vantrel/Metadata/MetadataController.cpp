@@ -81,7 +81,6 @@ MetadataController::Services MetadataController::defaultServices(std::shared_ptr
         else
             UsageSignals::send(name, parameter, value);
     };
-    services.sleeper = std::make_shared<RealSleeper>();
     services.desktop = desktop;
     services.projectFor = std::move(projectFor);
     services.autoPulledAppIDs = sharedAutoPulledAppIDs();
@@ -108,10 +107,13 @@ MetadataController::MetadataController(ManagedApp app, Services services, QObjec
           this, services_.pool ? *services_.pool : WorkerPool::shared())),
       iconRunner_(std::make_unique<BackgroundOperation>(
           this, services_.pool ? *services_.pool : WorkerPool::shared())),
-      screenshotRunner_(std::make_unique<BackgroundOperation>(
-          this, services_.pool ? *services_.pool : WorkerPool::shared())),
       itemRunner_(std::make_unique<BackgroundOperation>(
-          this, services_.pool ? *services_.pool : WorkerPool::shared())) {
+          this, services_.pool ? *services_.pool : WorkerPool::shared())),
+      sessionStatus_(services_.sessionStatus ? services_.sessionStatus : std::make_shared<SessionStatus>()) {
+    connect(sessionStatus_.get(), &SessionStatus::changed, this, [this] {
+        Q_EMIT statusChanged();
+        Q_EMIT changed();
+    });
     if (!services_.autoPulledAppIDs)
         services_.autoPulledAppIDs = sharedAutoPulledAppIDs();
     if (!services_.limiter)
@@ -156,8 +158,8 @@ void MetadataController::stop(std::function<void()> ended) {
     QTimer::singleShot(0, this, [this] { checkStopped(); });
 }
 
-std::array<std::unique_ptr<BackgroundOperation>*, 6> MetadataController::runners() {
-    return {&operation_, &loader_, &buildStatusRunner_, &iconRunner_, &screenshotRunner_, &itemRunner_};
+std::array<std::unique_ptr<BackgroundOperation>*, 5> MetadataController::runners() {
+    return {&operation_, &loader_, &buildStatusRunner_, &iconRunner_, &itemRunner_};
 }
 
 void MetadataController::checkStopped() {
@@ -179,11 +181,7 @@ std::string MetadataController::nameSpace() const {
 }
 
 void MetadataController::setStatus(OperationStatus status) {
-    assign(status_, std::move(status), &MetadataController::statusChanged);
-}
-
-void MetadataController::setScreenshotsStatus(OperationStatus status) {
-    assign(screenshotsStatus_, std::move(status), &MetadataController::screenshotsStatusChanged);
+    sessionStatus_->set(std::move(status));
 }
 
 void MetadataController::setSelectedContext(std::optional<PlatformContext> context) {
@@ -528,6 +526,35 @@ std::vector<PlatformContext> MetadataController::makeContexts(
     return app::makeContexts(versions);
 }
 
+void MetadataController::adoptListedContexts(std::vector<PlatformContext> contexts) {
+    if (contexts.empty()) {
+        setAvailableContexts({});
+        setSelectedContext(std::nullopt);
+        return;
+    }
+    std::optional<PlatformContext> kept;
+    if (selectedContext_)
+        for (const auto& context : contexts)
+            if (context.id() == selectedContext_->id())
+                kept = context;
+    setAvailableContexts(contexts);
+    if (kept) {
+        setSelectedContext(kept);
+        persistContexts();
+    } else {
+        // A selection that changes reloads what depends on it.
+        selectContext(contexts.front());
+    }
+}
+
+void MetadataController::adoptScreenshotsCatalog(const std::string& contextId, ScreenshotsCatalog catalog) {
+    if (selectedContext_ && selectedContext_->id() == contextId)
+        assign(screenshotsCatalog_, std::optional(std::move(catalog)),
+               &MetadataController::screenshotsCatalogChanged);
+    else
+        reloadScreenshotsCatalog();
+}
+
 void MetadataController::adoptContexts(std::vector<PlatformContext> contexts) {
     std::optional<PlatformContext> chosen;
     if (selectedContext_) {
@@ -668,18 +695,6 @@ std::optional<PlatformContext> MetadataController::liveContext() const {
 }
 std::string MetadataController::suggestedNextVersion() const {
     return MetadataAvailability::suggestedNextVersion(liveContext());
-}
-// The screenshot guards see both statuses: either operation running holds the push back.
-MetadataFacts MetadataController::screenshotFacts() const {
-    MetadataFacts facts = this->facts();
-    facts.busy = facts.busy || screenshotsStatus_.isBusy();
-    return facts;
-}
-bool MetadataController::canPushScreenshots() const {
-    return MetadataAvailability::canPushScreenshots(screenshotFacts());
-}
-std::optional<QString> MetadataController::screenshotsPushDisabledReason() const {
-    return qt(MetadataAvailability::screenshotsPushDisabledReason(screenshotFacts()));
 }
 
 // MARK: - Texts

@@ -2,17 +2,17 @@
 //
 // The per-app controller behind everything done with an app's store metadata: it resolves the app's
 // metadata folder, knows the app's platform contexts and the selected one, holds the snapshot and the
-// pending edits of the selected context's folder, and runs the metadata operations (pull, translation,
-// push, version bump, review submission) one at a time, reporting through `status`; screenshot work
-// reports through `screenshotsStatus`.
+// pending edits of the selected context's folder (with its screenshot catalog), and runs the metadata
+// operations (pull, translation, push, version bump) one at a time, reporting through `status`, the
+// app session's one busy status (SessionStatus), which the submission for review claims too.
 //
-// Operations: each one claims the controller on the GUI thread (the busy test and the first status in
-// one step) and is refused while `status` is busy (screenshot ones also while `screenshotsStatus` is),
-// changing nothing and returning false. Core's blocking calls run on a worker through Foundation's
-// BackgroundOperation with a stop token; progress and results come back queued and are dropped once the
-// controller is gone. What a caller awaits takes a completion callback, called on the GUI thread when
-// the operation ended (also when it was refused). reloadFromDisk and the context selection are
-// synchronous. stop() (a pruned session) and the destructor request stop and wait for the work.
+// Operations: each one claims the session's status on the GUI thread (the busy test and the first
+// status in one step) and is refused while it is busy, changing nothing and returning false. Core's blocking
+// calls run on a worker through Foundation's BackgroundOperation with a stop token; progress and results come
+// back queued and are dropped once the controller is gone. What a caller awaits takes a completion callback,
+// called on the GUI thread when the operation ended (also when it was refused). reloadFromDisk and the
+// context selection are synchronous. stop() (a pruned session) and the destructor request stop and wait for
+// the work.
 //
 // The app: a copy of its row, re-read when the data store announces a change of apps. A write (the
 // healed App Store ID, a fresh bookmark, the icon address) re-reads the row by id, sets its one field
@@ -49,38 +49,24 @@
 #include "Core/Metadata/MetadataStore.hpp"
 #include "Core/Metadata/PendingChange.hpp"
 #include "Core/Records/ReviewRecords.hpp"
-#include "Core/Screenshots/ScreenshotPusher.hpp"
-#include "Core/Screenshots/ScreenshotSetEdit.hpp"
 #include "Core/Screenshots/ScreenshotsCatalog.hpp"
 #include "Core/Stores/CoreStore.hpp"
 #include "Core/Stores/PlatformContext.hpp"
-#include "Core/Submission/ReviewSubmissionService.hpp"
 #include "Vantrel/Foundation/ASCClientFactory.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
+#include "Vantrel/Foundation/SessionStatus.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 #include "Vantrel/Metadata/AutoPullLimiter.hpp"
-#include "Vantrel/Metadata/ExportCompliance.hpp"
 #include "Vantrel/Metadata/MetadataAvailability.hpp"
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
-#include "Vantrel/Metadata/ScreenshotsControllerInterface.hpp"
 
 namespace vantrel::app {
 
 class DesktopServices;
 
-class MetadataController : public MetadataControllerInterface, public ScreenshotsControllerInterface {
+class MetadataController : public MetadataControllerInterface {
     Q_OBJECT
 public:
-    struct SubmitForReviewOutcome {
-        bool success = false;
-        std::optional<std::string> reviewSubmissionId;
-        std::optional<std::string> stateAfter;
-        std::string message;
-        bool reusedExistingDraft = false;
-        std::string selfHealReport;
-        friend bool operator==(const SubmitForReviewOutcome&, const SubmitForReviewOutcome&) = default;
-    };
-
     using AIClientFactory =
         std::function<std::shared_ptr<const ClaudeClientProtocol>(const std::string& nameSpace)>;
     // The artwork address of the app's icon in the public store, or none; may throw.
@@ -100,11 +86,11 @@ public:
         AIClientFactory aiClients;
         IconLookup iconLookup;
         UsageSink usage;
-        std::shared_ptr<const Sleeper> sleeper;
         DesktopServices* desktop = nullptr;            // reveal; nothing when none
         ProjectLocator projectFor;                     // none: no project is known; GUI thread
-        ExportCompliance::Switch complianceSwitch;     // none: compliance is declared
         const ProcessRunner* processRunner = nullptr;  // the default runner when none
+        // The app session's busy status; made when none.
+        std::shared_ptr<SessionStatus> sessionStatus;
         // Apps whose automatic pull was started in this process.
         std::shared_ptr<std::set<std::string>> autoPulledAppIDs;
         TaskPool* pool = nullptr;            // the shared worker pool when none
@@ -131,8 +117,9 @@ public:
     const MetadataSnapshot& snapshot() const override { return snapshot_; }
     const std::vector<PendingChange>& pending() const override { return pending_; }
     std::size_t pendingEditsInAllContexts() const override;
-    const OperationStatus& status() const override { return status_; }
-    const OperationStatus& screenshotsStatus() const override { return screenshotsStatus_; }
+    const OperationStatus& status() const override { return sessionStatus_->value(); }
+    // The session's status, for the controllers that claim it too.
+    const std::shared_ptr<SessionStatus>& sessionStatus() const { return sessionStatus_; }
     const std::optional<PullSummary>& lastSummary() const override { return lastSummary_; }
     const std::optional<ScreenshotsCatalog>& screenshotsCatalog() const override {
         return screenshotsCatalog_;
@@ -151,7 +138,7 @@ public:
         return editableBuildComplianceAnswered_;
     }
     const std::optional<ReviewInfoReadiness>& reviewInfo() const override { return reviewInfo_; }
-    bool isBusy() const { return status_.isBusy(); }
+    bool isBusy() const { return sessionStatus_->isBusy(); }
     bool initialLoadFinished() const { return initialLoadFinished_; }
     void whenInitialLoadEnded(QObject* context, std::function<void()> call) override;
     std::set<std::string>& autoPulledAppIDs() override { return *services_.autoPulledAppIDs; }
@@ -161,7 +148,7 @@ public:
     // Folder and contexts.
     std::optional<MetadataFolder> metadataFolder() const;
     void reloadFromDisk() override;
-    void reloadScreenshotsCatalog() override;
+    void reloadScreenshotsCatalog();
     void persistContexts();
     void loadPersistedContexts() override;
     // Creates the folder and renews a stale bookmark; false without a folder or when creation fails.
@@ -169,8 +156,19 @@ public:
     void selectContext(const PlatformContext& context) override;
     void selectContext(const std::string& id) override;
     void revealMetadataFolder() override;
+    // What a listing of App Store Connect's versions found, from another operation (the screenshot
+    // pull): the contexts (kept selection, else the first; none clears both) and the App Store ID.
+    void adoptListedContexts(std::vector<PlatformContext> contexts);
+    void adoptAppStoreId(const std::optional<std::string>& id);
+    // A catalog pulled for the context with this id; it replaces the shown one only while that context
+    // is selected, else the selected context's catalog is read from disk again.
+    void adoptScreenshotsCatalog(const std::string& contextId, ScreenshotsCatalog catalog);
     static std::vector<PlatformContext> makeContexts(
         const std::vector<ASCResource<AppStoreVersionAttributes>>& versions);
+    // The app's App Store ID: the stored one, else looked up by bundle id; none when neither finds one.
+    static std::optional<std::string> lookUpAppStoreId(const ManagedApp& app, const StoredKeyClients& clients,
+                                                       const std::string& nameSpace, const Logger& logger,
+                                                       std::stop_token stop);
 
     struct ResolvedFolder {
         std::optional<std::filesystem::path> url;
@@ -188,7 +186,6 @@ public:
     void addLocale(const std::string& code);
 
     // Availability (MetadataAvailability over the current facts).
-    MetadataFacts screenshotFacts() const;
     MetadataFacts facts() const;
     bool canPull() const override;
     std::optional<QString> pullDisabledReason() const override;
@@ -202,8 +199,6 @@ public:
     std::optional<QString> bumpDisabledReason() const override;
     std::optional<PlatformContext> liveContext() const override;
     std::string suggestedNextVersion() const override;
-    bool canPushScreenshots() const override;
-    std::optional<QString> screenshotsPushDisabledReason() const override;
 
     // Operations. Each returns false when refused (busy, or stopped), `done` then called at once.
     void pull() override { pull(std::function<void()>{}); }
@@ -225,39 +220,11 @@ public:
     void autoPullOncePerLaunch() override;
     bool pullUnlessEdited() override;
     bool bumpVersion(const std::string& requested, std::function<void(BumpVersionOutcome)> done) override;
-    bool submitForReview(std::function<void(SubmitForReviewOutcome)> done);
 
     // The project sync after a bump: the note for the user, never a failure.
     static std::string syncXcodeMarketingVersion(const std::optional<std::filesystem::path>& project,
                                                  const std::string& version, const ProcessRunner& runner,
                                                  std::stop_token stop = {});
-    // The submission's pre-flight: picks and attaches a build, declares its compliance when
-    // `declareCompliance` (the app's switch) says so and polls until it shows, and fills missing support
-    // and marketing URLs; returns the report, never throws.
-    static std::string preflightSelfHeal(const ASCClientProtocol& client, const PlatformContext& context,
-                                         const std::string& appStoreId, const std::string& sourceLocale,
-                                         bool declareCompliance, const Sleeper& sleeper, const Logger& logger,
-                                         const std::function<void(const std::string&)>& progress,
-                                         std::stop_token stop = {});
-    static void checkLocaleURLs(const ASCClientProtocol& client, const std::string& versionId,
-                                const std::string& sourceLocale, std::vector<std::string>& report,
-                                const Logger& logger, std::stop_token stop = {});
-    static bool hasNonBlankText(const std::optional<std::string>& text);
-
-    // Screenshots, reported through screenshotsStatus.
-    bool pullScreenshots(std::function<void()> done) override;
-    // `done` gets the summary of a push that reached App Store Connect.
-    bool pushScreenshots(const std::vector<ScreenshotSetEdit>& edits,
-                         std::function<void(std::optional<ScreenshotPushSummary>)> done) override;
-    void clearScreenshotsStatus() override;
-    void observeScreenshots(QObject* context, std::function<void()> changed) override;
-    // Moves the uploaded files inside `screenshotsFolder` to the Trash, then removes the folders they
-    // leave empty there; anything outside that folder is left alone. Never fails.
-    static void removeUploadedLocalFiles(const std::vector<std::filesystem::path>& files,
-                                         const std::filesystem::path& screenshotsFolder);
-    static std::string screenshotsPullMessage(std::int64_t screenshots, int contexts, std::size_t locales,
-                                              std::int64_t sets, std::size_t warnings);
-    static std::string screenshotsPushMessage(const ScreenshotPushSummary& summary);
     // One history row per outcome, all with one run id and timestamp, under the given context.
     void recordPushHistory(const std::vector<PushOutcome>& outcomes,
                            const std::optional<PlatformContext>& context);
@@ -277,7 +244,6 @@ signals:
     void snapshotChanged();
     void pendingChanged();
     void statusChanged();
-    void screenshotsStatusChanged();
     void lastSummaryChanged();
     void screenshotsCatalogChanged();
     void resolvedFolderURLChanged();
@@ -296,7 +262,6 @@ private:
     template <class T>
     void assign(T& field, T value, void (MetadataController::*changed)());
     void setStatus(OperationStatus status);
-    void setScreenshotsStatus(OperationStatus status);
     void setSelectedContext(std::optional<PlatformContext> context);
     void setAvailableContexts(std::vector<PlatformContext> contexts);
     void refreshBuildStatus(std::function<void()> done = {});
@@ -304,22 +269,14 @@ private:
                         std::optional<ReviewInfoReadiness> review);
 
     std::string nameSpace() const;
-    // The submission of the context's version as the desktop makes it: no wait for a build; with
-    // `declareCompliance` the compliance declared and five polls for it to show, else neither.
-    static ReviewSubmissionPlan submissionPlan(const PlatformContext& context, const std::string& appStoreId,
-                                               bool declareCompliance, const Logger& logger);
-    static std::optional<std::string> lookUpAppStoreId(const ManagedApp& app, const StoredKeyClients& clients,
-                                                       const std::string& nameSpace, const Logger& logger,
-                                                       std::stop_token stop);
     static std::optional<std::string> lookUpIcon(const IconLookup& lookup, const std::string& appStoreId,
                                                  const Logger& logger, std::stop_token stop);
     static BuildStatus fetchBuildStatus(const ASCClientProtocol& client, const std::string& appStoreId,
                                         const PlatformContext& context, std::stop_token stop);
-    void adoptAppStoreId(const std::optional<std::string>& id);
     void adoptIconURL(const std::optional<std::string>& url);
     void startInitialLoad();
     void checkStopped();
-    std::array<std::unique_ptr<BackgroundOperation>*, 6> runners();
+    std::array<std::unique_ptr<BackgroundOperation>*, 5> runners();
     void finishInitialLoad();
     // Re-reads the app row, sets one field and saves; the copy follows the store.
     void updateApp(const std::function<void(ManagedApp&)>& change);
@@ -327,7 +284,6 @@ private:
     // Applies the contexts a listing found: the selection keeps its id (taking the fresh value) or
     // becomes the first context; then the contexts file is written.
     void adoptContexts(std::vector<PlatformContext> contexts);
-    void adoptScreenshotContexts(std::vector<PlatformContext> contexts);
     void applyPullResult(PullResult result);
     enum class PullKind { manual, automatic, afterBump };
     // afterBump continues the bump's busy run; with unpushed edits it only refreshes the contexts.
@@ -342,7 +298,6 @@ private:
     std::unique_ptr<BackgroundOperation> loader_;
     std::unique_ptr<BackgroundOperation> buildStatusRunner_;
     std::unique_ptr<BackgroundOperation> iconRunner_;
-    std::unique_ptr<BackgroundOperation> screenshotRunner_;
     std::unique_ptr<BackgroundOperation> itemRunner_;  // translateItem
     AutoPullLimiter::Slot autoPullSlot_;               // while this app's automatic pull runs
     std::vector<std::function<void()>> iconWaiters_;
@@ -351,8 +306,7 @@ private:
 
     MetadataSnapshot snapshot_{{}, {}};
     std::vector<PendingChange> pending_;
-    OperationStatus status_;
-    OperationStatus screenshotsStatus_;
+    std::shared_ptr<SessionStatus> sessionStatus_;
     std::optional<PullSummary> lastSummary_;
     std::optional<ScreenshotsCatalog> screenshotsCatalog_;
     std::optional<std::filesystem::path> resolvedFolderURL_;

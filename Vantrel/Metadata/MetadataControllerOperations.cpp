@@ -414,7 +414,7 @@ void MetadataController::runAutomaticPull() {
             if (!self)
                 return;
             self->autoPullSlot_.release();
-            if (self->status_.kind == OperationStatus::Kind::failed)
+            if (self->status().kind == OperationStatus::Kind::failed)
                 self->services_.autoPulledAppIDs->erase(self->app_.id);
             self->refreshBuildStatus();
         };
@@ -678,7 +678,7 @@ bool MetadataController::translateItem(
     }
     // Busy like any operation while it runs, so nothing else writes the folder meanwhile; the status
     // shown before comes back once it ends.
-    const OperationStatus before = status_;
+    const OperationStatus before = status();
     setStatus(OperationStatus::translating(0, 1, item.targetLocale + " · " + shortLabel(item.field)));
     const auto aiClients = services_.aiClients;
     const auto store = services_.store;

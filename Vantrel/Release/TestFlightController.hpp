@@ -31,7 +31,7 @@
 #include "Core/Stores/ManagedModels.hpp"
 #include "Vantrel/Foundation/ASCClientFactory.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
-#include "Vantrel/Metadata/ExportCompliance.hpp"
+#include "Vantrel/Release/ExportCompliance.hpp"
 #include "Vantrel/Release/TestFlightControllerInterface.hpp"
 #include "Vantrel/Release/TestFlightSubmission.hpp"
 

@@ -6,7 +6,7 @@
 #include "Core/Foundation/Cancellation.hpp"
 #include "Core/Foundation/ErrorText.hpp"
 #include "Core/Foundation/Text.hpp"
-#include "Vantrel/Metadata/ExportCompliance.hpp"
+#include "Vantrel/Release/ExportCompliance.hpp"
 
 namespace vantrel::app {
 

@@ -30,8 +30,8 @@
 
 #include "Core/Screenshots/ScreenshotPusher.hpp"
 #include "Core/Screenshots/ScreenshotSetEdit.hpp"
-#include "Vantrel/Metadata/ScreenshotsControllerInterface.hpp"
 #include "Vantrel/Screenshots/ScreenshotGroupState.hpp"
+#include "Vantrel/Screenshots/ScreenshotsControllerInterface.hpp"
 
 namespace vantrel::app {
 

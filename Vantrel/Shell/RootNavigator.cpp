@@ -39,7 +39,8 @@ RootNavigator::RootNavigator(Dependencies dependencies, QObject* parent)
       deps_(std::move(dependencies)),
       sessions_(deps_.makeMetadataController, deps_.makeRevenueController, deps_.makeASOWorkspace,
                 deps_.makeCompetitorsController, deps_.makeBuildController, deps_.makeReviewsController,
-                deps_.makeTestFlightController) {
+                deps_.makeTestFlightController, deps_.makeReviewSubmissionController,
+                deps_.makeScreenshotsController) {
     hasASCCreds_ = deps_.hasCredentials && deps_.hasCredentials();
     hasCompletedActivation_ = deps_.settings->boolValue(SettingsKeys::hasCompletedActivation, false);
     welcomeShown_ = welcomeSheetShown();

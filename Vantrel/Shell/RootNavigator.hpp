@@ -70,6 +70,9 @@ public:
         // Makes an app's reviews controller for its session; none until the program has one.
         AppSessionStore::ReviewsFactory makeReviewsController = {};
         AppSessionStore::TestFlightFactory makeTestFlightController = {};
+        // Made over an app's metadata controller; none until the program has them.
+        AppSessionStore::ReviewSubmissionFactory makeReviewSubmissionController = {};
+        AppSessionStore::ScreenshotsFactory makeScreenshotsController = {};
     };
 
     explicit RootNavigator(Dependencies dependencies, QObject* parent = nullptr);

@@ -61,6 +61,14 @@ TEST_F(RealTreeTest, TheTableIsSoundAndEveryIncludeKeepsIt) {
     EXPECT_EQ(lines(includeViolations(source, table)), "");
 }
 
+// App Review and TestFlight stand above the metadata area: with the include check above, no file under
+// Vantrel/Metadata can include Vantrel/Release.
+TEST_F(RealTreeTest, TheMetadataAreaIncludesNothingOfTheReleaseArea) {
+    for (const char* from : {"Vantrel/Metadata", "Vantrel/Metadata/Views"})
+        for (const char* to : {"Vantrel/Release", "Vantrel/Release/Views"})
+            EXPECT_FALSE(table.mayInclude(from, to)) << from << " may include " << to;
+}
+
 TEST_F(RealTreeTest, TheProductUsesNoStandardRegularExpressions) {
     ASSERT_FALSE(source.empty());
     EXPECT_EQ(lines(standardRegexUses(source)), "");

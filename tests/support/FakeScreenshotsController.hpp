@@ -16,7 +16,7 @@
 
 #include <QPointer>
 
-#include "Vantrel/Metadata/ScreenshotsControllerInterface.hpp"
+#include "Vantrel/Screenshots/ScreenshotsControllerInterface.hpp"
 
 namespace vantrel::testing {
 

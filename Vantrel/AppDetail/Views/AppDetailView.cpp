@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QKeySequence>
 #include <QLabel>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -21,6 +22,7 @@
 #include "Vantrel/Metadata/Views/MetadataSheetFactory.hpp"
 #include "Vantrel/Metadata/Views/MetadataTab.hpp"
 #include "Vantrel/Release/Views/PipelineStepperView.hpp"
+#include "Vantrel/Release/Views/SubmitReviewSheet.hpp"
 #include "Vantrel/Revenue/Views/RevenueTab.hpp"
 #include "Vantrel/Screenshots/Views/ScreenshotsTab.hpp"
 
@@ -94,6 +96,8 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
     auto aso = dependencies.session ? dependencies.session->aso : nullptr;
     auto competitors = dependencies.session ? dependencies.session->competitors : nullptr;
     auto reviews = dependencies.session ? dependencies.session->reviews : nullptr;
+    ScreenshotsController* screenshots =
+        dependencies.session ? dependencies.session->screenshots.get() : nullptr;
     model_ = new AppDetailViewModel(std::move(dependencies), this);
 
     auto* layout = new QVBoxLayout(this);
@@ -134,9 +138,9 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
             cardLayout->setContentsMargins(1, 1, 1, 1);
         if (tab == TabKind::history)
             cardLayout->addWidget(new HistoryTab(store, appID, card));
-        else if (tab == TabKind::screenshots && metadata && alerts)
+        else if (tab == TabKind::screenshots && screenshots && alerts)
             cardLayout->addWidget(
-                new ScreenshotsTab({appID, *metadata, *alerts, icons, generator, files}, card));
+                new ScreenshotsTab({appID, *screenshots, *alerts, icons, generator, files}, card));
         else if (tab == TabKind::revenue && revenue && rates)
             cardLayout->addWidget(new RevenueTab(
                 {*revenue, *rates, settings, [this] { Q_EMIT model_->settingsRequested(); }}, card));
@@ -150,13 +154,11 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
 
     if (metadataTab_) {
         connect(model_, &AppDetailViewModel::pushRequested, metadataTab_, &MetadataTab::requestPush);
-        connect(model_, &AppDetailViewModel::submitRequested, metadataTab_, &MetadataTab::requestSubmit);
+        connect(model_, &AppDetailViewModel::submitRequested, this, &AppDetailView::openSubmitSheet);
         connect(model_, &AppDetailViewModel::addLocaleRequested, metadataTab_,
                 &MetadataTab::requestAddLocale);
         connect(model_, &AppDetailViewModel::expandEnglishRequested, metadataTab_,
                 &MetadataTab::requestExpandEnglish);
-        connect(metadataTab_, &MetadataTab::buildSheetRequested, model_,
-                &AppDetailViewModel::metadataTabRequestedBuildSheet);
         connect(metadataTab_, &MetadataTab::pullRequested, model_, &AppDetailViewModel::pressPull);
     }
     connect(model_, &AppDetailViewModel::changed, this, &AppDetailView::refresh);
@@ -270,6 +272,22 @@ void AppDetailView::openTestFlightSheet() {
         testFlightSheets_(*testFlight, this, [model = model_] { model->testFlightSheetRequestedNewBuild(); });
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
+}
+
+void AppDetailView::openSubmitSheet() {
+    ReviewSubmissionController* review = model_->reviewSubmissionController();
+    if (!metadataTab_ || !review)
+        return;
+    const QPointer<AppDetailViewModel> model(model_);
+    metadataTab_->presentSheet("submission", [this, review, model] {
+        return new SubmitReviewSheet(
+            *review,
+            [model] {
+                if (model)
+                    model->submitSheetRequestedBuildSheet();
+            },
+            window());
+    });
 }
 
 void AppDetailView::openPlaceholderSheet(const QString& title) {

@@ -10,7 +10,9 @@
 // holds a revenue controller and the exchange rates are given; the History page is the app's push
 // history; the Settings page is the app's Settings tab from the factory the window hands in (until then it
 // names its tab). The build, version-bump and TestFlight sheets come from the factories the window hands
-// in (over the session's build, metadata and TestFlight controllers).
+// in (over the session's build, metadata and TestFlight controllers); the submission sheet is made here
+// over the session's review-submission controller and waits in the Metadata tab's line of sheets.
+// The Screenshots tab works on the session's screenshots controller.
 //
 // It publishes the twelve menu-command actions for the window in focus and forwards the tour's step.
 // Everything it shows and does comes from its AppDetailViewModel, which it owns and which goes with it.
@@ -100,6 +102,7 @@ private:
     void openBuildSheet();
     void openBumpSheet();
     void openTestFlightSheet();
+    void openSubmitSheet();
     QAction* publish(const char* key, std::function<void()> run);
 
     AppDetailViewModel* model_;

@@ -9,7 +9,6 @@
 #include "Vantrel/Metadata/Views/DiffView.hpp"
 #include "Vantrel/Metadata/Views/EnglishExpansionSheet.hpp"
 #include "Vantrel/Metadata/Views/FieldEditorSheet.hpp"
-#include "Vantrel/Release/Views/SubmitReviewSheet.hpp"
 
 namespace vantrel::app {
 
@@ -41,11 +40,6 @@ QDialog* StandardMetadataSheets::addLocale(MetadataController& controller, QWidg
 
 QDialog* StandardMetadataSheets::englishExpansion(MetadataController& controller, QWidget* parent) {
     return new EnglishExpansionSheet(controller.app(), std::nullopt, store_, parent);
-}
-
-QDialog* StandardMetadataSheets::submission(MetadataController& controller,
-                                            std::function<void()> requestBuildSheet, QWidget* parent) {
-    return new SubmitReviewSheet(controller, std::move(requestBuildSheet), parent);
 }
 
 }  // namespace vantrel::app

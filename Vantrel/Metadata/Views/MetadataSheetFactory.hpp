@@ -1,7 +1,7 @@
 // Vantrel/Metadata/Views/MetadataSheetFactory.hpp
 //
 // Where the Metadata tab gets its sheets: the field editor for one cell, and the pending-changes
-// review, add-locale, English-expansion and submission sheets the host asks for. Each call makes a
+// review, add-locale and English-expansion sheets the host asks for. Each call makes a
 // fresh dialog parented to `parent`; the tab opens it and deletes it when it closes.
 // StandardMetadataSheets makes the real sheets over the controller. Tests give the tab a fake.
 //
@@ -33,9 +33,6 @@ public:
     virtual QDialog* pendingChangesReview(MetadataController& controller, QWidget* parent) = 0;
     virtual QDialog* addLocale(MetadataController& controller, QWidget* parent) = 0;
     virtual QDialog* englishExpansion(MetadataController& controller, QWidget* parent) = 0;
-    // `requestBuildSheet` goes to the sheet unchanged; it may be empty.
-    virtual QDialog* submission(MetadataController& controller, std::function<void()> requestBuildSheet,
-                                QWidget* parent) = 0;
 };
 
 class StandardMetadataSheets final : public MetadataSheetFactory {
@@ -48,8 +45,6 @@ public:
     QDialog* pendingChangesReview(MetadataController& controller, QWidget* parent) override;
     QDialog* addLocale(MetadataController& controller, QWidget* parent) override;
     QDialog* englishExpansion(MetadataController& controller, QWidget* parent) override;
-    QDialog* submission(MetadataController& controller, std::function<void()> requestBuildSheet,
-                        QWidget* parent) override;
 
 private:
     Alerts& alerts_;

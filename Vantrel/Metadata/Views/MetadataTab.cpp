@@ -67,36 +67,23 @@ TranslationPipeline::Item MetadataTab::editingItem(const std::string& locale, Fi
 
 void MetadataTab::openEditor(const std::string& locale, FieldType field) {
     const auto item = editingItem(locale, field);
-    present("editor " + locale + "/" + std::string(rawValue(field)),
-            [this, item] { return sheets_.fieldEditor(item, controller_, window()); });
+    presentSheet("editor " + locale + "/" + std::string(rawValue(field)),
+                 [this, item] { return sheets_.fieldEditor(item, controller_, window()); });
 }
 
 void MetadataTab::requestPush() {
-    present("review", [this] { return sheets_.pendingChangesReview(controller_, window()); });
-}
-
-void MetadataTab::requestSubmit() {
-    const QPointer<MetadataTab> self(this);
-    present("submission", [this, self] {
-        return sheets_.submission(
-            controller_,
-            [self] {
-                if (self)
-                    Q_EMIT self->buildSheetRequested();
-            },
-            window());
-    });
+    presentSheet("review", [this] { return sheets_.pendingChangesReview(controller_, window()); });
 }
 
 void MetadataTab::requestAddLocale() {
-    present("addLocale", [this] { return sheets_.addLocale(controller_, window()); });
+    presentSheet("addLocale", [this] { return sheets_.addLocale(controller_, window()); });
 }
 
 void MetadataTab::requestExpandEnglish() {
-    present("englishExpansion", [this] { return sheets_.englishExpansion(controller_, window()); });
+    presentSheet("englishExpansion", [this] { return sheets_.englishExpansion(controller_, window()); });
 }
 
-void MetadataTab::present(const std::string& kind, std::function<QDialog*()> make) {
+void MetadataTab::presentSheet(const std::string& kind, std::function<QDialog*()> make) {
     // a sheet already open or waiting is not asked for twice
     if ((open_ && openKind_ == kind) ||
         std::any_of(waiting_.begin(), waiting_.end(),

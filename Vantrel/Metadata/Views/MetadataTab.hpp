@@ -4,7 +4,8 @@
 // app's metadata controller through its signals (nothing polls). A click on a cell opens the field editor for
 // that locale and field, translated from the app's source locale; the matrix's Pull goes to the host as
 // pullRequested, so that it asks, like every other Pull, before replacing unpushed edits. The host's requests
-// (review the pending changes, submit, add a locale, expand English) are slots that open their sheets.
+// (review the pending changes, add a locale, expand English) are slots that open their sheets; a sheet the
+// host makes itself (the submission for review) joins the same line through presentSheet.
 //
 // Sheets are window-modal dialogs on the tab's window, one at a time: a request made while one is open waits
 // and opens when it closes; a request for a sheet already open or waiting changes nothing. Closing a sheet
@@ -50,24 +51,23 @@ public:
 
     // The item a click on this cell edits.
     TranslationPipeline::Item editingItem(const std::string& locale, FieldType field) const;
+    // Opens the sheet `make` returns (parented to the tab's window) when no other is open, else when the
+    // ones before it closed; a `kind` already open or waiting changes nothing.
+    void presentSheet(const std::string& kind, std::function<QDialog*()> make);
 
 public slots:
     void openEditor(const std::string& locale, FieldType field);
     void requestPush();
-    void requestSubmit();
     void requestAddLocale();
     void requestExpandEnglish();
 
 signals:
     // The empty matrix's "Pull metadata" was pressed.
     void pullRequested();
-    // The submission sheet asks for the build sheet.
-    void buildSheetRequested();
 
 private:
     void followState();
     void followStatus();
-    void present(const std::string& kind, std::function<QDialog*()> make);
     void showNext();
 
     MetadataController& controller_;

@@ -80,9 +80,12 @@ RoundedPanel* secondaryBox(QWidget* parent) {
 
 }  // namespace
 
-SubmitReviewSheet::SubmitReviewSheet(MetadataController& controller,
+SubmitReviewSheet::SubmitReviewSheet(ReviewSubmissionController& review,
                                      std::function<void()> onRequestBuildSheet, QWidget* parent)
-    : QDialog(parent), controller_(controller), onRequestBuildSheet_(std::move(onRequestBuildSheet)) {
+    : QDialog(parent),
+      review_(review),
+      controller_(review.metadata()),
+      onRequestBuildSheet_(std::move(onRequestBuildSheet)) {
     setObjectName(QStringLiteral("submitReviewSheet"));
     setWindowModality(Qt::WindowModal);
     setWindowTitle(QStringLiteral("Submit for review"));
@@ -337,7 +340,7 @@ void SubmitReviewSheet::startSubmission() {
     inFlight_ = true;
     const QPointer<SubmitReviewSheet> self(this);
     // Closing the sheet does not stop the submission; its outcome is then only in the status.
-    const bool started = controller_.submitForReview([self](Outcome outcome) {
+    const bool started = review_.submitForReview([self](Outcome outcome) {
         if (!self)
             return;
         self->inFlight_ = false;

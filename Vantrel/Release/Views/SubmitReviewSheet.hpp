@@ -1,13 +1,13 @@
 // Vantrel/Release/Views/SubmitReviewSheet.hpp
 //
-// The sheet that sends the selected App Store version of an app to App Review over its metadata
-// controller, which holds every rule of the submission: whether it may start, why not, the pre-flight,
-// the calls and the progress texts. Ready, it explains the three steps, shows the snapshot tiles
-// (locales, unpushed edits, screenshots while a catalog is loaded, build) and the controller's reason
-// not to submit; submitting, it shows "n/4 · step" beside a spinner; then the outcome: on success the
-// message and the submission's id, on failure the reason, the pre-flight's self-heal report, and, when
-// the message points at a missing build and the presenter can open the build sheet, a button that
-// closes this sheet and asks for it.
+// The sheet that sends the selected App Store version of an app to App Review over its review-submission
+// controller (the pre-flight, the calls and the progress texts) and the app's metadata controller under
+// it (whether the submission may start, why not, the snapshot, the status). Ready, it explains the three
+// steps, shows the snapshot tiles (locales, unpushed edits, screenshots while a catalog is loaded, build) and
+// the controller's reason not to submit; submitting, it shows "n/4 · step" beside a spinner; then the
+// outcome: on success the message and the submission's id, on failure the reason, the pre-flight's self-heal
+// report, and, when the message points at a missing build and the presenter can open the build sheet, a
+// button that closes this sheet and asks for it.
 //
 // Each showing refreshes the build status with the sheet as context, so a refresh ending after the
 // sheet closed is dropped; closing never stops a running submission, whose outcome then shows only in
@@ -23,7 +23,7 @@
 
 #include <QDialog>
 
-#include "Vantrel/Metadata/MetadataController.hpp"
+#include "Vantrel/Release/ReviewSubmissionController.hpp"
 
 class QLabel;
 class QPushButton;
@@ -41,10 +41,10 @@ class TokenLabel;
 class SubmitReviewSheet : public QDialog {
     Q_OBJECT
 public:
-    using Outcome = MetadataController::SubmitForReviewOutcome;
+    using Outcome = ReviewSubmissionController::SubmitForReviewOutcome;
 
     // `onRequestBuildSheet` may be empty: the missing-build guidance is then not offered.
-    SubmitReviewSheet(MetadataController& controller, std::function<void()> onRequestBuildSheet,
+    SubmitReviewSheet(ReviewSubmissionController& review, std::function<void()> onRequestBuildSheet,
                       QWidget* parent = nullptr);
 
     const std::optional<Outcome>& outcome() const { return outcome_; }
@@ -76,6 +76,7 @@ private:
     void pullThenClose();
     void requestBuildSheet();
 
+    ReviewSubmissionController& review_;
     MetadataController& controller_;
     std::function<void()> onRequestBuildSheet_;
     std::optional<Outcome> outcome_;

@@ -26,7 +26,7 @@
 #include "Vantrel/Foundation/Alerts.hpp"
 #include "Vantrel/Foundation/FilePicker.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
-#include "Vantrel/Metadata/ScreenshotsControllerInterface.hpp"
+#include "Vantrel/Screenshots/ScreenshotsControllerInterface.hpp"
 #include "Vantrel/Screenshots/LightboxItem.hpp"
 #include "Vantrel/Screenshots/ScreenshotEditState.hpp"
 

@@ -20,7 +20,7 @@
 #include "Vantrel/Foundation/Alerts.hpp"
 #include "Vantrel/Foundation/FilePicker.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
-#include "Vantrel/Metadata/ScreenshotsControllerInterface.hpp"
+#include "Vantrel/Screenshots/ScreenshotsControllerInterface.hpp"
 #include "Vantrel/Screenshots/GeneratorLauncher.hpp"
 
 class QLabel;

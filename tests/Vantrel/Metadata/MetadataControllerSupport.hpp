@@ -145,7 +145,6 @@ protected:
     std::shared_ptr<vantrel::testing::FakeClaudeClient> claude =
         std::make_shared<vantrel::testing::FakeClaudeClient>();
     vantrel::testing::RecordingDesktopServices desktop;
-    ExportCompliance::Switch complianceSwitch;  // none: on
     std::shared_ptr<std::set<std::string>> autoPulled = std::make_shared<std::set<std::string>>();
     std::vector<std::string> usage;
     // Clients are made on the pool, where a pull and a build check may ask at once.
@@ -206,7 +205,6 @@ protected:
         };
         services.desktop = &desktop;
         services.autoPulledAppIDs = autoPulled;
-        services.complianceSwitch = complianceSwitch;
         return services;
     }
 

@@ -31,7 +31,6 @@
 #include "Vantrel/Metadata/Views/MetadataSheetFactory.hpp"
 #include "Vantrel/Metadata/Views/MetadataStatusBanner.hpp"
 #include "Vantrel/Metadata/Views/MetadataTab.hpp"
-#include "Vantrel/Release/Views/SubmitReviewSheet.hpp"
 #include "tests/Vantrel/Metadata/MetadataControllerSupport.hpp"
 #include "tests/Vantrel/Support.hpp"
 #include "tests/support/AnsweringAlerts.hpp"
@@ -287,7 +286,6 @@ class RecordingSheets final : public MetadataSheetFactory {
 public:
     std::vector<std::string> made;
     std::vector<TranslationPipeline::Item> items;
-    std::function<void()> buildSheet;
     QDialog* make(const std::string& name, QWidget* parent) {
         made.push_back(name);
         auto* dialog = new QDialog(parent);
@@ -305,11 +303,6 @@ public:
     QDialog* addLocale(MetadataController&, QWidget* parent) override { return make("addLocale", parent); }
     QDialog* englishExpansion(MetadataController&, QWidget* parent) override {
         return make("english", parent);
-    }
-    QDialog* submission(MetadataController&, std::function<void()> requestBuildSheet,
-                        QWidget* parent) override {
-        buildSheet = std::move(requestBuildSheet);
-        return make("submit", parent);
     }
 };
 
@@ -339,11 +332,12 @@ TEST_F(MetadataTabTest, EachRequestOpensItsSheetAndALaterOneWaits) {
     QWidget window;
     auto* tab = new MetadataTab(*metadata, sheets, &window);
     window.show();
-    QSignalSpy builds(tab, &MetadataTab::buildSheetRequested);
+    // A sheet the host makes joins the same line.
+    const auto submit = [&] { tab->presentSheet("submit", [&] { return sheets.make("submit", &window); }); };
     tab->requestPush();
-    tab->requestSubmit();
-    tab->requestPush();    // open already
-    tab->requestSubmit();  // waiting already
+    submit();
+    tab->requestPush();  // open already
+    submit();            // waiting already
     EXPECT_EQ(sheets.made, (std::vector<std::string>{"review"}));
     EXPECT_EQ(tab->waitingSheets(), 1U);
     ASSERT_NE(tab->openSheet(), nullptr);
@@ -352,8 +346,6 @@ TEST_F(MetadataTabTest, EachRequestOpensItsSheetAndALaterOneWaits) {
     tab->openSheet()->reject();
     ASSERT_TRUE(processUntil([&] { return sheets.made.size() == 2; }));
     EXPECT_EQ(sheets.made.back(), "submit");
-    sheets.buildSheet();
-    EXPECT_EQ(builds.size(), 1);
     tab->openSheet()->accept();
     tab->requestAddLocale();
     ASSERT_TRUE(processUntil([&] { return sheets.made.size() == 3; }));
@@ -479,8 +471,6 @@ TEST_F(MetadataTabTest, TheStandardSheetsWorkOnTheController) {
 
     made.reset(sheets.englishExpansion(*metadata, &window));
     EXPECT_NE(qobject_cast<EnglishExpansionSheet*>(made.get()), nullptr);
-    made.reset(sheets.submission(*metadata, {}, &window));
-    EXPECT_NE(qobject_cast<SubmitReviewSheet*>(made.get()), nullptr);
 }
 
 TEST(StatusBannerContentTest, EachStatusItsBanner) {

@@ -1,4 +1,5 @@
-// The review submission sheet over a real metadata controller and the stand-in App Store Connect: its
+// The review submission sheet over a real review-submission controller, its metadata controller and the
+// stand-in App Store Connect: its
 // states as a table, the submission with the compliance switch off, the failure with its report and
 // the missing-build guidance, the keys, and closing during a submission.
 #include "Vantrel/Release/Views/SubmitReviewSheet.hpp"
@@ -14,7 +15,7 @@
 #include "Vantrel/Design/SheetStat.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
 #include "Vantrel/Release/SubmitReviewTexts.hpp"
-#include "tests/Vantrel/Metadata/MetadataControllerSupport.hpp"
+#include "tests/Vantrel/Release/ReviewSubmissionSupport.hpp"
 #include "tests/Vantrel/Support.hpp"
 
 namespace vantrel::app::testing {
@@ -37,15 +38,16 @@ JSON validBuild() {
                              {"processingState", "VALID"}}});
 }
 
-class SubmitReviewSheetTest : public MetadataControllerFixture {
+class SubmitReviewSheetTest : public ReviewSubmissionFixture {
 protected:
     explicit SubmitReviewSheetTest(JSON builds = validBuild())
-        : MetadataControllerFixture(worldWithBuilds(std::move(builds))) {}
+        : ReviewSubmissionFixture(worldWithBuilds(std::move(builds))) {}
 
     const PlatformContext next{ASCPlatform::iOS, AppStoreVersionStateClass::editable, "2.1",
                                "PREPARE_FOR_SUBMISSION", "v1"};
 
-    std::unique_ptr<MetadataController> controller(int pendingEdits = 0) {
+    // The metadata controller, with the review-submission controller the sheets are made over.
+    std::shared_ptr<MetadataController> controller(int pendingEdits = 0) {
         const ManagedApp app = makeApp();
         ContextsStore(root).save({next}, "IOS-editable");
         const MetadataFolder folder = MetadataFolder(root).scoped(next);
@@ -57,12 +59,14 @@ protected:
             folder.write("Notes, better", "en-US", FieldType::name);
         if (pendingEdits > 1)
             folder.write("Notizen", "de-DE", FieldType::name);
-        return makeController(app);
+        std::shared_ptr<MetadataController> metadata = makeController(app);
+        review = makeReview(metadata);
+        return metadata;
     }
 
-    std::unique_ptr<SubmitReviewSheet> sheet(MetadataController& metadata, bool withBuildSheet = true) {
+    std::unique_ptr<SubmitReviewSheet> sheet(bool withBuildSheet = true) {
         auto made = std::make_unique<SubmitReviewSheet>(
-            metadata,
+            *review,
             withBuildSheet ? std::function<void()>([this] { ++buildSheets; }) : std::function<void()>());
         made->resize(600, 560);
         made->show();
@@ -105,6 +109,7 @@ protected:
 
     ScopedDesignStyle style;
     int buildSheets = 0;
+    std::unique_ptr<ReviewSubmissionController> review;
 };
 
 TEST_F(SubmitReviewSheetTest, ReadyShowsTheTilesAndSubmitsOnReturnWithoutDeclaringWhenTheSwitchIsOff) {
@@ -114,7 +119,7 @@ TEST_F(SubmitReviewSheetTest, ReadyShowsTheTilesAndSubmitsOnReturnWithoutDeclari
         return false;
     };
     auto metadata = controller();
-    auto view = sheet(*metadata);
+    auto view = sheet();
     EXPECT_EQ(view->minimumSize(), QSize(560, 480));
     EXPECT_EQ(view->header()->titleLabel()->text(), "Submit for review");
     EXPECT_TRUE(view->header()->contextLabel()->text().startsWith("Notes · iOS · v2.1"));
@@ -166,7 +171,7 @@ protected:
 
 TEST_P(SubmitReviewSheetStates, TheSnapshotAndTheNoticesFollowTheController) {
     auto metadata = controller(GetParam().pending);
-    auto view = sheet(*metadata);
+    auto view = sheet();
     ASSERT_TRUE(settled(*metadata));
     EXPECT_EQ(tiles(*view), GetParam().tiles);
     std::vector<NoticeKind> kinds;
@@ -208,7 +213,7 @@ TEST_F(SubmitReviewSheetTest, AFailureShowsTheReportTheGuidanceAndComesBackOnTry
         "POST", "/v1/reviewSubmissionItems",
         StandInASC::errorDocument(409, "ENTITY_STATE_INVALID", "The version is not in a valid state."));
     auto metadata = controller();
-    auto view = sheet(*metadata);
+    auto view = sheet();
     ASSERT_TRUE(settled(*metadata));
     const auto outcome = submitAndWait(*view);
     EXPECT_FALSE(outcome.success);
@@ -232,14 +237,14 @@ TEST_F(SubmitReviewSheetTest, AFailureShowsTheReportTheGuidanceAndComesBackOnTry
     EXPECT_FALSE(view->outcome());
     EXPECT_TRUE(view->submitButton()->isVisible());
 
-    auto again = sheet(*metadata);
+    auto again = sheet();
     QTest::keyClick(again.get(), Qt::Key_Return);
     ASSERT_TRUE(processUntil([&] { return again->outcome().has_value(); }));
     again->buildSheetButton()->click();
     EXPECT_FALSE(again->isVisible());
     EXPECT_EQ(buildSheets, 1);
 
-    auto unguided = sheet(*metadata, false);
+    auto unguided = sheet(false);
     QTest::keyClick(unguided.get(), Qt::Key_Return);
     ASSERT_TRUE(processUntil([&] { return unguided->outcome().has_value(); }));
     EXPECT_EQ(unguided->buildSheetButton(), nullptr) << "guidance without a build sheet to open";
@@ -247,7 +252,7 @@ TEST_F(SubmitReviewSheetTest, AFailureShowsTheReportTheGuidanceAndComesBackOnTry
 
 TEST_F(SubmitReviewSheetTest, ClosingDuringASubmissionLeavesItRunningAndEscapeCloses) {
     auto metadata = controller();
-    auto view = sheet(*metadata);
+    auto view = sheet();
     ASSERT_TRUE(settled(*metadata));
     view->submitButton()->click();
     ASSERT_TRUE(view->inFlight());
@@ -261,7 +266,7 @@ TEST_F(SubmitReviewSheetTest, ClosingDuringASubmissionLeavesItRunningAndEscapeCl
     EXPECT_TRUE(processUntil([&] { return metadata->status().kind == OperationStatus::Kind::completed; }));
     EXPECT_EQ(metadata->status().message, "Submitted v2.1 for review.");
 
-    auto escaped = sheet(*metadata);
+    auto escaped = sheet();
     QTest::keyClick(escaped.get(), Qt::Key_Escape);
     EXPECT_FALSE(escaped->isVisible());
 }

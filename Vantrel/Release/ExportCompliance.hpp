@@ -1,4 +1,4 @@
-// Vantrel/Metadata/ExportCompliance.hpp
+// Vantrel/Release/ExportCompliance.hpp
 //
 // Whether a submission declares a build's export compliance (usesNonExemptEncryption=false) by itself:
 // the app's "Auto-declare encryption-exempt" switch of its Build & upload settings, read on the GUI

@@ -1,8 +1,8 @@
-// Vantrel/Metadata/ScreenshotsControllerInterface.hpp
+// Vantrel/Screenshots/ScreenshotsControllerInterface.hpp
 //
-// What the Screenshots tab and its editor read of an app's metadata controller and ask of it: the
-// catalog of the selected context, the screenshot status, the folder and the context, the screenshot
-// guards, and the pull and push. The metadata controller implements it; tests use a fake.
+// What the Screenshots tab and its editor read of an app's screenshots and ask of them: the catalog of
+// the selected context, the screenshot status, the folder and the context, the screenshot guards, and
+// the pull and push. ScreenshotsController implements it; tests use a fake.
 //
 // Operations return at once; their completions run on the GUI thread once the work has ended
 // (pushScreenshots hands back no summary when it was refused or failed before App Store Connect

@@ -1,4 +1,4 @@
-#include "Vantrel/Metadata/ExportCompliance.hpp"
+#include "Vantrel/Release/ExportCompliance.hpp"
 
 namespace vantrel::app::ExportCompliance {
 

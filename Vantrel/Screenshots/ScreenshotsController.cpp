@@ -1,13 +1,19 @@
-// The metadata controller's screenshot operations: pull every context's catalog, apply set edits to
-// the selected context's version, and put uploaded local files in the Trash.
+#include "Vantrel/Screenshots/ScreenshotsController.hpp"
+
 #include <map>
 #include <set>
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+
+#include "Core/Client/ASCCredentialsLoader.hpp"
+#include "Core/Foundation/ErrorText.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Screenshots/ScreenshotPusher.hpp"
 #include "Core/Screenshots/ScreenshotsStore.hpp"
 #include "Vantrel/Foundation/Trash.hpp"
-#include "Vantrel/Metadata/MetadataController.hpp"
+#include "Vantrel/Metadata/MetadataAvailability.hpp"
 
 namespace vantrel::app {
 
@@ -32,11 +38,99 @@ bool isInside(const fs::path& path, const fs::path& folder) {
     return !relative.empty() && *relative.begin() != ".." && relative != ".";
 }
 
+std::optional<QString> qt(const std::optional<std::string>& text) {
+    if (!text)
+        return std::nullopt;
+    return QString::fromStdString(*text);
+}
+
 }  // namespace
 
-std::string MetadataController::screenshotsPullMessage(std::int64_t screenshots, int contexts,
-                                                       std::size_t locales, std::int64_t sets,
-                                                       std::size_t warnings) {
+ScreenshotsController::ScreenshotsController(std::shared_ptr<MetadataController> metadata, Services services,
+                                             QObject* parent)
+    : QObject(parent),
+      metadata_(std::move(metadata)),
+      services_(std::move(services)),
+      logger_(std::string(kLogSubsystem), "MetadataController"),
+      runner_(std::make_unique<BackgroundOperation>(
+          this, services_.pool ? *services_.pool : WorkerPool::shared())) {}
+
+ScreenshotsController::~ScreenshotsController() {
+    stopped_ = true;
+    runner_->requestStop();
+    // Destroying the runner waits for its work.
+    runner_.reset();
+}
+
+void ScreenshotsController::stop(std::function<void()> ended) {
+    stopped_ = true;
+    runner_->requestStop();
+    if (ended)
+        stopWaiters_.push_back(std::move(ended));
+    // Checked from the event loop, so `ended` never runs inside a member of this object.
+    QTimer::singleShot(0, this, [this] { checkStopped(); });
+}
+
+void ScreenshotsController::checkStopped() {
+    if (runner_->isRunning()) {
+        QTimer::singleShot(5, this, [this] { checkStopped(); });
+        return;
+    }
+    auto waiters = std::move(stopWaiters_);
+    stopWaiters_.clear();
+    for (auto& waiter : waiters)
+        QTimer::singleShot(0, QCoreApplication::instance(), waiter);
+}
+
+const std::optional<ScreenshotsCatalog>& ScreenshotsController::screenshotsCatalog() const {
+    return metadata_->screenshotsCatalog();
+}
+
+const std::optional<PlatformContext>& ScreenshotsController::selectedContext() const {
+    return metadata_->selectedContext();
+}
+
+const std::optional<std::filesystem::path>& ScreenshotsController::resolvedFolderURL() const {
+    return metadata_->resolvedFolderURL();
+}
+
+void ScreenshotsController::reloadScreenshotsCatalog() {
+    metadata_->reloadScreenshotsCatalog();
+}
+
+bool ScreenshotsController::canPull() const {
+    return metadata_->canPull();
+}
+
+// Either a metadata operation or a transfer running holds the push back.
+MetadataFacts ScreenshotsController::facts() const {
+    MetadataFacts facts = metadata_->facts();
+    facts.busy = facts.busy || screenshotsStatus_.isBusy();
+    return facts;
+}
+
+bool ScreenshotsController::canPushScreenshots() const {
+    return MetadataAvailability::canPushScreenshots(facts());
+}
+
+std::optional<QString> ScreenshotsController::screenshotsPushDisabledReason() const {
+    return qt(MetadataAvailability::screenshotsPushDisabledReason(facts()));
+}
+
+void ScreenshotsController::setScreenshotsStatus(OperationStatus status) {
+    if (status == screenshotsStatus_)
+        return;
+    screenshotsStatus_ = std::move(status);
+    Q_EMIT screenshotsStatusChanged();
+}
+
+bool ScreenshotsController::refused() const {
+    return stopped_ || metadata_->isBusy() || screenshotsStatus_.isBusy();
+}
+
+std::string ScreenshotsController::screenshotsPullMessage(std::int64_t screenshots, int contexts,
+                                                          std::size_t locales, std::int64_t sets,
+                                                          std::size_t warnings) {
     std::string message =
         "Pulled " + std::to_string(screenshots) + " screenshots · " + counted(contexts, "context") + " · " +
         counted(static_cast<std::int64_t>(locales), "locale") + " · " + counted(sets, "set");
@@ -45,7 +139,7 @@ std::string MetadataController::screenshotsPullMessage(std::int64_t screenshots,
     return message;
 }
 
-std::string MetadataController::screenshotsPushMessage(const ScreenshotPushSummary& summary) {
+std::string ScreenshotsController::screenshotsPushMessage(const ScreenshotPushSummary& summary) {
     std::vector<std::string> parts;
     if (summary.uploaded > 0)
         parts.push_back("Uploaded " + std::to_string(summary.uploaded));
@@ -65,20 +159,21 @@ std::string MetadataController::screenshotsPushMessage(const ScreenshotPushSumma
     return message;
 }
 
-void MetadataController::observeScreenshots(QObject* context, std::function<void()> changed) {
-    connect(this, &MetadataController::screenshotsStatusChanged, context, changed);
-    connect(this, &MetadataController::screenshotsCatalogChanged, context, changed);
-    connect(this, &MetadataController::resolvedFolderURLChanged, context, changed);
-    connect(this, &MetadataController::selectedContextChanged, context, changed);
-    connect(this, &MetadataControllerInterface::changed, context, changed);
+void ScreenshotsController::observeScreenshots(QObject* context, std::function<void()> changed) {
+    connect(this, &ScreenshotsController::screenshotsStatusChanged, context, changed);
+    MetadataController* metadata = metadata_.get();
+    connect(metadata, &MetadataController::screenshotsCatalogChanged, context, changed);
+    connect(metadata, &MetadataController::resolvedFolderURLChanged, context, changed);
+    connect(metadata, &MetadataController::selectedContextChanged, context, changed);
+    connect(metadata, &MetadataControllerInterface::changed, context, changed);
 }
 
-void MetadataController::clearScreenshotsStatus() {
+void ScreenshotsController::clearScreenshotsStatus() {
     setScreenshotsStatus(OperationStatus::idle());
 }
 
-void MetadataController::removeUploadedLocalFiles(const std::vector<fs::path>& files,
-                                                  const fs::path& screenshotsFolder) {
+void ScreenshotsController::removeUploadedLocalFiles(const std::vector<fs::path>& files,
+                                                     const fs::path& screenshotsFolder) {
     std::set<fs::path> folders;
     for (const auto& file : files) {
         // Only the app's own screenshot files; anything else a summary names stays where it is.
@@ -95,17 +190,17 @@ void MetadataController::removeUploadedLocalFiles(const std::vector<fs::path>& f
     }
 }
 
-bool MetadataController::pullScreenshots(std::function<void()> done) {
+bool ScreenshotsController::pullScreenshots(std::function<void()> done) {
     const auto finish = [&done] {
         if (done)
             done();
     };
-    if (stopped_ || isBusy() || screenshotsStatus_.isBusy()) {
+    if (refused()) {
         finish();
         return false;
     }
-    prepareMetadataFolder();
-    if (!resolvedFolderURL_) {
+    metadata_->prepareMetadataFolder();
+    if (!metadata_->resolvedFolderURL()) {
         setScreenshotsStatus(OperationStatus::failedWith("Metadata folder unavailable."));
         finish();
         return true;
@@ -123,32 +218,32 @@ bool MetadataController::pullScreenshots(std::function<void()> done) {
         std::size_t warnings = 0;
         std::optional<std::string> error;
     };
-    const ManagedApp app = app_;
+    const ManagedApp app = metadata_->app();
     const auto clients = services_.ascClients;
-    const std::string ns = nameSpace();
+    const std::string ns = ASCCredentialsLoader::appNameSpace(app.id);
     const Logger logger = logger_;
-    const fs::path root = *resolvedFolderURL_;
-    const QPointer<MetadataController> self(this);
+    const fs::path root = *metadata_->resolvedFolderURL();
+    const QPointer<MetadataController> self(metadata_.get());
     const QPointer<QObject> receiver(this);
-    screenshotRunner_->start<Pulled>(
+    runner_->start<Pulled>(
         [=](std::stop_token stop, const ProgressFunction& progress) {
             Pulled pulled;
             try {
-                pulled.appStoreId = lookUpAppStoreId(app, clients, ns, logger, stop);
+                pulled.appStoreId = MetadataController::lookUpAppStoreId(app, clients, ns, logger, stop);
                 if (!pulled.appStoreId) {
                     pulled.error = "App Store ID is empty.";
                     return pulled;
                 }
                 const auto client = clients(ns);
-                const auto contexts =
-                    makeContexts(client->getRecentAppStoreVersions(*pulled.appStoreId, stop));
+                const auto contexts = MetadataController::makeContexts(
+                    client->getRecentAppStoreVersions(*pulled.appStoreId, stop));
                 if (contexts.empty()) {
                     pulled.noVersions = true;
                     return pulled;
                 }
                 BackgroundOperation::deliverTo(receiver, [self, contexts] {
                     if (self)
-                        self->adoptScreenshotContexts(contexts);
+                        self->adoptListedContexts(contexts);
                 });
                 pulled.contexts = static_cast<int>(contexts.size());
                 for (const auto& context : contexts) {
@@ -171,22 +266,20 @@ bool MetadataController::pullScreenshots(std::function<void()> done) {
             return pulled;
         },
         [this, done](Pulled pulled) {
-            adoptAppStoreId(pulled.appStoreId);
+            metadata_->adoptAppStoreId(pulled.appStoreId);
             if (pulled.error) {
                 setScreenshotsStatus(OperationStatus::failedWith(*pulled.error));
             } else if (pulled.noVersions) {
-                setAvailableContexts({});
-                setSelectedContext(std::nullopt);
+                metadata_->adoptListedContexts({});
                 setScreenshotsStatus(
                     OperationStatus::completedWith("No versions found on App Store Connect."));
             } else {
-                const auto kept =
-                    selectedContext_ ? pulled.catalogs.find(selectedContext_->id()) : pulled.catalogs.end();
+                const auto& selected = metadata_->selectedContext();
+                const auto kept = selected ? pulled.catalogs.find(selected->id()) : pulled.catalogs.end();
                 if (kept != pulled.catalogs.end())
-                    assign(screenshotsCatalog_, std::optional(kept->second),
-                           &MetadataController::screenshotsCatalogChanged);
+                    metadata_->adoptScreenshotsCatalog(kept->first, std::move(kept->second));
                 else
-                    reloadScreenshotsCatalog();
+                    metadata_->reloadScreenshotsCatalog();
                 setScreenshotsStatus(OperationStatus::completedWith(
                     screenshotsPullMessage(pulled.screenshots, pulled.contexts, pulled.locales.size(),
                                            pulled.sets, pulled.warnings)));
@@ -206,44 +299,28 @@ bool MetadataController::pullScreenshots(std::function<void()> done) {
     return true;
 }
 
-void MetadataController::adoptScreenshotContexts(std::vector<PlatformContext> contexts) {
-    std::optional<PlatformContext> kept;
-    if (selectedContext_)
-        for (const auto& context : contexts)
-            if (context.id() == selectedContext_->id())
-                kept = context;
-    setAvailableContexts(contexts);
-    if (kept) {
-        setSelectedContext(kept);
-        persistContexts();
-    } else {
-        // A selection that changes reloads what depends on it.
-        selectContext(contexts.front());
-    }
-}
-
-bool MetadataController::pushScreenshots(const std::vector<ScreenshotSetEdit>& edits,
-                                         std::function<void(std::optional<ScreenshotPushSummary>)> done) {
+bool ScreenshotsController::pushScreenshots(const std::vector<ScreenshotSetEdit>& edits,
+                                            std::function<void(std::optional<ScreenshotPushSummary>)> done) {
     const auto finish = [&done] {
         if (done)
             done(std::nullopt);
     };
-    if (stopped_ || isBusy() || screenshotsStatus_.isBusy()) {
+    if (refused()) {
         finish();
         return false;
     }
-    const std::string appStoreId = trimmedWhiteSpace(app_.appStoreId);
+    const std::string appStoreId = trimmedWhiteSpace(metadata_->app().appStoreId);
     if (appStoreId.empty()) {
         setScreenshotsStatus(OperationStatus::failedWith("App Store ID is empty."));
         finish();
         return true;
     }
-    if (!selectedContext_) {
+    if (!metadata_->selectedContext()) {
         setScreenshotsStatus(OperationStatus::failedWith("No context selected — click Pull first."));
         finish();
         return true;
     }
-    const PlatformContext context = *selectedContext_;
+    const PlatformContext context = *metadata_->selectedContext();
     std::vector<ScreenshotSetEdit> kept;
     std::size_t work = 0;
     for (const auto& edit : edits) {
@@ -266,9 +343,9 @@ bool MetadataController::pushScreenshots(const std::vector<ScreenshotSetEdit>& e
         bool catalogStale = false;
     };
     const auto clients = services_.ascClients;
-    const std::string ns = nameSpace();
-    const std::optional<fs::path> root = resolvedFolderURL_;
-    screenshotRunner_->start<Pushed>(
+    const std::string ns = ASCCredentialsLoader::appNameSpace(metadata_->app().id);
+    const std::optional<fs::path> root = metadata_->resolvedFolderURL();
+    runner_->start<Pushed>(
         [=](std::stop_token stop, const ProgressFunction& progress) {
             const auto client = clients(ns);
             Pushed pushed;
@@ -293,12 +370,12 @@ bool MetadataController::pushScreenshots(const std::vector<ScreenshotSetEdit>& e
             return pushed;
         },
         [this, context, done](Pushed pushed) {
-            if (resolvedFolderURL_)
+            if (const auto& folder = metadata_->resolvedFolderURL())
                 removeUploadedLocalFiles(pushed.summary.successfullyUploadedLocalURLs,
-                                         *resolvedFolderURL_ / "screenshots");
-            if (pushed.catalog && selectedContext_ && selectedContext_->id() == context.id())
-                assign(screenshotsCatalog_, std::move(pushed.catalog),
-                       &MetadataController::screenshotsCatalogChanged);
+                                         *folder / "screenshots");
+            const auto& selected = metadata_->selectedContext();
+            if (pushed.catalog && selected && selected->id() == context.id())
+                metadata_->adoptScreenshotsCatalog(context.id(), std::move(*pushed.catalog));
             auto message = screenshotsPushMessage(pushed.summary);
             if (pushed.catalogStale)
                 message += catalogNotRefreshed;

@@ -1,5 +1,10 @@
+// The submission for review over the metadata controller: its pre-flight against a fake App Store
+// Connect, and the submission's steps, statuses and outcomes.
+#include "Vantrel/Release/ReviewSubmissionController.hpp"
+
 #include "Core/Stores/ContextsStore.hpp"
-#include "tests/Vantrel/Metadata/MetadataControllerSupport.hpp"
+#include "Vantrel/AppDetail/AppSessionStore.hpp"
+#include "tests/Vantrel/Release/ReviewSubmissionSupport.hpp"
 #include "tests/support/RecordingSleeper.hpp"
 
 namespace vantrel::app::testing {
@@ -34,92 +39,6 @@ ASCResource<AppStoreVersionLocalizationAttributes> localization(std::string id, 
 const PlatformContext next{ASCPlatform::iOS, AppStoreVersionStateClass::editable, "1.2",
                            "PREPARE_FOR_SUBMISSION", "ver-1"};
 
-// MARK: - Version bump
-
-class VersionBumpTest : public MetadataControllerFixture {};
-
-TEST_F(VersionBumpTest, CreatesTheVersionRefreshesAndSelectsIt) {
-    world.edit("v1", {{"appStoreState", "READY_FOR_SALE"}});  // iOS has no next version now
-    auto controller = makeController(makeApp());
-    pullAndWait(*controller);
-    ASSERT_EQ(controller->selectedContext()->id(), "IOS-live");
-    EXPECT_TRUE(controller->canBumpVersion());
-    EXPECT_EQ(controller->suggestedNextVersion(), "2.2.0");
-    std::vector<Status> statuses;
-    QObject::connect(controller.get(), &MetadataController::statusChanged,
-                     [&] { statuses.push_back(controller->status()); });
-
-    std::optional<MetadataController::BumpVersionOutcome> outcome;
-    controller->bumpVersion(" 2.2.0\n", [&](auto result) { outcome = std::move(result); });
-    ASSERT_TRUE(processUntil([&] { return outcome.has_value(); }));
-
-    ASSERT_TRUE(outcome->success);
-    ASSERT_TRUE(outcome->versionId);
-    EXPECT_EQ(outcome->versionString, "2.2.0");
-    EXPECT_EQ(statuses.front(), Status::pushing(0, 2, "Creating iOS v2.2.0 on ASC…"));
-    EXPECT_EQ(statuses[1], Status::pushing(1, 2, "Refreshing contexts…"));
-    ASSERT_TRUE(controller->selectedContext());
-    EXPECT_EQ(controller->selectedContext()->id(), "IOS-editable");
-    EXPECT_EQ(controller->selectedContext()->versionString, "2.2.0");
-    EXPECT_EQ(ContextsStore(root).load()->selectedContextId, "IOS-editable");
-    EXPECT_EQ(
-        outcome->message,
-        "Created iOS v2.2.0 (id " + outcome->versionId->substr(0, 8) +
-            "). You're now editing this version — run Build & Upload + Submit when ready.\nℹ️ Tip: "
-            "pick "
-            "the "
-            "Xcode project in Ship → Pick…, and the next bump will also update MARKETING_VERSION for you.");
-    EXPECT_EQ(controller->status(), Status::completedWith(outcome->message));
-}
-
-TEST_F(VersionBumpTest, RefusalsAndAppStoreConnectErrorsCreateNothing) {
-    auto controller = makeController(makeApp());
-    pullAndWait(*controller);
-    std::optional<MetadataController::BumpVersionOutcome> outcome;
-    controller->bumpVersion("  ", [&](auto result) { outcome = std::move(result); });
-    ASSERT_TRUE(outcome);
-    EXPECT_EQ(outcome->message, "New version string can't be empty.");
-
-    controller->bumpVersion("3.0", [&](auto result) { outcome = std::move(result); });
-    EXPECT_FALSE(outcome->success);
-    EXPECT_TRUE(outcome->message.starts_with("iOS already has v2.1 (")) << outcome->message;
-    EXPECT_EQ(controller->status(), Status::failedWith(outcome->message));
-    EXPECT_EQ(controller->availableContexts().size(), 3u);
-}
-
-TEST_F(VersionBumpTest, AFailedCreateIsReportedWithoutARefresh) {
-    fake = std::make_shared<FakeASCClient>();
-    const ManagedApp app = makeApp();
-    const PlatformContext live{ASCPlatform::iOS, AppStoreVersionStateClass::live, "2.0", "READY_FOR_SALE",
-                               "v0"};
-    ContextsStore(root).save({live}, "IOS-live");
-    auto controller = makeController(app);
-    fake->setFailure("createAppStoreVersion",
-                     ASCError::apiErrors({{"409", "ENTITY_ERROR", "Nope", "Not now."}}));
-
-    std::optional<MetadataController::BumpVersionOutcome> outcome;
-    controller->bumpVersion("2.1", [&](auto result) { outcome = std::move(result); });
-    ASSERT_TRUE(processUntil([&] { return outcome.has_value(); }));
-
-    EXPECT_FALSE(outcome->success);
-    EXPECT_EQ(outcome->message,
-              ASCError::apiErrors({{"409", "ENTITY_ERROR", "Nope", "Not now."}}).description());
-    EXPECT_EQ(fake->callCount("getRecentAppStoreVersions"), 0u);
-    EXPECT_EQ(controller->status().kind, Kind::failed);
-}
-
-TEST(MarketingVersionSyncTest, NoProjectGivesTheTipAndAMissingOneTheXcodeWarning) {
-    EXPECT_EQ(MetadataController::syncXcodeMarketingVersion(std::nullopt, "2.0", defaultProcessRunner()),
-              "ℹ️ Tip: pick the Xcode project in Ship → Pick…, and the next bump will also update "
-              "MARKETING_VERSION "
-              "for you.");
-    vantrel::testing::TemporaryFolder folder;
-    const auto note = MetadataController::syncXcodeMarketingVersion(folder.path() / "Gone.xcodeproj", "2.0",
-                                                                    defaultProcessRunner());
-    EXPECT_TRUE(note.starts_with("⚠️ Couldn't sync Xcode project: ")) << note;
-    EXPECT_TRUE(note.ends_with(". Set Version manually in Xcode before Build & Upload.")) << note;
-}
-
 // MARK: - Pre-flight
 
 class PreflightTest : public ::testing::Test {
@@ -130,7 +49,7 @@ protected:
     std::vector<std::string> progress;
 
     std::string run(bool declareCompliance = true) {
-        return MetadataController::preflightSelfHeal(
+        return ReviewSubmissionController::preflightSelfHeal(
             client, next, "100", "en-US", declareCompliance, sleeper, logger,
             [&](const std::string& text) { progress.push_back(text); });
     }
@@ -234,18 +153,19 @@ TEST_F(PreflightTest, UnlistableBuildsEndThePreflightInOneLine) {
 
 // MARK: - Submission
 
-class SubmissionTest : public MetadataControllerFixture {
+class SubmissionTest : public ReviewSubmissionFixture {
 protected:
-    std::unique_ptr<MetadataController> ready() {
+    std::shared_ptr<MetadataController> ready() {
         fake = std::make_shared<FakeASCClient>();
         const ManagedApp app = makeApp(" 100 ");
         ContextsStore(root).save({next}, "IOS-editable");
-        auto controller = makeController(app);
-        return controller;
+        return makeController(app);
     }
-    MetadataController::SubmitForReviewOutcome submit(MetadataController& controller) {
-        std::optional<MetadataController::SubmitForReviewOutcome> outcome;
-        controller.submitForReview([&](auto result) { outcome = std::move(result); });
+    ReviewSubmissionController::SubmitForReviewOutcome submit(
+        std::shared_ptr<MetadataController> controller) {
+        const auto review = makeReview(std::move(controller));
+        std::optional<ReviewSubmissionController::SubmitForReviewOutcome> outcome;
+        review->submitForReview([&](auto result) { outcome = std::move(result); });
         EXPECT_TRUE(processUntil([&] { return outcome.has_value(); }));
         return *outcome;
     }
@@ -259,7 +179,7 @@ TEST_F(SubmissionTest, CreatesASubmissionAttachesTheVersionAndSubmits) {
     QObject::connect(controller.get(), &MetadataController::statusChanged,
                      [&] { statuses.push_back(controller->status()); });
 
-    const auto outcome = submit(*controller);
+    const auto outcome = submit(controller);
 
     EXPECT_TRUE(outcome.success);
     EXPECT_EQ(outcome.message, "Submitted v1.2 for review.");
@@ -288,7 +208,7 @@ TEST_F(SubmissionTest, ADraftIsReusedAndADuplicateItemIsNoFailure) {
     fake->enqueueFailure(
         "addReviewSubmissionItem",
         ASCError::apiErrors({{"409", "ENTITY_ERROR.RELATIONSHIP.INVALID.DUPLICATE", "Dup", "x"}}));
-    const auto outcome = submit(*controller);
+    const auto outcome = submit(controller);
     EXPECT_TRUE(outcome.success);
     EXPECT_TRUE(outcome.reusedExistingDraft);
     EXPECT_EQ(outcome.message, "Re-used existing draft and submitted v1.2 for review.");
@@ -300,7 +220,7 @@ TEST_F(SubmissionTest, AFailureAfterThePreflightKeepsItsReport) {
     auto controller = ready();
     fake->enqueueAnswer("createReviewSubmission", ASCResource<ReviewSubmissionAttributes>{"rs2", "", {}});
     fake->setFailure("addReviewSubmissionItem", ASCError::apiErrors({{"409", std::nullopt, "Other", "y"}}));
-    const auto outcome = submit(*controller);
+    const auto outcome = submit(controller);
     EXPECT_FALSE(outcome.success);
     EXPECT_FALSE(outcome.reviewSubmissionId);
     EXPECT_FALSE(outcome.reusedExistingDraft);
@@ -319,7 +239,7 @@ TEST_F(SubmissionTest, TheAppsSwitchIsReadBeforeThePreflightAndOffSendsNoDeclara
     fake->setHandler<Builds>("getRecentBuilds",
                              [](const JSON&) { return Builds{build("b1", "VALID", "7")}; });
     fake->enqueueAnswer("createReviewSubmission", ASCResource<ReviewSubmissionAttributes>{"rs3", "", {}});
-    const auto outcome = submit(*controller);
+    const auto outcome = submit(controller);
     EXPECT_TRUE(outcome.success) << outcome.message;
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].first, controller->app().bundleId);
@@ -331,9 +251,70 @@ TEST_F(SubmissionTest, TheAppsSwitchIsReadBeforeThePreflightAndOffSendsNoDeclara
 
 TEST_F(SubmissionTest, WithoutAnIdOrAContextNothingIsAsked) {
     fake = std::make_shared<FakeASCClient>();
-    auto controller = makeController(makeApp("  "));
-    EXPECT_EQ(submit(*controller).message, "App Store ID is empty.");
+    std::shared_ptr<MetadataController> controller = makeController(makeApp("  "));
+    EXPECT_EQ(submit(controller).message, "App Store ID is empty.");
     EXPECT_EQ(fake->calls().size(), fake->calls("getApps").size());
+}
+
+TEST_F(SubmissionTest, TheSubmissionAndTheMetadataOperationsShareTheSessionsOneStatus) {
+    std::shared_ptr<MetadataController> metadata = ready();
+    settle(*metadata);
+    const auto review = makeReview(metadata);
+    Latch latch;
+    fake->setHandler<std::optional<ASCResource<ReviewSubmissionAttributes>>>(
+        "getDraftReviewSubmission", [&](const JSON&) {
+            latch.wait();
+            return std::optional<ASCResource<ReviewSubmissionAttributes>>{};
+        });
+    std::optional<ReviewSubmissionController::SubmitForReviewOutcome> outcome;
+    ASSERT_TRUE(review->submitForReview([&](auto result) { outcome = std::move(result); }));
+    ASSERT_TRUE(processUntil([&] { return latch.reached(); }));
+
+    EXPECT_TRUE(metadata->isBusy());
+    EXPECT_EQ(metadata->pullDisabledReason(), QString(anotherOperationIsRunning));
+    bool refusedPullEnded = false;
+    EXPECT_FALSE(metadata->pull([&] { refusedPullEnded = true; }));
+    EXPECT_TRUE(refusedPullEnded);
+    std::optional<ReviewSubmissionController::SubmitForReviewOutcome> second;
+    EXPECT_FALSE(review->submitForReview([&](auto result) { second = std::move(result); }));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->message, anotherOperationIsRunning);
+
+    latch.open();
+    ASSERT_TRUE(processUntil([&] { return outcome.has_value(); }));
+    EXPECT_TRUE(outcome->success) << outcome->message;
+    EXPECT_EQ(metadata->status(), Status::completedWith(outcome->message));
+    EXPECT_FALSE(metadata->isBusy());
+}
+
+TEST_F(SubmissionTest, APrunedSessionStopsItsSubmissionAndWaitsForIt) {
+    std::shared_ptr<MetadataController> metadata = ready();
+    settle(*metadata);
+    std::weak_ptr<ReviewSubmissionController> made;
+    AppSessionStore sessions([&](const ManagedApp&) { return metadata; }, {}, {}, {}, {}, {}, {},
+                             [&](const std::shared_ptr<MetadataControllerInterface>& given) {
+                                 EXPECT_EQ(given, metadata);
+                                 auto review = makeReview(metadata);
+                                 std::shared_ptr<ReviewSubmissionController> shared = std::move(review);
+                                 made = shared;
+                                 return shared;
+                             });
+    Latch latch;
+    fake->setHandler<std::optional<ASCResource<ReviewSubmissionAttributes>>>(
+        "getDraftReviewSubmission", [&](const JSON&) {
+            latch.wait();
+            return std::optional<ASCResource<ReviewSubmissionAttributes>>{};
+        });
+    const auto session = sessions.session(metadata->app());
+    ASSERT_EQ(session->reviewSubmission, made.lock());
+    ASSERT_TRUE(session->reviewSubmission->submitForReview({}));
+    ASSERT_TRUE(processUntil([&] { return latch.reached(); }));
+
+    sessions.prune({});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sessions.stoppingCount(), 1u) << "released while its submission still ran";
+    latch.open();
+    EXPECT_TRUE(processUntil([&] { return sessions.stoppingCount() == 0; }));
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
-// The metadata controller's release operations: the version bump with its project sync, and the
-// submission for review with its pre-flight self-heal.
+#include "Vantrel/Release/ReviewSubmissionController.hpp"
+
 #include <algorithm>
 
-#include "Core/Build/XcodeVersionBumper.hpp"
-#include "Core/Build/XcodeVersionError.hpp"
+#include <QCoreApplication>
+#include <QTimer>
+
+#include "Core/Client/ASCCredentialsLoader.hpp"
 #include "Core/Foundation/ErrorText.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Records/BuildRecords.hpp"
-#include "Vantrel/Metadata/MetadataController.hpp"
+#include "Core/Submission/ReviewSubmissionService.hpp"
 
 namespace vantrel::app {
 
@@ -15,140 +17,82 @@ using text::joined;
 using text::trimmedHorizontal;
 using text::trimmedWhiteSpace;
 
-// MARK: - Version bump
+namespace {
 
-std::string MetadataController::syncXcodeMarketingVersion(const std::optional<std::filesystem::path>& project,
-                                                          const std::string& version,
-                                                          const ProcessRunner& runner, std::stop_token stop) {
-    if (!project)
-        return "ℹ️ Tip: pick the Xcode project in Ship → Pick…, and the next bump will also update "
-               "MARKETING_VERSION for you.";
-    try {
-        const auto written = XcodeVersionBumper(runner).setMarketingVersion(version, *project, stop);
-        return "✓ Updated Xcode project's MARKETING_VERSION to " + written + ".";
-    } catch (const XcodeVersionError& error) {
-        const std::string description = error.errorDescription();
-        return "⚠️ Couldn't sync Xcode project: " +
-               (description.empty() ? std::string("unknown error") : description) +
-               ". Set Version manually in Xcode before Build & Upload.";
-    } catch (const std::exception& error) {
-        return std::string("⚠️ Couldn't sync Xcode project: ") + error.what() +
-               ". Set Version manually before Build & Upload.";
-    }
+// The submission of the context's version as the desktop makes it: no wait for a build; with
+// `declareCompliance` the compliance declared and five polls for it to show, else neither.
+ReviewSubmissionPlan submissionPlan(const PlatformContext& context, const std::string& appStoreId,
+                                    bool declareCompliance, const Logger& logger) {
+    // Without a declaration of ours there is no answer to wait for.
+    std::vector<Seconds> polls;
+    if (declareCompliance)
+        polls = {Seconds(3), Seconds(5), Seconds(7), Seconds(10), Seconds(15)};
+    return ReviewSubmissionPlan{
+        .appId = appStoreId,
+        .platform = std::string(rawValue(context.platform)),
+        .versionId = context.versionId,
+        .versionString = context.versionString,
+        .declareCompliance = declareCompliance,
+        .propagationPolls = std::move(polls),
+        .onPollFailure =
+            [logger](std::exception_ptr error) {
+                logger.notice("Verify-poll iteration failed: " + errorDescription(error, "") +
+                              " — keeping poll loop alive.");
+            },
+    };
 }
 
-bool MetadataController::bumpVersion(const std::string& requested,
-                                     std::function<void(BumpVersionOutcome)> done) {
-    const std::string appStoreId = trimmedWhiteSpace(app_.appStoreId);
-    const std::string version = trimmedWhiteSpace(requested);
-    const auto refuse = [&](const std::string& message) {
-        setStatus(OperationStatus::failedWith(message));
-        if (done)
-            done({false, std::nullopt, version, message});
-    };
-    if (stopped_ || isBusy()) {
-        if (done)
-            done({false, std::nullopt, version, anotherOperationIsRunning});
-        return false;
-    }
-    if (appStoreId.empty()) {
-        refuse("App Store ID is empty.");
-        return true;
-    }
-    if (version.empty()) {
-        refuse("New version string can't be empty.");
-        return true;
-    }
-    if (!selectedContext_) {
-        refuse("No platform selected — pull first.");
-        return true;
-    }
-    if (const auto reason = MetadataAvailability::bumpDisabledReason(facts())) {
-        refuse(*reason);
-        return true;
-    }
-    const ASCPlatform platform = selectedContext_->platform;
-    const std::string label(displayName(platform));
-    setStatus(OperationStatus::pushing(0, 2, "Creating " + label + " v" + version + " on ASC…"));
+}  // namespace
 
-    struct Created {
-        std::string id;
-        std::string note;
-    };
-    const auto clients = services_.ascClients;
-    // The locator reads GUI-thread settings, so the project is known before the work starts.
-    const std::optional<std::filesystem::path> project =
-        services_.projectFor ? services_.projectFor(app_) : std::nullopt;
-    const ProcessRunner* runner = services_.processRunner ? services_.processRunner : &defaultProcessRunner();
-    const std::string ns = nameSpace();
-    operation_->start<Created>(
-        [=](std::stop_token stop, const ProgressFunction&) {
-            const auto client = clients(ns);
-            const auto created =
-                client->createAppStoreVersion(appStoreId, std::string(rawValue(platform)), version, stop);
-            return Created{created.id, syncXcodeMarketingVersion(project, version, *runner, stop)};
-        },
-        [this, platform, label, version, done](Created created) {
-            setStatus(OperationStatus::pushing(1, 2, "Refreshing contexts…"));
-            // The refresh pulls the texts only where that replaces no unpushed edit.
-            const std::size_t edits = pendingEditsInAllContexts();
-            startPull(PullKind::afterBump, [this, platform, label, version, created, edits, done] {
-                const std::optional<std::string> refreshFailure =
-                    status_.kind == OperationStatus::Kind::failed ? std::optional(status_.message)
-                                                                  : std::nullopt;
-                std::optional<PlatformContext> chosen;
-                bool isNewVersion = false;
-                for (const auto& context : availableContexts_) {
-                    if (context.platform == platform && context.isEditable() &&
-                        context.versionString == version) {
-                        chosen = context;
-                        isNewVersion = true;
-                        break;
-                    }
-                }
-                if (!chosen) {
-                    for (const auto& context : availableContexts_)
-                        if (context.platform == platform && context.isEditable()) {
-                            chosen = context;
-                            break;
-                        }
-                }
-                if (chosen)
-                    selectContext(*chosen);
-                std::string message =
-                    "Created " + label + " v" + version + " (id " + shortId(created.id) + ").";
-                // Claims only the selection it made.
-                if (isNewVersion)
-                    message += " You're now editing this version — run Build & Upload + Submit when ready.";
-                if (!created.note.empty())
-                    message += "\n" + created.note;
-                if (refreshFailure)
-                    message += "\nRefreshing the contexts failed: " + *refreshFailure;
-                else if (edits > 0)
-                    message += "\n" + textsNotRefreshedMessage(edits);
-                setStatus(OperationStatus::completedWith(message));
-                if (done)
-                    done({true, created.id, version, message});
-            });
-        },
-        [this, version, done](std::exception_ptr error) {
-            const auto message = errorDescription(error, "Bump failed.");
-            setStatus(OperationStatus::failedWith(message));
-            if (done)
-                done({false, std::nullopt, version, message});
-        });
-    return true;
+ReviewSubmissionController::ReviewSubmissionController(std::shared_ptr<MetadataController> metadata,
+                                                       Services services, QObject* parent)
+    : QObject(parent),
+      metadata_(std::move(metadata)),
+      services_(std::move(services)),
+      logger_(std::string(kLogSubsystem), "MetadataController"),
+      operation_(std::make_unique<BackgroundOperation>(
+          this, services_.pool ? *services_.pool : WorkerPool::shared())) {}
+
+ReviewSubmissionController::~ReviewSubmissionController() {
+    stopped_ = true;
+    operation_->requestStop();
+    // Destroying the runner waits for its work.
+    operation_.reset();
 }
 
-// MARK: - Submission for review
+void ReviewSubmissionController::stop(std::function<void()> ended) {
+    stopped_ = true;
+    operation_->requestStop();
+    if (ended)
+        stopWaiters_.push_back(std::move(ended));
+    // Checked from the event loop, so `ended` never runs inside a member of this object.
+    QTimer::singleShot(0, this, [this] { checkStopped(); });
+}
 
-bool MetadataController::hasNonBlankText(const std::optional<std::string>& text) {
+void ReviewSubmissionController::checkStopped() {
+    if (operation_->isRunning()) {
+        QTimer::singleShot(5, this, [this] { checkStopped(); });
+        return;
+    }
+    auto waiters = std::move(stopWaiters_);
+    stopWaiters_.clear();
+    for (auto& waiter : waiters)
+        QTimer::singleShot(0, QCoreApplication::instance(), waiter);
+}
+
+void ReviewSubmissionController::setStatus(OperationStatus status) {
+    metadata_->sessionStatus()->set(std::move(status));
+}
+
+bool ReviewSubmissionController::hasNonBlankText(const std::optional<std::string>& text) {
     return text && !trimmedWhiteSpace(*text).empty();
 }
 
-void MetadataController::checkLocaleURLs(const ASCClientProtocol& client, const std::string& versionId,
-                                         const std::string& sourceLocale, std::vector<std::string>& report,
-                                         const Logger& logger, std::stop_token stop) {
+void ReviewSubmissionController::checkLocaleURLs(const ASCClientProtocol& client,
+                                                 const std::string& versionId,
+                                                 const std::string& sourceLocale,
+                                                 std::vector<std::string>& report, const Logger& logger,
+                                                 std::stop_token stop) {
     std::vector<ASCResource<AppStoreVersionLocalizationAttributes>> localizations;
     try {
         localizations = client.getAppStoreVersionLocalizations(versionId, stop);
@@ -218,29 +162,7 @@ void MetadataController::checkLocaleURLs(const ASCClientProtocol& client, const 
     }
 }
 
-ReviewSubmissionPlan MetadataController::submissionPlan(const PlatformContext& context,
-                                                        const std::string& appStoreId, bool declareCompliance,
-                                                        const Logger& logger) {
-    // Without a declaration of ours there is no answer to wait for.
-    std::vector<Seconds> polls;
-    if (declareCompliance)
-        polls = {Seconds(3), Seconds(5), Seconds(7), Seconds(10), Seconds(15)};
-    return ReviewSubmissionPlan{
-        .appId = appStoreId,
-        .platform = std::string(rawValue(context.platform)),
-        .versionId = context.versionId,
-        .versionString = context.versionString,
-        .declareCompliance = declareCompliance,
-        .propagationPolls = std::move(polls),
-        .onPollFailure =
-            [logger](std::exception_ptr error) {
-                logger.notice("Verify-poll iteration failed: " + errorDescription(error, "") +
-                              " — keeping poll loop alive.");
-            },
-    };
-}
-
-std::string MetadataController::preflightSelfHeal(
+std::string ReviewSubmissionController::preflightSelfHeal(
     const ASCClientProtocol& client, const PlatformContext& context, const std::string& appStoreId,
     const std::string& sourceLocale, bool declareCompliance, const Sleeper& sleeper, const Logger& logger,
     const std::function<void(const std::string&)>& progress, std::stop_token stop) {
@@ -332,35 +254,36 @@ std::string MetadataController::preflightSelfHeal(
     return joined(report, "\n");
 }
 
-bool MetadataController::submitForReview(std::function<void(SubmitForReviewOutcome)> done) {
+bool ReviewSubmissionController::submitForReview(std::function<void(SubmitForReviewOutcome)> done) {
     const auto fail = [&](const std::string& message) {
         setStatus(OperationStatus::failedWith(message));
         if (done)
             done({false, std::nullopt, std::nullopt, message, false, ""});
     };
-    if (stopped_ || isBusy()) {
+    if (stopped_ || metadata_->isBusy()) {
         if (done)
             done({false, std::nullopt, std::nullopt, anotherOperationIsRunning, false, ""});
         return false;
     }
-    const std::string appStoreId = trimmedHorizontal(app_.appStoreId);
+    const ManagedApp& app = metadata_->app();
+    const std::string appStoreId = trimmedHorizontal(app.appStoreId);
     if (appStoreId.empty()) {
         fail("App Store ID is empty.");
         return true;
     }
-    if (!selectedContext_) {
+    if (!metadata_->selectedContext()) {
         fail("No context selected — click Pull first.");
         return true;
     }
-    const PlatformContext context = *selectedContext_;
+    const PlatformContext context = *metadata_->selectedContext();
     const bool declare =
-        ExportCompliance::declaresAutomatically(services_.complianceSwitch, app_.bundleId, context.platform);
+        ExportCompliance::declaresAutomatically(services_.complianceSwitch, app.bundleId, context.platform);
     setStatus(OperationStatus::pushing(0, 4, "Pre-flight: checking build attachment…"));
 
     const auto clients = services_.ascClients;
     const auto sleeper = services_.sleeper ? services_.sleeper : std::make_shared<const RealSleeper>();
-    const std::string ns = nameSpace();
-    const std::string source = sourceLocale();
+    const std::string ns = ASCCredentialsLoader::appNameSpace(app.id);
+    const std::string source = metadata_->sourceLocale();
     const Logger logger = logger_;
     operation_->start<SubmitForReviewOutcome>(
         [=](std::stop_token stop, const ProgressFunction& progress) {

@@ -1,3 +1,7 @@
+// The screenshot transfers over the metadata controller: their texts, the clean-up of uploaded files,
+// a pull that changes the selection, and the refusals while the session is busy.
+#include "Vantrel/Screenshots/ScreenshotsController.hpp"
+
 #include "Core/Stores/ContextsStore.hpp"
 #include "tests/Vantrel/Metadata/MetadataControllerSupport.hpp"
 
@@ -9,30 +13,30 @@ using Versions = std::vector<ASCResource<AppStoreVersionAttributes>>;
 using Localizations = std::vector<ASCResource<AppStoreVersionLocalizationAttributes>>;
 
 TEST(ScreenshotTextsTest, PullAndPushMessages) {
-    EXPECT_EQ(MetadataController::screenshotsPullMessage(1, 1, 1, 1, 0),
+    EXPECT_EQ(ScreenshotsController::screenshotsPullMessage(1, 1, 1, 1, 0),
               "Pulled 1 screenshots · 1 context · 1 locale · 1 set");
-    EXPECT_EQ(MetadataController::screenshotsPullMessage(24, 2, 3, 6, 1),
+    EXPECT_EQ(ScreenshotsController::screenshotsPullMessage(24, 2, 3, 6, 1),
               "Pulled 24 screenshots · 2 contexts · 3 locales · 6 sets · 1 warning");
     ScreenshotPushSummary summary;
-    EXPECT_EQ(MetadataController::screenshotsPushMessage(summary), "Nothing changed.");
+    EXPECT_EQ(ScreenshotsController::screenshotsPushMessage(summary), "Nothing changed.");
     summary.uploaded = 3;
     summary.deleted = 1;
-    EXPECT_EQ(MetadataController::screenshotsPushMessage(summary), "Uploaded 3 · deleted 1");
+    EXPECT_EQ(ScreenshotsController::screenshotsPushMessage(summary), "Uploaded 3 · deleted 1");
     summary = {};
     summary.setsCreated = 1;
     summary.warnings = {"a", "b"};
-    EXPECT_EQ(MetadataController::screenshotsPushMessage(summary), "created 1 set · 2 warnings");
+    EXPECT_EQ(ScreenshotsController::screenshotsPushMessage(summary), "created 1 set · 2 warnings");
     summary = {};
     summary.uploaded = 1;
     summary.failures = {"shot.png: too small"};
-    EXPECT_EQ(MetadataController::screenshotsPushMessage(summary),
+    EXPECT_EQ(ScreenshotsController::screenshotsPushMessage(summary),
               "Uploaded 1 · 1 failed.\nFirst error: shot.png: too small");
     // A refused order counts as a failure beside its warning.
     summary = {};
     summary.warnings = {"en-US/APP_IPHONE_67: reorder failed — 500"};
     summary.failedReorders = {{"en-US", "APP_IPHONE_67", "en-US/APP_IPHONE_67: reorder failed — 500"}};
     EXPECT_EQ(
-        MetadataController::screenshotsPushMessage(summary),
+        ScreenshotsController::screenshotsPushMessage(summary),
         "Nothing changed. · 1 warning · 1 failed.\nFirst error: en-US/APP_IPHONE_67: reorder failed — 500");
 }
 
@@ -50,7 +54,7 @@ TEST_F(ScreenshotCleanUpTest, UploadedFilesGoToTheTrashAndOnlyInsideTheScreensho
     const auto outside = home.home() / "Notes" / "ios" / "next" / "en-US" / "name.txt";
     writeFile(outside, "Notes");
 
-    MetadataController::removeUploadedLocalFiles(
+    ScreenshotsController::removeUploadedLocalFiles(
         {shots / "en-US" / "iphone" / "1.png", shots / "en-US" / "iphone" / "2.png",
          shots / "de-DE" / "iphone" / "1.png", shots / "en-US" / "iphone" / "gone.png",
          shots / ".." / "ios" / "next" / "en-US" / "name.txt"},
@@ -64,7 +68,13 @@ TEST_F(ScreenshotCleanUpTest, UploadedFilesGoToTheTrashAndOnlyInsideTheScreensho
     EXPECT_TRUE(fs::exists(home.dataHome() / "Trash" / "files" / "2.png"));
 }
 
-class ScreenshotPullTest : public MetadataControllerFixture {};
+class ScreenshotPullTest : public MetadataControllerFixture {
+protected:
+    std::unique_ptr<ScreenshotsController> screenshotsOver(std::shared_ptr<MetadataController> metadata) {
+        return std::make_unique<ScreenshotsController>(
+            std::move(metadata), ScreenshotsController::Services{services().ascClients});
+    }
+};
 
 TEST_F(ScreenshotPullTest, AChangedSelectionGoesThroughContextSelection) {
     fake = std::make_shared<FakeASCClient>();
@@ -72,7 +82,8 @@ TEST_F(ScreenshotPullTest, AChangedSelectionGoesThroughContextSelection) {
     const PlatformContext live{ASCPlatform::iOS, AppStoreVersionStateClass::live, "2.0", "READY_FOR_SALE",
                                "v0"};
     ContextsStore(root).save({live}, "IOS-live");
-    auto controller = makeController(app);
+    std::shared_ptr<MetadataController> controller = makeController(app);
+    const auto screenshots = screenshotsOver(controller);
     ASSERT_EQ(controller->selectedContext()->id(), "IOS-live");
     ASCResource<AppStoreVersionAttributes> version{"v1", "appStoreVersions", {}};
     version.attributes.platform = "IOS";
@@ -85,13 +96,13 @@ TEST_F(ScreenshotPullTest, AChangedSelectionGoesThroughContextSelection) {
                                     [localizations](const JSON&) { return localizations; });
 
     bool done = false;
-    ASSERT_TRUE(controller->pullScreenshots([&] { done = true; }));
+    ASSERT_TRUE(screenshots->pullScreenshots([&] { done = true; }));
     ASSERT_TRUE(processUntil([&] { return done; }));
 
-    EXPECT_EQ(controller->screenshotsStatus().kind, Kind::completed)
-        << controller->screenshotsStatus().message;
-    EXPECT_TRUE(controller->screenshotsStatus().message.starts_with("Pulled 0 screenshots · 1 context · "))
-        << controller->screenshotsStatus().message;
+    EXPECT_EQ(screenshots->screenshotsStatus().kind, Kind::completed)
+        << screenshots->screenshotsStatus().message;
+    EXPECT_TRUE(screenshots->screenshotsStatus().message.starts_with("Pulled 0 screenshots · 1 context · "))
+        << screenshots->screenshotsStatus().message;
     EXPECT_EQ(controller->selectedContext()->id(), "IOS-editable");
     EXPECT_EQ(ContextsStore(root).load()->selectedContextId, "IOS-editable");
     EXPECT_EQ(controller->status(), Status::idle());
@@ -104,16 +115,17 @@ TEST_F(ScreenshotPullTest, APushWithoutWorkAsksNothingAndABusyControllerRefuses)
     const PlatformContext next{ASCPlatform::iOS, AppStoreVersionStateClass::editable, "2.1",
                                "PREPARE_FOR_SUBMISSION", "v1"};
     ContextsStore(root).save({next}, "IOS-editable");
-    auto controller = makeController(app);
+    std::shared_ptr<MetadataController> controller = makeController(app);
+    const auto screenshots = screenshotsOver(controller);
     std::optional<ScreenshotPushSummary> summary{ScreenshotPushSummary{}};
     bool done = false;
-    controller->pushScreenshots({ScreenshotSetEdit{"en-US", "APP_IPHONE_67", {}, {}, {}}}, [&](auto result) {
+    screenshots->pushScreenshots({ScreenshotSetEdit{"en-US", "APP_IPHONE_67", {}, {}, {}}}, [&](auto result) {
         summary = std::move(result);
         done = true;
     });
     ASSERT_TRUE(done);
     EXPECT_FALSE(summary);
-    EXPECT_EQ(controller->screenshotsStatus(), Status::completedWith("No changes to push."));
+    EXPECT_EQ(screenshots->screenshotsStatus(), Status::completedWith("No changes to push."));
 
     Latch latch;
     fake->setHandler<Versions>("getRecentAppStoreVersions", [&](const JSON&) {
@@ -122,13 +134,13 @@ TEST_F(ScreenshotPullTest, APushWithoutWorkAsksNothingAndABusyControllerRefuses)
     });
     ASSERT_TRUE(controller->pull(std::function<void()>{}));
     ASSERT_TRUE(processUntil([&] { return latch.reached(); }));
-    EXPECT_EQ(controller->screenshotsPushDisabledReason(), QString("Another operation is running."));
-    EXPECT_FALSE(controller->pullScreenshots({}));
-    EXPECT_EQ(controller->screenshotsStatus(), Status::completedWith("No changes to push."));
+    EXPECT_EQ(screenshots->screenshotsPushDisabledReason(), QString("Another operation is running."));
+    EXPECT_FALSE(screenshots->pullScreenshots({}));
+    EXPECT_EQ(screenshots->screenshotsStatus(), Status::completedWith("No changes to push."));
     latch.open();
     ASSERT_TRUE(processUntil([&] { return !controller->isBusy(); }));
-    controller->clearScreenshotsStatus();
-    EXPECT_EQ(controller->screenshotsStatus(), Status::idle());
+    screenshots->clearScreenshotsStatus();
+    EXPECT_EQ(screenshots->screenshotsStatus(), Status::idle());
 }
 
 }  // namespace

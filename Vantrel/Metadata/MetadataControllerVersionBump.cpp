@@ -1,0 +1,139 @@
+// The metadata controller's version bump with its project sync.
+#include "Core/Build/XcodeVersionBumper.hpp"
+#include "Core/Build/XcodeVersionError.hpp"
+#include "Core/Foundation/ErrorText.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Records/BuildRecords.hpp"
+#include "Core/Submission/SubmissionSteps.hpp"
+#include "Vantrel/Metadata/MetadataController.hpp"
+
+namespace vantrel::app {
+
+using text::trimmedWhiteSpace;
+
+// MARK: - Version bump
+
+std::string MetadataController::syncXcodeMarketingVersion(const std::optional<std::filesystem::path>& project,
+                                                          const std::string& version,
+                                                          const ProcessRunner& runner, std::stop_token stop) {
+    if (!project)
+        return "ℹ️ Tip: pick the Xcode project in Ship → Pick…, and the next bump will also update "
+               "MARKETING_VERSION for you.";
+    try {
+        const auto written = XcodeVersionBumper(runner).setMarketingVersion(version, *project, stop);
+        return "✓ Updated Xcode project's MARKETING_VERSION to " + written + ".";
+    } catch (const XcodeVersionError& error) {
+        const std::string description = error.errorDescription();
+        return "⚠️ Couldn't sync Xcode project: " +
+               (description.empty() ? std::string("unknown error") : description) +
+               ". Set Version manually in Xcode before Build & Upload.";
+    } catch (const std::exception& error) {
+        return std::string("⚠️ Couldn't sync Xcode project: ") + error.what() +
+               ". Set Version manually before Build & Upload.";
+    }
+}
+
+bool MetadataController::bumpVersion(const std::string& requested,
+                                     std::function<void(BumpVersionOutcome)> done) {
+    const std::string appStoreId = trimmedWhiteSpace(app_.appStoreId);
+    const std::string version = trimmedWhiteSpace(requested);
+    const auto refuse = [&](const std::string& message) {
+        setStatus(OperationStatus::failedWith(message));
+        if (done)
+            done({false, std::nullopt, version, message});
+    };
+    if (stopped_ || isBusy()) {
+        if (done)
+            done({false, std::nullopt, version, anotherOperationIsRunning});
+        return false;
+    }
+    if (appStoreId.empty()) {
+        refuse("App Store ID is empty.");
+        return true;
+    }
+    if (version.empty()) {
+        refuse("New version string can't be empty.");
+        return true;
+    }
+    if (!selectedContext_) {
+        refuse("No platform selected — pull first.");
+        return true;
+    }
+    if (const auto reason = MetadataAvailability::bumpDisabledReason(facts())) {
+        refuse(*reason);
+        return true;
+    }
+    const ASCPlatform platform = selectedContext_->platform;
+    const std::string label(displayName(platform));
+    setStatus(OperationStatus::pushing(0, 2, "Creating " + label + " v" + version + " on ASC…"));
+
+    struct Created {
+        std::string id;
+        std::string note;
+    };
+    const auto clients = services_.ascClients;
+    // The locator reads GUI-thread settings, so the project is known before the work starts.
+    const std::optional<std::filesystem::path> project =
+        services_.projectFor ? services_.projectFor(app_) : std::nullopt;
+    const ProcessRunner* runner = services_.processRunner ? services_.processRunner : &defaultProcessRunner();
+    const std::string ns = nameSpace();
+    operation_->start<Created>(
+        [=](std::stop_token stop, const ProgressFunction&) {
+            const auto client = clients(ns);
+            const auto created =
+                client->createAppStoreVersion(appStoreId, std::string(rawValue(platform)), version, stop);
+            return Created{created.id, syncXcodeMarketingVersion(project, version, *runner, stop)};
+        },
+        [this, platform, label, version, done](Created created) {
+            setStatus(OperationStatus::pushing(1, 2, "Refreshing contexts…"));
+            // The refresh pulls the texts only where that replaces no unpushed edit.
+            const std::size_t edits = pendingEditsInAllContexts();
+            startPull(PullKind::afterBump, [this, platform, label, version, created, edits, done] {
+                const std::optional<std::string> refreshFailure =
+                    status().kind == OperationStatus::Kind::failed ? std::optional(status().message)
+                                                                   : std::nullopt;
+                std::optional<PlatformContext> chosen;
+                bool isNewVersion = false;
+                for (const auto& context : availableContexts_) {
+                    if (context.platform == platform && context.isEditable() &&
+                        context.versionString == version) {
+                        chosen = context;
+                        isNewVersion = true;
+                        break;
+                    }
+                }
+                if (!chosen) {
+                    for (const auto& context : availableContexts_)
+                        if (context.platform == platform && context.isEditable()) {
+                            chosen = context;
+                            break;
+                        }
+                }
+                if (chosen)
+                    selectContext(*chosen);
+                std::string message =
+                    "Created " + label + " v" + version + " (id " + shortId(created.id) + ").";
+                // Claims only the selection it made.
+                if (isNewVersion)
+                    message += " You're now editing this version — run Build & Upload + Submit when ready.";
+                if (!created.note.empty())
+                    message += "\n" + created.note;
+                if (refreshFailure)
+                    message += "\nRefreshing the contexts failed: " + *refreshFailure;
+                else if (edits > 0)
+                    message += "\n" + textsNotRefreshedMessage(edits);
+                setStatus(OperationStatus::completedWith(message));
+                if (done)
+                    done({true, created.id, version, message});
+            });
+        },
+        [this, version, done](std::exception_ptr error) {
+            const auto message = errorDescription(error, "Bump failed.");
+            setStatus(OperationStatus::failedWith(message));
+            if (done)
+                done({false, std::nullopt, version, message});
+        });
+    return true;
+}
+
+}  // namespace vantrel::app

@@ -1,0 +1,98 @@
+// Vantrel/Release/ReviewSubmissionController.hpp
+//
+// The per-app controller that sends the selected App Store version to App Review: the pre-flight
+// self-heal (choose and attach a build, declare its export compliance when the app's switch says so and
+// wait for it to show, copy missing support and marketing URLs), then the review submission (reuse or
+// create the draft, add the version, submit). It reads the app, the selected context and the source
+// locale of the app's metadata controller, and claims the app session's one busy status (the metadata
+// controller's SessionStatus): refused while it is busy, it shows the submission's steps as "n/4 · step"
+// and ends completed or failed with the outcome's message.
+//
+// submitForReview's completion runs on the GUI thread once the work has ended, also when refused (false
+// returned). stop() (a pruned session) and the destructor request stop and wait for the work.
+// Errors: none reach callers; they end in the outcome's message and `failed`, and are logged.
+//
+// Thread-safety: GUI thread only; the statics keep no state and run on any thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include <QObject>
+
+#include "Core/Client/ASCClientProtocol.hpp"
+#include "Core/Foundation/Log.hpp"
+#include "Core/Foundation/Time.hpp"
+#include "Core/Stores/PlatformContext.hpp"
+#include "Vantrel/Foundation/ASCClientFactory.hpp"
+#include "Vantrel/Foundation/BackgroundOperation.hpp"
+#include "Vantrel/Foundation/TaskPool.hpp"
+#include "Vantrel/Metadata/MetadataController.hpp"
+#include "Vantrel/Release/ExportCompliance.hpp"
+
+namespace vantrel::app {
+
+class ReviewSubmissionController : public QObject {
+    Q_OBJECT
+public:
+    struct SubmitForReviewOutcome {
+        bool success = false;
+        std::optional<std::string> reviewSubmissionId;
+        std::optional<std::string> stateAfter;
+        std::string message;
+        bool reusedExistingDraft = false;
+        std::string selfHealReport;
+        friend bool operator==(const SubmitForReviewOutcome&, const SubmitForReviewOutcome&) = default;
+    };
+
+    struct Services {
+        // A fresh client for one operation under the app's key; may throw.
+        StoredKeyClients ascClients;
+        std::shared_ptr<const Sleeper> sleeper;     // the real sleeper when none
+        ExportCompliance::Switch complianceSwitch;  // none: compliance is declared
+        TaskPool* pool = nullptr;                   // the shared worker pool when none
+    };
+
+    ReviewSubmissionController(std::shared_ptr<MetadataController> metadata, Services services,
+                               QObject* parent = nullptr);
+    ~ReviewSubmissionController() override;
+
+    // The metadata controller whose version this submits; the sheet reads its state.
+    MetadataController& metadata() const { return *metadata_; }
+
+    bool submitForReview(std::function<void(SubmitForReviewOutcome)> done);
+
+    // Requests stop of the running submission; later ones are refused. `ended` runs from the event loop
+    // once no work runs.
+    void stop(std::function<void()> ended);
+
+    // The submission's pre-flight: picks and attaches a build, declares its compliance when
+    // `declareCompliance` (the app's switch) says so and polls until it shows, and fills missing support
+    // and marketing URLs; returns the report, never throws.
+    static std::string preflightSelfHeal(const ASCClientProtocol& client, const PlatformContext& context,
+                                         const std::string& appStoreId, const std::string& sourceLocale,
+                                         bool declareCompliance, const Sleeper& sleeper, const Logger& logger,
+                                         const std::function<void(const std::string&)>& progress,
+                                         std::stop_token stop = {});
+    static void checkLocaleURLs(const ASCClientProtocol& client, const std::string& versionId,
+                                const std::string& sourceLocale, std::vector<std::string>& report,
+                                const Logger& logger, std::stop_token stop = {});
+    static bool hasNonBlankText(const std::optional<std::string>& text);
+
+private:
+    void setStatus(OperationStatus status);
+    void checkStopped();
+
+    std::shared_ptr<MetadataController> metadata_;
+    Services services_;
+    Logger logger_;
+    std::unique_ptr<BackgroundOperation> operation_;
+    bool stopped_ = false;
+    std::vector<std::function<void()>> stopWaiters_;
+};
+
+}  // namespace vantrel::app

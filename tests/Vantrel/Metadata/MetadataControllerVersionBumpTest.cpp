@@ -1,0 +1,96 @@
+// The metadata controller's version bump: the new version created, refreshed and selected, the
+// refusals, and the project's marketing version sync.
+#include "Core/Stores/ContextsStore.hpp"
+#include "tests/Vantrel/Metadata/MetadataControllerSupport.hpp"
+
+namespace vantrel::app::testing {
+namespace {
+
+using vantrel::testing::FakeASCClient;
+
+class VersionBumpTest : public MetadataControllerFixture {};
+
+TEST_F(VersionBumpTest, CreatesTheVersionRefreshesAndSelectsIt) {
+    world.edit("v1", {{"appStoreState", "READY_FOR_SALE"}});  // iOS has no next version now
+    auto controller = makeController(makeApp());
+    pullAndWait(*controller);
+    ASSERT_EQ(controller->selectedContext()->id(), "IOS-live");
+    EXPECT_TRUE(controller->canBumpVersion());
+    EXPECT_EQ(controller->suggestedNextVersion(), "2.2.0");
+    std::vector<Status> statuses;
+    QObject::connect(controller.get(), &MetadataController::statusChanged,
+                     [&] { statuses.push_back(controller->status()); });
+
+    std::optional<MetadataController::BumpVersionOutcome> outcome;
+    controller->bumpVersion(" 2.2.0\n", [&](auto result) { outcome = std::move(result); });
+    ASSERT_TRUE(processUntil([&] { return outcome.has_value(); }));
+
+    ASSERT_TRUE(outcome->success);
+    ASSERT_TRUE(outcome->versionId);
+    EXPECT_EQ(outcome->versionString, "2.2.0");
+    EXPECT_EQ(statuses.front(), Status::pushing(0, 2, "Creating iOS v2.2.0 on ASC…"));
+    EXPECT_EQ(statuses[1], Status::pushing(1, 2, "Refreshing contexts…"));
+    ASSERT_TRUE(controller->selectedContext());
+    EXPECT_EQ(controller->selectedContext()->id(), "IOS-editable");
+    EXPECT_EQ(controller->selectedContext()->versionString, "2.2.0");
+    EXPECT_EQ(ContextsStore(root).load()->selectedContextId, "IOS-editable");
+    EXPECT_EQ(
+        outcome->message,
+        "Created iOS v2.2.0 (id " + outcome->versionId->substr(0, 8) +
+            "). You're now editing this version — run Build & Upload + Submit when ready.\nℹ️ Tip: "
+            "pick "
+            "the "
+            "Xcode project in Ship → Pick…, and the next bump will also update MARKETING_VERSION for you.");
+    EXPECT_EQ(controller->status(), Status::completedWith(outcome->message));
+}
+
+TEST_F(VersionBumpTest, RefusalsAndAppStoreConnectErrorsCreateNothing) {
+    auto controller = makeController(makeApp());
+    pullAndWait(*controller);
+    std::optional<MetadataController::BumpVersionOutcome> outcome;
+    controller->bumpVersion("  ", [&](auto result) { outcome = std::move(result); });
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->message, "New version string can't be empty.");
+
+    controller->bumpVersion("3.0", [&](auto result) { outcome = std::move(result); });
+    EXPECT_FALSE(outcome->success);
+    EXPECT_TRUE(outcome->message.starts_with("iOS already has v2.1 (")) << outcome->message;
+    EXPECT_EQ(controller->status(), Status::failedWith(outcome->message));
+    EXPECT_EQ(controller->availableContexts().size(), 3u);
+}
+
+TEST_F(VersionBumpTest, AFailedCreateIsReportedWithoutARefresh) {
+    fake = std::make_shared<FakeASCClient>();
+    const ManagedApp app = makeApp();
+    const PlatformContext live{ASCPlatform::iOS, AppStoreVersionStateClass::live, "2.0", "READY_FOR_SALE",
+                               "v0"};
+    ContextsStore(root).save({live}, "IOS-live");
+    auto controller = makeController(app);
+    fake->setFailure("createAppStoreVersion",
+                     ASCError::apiErrors({{"409", "ENTITY_ERROR", "Nope", "Not now."}}));
+
+    std::optional<MetadataController::BumpVersionOutcome> outcome;
+    controller->bumpVersion("2.1", [&](auto result) { outcome = std::move(result); });
+    ASSERT_TRUE(processUntil([&] { return outcome.has_value(); }));
+
+    EXPECT_FALSE(outcome->success);
+    EXPECT_EQ(outcome->message,
+              ASCError::apiErrors({{"409", "ENTITY_ERROR", "Nope", "Not now."}}).description());
+    EXPECT_EQ(fake->callCount("getRecentAppStoreVersions"), 0u);
+    EXPECT_EQ(controller->status().kind, Kind::failed);
+}
+
+TEST(MarketingVersionSyncTest, NoProjectGivesTheTipAndAMissingOneTheXcodeWarning) {
+    EXPECT_EQ(MetadataController::syncXcodeMarketingVersion(std::nullopt, "2.0", defaultProcessRunner()),
+              "ℹ️ Tip: pick the Xcode project in Ship → Pick…, and the next bump will also update "
+              "MARKETING_VERSION "
+              "for you.");
+    vantrel::testing::TemporaryFolder folder;
+    const auto note = MetadataController::syncXcodeMarketingVersion(folder.path() / "Gone.xcodeproj", "2.0",
+                                                                    defaultProcessRunner());
+    EXPECT_TRUE(note.starts_with("⚠️ Couldn't sync Xcode project: ")) << note;
+    EXPECT_TRUE(note.ends_with(". Set Version manually in Xcode before Build & Upload.")) << note;
+}
+
+}  // namespace
+}  // namespace vantrel::app::testing

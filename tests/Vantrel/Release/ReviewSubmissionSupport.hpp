@@ -1,0 +1,29 @@
+// tests/Vantrel/Release/ReviewSubmissionSupport.hpp
+//
+// The metadata controller's fixture with a review-submission controller over it: the same clients
+// (the stand-in App Store Connect or the fake), the app's compliance switch as a test sets it.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <memory>
+
+#include "Vantrel/Release/ReviewSubmissionController.hpp"
+#include "tests/Vantrel/Metadata/MetadataControllerSupport.hpp"
+
+namespace vantrel::app::testing {
+
+class ReviewSubmissionFixture : public MetadataControllerFixture {
+protected:
+    using MetadataControllerFixture::MetadataControllerFixture;
+
+    ExportCompliance::Switch complianceSwitch;  // none: on
+
+    std::unique_ptr<ReviewSubmissionController> makeReview(std::shared_ptr<MetadataController> metadata) {
+        return std::make_unique<ReviewSubmissionController>(
+            std::move(metadata),
+            ReviewSubmissionController::Services{services().ascClients, nullptr, complianceSwitch, nullptr});
+    }
+};
+
+}  // namespace vantrel::app::testing
