@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include <QCoreApplication>
 #include <QStandardPaths>
-#include <QTimer>
 
 #include "Core/AI/AnthropicCredentialsLoader.hpp"
 #include "Core/AI/ClaudeError.hpp"
@@ -21,6 +19,7 @@
 #include "Vantrel/Foundation/EventBus.hpp"
 #include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Foundation/UsageSignals.hpp"
+#include "Vantrel/Foundation/WhenWorkEnded.hpp"
 #include "Vantrel/Foundation/WorkspaceIndex.hpp"
 #include "Vantrel/Metadata/MetadataAvailability.hpp"
 #include "Vantrel/Metadata/PlatformContexts.hpp"
@@ -152,28 +151,18 @@ void MetadataController::stop(std::function<void()> ended) {
     autoPullSlot_.release();
     for (auto* runner : runners())
         (*runner)->requestStop();
-    if (ended)
-        stopWaiters_.push_back(std::move(ended));
-    // Checked from the event loop, so `ended` never runs inside a member of this object.
-    QTimer::singleShot(0, this, [this] { checkStopped(); });
+    whenWorkEnded(
+        this,
+        [this] {
+            const auto all = runners();
+            return std::any_of(all.begin(), all.end(),
+                               [](const auto* runner) { return (*runner)->isRunning(); });
+        },
+        std::move(ended));
 }
 
 std::array<std::unique_ptr<BackgroundOperation>*, 5> MetadataController::runners() {
     return {&operation_, &loader_, &buildStatusRunner_, &iconRunner_, &itemRunner_};
-}
-
-void MetadataController::checkStopped() {
-    const auto all = runners();
-    const bool running =
-        std::any_of(all.begin(), all.end(), [](const auto* runner) { return (*runner)->isRunning(); });
-    if (running) {
-        QTimer::singleShot(5, this, [this] { checkStopped(); });
-        return;
-    }
-    auto waiters = std::move(stopWaiters_);
-    stopWaiters_.clear();
-    for (auto& waiter : waiters)
-        QTimer::singleShot(0, QCoreApplication::instance(), waiter);
 }
 
 std::string MetadataController::nameSpace() const {

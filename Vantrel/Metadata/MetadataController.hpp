@@ -275,7 +275,6 @@ private:
                                         const PlatformContext& context, std::stop_token stop);
     void adoptIconURL(const std::optional<std::string>& url);
     void startInitialLoad();
-    void checkStopped();
     std::array<std::unique_ptr<BackgroundOperation>*, 5> runners();
     void finishInitialLoad();
     // Re-reads the app row, sets one field and saves; the copy follows the store.
@@ -302,7 +301,6 @@ private:
     AutoPullLimiter::Slot autoPullSlot_;               // while this app's automatic pull runs
     std::vector<std::function<void()>> iconWaiters_;
     bool stopped_ = false;
-    std::vector<std::function<void()>> stopWaiters_;
 
     MetadataSnapshot snapshot_{{}, {}};
     std::vector<PendingChange> pending_;

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
-#include <QCoreApplication>
-#include <QTimer>
-
 #include "Core/Client/ASCCredentialsLoader.hpp"
 #include "Core/Foundation/ErrorText.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Records/BuildRecords.hpp"
 #include "Core/Submission/ReviewSubmissionService.hpp"
+#include "Vantrel/Foundation/WhenWorkEnded.hpp"
 
 namespace vantrel::app {
 
@@ -63,21 +61,8 @@ ReviewSubmissionController::~ReviewSubmissionController() {
 void ReviewSubmissionController::stop(std::function<void()> ended) {
     stopped_ = true;
     operation_->requestStop();
-    if (ended)
-        stopWaiters_.push_back(std::move(ended));
-    // Checked from the event loop, so `ended` never runs inside a member of this object.
-    QTimer::singleShot(0, this, [this] { checkStopped(); });
-}
-
-void ReviewSubmissionController::checkStopped() {
-    if (operation_->isRunning()) {
-        QTimer::singleShot(5, this, [this] { checkStopped(); });
-        return;
-    }
-    auto waiters = std::move(stopWaiters_);
-    stopWaiters_.clear();
-    for (auto& waiter : waiters)
-        QTimer::singleShot(0, QCoreApplication::instance(), waiter);
+    whenWorkEnded(
+        this, [this] { return operation_->isRunning(); }, std::move(ended));
 }
 
 void ReviewSubmissionController::setStatus(OperationStatus status) {

@@ -85,14 +85,12 @@ public:
 
 private:
     void setStatus(OperationStatus status);
-    void checkStopped();
 
     std::shared_ptr<MetadataController> metadata_;
     Services services_;
     Logger logger_;
     std::unique_ptr<BackgroundOperation> operation_;
     bool stopped_ = false;
-    std::vector<std::function<void()>> stopWaiters_;
 };
 
 }  // namespace vantrel::app

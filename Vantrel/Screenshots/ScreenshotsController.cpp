@@ -3,9 +3,7 @@
 #include <map>
 #include <set>
 
-#include <QCoreApplication>
 #include <QPointer>
-#include <QTimer>
 
 #include "Core/Client/ASCCredentialsLoader.hpp"
 #include "Core/Foundation/ErrorText.hpp"
@@ -13,6 +11,7 @@
 #include "Core/Screenshots/ScreenshotPusher.hpp"
 #include "Core/Screenshots/ScreenshotsStore.hpp"
 #include "Vantrel/Foundation/Trash.hpp"
+#include "Vantrel/Foundation/WhenWorkEnded.hpp"
 #include "Vantrel/Metadata/MetadataAvailability.hpp"
 
 namespace vantrel::app {
@@ -65,21 +64,8 @@ ScreenshotsController::~ScreenshotsController() {
 void ScreenshotsController::stop(std::function<void()> ended) {
     stopped_ = true;
     runner_->requestStop();
-    if (ended)
-        stopWaiters_.push_back(std::move(ended));
-    // Checked from the event loop, so `ended` never runs inside a member of this object.
-    QTimer::singleShot(0, this, [this] { checkStopped(); });
-}
-
-void ScreenshotsController::checkStopped() {
-    if (runner_->isRunning()) {
-        QTimer::singleShot(5, this, [this] { checkStopped(); });
-        return;
-    }
-    auto waiters = std::move(stopWaiters_);
-    stopWaiters_.clear();
-    for (auto& waiter : waiters)
-        QTimer::singleShot(0, QCoreApplication::instance(), waiter);
+    whenWorkEnded(
+        this, [this] { return runner_->isRunning(); }, std::move(ended));
 }
 
 const std::optional<ScreenshotsCatalog>& ScreenshotsController::screenshotsCatalog() const {

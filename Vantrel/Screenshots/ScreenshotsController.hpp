@@ -85,7 +85,6 @@ private:
     // The metadata guards, with a running transfer counted as busy too.
     MetadataFacts facts() const;
     bool refused() const;
-    void checkStopped();
 
     std::shared_ptr<MetadataController> metadata_;
     Services services_;
@@ -93,7 +92,6 @@ private:
     std::unique_ptr<BackgroundOperation> runner_;
     OperationStatus screenshotsStatus_;
     bool stopped_ = false;
-    std::vector<std::function<void()>> stopWaiters_;
 };
 
 }  // namespace vantrel::app
