@@ -139,9 +139,17 @@ ToolOutcome SubmitForBetaReviewTool::run(const ASCClientProtocol& client, const 
 
     const auto app = resolveApp(client, query);
     const bool declare = declaresComplianceFor(store, app.attributes.bundleId, platform);
-    return ToolOutcome::success(
-        prettyJSON(submitForBetaReviewCore(client, app, platform, buildId, wait, budget, groups, whatsNew,
-                                           locale, external, kPollIntervalSec, declare, pacing)));
+    const BetaSubmissionRequest request{.platform = platform,
+                                        .buildId = buildId,
+                                        .waitForProcessing = wait,
+                                        .maxWaitSec = budget,
+                                        .pollIntervalSec = kPollIntervalSec,
+                                        .groups = groups,
+                                        .whatToTest = whatsNew,
+                                        .locale = locale,
+                                        .submitForExternalReview = external,
+                                        .declareCompliance = declare};
+    return ToolOutcome::success(prettyJSON(submitForBetaReviewCore(client, app, request, pacing)));
 }
 
 }  // namespace vantrel::mcp
