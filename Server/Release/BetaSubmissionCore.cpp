@@ -2,7 +2,7 @@
 
 #include "Core/Foundation/Text.hpp"
 #include "Core/Submission/BetaSubmissionSteps.hpp"
-#include "Server/Tools/Tool.hpp"
+#include "Server/ToolContract/Tool.hpp"
 
 namespace vantrel::mcp {
 

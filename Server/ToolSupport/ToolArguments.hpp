@@ -19,8 +19,8 @@
 
 #include "Core/Metadata/FieldType.hpp"
 #include "Server/Foundation/JSONValue.hpp"
+#include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/ArgumentList.hpp"
-#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 

@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
+#include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
 #include "Server/ToolSupport/MetadataPayload.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
-#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 

@@ -11,8 +11,8 @@
 #include "Core/Foundation/JSON.hpp"
 #include "Core/Foundation/Paths.hpp"
 #include "Core/Foundation/Text.hpp"
+#include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
-#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 

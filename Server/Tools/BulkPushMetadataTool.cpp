@@ -1,10 +1,10 @@
 #include "Server/Tools/BulkPushMetadataTool.hpp"
 
 #include "Core/Foundation/Text.hpp"
+#include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
 #include "Server/ToolSupport/FieldPush.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
-#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 

@@ -14,9 +14,9 @@
 #include "Server/Release/BuildConfigResolution.hpp"
 #include "Server/Release/ReleaseArguments.hpp"
 #include "Server/Release/SubmissionSteps.hpp"
+#include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
-#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 

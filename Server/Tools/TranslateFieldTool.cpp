@@ -13,10 +13,10 @@
 #include "Core/Metadata/FieldType.hpp"
 #include "Core/Metadata/LocalizationWriter.hpp"
 #include "Core/Records/ASCPlatform.hpp"
+#include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
 #include "Server/ToolSupport/MetadataPayload.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
-#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 

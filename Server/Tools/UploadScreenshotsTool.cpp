@@ -11,10 +11,10 @@
 #include "Core/Screenshots/ScreenshotPusher.hpp"
 #include "Core/Stores/PlatformContext.hpp"
 #include "Server/Foundation/ServerLog.hpp"
+#include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
 #include "Server/ToolSupport/MetadataPayload.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
-#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 
