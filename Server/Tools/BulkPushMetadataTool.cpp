@@ -54,7 +54,8 @@ const ArgumentList& bulkPushMetadataArguments() {
                 "Target platform: IOS (default), MAC_OS, TV_OS, or VISION_OS. Applies to all "
                 "apps in the batch."),
         }
-            .with(FieldTexts::arguments());
+            .with(FieldTexts::arguments())
+            .refusingUndeclared();
     return list;
 }
 

@@ -51,11 +51,13 @@ AppInfoTexts appInfoTexts(const std::set<std::string>& fields,
 }
 
 const ArgumentList& expandEnglishArguments() {
-    static const ArgumentList list{
-        appArgument("App name or bundle ID. Required."),
-        ToolArgument::stringsOf("fields", kFields,
-                                "Optional. Subset of fields to copy. Defaults to all five."),
-    };
+    static const ArgumentList list =
+        ArgumentList{
+            appArgument("App name or bundle ID. Required."),
+            ToolArgument::stringsOf("fields", kFields,
+                                    "Optional. Subset of fields to copy. Defaults to all five."),
+        }
+            .refusingUndeclared();
     return list;
 }
 

@@ -139,7 +139,8 @@ const ArgumentList& pushMetadataArguments() {
                 "macOS, so pass MAC_OS to push to it. (name/subtitle/privacy are app-level, shared across "
                 "platforms.)"),
         }
-            .with(FieldTexts::arguments());
+            .with(FieldTexts::arguments())
+            .refusingUndeclared();
     return list;
 }
 

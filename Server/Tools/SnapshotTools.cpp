@@ -31,10 +31,12 @@ std::string appLabel(const ASCResource<ASCAppAttributes>& app, const std::string
 }
 
 const ArgumentList& snapshotMetadataArguments() {
-    static const ArgumentList list{
-        appArgument(),
-        ToolArgument::string("name", "Snapshot name (filename-safe). Defaults to ISO-8601 timestamp."),
-    };
+    static const ArgumentList list =
+        ArgumentList{
+            appArgument(),
+            ToolArgument::string("name", "Snapshot name (filename-safe). Defaults to ISO-8601 timestamp."),
+        }
+            .refusingUndeclared();
     return list;
 }
 

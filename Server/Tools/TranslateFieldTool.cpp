@@ -263,28 +263,32 @@ TranslateFieldTool::TranslateFieldTool(std::shared_ptr<const ClaudeClientProtoco
 namespace {
 
 const ArgumentList& translateFieldArguments() {
-    static const ArgumentList list{
-        appArgument("App name or bundle ID. Required."),
-        ToolArgument::oneOf("field",
-                            {"name", "subtitle", "description", "keywords", "promotionalText", "whatsNew"},
-                            "Which metadata field to translate.")
-            .required(),
-        ToolArgument::string("source_locale", "Source ASC locale, e.g. 'en-US'. Default 'en-US'."),
-        ToolArgument::strings("target_locales", "Target ASC locales, e.g. ['de-DE','fr-FR']. Required.")
-            .required(),
-        ToolArgument::strings(
-            "protected_terms",
-            "Optional. Terms to preserve verbatim (brand names, product names like 'Vantrel')."),
-        ToolArgument::string(
-            "brand_voice", "Optional. Free-text guidance on tone (e.g. 'playful, concise, second-person')."),
-        ToolArgument::boolean(
-            "apply", "If true, push translations to ASC immediately. Defaults to false — review JSON first."),
-        ToolArgument::string(
-            "platform",
-            "Target platform for description/keywords/promotionalText/whatsNew: IOS (default), MAC_OS, "
-            "TV_OS, or VISION_OS. Pass MAC_OS to translate the macOS version when iOS is in review. "
-            "(name/subtitle are app-level and platform-agnostic.)"),
-    };
+    static const ArgumentList list =
+        ArgumentList{
+            appArgument("App name or bundle ID. Required."),
+            ToolArgument::oneOf(
+                "field", {"name", "subtitle", "description", "keywords", "promotionalText", "whatsNew"},
+                "Which metadata field to translate.")
+                .required(),
+            ToolArgument::string("source_locale", "Source ASC locale, e.g. 'en-US'. Default 'en-US'."),
+            ToolArgument::strings("target_locales", "Target ASC locales, e.g. ['de-DE','fr-FR']. Required.")
+                .required(),
+            ToolArgument::strings(
+                "protected_terms",
+                "Optional. Terms to preserve verbatim (brand names, product names like 'Vantrel')."),
+            ToolArgument::string(
+                "brand_voice",
+                "Optional. Free-text guidance on tone (e.g. 'playful, concise, second-person')."),
+            ToolArgument::boolean(
+                "apply",
+                "If true, push translations to ASC immediately. Defaults to false — review JSON first."),
+            ToolArgument::string(
+                "platform",
+                "Target platform for description/keywords/promotionalText/whatsNew: IOS (default), MAC_OS, "
+                "TV_OS, or VISION_OS. Pass MAC_OS to translate the macOS version when iOS is in review. "
+                "(name/subtitle are app-level and platform-agnostic.)"),
+        }
+            .refusingUndeclared();
     return list;
 }
 

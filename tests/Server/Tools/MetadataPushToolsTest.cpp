@@ -284,6 +284,8 @@ TEST_F(PushMetadataToolTest, ArgumentErrorsComeBeforeAnyRequest) {
         {R"({"app":"Notes","locale":"de-DE","privacy_url":"https://p","use_english_privacy":true})",
          atLeastOne},
         {R"({"app":"Notes","locale":"de-DE","name":5,"platform":"MAC_OS"})", atLeastOne},
+        {R"({"app":"Notes","locale":"de-DE","name":"x","dry_run":true})",
+         "Invalid argument: unknown argument 'dry_run'"},
     };
     for (const auto& [arguments, expected] : cases)
         EXPECT_EQ(errorText([&] { push(arguments); }), expected) << arguments;
@@ -504,7 +506,10 @@ TEST_F(BulkPushMetadataToolTest, ArgumentErrorsComeBeforeAnyRequest) {
          "Invalid argument: `apps` must contain at least one non-empty string."},
         {R"({"apps":["Notes"],"name":"x"})", "Invalid argument: missing required string 'locale'"},
         {R"({"apps":["Notes"],"locale":"de-DE"})", atLeastOne},
-        {R"({"apps":["Notes"],"locale":"de-DE","support_url":"https://s","platform":"MAC_OS"})", atLeastOne},
+        {R"({"apps":["Notes"],"locale":"de-DE","platform":"MAC_OS"})", atLeastOne},
+        // The bulk push takes no URLs: one given is refused, not ignored.
+        {R"({"apps":["Notes"],"locale":"de-DE","support_url":"https://s","name":"x"})",
+         "Invalid argument: unknown argument 'support_url'"},
     };
     for (const auto& [arguments, expected] : cases)
         EXPECT_EQ(errorText([&] { bulkPush(arguments); }), expected) << arguments;
