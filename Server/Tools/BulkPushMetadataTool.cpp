@@ -3,6 +3,7 @@
 #include "Core/Foundation/Text.hpp"
 #include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/FieldLimits.hpp"
 #include "Server/ToolSupport/FieldPush.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
 
@@ -83,6 +84,7 @@ ToolOutcome BulkPushMetadataTool::run(const ASCClientProtocol& client, const JSO
         throw ToolError::badArgument(
             "must include at least one of name, subtitle, description, keywords, promotionalText, whatsNew");
     }
+    requireWithinLimits(locale, texts.appInfoTexts(), texts.versionTexts());
 
     // One entry per app, whatever happens to it, so the caller can retry just the failures.
     JSON results = JSON::array();

@@ -9,6 +9,7 @@
 #include "Core/Metadata/LocalizationWriter.hpp"
 #include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/FieldLimits.hpp"
 #include "Server/ToolSupport/MetadataPayload.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
 
@@ -99,6 +100,7 @@ ToolOutcome ExpandEnglishTool::run(const ASCClientProtocol& client, const JSONVa
         .keywords = selected(fields, "keywords", e.keywords),
         .promotionalText = selected(fields, "promotionalText", e.promotionalText)};
     const AppInfoTexts infoTexts = appInfo ? appInfoTexts(fields, appInfoLocalizations) : AppInfoTexts{};
+    requireWithinLimits(text::joined(kTargets, ", "), infoTexts.texts, versionTexts);
 
     const LocalizationWriter writer(client, {});
     JSON results = JSON::array();

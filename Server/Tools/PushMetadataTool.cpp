@@ -4,6 +4,7 @@
 #include "Core/Metadata/LocalizationWriter.hpp"
 #include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/FieldLimits.hpp"
 #include "Server/ToolSupport/FieldPush.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
 
@@ -179,6 +180,7 @@ ToolOutcome PushMetadataTool::run(const ASCClientProtocol& client, const JSONVal
             "must include at least one of name, subtitle, description, keywords, promotionalText, whatsNew, "
             "support_url, marketing_url");
     }
+    requireWithinLimits(request.locale, request.texts.appInfoTexts(), request.texts.versionTexts());
     const auto app = resolveApp(client, request.query);
     const auto version = requireEditableVersion(client, app.id, request.platform);
 

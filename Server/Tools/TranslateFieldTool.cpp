@@ -15,6 +15,7 @@
 #include "Core/Records/ASCPlatform.hpp"
 #include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/FieldLimits.hpp"
 #include "Server/ToolSupport/MetadataPayload.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
 
@@ -207,20 +208,22 @@ Translation translateOne(const ClaudeClientProtocol& claude, const std::string& 
 void pushTranslation(const ASCClientProtocol& client, const WriteBackContext& context,
                      const std::string& locale, FieldType field, const std::string& value) {
     const auto only = [&](FieldType wanted) { return field == wanted ? OptionalText(value) : std::nullopt; };
+    const AppInfoLocalizationPatchAttributes appInfoTexts{.name = only(FieldType::name),
+                                                          .subtitle = only(FieldType::subtitle)};
+    const VersionLocalizationPatchAttributes versionTexts{.description = only(FieldType::description),
+                                                          .keywords = only(FieldType::keywords),
+                                                          .promotionalText = only(FieldType::promotionalText),
+                                                          .whatsNew = only(FieldType::releaseNotes)};
+    requireWithinLimits(locale, appInfoTexts, versionTexts);
     const LocalizationWriter writer(client, {});
 
     if (isAppInfoField(field)) {
         if (!context.appInfo)
             throw ToolError::badArgument("no editable appInfo — cannot push name/subtitle for " + locale);
-        writer.writeAppInfo(context.appInfo->id, context.infoLocs, locale,
-                            {.name = only(FieldType::name), .subtitle = only(FieldType::subtitle)});
+        writer.writeAppInfo(context.appInfo->id, context.infoLocs, locale, appInfoTexts);
         return;
     }
-    writer.writeVersion(context.version.id, context.versionLocs, locale,
-                        {.description = only(FieldType::description),
-                         .keywords = only(FieldType::keywords),
-                         .promotionalText = only(FieldType::promotionalText),
-                         .whatsNew = only(FieldType::releaseNotes)});
+    writer.writeVersion(context.version.id, context.versionLocs, locale, versionTexts);
 }
 
 JSON translationEntry(const std::string& locale, const Translation& translation, std::size_t limit,

@@ -116,6 +116,22 @@ async function writesSent() {
   return requests.filter((line) => !line.startsWith('GET '));
 }
 
+test('a subtitle over its limit is refused before anything reaches App Store Connect', async () => {
+  const before = await writesSent();
+  const subtitle = 'A calm notebook for ideas, lists and journals';  // 45 characters
+  const result = await session.client.callTool({
+    name: 'vantrel_push_metadata', arguments: { app: 'Notes', locale: 'en-US', subtitle },
+  });
+  assert.equal(result.isError, true);
+  assert.equal(
+    textOf(result),
+    'Invalid argument: subtitle for en-US is 45 characters, over its App Store limit of 30. Nothing was sent.',
+  );
+  assert.deepEqual(await writesSent(), before);
+  const pulled = await call('vantrel_pull_metadata', { app: 'Notes', locales: ['en-US'] });
+  assert.equal(pulled.locales['en-US'].subtitle, 'Ideas, kept');
+});
+
 test('a write tool refuses an argument it does not declare and writes nothing', async () => {
   const before = await writesSent();
   const result = await session.client.callTool({
