@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "Server/Foundation/JSONValue.hpp"
-#include "Server/Tools/Tool.hpp"
+#include "Server/ToolContract/Tool.hpp"
 
 namespace vantrel::mcp {
 

@@ -24,11 +24,7 @@
 
 #include "Server/Credentials/ClientMaker.hpp"
 #include "Server/Foundation/JSONValue.hpp"
-#include "Server/Tools/Tool.hpp"
-
-namespace vantrel {
-class ASCError;
-}  // namespace vantrel
+#include "Server/ToolContract/Tool.hpp"
 
 namespace vantrel::mcp {
 
@@ -44,10 +40,9 @@ struct ToolEntry {
     ToolRun run;
 };
 
-// The error outcome's text for a failure of a tool or of building its client.
+// The error outcome's text for a failure of a tool or of building its client; an App Store Connect
+// error reads "App Store Connect error: " and its renderASCError.
 std::string describeToolFailure(std::exception_ptr failure);
-// The structural rendering of an App Store Connect error: httpStatus(code: 404, body: nil).
-std::string renderASCError(const ASCError& error);
 
 class ToolRegistry {
 public:

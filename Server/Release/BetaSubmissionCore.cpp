@@ -1,8 +1,8 @@
 #include "Server/Release/BetaSubmissionCore.hpp"
 
-#include "Core/Client/ASCError.hpp"
 #include "Core/Foundation/Text.hpp"
-#include "Server/Tools/Tool.hpp"
+#include "Core/Submission/BetaSubmissionSteps.hpp"
+#include "Server/ToolContract/Tool.hpp"
 
 namespace vantrel::mcp {
 
@@ -10,10 +10,6 @@ namespace {
 
 using Build = ASCResource<BuildAttributes>;
 using Group = ASCResource<BetaGroupAttributes>;
-
-std::string groupLabel(const Group& group) {
-    return group.attributes.name.value_or(group.id);
-}
 
 Build explicitBuild(const ASCClientProtocol& client, const ASCResource<ASCAppAttributes>& app,
                     const std::string& platform, const std::string& buildId) {
@@ -51,26 +47,11 @@ Build waitedBuild(const ASCClientProtocol& client, const ASCResource<ASCAppAttri
                  }});
 }
 
-void writeWhatToTest(const ASCClientProtocol& client, const Build& build, const std::string& whatToTest,
-                     const std::string& locale, std::vector<std::string>& report) {
-    const std::string text = text::trimmedWhiteSpace(whatToTest);
-    if (text.empty())
-        return;
-    std::vector<ASCResource<BetaBuildLocalizationAttributes>> localizations;
-    try {
-        localizations = client.getBetaBuildLocalizations(build.id);
-    } catch (const std::exception&) {
-        // An unreadable list counts as none: a new localization is created.
-    }
-    for (const auto& localization : localizations) {
-        if (localization.attributes.locale.value_or("") == locale) {
-            client.updateBetaBuildLocalization(localization.id, text);
-            report.push_back("✓ Updated 'What to test' (" + locale + ")");
-            return;
-        }
-    }
-    client.createBetaBuildLocalization(build.id, locale, text);
-    report.push_back("✓ Created 'What to test' (" + locale + ")");
+void addWhatToTestLine(WhatToTestStep step, const std::string& locale, std::vector<std::string>& report) {
+    if (step == WhatToTestStep::updated)
+        report.push_back("✓ Updated 'What to test' (" + locale + ")");
+    else if (step == WhatToTestStep::created)
+        report.push_back("✓ Created 'What to test' (" + locale + ")");
 }
 
 std::vector<Group> chooseGroups(const ASCClientProtocol& client, const ASCResource<ASCAppAttributes>& app,
@@ -119,15 +100,12 @@ std::vector<Group> chooseGroups(const ASCClientProtocol& client, const ASCResour
 }  // namespace
 
 JSON submitForBetaReviewCore(const ASCClientProtocol& client, const ASCResource<ASCAppAttributes>& app,
-                             const std::string& platform, const std::optional<std::string>& buildIdArg,
-                             bool waitForProcessing, std::int64_t maxWaitSec,
-                             const std::vector<std::string>& groupNamesOrIds, const std::string& whatToTest,
-                             const std::string& locale, bool submitForExternalReview,
-                             std::int64_t pollIntervalSec, bool declareCompliance, const PollPacing& pacing) {
-    const bool explicitId = buildIdArg && !buildIdArg->empty();
-    const Build build = explicitId ? explicitBuild(client, app, platform, *buildIdArg)
-                                   : waitedBuild(client, app, platform, waitForProcessing, maxWaitSec,
-                                                 pollIntervalSec, pacing);
+                             const BetaSubmissionRequest& request, const PollPacing& pacing) {
+    const std::string& platform = request.platform;
+    const bool explicitId = request.buildId && !request.buildId->empty();
+    const Build build = explicitId ? explicitBuild(client, app, platform, *request.buildId)
+                                   : waitedBuild(client, app, platform, request.waitForProcessing,
+                                                 request.maxWaitSec, request.pollIntervalSec, pacing);
     const std::string label = buildLabel(build);
 
     std::vector<std::string> report;
@@ -137,26 +115,26 @@ JSON submitForBetaReviewCore(const ASCClientProtocol& client, const ASCResource<
         report.push_back("⚠ Selected build #" + label + " (id " + shortId(build.id) + ") in state " +
                          build.attributes.processingState.value_or("unknown") + ", not VALID");
     }
-    report.push_back(complianceLine(
-        build,
-        SubmissionSteps(client, *pacing.clock, *pacing.sleeper).declareCompliance(build, declareCompliance)));
-    writeWhatToTest(client, build, whatToTest, locale, report);
+    report.push_back(complianceLine(build, SubmissionSteps(client, *pacing.clock, *pacing.sleeper)
+                                               .declareCompliance(build, request.declareCompliance)));
+    addWhatToTestLine(writeWhatToTest(client, build.id, request.locale, request.whatToTest), request.locale,
+                      report);
 
-    const auto groups = chooseGroups(client, app, groupNamesOrIds, report);
+    const auto groups = chooseGroups(client, app, request.groups, report);
+    // Every group is asked: one that refuses the build fails the call.
+    const auto attachments = attachToBetaGroups(client, build.id, groups, {});
+    if (attachments.failure)
+        std::rethrow_exception(attachments.failure);
     std::vector<std::string> attached;
+    for (const auto& attachment : attachments.reached) {
+        const bool already = attachment.kind == BetaGroupAttachment::Kind::alreadyAttached;
+        attached.push_back(betaGroupName(attachment.group) + (already ? " (already attached)" : ""));
+    }
     std::vector<std::string> labels;
     bool anyExternal = false;
     for (const auto& group : groups) {
-        labels.push_back(groupLabel(group));
+        labels.push_back(betaGroupName(group));
         anyExternal = anyExternal || !group.attributes.isInternalGroup.value_or(false);
-        try {
-            client.attachBuildToBetaGroup(group.id, build.id);
-            attached.push_back(groupLabel(group));
-        } catch (...) {
-            if (!ASCError::isDuplicate(std::current_exception()))
-                throw;
-            attached.push_back(groupLabel(group) + " (already attached)");
-        }
     }
     report.push_back("✓ Attached build #" + label + " to: " + text::joined(attached, ", "));
 
@@ -164,22 +142,19 @@ JSON submitForBetaReviewCore(const ASCClientProtocol& client, const ASCResource<
     bool submitted = false;
     if (!anyExternal) {
         report.push_back("✓ Internal groups only — no Beta App Review needed.");
-    } else if (!submitForExternalReview) {
+    } else if (!request.submitForExternalReview) {
         report.push_back(
             "ℹ External groups selected but submit_for_external_review=false. External testers won't see "
             "this "
             "build until Beta App Review is approved.");
     } else {
         submitted = true;
-        try {
-            const auto submission = client.submitBuildForBetaReview(build.id);
-            reviewState = submission.attributes.betaReviewState.value_or("WAITING_FOR_REVIEW");
-            report.push_back("✓ Submitted build #" + label + " for Beta App Review (" + reviewState + ")");
-        } catch (...) {
-            if (!ASCError::isDuplicate(std::current_exception()))
-                throw;
+        const BetaReviewStep review = requestBetaAppReview(client, build.id);
+        reviewState = review.state;
+        if (review.alreadyInProgress)
             report.push_back("✓ Beta App Review already in progress for build #" + label);
-        }
+        else
+            report.push_back("✓ Submitted build #" + label + " for Beta App Review (" + reviewState + ")");
     }
 
     const std::size_t n = groups.size();

@@ -26,12 +26,21 @@
 
 namespace vantrel::mcp {
 
+struct BetaSubmissionRequest {
+    std::string platform = "IOS";
+    std::optional<std::string> buildId{};  // absent or empty: the newest valid build
+    bool waitForProcessing = true;
+    std::int64_t maxWaitSec = 1800;
+    std::int64_t pollIntervalSec = 30;
+    std::vector<std::string> groups{};  // names or ids; none: every internal group
+    std::string whatToTest{};
+    std::string locale = "en-US";
+    bool submitForExternalReview = true;
+    // False when the app's Build & Ship settings leave export compliance to the user.
+    bool declareCompliance = true;
+};
+
 JSON submitForBetaReviewCore(const ASCClientProtocol& client, const ASCResource<ASCAppAttributes>& app,
-                             const std::string& platform, const std::optional<std::string>& buildIdArg,
-                             bool waitForProcessing, std::int64_t maxWaitSec,
-                             const std::vector<std::string>& groupNamesOrIds, const std::string& whatToTest,
-                             const std::string& locale, bool submitForExternalReview,
-                             std::int64_t pollIntervalSec, bool declareCompliance = true,
-                             const PollPacing& pacing = {});
+                             const BetaSubmissionRequest& request, const PollPacing& pacing = {});
 
 }  // namespace vantrel::mcp

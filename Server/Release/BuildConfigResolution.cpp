@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Core/Foundation/Text.hpp"
-#include "Server/Tools/Tool.hpp"
+#include "Server/ToolContract/Tool.hpp"
 
 namespace vantrel::mcp {
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "Server/Tools/Tool.hpp"
+#include "Server/ToolContract/Tool.hpp"
 
 namespace vantrel::mcp {
 

@@ -4,7 +4,7 @@
 
 #include "Core/Foundation/Text.hpp"
 #include "Core/Submission/ReviewSubmissionService.hpp"
-#include "Server/Tools/Tool.hpp"
+#include "Server/ToolContract/Tool.hpp"
 
 namespace vantrel::mcp {
 

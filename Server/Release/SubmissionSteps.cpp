@@ -2,7 +2,7 @@
 
 #include "Core/Foundation/ErrorText.hpp"
 #include "Server/Foundation/ServerLog.hpp"
-#include "Server/Tools/Tool.hpp"
+#include "Server/ToolContract/Tool.hpp"
 
 namespace vantrel::mcp {
 

@@ -7,7 +7,7 @@
 
 #include "Core/Foundation/Files.hpp"
 #include "Core/Foundation/Paths.hpp"
-#include "Server/Tools/Tool.hpp"
+#include "Server/ToolContract/Tool.hpp"
 
 namespace vantrel::mcp {
 

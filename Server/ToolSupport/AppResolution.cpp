@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "Core/Foundation/Text.hpp"
+#include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
-#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 

@@ -91,7 +91,15 @@ ArgumentList::ArgumentList(std::vector<ToolArgument> arguments) : arguments_(std
 ArgumentList ArgumentList::with(const ArgumentList& more) const {
     std::vector<ToolArgument> all = arguments_;
     all.insert(all.end(), more.arguments_.begin(), more.arguments_.end());
-    return ArgumentList(std::move(all));
+    ArgumentList joined(std::move(all));
+    joined.refusesUndeclared_ = refusesUndeclared_ || more.refusesUndeclared_;
+    return joined;
+}
+
+ArgumentList ArgumentList::refusingUndeclared() const {
+    ArgumentList list = *this;
+    list.refusesUndeclared_ = true;
+    return list;
 }
 
 const ToolArgument* ArgumentList::find(std::string_view name) const {
@@ -113,6 +121,8 @@ JSON ArgumentList::schema() const {
     JSON schema = JSON{{"type", "object"}, {"properties", std::move(properties)}};
     if (!required.empty())
         schema["required"] = required;
+    if (refusesUndeclared_)
+        schema["additionalProperties"] = false;
     return schema;
 }
 

@@ -5,6 +5,10 @@
 // from the list, and its arguments are read through it (ToolArguments), so the two cannot drift apart.
 // An array argument holds strings, or objects whose fields are a list of their own.
 //
+// The list of a tool that changes App Store Connect or local files refuses undeclared arguments: its
+// schema says "additionalProperties": false, and ToolArguments throws on a member it does not declare,
+// before the tool acts. Other lists leave extra members unread.
+//
 // Errors: a list that names one argument twice throws std::logic_error, a programming error.
 //
 // Thread-safety: immutable values; tools keep theirs in function-local statics.
@@ -54,18 +58,23 @@ public:
     ArgumentList(std::initializer_list<ToolArgument> arguments);
     explicit ArgumentList(std::vector<ToolArgument> arguments);
 
-    // This list followed by `more`.
+    // This list followed by `more`; it refuses undeclared arguments when either does.
     ArgumentList with(const ArgumentList& more) const;
+    // The same list, refusing undeclared arguments.
+    ArgumentList refusingUndeclared() const;
+    bool refusesUndeclared() const noexcept { return refusesUndeclared_; }
 
     const std::vector<ToolArgument>& arguments() const noexcept { return arguments_; }
     const ToolArgument* find(std::string_view name) const;
 
-    // The object schema: every argument's property, and "required" naming the required ones in list
-    // order, left out when there are none.
+    // The object schema: every argument's property, "required" naming the required ones in list
+    // order (left out when there are none), and "additionalProperties": false when it refuses
+    // undeclared arguments.
     JSON schema() const;
 
 private:
     std::vector<ToolArgument> arguments_;
+    bool refusesUndeclared_ = false;
 };
 
 }  // namespace vantrel::mcp

@@ -7,7 +7,7 @@
 #include "Core/PublicStore/ASOError.hpp"
 #include "Core/Revenue/PacificDays.hpp"
 #include "Core/Revenue/SalesReportParser.hpp"
-#include "Server/Tools/Tool.hpp"
+#include "Server/ToolContract/Tool.hpp"
 
 namespace vantrel::mcp {
 

@@ -1,6 +1,6 @@
 #include "Server/ToolSupport/MetadataPayload.hpp"
 
-#include "Server/Tools/Tool.hpp"
+#include "Server/ToolContract/Tool.hpp"
 
 namespace vantrel::mcp {
 

@@ -9,6 +9,16 @@
 
 namespace vantrel::mcp {
 
+ToolArguments::ToolArguments(const ArgumentList& declared, const JSONValue& given)
+    : declared_(declared), given_(given) {
+    if (!declared_.refusesUndeclared() || !given_.isObject())
+        return;
+    for (const auto& member : given_.json().items()) {
+        if (declared_.find(member.key()) == nullptr)
+            throw ToolError::badArgument("unknown argument '" + member.key() + "'");
+    }
+}
+
 const JSON* ToolArguments::member(std::string_view name) const {
     if (declared_.find(name) == nullptr) {
         std::string declared;

@@ -5,7 +5,9 @@
 // std::logic_error, a programming error the tool's tests meet, never the caller's. The readers consult
 // the members of the arguments only when they are a JSON object (anything else reads as an object
 // without members), match member names exactly, and never fail otherwise except requireString, which
-// throws ToolError::badArgument. Wrong JSON kinds read as absent.
+// throws ToolError::badArgument. Wrong JSON kinds read as absent. A list that refuses undeclared
+// arguments makes the constructor throw ToolError::badArgument ("unknown argument 'dry_run'") for the
+// first member of the arguments it does not declare.
 //
 // Thread-safety: ToolArguments refers to the list and the arguments it is given, which must outlive
 // it; the free functions keep no state.
@@ -19,16 +21,15 @@
 
 #include "Core/Metadata/FieldType.hpp"
 #include "Server/Foundation/JSONValue.hpp"
+#include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/ArgumentList.hpp"
-#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 
 // One call's arguments as the tool's declared list lets it read them.
 class ToolArguments {
 public:
-    ToolArguments(const ArgumentList& declared, const JSONValue& given)
-        : declared_(declared), given_(given) {}
+    ToolArguments(const ArgumentList& declared, const JSONValue& given);
 
     // The member `name`, or nullptr when it is missing or the arguments are no object. Throws
     // std::logic_error when the list does not declare `name`.

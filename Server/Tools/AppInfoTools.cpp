@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
+#include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
 #include "Server/ToolSupport/MetadataPayload.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
-#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 
@@ -24,25 +24,29 @@ std::string shown(const std::optional<std::string>& argument) {
 }
 
 const ArgumentList& categoriesArguments() {
-    static const ArgumentList list{
-        appArgument(),
-        ToolArgument::string("primary_category",
-                             "Apple category id (uppercase slug). Optional — omit to leave unchanged."),
-        ToolArgument::string("secondary_category", "Apple category id (uppercase slug). Optional."),
-    };
+    static const ArgumentList list =
+        ArgumentList{
+            appArgument(),
+            ToolArgument::string("primary_category",
+                                 "Apple category id (uppercase slug). Optional — omit to leave unchanged."),
+            ToolArgument::string("secondary_category", "Apple category id (uppercase slug). Optional."),
+        }
+            .refusingUndeclared();
     return list;
 }
 
 const ArgumentList& privacyArguments() {
-    static const ArgumentList list{
-        appArgument(),
-        ToolArgument::string("locale", "ASC locale code, e.g. 'en-US'. Required.").required(),
-        ToolArgument::string("privacy_url", "URL to the privacy policy."),
-        ToolArgument::string("privacy_choices_url",
-                             "Optional. URL to a privacy-choices page (data deletion / opt-out)."),
-        ToolArgument::string("privacy_policy_text",
-                             "Optional. In-app privacy policy text for kids-category apps."),
-    };
+    static const ArgumentList list =
+        ArgumentList{
+            appArgument(),
+            ToolArgument::string("locale", "ASC locale code, e.g. 'en-US'. Required.").required(),
+            ToolArgument::string("privacy_url", "URL to the privacy policy."),
+            ToolArgument::string("privacy_choices_url",
+                                 "Optional. URL to a privacy-choices page (data deletion / opt-out)."),
+            ToolArgument::string("privacy_policy_text",
+                                 "Optional. In-app privacy policy text for kids-category apps."),
+        }
+            .refusingUndeclared();
     return list;
 }
 

@@ -11,8 +11,8 @@
 #include "Core/Foundation/JSON.hpp"
 #include "Core/Foundation/Paths.hpp"
 #include "Core/Foundation/Text.hpp"
+#include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
-#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 
@@ -131,33 +131,35 @@ std::string BuildAndDistributeDirectTool::scriptPath(const std::string& serverPa
 namespace {
 
 const ArgumentList& buildAndDistributeDirectArguments() {
-    static const ArgumentList list{
-        ToolArgument::string(
-            "project_root",
-            "Absolute path to the local Vantrel source repo (the directory containing "
-            "Pondrel.xcodeproj). Falls back to the VANTREL_PROJECT_ROOT env var. One of the two must be "
-            "set."),
-        ToolArgument::string(
-            "version",
-            "Marketing version (e.g. \"1.0.1\"). If omitted, uses the current MARKETING_VERSION "
-            "from the pbxproj. CFBundleVersion is auto-bumped on every run."),
-        ToolArgument::boolean(
-            "skip_notarize",
-            "Skip notarytool submit + staple. Result: signed DMG that runs locally but fails Gatekeeper "
-            "on other Macs. Useful for fast iteration. Default false."),
-        ToolArgument::boolean(
-            "update_appcast",
-            "After the DMG is built, prepend a new <item> to dist/appcast.xml. Default false unless "
-            "release_notes_path or download_url is set."),
-        ToolArgument::string(
-            "release_notes_path",
-            "Path to a markdown file whose contents become the <description> of the new appcast "
-            "<item>. Implies update_appcast: true."),
-        ToolArgument::string(
-            "download_url",
-            "Override the appcast enclosure URL (default: $APPCAST_BASE_URL/$dmgName from env). Implies "
-            "update_appcast: true."),
-    };
+    static const ArgumentList list =
+        ArgumentList{
+            ToolArgument::string(
+                "project_root",
+                "Absolute path to the local Vantrel source repo (the directory containing "
+                "Pondrel.xcodeproj). Falls back to the VANTREL_PROJECT_ROOT env var. One of the two must be "
+                "set."),
+            ToolArgument::string(
+                "version",
+                "Marketing version (e.g. \"1.0.1\"). If omitted, uses the current MARKETING_VERSION "
+                "from the pbxproj. CFBundleVersion is auto-bumped on every run."),
+            ToolArgument::boolean(
+                "skip_notarize",
+                "Skip notarytool submit + staple. Result: signed DMG that runs locally but fails Gatekeeper "
+                "on other Macs. Useful for fast iteration. Default false."),
+            ToolArgument::boolean(
+                "update_appcast",
+                "After the DMG is built, prepend a new <item> to dist/appcast.xml. Default false unless "
+                "release_notes_path or download_url is set."),
+            ToolArgument::string(
+                "release_notes_path",
+                "Path to a markdown file whose contents become the <description> of the new appcast "
+                "<item>. Implies update_appcast: true."),
+            ToolArgument::string(
+                "download_url",
+                "Override the appcast enclosure URL (default: $APPCAST_BASE_URL/$dmgName from env). Implies "
+                "update_appcast: true."),
+        }
+            .refusingUndeclared();
     return list;
 }
 

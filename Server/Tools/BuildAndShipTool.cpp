@@ -17,9 +17,9 @@
 #include "Server/Release/KeyStaging.hpp"
 #include "Server/Release/ReleaseArguments.hpp"
 #include "Server/Release/ReviewSubmissionCore.hpp"
+#include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
-#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 
@@ -101,22 +101,25 @@ BuildAndShipTool::WorkerSpawner BuildAndShipTool::defaultSpawner() {
 namespace {
 
 const ArgumentList& buildAndShipArguments() {
-    static const ArgumentList list{
-        appArgument(),
-        ToolArgument::boolean("submit",
-                              "If true, after upload poll ASC until the build is VALID, then declare export "
-                              "compliance, attach to the editable AppStoreVersion, and submit for review. "
-                              "Defaults to false (upload only)."),
-        ToolArgument::integer("poll_minutes",
-                              "Only honoured with submit:true. Maximum minutes to wait for ASC to finish "
-                              "processing the build before submit. Clamped to [1, 90]. Default 30."),
-        ToolArgument::string(
-            "platform",
-            "Which platform's saved build config to ship ('iOS' or 'macOS'). Optional — omit when only "
-            "one is configured. Required if the app has both an iOS and a macOS pick saved; otherwise "
-            "the tool errors with a list of configured platforms so you can re-call with the right "
-            "one."),
-    };
+    static const ArgumentList list =
+        ArgumentList{
+            appArgument(),
+            ToolArgument::boolean(
+                "submit",
+                "If true, after upload poll ASC until the build is VALID, then declare export "
+                "compliance, attach to the editable AppStoreVersion, and submit for review. "
+                "Defaults to false (upload only)."),
+            ToolArgument::integer("poll_minutes",
+                                  "Only honoured with submit:true. Maximum minutes to wait for ASC to finish "
+                                  "processing the build before submit. Clamped to [1, 90]. Default 30."),
+            ToolArgument::string(
+                "platform",
+                "Which platform's saved build config to ship ('iOS' or 'macOS'). Optional — omit when only "
+                "one is configured. Required if the app has both an iOS and a macOS pick saved; otherwise "
+                "the tool errors with a list of configured platforms so you can re-call with the right "
+                "one."),
+        }
+            .refusingUndeclared();
     return list;
 }
 

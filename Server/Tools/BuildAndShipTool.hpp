@@ -36,7 +36,7 @@
 #include "Server/Jobs/JobStore.hpp"
 #include "Server/Jobs/ProgressEmitter.hpp"
 #include "Server/Release/SubmissionSteps.hpp"
-#include "Server/Tools/Tool.hpp"
+#include "Server/ToolContract/Tool.hpp"
 
 namespace vantrel::mcp {
 

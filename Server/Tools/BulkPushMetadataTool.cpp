@@ -1,10 +1,11 @@
 #include "Server/Tools/BulkPushMetadataTool.hpp"
 
 #include "Core/Foundation/Text.hpp"
+#include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/FieldLimits.hpp"
 #include "Server/ToolSupport/FieldPush.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
-#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 
@@ -54,7 +55,8 @@ const ArgumentList& bulkPushMetadataArguments() {
                 "Target platform: IOS (default), MAC_OS, TV_OS, or VISION_OS. Applies to all "
                 "apps in the batch."),
         }
-            .with(FieldTexts::arguments());
+            .with(FieldTexts::arguments())
+            .refusingUndeclared();
     return list;
 }
 
@@ -82,6 +84,7 @@ ToolOutcome BulkPushMetadataTool::run(const ASCClientProtocol& client, const JSO
         throw ToolError::badArgument(
             "must include at least one of name, subtitle, description, keywords, promotionalText, whatsNew");
     }
+    requireWithinLimits(locale, texts.appInfoTexts(), texts.versionTexts());
 
     // One entry per app, whatever happens to it, so the caller can retry just the failures.
     JSON results = JSON::array();

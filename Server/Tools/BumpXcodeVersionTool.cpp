@@ -14,9 +14,9 @@
 #include "Server/Release/BuildConfigResolution.hpp"
 #include "Server/Release/ReleaseArguments.hpp"
 #include "Server/Release/SubmissionSteps.hpp"
+#include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
-#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 
@@ -86,19 +86,21 @@ JSON pairJSON(const VersionPair& pair) {
 }
 
 const ArgumentList& bumpXcodeVersionArguments() {
-    static const ArgumentList list{
-        appArgument(),
-        ToolArgument::string("marketing_version",
-                             "New marketing version, e.g. '2.1.0'. Must match X.Y or X.Y.Z. Optional."),
-        ToolArgument::boolean("bump_build",
-                              "Increment CFBundleVersion by 1. Defaults to true when marketing_version "
-                              "isn't set, false when it is."),
-        ToolArgument::string(
-            "platform",
-            "Which platform's saved build config to use ('iOS' or 'macOS'). Optional — omit when only "
-            "one is configured. Required if the app has both an iOS and a macOS pick saved; otherwise "
-            "the tool errors with a list of configured platforms."),
-    };
+    static const ArgumentList list =
+        ArgumentList{
+            appArgument(),
+            ToolArgument::string("marketing_version",
+                                 "New marketing version, e.g. '2.1.0'. Must match X.Y or X.Y.Z. Optional."),
+            ToolArgument::boolean("bump_build",
+                                  "Increment CFBundleVersion by 1. Defaults to true when marketing_version "
+                                  "isn't set, false when it is."),
+            ToolArgument::string(
+                "platform",
+                "Which platform's saved build config to use ('iOS' or 'macOS'). Optional — omit when only "
+                "one is configured. Required if the app has both an iOS and a macOS pick saved; otherwise "
+                "the tool errors with a list of configured platforms."),
+        }
+            .refusingUndeclared();
     return list;
 }
 

@@ -17,7 +17,7 @@
 #include "Core/Client/ASCClientProtocol.hpp"
 #include "Core/Foundation/ProcessRunner.hpp"
 #include "Server/Foundation/JSONValue.hpp"
-#include "Server/Tools/Tool.hpp"
+#include "Server/ToolContract/Tool.hpp"
 
 namespace vantrel::mcp {
 

@@ -15,7 +15,7 @@
 #include "Core/Foundation/JSON.hpp"
 #include "Core/Foundation/Time.hpp"
 #include "Server/Foundation/JSONValue.hpp"
-#include "Server/Tools/Tool.hpp"
+#include "Server/ToolContract/Tool.hpp"
 #include "Server/Tracking/KeywordTrackingStore.hpp"
 
 namespace vantrel::mcp {

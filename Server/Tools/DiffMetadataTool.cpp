@@ -9,10 +9,10 @@
 #include "Core/Foundation/Files.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Server/Snapshots/MetadataSnapshotStore.hpp"
+#include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
 #include "Server/ToolSupport/MetadataPayload.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
-#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 

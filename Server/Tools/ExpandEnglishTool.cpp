@@ -7,10 +7,11 @@
 
 #include "Core/Foundation/Text.hpp"
 #include "Core/Metadata/LocalizationWriter.hpp"
+#include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/FieldLimits.hpp"
 #include "Server/ToolSupport/MetadataPayload.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
-#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 
@@ -51,11 +52,13 @@ AppInfoTexts appInfoTexts(const std::set<std::string>& fields,
 }
 
 const ArgumentList& expandEnglishArguments() {
-    static const ArgumentList list{
-        appArgument("App name or bundle ID. Required."),
-        ToolArgument::stringsOf("fields", kFields,
-                                "Optional. Subset of fields to copy. Defaults to all five."),
-    };
+    static const ArgumentList list =
+        ArgumentList{
+            appArgument("App name or bundle ID. Required."),
+            ToolArgument::stringsOf("fields", kFields,
+                                    "Optional. Subset of fields to copy. Defaults to all five."),
+        }
+            .refusingUndeclared();
     return list;
 }
 
@@ -97,6 +100,7 @@ ToolOutcome ExpandEnglishTool::run(const ASCClientProtocol& client, const JSONVa
         .keywords = selected(fields, "keywords", e.keywords),
         .promotionalText = selected(fields, "promotionalText", e.promotionalText)};
     const AppInfoTexts infoTexts = appInfo ? appInfoTexts(fields, appInfoLocalizations) : AppInfoTexts{};
+    requireWithinLimits(text::joined(kTargets, ", "), infoTexts.texts, versionTexts);
 
     const LocalizationWriter writer(client, {});
     JSON results = JSON::array();

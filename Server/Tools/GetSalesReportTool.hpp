@@ -20,8 +20,8 @@
 #include "Core/Foundation/JSON.hpp"
 #include "Core/Revenue/SalesReportRow.hpp"
 #include "Server/Foundation/JSONValue.hpp"
+#include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
-#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 

@@ -21,7 +21,9 @@ const ArgumentList& listJobsArguments() {
 }
 
 const ArgumentList& cancelJobArguments() {
-    static const ArgumentList list{ToolArgument::string("jobId", "Job id to cancel. Required.").required()};
+    static const ArgumentList list =
+        ArgumentList{ToolArgument::string("jobId", "Job id to cancel. Required.").required()}
+            .refusingUndeclared();
     return list;
 }
 

@@ -8,7 +8,7 @@
 #include "Server/Foundation/JSONValue.hpp"
 #include "Server/Jobs/JobRecords.hpp"
 #include "Server/Jobs/JobStore.hpp"
-#include "Server/Tools/Tool.hpp"
+#include "Server/ToolContract/Tool.hpp"
 
 namespace vantrel::mcp {
 

@@ -140,14 +140,16 @@ ToolOutcome KeywordRankTool::run(const KeywordToolContext& context, const ASCCli
 namespace {
 
 const ArgumentList& trackKeywordArguments() {
-    static const ArgumentList list{
-        appArgument(),
-        ToolArgument::string("keyword", "Single keyword to track. Use `keywords` for multiple."),
-        ToolArgument::strings("keywords", "Multiple keywords at once."),
-        ToolArgument::string("country",
-                             "Two-letter storefront code. Default 'us'. Ranks are country-scoped."),
-        ToolArgument::boolean("snapshot", "Take an initial rank snapshot. Default true."),
-    };
+    static const ArgumentList list =
+        ArgumentList{
+            appArgument(),
+            ToolArgument::string("keyword", "Single keyword to track. Use `keywords` for multiple."),
+            ToolArgument::strings("keywords", "Multiple keywords at once."),
+            ToolArgument::string("country",
+                                 "Two-letter storefront code. Default 'us'. Ranks are country-scoped."),
+            ToolArgument::boolean("snapshot", "Take an initial rank snapshot. Default true."),
+        }
+            .refusingUndeclared();
     return list;
 }
 
@@ -227,11 +229,13 @@ ToolOutcome TrackKeywordTool::run(const KeywordToolContext& context, const ASCCl
 namespace {
 
 const ArgumentList& untrackKeywordArguments() {
-    static const ArgumentList list{
-        appArgument(),
-        ToolArgument::string("keyword", "Keyword to stop tracking. Required.").required(),
-        ToolArgument::string("country", "Two-letter storefront code. Default 'us'."),
-    };
+    static const ArgumentList list =
+        ArgumentList{
+            appArgument(),
+            ToolArgument::string("keyword", "Keyword to stop tracking. Required.").required(),
+            ToolArgument::string("country", "Two-letter storefront code. Default 'us'."),
+        }
+            .refusingUndeclared();
     return list;
 }
 
@@ -333,11 +337,13 @@ ToolOutcome ListTrackedKeywordsTool::run(const KeywordToolContext& context, cons
 namespace {
 
 const ArgumentList& refreshTrackedRanksArguments() {
-    static const ArgumentList list{
-        ToolArgument::string("app",
-                             "Optional. Refresh only the keywords for this app — name, bundle id, "
-                             "or numeric ASC id."),
-    };
+    static const ArgumentList list =
+        ArgumentList{
+            ToolArgument::string("app",
+                                 "Optional. Refresh only the keywords for this app — name, bundle id, "
+                                 "or numeric ASC id."),
+        }
+            .refusingUndeclared();
     return list;
 }
 

@@ -20,7 +20,7 @@
 #include "Core/Foundation/Time.hpp"
 #include "Core/PublicStore/ITunesSearchClient.hpp"
 #include "Server/Foundation/JSONValue.hpp"
-#include "Server/Tools/Tool.hpp"
+#include "Server/ToolContract/Tool.hpp"
 #include "Server/Tracking/KeywordTrackingStore.hpp"
 
 namespace vantrel::mcp {

@@ -10,8 +10,8 @@
 
 #include "Core/Client/ASCClientProtocol.hpp"
 #include "Server/Foundation/JSONValue.hpp"
+#include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
-#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 

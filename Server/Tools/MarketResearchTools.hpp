@@ -17,7 +17,7 @@
 #include "Core/PublicStore/ITunesSearchClient.hpp"
 #include "Core/Tracking/AutocompleteSweep.hpp"
 #include "Server/Foundation/JSONValue.hpp"
-#include "Server/Tools/Tool.hpp"
+#include "Server/ToolContract/Tool.hpp"
 
 namespace vantrel::mcp {
 

@@ -2,10 +2,11 @@
 
 #include "Core/Foundation/Text.hpp"
 #include "Core/Metadata/LocalizationWriter.hpp"
+#include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/FieldLimits.hpp"
 #include "Server/ToolSupport/FieldPush.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
-#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 
@@ -139,7 +140,8 @@ const ArgumentList& pushMetadataArguments() {
                 "macOS, so pass MAC_OS to push to it. (name/subtitle/privacy are app-level, shared across "
                 "platforms.)"),
         }
-            .with(FieldTexts::arguments());
+            .with(FieldTexts::arguments())
+            .refusingUndeclared();
     return list;
 }
 
@@ -178,6 +180,7 @@ ToolOutcome PushMetadataTool::run(const ASCClientProtocol& client, const JSONVal
             "must include at least one of name, subtitle, description, keywords, promotionalText, whatsNew, "
             "support_url, marketing_url");
     }
+    requireWithinLimits(request.locale, request.texts.appInfoTexts(), request.texts.versionTexts());
     const auto app = resolveApp(client, request.query);
     const auto version = requireEditableVersion(client, app.id, request.platform);
 

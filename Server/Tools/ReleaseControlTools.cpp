@@ -7,9 +7,9 @@
 #include "Core/Foundation/Text.hpp"
 #include "Server/Release/ReleaseArguments.hpp"
 #include "Server/Release/SubmissionSteps.hpp"
+#include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
-#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 
@@ -29,10 +29,12 @@ JSON nullOr(const std::optional<std::int64_t>& value) {
 }
 
 const ArgumentList& releaseNowArguments() {
-    static const ArgumentList list{
-        appArgument(),
-        platformCodeArgument(kPlatformDefault),
-    };
+    static const ArgumentList list =
+        ArgumentList{
+            appArgument(),
+            platformCodeArgument(kPlatformDefault),
+        }
+            .refusingUndeclared();
     return list;
 }
 
@@ -86,16 +88,18 @@ ToolOutcome ReleaseNowTool::run(const ASCClientProtocol& client, const JSONValue
 namespace {
 
 const ArgumentList& setReleaseStrategyArguments() {
-    static const ArgumentList list{
-        appArgument(),
-        platformCodeArgument(kPlatformDefault),
-        ToolArgument::oneOf("strategy", {"manual", "automatic", "phased", "scheduled"},
-                            "Release strategy. Required.")
-            .required(),
-        ToolArgument::string(
-            "earliest_release_date",
-            "Required for strategy=scheduled. ISO 8601 timestamp, e.g. '2026-06-01T12:00:00Z'."),
-    };
+    static const ArgumentList list =
+        ArgumentList{
+            appArgument(),
+            platformCodeArgument(kPlatformDefault),
+            ToolArgument::oneOf("strategy", {"manual", "automatic", "phased", "scheduled"},
+                                "Release strategy. Required.")
+                .required(),
+            ToolArgument::string(
+                "earliest_release_date",
+                "Required for strategy=scheduled. ISO 8601 timestamp, e.g. '2026-06-01T12:00:00Z'."),
+        }
+            .refusingUndeclared();
     return list;
 }
 
@@ -192,13 +196,15 @@ ToolOutcome SetReleaseStrategyTool::run(const ASCClientProtocol& client, const J
 namespace {
 
 const ArgumentList& phasedReleaseControlArguments() {
-    static const ArgumentList list{
-        appArgument(),
-        platformCodeArgument(kPlatformDefault),
-        ToolArgument::oneOf("action", {"status", "pause", "resume", "release_to_all", "cancel"},
-                            "Action to perform. Required.")
-            .required(),
-    };
+    static const ArgumentList list =
+        ArgumentList{
+            appArgument(),
+            platformCodeArgument(kPlatformDefault),
+            ToolArgument::oneOf("action", {"status", "pause", "resume", "release_to_all", "cancel"},
+                                "Action to perform. Required.")
+                .required(),
+        }
+            .refusingUndeclared();
     return list;
 }
 

@@ -7,7 +7,7 @@
 
 #include "Server/Chart/SVGChartRenderer.hpp"
 #include "Server/Foundation/JSONValue.hpp"
-#include "Server/Tools/Tool.hpp"
+#include "Server/ToolContract/Tool.hpp"
 
 namespace vantrel::mcp {
 

@@ -9,13 +9,15 @@ namespace vantrel::mcp {
 namespace {
 
 const ArgumentList& respondToReviewArguments() {
-    static const ArgumentList list{
-        ToolArgument::string("review_id",
-                             "Customer review id from vantrel_review_status (or from "
-                             "the ASC web UI URL). Required.")
-            .required(),
-        ToolArgument::string("body", "Response text. Up to 5970 chars. Required.").required(),
-    };
+    static const ArgumentList list =
+        ArgumentList{
+            ToolArgument::string("review_id",
+                                 "Customer review id from vantrel_review_status (or from "
+                                 "the ASC web UI URL). Required.")
+                .required(),
+            ToolArgument::string("body", "Response text. Up to 5970 chars. Required.").required(),
+        }
+            .refusingUndeclared();
     return list;
 }
 

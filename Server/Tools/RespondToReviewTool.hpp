@@ -11,7 +11,7 @@
 
 #include "Core/Client/ASCClientProtocol.hpp"
 #include "Server/Foundation/JSONValue.hpp"
-#include "Server/Tools/Tool.hpp"
+#include "Server/ToolContract/Tool.hpp"
 
 namespace vantrel::mcp {
 

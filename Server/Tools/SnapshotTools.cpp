@@ -4,10 +4,10 @@
 
 #include "Core/Foundation/Time.hpp"
 #include "Server/Snapshots/MetadataSnapshotStore.hpp"
+#include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
 #include "Server/ToolSupport/MetadataPayload.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
-#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 
@@ -31,10 +31,12 @@ std::string appLabel(const ASCResource<ASCAppAttributes>& app, const std::string
 }
 
 const ArgumentList& snapshotMetadataArguments() {
-    static const ArgumentList list{
-        appArgument(),
-        ToolArgument::string("name", "Snapshot name (filename-safe). Defaults to ISO-8601 timestamp."),
-    };
+    static const ArgumentList list =
+        ArgumentList{
+            appArgument(),
+            ToolArgument::string("name", "Snapshot name (filename-safe). Defaults to ISO-8601 timestamp."),
+        }
+            .refusingUndeclared();
     return list;
 }
 

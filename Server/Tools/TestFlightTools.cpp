@@ -56,32 +56,38 @@ ToolOutcome ListBetaGroupsTool::run(const ASCClientProtocol& client, const JSONV
 namespace {
 
 const ArgumentList& submitForBetaReviewArguments() {
-    static const ArgumentList list{
-        appArgument(),
-        platformCodeArgument("ASC platform code. Defaults to IOS."),
-        ToolArgument::string("build_id",
-                             "Optional. ASC build id to submit. If omitted, the newest VALID build on the "
-                             "platform is auto-picked."),
-        ToolArgument::strings("groups",
-                              "Beta group names or ids. Empty / omitted → every internal group on "
-                              "the app."),
-        ToolArgument::string("whats_new",
-                             "'What to test' text shown to TestFlight users. Optional — omit to leave the "
-                             "build's existing localization untouched."),
-        ToolArgument::string("locale",
-                             "Locale for the 'What to test' text. Defaults to en-US (Apple's fallback locale "
-                             "for international testers)."),
-        ToolArgument::boolean(
-            "submit_for_external_review",
-            "If any selected group is external, also POST betaAppReviewSubmissions so external testers "
-            "see the build once Apple approves. Default true."),
-        ToolArgument::boolean(
-            "wait_for_processing",
-            "If true, poll until the newest build for this platform reaches VALID. If false, fail fast "
-            "when there's no VALID build yet. Default true."),
-        ToolArgument::integer("poll_minutes",
-                              "Maximum minutes to wait for ASC processing. Clamped to [1, 90]. Default 30."),
-    };
+    static const ArgumentList list =
+        ArgumentList{
+            appArgument(),
+            platformCodeArgument("ASC platform code. Defaults to IOS."),
+            ToolArgument::string(
+                "build_id",
+                "Optional. ASC build id to submit. If omitted, the newest VALID build on the "
+                "platform is auto-picked."),
+            ToolArgument::strings("groups",
+                                  "Beta group names or ids. Empty / omitted → every internal group on "
+                                  "the app."),
+            ToolArgument::string(
+                "whats_new",
+                "'What to test' text shown to TestFlight users. Optional — omit to leave the "
+                "build's existing localization untouched."),
+            ToolArgument::string(
+                "locale",
+                "Locale for the 'What to test' text. Defaults to en-US (Apple's fallback locale "
+                "for international testers)."),
+            ToolArgument::boolean(
+                "submit_for_external_review",
+                "If any selected group is external, also POST betaAppReviewSubmissions so external testers "
+                "see the build once Apple approves. Default true."),
+            ToolArgument::boolean(
+                "wait_for_processing",
+                "If true, poll until the newest build for this platform reaches VALID. If false, fail fast "
+                "when there's no VALID build yet. Default true."),
+            ToolArgument::integer(
+                "poll_minutes",
+                "Maximum minutes to wait for ASC processing. Clamped to [1, 90]. Default 30."),
+        }
+            .refusingUndeclared();
     return list;
 }
 
@@ -139,9 +145,17 @@ ToolOutcome SubmitForBetaReviewTool::run(const ASCClientProtocol& client, const 
 
     const auto app = resolveApp(client, query);
     const bool declare = declaresComplianceFor(store, app.attributes.bundleId, platform);
-    return ToolOutcome::success(
-        prettyJSON(submitForBetaReviewCore(client, app, platform, buildId, wait, budget, groups, whatsNew,
-                                           locale, external, kPollIntervalSec, declare, pacing)));
+    const BetaSubmissionRequest request{.platform = platform,
+                                        .buildId = buildId,
+                                        .waitForProcessing = wait,
+                                        .maxWaitSec = budget,
+                                        .pollIntervalSec = kPollIntervalSec,
+                                        .groups = groups,
+                                        .whatToTest = whatsNew,
+                                        .locale = locale,
+                                        .submitForExternalReview = external,
+                                        .declareCompliance = declare};
+    return ToolOutcome::success(prettyJSON(submitForBetaReviewCore(client, app, request, pacing)));
 }
 
 }  // namespace vantrel::mcp

@@ -13,10 +13,11 @@
 #include "Core/Metadata/FieldType.hpp"
 #include "Core/Metadata/LocalizationWriter.hpp"
 #include "Core/Records/ASCPlatform.hpp"
+#include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/FieldLimits.hpp"
 #include "Server/ToolSupport/MetadataPayload.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
-#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 
@@ -207,20 +208,22 @@ Translation translateOne(const ClaudeClientProtocol& claude, const std::string& 
 void pushTranslation(const ASCClientProtocol& client, const WriteBackContext& context,
                      const std::string& locale, FieldType field, const std::string& value) {
     const auto only = [&](FieldType wanted) { return field == wanted ? OptionalText(value) : std::nullopt; };
+    const AppInfoLocalizationPatchAttributes appInfoTexts{.name = only(FieldType::name),
+                                                          .subtitle = only(FieldType::subtitle)};
+    const VersionLocalizationPatchAttributes versionTexts{.description = only(FieldType::description),
+                                                          .keywords = only(FieldType::keywords),
+                                                          .promotionalText = only(FieldType::promotionalText),
+                                                          .whatsNew = only(FieldType::releaseNotes)};
+    requireWithinLimits(locale, appInfoTexts, versionTexts);
     const LocalizationWriter writer(client, {});
 
     if (isAppInfoField(field)) {
         if (!context.appInfo)
             throw ToolError::badArgument("no editable appInfo — cannot push name/subtitle for " + locale);
-        writer.writeAppInfo(context.appInfo->id, context.infoLocs, locale,
-                            {.name = only(FieldType::name), .subtitle = only(FieldType::subtitle)});
+        writer.writeAppInfo(context.appInfo->id, context.infoLocs, locale, appInfoTexts);
         return;
     }
-    writer.writeVersion(context.version.id, context.versionLocs, locale,
-                        {.description = only(FieldType::description),
-                         .keywords = only(FieldType::keywords),
-                         .promotionalText = only(FieldType::promotionalText),
-                         .whatsNew = only(FieldType::releaseNotes)});
+    writer.writeVersion(context.version.id, context.versionLocs, locale, versionTexts);
 }
 
 JSON translationEntry(const std::string& locale, const Translation& translation, std::size_t limit,
@@ -263,28 +266,32 @@ TranslateFieldTool::TranslateFieldTool(std::shared_ptr<const ClaudeClientProtoco
 namespace {
 
 const ArgumentList& translateFieldArguments() {
-    static const ArgumentList list{
-        appArgument("App name or bundle ID. Required."),
-        ToolArgument::oneOf("field",
-                            {"name", "subtitle", "description", "keywords", "promotionalText", "whatsNew"},
-                            "Which metadata field to translate.")
-            .required(),
-        ToolArgument::string("source_locale", "Source ASC locale, e.g. 'en-US'. Default 'en-US'."),
-        ToolArgument::strings("target_locales", "Target ASC locales, e.g. ['de-DE','fr-FR']. Required.")
-            .required(),
-        ToolArgument::strings(
-            "protected_terms",
-            "Optional. Terms to preserve verbatim (brand names, product names like 'Vantrel')."),
-        ToolArgument::string(
-            "brand_voice", "Optional. Free-text guidance on tone (e.g. 'playful, concise, second-person')."),
-        ToolArgument::boolean(
-            "apply", "If true, push translations to ASC immediately. Defaults to false — review JSON first."),
-        ToolArgument::string(
-            "platform",
-            "Target platform for description/keywords/promotionalText/whatsNew: IOS (default), MAC_OS, "
-            "TV_OS, or VISION_OS. Pass MAC_OS to translate the macOS version when iOS is in review. "
-            "(name/subtitle are app-level and platform-agnostic.)"),
-    };
+    static const ArgumentList list =
+        ArgumentList{
+            appArgument("App name or bundle ID. Required."),
+            ToolArgument::oneOf(
+                "field", {"name", "subtitle", "description", "keywords", "promotionalText", "whatsNew"},
+                "Which metadata field to translate.")
+                .required(),
+            ToolArgument::string("source_locale", "Source ASC locale, e.g. 'en-US'. Default 'en-US'."),
+            ToolArgument::strings("target_locales", "Target ASC locales, e.g. ['de-DE','fr-FR']. Required.")
+                .required(),
+            ToolArgument::strings(
+                "protected_terms",
+                "Optional. Terms to preserve verbatim (brand names, product names like 'Vantrel')."),
+            ToolArgument::string(
+                "brand_voice",
+                "Optional. Free-text guidance on tone (e.g. 'playful, concise, second-person')."),
+            ToolArgument::boolean(
+                "apply",
+                "If true, push translations to ASC immediately. Defaults to false — review JSON first."),
+            ToolArgument::string(
+                "platform",
+                "Target platform for description/keywords/promotionalText/whatsNew: IOS (default), MAC_OS, "
+                "TV_OS, or VISION_OS. Pass MAC_OS to translate the macOS version when iOS is in review. "
+                "(name/subtitle are app-level and platform-agnostic.)"),
+        }
+            .refusingUndeclared();
     return list;
 }
 

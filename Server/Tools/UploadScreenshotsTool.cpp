@@ -11,10 +11,10 @@
 #include "Core/Screenshots/ScreenshotPusher.hpp"
 #include "Core/Stores/PlatformContext.hpp"
 #include "Server/Foundation/ServerLog.hpp"
+#include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
 #include "Server/ToolSupport/MetadataPayload.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
-#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 
@@ -144,15 +144,17 @@ const ArgumentList& uploadScreenshotsArguments() {
                               "dimensions server-side.")
             .required(),
     };
-    static const ArgumentList list{
-        appArgument(),
-        ToolArgument::oneOf("platform", {"IOS", "MAC_OS", "TV_OS", "VISION_OS"},
-                            "ASC platform code. Default IOS."),
-        ToolArgument::oneOf("mode", {"append", "replace_set"},
-                            "`append` (default) leaves the existing screenshots in each touched set and "
-                            "adds new ones; `replace_set` deletes the existing set first."),
-        ToolArgument::objects("uploads", uploadFields, "Required. Array of upload groups.").required(),
-    };
+    static const ArgumentList list =
+        ArgumentList{
+            appArgument(),
+            ToolArgument::oneOf("platform", {"IOS", "MAC_OS", "TV_OS", "VISION_OS"},
+                                "ASC platform code. Default IOS."),
+            ToolArgument::oneOf("mode", {"append", "replace_set"},
+                                "`append` (default) leaves the existing screenshots in each touched set and "
+                                "adds new ones; `replace_set` deletes the existing set first."),
+            ToolArgument::objects("uploads", uploadFields, "Required. Array of upload groups.").required(),
+        }
+            .refusingUndeclared();
     return list;
 }
 

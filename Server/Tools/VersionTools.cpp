@@ -7,9 +7,9 @@
 #include "Server/Release/BuildConfigResolution.hpp"
 #include "Server/Release/ReleaseArguments.hpp"
 #include "Server/Release/ReviewSubmissionCore.hpp"
+#include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
-#include "Server/Tools/Tool.hpp"
 
 namespace vantrel::mcp {
 
@@ -28,14 +28,17 @@ JSON buildRow(const ASCResource<BuildAttributes>& build) {
 }
 
 const ArgumentList& createVersionArguments() {
-    static const ArgumentList list{
-        appArgument(),
-        ToolArgument::string("version",
-                             "Marketing version string, e.g. '2.4.4'. Must be greater than the current live "
-                             "version. Required.")
-            .required(),
-        platformCodeArgument(kPlatformDefaultIOS),
-    };
+    static const ArgumentList list =
+        ArgumentList{
+            appArgument(),
+            ToolArgument::string(
+                "version",
+                "Marketing version string, e.g. '2.4.4'. Must be greater than the current live "
+                "version. Required.")
+                .required(),
+            platformCodeArgument(kPlatformDefaultIOS),
+        }
+            .refusingUndeclared();
     return list;
 }
 
@@ -162,16 +165,19 @@ ToolOutcome ListBuildsTool::run(const ASCClientProtocol& client, const JSONValue
 namespace {
 
 const ArgumentList& submitForReviewArguments() {
-    static const ArgumentList list{
-        appArgument(),
-        platformCodeArgument(kPlatformDefaultIOS),
-        ToolArgument::boolean(
-            "wait_for_processing",
-            "If true, poll until the newest build for this platform+version reaches VALID. If false, "
-            "fail fast when there's no VALID build yet. Default true."),
-        ToolArgument::integer("poll_minutes",
-                              "Maximum minutes to wait for ASC processing. Clamped to [1, 90]. Default 30."),
-    };
+    static const ArgumentList list =
+        ArgumentList{
+            appArgument(),
+            platformCodeArgument(kPlatformDefaultIOS),
+            ToolArgument::boolean(
+                "wait_for_processing",
+                "If true, poll until the newest build for this platform+version reaches VALID. If false, "
+                "fail fast when there's no VALID build yet. Default true."),
+            ToolArgument::integer(
+                "poll_minutes",
+                "Maximum minutes to wait for ASC processing. Clamped to [1, 90]. Default 30."),
+        }
+            .refusingUndeclared();
     return list;
 }
 

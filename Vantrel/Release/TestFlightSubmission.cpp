@@ -6,6 +6,7 @@
 #include "Core/Foundation/Cancellation.hpp"
 #include "Core/Foundation/ErrorText.hpp"
 #include "Core/Foundation/Text.hpp"
+#include "Core/Submission/BetaSubmissionSteps.hpp"
 #include "Vantrel/Release/ExportCompliance.hpp"
 
 namespace vantrel::app {
@@ -17,17 +18,6 @@ using text::joined;
 const char* const kNoGroupSeesTheBuild =
     "The build couldn't be attached to any of the selected groups. Pick at least one group that doesn't "
     "already auto-include this build.";
-
-std::string groupName(const ASCResource<BetaGroupAttributes>& group) {
-    return group.attributes.name.value_or(group.id);
-}
-
-bool anyCodeContains(const ASCError& error, std::string_view needle) {
-    for (const auto& entry : error.errors())
-        if (entry.code.value_or("").find(needle) != std::string::npos)
-            return true;
-    return false;
-}
 
 std::string plural(std::size_t count) {
     return count == 1 ? "" : "s";
@@ -86,52 +76,39 @@ void declareCompliance(const TestFlightSubmission::Plan& plan, const ASCClientPr
 
 void writeWhatToTest(const TestFlightSubmission::Plan& plan, const ASCClientProtocol& client, Run& run,
                      const TestFlightSubmission::StepReporter& step, std::stop_token stop) {
-    const std::string text = text::trimmedWhiteSpace(plan.whatToTest);
-    if (text.empty())
+    if (text::trimmedWhiteSpace(plan.whatToTest).empty())
         return;
     step("Updating 'What to test'…");
-    std::vector<ASCResource<BetaBuildLocalizationAttributes>> existing;
-    try {
-        existing = client.getBetaBuildLocalizations(run.buildId, stop);
-    } catch (const OperationCancelled&) {
-        throw;
-    } catch (...) {
-        // A failed listing is taken as none; creating one then still sets the text.
-    }
-    for (const auto& localization : existing) {
-        if (localization.attributes.locale.value_or("") == plan.locale) {
-            client.updateBetaBuildLocalization(localization.id, text, stop);
-            run.lines.push_back("✓ Updated 'What to test' (" + plan.locale + ")");
-            return;
-        }
-    }
-    client.createBetaBuildLocalization(run.buildId, plan.locale, text, stop);
-    run.lines.push_back("✓ Created 'What to test' (" + plan.locale + ")");
+    if (vantrel::writeWhatToTest(client, run.buildId, plan.locale, plan.whatToTest, stop) ==
+        WhatToTestStep::updated)
+        run.lines.push_back("✓ Updated 'What to test' (" + plan.locale + ")");
+    else
+        run.lines.push_back("✓ Created 'What to test' (" + plan.locale + ")");
 }
+
+// Groups that see every build get no request; one that refuses the build as unprocessable sees it too.
+constexpr BetaGroupOptions kGroupOptions{.skipFullAccessGroups = true, .unprocessableMeansVisible = true};
 
 void attachToGroups(const TestFlightSubmission::Plan& plan, const ASCClientProtocol& client, Run& run,
                     const TestFlightSubmission::StepReporter& step, std::stop_token stop) {
     step("Attaching to beta groups…");
-    for (const auto& group : plan.groups) {
-        const std::string name = groupName(group);
-        if (group.attributes.hasAccessToAllBuilds.value_or(false)) {
-            run.visible.push_back(name);
-            continue;
-        }
-        try {
-            client.attachBuildToBetaGroup(group.id, run.buildId, stop);
-            run.attached.push_back(name);
-        } catch (const ASCError& error) {
-            if (error.kind() != ASCError::Kind::apiErrors)
-                throw;
-            if (anyCodeContains(error, "INVALID.DUPLICATE"))
+    const auto attachments = attachToBetaGroups(client, run.buildId, plan.groups, kGroupOptions, stop);
+    for (const auto& attachment : attachments.reached) {
+        const std::string name = betaGroupName(attachment.group);
+        switch (attachment.kind) {
+            case BetaGroupAttachment::Kind::attached:
+                run.attached.push_back(name);
+                break;
+            case BetaGroupAttachment::Kind::alreadyAttached:
                 run.attached.push_back(name + " (already attached)");
-            else if (anyCodeContains(error, "ENTITY_UNPROCESSABLE"))
+                break;
+            case BetaGroupAttachment::Kind::visible:
                 run.visible.push_back(name);
-            else
-                throw;
+                break;
         }
     }
+    if (attachments.failure)
+        std::rethrow_exception(attachments.failure);
     run.addGroupLines();
     if (run.attached.empty() && run.visible.empty())
         throw std::runtime_error(kNoGroupSeesTheBuild);
@@ -156,18 +133,13 @@ BetaReview submitForBetaReview(const TestFlightSubmission::Plan& plan, const ASC
         return {};
     }
     step("Submitting for Beta App Review…");
-    try {
-        const auto submission = client.submitBuildForBetaReview(run.buildId, stop);
-        std::string state =
-            submission.attributes.betaReviewState.value_or(std::string(BetaReviewState::waitingForReview));
-        run.lines.push_back("✓ Submitted for Beta App Review (" + state + ")");
-        return {true, std::move(state)};
-    } catch (const ASCError& error) {
-        if (error.kind() != ASCError::Kind::apiErrors || !anyCodeContains(error, "INVALID.DUPLICATE"))
-            throw;
+    const BetaReviewStep review = requestBetaAppReview(client, run.buildId, stop);
+    if (review.alreadyInProgress) {
         run.lines.emplace_back("✓ Beta App Review already in progress");
         return {true, std::nullopt};
     }
+    run.lines.push_back("✓ Submitted for Beta App Review (" + review.state + ")");
+    return {true, review.state};
 }
 
 std::string successMessage(const TestFlightSubmission::Plan& plan, const std::string& label,

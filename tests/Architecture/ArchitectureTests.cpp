@@ -213,6 +213,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Vantrel/Metadata/Model.cpp:1: #include \"Vantrel/Metadata/Views/Grid.hpp\": "
                   "Vantrel/Metadata may "
                   "not include Vantrel/Metadata/Views"}},
+        // A file's row would let it stand on a floor of its own beside its folder.
+        TreeCase{
+            "OnlyAProgramsMainMayBeARowOfItsOwn",
+            kFloors +
+                "| `Server/Tools/Tool.hpp` | `Core/Foundation` |\n| `Vantrel/main.cpp` | `Vantrel/Shell` |\n",
+            {{"Vantrel/main.cpp", "#include \"Vantrel/Shell/Window.hpp\"\n"}},
+            {"the row of Server/Tools/Tool.hpp is one file: only a program's main.cpp may be a row"}},
         TreeCase{"FaultsOfTheTableItself",
                  "| `Core/Foundation` | — |\n| `Core/Client` | `Core/Fundation` |\n| `Core/Client` | — |\n"
                  "| Core/Records |\n",

@@ -49,6 +49,13 @@ bool isNone(std::string_view cell) {
     return cell.empty() || cell == "—" || cell == "-";
 }
 
+// Whether the key names a file (its last part has an extension) other than a program's main.cpp.
+bool isSingleFileOtherThanMain(std::string_view key) {
+    const auto slash = key.rfind('/');
+    const auto last = slash == std::string_view::npos ? key : key.substr(slash + 1);
+    return last.find('.') != std::string_view::npos && last != "main.cpp";
+}
+
 // Whether `path` is `key` or lies in the folder `key`.
 bool lies(std::string_view path, std::string_view key) {
     return path == key ||
@@ -94,6 +101,8 @@ void DependencyTable::addRow(std::string_view line) {
         for (const auto name : split(cells[2], ','))
             uses.push_back(unquoted(name));
     }
+    if (isSingleFileOtherThanMain(key))
+        problems_.push_back("the row of " + key + " is one file: only a program's main.cpp may be a row");
     rows_[key] = uses;
     order_.push_back(key);
 }

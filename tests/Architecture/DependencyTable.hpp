@@ -3,8 +3,9 @@
 // The dependency table of ARCHITECTURE.md: the rows between "<!-- BEGIN dependencies -->" and
 // "<!-- END dependencies -->", each "| `<area folder>` | `<area>`, `<area>` … |" with "—" for none. An
 // area may include its own files, the areas its row names and, followed down, what those may include.
-// Reading never throws: a malformed row, a name without a row of its own, a key given twice and a loop
-// through the rows come back as problems.
+// A key is a folder; only a program's main.cpp may be a row of its own. Reading never throws: a
+// malformed row, a name without a row of its own, a key given twice, a key that is some other file and
+// a loop through the rows come back as problems.
 //
 // Thread-safety: immutable once parsed.
 #pragma once

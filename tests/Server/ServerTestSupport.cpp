@@ -9,7 +9,7 @@
 #include "Server/Credentials/CredentialsError.hpp"
 #include "Server/Protocol/MCPServer.hpp"
 #include "Server/Registry/ToolCatalogue.hpp"
-#include "Server/Tools/Tool.hpp"
+#include "Server/ToolContract/Tool.hpp"
 #include "tests/support/StandInASC.hpp"
 
 namespace vantrel::mcp::testing {

@@ -110,3 +110,42 @@ test('a new locale asks for its privacy policy first, then is created with the E
   assert.equal(pulled.locales['fr-FR'].name, 'Notes FR');
   assert.equal(pulled.locales['fr-FR'].supportUrl, 'https://example.com/help');
 });
+
+async function writesSent() {
+  const { requests } = await standIn.command({ requests: true });
+  return requests.filter((line) => !line.startsWith('GET '));
+}
+
+test('a subtitle over its limit is refused before anything reaches App Store Connect', async () => {
+  const before = await writesSent();
+  const subtitle = 'A calm notebook for ideas, lists and journals';  // 45 characters
+  const result = await session.client.callTool({
+    name: 'vantrel_push_metadata', arguments: { app: 'Notes', locale: 'en-US', subtitle },
+  });
+  assert.equal(result.isError, true);
+  assert.equal(
+    textOf(result),
+    'Invalid argument: subtitle for en-US is 45 characters, over its App Store limit of 30. Nothing was sent.',
+  );
+  assert.deepEqual(await writesSent(), before);
+  const pulled = await call('vantrel_pull_metadata', { app: 'Notes', locales: ['en-US'] });
+  assert.equal(pulled.locales['en-US'].subtitle, 'Ideas, kept');
+});
+
+test('a write tool refuses an argument it does not declare and writes nothing', async () => {
+  const before = await writesSent();
+  const result = await session.client.callTool({
+    name: 'vantrel_expand_english', arguments: { app: 'Notes', dry_run: true },
+  });
+  assert.equal(result.isError, true);
+  assert.equal(textOf(result), "Invalid argument: unknown argument 'dry_run'");
+  assert.deepEqual(await writesSent(), before);
+  const { tools } = await session.client.listTools();
+  const schemas = Object.fromEntries(tools.map((tool) => [tool.name, tool.inputSchema]));
+  assert.equal(schemas.vantrel_expand_english.additionalProperties, false);
+  assert.equal(schemas.vantrel_pull_metadata.additionalProperties, undefined);
+  // A read tool still ignores a member it does not know.
+  const pulled = await call('vantrel_pull_metadata', { app: 'Notes', dry_run: true });
+  assert.ok(pulled.locales['en-US']);
+  assert.equal(pulled.locales['en-AU'], undefined);
+});

@@ -10,8 +10,8 @@
 #include "Server/Protocol/MCPRecords.hpp"
 #include "Server/Registry/ToolCatalogue.hpp"
 #include "Server/Registry/ToolRegistry.hpp"
+#include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
-#include "Server/Tools/Tool.hpp"
 #include "tests/Server/ServerTestSupport.hpp"
 
 namespace vantrel::mcp {

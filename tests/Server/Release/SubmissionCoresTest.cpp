@@ -81,8 +81,16 @@ protected:
     }
     JSON beta(std::optional<std::string> buildId, std::vector<std::string> groups, bool external = true,
               std::string whatsNew = "", bool wait = true) {
-        return submitForBetaReviewCore(client_, app_, "IOS", buildId, wait, 600, groups, whatsNew, "en-US",
-                                       external, 30, true, pacing_);
+        const BetaSubmissionRequest request{.platform = "IOS",
+                                            .buildId = std::move(buildId),
+                                            .waitForProcessing = wait,
+                                            .maxWaitSec = 600,
+                                            .pollIntervalSec = 30,
+                                            .groups = std::move(groups),
+                                            .whatToTest = std::move(whatsNew),
+                                            .locale = "en-US",
+                                            .submitForExternalReview = external};
+        return submitForBetaReviewCore(client_, app_, request, pacing_);
     }
 
     FakeASCClient client_;

@@ -88,6 +88,27 @@ TEST(ToolArgumentsTest, ReadingANameTheToolDidNotDeclareIsAProgrammingError) {
     }
 }
 
+// A write tool must not act on a flag it does not know, such as a "dry_run" it would ignore.
+TEST(ToolArgumentsTest, AListThatRefusesUndeclaredArgumentsNamesTheFirstBeforeAnyRead) {
+    const ArgumentList open{ToolArgument::string("app", "The app.")};
+    const ArgumentList closed = open.refusingUndeclared();
+    const auto read = [](const ArgumentList& list, const char* text) {
+        const JSONValue given = JSONValue::parse(text);
+        const ToolArguments arguments(list, given);
+    };
+    EXPECT_NO_THROW(read(open, R"({"app":"x","dry_run":true})"));
+    EXPECT_EQ(testing::errorText([&] { read(closed, R"({"app":"x","dry_run":true})"); }),
+              "Invalid argument: unknown argument 'dry_run'");
+    EXPECT_NO_THROW(read(closed, R"({"app":"x"})"));
+    EXPECT_NO_THROW(read(closed, R"(["dry_run"])"));  // no object, no members
+
+    EXPECT_EQ(closed.schema()["additionalProperties"], false);
+    EXPECT_FALSE(open.schema().contains("additionalProperties"));
+    const ArgumentList more{ToolArgument::string("locale", "The locale.")};
+    EXPECT_TRUE(more.with(closed).refusesUndeclared());
+    EXPECT_FALSE(more.with(open).refusesUndeclared());
+}
+
 struct PlatformCase {
     std::string json;
     std::string platform;

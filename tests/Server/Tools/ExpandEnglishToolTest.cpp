@@ -304,6 +304,22 @@ TEST_F(ExpandEnglishToolTest, RefusesBeforeWritingWhenTheArgumentsOrTheSourceAre
     EXPECT_TRUE(writes(client_).empty());
 }
 
+// A "dry_run" the tool would ignore must not let it write.
+TEST_F(ExpandEnglishToolTest, AnUndeclaredArgumentWritesNothing) {
+    EXPECT_EQ(errorText([&] { run(R"({"app":"Notes","dry_run":true})"); }),
+              "Invalid argument: unknown argument 'dry_run'");
+    EXPECT_TRUE(client_.calls().empty());
+}
+
+TEST_F(ExpandEnglishToolTest, ASourceTextOverItsLimitWritesNothing) {
+    serve({versionLoc("vl-us", "en-US"), versionLoc("vl-au", "en-AU")},
+          {infoLoc("il-us", "en-US", "Notes", "A calm notebook for ideas, lists and journals")});
+    EXPECT_EQ(errorText([&] { run(R"({"app":"Notes"})"); }),
+              "Invalid argument: subtitle for en-AU, en-CA, en-GB is 45 characters, over its App Store limit "
+              "of 30. Nothing was sent.");
+    EXPECT_TRUE(writes(client_).empty());
+}
+
 TEST_F(ExpandEnglishToolTest, AnAppStoreConnectErrorEndsTheCallAndKeepsEarlierWrites) {
     serve({versionLoc("vl-us", "en-US"), versionLoc("vl-au", "en-AU")}, {infoLoc("il-us", "en-US")});
     client_.enqueueFailure("createAppStoreVersionLocalization", ASCError::httpStatus(409, "duplicate"));

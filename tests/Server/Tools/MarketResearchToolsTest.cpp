@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Server/ToolContract/Tool.hpp"
 #include "Server/Tools/MarketResearchTools.hpp"
-#include "Server/Tools/Tool.hpp"
 #include "tests/Server/ServerTestSupport.hpp"
 #include "tests/support/RecordingSleeper.hpp"
 #include "tests/support/ScriptedHTTPClient.hpp"

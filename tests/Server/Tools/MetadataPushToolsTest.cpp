@@ -284,6 +284,11 @@ TEST_F(PushMetadataToolTest, ArgumentErrorsComeBeforeAnyRequest) {
         {R"({"app":"Notes","locale":"de-DE","privacy_url":"https://p","use_english_privacy":true})",
          atLeastOne},
         {R"({"app":"Notes","locale":"de-DE","name":5,"platform":"MAC_OS"})", atLeastOne},
+        {R"({"app":"Notes","locale":"en-US","subtitle":"A calm notebook for ideas, lists and journals"})",
+         "Invalid argument: subtitle for en-US is 45 characters, over its App Store limit of 30. Nothing was "
+         "sent."},
+        {R"({"app":"Notes","locale":"de-DE","name":"x","dry_run":true})",
+         "Invalid argument: unknown argument 'dry_run'"},
     };
     for (const auto& [arguments, expected] : cases)
         EXPECT_EQ(errorText([&] { push(arguments); }), expected) << arguments;
@@ -504,7 +509,15 @@ TEST_F(BulkPushMetadataToolTest, ArgumentErrorsComeBeforeAnyRequest) {
          "Invalid argument: `apps` must contain at least one non-empty string."},
         {R"({"apps":["Notes"],"name":"x"})", "Invalid argument: missing required string 'locale'"},
         {R"({"apps":["Notes"],"locale":"de-DE"})", atLeastOne},
-        {R"({"apps":["Notes"],"locale":"de-DE","support_url":"https://s","platform":"MAC_OS"})", atLeastOne},
+        {R"({"apps":["Notes"],"locale":"de-DE","platform":"MAC_OS"})", atLeastOne},
+        {R"({"apps":["Notes","Tides"],"locale":"de-DE","promotionalText":"x","keywords":")" +
+             std::string(101, 'k') + R"("})",
+         "Invalid argument: keywords for de-DE is 101 characters, over its App Store limit of 100. Nothing "
+         "was "
+         "sent."},
+        // The bulk push takes no URLs: one given is refused, not ignored.
+        {R"({"apps":["Notes"],"locale":"de-DE","support_url":"https://s","name":"x"})",
+         "Invalid argument: unknown argument 'support_url'"},
     };
     for (const auto& [arguments, expected] : cases)
         EXPECT_EQ(errorText([&] { bulkPush(arguments); }), expected) << arguments;

@@ -1,4 +1,4 @@
-// Server/Tools/Tool.hpp
+// Server/ToolContract/Tool.hpp
 //
 // What every tool is made of, below the tools, the job worker and the registry alike: the descriptor
 // "tools/list" announces, the call a tool is given, the outcome it answers with, and ToolError, the
