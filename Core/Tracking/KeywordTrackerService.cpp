@@ -6,6 +6,7 @@
 #include "Core/Foundation/Crypto.hpp"
 #include "Core/Foundation/Numbers.hpp"
 #include "Core/Foundation/Text.hpp"
+#include "Core/PublicStore/ASOError.hpp"
 #include "Core/Stores/CoreStore.hpp"
 
 namespace vantrel {
@@ -77,23 +78,24 @@ KeywordTrackerService::PopularityResult KeywordTrackerService::probePopularity(c
     const auto normalized = text::lowercased(text::trimmedWhiteSpace(term));
     if (normalized.empty())
         return {};
+    std::vector<std::string> queries;
     const auto length = static_cast<std::int64_t>(text::graphemeCount(normalized));
     const auto longest = std::min(length, maxPrefixLength_);
-    for (std::int64_t count = 1; count <= longest; ++count) {
-        const auto prefix = text::graphemePrefix(normalized, static_cast<std::size_t>(count));
+    for (std::int64_t count = 1; count <= longest; ++count)
+        queries.push_back(text::graphemePrefix(normalized, static_cast<std::size_t>(count)));
+    if (maxPrefixLength_ < length)
+        queries.push_back(normalized);  // the whole term once, unless the last prefix was it
+    for (const auto& query : queries) {
         try {
-            if (auto found = match(hints_.suggestions(prefix, country, stop), normalized, prefix))
+            if (auto found = match(hints_.suggestions(query, country, stop), normalized, query))
                 return *found;
+        } catch (const ASOError& error) {
+            // A store that cannot be reached would hold every later prefix as long.
+            if (error.kind() == ASOError::Kind::networkFailure)
+                return {};
         } catch (const std::exception&) {
             // One failed prefix: the next one may still find the term.
         }
-    }
-    if (maxPrefixLength_ >= length)
-        return {};  // the last prefix was the whole term
-    try {
-        if (auto found = match(hints_.suggestions(normalized, country, stop), normalized, normalized))
-            return *found;
-    } catch (const std::exception&) {
     }
     return {};
 }

@@ -10,10 +10,11 @@
 // the base-10 logarithm of its rating count; one that is not a finite number counts as 0, so the
 // mean is always finite.
 //
-// Errors: a failed hint request is skipped (the probe goes on). A failed search ends the refresh with
-// that error and stores nothing, so an outage never enters the history as "not ranked". Store
-// failures are thrown (StoreError); the snapshot and the keyword's new updatedAt are written in one
-// transaction.
+// Errors: a hint request that fails with an HTTP status or an unreadable answer is skipped (the probe
+// goes on); one that fails in transport (ASOError networkFailure: no connection, a time-out) skips
+// the term's remaining hint requests. A failed search ends the refresh with that error and stores
+// nothing, so an outage never enters the history as "not ranked". Store failures are thrown
+// (StoreError); the snapshot and the keyword's new updatedAt are written in one transaction.
 //
 // Thread-safety: immutable; each refresh writes only its own snapshot and its keyword's updatedAt.
 #pragma once

@@ -4,9 +4,11 @@
 
 #include <cmath>
 
+#include "Core/Client/ASCError.hpp"
 #include "Core/Foundation/Crypto.hpp"
 #include "tests/PublicStore/PublicStoreTesting.hpp"
 #include "tests/Tracking/TrackingTestSupport.hpp"
+#include "tests/support/ScriptedHTTPClient.hpp"
 
 namespace vantrel {
 namespace {
@@ -169,6 +171,22 @@ TEST_F(KeywordRefreshTest, StoresOneSnapshotAndMovesUpdatedAt) {
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].path, kHintsPath);
     EXPECT_EQ(requests[1].path, "/search");
+}
+
+TEST_F(KeywordRefreshTest, ATransportFailureSkipsTheTermsRemainingHintRequests) {
+    auto http = std::make_shared<testing::ScriptedHTTPClient>(std::vector<testing::ScriptedExchange>{
+        {0, "", {}, [] { throw ASCError::networkFailure("Timeout was reached"); }},
+        {200, searchBody({{5, 4.0, 100}, {42}}), {}, {}}});
+    const KeywordTrackerService tracker(AppleSearchHintsClient(http, "UA", "https://hints.example"),
+                                        ITunesSearchClient(http, "https://search.example"), 3);
+    const auto snapshot = tracker.refresh(keyword, std::string("42"), store, testing::at(3));
+    // One hint request of the four, then the search, which still ranks the app.
+    const auto requests = http->requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_NE(requests[1].url.find("search.example/search?"), std::string::npos);
+    EXPECT_EQ(snapshot.autocompleteRank, std::nullopt);
+    EXPECT_EQ(snapshot.ourRank, 2);
+    EXPECT_EQ(keyword.snapshots(store).size(), 1u);
 }
 
 TEST_F(KeywordRefreshTest, AFailedSearchStoresNothingAndThrows) {
