@@ -394,6 +394,30 @@ TEST_F(AdvisorRetryTest, SuggestionsTryAgainReachesTheAIAfterAFractionalRelevanc
     EXPECT_EQ(ai_.arrivals().size(), 2u);
 }
 
+TEST_F(AdvisorSheetModelsTest, SuggestedTermsAreTrimmedBlankOnesDroppedAndTrackedOnesSeen) {
+    tracked_.push_back(TrackedKeyword("k3", " gratitude \n", "us", "", {}, {}, std::string("app")));
+    claude_->reply(suggestionsReply({{"   ", "a", 90},
+                                     {"", "b", 90},
+                                     {" journal \n", "c", 80},
+                                     {"daily journal\t", "d", 70},
+                                     {"Gratitude", "e", 60}}));
+    Suggest model(app_, "us", suggestServices(claude_));
+    model.start();
+    finish(model);
+    ASSERT_EQ(model.phase(), Suggest::Phase::ready);
+    std::vector<std::string> terms;
+    for (const auto& suggestion : model.suggestions())
+        terms.push_back(suggestion.term);
+    EXPECT_EQ(terms, (std::vector<std::string>{"journal", "daily journal", "Gratitude"}));
+    EXPECT_TRUE(model.isAlreadyTracked("daily journal"));
+    EXPECT_TRUE(model.isAlreadyTracked("Gratitude"));  // tracked as " gratitude \n"
+    for (const auto& term : terms)
+        model.toggle(term);
+    EXPECT_EQ(model.selected(), std::set<std::string>{"journal"});
+    EXPECT_TRUE(model.addSelected());
+    EXPECT_EQ(tracked_.back().term, "journal");
+}
+
 TEST(SuggestKeywordsTextsTest, SummaryWordsAndRelevanceColours) {
     EXPECT_EQ(Suggest::summaryLine(1, 0, "gb"), "context: 1 tracked keyword · 0 competitors · GB");
     EXPECT_EQ(Suggest::summaryLine(0, 1, "us"), "context: 0 tracked keywords · 1 competitor · US");
