@@ -15,6 +15,10 @@
 // abandons the keyword in flight. Each loop run has a generation: a stopped run's late results and
 // its end change nothing of the run that followed it.
 //
+// Each run reads the app from the store when it starts (its App Store ID may have been saved since the
+// model was made) and each keyword by its id before measuring it: one deleted meanwhile is skipped and
+// counted neither way.
+//
 // Failed deletes and failed CSV exports show as the strip's notice.
 //
 // Errors: none thrown; store and file errors become notices or failed counts.
@@ -83,7 +87,10 @@ public:
     ASOWorkspaceModel(ManagedApp app, Services services, QObject* parent = nullptr);
     ~ASOWorkspaceModel() override;
 
+    // The app as last read from the store.
     const ManagedApp& app() const { return app_; }
+    // The app as the store holds it now; the one last read when it cannot be read.
+    ManagedApp currentApp() const;
     const Services& services() const { return services_; }
     std::string defaultCountry() const;
     QString trackedCountLine() const;
@@ -147,6 +154,13 @@ private:
         int generation = 0;
         std::stop_source stop;
         std::vector<TrackedKeyword> keywords;
+        std::optional<std::string> ourAppStoreId;  // read when the run starts
+    };
+    // How one keyword's refresh ended.
+    struct Outcome {
+        std::optional<KeywordSnapshot> snapshot;  // none when it threw or the keyword is gone
+        bool gone = false;
+        QString error;
     };
 
     std::optional<QString> insertAll(const std::vector<TrackedKeyword>& keywords);
@@ -156,9 +170,10 @@ private:
     void applyEntries(std::vector<KeywordEntry> entries);
     void setRefreshState(RefreshState state);
     void setAutoRefreshLine(std::optional<QString> line);
-    std::optional<std::string> ourAppStoreId() const;
-    void refreshOne(const TrackedKeyword& keyword, std::stop_token stop,
-                    std::function<void(std::optional<KeywordSnapshot>, QString)> done);
+    // Whether the app's name, App Store ID, bookmark or locale changed.
+    bool readAppAgain();
+    std::shared_ptr<Loop> makeLoop(std::vector<TrackedKeyword> keywords);
+    void refreshOne(const Loop& loop, std::size_t index, std::function<void(Outcome)> done);
     void stepRefreshAll(std::shared_ptr<Loop> loop, std::size_t index);
     void stepAutoRefresh(std::shared_ptr<Loop> loop, std::size_t index);
     void endAutoRefresh();

@@ -36,9 +36,10 @@ QWidget* namedPlaceholder(const QString& name, const QString& objectName, int he
 
 QWidget* makeCurrentStateCard(const ASOTabContext& context, QWidget* parent) {
     const auto& services = context.workspace->services();
-    return new CurrentStateCard(context.app, context.country,
-                                CurrentStateCardModel::Services::standard(services.http, *services.pool),
-                                AppIconCache::shared(), parent);
+    return new CurrentStateCard(
+        context.app, context.country,
+        CurrentStateCardModel::Services::standard(services.http, *services.pool, services.store),
+        AppIconCache::shared(), parent);
 }
 
 QWidget* makeCompetitorsPage(const ASOTabContext& context, QWidget* parent) {

@@ -178,5 +178,44 @@ TEST_F(ASOWorkspaceModelTest, AnExportUnderARegularFileFailsInTheStripAndReveals
     EXPECT_TRUE(model->notice().isEmpty());
 }
 
+TEST_F(ASOWorkspaceModelTest, EachRunMeasuresWithTheAppStoreIDAsStoredWhenItStarts) {
+    app.appStoreId.clear();  // as imported, before the pull healed it
+    store->save(app);
+    track("journal");
+    auto model = makeModel();
+    ManagedApp healed = app;
+    healed.appStoreId = "1000000002";
+    store->save(healed);
+
+    model->refreshAll();
+    settle();
+    ASSERT_EQ(refresher->calls().size(), 1u);
+    EXPECT_EQ(refresher->calls()[0].ourAppStoreId, "1000000002");
+    EXPECT_EQ(model->app().appStoreId, "1000000002");
+
+    healed.appStoreId = "1000000009";  // changed again, in the key settings
+    store->save(healed);
+    clock->advance(hours(25));
+    model->startAutoRefresh();
+    scheduler.advance(0);
+    settle();
+    ASSERT_EQ(refresher->calls().size(), 2u);
+    EXPECT_EQ(refresher->calls()[1].ourAppStoreId, "1000000009");
+}
+
+TEST_F(ASOWorkspaceModelTest, AKeywordDeletedDuringRefreshAllIsSkippedAndCountedNeitherWay) {
+    track("alpha");
+    const auto gone = track("beta");
+    auto model = makeModel();
+    model->refreshAll();  // alpha's refresh is queued
+    TrackedKeyword::remove(*store, gone.id);
+    settle();
+    EXPECT_EQ(refresher->terms(), std::vector<std::string>{"alpha"});
+    const auto& state = model->refreshState();
+    EXPECT_EQ(state.kind, Kind::finished);
+    EXPECT_EQ(state.updated + state.failed, 1);
+    EXPECT_TRUE(state.firstError.isEmpty()) << state.firstError.toStdString();
+}
+
 }  // namespace
 }  // namespace vantrel::app
