@@ -11,6 +11,7 @@
 #include "Core/Foundation/Crypto.hpp"
 #include "Core/Foundation/Log.hpp"
 #include "Core/Foundation/Text.hpp"
+#include "Core/PublicStore/ASOError.hpp"
 #include "Vantrel/ASO/ASOTabRules.hpp"
 #include "Vantrel/ASO/AddKeywordRules.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
@@ -241,6 +242,13 @@ std::shared_ptr<ASOWorkspaceModel::Loop> ASOWorkspaceModel::makeLoop(std::vector
     return loop;
 }
 
+bool ASOWorkspaceModel::endsRun(Loop& loop, const Outcome& outcome) {
+    if (outcome.gone)
+        return false;  // nothing was asked of the store
+    loop.transportFailures = outcome.transportFailure ? loop.transportFailures + 1 : 0;
+    return loop.transportFailures >= KeywordRefreshScheduler::transportFailuresEndingARun;
+}
+
 void ASOWorkspaceModel::refreshOne(const Loop& loop, std::size_t index, std::function<void(Outcome)> done) {
     ++inFlight_;
     auto refresher = services_.refreshes->service();
@@ -271,6 +279,7 @@ void ASOWorkspaceModel::refreshOne(const Loop& loop, std::size_t index, std::fun
         [finish](std::exception_ptr error) {
             Outcome outcome;
             outcome.error = BackgroundOperation::describe(error);
+            outcome.transportFailure = ASOError::isTransportFailure(error);
             finish(std::move(outcome));
         },
         *services_.pool);
@@ -333,7 +342,7 @@ void ASOWorkspaceModel::stepRefreshAll(std::shared_ptr<Loop> loop, std::size_t i
                 refreshState_.firstError = outcome.error;
         }
         reload();
-        stepRefreshAll(loop, index + 1);
+        stepRefreshAll(loop, endsRun(*loop, outcome) ? loop->keywords.size() : index + 1);
     });
 }
 
@@ -371,11 +380,11 @@ void ASOWorkspaceModel::stepAutoRefresh(std::shared_ptr<Loop> loop, std::size_t 
     const int count = static_cast<int>(loop->keywords.size());
     setAutoRefreshLine(aso::autoRefreshProgressLine(static_cast<int>(index) + 1, count,
                                                     QString::fromStdString(loop->keywords[index].term)));
-    refreshOne(*loop, index, [this, loop, index](Outcome) {
+    refreshOne(*loop, index, [this, loop, index](Outcome outcome) {
         if (loop != autoLoop_)
             return;  // stopped: the run that followed owns the state
         reload();
-        if (index + 1 >= loop->keywords.size()) {
+        if (index + 1 >= loop->keywords.size() || endsRun(*loop, outcome)) {
             endAutoRefresh();
             return;
         }

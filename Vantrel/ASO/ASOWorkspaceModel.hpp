@@ -17,7 +17,8 @@
 //
 // Each run reads the app from the store when it starts (its App Store ID may have been saved since the
 // model was made) and each keyword by its id before measuring it: one deleted meanwhile is skipped and
-// counted neither way.
+// counted neither way. A keyword whose refresh fails in transport (the public App Store cannot be
+// reached) lets the run go on; a second such failure in a row ends the run there, with its error.
 //
 // Failed deletes and failed CSV exports show as the strip's notice.
 //
@@ -155,12 +156,14 @@ private:
         std::stop_source stop;
         std::vector<TrackedKeyword> keywords;
         std::optional<std::string> ourAppStoreId;  // read when the run starts
+        int transportFailures = 0;                 // in a row
     };
     // How one keyword's refresh ended.
     struct Outcome {
         std::optional<KeywordSnapshot> snapshot;  // none when it threw or the keyword is gone
         bool gone = false;
         QString error;
+        bool transportFailure = false;
     };
 
     std::optional<QString> insertAll(const std::vector<TrackedKeyword>& keywords);
@@ -173,6 +176,8 @@ private:
     // Whether the app's name, App Store ID, bookmark or locale changed.
     bool readAppAgain();
     std::shared_ptr<Loop> makeLoop(std::vector<TrackedKeyword> keywords);
+    // Whether `loop` is to end after `outcome`: the second transport failure in a row.
+    static bool endsRun(Loop& loop, const Outcome& outcome);
     void refreshOne(const Loop& loop, std::size_t index, std::function<void(Outcome)> done);
     void stepRefreshAll(std::shared_ptr<Loop> loop, std::size_t index);
     void stepAutoRefresh(std::shared_ptr<Loop> loop, std::size_t index);
