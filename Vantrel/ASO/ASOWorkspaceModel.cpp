@@ -49,6 +49,8 @@ ASOWorkspaceModel::ASOWorkspaceModel(ManagedApp app, Services services, QObject*
     connect(&EventBus::instance(), &EventBus::storeChanged, this, [this](const QString& model) {
         if (model == QLatin1String("TrackedKeyword") || model == QLatin1String("KeywordSnapshot"))
             scheduleReload();
+        else if (model == QLatin1String("ManagedApp"))
+            rereadApp();
     });
     reload();
 }
@@ -77,6 +79,20 @@ bool ASOWorkspaceModel::readAppAgain() {
                          stored.sourceLocale != app_.sourceLocale;
     app_ = std::move(stored);
     return listing;
+}
+
+void ASOWorkspaceModel::rereadApp() {
+    if (readAppAgain())
+        Q_EMIT listingChanged();
+}
+
+void ASOWorkspaceModel::metadataStatusChanged(const OperationStatus& status) {
+    const bool pullEnded = metadataKind_ == OperationStatus::Kind::pulling && !status.isBusy();
+    metadataKind_ = status.kind;
+    if (!pullEnded)
+        return;
+    readAppAgain();
+    Q_EMIT listingChanged();  // the pulled texts are on disk, whatever the app's record says
 }
 
 std::string ASOWorkspaceModel::defaultCountry() const {
@@ -306,7 +322,7 @@ void ASOWorkspaceModel::refreshAll() {
         setRefreshState(finished);
         return;
     }
-    readAppAgain();
+    rereadApp();
     allLoop_ = makeLoop(std::move(stale));
     RefreshState running;
     running.kind = RefreshState::Kind::running;
@@ -363,7 +379,7 @@ void ASOWorkspaceModel::startAutoRefresh() {
     if (autoPause_ && services_.scheduler)
         services_.scheduler->cancel(*autoPause_);
     autoPause_.reset();
-    readAppAgain();
+    rereadApp();
     autoLoop_ = makeLoop(std::move(stale));
     setAutoRefreshLine(aso::autoRefreshStartLine(static_cast<int>(autoLoop_->keywords.size())));
     auto loop = autoLoop_;

@@ -20,6 +20,9 @@
 // counted neither way. A keyword whose refresh fails in transport (the public App Store cannot be
 // reached) lets the run go on; a second such failure in a row ends the run there, with its error.
 //
+// The app is read again when the store says apps changed and when a pull of the app's texts ends
+// (metadataStatusChanged); listingChanged() then tells the current-state card to load again.
+//
 // Failed deletes and failed CSV exports show as the strip's notice.
 //
 // Errors: none thrown; store and file errors become notices or failed counts.
@@ -48,6 +51,7 @@
 #include "Vantrel/ASO/KeywordRefreshScheduler.hpp"
 #include "Vantrel/Foundation/DesktopServices.hpp"
 #include "Vantrel/Foundation/FilePicker.hpp"
+#include "Vantrel/Foundation/OperationStatus.hpp"
 #include "Vantrel/Foundation/Scheduler.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 
@@ -92,6 +96,11 @@ public:
     const ManagedApp& app() const { return app_; }
     // The app as the store holds it now; the one last read when it cannot be read.
     ManagedApp currentApp() const;
+    // Reads the app again; listingChanged() when its name, App Store ID, bookmark or locale changed.
+    void rereadApp();
+    // The app's metadata status as it changes: a pull that ended reads the app again and signals
+    // listingChanged(), whatever changed.
+    void metadataStatusChanged(const OperationStatus& status);
     const Services& services() const { return services_; }
     std::string defaultCountry() const;
     QString trackedCountLine() const;
@@ -149,6 +158,8 @@ signals:
     // Header, health, alerts or strip.
     void changed();
     void openKeywordChanged();
+    // The app's store listing may read differently now (see rereadApp and metadataStatusChanged).
+    void listingChanged();
 
 private:
     struct Loop {
@@ -198,6 +209,7 @@ private:
     int generations_ = 0;
     std::optional<Scheduler::Token> autoPause_;
     bool reloadPending_ = false;
+    OperationStatus::Kind metadataKind_ = OperationStatus::Kind::idle;
     int inFlight_ = 0;
     std::function<void()> ended_;
 };

@@ -52,6 +52,11 @@ void CurrentStateCardModel::cardHidden() {
     stopLoad();
 }
 
+void CurrentStateCardModel::reload() {
+    if (shown_)
+        startLoad();
+}
+
 void CurrentStateCardModel::readCurrentApp() {
     if (!services_.currentApp)
         return;

@@ -1,10 +1,11 @@
 // Vantrel/ASO/CurrentStateCardModel.hpp
 //
 // The state of the current-state card of one app in one storefront: the last snapshot and the load
-// state. A load starts when the card is shown and when the app's id changes while it shows; hiding the
-// card asks the load to stop. Each load starts from the app as the store holds it then (its App Store
-// ID, bookmark and source locale), read by id; the app last known when it cannot be read. A load runs
-// on a worker and applies its snapshot only while it is the
+// state. A load starts when the card is shown, when the app's id changes while it shows, and on
+// reload() while it shows (the app's listing may read differently: an App Store ID saved, a pull of
+// its texts ended); hiding the card asks the load to stop. Each load starts from the app as the store
+// holds it then (its App Store ID, bookmark and source locale), read by id; the app last known when it
+// cannot be read. A load runs on a worker and applies its snapshot only while it is the
 // newest load started for the app the card shows and nobody asked it to stop; the earlier snapshot
 // stays on screen until then. The load state never becomes `failed`: every failing source only empties
 // its own fields.
@@ -85,6 +86,8 @@ public:
     void setApp(ManagedApp app, std::string country);
     void cardShown();
     void cardHidden();
+    // Loads again while the card shows; nothing while it is hidden (showing it loads).
+    void reload();
 
     LoadState loadingState() const { return state_; }
     const std::optional<Snapshot>& snapshot() const { return snapshot_; }

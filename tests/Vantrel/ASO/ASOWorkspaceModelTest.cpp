@@ -266,6 +266,7 @@ TEST_F(ASOWorkspaceModelTest, EachRunMeasuresWithTheAppStoreIDAsStoredWhenItStar
     store->save(app);
     track("journal");
     auto model = makeModel();
+    QSignalSpy listing(model.get(), &ASOWorkspaceModel::listingChanged);
     ManagedApp healed = app;
     healed.appStoreId = "1000000002";
     store->save(healed);
@@ -275,6 +276,7 @@ TEST_F(ASOWorkspaceModelTest, EachRunMeasuresWithTheAppStoreIDAsStoredWhenItStar
     ASSERT_EQ(refresher->calls().size(), 1u);
     EXPECT_EQ(refresher->calls()[0].ourAppStoreId, "1000000002");
     EXPECT_EQ(model->app().appStoreId, "1000000002");
+    EXPECT_GE(listing.count(), 1);
 
     healed.appStoreId = "1000000009";  // changed again, in the key settings
     store->save(healed);
@@ -312,6 +314,22 @@ TEST_F(ASOWorkspaceModelTest, TheAutoRefreshEndsAtTheSecondTransportFailureInARo
     }
     EXPECT_EQ(refresher->terms(), (std::vector<std::string>{"offline", "quill", "again", "still"}));
     EXPECT_FALSE(model->autoRefreshLine().has_value());
+}
+
+TEST_F(ASOWorkspaceModelTest, APullThatEndsTellsTheListingToLoadAgain) {
+    auto model = makeModel();
+    QSignalSpy listing(model.get(), &ASOWorkspaceModel::listingChanged);
+    model->metadataStatusChanged(OperationStatus::translating(0, 2, "Translating…"));
+    model->metadataStatusChanged(OperationStatus::completedWith("Translated"));
+    EXPECT_EQ(listing.count(), 0);  // only a pull writes the listing's texts
+    model->metadataStatusChanged(OperationStatus::pulling("Pulling…"));
+    model->metadataStatusChanged(OperationStatus::pulling("ios · v1.0…", 0, 1));
+    EXPECT_EQ(listing.count(), 0);
+    model->metadataStatusChanged(OperationStatus::failedWith("Pull failed"));
+    EXPECT_EQ(listing.count(), 1);  // what it wrote before failing is on disk
+    model->metadataStatusChanged(OperationStatus::pulling("Pulling…"));
+    model->metadataStatusChanged(OperationStatus::completedWith("Pulled"));
+    EXPECT_EQ(listing.count(), 2);
 }
 
 }  // namespace
