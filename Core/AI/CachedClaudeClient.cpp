@@ -49,4 +49,26 @@ ClaudeResponse CachedClaudeClient::send(const ClaudeRequest& request, std::stop_
     return response;
 }
 
+ClaudeResponse CachedClaudeClient::sendChecked(const ClaudeRequest& request, const ReplyCheck& check,
+                                               std::stop_token stop) const {
+    const std::string key = cacheKey(request);
+    if (cache_) {
+        if (auto hit = cache_->get(key)) {
+            try {
+                check(*hit);
+                return *hit;
+            } catch (const std::exception&) {
+                // Kept before its caller could say it was unusable: ask again.
+            }
+        }
+    }
+    ClaudeResponse response = inner_->send(request, stop);
+    if (costRecorder_)
+        costRecorder_->record(request, response, false);
+    check(response);
+    if (cache_)
+        cache_->put(key, response);
+    return response;
+}
+
 }  // namespace vantrel

@@ -6,6 +6,10 @@
 // without a recorder nothing is logged. Errors of the inner client reach the caller unchanged, and
 // then nothing is stored or logged.
 //
+// sendChecked keeps a reply only once the caller's check passed it: a reply the caller cannot use is
+// logged (it was paid for) but never stored, so asking again reaches the inner client; a stored reply
+// that fails the check is not given, and the inner client is asked in its place.
+//
 // The request key is the SHA-256 (64 lower-case hex digits) of "model:<model>", "max:<maxTokens>",
 // "temp:<shortest temperature, whole numbers with .0, or nil>", "system:<system or empty>" and
 // "m<i>/<role>:<content>" per message, joined by "\n---\n"; the response format is not part of it.
@@ -30,6 +34,8 @@ public:
                        std::shared_ptr<const ClaudeCostRecorder> costRecorder);
 
     ClaudeResponse send(const ClaudeRequest& request, std::stop_token stop = {}) const override;
+    ClaudeResponse sendChecked(const ClaudeRequest& request, const ReplyCheck& check,
+                               std::stop_token stop = {}) const override;
 
     static std::string cacheKey(const ClaudeRequest& request);
 

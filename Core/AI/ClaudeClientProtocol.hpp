@@ -5,9 +5,14 @@
 // OperationCancelled when `stop` was requested between steps. The proxy client, the forwarding AI
 // client and the caching client implement it; tests put fakes from tests/support in its place.
 //
+// sendChecked is send for a caller that can tell a usable reply from one it cannot use: `check`
+// throws for a reply the caller cannot use, and that error reaches the caller. By default it checks
+// the reply send gives; a client that keeps replies (the caching client) keeps only those that pass.
+//
 // Thread-safety: implementations may be called from many threads at once.
 #pragma once
 
+#include <functional>
 #include <stop_token>
 
 #include "Core/AI/ClaudeModels.hpp"
@@ -16,8 +21,16 @@ namespace vantrel {
 
 class ClaudeClientProtocol {
 public:
+    using ReplyCheck = std::function<void(const ClaudeResponse&)>;
+
     virtual ~ClaudeClientProtocol() = default;
     virtual ClaudeResponse send(const ClaudeRequest& request, std::stop_token stop = {}) const = 0;
+    virtual ClaudeResponse sendChecked(const ClaudeRequest& request, const ReplyCheck& check,
+                                       std::stop_token stop = {}) const {
+        ClaudeResponse response = send(request, std::move(stop));
+        check(response);
+        return response;
+    }
 };
 
 }  // namespace vantrel

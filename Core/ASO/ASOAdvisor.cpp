@@ -46,34 +46,45 @@ std::optional<std::string> ASOAdvisor::extractJSONObject(std::string_view text) 
     return std::string(text.substr(first, last - first + 1));
 }
 
-std::string ASOAdvisor::sendAndExtract(std::string_view system, std::string userPrompt, double temperature,
-                                       std::stop_token stop) const {
+void ASOAdvisor::ask(std::string_view system, std::string userPrompt, double temperature,
+                     const std::function<void(const std::string& reply)>& decode,
+                     std::stop_token stop) const {
     const ClaudeRequest request{
         model_,      maxTokens_,  std::string(system), {ClaudeRequest::Message::user(std::move(userPrompt))},
         temperature, std::nullopt};
-    auto reply = text::trimmedWhiteSpace(claude_->send(request, std::move(stop)).combinedText());
-    if (reply.empty())
-        throw AdvisorError::emptyResponse();
-    return reply;
+    // Decoded inside the check, so a reply the advisor cannot use is never kept for the next ask.
+    claude_->sendChecked(
+        request,
+        [&](const ClaudeResponse& response) {
+            const auto reply = text::trimmedWhiteSpace(response.combinedText());
+            if (reply.empty())
+                throw AdvisorError::emptyResponse();
+            decode(reply);
+        },
+        std::move(stop));
 }
 
 std::vector<KeywordSuggestion> ASOAdvisor::suggestKeywords(const AppContext& context, std::int64_t count,
                                                            std::stop_token stop) const {
-    const auto reply =
-        sendAndExtract(advisorPrompts::suggestSystemPrompt, advisorPrompts::suggestUserPrompt(context, count),
-                       0.4, std::move(stop));
-    return decodeReply<SuggestionsEnvelope>(reply).suggestions;
+    SuggestionsEnvelope document;
+    ask(
+        advisorPrompts::suggestSystemPrompt, advisorPrompts::suggestUserPrompt(context, count), 0.4,
+        [&](const std::string& reply) { document = decodeReply<SuggestionsEnvelope>(reply); },
+        std::move(stop));
+    return std::move(document.suggestions);
 }
 
 std::vector<MetadataRewrite> ASOAdvisor::rewriteMetadata(const AppContext& context,
                                                          const std::vector<std::string>& targetKeywords,
                                                          std::int64_t variantCount,
                                                          std::stop_token stop) const {
-    const auto reply = sendAndExtract(
+    RewriteEnvelope document;
+    ask(
         advisorPrompts::rewriteSystemPrompt,
-        advisorPrompts::rewriteUserPrompt(context, targetKeywords, variantCount), 0.3, std::move(stop));
+        advisorPrompts::rewriteUserPrompt(context, targetKeywords, variantCount), 0.3,
+        [&](const std::string& reply) { document = decodeReply<RewriteEnvelope>(reply); }, std::move(stop));
     std::vector<MetadataRewrite> out;
-    for (auto& variant : decodeReply<RewriteEnvelope>(reply).variants)
+    for (auto& variant : document.variants)
         out.push_back({std::move(variant.title), std::move(variant.subtitle),
                        std::move(variant.keywordsField), std::move(variant.rationale)});
     return out;
@@ -83,10 +94,11 @@ LocalizedKeywords ASOAdvisor::localizeKeywords(const std::string& baseKeywordsFi
                                                const AppContext& context,
                                                const std::vector<std::string>& locales,
                                                std::stop_token stop) const {
-    const auto reply = sendAndExtract(advisorPrompts::localizeSystemPrompt,
-                                      advisorPrompts::localizeUserPrompt(context, baseKeywordsField, locales),
-                                      0.3, std::move(stop));
-    auto document = decodeReply<LocalizedEnvelope>(reply);
+    LocalizedEnvelope document;
+    ask(
+        advisorPrompts::localizeSystemPrompt,
+        advisorPrompts::localizeUserPrompt(context, baseKeywordsField, locales), 0.3,
+        [&](const std::string& reply) { document = decodeReply<LocalizedEnvelope>(reply); }, std::move(stop));
     LocalizedKeywords out;
     for (auto& entry : document.entries)
         out.entries.push_back({std::move(entry.locale), std::move(entry.keywordsField)});
@@ -98,11 +110,11 @@ AuditReport ASOAdvisor::auditASO(const AppContext& context,
                                  const std::vector<std::string>& keywordHealthHints,
                                  const std::vector<std::string>& competitorObservations,
                                  std::stop_token stop) const {
-    const auto reply =
-        sendAndExtract(advisorPrompts::auditSystemPrompt,
-                       advisorPrompts::auditUserPrompt(context, keywordHealthHints, competitorObservations),
-                       0.2, std::move(stop));
-    auto document = decodeReply<AuditEnvelope>(reply);
+    AuditEnvelope document;
+    ask(
+        advisorPrompts::auditSystemPrompt,
+        advisorPrompts::auditUserPrompt(context, keywordHealthHints, competitorObservations), 0.2,
+        [&](const std::string& reply) { document = decodeReply<AuditEnvelope>(reply); }, std::move(stop));
     AuditReport out{std::move(document.summary), document.healthScore, {}};
     for (auto& finding : document.findings)
         if (const auto severity = lenientSeverity(finding.severity))

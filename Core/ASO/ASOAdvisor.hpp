@@ -11,11 +11,14 @@
 // Errors: what the client throws (ClaudeError, OperationCancelled when `stop` is requested) passes
 // unchanged; AdvisorError::emptyResponse for a reply that is blank after trimming; AdvisorError::
 // malformedJSON (with the trimmed reply) when it holds no JSON object or the object does not decode.
+// The reply is decoded inside the client's check (ClaudeClientProtocol::sendChecked), so a caching
+// client keeps only replies the advisor could use and asking again reaches the AI.
 //
 // Thread-safety: immutable; operations may run concurrently on one advisor.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -55,9 +58,10 @@ public:
     static std::optional<std::string> extractJSONObject(std::string_view text);
 
 private:
-    // The reply's text trimmed; throws AdvisorError::emptyResponse when nothing is left.
-    std::string sendAndExtract(std::string_view system, std::string userPrompt, double temperature,
-                               std::stop_token stop) const;
+    // Sends one request and hands `decode` the reply's text trimmed; throws AdvisorError::emptyResponse
+    // when nothing is left, and what `decode` throws. A reply that fails either is never kept.
+    void ask(std::string_view system, std::string userPrompt, double temperature,
+             const std::function<void(const std::string& reply)>& decode, std::stop_token stop) const;
 
     std::shared_ptr<const ClaudeClientProtocol> claude_;
     std::string model_;

@@ -14,9 +14,17 @@
 namespace vantrel {
 namespace {
 
-std::string quotedField(std::string_view field) {
-    if (field.find_first_of(",\"\n\r") == std::string_view::npos)
-        return std::string(field);
+// A cell a spreadsheet would read as a formula starts with an apostrophe, so it shows as text.
+std::string textCell(std::string_view field) {
+    if (!field.empty() && std::string_view("=+-@\t").find(field.front()) != std::string_view::npos)
+        return "'" + std::string(field);
+    return std::string(field);
+}
+
+std::string quotedField(std::string_view raw) {
+    const std::string field = textCell(raw);
+    if (field.find_first_of(",\"\n\r") == std::string::npos)
+        return field;
     std::string out = "\"";
     for (const char c : field) {
         if (c == '"')

@@ -18,6 +18,8 @@ std::string describe(ASOError::Kind kind, const std::string& text, int status) {
             return "App with id " + text + " was not found on the App Store.";
         case ASOError::Kind::invalidURL:
             return "Could not construct a valid URL for this query.";
+        case ASOError::Kind::networkFailure:
+            return "Couldn't reach the App Store (" + text + "). Check your connection and try again.";
     }
     return {};
 }
@@ -41,6 +43,21 @@ ASOError ASOError::appNotFound(std::string appId) {
 }
 ASOError ASOError::invalidURL() {
     return ASOError(Kind::invalidURL, {}, 0);
+}
+ASOError ASOError::networkFailure(std::string description) {
+    return ASOError(Kind::networkFailure, std::move(description), 0);
+}
+
+bool ASOError::isTransportFailure(const std::exception_ptr& error) {
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ASOError& failure) {
+        return failure.kind() == Kind::networkFailure;
+    } catch (...) {
+        return false;
+    }
 }
 
 }  // namespace vantrel

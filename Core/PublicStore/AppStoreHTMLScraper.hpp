@@ -7,7 +7,8 @@
 // the country (lower-cased) and the id go into the path as single segments.
 //
 // Errors: fetchPage throws ASOError (invalidURL; appNotFound for 404; httpError for any other status
-// but 200; parseFailure "HTML response not UTF-8") and passes the HTTP seam's errors unchanged.
+// but 200; parseFailure "HTML response not UTF-8"; networkFailure for a transport failure) and passes
+// a stop request as the seam's ASCError cancelled.
 // parse never fails: a missing or malformed piece is an absent field. The JSON-LD block is found by
 // one linear scan of the page, so no page, however hostile, makes the parse slower than its length.
 //

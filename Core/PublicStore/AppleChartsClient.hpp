@@ -6,8 +6,9 @@
 // carries the genre. Both become ChartApps ranked 1, 2, 3 in feed order. One GET per call ("Accept:
 // application/json"), no retry, no cache. The country is lower-cased and sent as one path segment.
 //
-// Errors: ASOError (invalidURL, httpError, parseFailure with "JSON decode: " or "Legacy chart decode: ");
-// the HTTP seam's own errors pass unchanged. No partial list is returned.
+// Errors: ASOError (invalidURL, httpError, parseFailure with "JSON decode: " or "Legacy chart decode: ",
+// networkFailure for a transport failure); a stop request passes as the seam's ASCError cancelled. No
+// partial list is returned.
 //
 // Thread-safety: immutable; calls from many threads are independent.
 #pragma once

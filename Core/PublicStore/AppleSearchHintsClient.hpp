@@ -9,8 +9,8 @@
 // binary list whose shared references multiply them) or, binary, more than 2^20 objects, is a parse
 // failure before libplist reads it: it could nest past the stack or unfold past any memory.
 //
-// Errors: ASOError (unsupportedCountry with the code as passed, invalidURL, httpError, parseFailure);
-// the HTTP seam's own errors pass unchanged.
+// Errors: ASOError (unsupportedCountry with the code as passed, invalidURL, httpError, parseFailure,
+// networkFailure for a transport failure); a stop request passes as the seam's ASCError cancelled.
 //
 // Thread-safety: immutable; calls from many threads are independent.
 #pragma once

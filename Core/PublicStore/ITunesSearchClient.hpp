@@ -6,8 +6,8 @@
 // counts only status 200 as success and never retries. Values are sent as given, only the country
 // is lower-cased; every query value is percent-encoded.
 //
-// Errors: ASOError (invalidURL, httpError, parseFailure with "JSON decode: ...", appNotFound); the HTTP
-// seam's own errors pass unchanged.
+// Errors: ASOError (invalidURL, httpError, parseFailure with "JSON decode: ...", appNotFound, and
+// networkFailure for a transport failure); a stop request passes as the seam's ASCError cancelled.
 //
 // Thread-safety: immutable; calls from many threads are independent.
 #pragma once

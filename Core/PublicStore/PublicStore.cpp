@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "Core/Client/ASCError.hpp"
 #include "Core/PublicStore/ASOError.hpp"
 
 namespace vantrel::publicstore {
@@ -77,7 +78,15 @@ std::pair<std::string, HTTPResponse> get(const HTTPClient& http, std::string url
     request.headers = std::move(headers);
     request.timeout = std::chrono::seconds(60);
     request.deadline = std::chrono::seconds(60);  // a trickling answer must not hold the caller longer
-    return http.data(request, stop);
+    try {
+        return http.data(request, stop);
+    } catch (const ASCError& error) {
+        if (error.kind() == ASCError::Kind::networkFailure)
+            throw ASOError::networkFailure(error.text());
+        if (error.kind() == ASCError::Kind::invalidResponse)
+            throw ASOError::networkFailure("the answer is not an HTTP response");
+        throw;
+    }
 }
 
 }  // namespace vantrel::publicstore

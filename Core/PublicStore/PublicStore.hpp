@@ -2,7 +2,8 @@
 //
 // What the public App Store clients share: their base addresses, each a setting with the public host
 // as default and an environment variable over it, and the one GET each call sends (60 seconds at
-// most in all, however the bytes trickle; the caller's headers and nothing else, no status check).
+// most in all, however the bytes trickle; the caller's headers and nothing else, no status check). Its
+// transport failures name the public App Store.
 //
 //   VANTREL_ITUNES_BASE_URL         search, lookup and the legacy chart feed  https://itunes.apple.com
 //   VANTREL_SEARCH_HINTS_BASE_URL   search hints                     https://search.itunes.apple.com
@@ -35,7 +36,9 @@ std::string normalizedBase(std::string base);
 // ".", "-" (or a bracketed IPv6 address) and an optional ":port".
 void requireValidBase(std::string_view base);
 
-// Sends one GET to `url` with `headers`; the HTTP seam's errors pass unchanged.
+// Sends one GET to `url` with `headers`. A transport failure of the HTTP seam (ASCError
+// networkFailure or invalidResponse) is thrown as ASOError networkFailure with the transport's
+// description; a stop request passes unchanged (ASCError cancelled).
 std::pair<std::string, HTTPResponse> get(const HTTPClient& http, std::string url, HTTPHeaders headers,
                                          std::stop_token stop);
 

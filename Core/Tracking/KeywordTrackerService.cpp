@@ -6,6 +6,7 @@
 #include "Core/Foundation/Crypto.hpp"
 #include "Core/Foundation/Numbers.hpp"
 #include "Core/Foundation/Text.hpp"
+#include "Core/PublicStore/ASOError.hpp"
 #include "Core/Stores/CoreStore.hpp"
 
 namespace vantrel {
@@ -23,11 +24,14 @@ std::optional<KeywordTrackerService::PopularityResult> match(const std::vector<A
     return std::nullopt;
 }
 
+// A rating that is not a finite number counts as missing, and so does a product that is not.
 double authority(const ITunesRankedApp& result) {
     if (!result.userRatingCount)
         return 0;
     const auto count = std::max<std::int64_t>(*result.userRatingCount, 1);
-    return result.averageUserRating.value_or(0) * std::log10(static_cast<double>(count));
+    const double rating = result.averageUserRating.value_or(0);
+    const double value = rating * std::log10(static_cast<double>(count));
+    return std::isfinite(value) ? value : 0;
 }
 
 }  // namespace
@@ -74,23 +78,24 @@ KeywordTrackerService::PopularityResult KeywordTrackerService::probePopularity(c
     const auto normalized = text::lowercased(text::trimmedWhiteSpace(term));
     if (normalized.empty())
         return {};
+    std::vector<std::string> queries;
     const auto length = static_cast<std::int64_t>(text::graphemeCount(normalized));
     const auto longest = std::min(length, maxPrefixLength_);
-    for (std::int64_t count = 1; count <= longest; ++count) {
-        const auto prefix = text::graphemePrefix(normalized, static_cast<std::size_t>(count));
+    for (std::int64_t count = 1; count <= longest; ++count)
+        queries.push_back(text::graphemePrefix(normalized, static_cast<std::size_t>(count)));
+    if (maxPrefixLength_ < length)
+        queries.push_back(normalized);  // the whole term once, unless the last prefix was it
+    for (const auto& query : queries) {
         try {
-            if (auto found = match(hints_.suggestions(prefix, country, stop), normalized, prefix))
+            if (auto found = match(hints_.suggestions(query, country, stop), normalized, query))
                 return *found;
+        } catch (const ASOError& error) {
+            // A store that cannot be reached would hold every later prefix as long.
+            if (error.kind() == ASOError::Kind::networkFailure)
+                return {};
         } catch (const std::exception&) {
             // One failed prefix: the next one may still find the term.
         }
-    }
-    if (maxPrefixLength_ >= length)
-        return {};  // the last prefix was the whole term
-    try {
-        if (auto found = match(hints_.suggestions(normalized, country, stop), normalized, normalized))
-            return *found;
-    } catch (const std::exception&) {
     }
     return {};
 }
@@ -98,7 +103,10 @@ KeywordTrackerService::PopularityResult KeywordTrackerService::probePopularity(c
 KeywordTrackerService::RankResult KeywordTrackerService::probeRankAndCompetitors(
     const std::string& term, const std::string& country, const std::optional<std::string>& ourAppStoreId,
     std::stop_token stop) const {
-    const auto results = search_.searchRanked(term, country, 200, stop);
+    auto results = search_.searchRanked(term, country, searchLimit, stop);
+    // A store that answers more than was asked for must not rank the app past the top 200.
+    if (results.size() > static_cast<std::size_t>(searchLimit))
+        results.resize(static_cast<std::size_t>(searchLimit));
     RankResult rank;
     rank.total = static_cast<std::int64_t>(results.size());
     if (const auto ours = ourAppStoreId ? numbers::parseStrictInteger(*ourAppStoreId) : std::nullopt) {
@@ -110,13 +118,14 @@ KeywordTrackerService::RankResult KeywordTrackerService::probeRankAndCompetitors
     const auto leading = std::min<std::size_t>(results.size(), 10);
     if (leading == 0)
         return rank;
-    double sum = 0;
+    // Each share is divided first, so ten finite values never add up past the largest double.
+    double mean = 0;
     std::vector<std::string> ids;
     for (std::size_t i = 0; i < leading; ++i) {
-        sum += authority(results[i]);
+        mean += authority(results[i]) / static_cast<double>(leading);
         ids.push_back(std::to_string(results[i].trackId));
     }
-    rank.top10Authority = sum / static_cast<double>(leading);
+    rank.top10Authority = mean;
     rank.top10Ids = text::joined(ids, ",");
     return rank;
 }

@@ -5,12 +5,16 @@
 // the search hints one character at a time (up to maxPrefixLength, then the whole term once) and
 // notes the first prefix whose hints hold the term, with the hint's 0-based rank and the list's
 // size; rank searches the term (as stored) for 200 results and notes where the user's app stands
-// (1-based), how many results came, the ten leading results' mean authority and their ids.
+// (1-based), how many results came, the ten leading results' mean authority and their ids. Only the
+// first 200 results count, however many the store sends. A result's authority is its rating times
+// the base-10 logarithm of its rating count; one that is not a finite number counts as 0, so the
+// mean is always finite.
 //
-// Errors: a failed hint request is skipped (the probe goes on). A failed search ends the refresh with
-// that error and stores nothing, so an outage never enters the history as "not ranked". Store
-// failures are thrown (StoreError); the snapshot and the keyword's new updatedAt are written in one
-// transaction.
+// Errors: a hint request that fails with an HTTP status or an unreadable answer is skipped (the probe
+// goes on); one that fails in transport (ASOError networkFailure: no connection, a time-out) skips
+// the term's remaining hint requests. A failed search ends the refresh with that error and stores
+// nothing, so an outage never enters the history as "not ranked". Store failures are thrown
+// (StoreError); the snapshot and the keyword's new updatedAt are written in one transaction.
 //
 // Thread-safety: immutable; each refresh writes only its own snapshot and its keyword's updatedAt.
 #pragma once
@@ -31,6 +35,8 @@ class CoreStore;
 
 class KeywordTrackerService {
 public:
+    static constexpr std::int64_t searchLimit = 200;
+
     struct PopularityResult {
         std::optional<std::int64_t> rank;   // the hint's 0-based rank
         std::optional<std::int64_t> total;  // hints in that list

@@ -10,7 +10,10 @@ std::optional<RankVelocityDetector::Alert> RankVelocityDetector::detect(
     const std::string& keywordTerm, std::vector<KeywordSnapshot> snapshots, double window, TimePoint now) {
     const auto cutoff =
         now - std::chrono::duration_cast<TimePoint::duration>(std::chrono::duration<double>(window));
-    std::erase_if(snapshots, [&](const KeywordSnapshot& s) { return s.capturedAt < cutoff; });
+    // A search that returned nothing says nothing of the rank: it is no fall out of the results.
+    std::erase_if(snapshots, [&](const KeywordSnapshot& s) {
+        return s.capturedAt < cutoff || s.totalSearchResults == 0;
+    });
     if (snapshots.size() < 2)
         return std::nullopt;
     std::stable_sort(

@@ -2,7 +2,8 @@
 //
 // Reports sharp moves of the app's search rank for a keyword within a time window: between the
 // oldest and the newest snapshot inside it, a drop of 5 or more places or out of the ranked results
-// is a warning, a climb of 5 or more or into the results is a win. Reads values, stores nothing.
+// is a warning, a climb of 5 or more or into the results is a win. A snapshot whose search returned
+// no result at all is left out of the comparison. Reads values, stores nothing.
 //
 // Thread-safety: pure functions.
 #pragma once

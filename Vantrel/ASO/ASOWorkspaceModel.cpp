@@ -11,6 +11,7 @@
 #include "Core/Foundation/Crypto.hpp"
 #include "Core/Foundation/Log.hpp"
 #include "Core/Foundation/Text.hpp"
+#include "Core/PublicStore/ASOError.hpp"
 #include "Vantrel/ASO/ASOTabRules.hpp"
 #include "Vantrel/ASO/AddKeywordRules.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
@@ -48,6 +49,8 @@ ASOWorkspaceModel::ASOWorkspaceModel(ManagedApp app, Services services, QObject*
     connect(&EventBus::instance(), &EventBus::storeChanged, this, [this](const QString& model) {
         if (model == QLatin1String("TrackedKeyword") || model == QLatin1String("KeywordSnapshot"))
             scheduleReload();
+        else if (model == QLatin1String("ManagedApp"))
+            rereadApp();
     });
     reload();
 }
@@ -56,6 +59,40 @@ ASOWorkspaceModel::~ASOWorkspaceModel() {
     for (const auto& loop : {allLoop_, autoLoop_})
         if (loop)
             loop->stop.request_stop();
+}
+
+ManagedApp ASOWorkspaceModel::currentApp() const {
+    try {
+        if (services_.store)
+            if (auto stored = services_.store->app(app_.id))
+                return *stored;
+    } catch (const std::exception& error) {
+        tabLog().error(std::string("Reading the app failed: ") + error.what());
+    }
+    return app_;
+}
+
+bool ASOWorkspaceModel::readAppAgain() {
+    ManagedApp stored = currentApp();
+    const bool listing = stored.displayName != app_.displayName || stored.appStoreId != app_.appStoreId ||
+                         stored.metadataFolderBookmark != app_.metadataFolderBookmark ||
+                         stored.sourceLocale != app_.sourceLocale;
+    app_ = std::move(stored);
+    return listing;
+}
+
+void ASOWorkspaceModel::rereadApp() {
+    if (readAppAgain())
+        Q_EMIT listingChanged();
+}
+
+void ASOWorkspaceModel::metadataStatusChanged(const OperationStatus& status) {
+    const bool pullEnded = metadataKind_ == OperationStatus::Kind::pulling && !status.isBusy();
+    metadataKind_ = status.kind;
+    if (!pullEnded)
+        return;
+    readAppAgain();
+    Q_EMIT listingChanged();  // the pulled texts are on disk, whatever the app's record says
 }
 
 std::string ASOWorkspaceModel::defaultCountry() const {
@@ -212,32 +249,55 @@ void ASOWorkspaceModel::setAutoRefreshLine(std::optional<QString> line) {
     Q_EMIT changed();
 }
 
-std::optional<std::string> ASOWorkspaceModel::ourAppStoreId() const {
-    if (app_.appStoreId.empty())
-        return std::nullopt;
-    return app_.appStoreId;
+std::shared_ptr<ASOWorkspaceModel::Loop> ASOWorkspaceModel::makeLoop(std::vector<TrackedKeyword> keywords) {
+    auto loop = std::make_shared<Loop>();
+    loop->generation = ++generations_;
+    loop->keywords = std::move(keywords);
+    if (!app_.appStoreId.empty())
+        loop->ourAppStoreId = app_.appStoreId;
+    return loop;
 }
 
-void ASOWorkspaceModel::refreshOne(const TrackedKeyword& keyword, std::stop_token stop,
-                                   std::function<void(std::optional<KeywordSnapshot>, QString)> done) {
+bool ASOWorkspaceModel::endsRun(Loop& loop, const Outcome& outcome) {
+    if (outcome.gone)
+        return false;  // nothing was asked of the store
+    loop.transportFailures = outcome.transportFailure ? loop.transportFailures + 1 : 0;
+    return loop.transportFailures >= KeywordRefreshScheduler::transportFailuresEndingARun;
+}
+
+void ASOWorkspaceModel::refreshOne(const Loop& loop, std::size_t index, std::function<void(Outcome)> done) {
     ++inFlight_;
     auto refresher = services_.refreshes->service();
     auto store = services_.store;
-    const auto storeId = ourAppStoreId();
+    const auto storeId = loop.ourAppStoreId;
     const TimePoint at = now();
-    auto finish = [this, done = std::move(done)](std::optional<KeywordSnapshot> snapshot, QString error) {
+    auto finish = [this, done = std::move(done)](Outcome outcome) {
         --inFlight_;
-        done(std::move(snapshot), std::move(error));
+        done(std::move(outcome));
         callEndedWhenIdle();
     };
-    BackgroundOperation::detached<KeywordSnapshot>(
+    BackgroundOperation::detached<std::optional<KeywordSnapshot>>(
         this,
-        [refresher, store, keyword = TrackedKeyword(keyword), storeId, at, stop]() {
-            TrackedKeyword measured = keyword;
-            return refresher->refresh(measured, storeId, *store, at, stop);
+        [refresher, store, id = loop.keywords[index].id, storeId, at,
+         stop = loop.stop.get_token()]() -> std::optional<KeywordSnapshot> {
+            // Read afresh: a keyword deleted since the run began is not measured.
+            auto measured = TrackedKeyword::find(*store, id);
+            if (!measured)
+                return std::nullopt;
+            return refresher->refresh(*measured, storeId, *store, at, stop);
         },
-        [finish](KeywordSnapshot snapshot) { finish(std::move(snapshot), {}); },
-        [finish](std::exception_ptr error) { finish(std::nullopt, BackgroundOperation::describe(error)); },
+        [finish](std::optional<KeywordSnapshot> snapshot) {
+            Outcome outcome;
+            outcome.gone = !snapshot;
+            outcome.snapshot = std::move(snapshot);
+            finish(std::move(outcome));
+        },
+        [finish](std::exception_ptr error) {
+            Outcome outcome;
+            outcome.error = BackgroundOperation::describe(error);
+            outcome.transportFailure = ASOError::isTransportFailure(error);
+            finish(std::move(outcome));
+        },
         *services_.pool);
 }
 
@@ -262,7 +322,8 @@ void ASOWorkspaceModel::refreshAll() {
         setRefreshState(finished);
         return;
     }
-    allLoop_ = std::make_shared<Loop>(Loop{++generations_, {}, std::move(stale)});
+    rereadApp();
+    allLoop_ = makeLoop(std::move(stale));
     RefreshState running;
     running.kind = RefreshState::Kind::running;
     running.skipped = skipped;
@@ -285,19 +346,20 @@ void ASOWorkspaceModel::stepRefreshAll(std::shared_ptr<Loop> loop, std::size_t i
     running.completed = static_cast<int>(index);
     running.current = QString::fromStdString(loop->keywords[index].term);
     setRefreshState(running);
-    refreshOne(loop->keywords[index], loop->stop.get_token(),
-               [this, loop, index](std::optional<KeywordSnapshot> snapshot, QString error) {
-                   if (loop != allLoop_)
-                       return;
-                   if (snapshot && measuredSomething(*snapshot))
-                       ++refreshState_.updated;
-                   else
-                       ++refreshState_.failed;
-                   if (!snapshot && refreshState_.firstError.isEmpty())
-                       refreshState_.firstError = error;
-                   reload();
-                   stepRefreshAll(loop, index + 1);
-               });
+    refreshOne(*loop, index, [this, loop, index](Outcome outcome) {
+        if (loop != allLoop_)
+            return;
+        if (!outcome.gone) {
+            if (outcome.snapshot && measuredSomething(*outcome.snapshot))
+                ++refreshState_.updated;
+            else
+                ++refreshState_.failed;
+            if (!outcome.snapshot && refreshState_.firstError.isEmpty())
+                refreshState_.firstError = outcome.error;
+        }
+        reload();
+        stepRefreshAll(loop, endsRun(*loop, outcome) ? loop->keywords.size() : index + 1);
+    });
 }
 
 void ASOWorkspaceModel::startAutoRefresh() {
@@ -317,7 +379,8 @@ void ASOWorkspaceModel::startAutoRefresh() {
     if (autoPause_ && services_.scheduler)
         services_.scheduler->cancel(*autoPause_);
     autoPause_.reset();
-    autoLoop_ = std::make_shared<Loop>(Loop{++generations_, {}, std::move(stale)});
+    rereadApp();
+    autoLoop_ = makeLoop(std::move(stale));
     setAutoRefreshLine(aso::autoRefreshStartLine(static_cast<int>(autoLoop_->keywords.size())));
     auto loop = autoLoop_;
     if (services_.scheduler)
@@ -333,22 +396,21 @@ void ASOWorkspaceModel::stepAutoRefresh(std::shared_ptr<Loop> loop, std::size_t 
     const int count = static_cast<int>(loop->keywords.size());
     setAutoRefreshLine(aso::autoRefreshProgressLine(static_cast<int>(index) + 1, count,
                                                     QString::fromStdString(loop->keywords[index].term)));
-    refreshOne(loop->keywords[index], loop->stop.get_token(),
-               [this, loop, index](std::optional<KeywordSnapshot>, QString) {
-                   if (loop != autoLoop_)
-                       return;  // stopped: the run that followed owns the state
-                   reload();
-                   if (index + 1 >= loop->keywords.size()) {
-                       endAutoRefresh();
-                       return;
-                   }
-                   if (!services_.scheduler) {
-                       stepAutoRefresh(loop, index + 1);
-                       return;
-                   }
-                   autoPause_ = services_.scheduler->after(
-                       autoRefreshPauseMs, this, [this, loop, index] { stepAutoRefresh(loop, index + 1); });
-               });
+    refreshOne(*loop, index, [this, loop, index](Outcome outcome) {
+        if (loop != autoLoop_)
+            return;  // stopped: the run that followed owns the state
+        reload();
+        if (index + 1 >= loop->keywords.size() || endsRun(*loop, outcome)) {
+            endAutoRefresh();
+            return;
+        }
+        if (!services_.scheduler) {
+            stepAutoRefresh(loop, index + 1);
+            return;
+        }
+        autoPause_ = services_.scheduler->after(autoRefreshPauseMs, this,
+                                                [this, loop, index] { stepAutoRefresh(loop, index + 1); });
+    });
 }
 
 void ASOWorkspaceModel::endAutoRefresh() {

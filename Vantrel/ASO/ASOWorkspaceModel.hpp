@@ -15,6 +15,15 @@
 // abandons the keyword in flight. Each loop run has a generation: a stopped run's late results and
 // its end change nothing of the run that followed it.
 //
+// Each run reads the app from the store when it starts (its App Store ID may have been saved since the
+// model was made) and each keyword by its id before measuring it: one deleted meanwhile is skipped and
+// counted neither way. A keyword whose refresh fails in transport (the public App Store cannot be
+// reached) lets the run go on; a second such failure in a row ends the run there (Refresh all's
+// summary then counts the keywords measured so far and gives the first error).
+//
+// The app is read again when the store says apps changed and when a pull of the app's texts ends
+// (metadataStatusChanged); listingChanged() then tells the current-state card to load again.
+//
 // Failed deletes and failed CSV exports show as the strip's notice.
 //
 // Errors: none thrown; store and file errors become notices or failed counts.
@@ -43,6 +52,7 @@
 #include "Vantrel/ASO/KeywordRefreshScheduler.hpp"
 #include "Vantrel/Foundation/DesktopServices.hpp"
 #include "Vantrel/Foundation/FilePicker.hpp"
+#include "Vantrel/Foundation/OperationStatus.hpp"
 #include "Vantrel/Foundation/Scheduler.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 
@@ -83,7 +93,15 @@ public:
     ASOWorkspaceModel(ManagedApp app, Services services, QObject* parent = nullptr);
     ~ASOWorkspaceModel() override;
 
+    // The app as last read from the store.
     const ManagedApp& app() const { return app_; }
+    // The app as the store holds it now; the one last read when it cannot be read.
+    ManagedApp currentApp() const;
+    // Reads the app again; listingChanged() when its name, App Store ID, bookmark or locale changed.
+    void rereadApp();
+    // The app's metadata status as it changes: a pull that ended reads the app again and signals
+    // listingChanged(), whatever changed.
+    void metadataStatusChanged(const OperationStatus& status);
     const Services& services() const { return services_; }
     std::string defaultCountry() const;
     QString trackedCountLine() const;
@@ -141,12 +159,23 @@ signals:
     // Header, health, alerts or strip.
     void changed();
     void openKeywordChanged();
+    // The app's store listing may read differently now (see rereadApp and metadataStatusChanged).
+    void listingChanged();
 
 private:
     struct Loop {
         int generation = 0;
         std::stop_source stop;
         std::vector<TrackedKeyword> keywords;
+        std::optional<std::string> ourAppStoreId;  // read when the run starts
+        int transportFailures = 0;                 // in a row
+    };
+    // How one keyword's refresh ended.
+    struct Outcome {
+        std::optional<KeywordSnapshot> snapshot;  // none when it threw or the keyword is gone
+        bool gone = false;
+        QString error;
+        bool transportFailure = false;
     };
 
     std::optional<QString> insertAll(const std::vector<TrackedKeyword>& keywords);
@@ -156,9 +185,12 @@ private:
     void applyEntries(std::vector<KeywordEntry> entries);
     void setRefreshState(RefreshState state);
     void setAutoRefreshLine(std::optional<QString> line);
-    std::optional<std::string> ourAppStoreId() const;
-    void refreshOne(const TrackedKeyword& keyword, std::stop_token stop,
-                    std::function<void(std::optional<KeywordSnapshot>, QString)> done);
+    // Whether the app's name, App Store ID, bookmark or locale changed.
+    bool readAppAgain();
+    std::shared_ptr<Loop> makeLoop(std::vector<TrackedKeyword> keywords);
+    // Whether `loop` is to end after `outcome`: the second transport failure in a row.
+    static bool endsRun(Loop& loop, const Outcome& outcome);
+    void refreshOne(const Loop& loop, std::size_t index, std::function<void(Outcome)> done);
     void stepRefreshAll(std::shared_ptr<Loop> loop, std::size_t index);
     void stepAutoRefresh(std::shared_ptr<Loop> loop, std::size_t index);
     void endAutoRefresh();
@@ -178,6 +210,7 @@ private:
     int generations_ = 0;
     std::optional<Scheduler::Token> autoPause_;
     bool reloadPending_ = false;
+    OperationStatus::Kind metadataKind_ = OperationStatus::Kind::idle;
     int inFlight_ = 0;
     std::function<void()> ended_;
 };

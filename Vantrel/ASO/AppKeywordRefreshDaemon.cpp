@@ -5,6 +5,7 @@
 
 #include <QTimeZone>
 
+#include "Core/PublicStore/ASOError.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
 #include "Vantrel/Foundation/EventBus.hpp"
 #include "Vantrel/Foundation/NotificationNames.hpp"
@@ -30,6 +31,7 @@ struct AppKeywordRefreshDaemon::Sweep {
     BackgroundOperation runner;
     std::vector<Entry> entries;
     std::size_t next = 0;
+    int transportFailures = 0;  // in a row
     std::optional<Scheduler::Token> pause;
 };
 
@@ -143,18 +145,22 @@ void AppKeywordRefreshDaemon::refreshNext() {
                              std::move(stop));
             return true;
         },
-        [this, generation](bool) { refreshEnded(generation, true); },
-        [this, generation](std::exception_ptr) { refreshEnded(generation, false); });
+        [this, generation](bool) { refreshEnded(generation, true, false); },
+        [this, generation](std::exception_ptr error) {
+            refreshEnded(generation, false, ASOError::isTransportFailure(error));
+        });
 }
 
-void AppKeywordRefreshDaemon::refreshEnded(std::uint64_t generation, bool stored) {
+void AppKeywordRefreshDaemon::refreshEnded(std::uint64_t generation, bool stored, bool transportFailure) {
     if (stored)
         EventBus::instance().post(QString::fromLatin1(NotificationNames::localKeywordRefreshDidComplete));
     if (!sweep_ || sweep_->generation != generation) {
         retiredSweepEnded(generation);
         return;
     }
-    if (++sweep_->next == sweep_->entries.size()) {
+    sweep_->transportFailures = transportFailure ? sweep_->transportFailures + 1 : 0;
+    if (++sweep_->next == sweep_->entries.size() ||
+        sweep_->transportFailures >= KeywordRefreshScheduler::transportFailuresEndingARun) {
         endSweep();
         return;
     }

@@ -5,7 +5,8 @@
 // finds a sweep running is dropped. A sweep reads the apps in store order and each app's stale keywords
 // (KeywordRefreshScheduler), then refreshes them one at a time, 1.5 s apart, posting
 // "Pondrel.localKeywordRefreshDidComplete" after each one that stored a snapshot. A refresh that
-// fails (the search failed, nothing stored) posts nothing and the sweep goes on with the next keyword.
+// fails (the search failed, nothing stored) posts nothing and the sweep goes on with the next keyword,
+// unless it is the second in a row that failed in transport: the sweep ends there.
 //
 // stop() ends the timer and the sweep at once: it requests stop of the refresh in flight (its transfer
 // ends and nothing is stored) and waits for nothing, so a start() that follows begins a new sweep at once,
@@ -97,7 +98,7 @@ private:
     void tick();
     void workListRead(std::uint64_t generation, std::vector<Entry> entries);
     void refreshNext();
-    void refreshEnded(std::uint64_t generation, bool stored);
+    void refreshEnded(std::uint64_t generation, bool stored, bool transportFailure);
     void endSweep();
     void retiredSweepEnded(std::uint64_t generation);
     void setStatus(Status status);

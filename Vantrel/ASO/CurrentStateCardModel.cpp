@@ -15,12 +15,14 @@ struct CurrentStateCardModel::Run {
 };
 
 CurrentStateCardModel::Services CurrentStateCardModel::Services::standard(
-    std::shared_ptr<const HTTPClient> http, TaskPool& pool) {
+    std::shared_ptr<const HTTPClient> http, TaskPool& pool, std::shared_ptr<CoreStore> store) {
     Services services;
     services.load = [http](const ManagedApp& app, const std::string& country, std::stop_token stop) {
         return CurrentStateSnapshot::load(app, country, http, stop);
     };
     services.pool = &pool;
+    if (store)
+        services.currentApp = [store](const std::string& appID) { return store->app(appID); };
     return services;
 }
 
@@ -50,6 +52,22 @@ void CurrentStateCardModel::cardHidden() {
     stopLoad();
 }
 
+void CurrentStateCardModel::reload() {
+    if (shown_)
+        startLoad();
+}
+
+void CurrentStateCardModel::readCurrentApp() {
+    if (!services_.currentApp)
+        return;
+    try {
+        if (auto stored = services_.currentApp(app_.id))
+            app_ = std::move(*stored);
+    } catch (const std::exception&) {
+        // The app last known still shows.
+    }
+}
+
 void CurrentStateCardModel::stopLoad() {
     if (running_)
         running_->stop.request_stop();
@@ -57,6 +75,7 @@ void CurrentStateCardModel::stopLoad() {
 
 void CurrentStateCardModel::startLoad() {
     stopLoad();
+    readCurrentApp();
     auto run = std::make_shared<Run>();
     running_ = run;
     state_ = LoadState::loading;

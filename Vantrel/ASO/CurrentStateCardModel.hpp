@@ -1,8 +1,11 @@
 // Vantrel/ASO/CurrentStateCardModel.hpp
 //
 // The state of the current-state card of one app in one storefront: the last snapshot and the load
-// state. A load starts when the card is shown and when the app's id changes while it shows; hiding the
-// card asks the load to stop. A load runs on a worker and applies its snapshot only while it is the
+// state. A load starts when the card is shown, when the app's id changes while it shows, and on
+// reload() while it shows (the app's listing may read differently: an App Store ID saved, a pull of
+// its texts ended); hiding the card asks the load to stop. Each load starts from the app as the store
+// holds it then (its App Store ID, bookmark and source locale), read by id; the app last known when it
+// cannot be read. A load runs on a worker and applies its snapshot only while it is the
 // newest load started for the app the card shows and nobody asked it to stop; the earlier snapshot
 // stays on screen until then. The load state never becomes `failed`: every failing source only empties
 // its own fields.
@@ -27,6 +30,7 @@
 
 #include "Core/Foundation/LocaleFormat.hpp"
 #include "Core/Foundation/Time.hpp"
+#include "Core/Stores/CoreStore.hpp"
 #include "Vantrel/ASO/CurrentStateSnapshot.hpp"
 #include "Vantrel/ASO/ListingTone.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
@@ -43,9 +47,13 @@ public:
     struct Services {
         std::function<Snapshot(const ManagedApp&, const std::string& country, std::stop_token)> load;
         TaskPool* pool = &WorkerPool::shared();
+        // The app with this id as stored now; none (or no function) keeps the app last known. May throw.
+        std::function<std::optional<ManagedApp>(const std::string& appID)> currentApp;
 
-        // The three sources over `http` (the application's libcurl client), loading on `pool`.
-        static Services standard(std::shared_ptr<const HTTPClient> http, TaskPool& pool);
+        // The three sources over `http` (the application's libcurl client), loading on `pool`, the app
+        // read from `store`.
+        static Services standard(std::shared_ptr<const HTTPClient> http, TaskPool& pool,
+                                 std::shared_ptr<CoreStore> store);
     };
 
     struct Chip {
@@ -78,6 +86,8 @@ public:
     void setApp(ManagedApp app, std::string country);
     void cardShown();
     void cardHidden();
+    // Loads again while the card shows; nothing while it is hidden (showing it loads).
+    void reload();
 
     LoadState loadingState() const { return state_; }
     const std::optional<Snapshot>& snapshot() const { return snapshot_; }
@@ -105,6 +115,7 @@ private:
     struct Run;
     void startLoad();
     void stopLoad();
+    void readCurrentApp();
 
     ManagedApp app_;
     std::string country_;

@@ -70,4 +70,12 @@ bool isTracked(const std::vector<TrackedKeyword>& tracked, const std::string& te
     });
 }
 
+std::set<std::string> trackedTerms(const std::vector<TrackedKeyword>& tracked, const std::string& country) {
+    std::set<std::string> terms;
+    for (const auto& keyword : tracked)
+        if (keyword.country == country)
+            terms.insert(text::lowercased(keyword.term));
+    return terms;
+}
+
 }  // namespace vantrel::app::aso

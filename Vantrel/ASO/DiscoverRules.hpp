@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,5 +34,7 @@ int estimatedSeconds(std::size_t prefixCount);
 QString prefixCountLine(std::size_t prefixCount);
 bool isTracked(const std::vector<TrackedKeyword>& tracked, const std::string& term,
                const std::string& country);
+// The lower-cased terms tracked in `country`: one look-up per result in place of a scan.
+std::set<std::string> trackedTerms(const std::vector<TrackedKeyword>& tracked, const std::string& country);
 
 }  // namespace vantrel::app::aso

@@ -33,6 +33,7 @@ void DiscoverSweepModel::sweep(const std::vector<std::string>& prefixes, const s
     results_.clear();
     selected_.clear();
     progress_ = {0, static_cast<int>(AutocompleteSweep::normalizedPrefixes(prefixes).size()), {}};
+    Q_EMIT resultsChanged();
     Q_EMIT changed();
 
     auto shared = std::make_shared<Shared>();
@@ -73,6 +74,7 @@ void DiscoverSweepModel::sweep(const std::vector<std::string>& prefixes, const s
                 return;
             results_ = std::move(terms);
             phase_ = Phase::ready;
+            Q_EMIT resultsChanged();
             Q_EMIT changed();
         },
         [this, shared](std::exception_ptr error) {
@@ -93,6 +95,7 @@ void DiscoverSweepModel::setSelected(const std::string& term, bool on) {
 
 void DiscoverSweepModel::selectAll(const std::set<std::string>& except) {
     selected_.clear();
+    selected_.reserve(results_.size());
     for (const auto& result : results_)
         if (!except.count(result.term))
             selected_.insert(result.term);

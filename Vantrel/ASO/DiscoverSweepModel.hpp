@@ -2,7 +2,8 @@
 //
 // One discover sheet's sweep of the store's search hints: its phase (idle, sweeping, ready with the
 // terms found, or failed with the message), the progress of the running sweep (coalesced: at most one
-// delivery waits at a time, carrying the latest report), and the ticked terms. The sweep runs
+// delivery waits at a time, carrying the latest report), and the ticked terms (hashed, so ticking all
+// of ten thousand terms costs about what reading them does). The sweep runs
 // detached on the task pool: it outlives the sheet and its late results are dropped with the model.
 // A sweep whose every probe failed is failed, with the last probe's error.
 //
@@ -12,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <QObject>
@@ -44,7 +46,7 @@ public:
     const QString& failure() const { return failure_; }
     const std::vector<AutocompleteSweep::DiscoveredTerm>& results() const { return results_; }
     const Progress& progress() const { return progress_; }
-    const std::set<std::string>& selected() const { return selected_; }
+    const std::unordered_set<std::string>& selected() const { return selected_; }
 
     // Refused while sweeping.
     void sweep(const std::vector<std::string>& prefixes, const std::string& country);
@@ -53,7 +55,10 @@ public:
     void selectNone();
 
 signals:
+    // Emitted when anything below changed (phase, progress, results, ticks).
     void changed();
+    // The results were replaced (emptied when a sweep starts, filled when it is ready); comes first.
+    void resultsChanged();
 
 private:
     struct Shared;
@@ -65,7 +70,7 @@ private:
     QString failure_;
     std::vector<AutocompleteSweep::DiscoveredTerm> results_;
     Progress progress_;
-    std::set<std::string> selected_;
+    std::unordered_set<std::string> selected_;
     std::shared_ptr<Shared> running_;
 };
 

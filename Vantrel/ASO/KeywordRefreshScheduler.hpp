@@ -9,6 +9,10 @@
 // the threshold; one captured exactly then is fresh. Stale keywords come oldest first, the never
 // refreshed ones first of all, in the order the store keeps them (every storefront in one list).
 //
+// A run that refreshes keyword after keyword ends at the second refresh in a row that failed in
+// transport (the public App Store cannot be reached): a store that never answers holds each keyword
+// for its time-outs, and the rest would fare no better.
+//
 // Errors: staleKeywords throws the store's StoreError.
 //
 // Thread-safety: immutable; staleKeywords is a blocking call for a worker thread.
@@ -33,6 +37,7 @@ public:
     static constexpr std::int64_t maxPrefixLength = 3;
     static constexpr std::chrono::milliseconds interRequestDelay{1500};
     static constexpr std::chrono::seconds staleThreshold{86'400};
+    static constexpr int transportFailuresEndingARun = 2;
 
     // The tracker service over `http`; the public store hosts are settings (PublicStore).
     explicit KeywordRefreshScheduler(std::shared_ptr<const HTTPClient> http);

@@ -138,7 +138,7 @@ AdvisorSheetRun<std::vector<KeywordSuggestion>>::Steps SuggestKeywordsModel::beg
         setPhase(Phase::asking);
     };
     steps.ready = [this](std::vector<KeywordSuggestion> suggestions) {
-        suggestions_ = std::move(suggestions);
+        suggestions_ = trimmedTerms(std::move(suggestions));
         setPhase(Phase::ready);
     };
     steps.failed = [this](QString message) {
@@ -167,11 +167,23 @@ std::vector<KeywordSuggestion> SuggestKeywordsModel::sortedForDisplay(
     return suggestions;
 }
 
+std::vector<KeywordSuggestion> SuggestKeywordsModel::trimmedTerms(
+    std::vector<KeywordSuggestion> suggestions) {
+    std::vector<KeywordSuggestion> kept;
+    for (auto& suggestion : suggestions) {
+        suggestion.term = text::trimmedWhiteSpace(suggestion.term);
+        if (!suggestion.term.empty())
+            kept.push_back(std::move(suggestion));
+    }
+    return kept;
+}
+
 bool SuggestKeywordsModel::isTracked(const std::vector<TrackedKeyword>& keywords, const std::string& term,
                                      const std::string& country) {
-    const std::string lowered = text::lowercased(term);
+    const std::string lowered = text::lowercased(text::trimmedWhiteSpace(term));
     return std::any_of(keywords.begin(), keywords.end(), [&](const TrackedKeyword& keyword) {
-        return keyword.country == country && text::lowercased(keyword.term) == lowered;
+        return keyword.country == country &&
+               text::lowercased(text::trimmedWhiteSpace(keyword.term)) == lowered;
     });
 }
 

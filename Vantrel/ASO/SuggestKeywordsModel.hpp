@@ -2,9 +2,11 @@
 //
 // AI keyword ideas for one app in one storefront: a run gathers the advisor's context, sets a one-line
 // summary of it ("context: 3 tracked keywords · 1 competitor · US"), builds the AI stack and asks for 30
-// suggestions. The list shows by relevance (higher first, then the shorter term, then the reply's
-// order). A term counts as already tracked when a keyword of the app in the same country has the same
-// lower-case term; such rows cannot be ticked. "Add selected" inserts one keyword per ticked term
+// suggestions. Each suggested term is trimmed of white space and line breaks, and a blank one dropped.
+// The list shows by relevance (higher first, then the shorter term, then the reply's order). A term
+// counts as already tracked when a keyword of the app in the same country has the same trimmed,
+// lower-case term, as in the add-keyword sheet; such rows cannot be ticked. "Add selected" inserts one
+// keyword per ticked term
 // (notes "Suggested by Kestrio"), all in one transaction; each insert's test also sees the terms added
 // before it, so terms that differ only in case add one keyword. A failing save keeps the ticks and
 // gives its message; the sheet then stays open.
@@ -81,6 +83,8 @@ public:
     void close();
 
     static std::vector<KeywordSuggestion> sortedForDisplay(std::vector<KeywordSuggestion> suggestions);
+    // The suggestions with their terms trimmed, blank ones left out, in the reply's order.
+    static std::vector<KeywordSuggestion> trimmedTerms(std::vector<KeywordSuggestion> suggestions);
     static bool isTracked(const std::vector<TrackedKeyword>& keywords, const std::string& term,
                           const std::string& country);
     static QString summaryLine(std::size_t trackedCount, std::size_t competitorCount,

@@ -43,12 +43,20 @@ std::shared_ptr<AppSession> AppSessionStore::session(const ManagedApp& app) {
             slot->revenue->restoreFromSessionCache();
         if (makeASO_)
             slot->aso = makeASO_(app);
+        if (slot->aso && slot->metadata)
+            followPulls(*slot->metadata, *slot->aso);
         if (makeCompetitors_)
             slot->competitors = makeCompetitors_(app);
         if (makeReviews_)
             slot->reviews = makeReviews_(app);
     }
     return slot;
+}
+
+void AppSessionStore::followPulls(MetadataControllerInterface& metadata, ASOWorkspaceModel& aso) {
+    aso.metadataStatusChanged(metadata.status());
+    QObject::connect(&metadata, &MetadataControllerInterface::changed, &aso,
+                     [&metadata, &aso] { aso.metadataStatusChanged(metadata.status()); });
 }
 
 void AppSessionStore::prune(const std::set<std::string>& keeping) {

@@ -6,6 +6,9 @@
 // and the screenshot transfers made over it, the competitors' refresh, the reviews pull, the tab last
 // shown).
 //
+// A session's ASO workspace follows its metadata controller's status, so the ASO tab reads the app and
+// its texts again after each pull.
+//
 // prune() drops the sessions of apps that left. A dropped session asks its controllers to stop and is
 // kept aside until each of them says its work ended, so no work outlives its controller's
 // bookkeeping; it is released from the event loop then, never from inside the controller's call.
@@ -93,6 +96,7 @@ private:
     using Stopping = std::map<const AppSession*, std::shared_ptr<AppSession>>;
 
     void keepUntilStopped(std::shared_ptr<AppSession> dropped);
+    static void followPulls(MetadataControllerInterface& metadata, ASOWorkspaceModel& aso);
 
     MetadataFactory makeMetadata_;
     RevenueFactory makeRevenue_;

@@ -118,6 +118,30 @@ TEST_F(CachedClaudeClientTest, FailuresOfTheInnerClientStoreAndLogNothing) {
     EXPECT_FALSE(std::filesystem::exists(recorder->logURL()));
 }
 
+TEST_F(CachedClaudeClientTest, ACheckedReplyIsKeptOnlyOnceItsCheckPassed) {
+    const auto usable = [](const ClaudeResponse& response) {
+        if (response.combinedText() != "{}")
+            throw std::runtime_error("unusable");
+    };
+    inner->reply("Here is what I think.");
+    EXPECT_THROW(client.sendChecked(request(), usable), std::runtime_error);
+    EXPECT_FALSE(std::filesystem::exists(entryFile(request())));
+    EXPECT_EQ(recorder->readLog().size(), 1u);  // it was paid for
+
+    inner->reply("{}");
+    EXPECT_EQ(client.sendChecked(request(), usable).combinedText(), "{}");
+    EXPECT_EQ(client.sendChecked(request(), usable).combinedText(), "{}");
+    EXPECT_EQ(inner->requests().size(), 2u);  // the usable reply answers the third ask
+
+    // A reply kept before (by send, which checks nothing) that fails the check is asked again.
+    inner->reply("prose");
+    client.send(request("Other"));
+    inner->reply("{}");
+    EXPECT_EQ(client.sendChecked(request("Other"), usable).combinedText(), "{}");
+    EXPECT_EQ(inner->requests().size(), 4u);
+    EXPECT_EQ(cache->get(CachedClaudeClient::cacheKey(request("Other")))->combinedText(), "{}");
+}
+
 TEST_F(CachedClaudeClientTest, WithoutCacheOrRecorderEverySendAsks) {
     CachedClaudeClient bare(inner, nullptr, nullptr);
     inner->reply("a");

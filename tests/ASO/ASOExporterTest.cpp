@@ -94,5 +94,40 @@ TEST_F(ExporterTest, WriteReplacesTheFileAndRefusesAMissingFolder) {
     EXPECT_FALSE(std::filesystem::exists(world.temp.path() / "missing"));
 }
 
+struct CellCase {
+    std::string cell;      // as stored, in the term and the notes
+    std::string expected;  // as written
+};
+
+class ExporterCell : public ExporterTest, public ::testing::WithParamInterface<CellCase> {};
+
+TEST_P(ExporterCell, ACellThatWouldRunAsAFormulaShowsAsText) {
+    track(GetParam().cell, "us", GetParam().cell);
+    const std::string& cell = GetParam().expected;
+    EXPECT_EQ(ASOExporter().csv(keywords, world.store, false, ASOScoringEngine()),
+              kHeader + cell + ",us,,,,,,,,,,," + cell + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExporterCell,
+                         ::testing::Values(CellCase{"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+                                           CellCase{"+1 journal", "'+1 journal"}, CellCase{"-rf", "'-rf"},
+                                           CellCase{"@SUM(A1)", "'@SUM(A1)"},
+                                           CellCase{"\tindented", "'\tindented"},
+                                           CellCase{"=a,b", "\"'=a,b\""},
+                                           // Only the first character counts; everything else stays verbatim.
+                                           CellCase{"a=b", "a=b"}, CellCase{" =x", " =x"},
+                                           CellCase{"'kept", "'kept"}, CellCase{"journal", "journal"},
+                                           CellCase{"", ""}));
+
+TEST_F(ExporterTest, AFormulaInTheHintPrefixShowsAsText) {
+    const auto& keyword = track("journal", "us", "");
+    KeywordSnapshot snapshot;
+    snapshot.capturedAt = at(1);
+    snapshot.prefixUsed = "=1+1";
+    measure(keyword, snapshot);
+    EXPECT_EQ(ASOExporter().csv(keywords, world.store, false, ASOScoringEngine()),
+              kHeader + "journal,us,2026-05-28T21:26:40Z,,,'=1+1,,0,,,15,46,\n");
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -194,8 +194,8 @@ TEST_F(AppStoreHTMLScraperFetch, StatusesAndBodiesThatFail) {
               ASOError::parseFailure("HTML response not UTF-8"));
 
     AppStoreHTMLScraper unreachable(standIn.http, "x", testing::closedBase());
-    EXPECT_EQ(errorOf<ASCError>([&] { unreachable.fetchPage("1", "us"); })->kind(),
-              ASCError::Kind::networkFailure);
+    EXPECT_EQ(errorOf<ASOError>([&] { unreachable.fetchPage("1", "us"); })->kind(),
+              ASOError::Kind::networkFailure);
 }
 
 }  // namespace

@@ -146,8 +146,8 @@ TEST_F(AppleChartsClientTest, StatusesAndTransportFailures) {
 
     AppleChartsClient unreachable(standIn.http, testing::closedBase(), testing::closedBase());
     EXPECT_EQ(
-        errorOf<ASCError>([&] { unreachable.topApps(ChartKind::topFree, "us", 5, std::nullopt); })->kind(),
-        ASCError::Kind::networkFailure);
+        errorOf<ASOError>([&] { unreachable.topApps(ChartKind::topFree, "us", 5, std::nullopt); })->kind(),
+        ASOError::Kind::networkFailure);
 }
 
 TEST_F(AppleChartsClientTest, ACountryIsOnePathSegment) {

@@ -104,11 +104,18 @@ TEST_F(ITunesSearchClientTest, RankOfANonNumericIdSendsNothingAndSearchFailuresA
     EXPECT_EQ(errorOf<ASOError>([&] { client.rankPosition("42", "notes", "us"); }), ASOError::httpError(503));
 }
 
-TEST_F(ITunesSearchClientTest, TransportFailuresPassUnchangedAndABadBaseSendsNothing) {
+TEST_F(ITunesSearchClientTest, TransportFailuresNameTheAppStoreAndABadBaseSendsNothing) {
     ITunesSearchClient unreachable(standIn.http, testing::closedBase());
-    const auto transport = errorOf<ASCError>([&] { unreachable.lookup("1", "us"); });
+    const auto transport = errorOf<ASOError>([&] { unreachable.lookup("1", "us"); });
     ASSERT_TRUE(transport);
-    EXPECT_EQ(transport->kind(), ASCError::Kind::networkFailure);
+    EXPECT_EQ(transport->kind(), ASOError::Kind::networkFailure);
+    EXPECT_EQ(transport->description().rfind("Couldn't reach the App Store (", 0), 0u)
+        << transport->description();
+    EXPECT_EQ(transport->description().find("Connect"), std::string::npos);
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_EQ(errorOf<ASCError>([&] { client.lookup("1", "us", stopped.get_token()); })->kind(),
+              ASCError::Kind::cancelled);
 
     for (const auto* base : {"", "ftp://host", "https://", "https://host/path?q", "https://ho st"}) {
         ITunesSearchClient broken(standIn.http, base);

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "Core/Client/ASCError.hpp"
 #include "Core/Foundation/Crypto.hpp"
 #include "tests/PublicStore/PublicStoreTesting.hpp"
 #include "tests/Tracking/TrackingTestSupport.hpp"
+#include "tests/support/ScriptedHTTPClient.hpp"
 
 namespace vantrel {
 namespace {
@@ -101,6 +105,44 @@ TEST_F(KeywordTrackerTest, RankWithoutOurAppOrWithAnIdThatIsNoNumber) {
               (KeywordTrackerService::RankResult{std::nullopt, 0, std::nullopt, ""}));
 }
 
+TEST_F(KeywordTrackerTest, OnlyTheFirst200ResultsCountHoweverManyComeBack) {
+    std::vector<testing::ResultRow> rows;
+    for (std::int64_t id = 1; id <= 1000; ++id)
+        rows.push_back({id});
+    results(rows);
+    const auto beyond = service().probeRankAndCompetitors("x", "us", std::string("700"));
+    EXPECT_EQ(beyond.ourRank, std::nullopt);
+    EXPECT_EQ(beyond.total, 200);
+    EXPECT_EQ(service().probeRankAndCompetitors("x", "us", std::string("200")).ourRank, 200);
+}
+
+struct AuthorityCase {
+    std::string results;  // the "results" array as the store sends it
+    double expected;
+};
+
+class HostileAuthority : public KeywordTrackerTest, public ::testing::WithParamInterface<AuthorityCase> {};
+
+TEST_P(HostileAuthority, TheMeanStaysFiniteAndANonFiniteShareCountsAsMissing) {
+    standIn.server.on("GET", "/search", ok(R"({"resultCount":2,"results":)" + GetParam().results + "}"));
+    const auto rank = service().probeRankAndCompetitors("x", "us", std::nullopt);
+    ASSERT_TRUE(rank.top10Authority);
+    EXPECT_TRUE(std::isfinite(*rank.top10Authority));
+    EXPECT_DOUBLE_EQ(*rank.top10Authority, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileAuthority,
+    ::testing::Values(
+        // 4.5 × log10(10000) = 18 beside a share that overflows to infinity: (18 + 0) / 2.
+        AuthorityCase{R"([{"trackId":1,"trackName":"a","averageUserRating":4.5,"userRatingCount":10000},
+                          {"trackId":2,"trackName":"b","averageUserRating":1e308,"userRatingCount":10000}])",
+                      9},
+        // Two shares each near the largest double: their sum would overflow, their mean does not.
+        AuthorityCase{R"([{"trackId":1,"trackName":"a","averageUserRating":1e308,"userRatingCount":10},
+                          {"trackId":2,"trackName":"b","averageUserRating":1e308,"userRatingCount":10}])",
+                      1e308}));
+
 class KeywordRefreshTest : public KeywordTrackerTest, protected testing::TrackingStore {
 protected:
     TrackedKeyword keyword{crypto::uuidV4(), "Photo Editor", "US",           "",
@@ -129,6 +171,22 @@ TEST_F(KeywordRefreshTest, StoresOneSnapshotAndMovesUpdatedAt) {
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].path, kHintsPath);
     EXPECT_EQ(requests[1].path, "/search");
+}
+
+TEST_F(KeywordRefreshTest, ATransportFailureSkipsTheTermsRemainingHintRequests) {
+    auto http = std::make_shared<testing::ScriptedHTTPClient>(std::vector<testing::ScriptedExchange>{
+        {0, "", {}, [] { throw ASCError::networkFailure("Timeout was reached"); }},
+        {200, searchBody({{5, 4.0, 100}, {42}}), {}, {}}});
+    const KeywordTrackerService tracker(AppleSearchHintsClient(http, "UA", "https://hints.example"),
+                                        ITunesSearchClient(http, "https://search.example"), 3);
+    const auto snapshot = tracker.refresh(keyword, std::string("42"), store, testing::at(3));
+    // One hint request of the four, then the search, which still ranks the app.
+    const auto requests = http->requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_NE(requests[1].url.find("search.example/search?"), std::string::npos);
+    EXPECT_EQ(snapshot.autocompleteRank, std::nullopt);
+    EXPECT_EQ(snapshot.ourRank, 2);
+    EXPECT_EQ(keyword.snapshots(store).size(), 1u);
 }
 
 TEST_F(KeywordRefreshTest, AFailedSearchStoresNothingAndThrows) {

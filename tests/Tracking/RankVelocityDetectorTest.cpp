@@ -10,14 +10,20 @@ namespace {
 using Severity = RankVelocityDetector::Severity;
 constexpr double kWeek = 604800;
 
-// Snapshots one day apart ending now, in the given order of ranks.
+// A rank that stands for a search that returned no result at all.
+constexpr std::int64_t kEmptySearch = -1;
+
+// Snapshots one day apart ending now, in the given order of ranks, each of a search of 200 results
+// (none for kEmptySearch).
 std::vector<KeywordSnapshot> daily(const std::vector<std::optional<std::int64_t>>& ranks, TimePoint now) {
     std::vector<KeywordSnapshot> out;
     for (std::size_t i = 0; i < ranks.size(); ++i) {
         KeywordSnapshot s;
         s.id = "s" + std::to_string(i);
         s.capturedAt = now - std::chrono::hours(24) * static_cast<int>(ranks.size() - 1 - i);
-        s.ourRank = ranks[i];
+        const bool empty = ranks[i] == kEmptySearch;
+        s.ourRank = empty ? std::nullopt : ranks[i];
+        s.totalSearchResults = empty ? 0 : 200;
         out.push_back(s);
     }
     return out;
@@ -77,7 +83,22 @@ INSTANTIATE_TEST_SUITE_P(
             "Now ranking at #90",
             "Earlier this period the term was off-chart for our app. Whatever changed is helping \u2014 "
             "keep it."},
-        VelocityCase{{std::nullopt, 5, std::nullopt}, std::nullopt, "", ""}));
+        VelocityCase{{std::nullopt, 5, std::nullopt}, std::nullopt, "", ""},
+        // An empty search is an outage of the search, not a fall out of the results.
+        VelocityCase{{3, kEmptySearch}, std::nullopt, "", ""},
+        VelocityCase{{kEmptySearch, 3}, std::nullopt, "", ""},
+        VelocityCase{{kEmptySearch, kEmptySearch}, std::nullopt, "", ""},
+        VelocityCase{
+            {12, kEmptySearch, 20},
+            Severity::warning,
+            "Rank dropped 8 spots",
+            "Was at #12, now at #20. A 5+ position drop is rare without a metadata or competitor shift "
+            "\u2014 investigate."},
+        VelocityCase{
+            {12, kEmptySearch, std::nullopt},
+            Severity::warning,
+            "Fell out of the top 200",
+            "Was at #12, now no longer ranking. Look at competitor moves or recent metadata changes."}));
 
 TEST(RankVelocityDetector, OnlySnapshotsInsideTheWindowCount) {
     const auto now = testing::at(500);

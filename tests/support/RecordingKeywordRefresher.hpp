@@ -2,7 +2,8 @@
 //
 // A keyword refresher that sends nothing: it records each call (term, the app's id, the time, whether
 // stop had been requested) and stores a snapshot with `ourRank` captured at the given time, unless the
-// term is in `failing` or stop was requested, which throw as a failed search does and store nothing.
+// term is in `failing` or stop was requested, which throw as a failed search does and store nothing,
+// or in `unreachable`, which throws as a search that timed out does (ASOError networkFailure).
 // Header-only, for the application's tests.
 //
 // Thread-safety: the calls may come from any thread; read the record once the calls are over.
@@ -14,6 +15,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "Core/PublicStore/ASOError.hpp"
 #include "Core/Tracking/KeywordSnapshot.hpp"
 #include "Vantrel/ASO/KeywordRefresher.hpp"
 
@@ -29,6 +31,7 @@ public:
     };
 
     std::set<std::string> failing;
+    std::set<std::string> unreachable;
     std::optional<std::int64_t> ourRank;
 
     KeywordSnapshot refresh(TrackedKeyword& keyword, const std::optional<std::string>& ourAppStoreId,
@@ -41,6 +44,8 @@ public:
             throw std::runtime_error("cancelled");
         if (failing.count(keyword.term))
             throw std::runtime_error("The search failed");
+        if (unreachable.count(keyword.term))
+            throw ASOError::networkFailure("Timeout was reached");
         KeywordSnapshot snapshot;
         char id[40];
         std::snprintf(id, sizeof id, "7a000000-0000-4000-8000-%012zu", calls().size());

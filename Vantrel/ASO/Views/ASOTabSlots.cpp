@@ -36,9 +36,13 @@ QWidget* namedPlaceholder(const QString& name, const QString& objectName, int he
 
 QWidget* makeCurrentStateCard(const ASOTabContext& context, QWidget* parent) {
     const auto& services = context.workspace->services();
-    return new CurrentStateCard(context.app, context.country,
-                                CurrentStateCardModel::Services::standard(services.http, *services.pool),
-                                AppIconCache::shared(), parent);
+    auto* card = new CurrentStateCard(
+        context.app, context.country,
+        CurrentStateCardModel::Services::standard(services.http, *services.pool, services.store),
+        AppIconCache::shared(), parent);
+    QObject::connect(context.workspace, &ASOWorkspaceModel::listingChanged, &card->model(),
+                     &CurrentStateCardModel::reload);
+    return card;
 }
 
 QWidget* makeCompetitorsPage(const ASOTabContext& context, QWidget* parent) {

@@ -35,7 +35,8 @@ struct ASOTabContext {
 
 namespace asoslots {
 
-// The widget above the health card ("Current state").
+// The widget above the health card ("Current state"); it loads again on the workspace's
+// listingChanged().
 QWidget* makeCurrentStateCard(const ASOTabContext& context, QWidget* parent);
 // The page of the Competitors sub-tab.
 QWidget* makeCompetitorsPage(const ASOTabContext& context, QWidget* parent);

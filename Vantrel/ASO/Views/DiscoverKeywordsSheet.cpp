@@ -1,22 +1,23 @@
 #include "Vantrel/ASO/Views/DiscoverKeywordsSheet.hpp"
 
-#include <QCheckBox>
+#include <algorithm>
+
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "Core/Foundation/Text.hpp"
 #include "Vantrel/ASO/ASOWorkspaceModel.hpp"
 #include "Vantrel/ASO/DiscoverRules.hpp"
 #include "Vantrel/ASO/DiscoverSweepModel.hpp"
 #include "Vantrel/ASO/Views/ASOTabLook.hpp"
+#include "Vantrel/ASO/Views/DiscoverResultList.hpp"
 #include "Vantrel/Design/DesignStyle.hpp"
 #include "Vantrel/Design/Fonts.hpp"
 #include "Vantrel/Design/RoundedPanel.hpp"
@@ -34,37 +35,6 @@ TokenLabel* label(const QString& text, const QFont& font, DesignTokens::ColorRol
     made->setTextFormat(Qt::PlainText);
     return made;
 }
-
-// A small capsule with one word on it.
-class Capsule final : public QWidget {
-public:
-    Capsule(const QString& text, DesignTokens::ColorRole fill, double opacity, DesignTokens::ColorRole ink,
-            QWidget* parent)
-        : QWidget(parent), text_(text), fill_(fill), opacity_(opacity), ink_(ink) {
-        const QFontMetrics metrics(font9());
-        setFixedSize(metrics.horizontalAdvance(text_) + 12, metrics.height() + 2);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const auto& colors = paletteFor(*this);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush((colors.*fill_).withOpacity(opacity_).qcolor());
-        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        painter.setFont(font9());
-        painter.setPen((colors.*ink_).qcolor());
-        painter.drawText(rect(), Qt::AlignCenter, text_);
-    }
-
-private:
-    static QFont font9() { return designFont(9.5, QFont::DemiBold, FontDesign::monospaced); }
-    QString text_;
-    DesignTokens::ColorRole fill_;
-    double opacity_;
-    DesignTokens::ColorRole ink_;
-};
 
 }  // namespace
 
@@ -127,7 +97,7 @@ DiscoverKeywordsSheet::DiscoverKeywordsSheet(ASOWorkspaceModel& workspace, const
         country_->addItem(QString::fromLatin1(code).toUpper(), QString::fromLatin1(code));
     const int start = country_->findData(QString::fromStdString(defaultCountry));
     country_->setCurrentIndex(start >= 0 ? start : 0);
-    connect(country_, &QComboBox::currentIndexChanged, this, [this] { rebuildResults(); });
+    connect(country_, &QComboBox::currentIndexChanged, this, &DiscoverKeywordsSheet::markTracked);
     labelRow->addWidget(country_);
     input->addLayout(labelRow);
     prefixes_ = new QPlainTextEdit(this);
@@ -211,10 +181,10 @@ DiscoverKeywordsSheet::DiscoverKeywordsSheet(ASOWorkspaceModel& workspace, const
     }
     connect(selectAll_, &QPushButton::clicked, this, [this] {
         std::set<std::string> tracked;
-        const auto keywords = workspace_.trackedKeywords();
-        for (const auto& result : sweep_->results())
-            if (aso::isTracked(keywords, result.term, currentCountry()))
-                tracked.insert(result.term);
+        const auto& results = sweep_->results();
+        for (std::size_t i = 0; i < results.size(); ++i)
+            if (results_->isTracked(static_cast<int>(i)))
+                tracked.insert(results[i].term);
         sweep_->selectAll(tracked);
     });
     connect(selectNone_, &QPushButton::clicked, sweep_, &DiscoverSweepModel::selectNone);
@@ -222,16 +192,9 @@ DiscoverKeywordsSheet::DiscoverKeywordsSheet(ASOWorkspaceModel& workspace, const
     auto* list = new RoundedPanel(&DesignTokens::Palette::textDim, 0.04, std::nullopt, 8, ready);
     auto* listLayout = new QVBoxLayout(list);
     listLayout->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(list);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* rows = new QWidget(scroll);
-    resultRows_ = new QVBoxLayout(rows);
-    resultRows_->setContentsMargins(0, 0, 0, 0);
-    resultRows_->setSpacing(0);
-    resultRows_->addStretch(1);
-    scroll->setWidget(rows);
-    listLayout->addWidget(scroll);
+    results_ = new DiscoverResultList(*sweep_, list);
+    connect(results_, &DiscoverResultList::ticked, sweep_, &DiscoverSweepModel::setSelected);
+    listLayout->addWidget(results_);
     readyLayout->addWidget(list, 1);
     panels_->addWidget(ready);
     // Failed.
@@ -275,7 +238,10 @@ DiscoverKeywordsSheet::DiscoverKeywordsSheet(ASOWorkspaceModel& workspace, const
     footer->addWidget(add_);
     layout->addLayout(footer);
 
+    connect(sweep_, &DiscoverSweepModel::resultsChanged, this, &DiscoverKeywordsSheet::showResults);
     connect(sweep_, &DiscoverSweepModel::changed, this, &DiscoverKeywordsSheet::refresh);
+    connect(&workspace_, &ASOWorkspaceModel::rowsReset, this, &DiscoverKeywordsSheet::markTracked);
+    showResults();
     refresh();
 }
 
@@ -294,8 +260,9 @@ void DiscoverKeywordsSheet::addSelected() {
     const auto& selected = sweep_->selected();
     if (selected.empty())
         return;
-    const auto failure = workspace_.addDiscovered(std::vector<std::string>(selected.begin(), selected.end()),
-                                                  currentCountry());
+    std::vector<std::string> terms(selected.begin(), selected.end());
+    std::sort(terms.begin(), terms.end());  // stored in one order, whatever the set's
+    const auto failure = workspace_.addDiscovered(terms, currentCountry());
     if (failure) {
         error_->setText(QStringLiteral("Could not save the keywords: ") + *failure);
         error_->show();
@@ -335,81 +302,29 @@ void DiscoverKeywordsSheet::refresh() {
             failure_->setText(sweep_->failure());
             break;
     }
-    if ((phase == Phase::ready) != resultsShown_ || phase == Phase::ready)
-        rebuildResults();
+    results_->refreshRows();
     const auto count = sweep_->selected().size();
     selectedLine_->setText(count ? QStringLiteral("%1 selected").arg(count) : QString());
     add_->setText(QStringLiteral("Add %1 to tracker").arg(count));
     add_->setEnabled(count > 0);
 }
 
-void DiscoverKeywordsSheet::rebuildResults() {
-    resultsShown_ = sweep_->phase() == DiscoverSweepModel::Phase::ready;
-    while (resultRows_->count() > 1) {
-        auto* item = resultRows_->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
-    boxes_.clear();
-    const auto& results = sweep_->results();
-    const auto n = results.size();
+void DiscoverKeywordsSheet::showResults() {
+    const auto n = sweep_->results().size();
     found_->setText(
         QStringLiteral("%1 unique term%2 found").arg(n).arg(n == 1 ? QString() : QStringLiteral("s")));
-    const auto keywords = workspace_.trackedKeywords();
-    const std::string country = currentCountry();
-    auto* container = resultRows_->parentWidget();
-    for (std::size_t i = 0; i < results.size(); ++i) {
-        const auto& result = results[i];
-        const bool tracked = aso::isTracked(keywords, result.term, country);
-        const bool on = sweep_->selected().count(result.term) > 0;
-        auto* row = new RoundedPanel(&DesignTokens::Palette::ship, on ? 0.1 : 0, std::nullopt, 0, container);
-        auto* rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(8, 6, 8, 6);
-        rowLayout->setSpacing(10);
-        auto* box = new QCheckBox(row);
-        box->setChecked(on);
-        box->setEnabled(!tracked);
-        const std::string term = result.term;
-        connect(box, &QCheckBox::toggled, this,
-                [this, term](bool checked) { sweep_->setSelected(term, checked); });
-        boxes_.push_back(box);
-        rowLayout->addWidget(box);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto* termLine = new QHBoxLayout;
-        termLine->setSpacing(6);
-        termLine->addWidget(label(QString::fromStdString(result.term), designFont(13, QFont::Medium),
-                                  &DesignTokens::Palette::text, row));
-        if (tracked)
-            termLine->addWidget(new Capsule(QStringLiteral("tracked"), &DesignTokens::Palette::textDim, 0.18,
-                                            &DesignTokens::Palette::textDim, row));
-        termLine->addStretch(1);
-        texts->addLayout(termLine);
-        auto* chips = new QHBoxLayout;
-        chips->setSpacing(4);
-        for (const auto& prefix : result.prefixesMatched)
-            chips->addWidget(new Capsule(QString::fromStdString(prefix), &DesignTokens::Palette::ship, 0.15,
-                                         &DesignTokens::Palette::text, row));
-        chips->addStretch(1);
-        texts->addLayout(chips);
-        rowLayout->addLayout(texts, 1);
-        auto* ranks = new QVBoxLayout;
-        ranks->setSpacing(1);
-        auto* rank = label(QStringLiteral("rank #%1").arg(result.bestRank + 1),
-                           designFont(10.5, QFont::Normal, FontDesign::monospaced),
-                           &DesignTokens::Palette::textDim, row);
-        rank->setAlignment(Qt::AlignRight);
-        ranks->addWidget(rank);
-        if (result.probeCount() >= 2) {
-            auto* matches = label(QStringLiteral("%1× match").arg(result.probeCount()),
-                                  designFont(9.5, QFont::DemiBold), &DesignTokens::Palette::success, row);
-            matches->setAlignment(Qt::AlignRight);
-            ranks->addWidget(matches);
-        }
-        rowLayout->addLayout(ranks);
-        resultRows_->insertWidget(resultRows_->count() - 1, row);
-        resultRows_->insertWidget(resultRows_->count() - 1, horizontalDivider(container));
-    }
+    markTracked();
+    results_->resultsChanged();
+}
+
+void DiscoverKeywordsSheet::markTracked() {
+    const auto tracked = aso::trackedTerms(workspace_.trackedKeywords(), currentCountry());
+    const auto& results = sweep_->results();
+    std::vector<bool> flags;
+    flags.reserve(results.size());
+    for (const auto& result : results)
+        flags.push_back(tracked.count(text::lowercased(result.term)) > 0);
+    results_->setTracked(std::move(flags));
 }
 
 bool DiscoverKeywordsSheet::eventFilter(QObject* watched, QEvent* event) {

@@ -4,26 +4,24 @@
 // hints in a chosen storefront (Sweep, or Ctrl+Return in the prefixes), then every term found with the
 // prefixes that surfaced it and its best rank; ticked terms are tracked in that storefront ("Add N to
 // tracker", Return). Terms already tracked there are marked and cannot be ticked. The panel shows
-// tips, the sweep's progress, the results, or the failure. A failed write keeps the sheet open with
-// its error; Cancel, Close and Escape close it at any time, also during a sweep, which then runs out
-// unseen.
+// tips, the sweep's progress, the results (DiscoverResultList: only the rows on screen are built, and
+// a tick or "Select all" updates them in place), or the failure. A failed write keeps the sheet open
+// with its error; Cancel, Close and Escape close it at any time, also during a sweep, which then runs
+// out unseen.
 //
 // Thread-safety: GUI thread only.
 #pragma once
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include <QDialog>
 
-class QCheckBox;
 class QComboBox;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
-class QVBoxLayout;
 
 namespace vantrel {
 class Sleeper;
@@ -32,6 +30,7 @@ class Sleeper;
 namespace vantrel::app {
 
 class ASOWorkspaceModel;
+class DiscoverResultList;
 class DiscoverSweepModel;
 class TokenLabel;
 
@@ -53,7 +52,7 @@ public:
     TokenLabel* error() const { return error_; }
     QPushButton* addButton() const { return add_; }
     QPushButton* selectAllButton() const { return selectAll_; }
-    const std::vector<QCheckBox*>& resultBoxes() const { return boxes_; }
+    DiscoverResultList* resultList() const { return results_; }
     std::string currentCountry() const;
 
     void startSweep();
@@ -64,7 +63,10 @@ protected:
 
 private:
     void refresh();
-    void rebuildResults();
+    // The results were replaced: the count, which are tracked, the list from its top.
+    void showResults();
+    // Which results are tracked in the chosen storefront, for the list and "Select all".
+    void markTracked();
 
     ASOWorkspaceModel& workspace_;
     DiscoverSweepModel* sweep_;
@@ -78,14 +80,12 @@ private:
     TokenLabel* found_;
     QPushButton* selectAll_;
     QPushButton* selectNone_;
-    QVBoxLayout* resultRows_;
+    DiscoverResultList* results_;
     TokenLabel* failure_;
     TokenLabel* selectedLine_;
     TokenLabel* error_;
     QPushButton* cancel_;
     QPushButton* add_;
-    std::vector<QCheckBox*> boxes_;
-    bool resultsShown_ = false;
 };
 
 }  // namespace vantrel::app

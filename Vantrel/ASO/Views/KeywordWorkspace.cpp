@@ -410,16 +410,22 @@ void KeywordWorkspace::openDiscoverSheet() {
     present(new DiscoverKeywordsSheet(model_, model_.defaultCountry(), {}, this), true);
 }
 
+ASOTabContext KeywordWorkspace::sheetContext() const {
+    ASOTabContext context = context_;
+    context.app = model_.currentApp();  // its App Store ID and folder may have been saved since
+    return context;
+}
+
 void KeywordWorkspace::openSuggestSheet() {
-    present(asoslots::makeSuggestKeywordsSheet(context_, this), true);
+    present(asoslots::makeSuggestKeywordsSheet(sheetContext(), this), true);
 }
 
 void KeywordWorkspace::openAuditSheet() {
-    present(asoslots::makeAuditSheet(context_, this), false);
+    present(asoslots::makeAuditSheet(sheetContext(), this), false);
 }
 
 void KeywordWorkspace::openRewriteSheet() {
-    const auto& app = model_.app();
+    const ManagedApp app = model_.currentApp();
     const std::string country = model_.defaultCountry();
     present(new RewriteMetadataSheet(
                 app, country, RewriteMetadataModel::Services::standard(app, model_.services().store, country),

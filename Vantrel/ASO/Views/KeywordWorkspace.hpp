@@ -76,6 +76,8 @@ private:
     void resizeRows();
     void showDetail();
     void present(QDialog* sheet, bool refreshAfter);
+    // The tab's context with the app as the store holds it now.
+    ASOTabContext sheetContext() const;
 
     ASOWorkspaceModel& model_;
     ASOTabContext context_;

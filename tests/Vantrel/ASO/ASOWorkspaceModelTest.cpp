@@ -1,5 +1,7 @@
-// The keyword workspace model on a recording refresher, a manual scheduler and a manual task pool.
+// The keyword workspace model on a recording refresher, a manual scheduler and a manual task pool,
+// and its Refresh all against a stand-in public store through the real transport.
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -9,13 +11,20 @@
 
 #include "Core/ASO/ASOExporter.hpp"
 #include "Core/ASO/ASOScoringEngine.hpp"
+#include "Core/Client/CurlHTTPClient.hpp"
 #include "tests/support/ASOTabWorld.hpp"
+#include "tests/support/LoopbackServer.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 
 namespace vantrel::app {
 namespace {
 
 using namespace std::chrono;
 using Kind = ASOWorkspaceModel::RefreshState::Kind;
+using vantrel::testing::LoopbackServer;
+using vantrel::testing::RecordedRequest;
+using vantrel::testing::ScopedEnvironment;
+using vantrel::testing::ScriptedAnswer;
 
 class ASOWorkspaceModelTest : public ::testing::Test, protected vantrel::testing::ASOTabWorld {};
 
@@ -176,6 +185,151 @@ TEST_F(ASOWorkspaceModelTest, AnExportUnderARegularFileFailsInTheStripAndReveals
     model->exportCSV(false);
     settle();
     EXPECT_TRUE(model->notice().isEmpty());
+}
+
+// The libcurl transport with every request's time-out cut short, so a store that never answers
+// fails in a moment.
+class ShortTimeouts final : public HTTPClient {
+public:
+    explicit ShortTimeouts(std::chrono::milliseconds limit) : limit_(limit) {}
+    std::pair<std::string, HTTPResponse> data(const HTTPRequest& request,
+                                              std::stop_token stop) const override {
+        HTTPRequest shortened = request;
+        shortened.timeout = std::min(shortened.timeout, limit_);
+        shortened.deadline = limit_;
+        return inner_.data(shortened, std::move(stop));
+    }
+
+private:
+    std::chrono::milliseconds limit_;
+    CurlHTTPClient inner_;
+};
+
+struct StoreCase {
+    const char* name;
+    bool answers;  // false: accepts every request and never answers
+    std::size_t requests;
+    int failed;
+    const char* error;
+};
+
+class RefreshAllAgainstTheStore : public ASOWorkspaceModelTest,
+                                  public ::testing::WithParamInterface<StoreCase> {
+protected:
+    // Released before the server goes, so its threads end.
+    struct Release {
+        std::promise<void> promise;
+        ~Release() { promise.set_value(); }
+    };
+    std::shared_future<void> released_;
+    LoopbackServer store_;
+    Release release_;
+    ScopedEnvironment loopback_{"VANTREL_ALLOW_LOOPBACK_HTTP", "1"};
+    ScopedEnvironment hints_{"VANTREL_SEARCH_HINTS_BASE_URL", store_.baseURL()};
+    ScopedEnvironment search_{"VANTREL_ITUNES_BASE_URL", store_.baseURL()};
+};
+
+TEST_P(RefreshAllAgainstTheStore, ASecondTransportFailureInARowEndsTheRunAndAStatusOneDoesNot) {
+    released_ = release_.promise.get_future().share();
+    store_.on("GET", "*", [answers = GetParam().answers, released = released_](const RecordedRequest&) {
+        if (!answers)
+            released.wait_for(std::chrono::seconds(30));
+        return ScriptedAnswer{500, {}, "{}"};
+    });
+    for (const char* term : {"alpha", "beta", "gamma"})
+        track(term);
+    auto services = this->services();
+    services.refreshes = std::make_shared<const KeywordRefreshScheduler>(
+        std::make_shared<const ShortTimeouts>(std::chrono::milliseconds(300)));
+    ASOWorkspaceModel model(app, services);
+    model.refreshAll();
+    settle();
+
+    // Without answers: one hint request and the search for alpha, the same for beta, then the end.
+    // With 500s: every prefix, the whole term and the search of each of the three.
+    EXPECT_EQ(store_.requests().size(), GetParam().requests);
+    const auto& state = model.refreshState();
+    EXPECT_EQ(state.kind, Kind::finished);
+    EXPECT_EQ(state.failed, GetParam().failed);
+    EXPECT_TRUE(state.firstError.startsWith(QString::fromUtf8(GetParam().error)))
+        << state.firstError.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, RefreshAllAgainstTheStore,
+    ::testing::Values(StoreCase{"silent", false, 4, 2, "Couldn't reach the App Store (Timeout was reached)."},
+                      StoreCase{"failing", true, 15, 3, "App Store endpoint returned HTTP 500."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ASOWorkspaceModelTest, EachRunMeasuresWithTheAppStoreIDAsStoredWhenItStarts) {
+    app.appStoreId.clear();  // as imported, before the pull healed it
+    store->save(app);
+    track("journal");
+    auto model = makeModel();
+    QSignalSpy listing(model.get(), &ASOWorkspaceModel::listingChanged);
+    ManagedApp healed = app;
+    healed.appStoreId = "1000000002";
+    store->save(healed);
+
+    model->refreshAll();
+    settle();
+    ASSERT_EQ(refresher->calls().size(), 1u);
+    EXPECT_EQ(refresher->calls()[0].ourAppStoreId, "1000000002");
+    EXPECT_EQ(model->app().appStoreId, "1000000002");
+    EXPECT_GE(listing.count(), 1);
+
+    healed.appStoreId = "1000000009";  // changed again, in the key settings
+    store->save(healed);
+    clock->advance(hours(25));
+    model->startAutoRefresh();
+    scheduler.advance(0);
+    settle();
+    ASSERT_EQ(refresher->calls().size(), 2u);
+    EXPECT_EQ(refresher->calls()[1].ourAppStoreId, "1000000009");
+}
+
+TEST_F(ASOWorkspaceModelTest, AKeywordDeletedDuringRefreshAllIsSkippedAndCountedNeitherWay) {
+    track("alpha");
+    const auto gone = track("beta");
+    auto model = makeModel();
+    model->refreshAll();  // alpha's refresh is queued
+    TrackedKeyword::remove(*store, gone.id);
+    settle();
+    EXPECT_EQ(refresher->terms(), std::vector<std::string>{"alpha"});
+    const auto& state = model->refreshState();
+    EXPECT_EQ(state.kind, Kind::finished);
+    EXPECT_EQ(state.updated + state.failed, 1);
+    EXPECT_TRUE(state.firstError.isEmpty()) << state.firstError.toStdString();
+}
+
+TEST_F(ASOWorkspaceModelTest, TheAutoRefreshEndsAtTheSecondTransportFailureInARow) {
+    for (const char* term : {"offline", "quill", "again", "still", "never"})
+        track(term);
+    refresher->unreachable = {"offline", "again", "still"};
+    auto model = makeModel();
+    model->startAutoRefresh();
+    for (int keyword = 0; keyword < 5; ++keyword) {
+        scheduler.advance(ASOWorkspaceModel::autoRefreshPauseMs);
+        settle();
+    }
+    EXPECT_EQ(refresher->terms(), (std::vector<std::string>{"offline", "quill", "again", "still"}));
+    EXPECT_FALSE(model->autoRefreshLine().has_value());
+}
+
+TEST_F(ASOWorkspaceModelTest, APullThatEndsTellsTheListingToLoadAgain) {
+    auto model = makeModel();
+    QSignalSpy listing(model.get(), &ASOWorkspaceModel::listingChanged);
+    model->metadataStatusChanged(OperationStatus::translating(0, 2, "Translating…"));
+    model->metadataStatusChanged(OperationStatus::completedWith("Translated"));
+    EXPECT_EQ(listing.count(), 0);  // only a pull writes the listing's texts
+    model->metadataStatusChanged(OperationStatus::pulling("Pulling…"));
+    model->metadataStatusChanged(OperationStatus::pulling("ios · v1.0…", 0, 1));
+    EXPECT_EQ(listing.count(), 0);
+    model->metadataStatusChanged(OperationStatus::failedWith("Pull failed"));
+    EXPECT_EQ(listing.count(), 1);  // what it wrote before failing is on disk
+    model->metadataStatusChanged(OperationStatus::pulling("Pulling…"));
+    model->metadataStatusChanged(OperationStatus::completedWith("Pulled"));
+    EXPECT_EQ(listing.count(), 2);
 }
 
 }  // namespace

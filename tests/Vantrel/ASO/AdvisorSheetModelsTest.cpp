@@ -12,9 +12,12 @@
 #include "Core/Foundation/Cancellation.hpp"
 #include "Core/Foundation/JSON.hpp"
 #include "Vantrel/ASO/ASOAuditModel.hpp"
+#include "Vantrel/ASO/AdvisorServices.hpp"
 #include "Vantrel/ASO/SuggestKeywordsModel.hpp"
 #include "tests/Vantrel/LogicSupport.hpp"
 #include "tests/support/FakeClaudeClient.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/StandInAIService.hpp"
 #include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::app {
@@ -322,6 +325,97 @@ TEST_F(AdvisorSheetModelsTest, SuggestionsShowByRelevanceAndAddOnlyNewTerms) {
         EXPECT_EQ(tracked_[i].notes, "Suggested by Kestrio");
         EXPECT_EQ(tracked_[i].app, "app");
     }
+}
+
+// The sheets over the standard AI stack (its day-long reply cache in the application's folder) and a
+// stand-in AI service: a reply the advisor cannot use is never kept, so "Try again" asks again.
+class AdvisorRetryTest : public AdvisorSheetModelsTest {
+protected:
+    static constexpr const char* secret = "stand-in-secret";
+    vantrel::testing::TemporaryHome home_;
+    vantrel::testing::StandInAIService ai_{secret};
+    vantrel::testing::ScopedEnvironment loopback_{"VANTREL_ALLOW_LOOPBACK_HTTP", "1"};
+    vantrel::testing::ScopedEnvironment url_{"VANTREL_AI_PROXY_URL", ai_.baseURL()};
+    vantrel::testing::ScopedEnvironment secret_{"VANTREL_AI_PROXY_SECRET", secret};
+
+    template <class Services>
+    Services standardStack(Services services) {
+        services.makeAIStack = makeStandardAdvisorStack;
+        return services;
+    }
+};
+
+struct UnusableReply {
+    const char* what;
+    std::string content;
+};
+
+class AuditRetry : public AdvisorRetryTest, public ::testing::WithParamInterface<UnusableReply> {};
+
+TEST_P(AuditRetry, TryAgainReachesTheAIAfterAReplyTheAdvisorCannotUse) {
+    ai_.reply(GetParam().content);
+    ai_.reply(auditReply(64, 1));
+    Audit model(app_, standardStack(auditServices(claude_)));
+    model.start();
+    finish(model);
+    ASSERT_EQ(model.phase(), Audit::Phase::failed) << GetParam().what;
+    model.retry();
+    finish(model);
+    EXPECT_EQ(model.phase(), Audit::Phase::ready) << model.failureMessage().toStdString();
+    EXPECT_EQ(model.report()->healthScore, 64);
+    EXPECT_EQ(ai_.arrivals().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, AuditRetry,
+    ::testing::Values(UnusableReply{"prose", "I think the listing is fine overall."},
+                      UnusableReply{"blank", "  \n "},
+                      UnusableReply{"cut off at the token limit", auditReply(70, 3).substr(0, 60)},
+                      UnusableReply{"a fractional score",
+                                    R"({"summary":"Fine.","health_score":72.5,"findings":[]})"}));
+
+TEST_F(AdvisorRetryTest, SuggestionsTryAgainReachesTheAIAfterAFractionalRelevance) {
+    ai_.reply(R"({"suggestions":[{"term":"mood log","rationale":"r","relevance":80.5}]})");
+    ai_.reply(suggestionsReply({{"mood log", "r", 80}}));
+    Suggest model(app_, "us", standardStack(suggestServices(claude_)));
+    model.start();
+    finish(model);
+    ASSERT_EQ(model.phase(), Suggest::Phase::failed);
+    model.retry();
+    finish(model);
+    ASSERT_EQ(model.phase(), Suggest::Phase::ready);
+    EXPECT_EQ(model.suggestions().size(), 1u);
+    EXPECT_EQ(ai_.arrivals().size(), 2u);
+    // The usable reply is kept: the same request is answered from the cache.
+    Suggest again(app_, "us", standardStack(suggestServices(claude_)));
+    again.start();
+    finish(again);
+    EXPECT_EQ(again.phase(), Suggest::Phase::ready);
+    EXPECT_EQ(ai_.arrivals().size(), 2u);
+}
+
+TEST_F(AdvisorSheetModelsTest, SuggestedTermsAreTrimmedBlankOnesDroppedAndTrackedOnesSeen) {
+    tracked_.push_back(TrackedKeyword("k3", " gratitude \n", "us", "", {}, {}, std::string("app")));
+    claude_->reply(suggestionsReply({{"   ", "a", 90},
+                                     {"", "b", 90},
+                                     {" journal \n", "c", 80},
+                                     {"daily journal\t", "d", 70},
+                                     {"Gratitude", "e", 60}}));
+    Suggest model(app_, "us", suggestServices(claude_));
+    model.start();
+    finish(model);
+    ASSERT_EQ(model.phase(), Suggest::Phase::ready);
+    std::vector<std::string> terms;
+    for (const auto& suggestion : model.suggestions())
+        terms.push_back(suggestion.term);
+    EXPECT_EQ(terms, (std::vector<std::string>{"journal", "daily journal", "Gratitude"}));
+    EXPECT_TRUE(model.isAlreadyTracked("daily journal"));
+    EXPECT_TRUE(model.isAlreadyTracked("Gratitude"));  // tracked as " gratitude \n"
+    for (const auto& term : terms)
+        model.toggle(term);
+    EXPECT_EQ(model.selected(), std::set<std::string>{"journal"});
+    EXPECT_TRUE(model.addSelected());
+    EXPECT_EQ(tracked_.back().term, "journal");
 }
 
 TEST(SuggestKeywordsTextsTest, SummaryWordsAndRelevanceColours) {

@@ -225,5 +225,23 @@ TEST_F(AppKeywordRefreshDaemonTest, AFailedRefreshPostsNothingAndTheNextKeywordF
     EXPECT_TRUE(daemon_.status().isIdle());
 }
 
+TEST_F(AppKeywordRefreshDaemonTest, TheSecondTransportFailureInARowEndsTheSweep) {
+    addApp(1, "111", {"offline", "quill", "again", "still", "never"});
+    refresher_->unreachable = {"offline", "again", "still"};
+
+    daemon_.start();
+    for (int keyword = 0; keyword < 5; ++keyword) {
+        settle();
+        advance(1500);
+    }
+    settle();
+
+    // A success between two failures starts the count again; "never" is left for the next sweep.
+    EXPECT_EQ(refresher_->terms(), (std::vector<std::string>{"offline", "quill", "again", "still"}));
+    EXPECT_EQ(posts_, 1);
+    EXPECT_FALSE(daemon_.isSweeping());
+    EXPECT_TRUE(daemon_.status().isIdle());
+}
+
 }  // namespace
 }  // namespace vantrel::app

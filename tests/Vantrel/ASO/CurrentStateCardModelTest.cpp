@@ -16,6 +16,7 @@
 #include "Vantrel/ASO/CurrentStateCardModel.hpp"
 #include "tests/Vantrel/LogicSupport.hpp"
 #include "tests/support/LoopbackServer.hpp"
+#include "tests/support/ManualTaskPool.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/TemporaryHome.hpp"
 
@@ -350,6 +351,37 @@ TEST(CurrentStateCardModelTest, AHeldLoadThatEndsAfterANewerOneIsDropped) {
     settle(loads, 3);
     EXPECT_EQ(model.snapshot()->title, "Alpha");
     EXPECT_EQ(model.loadingState(), Model::LoadState::ready);
+}
+
+TEST(CurrentStateCardModelTest, EachLoadStartsFromTheAppAsTheStoreHoldsIt) {
+    vantrel::testing::ManualTaskPool pool;
+    ManagedApp stored = namedApp("a", "Alpha");
+    bool unreadable = false;
+    std::vector<std::string> seen;
+    Model::Services services;
+    services.pool = &pool;
+    services.load = [&](const ManagedApp& app, const std::string&, std::stop_token) {
+        seen.push_back(app.appStoreId);
+        return Snapshot{};
+    };
+    services.currentApp = [&](const std::string& id) -> std::optional<ManagedApp> {
+        if (unreadable)
+            throw std::runtime_error("database is locked");
+        return id == stored.id ? std::optional(stored) : std::nullopt;
+    };
+    Model model(namedApp("a", "Alpha"), "us", services);
+    model.cardShown();
+    pool.runAll();
+    stored.appStoreId = "1000000002";  // saved after the card was made
+    model.cardHidden();
+    model.cardShown();
+    pool.runAll();
+    unreadable = true;  // the app last read still loads
+    model.cardHidden();
+    model.cardShown();
+    pool.runAll();
+    EXPECT_EQ(seen, (std::vector<std::string>{"", "1000000002", "1000000002"}));
+    EXPECT_EQ(model.app().appStoreId, "1000000002");
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ protected:
         snapshot.id = testUUID(500 + ++snapshots_);
         snapshot.capturedAt = at;
         snapshot.ourRank = rank;
+        snapshot.totalSearchResults = 200;
         snapshot.keyword = keyword;
         KeywordSnapshot::insert(*world_.store, snapshot);
     }

@@ -36,6 +36,7 @@ TEST(RankAlertNotificationTest, TheServerGetsTheMarkedTitleTheTwoLineBodyAndTheS
         snapshot.id = testUUID(n);
         snapshot.capturedAt = at;
         snapshot.ourRank = rank;
+        snapshot.totalSearchResults = 200;
         snapshot.keyword = testUUID(10);
         KeywordSnapshot::insert(*world.store, snapshot);
     }

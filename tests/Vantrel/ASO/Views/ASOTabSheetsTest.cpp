@@ -1,6 +1,7 @@
 // The ASO tab's sheets and history page offscreen, and the gallery of the workspace, the sheets and
 // the history page in both schemes.
 #include <memory>
+#include <unordered_set>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -20,6 +22,7 @@
 #include "Vantrel/ASO/Views/AddKeywordSheet.hpp"
 #include "Vantrel/ASO/Views/CountryChip.hpp"
 #include "Vantrel/ASO/Views/DiscoverKeywordsSheet.hpp"
+#include "Vantrel/ASO/Views/DiscoverResultList.hpp"
 #include "Vantrel/ASO/Views/KeywordDetailView.hpp"
 #include "Vantrel/ASO/Views/KeywordWorkspace.hpp"
 #include "Vantrel/Design/Charts/LineChart.hpp"
@@ -30,6 +33,7 @@
 #include "tests/support/PublicStoreBodies.hpp"
 #include "tests/support/RecordingSleeper.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/ScriptedHTTPClient.hpp"
 
 namespace vantrel::app {
 namespace {
@@ -133,10 +137,10 @@ TEST_F(ASOTabSheetsTest, TheDiscoverSheetSweepsAHintsServiceAndShowsEachPanel) {
     settle();
     ASSERT_EQ(sheet.sweep().phase(), DiscoverSweepModel::Phase::ready);
     EXPECT_EQ(sheet.foundLine()->text(), "2 unique terms found");
-    ASSERT_EQ(sheet.resultBoxes().size(), 2u);
+    ASSERT_EQ(sheet.resultList()->rowCount(), 2);
     sheet.selectAllButton()->click();
     EXPECT_EQ(sheet.sweep().selected(),
-              (std::set<std::string>{"quill journal app"}));  // the other is tracked
+              (std::unordered_set<std::string>{"quill journal app"}));  // the other is tracked
     EXPECT_EQ(sheet.addButton()->text(), "Add 1 to tracker");
 
     sheet.prefixes()->setPlainText("zz");
@@ -155,6 +159,86 @@ TEST_F(ASOTabSheetsTest, TheDiscoverSheetSweepsAHintsServiceAndShowsEachPanel) {
     const auto stored = TrackedKeyword::forApp(*store, app.id);
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[1].notes, "Discovered via autocomplete sweep");
+}
+
+// A sweep answered from `script`, one hints list per prefix in turn, shown in an open sheet.
+class DiscoverSheetTest : public ASOTabSheetsTest {
+protected:
+    std::unique_ptr<DiscoverKeywordsSheet> sweptSheet(const std::vector<std::vector<std::string>>& script,
+                                                      const std::string& prefixes) {
+        std::vector<vantrel::testing::ScriptedExchange> answers;
+        for (const auto& hints : script)
+            answers.push_back({200, vantrel::testing::hintsPlist(hints), {}, {}});
+        http = std::make_shared<vantrel::testing::ScriptedHTTPClient>(std::move(answers));
+        model_ = makeModel();
+        auto sheet = std::make_unique<DiscoverKeywordsSheet>(
+            *model_, "us", std::make_shared<vantrel::testing::RecordingSleeper>());
+        sheet->resize(720, 600);
+        sheet->show();
+        sheet->prefixes()->setPlainText(QString::fromStdString(prefixes));
+        sheet->sweepButton()->click();
+        settle();
+        return sheet;
+    }
+    std::shared_ptr<ASOWorkspaceModel> model_;
+};
+
+TEST_F(DiscoverSheetTest, ATickThroughItsCheckBoxUpdatesTheRowInPlace) {
+    track("quill notes", "us");
+    auto sheet = sweptSheet(
+        {{"quill notes", "quill journal app", "quill diary"}, {"quill diary", "quill planner"}}, "qu, qui");
+    ASSERT_EQ(sheet->resultList()->rowCount(), 4);
+    const auto& results = sheet->sweep().results();
+    int untracked = -1;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(sheet->resultList()->checkBox(i), nullptr);
+        EXPECT_EQ(sheet->resultList()->checkBox(i)->isEnabled(), results[i].term != "quill notes");
+        if (results[i].term == "quill diary")
+            untracked = i;
+    }
+    QPointer<QCheckBox> box = sheet->resultList()->checkBox(untracked);
+    QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_FALSE(box.isNull()) << "the check box went while its click was delivered";
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(sheet->resultList()->checkBox(untracked), box.data());
+    EXPECT_EQ(sheet->sweep().selected(), std::unordered_set<std::string>{"quill diary"});
+    EXPECT_EQ(sheet->addButton()->text(), "Add 1 to tracker");
+
+    QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_FALSE(box.isNull());
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_TRUE(sheet->sweep().selected().empty());
+    QTest::keyClick(box, Qt::Key_Space);
+    EXPECT_EQ(sheet->sweep().selected(), std::unordered_set<std::string>{"quill diary"});
+    EXPECT_TRUE(box->isChecked());
+    testing::saveSchemeRenders(*sheet, QStringLiteral("aso-discover-results"), QSize(720, 600));
+}
+
+TEST_F(DiscoverSheetTest, SelectAllOverTenThousandTermsBindsOnlyTheRowsOnScreen) {
+    track("term 0-0", "us");
+    std::vector<std::vector<std::string>> script(10);
+    for (int prefix = 0; prefix < 10; ++prefix)
+        for (int hint = 0; hint < 1000; ++hint)
+            script[prefix].push_back("term " + std::to_string(prefix) + "-" + std::to_string(hint));
+    auto sheet = sweptSheet(script, "aa, ab, ac, ad, ae, af, ag, ah, ai, aj");
+    ASSERT_EQ(sheet->sweep().results().size(), 10000u);
+    EXPECT_EQ(sheet->foundLine()->text(), "10000 unique terms found");
+    auto* list = sheet->resultList();
+    const auto built = list->findChildren<QCheckBox*>().size();
+    EXPECT_LT(built, 30u) << "rows were built for terms off screen";
+
+    sheet->selectAllButton()->click();
+    EXPECT_EQ(sheet->sweep().selected().size(), 9999u);  // all but the tracked one
+    EXPECT_EQ(sheet->addButton()->text(), "Add 9999 to tracker");
+    EXPECT_EQ(list->findChildren<QCheckBox*>().size(), built);
+    ASSERT_NE(list->checkBox(0), nullptr);
+    EXPECT_TRUE(list->checkBox(0)->isChecked() || !list->checkBox(0)->isEnabled());
+
+    list->scrollToRow(9999);
+    ASSERT_NE(list->checkBox(9999), nullptr);
+    EXPECT_TRUE(list->checkBox(9999)->isChecked());
+    EXPECT_EQ(list->checkBox(0), nullptr);
+    EXPECT_EQ(list->findChildren<QCheckBox*>().size(), built);
 }
 
 TEST_F(ASOTabSheetsTest, TheHistoryPageShowsCardsChartsAndEverySnapshotAndBackReturns) {

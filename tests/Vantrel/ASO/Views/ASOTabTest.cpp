@@ -1,3 +1,5 @@
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -6,12 +8,19 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "Core/Client/CurlHTTPClient.hpp"
+#include "Core/Stores/BookmarkResolver.hpp"
 #include "Vantrel/ASO/Views/ASOTab.hpp"
 #include "Vantrel/ASO/Views/KeywordWorkspace.hpp"
+#include "Vantrel/AppDetail/AppSessionStore.hpp"
 #include "Vantrel/AppDetail/Views/AppDetailView.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
 #include "Vantrel/Home/AppIconCache.hpp"
 #include "tests/support/ASOTabWorld.hpp"
 #include "tests/support/AnsweringAlerts.hpp"
+#include "tests/support/FakeMetadataController.hpp"
+#include "tests/support/LoopbackServer.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/ScriptedHTTPClient.hpp"
 
 namespace vantrel::app {
@@ -79,6 +88,66 @@ TEST_F(ASOTabTest, TheAutoRefreshRunsWhileTheKeywordsPageIsOnScreen) {
     settle();
     EXPECT_EQ(refresher->calls().size(), 2u);
     EXPECT_FALSE(model->autoRefreshLine().has_value());
+}
+
+// The value label of the card's TITLE, SUBTITLE or KEYWORDS row.
+QString cardValue(const QWidget& tab, const QString& row) {
+    const auto* label = tab.findChild<TokenLabel*>(row + QStringLiteral("-value"));
+    return label ? label->text() : QStringLiteral("<no %1 row>").arg(row);
+}
+
+bool showsTheStoreIDHint(const QWidget& tab) {
+    for (const auto* label : tab.findChildren<TokenLabel*>())
+        if (label->text() == QLatin1String("Set App Store ID to fetch live data"))
+            return true;
+    return false;
+}
+
+TEST_F(ASOTabTest, TheCurrentStateCardShowsWhatAPullWroteOnceThePullCompletes) {
+    vantrel::testing::LoopbackServer itunes;
+    itunes.on(
+        "GET", "/lookup",
+        {200, {}, R"({"resultCount":1,"results":[{"trackId":1000000002,"trackName":"Quill Journal"}]})"});
+    const vantrel::testing::ScopedEnvironment loopback("VANTREL_ALLOW_LOOPBACK_HTTP", "1");
+    const vantrel::testing::ScopedEnvironment base("VANTREL_ITUNES_BASE_URL", itunes.baseURL());
+    http = std::make_shared<CurlHTTPClient>();
+    app.appStoreId.clear();  // as imported: no ID and no folder yet
+    store->save(app);
+    auto metadata = std::make_shared<vantrel::testing::FakeMetadataController>();
+    metadata->appValue = app;
+    AppSessionStore sessions([metadata](const ManagedApp&) { return metadata; }, {},
+                             [this](const ManagedApp&) { return makeModel(); });
+    ASOTab tab(sessions.session(app)->aso);
+    tab.resize(1100, 900);
+    tab.show();
+    settle();
+    EXPECT_EQ(cardValue(tab, "SUBTITLE"), "(empty)");
+    EXPECT_TRUE(showsTheStoreIDHint(tab));
+
+    metadata->statusValue = OperationStatus::pulling("Pulling…");
+    metadata->announce();
+    // What the pull does: it writes the source locale's texts and heals the App Store ID.
+    const std::filesystem::path root = folder.filePath("quill-journal").toStdString();
+    std::filesystem::create_directories(root / "en-US");
+    for (const auto& [file, text] :
+         std::vector<std::pair<std::string, std::string>>{{"name.txt", "Quill Journal"},
+                                                          {"subtitle.txt", "Daily notes and calm"},
+                                                          {"keywords.txt", "journal,diary"}})
+        std::ofstream(root / "en-US" / file) << text;
+    ManagedApp pulled = app;
+    pulled.appStoreId = "1000000002";
+    pulled.metadataFolderBookmark = BookmarkResolver::makeBookmark(root);
+    store->save(pulled);
+    settle();
+    EXPECT_EQ(cardValue(tab, "SUBTITLE"), "(empty)");  // still pulling
+
+    metadata->statusValue = OperationStatus::completedWith("Pulled 1 context.");
+    metadata->announce();
+    settle();
+    EXPECT_EQ(cardValue(tab, "SUBTITLE"), "Daily notes and calm");
+    EXPECT_EQ(cardValue(tab, "KEYWORDS"), "journal,diary");
+    EXPECT_FALSE(showsTheStoreIDHint(tab));
+    EXPECT_EQ(itunes.requests().size(), 1u);
 }
 
 }  // namespace
