@@ -8,7 +8,8 @@
 //
 // Errors: BuildError (toolMissing, invalidScheme before any tool runs, commandFailed with the step's
 // stage, exit status and tail); the runner's ProcessLaunchError and file errors of the options file
-// pass through unchanged. A stop sends the running tool SIGTERM; the step then fails like any other.
+// pass through unchanged. A stop sends the running tool SIGTERM (and its process group SIGKILL after
+// the runner's grace); the step then fails like any other.
 //
 // Thread-safety: no shared state. `onLog` receives the tool's output lines of archive, export and
 // upload (both streams, unchanged) and the pipeline's own messages, all on the calling thread.

@@ -6,6 +6,7 @@
 #include "Vantrel/Foundation/NotificationNames.hpp"
 #include "tests/Vantrel/BuildUpload/BuildControllerWorld.hpp"
 #include "tests/Vantrel/LogicSupport.hpp"
+#include "tests/support/ProcessProbe.hpp"
 
 namespace vantrel::app {
 namespace {
@@ -267,6 +268,43 @@ TEST_F(BuildControllerTest, StopEndsARunningArchive) {
     ASSERT_TRUE(testing::processUntil([&] { return !controller->isBusy(); }));
     EXPECT_EQ(controller->status().message, "Cancelled.");
     fs::remove(work_.path() / "HOLD_ARCHIVE");
+}
+
+TEST_F(BuildControllerTest, StopAndQuitEndAToolThatIgnoresTermination) {
+    // The stand-in tools ignore SIGTERM; the runner kills them soon after.
+    const PosixProcessRunner quickToKill(std::chrono::milliseconds(50));
+    runner_ = &quickToKill;
+    files::writeFileAtomically(work_.path() / "IGNORE_TERM", "");
+    struct Case {
+        const char* hold;
+        const char* started;  // where the held tool writes its pid
+        bool quit;            // the controller is destroyed, as quitting does
+    };
+    const Case cases[] = {{"HOLD_ARCHIVE", "ARCHIVING", false},
+                          {"HOLD_ARCHIVE", "ARCHIVING", true},
+                          {"HOLD_UPLOAD", "UPLOADING", false},
+                          {"HOLD_UPLOAD", "UPLOADING", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.hold) + (c.quit ? " quit" : " stop"));
+        const auto pidFile = work_.path() / c.started;
+        files::writeFileAtomically(work_.path() / c.hold, "");
+        auto controller = make(&WorkerPool::shared());
+        controller->startBuild();
+        ASSERT_TRUE(testing::processUntil(
+            [&] { return files::readFileIfExists(pidFile).value_or("").find('\n') != std::string::npos; }));
+        const pid_t tool = std::stoi(*files::readFileIfExists(pidFile));
+        if (c.quit) {
+            controller.reset();
+        } else {
+            controller->cancel();
+            ASSERT_TRUE(testing::processUntil([&] { return !controller->isBusy(); }));
+            EXPECT_EQ(controller->status().message, "Cancelled.");
+        }
+        EXPECT_TRUE(vantrel::testing::awaitGone(tool));
+        EXPECT_TRUE(fs::is_empty(runtime_.path()));  // no staged key left
+        fs::remove(work_.path() / c.hold);
+        fs::remove(pidFile);
+    }
 }
 
 TEST_F(BuildControllerTest, ASecondStartStopsTheFirstAndStartsAfterItEnded) {
