@@ -47,8 +47,10 @@ public:
                    const LogHandler& onLog, std::stop_token stop = {}) const;
 
     // altool's first error: the first product error of a whole JSON object on standard output, else
-    // on standard error, else the last 40 lines of both tails when they say UPLOAD FAILED in any case,
-    // else absent. A product error fails the upload whatever altool's exit status.
+    // on standard error; else the first line of standard output, then of standard error, that starts
+    // with "*** Error:", "ERROR ITMS-" or "Error:" (trimmed of spaces, tabs and a carriage return);
+    // else the last 40 lines of both tails when they say UPLOAD FAILED in any case; else absent. Any
+    // of these fails the upload whatever altool's exit status.
     static std::optional<std::string> parseAltoolFirstError(const std::string& stdoutTail,
                                                             const std::string& stderrTail);
 
