@@ -233,6 +233,18 @@ void BuildPipeline::uploadIPA(const std::filesystem::path& ipa, const std::strin
     log(onLog, "Upload to ASC complete.", BuildStage::uploading);
 }
 
+std::optional<std::string> BuildPipeline::archivedBuildNumber(const std::filesystem::path& archive) {
+    std::optional<std::string> text;
+    try {
+        text = files::readFileIfExists(archive / "Info.plist");
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (!text)
+        return std::nullopt;
+    return plist::stringAt(*text, {"ApplicationProperties", "CFBundleVersion"});
+}
+
 std::optional<std::string> BuildPipeline::parseAltoolFirstError(const std::string& stdoutTail,
                                                                 const std::string& stderrTail) {
     // altool answers on standard output, but some versions write the answer to standard error.

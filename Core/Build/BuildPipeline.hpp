@@ -46,6 +46,10 @@ public:
                    const std::string& apiIssuerId, const std::filesystem::path& apiKeyDir,
                    const LogHandler& onLog, std::stop_token stop = {}) const;
 
+    // The build number an archive was made with: CFBundleVersion of the application properties in
+    // its Info.plist; absent when the file is missing, unreadable or names none.
+    static std::optional<std::string> archivedBuildNumber(const std::filesystem::path& archive);
+
     // altool's first error: the first product error of a whole JSON object on standard output, else
     // on standard error; else the first line of standard output, then of standard error, that starts
     // with "*** Error:", "ERROR ITMS-" or "Error:" (trimmed of spaces, tabs and a carriage return);

@@ -9,7 +9,6 @@
 #include "Core/Build/BuildPlan.hpp"
 #include "Core/Client/ASCClient.hpp"
 #include "Core/Foundation/Files.hpp"
-#include "Core/Foundation/PropertyList.hpp"
 #include "Core/Foundation/Time.hpp"
 #include "Server/Foundation/ServerLog.hpp"
 #include "Server/Jobs/JobLauncher.hpp"
@@ -68,19 +67,6 @@ public:
 private:
     std::filesystem::path path_;
 };
-
-// The build number the archive holds (CFBundleVersion of its application properties).
-std::optional<std::string> archivedBuildNumber(const std::filesystem::path& archive) {
-    std::optional<std::string> text;
-    try {
-        text = files::readFileIfExists(archive / "Info.plist");
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    if (!text)
-        return std::nullopt;
-    return plist::stringAt(*text, {"ApplicationProperties", "CFBundleVersion"});
-}
 
 }  // namespace
 
@@ -301,7 +287,7 @@ ToolOutcome BuildAndShipTool::runWithProgress(const ASCClientProtocol& client, c
     const std::string code = config.platform == TargetPlatform::macOS ? "MAC_OS" : "IOS";
     ReviewSubmissionOptions options;
     options.declareCompliance = config.autoDeclareEncryptionExempt;
-    options.buildNumber = archivedBuildNumber(archive);
+    options.buildNumber = BuildPipeline::archivedBuildNumber(archive);
     if (!options.buildNumber)
         log("build number of " + archive.string() +
             " unknown; submitting the newest VALID build of the version");

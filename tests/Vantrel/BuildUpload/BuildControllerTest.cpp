@@ -307,6 +307,22 @@ TEST_F(BuildControllerTest, StopAndQuitEndAToolThatIgnoresTermination) {
     }
 }
 
+TEST_F(BuildControllerTest, FindsTheUploadByTheNumberItsArchiveCarries) {
+    // agvtool says 7 (raised to 8); a build phase stamps 1234 into the archive. Someone else's build
+    // comes first among the new ones.
+    files::writeFileAtomically(work_.path() / "STAMP", "1234");
+    auto controller = make();
+    controller->startBuild();
+    settle();
+    ASSERT_EQ(controller->status().kind, Kind::processingOnASC);
+    world_.insert(world_.begin(),
+                  {build("foreign01", "9", "PROCESSING"), build("stamped1", "1234", "VALID")});
+    nextPoll();
+    EXPECT_EQ(controller->status().kind, Kind::completed);
+    EXPECT_EQ(controller->readyBuildId(), "stamped1");
+    EXPECT_EQ(controller->readyBuildVersion(), "1234");
+}
+
 TEST_F(BuildControllerTest, ASecondStartStopsTheFirstAndStartsAfterItEnded) {
     auto controller = make();
     int ended = 0;

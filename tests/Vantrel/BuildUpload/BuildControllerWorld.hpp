@@ -6,7 +6,8 @@
 // manual task pool, scheduler and clock, and recorded notifications. Markers beside the project
 // steer the tools: FAIL_ARCHIVE, FAIL_EXPORT and FAIL_UPLOAD fail that step; HOLD_ARCHIVE and
 // HOLD_UPLOAD hold the step while they exist, after it wrote its pid to ARCHIVING or UPLOADING;
-// IGNORE_TERM makes the tools ignore SIGTERM. Header-only.
+// IGNORE_TERM makes the tools ignore SIGTERM; STAMP holds the build number the archive's Info.plist
+// carries (none without it). Header-only.
 //
 // Thread-safety: one test at a time (the stand-in xcrun sets the process's environment).
 #pragma once
@@ -63,7 +64,9 @@ else
   if [ -e HOLD_ARCHIVE ]; then echo $$ > ARCHIVING; while [ -e HOLD_ARCHIVE ]; do sleep 0.05; done; fi
   echo 'Compiling App'
   mkdir -p "$archive"
+  [ -e STAMP ] && printf '<plist><dict><key>ApplicationProperties</key><dict><key>CFBundleVersion</key><string>%s</string></dict></dict></plist>\n' "$(cat STAMP)" > "$archive/Info.plist"
 fi
+exit 0
 )sh";
 
 inline ASCResource<BuildAttributes> build(const std::string& id, const std::string& number,
