@@ -220,7 +220,7 @@ ToolOutcome BuildAndShipTool::runWithProgress(const ASCClientProtocol& client, c
     BuildPlan plan;
     plan.projectURL = *project;
     plan.scheme = config.scheme;
-    plan.configuration = config.configuration.empty() ? "Release" : config.configuration;
+    plan.configuration = config.effectiveConfiguration();
     plan.exportMethod = config.exportMethod.empty() ? "app-store" : config.exportMethod;
     plan.workdir = workdir.path();
     plan.cleanWorkdir = true;

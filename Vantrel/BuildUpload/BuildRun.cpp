@@ -57,7 +57,7 @@ void BuildRun::runSteps(Result& result, std::stop_token stop) const {
     BuildPlan plan;
     plan.projectURL = inputs_.projectURL;
     plan.scheme = config.scheme;
-    plan.configuration = config.configuration;
+    plan.configuration = config.effectiveConfiguration();
     plan.exportMethod = config.exportMethod;
     plan.workdir = inputs_.workdir;
     plan.cleanWorkdir = true;

@@ -177,9 +177,7 @@ TEST_F(BuildControllerTest, EachFailingStepEndsTheRunWithItsText) {
 
 TEST_F(BuildControllerTest, RunsThatCannotStartSayWhy) {
     auto controller = make();
-    BuildConfig incomplete = controller->config();
-    incomplete.scheme = " \t";
-    controller->editConfig(incomplete);
+    edit(*controller, [](BuildConfig& c) { c.scheme = " \t"; });
     controller->startBuild();
     EXPECT_EQ(controller->status().message, "Build config incomplete \u2014 pick project and scheme.");
     EXPECT_EQ(pool_.queued(), 0u);
@@ -321,6 +319,21 @@ TEST_F(BuildControllerTest, FindsTheUploadByTheNumberItsArchiveCarries) {
     EXPECT_EQ(controller->status().kind, Kind::completed);
     EXPECT_EQ(controller->readyBuildId(), "stamped1");
     EXPECT_EQ(controller->readyBuildVersion(), "1234");
+}
+
+TEST_F(BuildControllerTest, AClearedConfigurationBuildsRelease) {
+    auto controller = make();
+    edit(*controller, [](BuildConfig& c) { c.configuration = ""; });
+    controller->startBuild();
+    settle();
+    const auto calls = xcrun_.calls();
+    const auto archive = std::find_if(calls.begin(), calls.end(), isArchive);
+    ASSERT_NE(archive, calls.end());
+    const auto flag = std::find(archive->arguments.begin(), archive->arguments.end(), "-configuration");
+    ASSERT_NE(flag, archive->arguments.end());
+    EXPECT_EQ(*std::next(flag), "Release");
+    EXPECT_NE(logText(*controller).find("Starting archive of App (Release)"), std::string::npos);
+    EXPECT_EQ(controller->config().configuration, "");  // the field keeps what the user left
 }
 
 TEST_F(BuildControllerTest, ASecondStartStopsTheFirstAndStartsAfterItEnded) {

@@ -13,6 +13,7 @@
 #pragma once
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -170,6 +171,13 @@ public:
                 statuses_.push_back(c->status().kind);
         });
         return controller;
+    }
+
+    // An edit of the form: the controller's configuration with one change.
+    static void edit(BuildController& controller, const std::function<void(BuildConfig&)>& change) {
+        BuildConfig config = controller.config();
+        change(config);
+        controller.editConfig(config);
     }
 
     // Runs queued work and the deliveries it leads to until nothing is left.
