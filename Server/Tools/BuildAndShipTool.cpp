@@ -48,25 +48,12 @@ void message(ProgressEmitter& progress, const std::string& text) {
 }
 
 // The job's own working folder under "vantrel-ship", so two jobs of one project never share an
-// archive or a package; removed with everything in it on every way out of the job.
-class JobFolder {
-public:
-    JobFolder(const std::filesystem::path& project, const std::string& jobID) {
-        if (!files::isPlainPathComponent(jobID, false))
-            throw ToolError::badArgument("job id '" + jobID + "' cannot name a folder");
-        path_ = project.parent_path() / "vantrel-ship" / jobID;
-    }
-    ~JobFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    JobFolder(const JobFolder&) = delete;
-    JobFolder& operator=(const JobFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+// archive or a package. It stays after the job: the result names the archive and the package in it.
+std::filesystem::path jobFolder(const std::filesystem::path& project, const std::string& jobID) {
+    if (!files::isPlainPathComponent(jobID, false))
+        throw ToolError::badArgument("job id '" + jobID + "' cannot name a folder");
+    return project.parent_path() / "vantrel-ship" / jobID;
+}
 
 }  // namespace
 
@@ -215,14 +202,14 @@ ToolOutcome BuildAndShipTool::runWithProgress(const ASCClientProtocol& client, c
 
     const RawASCCredentials key = services.loadKey();
     const StagedKey staged = stageP8(key);  // removed on every way out of this body
-    const JobFolder workdir(*project, jobID);
+    const auto workdir = jobFolder(*project, jobID);
 
     BuildPlan plan;
     plan.projectURL = *project;
     plan.scheme = config.scheme;
     plan.configuration = config.effectiveConfiguration();
     plan.exportMethod = config.exportMethod.empty() ? "app-store" : config.exportMethod;
-    plan.workdir = workdir.path();
+    plan.workdir = workdir;
     plan.cleanWorkdir = true;
     plan.platform = config.platform;
     const BuildPipeline pipeline(*services.runner);
