@@ -96,6 +96,8 @@ int main(int argc, char** argv) {
     SingleInstance instance(SingleInstance::defaultLockFile(), activation);
     if (!instance.claim())
         return EXIT_SUCCESS;
+    // Key folders a Vantrel that was killed left behind.
+    BuildController::removeLeftOverKeyFolders();
     // The first window's text needs the font list: Qt reads it on a thread of its own while the
     // services are made.
     std::jthread fontList([] { QFontDatabase::families(); });

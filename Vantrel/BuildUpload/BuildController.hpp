@@ -59,6 +59,11 @@ class TaskPool;
 class BuildController : public QObject, public BuildControllerInterface {
     Q_OBJECT
 public:
+    // The staged key folders' prefix; removeLeftOverKeyFolders() removes the ones of it that a run of
+    // an earlier process left behind (it ended without its shutdown) and no live process holds.
+    static constexpr const char* stagedKeyPrefix = "pondrel-asc-key-";
+    static void removeLeftOverKeyFolders();
+
     enum class StatusKind {
         idle,
         discoveringSchemes,
@@ -94,7 +99,7 @@ public:
         DesktopNotifications* notifications = nullptr;  // none: no notification
         MCPBuildConfigStore mirror = MCPBuildConfigStore();
         std::function<void(const std::string& platform)> shipCompleted;
-        std::string keyFolderPrefix = "pondrel-asc-key-";
+        std::string keyFolderPrefix = stagedKeyPrefix;
         // Where each app's builds folder goes; empty: the user's cache folder + "Pondrel/Builds".
         std::filesystem::path buildsBase;
     };
