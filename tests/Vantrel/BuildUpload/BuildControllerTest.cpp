@@ -24,7 +24,9 @@ class BuildControllerTest : public ::testing::Test, public testing::BuildControl
 
 TEST_F(BuildControllerTest, ARunGoesFromArchiveToAReadyAttachedBuild) {
     QVariantMap attached;
-    QObject::connect(&EventBus::instance(), &EventBus::posted,
+    // Dies before `attached`: no later test's post reaches this frame.
+    QObject listener;
+    QObject::connect(&EventBus::instance(), &EventBus::posted, &listener,
                      [&](const QString& name, const QVariantMap& info) {
                          if (name == NotificationNames::buildAttachedToAppStoreVersion)
                              attached = info;
