@@ -62,6 +62,7 @@
 #include "Vantrel/Shell/PondrelApp.hpp"
 #include "Vantrel/Shell/RootNavigator.hpp"
 #include "Vantrel/Shell/SingleInstance.hpp"
+#include "Vantrel/Shell/TerminationSignals.hpp"
 #include "Vantrel/Shell/Uninstaller.hpp"
 #include "Vantrel/Shell/Views/CriticalUpdateOverlay.hpp"
 #include "Vantrel/Shell/Views/MainWindow.hpp"
@@ -96,6 +97,13 @@ int main(int argc, char** argv) {
     SingleInstance instance(SingleInstance::defaultLockFile(), activation);
     if (!instance.claim())
         return EXIT_SUCCESS;
+    // A terminal's Ctrl+C, the session's end or a kill leave the event loop as Quit does (exit, since a
+    // busy sheet may refuse to close), so the destructors stop running tools and remove staged keys.
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::received, &application,
+                     [] { QApplication::exit(EXIT_SUCCESS); });
+    // Key folders a Vantrel that was killed left behind.
+    BuildController::removeLeftOverKeyFolders();
     // The first window's text needs the font list: Qt reads it on a thread of its own while the
     // services are made.
     std::jthread fontList([] { QFontDatabase::families(); });

@@ -19,6 +19,10 @@ std::optional<std::filesystem::path> BuildConfig::projectURL() const {
     return std::filesystem::path(std::move(trimmed));
 }
 
+std::string BuildConfig::effectiveConfiguration() const {
+    return configuration.empty() ? "Release" : configuration;
+}
+
 JSON toJSON(const BuildConfig& config) {
     return JSON{{"projectPath", config.projectPath},
                 {"scheme", config.scheme},

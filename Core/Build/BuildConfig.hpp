@@ -31,6 +31,9 @@ struct BuildConfig {
     bool isComplete() const;
     // The trimmed project path without trailing separators; absent when it is empty.
     std::optional<std::filesystem::path> projectURL() const;
+    // The configuration a build is made with: "Release" for an empty field (no trimming), as the
+    // form's placeholder says.
+    std::string effectiveConfiguration() const;
 
     friend bool operator==(const BuildConfig&, const BuildConfig&) = default;
 };

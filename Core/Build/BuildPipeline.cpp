@@ -99,6 +99,21 @@ std::optional<std::string> firstProductError(std::string_view tail) {
     return std::nullopt;
 }
 
+// The first line that refuses the upload in altool's plain-text form; altool may print it and still
+// exit 0, or print it beside a JSON answer without product errors.
+std::optional<std::string> firstRefusalLine(std::string_view tail) {
+    static constexpr std::string_view prefixes[] = {"*** Error:", "ERROR ITMS-", "Error:"};
+    for (const auto piece : text::lines(tail)) {
+        auto line = trimmedSpacesAndTabs(piece);
+        while (!line.empty() && line.back() == '\r')
+            line = trimmedSpacesAndTabs(line.substr(0, line.size() - 1));
+        for (const auto prefix : prefixes)
+            if (line.rfind(prefix, 0) == 0)
+                return line;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void BuildPipeline::preflight(const LogHandler& onLog) const {
@@ -218,6 +233,18 @@ void BuildPipeline::uploadIPA(const std::filesystem::path& ipa, const std::strin
     log(onLog, "Upload to ASC complete.", BuildStage::uploading);
 }
 
+std::optional<std::string> BuildPipeline::archivedBuildNumber(const std::filesystem::path& archive) {
+    std::optional<std::string> text;
+    try {
+        text = files::readFileIfExists(archive / "Info.plist");
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (!text)
+        return std::nullopt;
+    return plist::stringAt(*text, {"ApplicationProperties", "CFBundleVersion"});
+}
+
 std::optional<std::string> BuildPipeline::parseAltoolFirstError(const std::string& stdoutTail,
                                                                 const std::string& stderrTail) {
     // altool answers on standard output, but some versions write the answer to standard error.
@@ -225,6 +252,10 @@ std::optional<std::string> BuildPipeline::parseAltoolFirstError(const std::strin
         return error;
     if (auto error = firstProductError(stderrTail))
         return error;
+    if (auto line = firstRefusalLine(stdoutTail))
+        return line;
+    if (auto line = firstRefusalLine(stderrTail))
+        return line;
     const auto combined = stdoutTail + "\n" + stderrTail;
     if (text::lowercased(combined).find("upload failed") == std::string::npos)
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "Core/Build/KeyStaging.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,13 +61,21 @@ void writeKeyFile(const std::filesystem::path& path, std::string_view pem) {
         throw systemError(path, errno);
 }
 
+// An open descriptor of the folder itself, never through a link; -1 when it cannot be opened.
+int openFolder(const std::filesystem::path& folder) {
+    return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
 }  // namespace
 
 StagedKey::~StagedKey() {
-    if (folder_.empty())
-        return;
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+    // Removed before the lock goes, so no sweep takes the folder for a stale one meanwhile.
+    if (!folder_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    if (lock_ >= 0)
+        ::close(lock_);
 }
 
 std::filesystem::path keyStagingBase() {
@@ -85,11 +94,40 @@ StagedKey stageP8(const std::string& keyID, std::string_view privateKeyPEM, cons
     // mkdir fails on anything already there, links included, so the folder is always a new one.
     if (::mkdir(folder.c_str(), 0700) != 0)
         throw systemError(folder, errno);
-    StagedKey staged(folder);
+    const int lock = openFolder(folder);
+    const int openError = errno;
+    StagedKey staged(folder, lock);
+    if (lock < 0)
+        throw systemError(folder, openError);
+    if (::flock(lock, LOCK_EX) != 0)
+        throw systemError(folder, errno);
     if (::chmod(folder.c_str(), 0700) != 0)
         throw systemError(folder, errno);
     writeKeyFile(folder / ("AuthKey_" + keyID + ".p8"), privateKeyPEM);
     return staged;
+}
+
+void removeStaleStagedKeys(const std::string& folderPrefix) {
+    std::error_code error;
+    std::filesystem::directory_iterator entries(keyStagingBase(), error);
+    if (error || folderPrefix.empty())
+        return;
+    for (const auto& entry : entries) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(folderPrefix, 0) != 0)
+            continue;
+        const int folder = openFolder(entry.path());
+        if (folder < 0)
+            continue;
+        struct stat info {};
+        // The lock is taken only when no live staging holds it, and kept while the folder goes.
+        if (::fstat(folder, &info) == 0 && info.st_uid == ::geteuid() &&
+            ::flock(folder, LOCK_EX | LOCK_NB) == 0) {
+            std::error_code ignored;
+            std::filesystem::remove_all(entry.path(), ignored);
+        }
+        ::close(folder);
+    }
 }
 
 }  // namespace vantrel

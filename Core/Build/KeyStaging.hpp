@@ -6,7 +6,12 @@
 // existing one, never through a link) and the key file with O_EXCL|O_NOFOLLOW, so nobody else can
 // have a hand in either. The returned value removes the folder and the key when it goes away, on
 // every path out of its caller (success, failure, stop); a staging that fails half-way removes what it
-// made before it throws.
+// made before it throws. While it lives it holds an exclusive lock on its folder, so a folder nobody
+// holds is known to be left over by a process that ended without removing it.
+//
+// removeStaleStagedKeys removes such left-over folders of one prefix: this user's folders of that
+// prefix under keyStagingBase() that no live process holds. Links and other users' folders are left
+// alone, and nothing fails: a folder that cannot be removed stays.
 //
 // Errors: std::invalid_argument for a key id that is not ASCII letters and digits (it becomes part of
 // a file name); files::FileError with the path and the system's reason. The key text is never logged
@@ -24,8 +29,11 @@ namespace vantrel {
 
 class StagedKey {
 public:
-    explicit StagedKey(std::filesystem::path folder) : folder_(std::move(folder)) {}
-    StagedKey(StagedKey&& other) noexcept : folder_(std::exchange(other.folder_, {})) {}
+    // `lock`: an open descriptor of the folder holding its lock, closed with the value; -1 for none.
+    explicit StagedKey(std::filesystem::path folder, int lock = -1)
+        : folder_(std::move(folder)), lock_(lock) {}
+    StagedKey(StagedKey&& other) noexcept
+        : folder_(std::exchange(other.folder_, {})), lock_(std::exchange(other.lock_, -1)) {}
     StagedKey& operator=(StagedKey&&) = delete;
     StagedKey(const StagedKey&) = delete;
     ~StagedKey();
@@ -34,6 +42,7 @@ public:
 
 private:
     std::filesystem::path folder_;
+    int lock_;
 };
 
 inline constexpr const char* kInvalidKeyIdMessage =
@@ -43,5 +52,7 @@ inline constexpr const char* kInvalidKeyIdMessage =
 std::filesystem::path keyStagingBase();
 
 StagedKey stageP8(const std::string& keyID, std::string_view privateKeyPEM, const std::string& folderPrefix);
+
+void removeStaleStagedKeys(const std::string& folderPrefix);
 
 }  // namespace vantrel

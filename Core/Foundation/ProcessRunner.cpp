@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "Core/Foundation/Descriptor.hpp"
 #include "Core/Foundation/Text.hpp"
@@ -238,6 +239,15 @@ std::vector<std::string> childEnvironment(const std::optional<ProcessRunner::Env
     return out;
 }
 
+// The sooner of two poll timeouts in milliseconds, -1 meaning none.
+int earliestTimeout(int first, int second) {
+    if (first < 0)
+        return second;
+    if (second < 0)
+        return first;
+    return std::min(first, second);
+}
+
 void check(int status, const char* what) {
     if (status != 0)
         throw std::system_error(status, std::generic_category(), what);
@@ -285,14 +295,17 @@ ProcessRunner::Result PosixProcessRunner::run(const std::string& executable,
     if (cwd)
         check(posix_spawn_file_actions_addchdir_np(actions.get(), cwd->c_str()), "spawn actions");
 
-    // The child starts with default signal dispositions and an empty mask, whatever this process set.
+    // The child starts with default signal dispositions and an empty mask, whatever this process set,
+    // and leads a process group of its own, which a stop that outlasts the grace kills whole.
     SpawnAttributes attributes;
     sigset_t all, none;
     sigfillset(&all);
     sigemptyset(&none);
     check(posix_spawnattr_setsigdefault(attributes.get(), &all), "spawn attributes");
     check(posix_spawnattr_setsigmask(attributes.get(), &none), "spawn attributes");
-    check(posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK),
+    check(posix_spawnattr_setpgroup(attributes.get(), 0), "spawn attributes");
+    check(posix_spawnattr_setflags(attributes.get(),
+                                   POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP),
           "spawn attributes");
 
     std::vector<char*> argv;
@@ -359,6 +372,26 @@ ProcessRunner::Result PosixProcessRunner::run(const std::string& executable,
         return std::size_t{0};
     };
 
+    // After a stop the child has the kill grace to end; then its whole group is killed. Gives the
+    // milliseconds until that kill, or -1 when none is due.
+    std::optional<std::chrono::steady_clock::time_point> killAt;
+    bool killed = false;
+    const auto killOnceGraceEnds = [&]() -> int {
+        if (!stop.stop_requested() || killed)
+            return -1;
+        const auto now = std::chrono::steady_clock::now();
+        if (!killAt)
+            killAt = now + killGrace_;
+        if (now < *killAt)
+            return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*killAt - now).count());
+        // Not reaped before this run reaps it, so the group is still the child's.
+        ::kill(-pid, SIGKILL);
+        killed = true;
+        return -1;
+    };
+    // No exit descriptor on this system: look now and then.
+    const int exitPollTimeout = exitSignal.get() < 0 ? 50 : -1;
+
     // Until both pipes end; but once the child has exited, a background child it left holding them
     // is waited for only a short grace, and not at all after a stop.
     bool exited = false;
@@ -370,8 +403,8 @@ ProcessRunner::Result PosixProcessRunner::run(const std::string& executable,
             if (stop.stop_requested() || left <= std::chrono::steady_clock::duration::zero())
                 break;
             timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
-        } else if (exitSignal.get() < 0) {
-            timeout = 50;  // no exit descriptor on this system: look now and then
+        } else {
+            timeout = earliestTimeout(exitPollTimeout, killOnceGraceEnds());
         }
         if (::poll(polls.data(), polls.size(), timeout) < 0) {
             if (errno == EINTR)
@@ -403,6 +436,17 @@ ProcessRunner::Result PosixProcessRunner::run(const std::string& executable,
     }
     out.closeRead();
     err.closeRead();
+
+    // A child that closed its output may still run: it is waited for, and killed like above after a stop.
+    while (!exited && !hasExited(pid)) {
+        std::array<pollfd, 2> waits{pollfd{exitSignal.get(), POLLIN, 0},
+                                    pollfd{polls[wakeSlot].fd, POLLIN, 0}};
+        if (::poll(waits.data(), waits.size(), earliestTimeout(exitPollTimeout, killOnceGraceEnds())) < 0 &&
+            errno != EINTR)
+            break;  // the blocking wait below still ends with the child
+        if (waits[1].revents != 0)
+            polls[wakeSlot].fd = -1;
+    }
 
     // Wait without reaping first, so the stop callback cannot signal a reused pid.
     siginfo_t info{};

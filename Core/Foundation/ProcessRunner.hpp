@@ -1,8 +1,9 @@
 // Core/Foundation/ProcessRunner.hpp
 //
 // Runs one external tool to completion: started with posix_spawn from a path and an argument vector
-// (no shell, no PATH search), standard input from /dev/null (the server's own standard input is its
-// protocol), no other descriptor of this process inherited. Standard output and standard error are
+// (no shell, no PATH search) as the leader of a process group of its own, standard input from
+// /dev/null (the server's own standard input is its protocol), no other descriptor of this process
+// inherited. Standard output and standard error are
 // drained concurrently; each complete line (line feed only; a carriage return stays in the text) goes
 // to `onLine` without its line feed, and a last unfinished line after the exit. A line longer than
 // kMaxLineBytes goes out in pieces of at most that size, cut between characters, so an endless line
@@ -21,10 +22,12 @@
 // secrets VANTREL_ASC_KEY_PEM, VANTREL_ASC_KEY_PEM_PATH (where the key lies) and VANTREL_AI_PROXY_SECRET
 // never reach a child.
 //
-// Stop: a stop requested while the child runs (or before the wait) sends it SIGTERM once; the run
-// still waits for the exit and returns its result, reading only what is buffered by then.
+// Stop: a stop requested while the child runs (or before the wait) sends it SIGTERM once; a child still
+// running the runner's kill grace later gets SIGKILL with its whole process group, so a tool that
+// ignores SIGTERM cannot hold its caller. The run then returns the result, reading only what is
+// buffered by then.
 //
-// Thread-safety: PosixProcessRunner keeps no state; any number of runs may proceed at once. `onLine`
+// Thread-safety: PosixProcessRunner keeps only its grace; any number of runs may proceed at once. `onLine`
 // is called on the calling thread, one line at a time.
 #pragma once
 
@@ -82,6 +85,8 @@ public:
     static constexpr std::size_t kTailBytes = 32000;
     static constexpr std::size_t kMaxLineBytes = 64 * 1024;
     static constexpr std::chrono::milliseconds kExitGrace{500};
+    // How long a stopped tool has to end on SIGTERM before its process group is killed.
+    static constexpr std::chrono::milliseconds kKillGrace{3000};
 
     virtual ~ProcessRunner() = default;
     virtual Result run(const std::string& executable, const std::vector<std::string>& arguments,
@@ -92,10 +97,15 @@ public:
 
 class PosixProcessRunner final : public ProcessRunner {
 public:
+    explicit PosixProcessRunner(std::chrono::milliseconds killGrace = kKillGrace) : killGrace_(killGrace) {}
+
     Result run(const std::string& executable, const std::vector<std::string>& arguments,
                const std::optional<Environment>& environment, const std::optional<std::filesystem::path>& cwd,
                const LineHandler& onLine, std::stop_token stop = {},
                Capture capture = Capture::tails) const override;
+
+private:
+    std::chrono::milliseconds killGrace_;
 };
 
 // The one PosixProcessRunner the services use unless a test hands them another runner.

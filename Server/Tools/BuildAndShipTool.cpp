@@ -9,7 +9,6 @@
 #include "Core/Build/BuildPlan.hpp"
 #include "Core/Client/ASCClient.hpp"
 #include "Core/Foundation/Files.hpp"
-#include "Core/Foundation/PropertyList.hpp"
 #include "Core/Foundation/Time.hpp"
 #include "Server/Foundation/ServerLog.hpp"
 #include "Server/Jobs/JobLauncher.hpp"
@@ -49,37 +48,11 @@ void message(ProgressEmitter& progress, const std::string& text) {
 }
 
 // The job's own working folder under "vantrel-ship", so two jobs of one project never share an
-// archive or a package; removed with everything in it on every way out of the job.
-class JobFolder {
-public:
-    JobFolder(const std::filesystem::path& project, const std::string& jobID) {
-        if (!files::isPlainPathComponent(jobID, false))
-            throw ToolError::badArgument("job id '" + jobID + "' cannot name a folder");
-        path_ = project.parent_path() / "vantrel-ship" / jobID;
-    }
-    ~JobFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    JobFolder(const JobFolder&) = delete;
-    JobFolder& operator=(const JobFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-// The build number the archive holds (CFBundleVersion of its application properties).
-std::optional<std::string> archivedBuildNumber(const std::filesystem::path& archive) {
-    std::optional<std::string> text;
-    try {
-        text = files::readFileIfExists(archive / "Info.plist");
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    if (!text)
-        return std::nullopt;
-    return plist::stringAt(*text, {"ApplicationProperties", "CFBundleVersion"});
+// archive or a package. It stays after the job: the result names the archive and the package in it.
+std::filesystem::path jobFolder(const std::filesystem::path& project, const std::string& jobID) {
+    if (!files::isPlainPathComponent(jobID, false))
+        throw ToolError::badArgument("job id '" + jobID + "' cannot name a folder");
+    return project.parent_path() / "vantrel-ship" / jobID;
 }
 
 }  // namespace
@@ -232,14 +205,14 @@ ToolOutcome BuildAndShipTool::runWithProgress(const ASCClientProtocol& client, c
 
     const RawASCCredentials key = services.loadKey();
     const StagedKey staged = stageP8(key);  // removed on every way out of this body
-    const JobFolder workdir(*project, jobID);
+    const auto workdir = jobFolder(*project, jobID);
 
     BuildPlan plan;
     plan.projectURL = *project;
     plan.scheme = config.scheme;
-    plan.configuration = config.configuration.empty() ? "Release" : config.configuration;
+    plan.configuration = config.effectiveConfiguration();
     plan.exportMethod = config.exportMethod.empty() ? "app-store" : config.exportMethod;
-    plan.workdir = workdir.path();
+    plan.workdir = workdir;
     plan.cleanWorkdir = true;
     plan.platform = config.platform;
     const BuildPipeline pipeline(*services.runner);
@@ -304,7 +277,7 @@ ToolOutcome BuildAndShipTool::runWithProgress(const ASCClientProtocol& client, c
     const std::string code = config.platform == TargetPlatform::macOS ? "MAC_OS" : "IOS";
     ReviewSubmissionOptions options;
     options.declareCompliance = config.autoDeclareEncryptionExempt;
-    options.buildNumber = archivedBuildNumber(archive);
+    options.buildNumber = BuildPipeline::archivedBuildNumber(archive);
     if (!options.buildNumber)
         log("build number of " + archive.string() +
             " unknown; submitting the newest VALID build of the version");

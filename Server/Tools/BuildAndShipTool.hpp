@@ -9,9 +9,9 @@
 // submission; a phase that has begun runs to its end. A stop (a signal to the worker) instead ends
 // the running tool through the process runner and the job, at once.
 //
-// The private key is staged for altool only for the life of the body, and each job builds in a folder
-// of its own, "vantrel-ship/<job id>" beside the project; both are removed on every way out, so the
-// result's archive and package paths name where they were made.
+// The private key is staged for altool only for the life of the body and removed on every way out.
+// Each job builds in a folder of its own, "vantrel-ship/<job id>" beside the project, which stays after
+// the job, so the archive (with its debug symbols) and the package the result names are there.
 // The submission waits for the build number this run archived (read from the archive), not for
 // whichever build of the version became valid first, and leaves export compliance to the user when
 // the app's Build & Ship settings say so.

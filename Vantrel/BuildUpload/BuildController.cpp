@@ -9,6 +9,7 @@
 #include <QVariantMap>
 
 #include "Core/Build/BuildPipeline.hpp"
+#include "Core/Build/KeyStaging.hpp"
 #include "Core/Foundation/Files.hpp"
 #include "Core/Foundation/Log.hpp"
 #include "Core/Foundation/Paths.hpp"
@@ -52,6 +53,10 @@ BuildController::Services withDefaults(BuildController::Services services) {
 }
 
 }  // namespace
+
+void BuildController::removeLeftOverKeyFolders() {
+    removeStaleStagedKeys(stagedKeyPrefix);
+}
 
 BuildController::BuildController(ManagedApp app, Services services, QObject* parent)
     : QObject(parent),

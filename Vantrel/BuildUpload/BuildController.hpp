@@ -6,10 +6,12 @@
 // polls and makes one runner call per poll (ProcessingWatch), so its 90 minutes hold no thread.
 //
 // The controller is busy from the moment a build starts ("Preparing build…") until it ends, and while
-// schemes are listed; Stop ends either. Starting a build while one runs stops that one and starts anew
-// once it has ended, so two builds never touch one project at once. A build reads the configuration once
-// and takes its platform from it throughout. Tool output reaches the log through a locked buffer that
-// is drained about 30 times a second, and once more before the build's result.
+// schemes are listed; Stop ends either. Stop, and destroying the controller (what quitting does), end
+// a build within the process runner's kill grace, a tool that ignores SIGTERM included, and remove its
+// staged key. Starting a build while one runs stops that one and starts anew once it has ended, so two
+// builds never touch one project at once. A build reads the configuration once and takes its platform
+// from it throughout. Tool output reaches the log through a locked buffer that is drained about 30
+// times a second, and once more before the build's result.
 //
 // A newer scheme listing supersedes an older one. When the stored configuration changes under the
 // controller (the per-app Settings tab writes the same key) while no build runs, the controller reloads
@@ -57,6 +59,11 @@ class TaskPool;
 class BuildController : public QObject, public BuildControllerInterface {
     Q_OBJECT
 public:
+    // The staged key folders' prefix; removeLeftOverKeyFolders() removes the ones of it that a run of
+    // an earlier process left behind (it ended without its shutdown) and no live process holds.
+    static constexpr const char* stagedKeyPrefix = "pondrel-asc-key-";
+    static void removeLeftOverKeyFolders();
+
     enum class StatusKind {
         idle,
         discoveringSchemes,
@@ -92,7 +99,7 @@ public:
         DesktopNotifications* notifications = nullptr;  // none: no notification
         MCPBuildConfigStore mirror = MCPBuildConfigStore();
         std::function<void(const std::string& platform)> shipCompleted;
-        std::string keyFolderPrefix = "pondrel-asc-key-";
+        std::string keyFolderPrefix = stagedKeyPrefix;
         // Where each app's builds folder goes; empty: the user's cache folder + "Pondrel/Builds".
         std::filesystem::path buildsBase;
     };

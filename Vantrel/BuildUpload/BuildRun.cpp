@@ -54,23 +54,18 @@ void BuildRun::runSteps(Result& result, std::stop_token stop) const {
         preflight.smartIncrementBuildNumber(inputs_.projectURL, stop);
         checkStop(stop);
     }
-    try {
-        result.buildNumber = bumper.readBuildNumber(inputs_.projectURL, stop);
-    } catch (const std::exception&) {
-    }
-    checkStop(stop);
-
     BuildPlan plan;
     plan.projectURL = inputs_.projectURL;
     plan.scheme = config.scheme;
-    plan.configuration = config.configuration;
+    plan.configuration = config.effectiveConfiguration();
     plan.exportMethod = config.exportMethod;
     plan.workdir = inputs_.workdir;
     plan.cleanWorkdir = true;
     plan.platform = config.platform;
 
     services_.phase(Phase::building);
-    pipeline.archive(plan, services_.log, stop);
+    // The number the build phases stamped, which need not be the project's.
+    result.buildNumber = BuildPipeline::archivedBuildNumber(pipeline.archive(plan, services_.log, stop));
     checkStop(stop);
     services_.phase(Phase::exporting);
     result.ipa = pipeline.exportIPA(plan, services_.log, stop);

@@ -59,7 +59,7 @@ public:
 
     struct Result {
         std::optional<std::filesystem::path> ipa;
-        // The build number the archive was made with, when the project tells.
+        // The build number the archive was made with, when its Info.plist tells.
         std::optional<std::string> buildNumber;
         std::set<std::string> snapshot;
         std::shared_ptr<const ASCClientProtocol> watchClient;

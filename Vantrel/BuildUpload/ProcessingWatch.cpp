@@ -23,13 +23,18 @@ std::string shortId(const std::string& id) {
 std::optional<ASCResource<BuildAttributes>> ProcessingWatch::newBuildCandidate(
     const std::vector<ASCResource<BuildAttributes>>& builds, const std::set<std::string>& snapshot,
     const std::optional<std::string>& buildNumber) {
+    std::optional<ASCResource<BuildAttributes>> first;
     for (const auto& build : builds) {
         if (snapshot.count(build.id))
             continue;
-        if (!buildNumber || build.attributes.version == *buildNumber)
+        if (buildNumber && build.attributes.version == *buildNumber)
             return build;
+        if (!first)
+            first = build;
+        if (!buildNumber)
+            break;
     }
-    return std::nullopt;
+    return first;
 }
 
 ProcessingWatch::Outcome ProcessingWatch::poll(const ASCClientProtocol& client, const Inputs& inputs,

@@ -2,9 +2,9 @@
 //
 // One poll of App Store Connect after an upload: find this run's build among the platform's recent
 // builds, declare it free of non-exempt encryption while it has no answer (when asked to), and on VALID
-// attach it to the platform's editable App Store version (when asked to). This run's build is one the
-// pre-upload snapshot did not list and, when the archived build number is known, carries that number;
-// without a number the newest unlisted build is taken (the newest of all when the snapshot is empty).
+// attach it to the platform's editable App Store version (when asked to). This run's build is the
+// newest one the pre-upload snapshot did not list (the newest of all when the snapshot is empty); among
+// several such builds the one carrying the archived build number, when known, is taken first.
 // What the poll remembers for the next one (the builds declared, whether the build was seen) travels in
 // Memory; the lines it adds to the build log come back in the outcome.
 //

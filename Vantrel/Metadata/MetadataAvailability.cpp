@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 #include "Core/Foundation/Text.hpp"
 #include "Vantrel/Foundation/OperationStatus.hpp"
@@ -188,13 +189,18 @@ std::string suggestedNextVersion(const std::optional<PlatformContext>& live) {
             numbers.push_back(value);
     }
     const auto n = [&](std::size_t i) { return std::to_string(numbers[i]); };
+    // A part at the 64-bit limit stays there rather than wrapping to a negative number.
+    const auto raised = [&](std::size_t i) {
+        const long long part = numbers[i];
+        return std::to_string(part == std::numeric_limits<long long>::max() ? part : part + 1);
+    };
     switch (numbers.size()) {
         case 1:
-            return std::to_string(numbers[0] + 1) + ".0.0";
+            return raised(0) + ".0.0";
         case 2:
-            return n(0) + "." + std::to_string(numbers[1] + 1) + ".0";
+            return n(0) + "." + raised(1) + ".0";
         case 3:
-            return n(0) + "." + n(1) + "." + std::to_string(numbers[2] + 1);
+            return n(0) + "." + n(1) + "." + raised(2);
         default:
             return live->versionString;
     }

@@ -49,7 +49,8 @@ std::optional<std::string> screenshotsPushDisabledReason(const MetadataFacts& fa
 
 // The live context of the selected platform; none without a selection.
 std::optional<PlatformContext> liveContext(const MetadataFacts& facts);
-// The live version with its last number raised ("1.4" gives "1.5.0"); "1.0.0" without one.
+// The live version with its last number raised ("1.4" gives "1.5.0"; a number at the 64-bit limit
+// stays at it); "1.0.0" without one.
 std::string suggestedNextVersion(const std::optional<PlatformContext>& live);
 
 }  // namespace MetadataAvailability

@@ -536,6 +536,31 @@ void MetadataController::adoptListedContexts(std::vector<PlatformContext> contex
     }
 }
 
+void MetadataController::adoptSubmittedState(const std::string& versionId, const std::string& state) {
+    if (versionId.empty())
+        return;
+    const auto submitted = [&](const PlatformContext& context) {
+        return context.versionId == versionId && context.appStoreState != state;
+    };
+    std::vector<PlatformContext> contexts = availableContexts_;
+    std::optional<PlatformContext> selected = selectedContext_;
+    bool changed = false;
+    for (auto& context : contexts)
+        if (submitted(context)) {
+            context.appStoreState = state;
+            changed = true;
+        }
+    if (selected && submitted(*selected)) {
+        selected->appStoreState = state;
+        changed = true;
+    }
+    if (!changed)
+        return;
+    setAvailableContexts(std::move(contexts));
+    setSelectedContext(std::move(selected));
+    persistContexts();
+}
+
 void MetadataController::adoptScreenshotsCatalog(const std::string& contextId, ScreenshotsCatalog catalog) {
     if (selectedContext_ && selectedContext_->id() == contextId)
         assign(screenshotsCatalog_, std::optional(std::move(catalog)),

@@ -160,6 +160,10 @@ public:
     // pull): the contexts (kept selection, else the first; none clears both) and the App Store ID.
     void adoptListedContexts(std::vector<PlatformContext> contexts);
     void adoptAppStoreId(const std::optional<std::string>& id);
+    // App Store Connect took a submission of the version with this id: its contexts (selected and
+    // available) take the state it now has, at once, and the contexts file is written; the next
+    // listing replaces it as any other.
+    void adoptSubmittedState(const std::string& versionId, const std::string& state);
     // A catalog pulled for the context with this id; it replaces the shown one only while that context
     // is selected, else the selected context's catalog is read from disk again.
     void adoptScreenshotsCatalog(const std::string& contextId, ScreenshotsCatalog catalog);

@@ -322,7 +322,11 @@ bool ReviewSubmissionController::submitForReview(std::function<void(SubmitForRev
             }
             return outcome;
         },
-        [this, done](SubmitForReviewOutcome outcome) {
+        [this, done, versionId = context.versionId](SubmitForReviewOutcome outcome) {
+            // The stepper, the sidebar hint and a reopened sheet see the version waiting for review now,
+            // not after the next pull.
+            if (outcome.success && outcome.stateAfter)
+                metadata_->adoptSubmittedState(versionId, *outcome.stateAfter);
             setStatus(outcome.success ? OperationStatus::completedWith(outcome.message)
                                       : OperationStatus::failedWith(outcome.message));
             if (done)

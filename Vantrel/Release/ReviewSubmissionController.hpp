@@ -6,7 +6,8 @@
 // create the draft, add the version, submit). It reads the app, the selected context and the source
 // locale of the app's metadata controller, and claims the app session's one busy status (the metadata
 // controller's SessionStatus): refused while it is busy, it shows the submission's steps as "n/4 · step"
-// and ends completed or failed with the outcome's message.
+// and ends completed or failed with the outcome's message. A successful submission sets the submitted
+// version's contexts in the metadata controller to the outcome's stateAfter before it says so.
 //
 // submitForReview's completion runs on the GUI thread once the work has ended, also when refused (false
 // returned). stop() (a pruned session) and the destructor request stop and wait for the work.

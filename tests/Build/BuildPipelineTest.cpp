@@ -223,21 +223,33 @@ TEST_F(BuildPipelineTest, AnUploadThatExitsZeroListingAnErrorFails) {
     EXPECT_EQ(error.exitCode(), 0);
     EXPECT_EQ(error.description(), "Uploading failed (exit 0).\nRedundant Binary Upload");
 
-    // Some altool versions write their answer to standard error, after a line naming the file.
-    xcrun_.answer("altool",
-                  "echo 'Uploading {App.ipa}';"
-                  "echo '{\"product-errors\":[{\"code\":409,\"message\":\"Redundant Binary Upload\"}]}' >&2");
-    EXPECT_EQ(errorOf([&] {
-                  pipeline_.uploadIPA(work_.path() / "App.ipa", "ios", "K", "I", work_.path(), recorder());
-              }).description(),
-              "Uploading failed (exit 0).\nRedundant Binary Upload");
-    EXPECT_NE(log_.back().first, "Upload to ASC complete.");
-
-    xcrun_.answer("altool", "echo 'network down' >&2; exit 1");
-    EXPECT_EQ(errorOf([&] {
-                  pipeline_.uploadIPA(work_.path() / "App.ipa", "ios", "K", "I", work_.path(), {});
-              }).description(),
-              "Uploading failed (exit 1).\nnetwork down\n");
+    struct Answer {
+        const char* what;
+        const char* script;
+        const char* description;
+    };
+    const Answer answers[] = {
+        {"an answer on standard error, after a line naming the file",
+         "echo 'Uploading {App.ipa}';"
+         "echo '{\"product-errors\":[{\"code\":409,\"message\":\"Redundant Binary Upload\"}]}' >&2",
+         "Uploading failed (exit 0).\nRedundant Binary Upload"},
+        {"the plain-text refusal of a redundant upload, exiting 0",
+         "echo \"*** Error: Error uploading 'App.ipa'.\" >&2;"
+         "echo '*** Error: Redundant Binary Upload. (-19232)' >&2",
+         "Uploading failed (exit 0).\n*** Error: Error uploading 'App.ipa'."},
+        {"a failed run", "echo 'network down' >&2; exit 1", "Uploading failed (exit 1).\nnetwork down\n"},
+    };
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.what);
+        xcrun_.answer("altool", answer.script);
+        log_.clear();
+        EXPECT_EQ(errorOf([&] {
+                      pipeline_.uploadIPA(work_.path() / "App.ipa", "ios", "K", "I", work_.path(),
+                                          recorder());
+                  }).description(),
+                  answer.description);
+        EXPECT_NE(log_.back().first, "Upload to ASC complete.");
+    }
 }
 
 struct AltoolCase {
@@ -303,6 +315,21 @@ INSTANTIATE_TEST_SUITE_P(
         AltoolCase{"bracesInsideAString", R"({"success-message":"No {errors} \"uploading\""})", "",
                    std::nullopt},
         AltoolCase{"uploadFailedInBothTails", numberedLines(50), "*** upload failed", lastLines()},
+        AltoolCase{"refusalLinesOnStandardError", "",
+                   "Uploading\n*** Error: Error uploading 'App.ipa'.\n*** Error: Redundant Binary Upload. "
+                   "(-19232)\n",
+                   "*** Error: Error uploading 'App.ipa'."},
+        AltoolCase{"itmsRefusalOnStandardOutput", "ERROR ITMS-90189: \"Redundant Binary Upload.\"\n", "",
+                   "ERROR ITMS-90189: \"Redundant Binary Upload.\""},
+        AltoolCase{"refusalBesideAJSONSuccess",
+                   R"({"success-message":"No errors uploading","product-errors":[]})",
+                   "Error: Unable to authenticate. (-19209)\n", "Error: Unable to authenticate. (-19209)"},
+        AltoolCase{"productErrorBeforeARefusalLine", "*** Error: plain\n",
+                   R"({"product-errors":[{"message":"m"}]})", "m"},
+        AltoolCase{"standardOutputRefusalFirst", "Error: out\n", "*** Error: err\n", "Error: out"},
+        AltoolCase{"indentedRefusalWithCarriageReturn", "\t *** Error: x \r\n", "", "*** Error: x"},
+        AltoolCase{"errorInsideALineIsNoRefusal", "No Error: here\nwarning: Error: x\nerror: lower\n", "",
+                   std::nullopt},
         AltoolCase{"nothing", "ok\n", "", std::nullopt}),
     [](const auto& info) { return info.param.name; });
 

@@ -47,5 +47,29 @@ TEST(CoreKeyStagingTest, TheCallerNamesTheFolderAndTheRuntimeFolderHoldsIt) {
     EXPECT_EQ(keyStagingBase(), temporary.path());
 }
 
+TEST(CoreKeyStagingTest, ASweepRemovesOnlyTheLeftOverFoldersOfItsPrefix) {
+    testing::TemporaryFolder runtime;
+    testing::ScopedEnvironment runtimeDir("XDG_RUNTIME_DIR", runtime.path().string());
+    testing::TemporaryFolder outside;
+    files::writeFileAtomically(outside.path() / "keep.txt", "kept", 0600);
+    const auto base = runtime.path();
+    // Left over by a process that ended: a folder of the prefix that nobody holds.
+    files::createFolders(base / "pondrel-asc-key-LEFTOVER");
+    files::writeFileAtomically(base / "pondrel-asc-key-LEFTOVER" / "AuthKey_OLD.p8", "old pem", 0600);
+    files::createFolders(base / "vantrel-mcp-altool-LEFTOVER");
+    fs::create_directory_symlink(outside.path(), base / "pondrel-asc-key-LINK");
+    files::writeFileAtomically(base / "pondrel-asc-key-FILE", "not a folder", 0600);
+    const StagedKey live = stageP8("KEY1", "pem text", "pondrel-asc-key-");
+
+    removeStaleStagedKeys("pondrel-asc-key-");
+
+    EXPECT_FALSE(fs::exists(base / "pondrel-asc-key-LEFTOVER"));
+    EXPECT_EQ(files::readFileIfExists(live.folder() / "AuthKey_KEY1.p8"), "pem text");
+    EXPECT_TRUE(fs::exists(base / "vantrel-mcp-altool-LEFTOVER"));  // another prefix
+    EXPECT_TRUE(fs::is_symlink(base / "pondrel-asc-key-LINK"));
+    EXPECT_EQ(files::readFileIfExists(outside.path() / "keep.txt"), "kept");
+    EXPECT_TRUE(fs::is_regular_file(base / "pondrel-asc-key-FILE"));
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -4,10 +4,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <utility>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ProcessProbe.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/TemporaryHome.hpp"
 
@@ -216,8 +218,8 @@ TEST(ProcessRunnerTest, StopSendsTerminationOnceAndWaitsForTheExit) {
     auto run = runShell("exec sleep 30", std::nullopt, stopped.get_token());
     EXPECT_EQ(run.result.exitCode, 15);  // SIGTERM's number
 
-    // A child that ignores the signal for a while keeps the run waiting; no second signal comes. The
-    // stop is asked for once the child says its trap is set.
+    // A child that ignores the signal for less than the kill grace keeps the run waiting; no second
+    // signal comes. The stop is asked for once the child says its trap is set.
     std::stop_source source;
     std::vector<std::string> lines;
     const auto result = PosixProcessRunner{}.run(
@@ -231,6 +233,31 @@ TEST(ProcessRunnerTest, StopSendsTerminationOnceAndWaitsForTheExit) {
         source.get_token());
     EXPECT_EQ(lines, (std::vector<std::string>{"started", "term", "survived"}));
     EXPECT_TRUE(result.succeeded);
+}
+
+TEST(ProcessRunnerTest, AStopOutlastingTheGraceKillsTheToolAndEveryProcessOfItsGroup) {
+    // The tool and its background child ignore SIGTERM; the tool keeps its output open or closes it.
+    for (const char* closing : {"", "exec >/dev/null 2>&1; "}) {
+        SCOPED_TRACE(closing);
+        testing::TemporaryFolder folder;
+        const auto pidFile = folder.path() / "child";
+        const std::string script = "trap '' TERM; sleep 600 & echo $! > '" + pidFile.string() +
+                                   "'; echo started; " + closing + "wait";
+        std::stop_source source;
+        const auto result = PosixProcessRunner(std::chrono::milliseconds(50))
+                                .run(
+                                    "/bin/sh", {"-c", script}, std::nullopt, std::nullopt,
+                                    [&](std::string_view line, Stream) {
+                                        if (line == "started")
+                                            source.request_stop();
+                                    },
+                                    source.get_token());
+        EXPECT_EQ(result.exitCode, 9);  // SIGKILL's number
+        std::ifstream in(pidFile);
+        pid_t child = 0;
+        ASSERT_TRUE(in >> child);
+        EXPECT_TRUE(testing::awaitGone(child));
+    }
 }
 
 TEST(ProcessRunnerTest, LossyDecodingReplacesEachIllFormedSubpart) {

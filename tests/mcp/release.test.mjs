@@ -157,6 +157,10 @@ test('build_and_ship answers at once and its worker finishes after the server is
       assert.ok(at >= 0, `${expected} in ${JSON.stringify(messages)}`);
     }
     const result = JSON.parse(status.result);
+    // The job's own folder stays with the archive and the package the result names.
+    assert.ok(result.archiveURL.includes(join('vantrel-ship', started.jobId)), result.archiveURL);
+    assert.ok(existsSync(join(result.archiveURL, 'Info.plist')), result.archiveURL);
+    assert.ok(statSync(result.ipaURL).isFile(), result.ipaURL);
     assert.equal(result.submit.submitted, true);
     assert.equal(result.submit.buildId, 'b42');
     assert.equal(result.submit.versionString, '2.1');

@@ -213,8 +213,10 @@ QWidget* BuildSheet::makeForm() {
     schemeLine->addWidget(schemeMenu_, 1);
     schemeLine->addWidget(schemeField_, 1);
     schemeLine->addWidget(redetect_);
-    connect(schemeMenu_, &QComboBox::textActivated, this,
-            [this](const QString& text) { edit([&](BuildConfig& c) { c.scheme = text.toStdString(); }); });
+    connect(schemeMenu_, &QComboBox::activated, this, [this](int index) {
+        const QString name = schemeMenu_->itemData(index).toString();
+        edit([&](BuildConfig& c) { c.scheme = name.toStdString(); });
+    });
     connect(schemeField_, &QLineEdit::textEdited, this,
             [this](const QString& text) { edit([&](BuildConfig& c) { c.scheme = text.toStdString(); }); });
     connect(redetect_, &QPushButton::clicked, this, [this] { controller_.discoverSchemes(); });
@@ -433,11 +435,19 @@ void BuildSheet::refreshForm() {
     projectPath_->setColorRole(config.projectPath.empty() ? &Palette::textDim : &Palette::text);
     const auto& schemes = controller_.schemesAvailable();
     {
+        // The menu shows the scheme a build uses: a saved one the project no longer lists is an entry
+        // of its own, and no scheme selects nothing.
         const QSignalBlocker quiet(schemeMenu_);
         schemeMenu_->clear();
+        const QString saved = QString::fromStdString(config.scheme);
         for (const auto& name : schemes)
-            schemeMenu_->addItem(QString::fromStdString(name));
-        schemeMenu_->setCurrentText(QString::fromStdString(config.scheme));
+            schemeMenu_->addItem(QString::fromStdString(name), QString::fromStdString(name));
+        int current = schemeMenu_->findData(saved);
+        if (current < 0 && !saved.isEmpty()) {
+            schemeMenu_->addItem(saved + QStringLiteral(" (not found in project)"), saved);
+            current = schemeMenu_->count() - 1;
+        }
+        schemeMenu_->setCurrentIndex(current);
     }
     schemeMenu_->setVisible(!schemes.empty());
     schemeField_->setVisible(schemes.empty());

@@ -2,7 +2,8 @@
 //
 // The "Build & Upload" sheet of one app, over the app's BuildController: the configuration form (every
 // edit saved at once, confirmed by a short "Saved" badge, or "Not saved" with the reason when the save
-// failed), the status banner (progress, the processing panel ticking each second, the result card or
+// failed; the scheme menu always shows the scheme a build uses, one the project no longer lists marked
+// as not found), the status banner (progress, the processing panel ticking each second, the result card or
 // the failure row), the streamed log and the footer with Close and Stop or Build & Upload.
 //
 // While the controller is busy the form is locked and the sheet cannot be closed: Close is disabled and
@@ -67,6 +68,7 @@ public:
     QPushButton* testFlightButton() const { return testFlight_; }
     QPushButton* submitButton() const { return submit_; }
     QPushButton* revealButton() const { return reveal_; }
+    QComboBox* schemeMenu() const { return schemeMenu_; }
     QLineEdit* configurationField() const { return configuration_; }
     QCheckBox* complianceSwitch() const { return compliance_; }
     QListView* logView() const { return logView_; }

@@ -105,7 +105,12 @@ TEST_F(BuildAndShipToolTest, ArchivesExportsAndUploadsWithAStagedKeyThatIsGoneAf
     EXPECT_EQ(result["plan"]["platform"], "ios");
     EXPECT_EQ(result["ipaURL"],
               (dir_.path() / "src" / "vantrel-ship" / kJob / "export-ios" / "App.ipa").string());
-    EXPECT_FALSE(fs::exists(dir_.path() / "src" / "vantrel-ship" / kJob));  // the job's folder went with it
+    // The job's folder stays: the archive (with its debug symbols) and the package are where it says.
+    EXPECT_EQ(result["archiveURL"],
+              (dir_.path() / "src" / "vantrel-ship" / kJob / "Notes-ios.xcarchive").string());
+    EXPECT_TRUE(
+        fs::exists(dir_.path() / "src" / "vantrel-ship" / kJob / "Notes-ios.xcarchive" / "Info.plist"));
+    EXPECT_TRUE(fs::is_regular_file(result["ipaURL"].get<std::string>()));
     EXPECT_FALSE(result.contains("submit"));
     EXPECT_NE(result["summary"].get<std::string>().find("Shipped Notes (iOS): archive "), std::string::npos);
 
@@ -186,7 +191,8 @@ TEST_F(BuildAndShipToolTest, TwoJobsOfOneAppBuildAndUploadTheirOwnBinaries) {
     const fs::path ship = dir / "src" / "vantrel-ship";
     EXPECT_EQ(JSON::parse(first->text)["ipaURL"], (ship / kJob / "export-ios" / "App.ipa").string());
     EXPECT_EQ(JSON::parse(other.text)["ipaURL"], (ship / second / "export-ios" / "App.ipa").string());
-    EXPECT_TRUE(fs::is_empty(ship));
+    EXPECT_EQ(files::readFileIfExists(ship / kJob / "export-ios" / "App.ipa"), "42\n");
+    EXPECT_EQ(files::readFileIfExists(ship / second / "export-ios" / "App.ipa"), "43\n");
 }
 
 TEST_F(BuildAndShipToolTest, SubmitsTheBuildItUploadedAndReportsAFailedSubmissionInTheResult) {

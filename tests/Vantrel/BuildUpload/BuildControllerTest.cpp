@@ -6,6 +6,7 @@
 #include "Vantrel/Foundation/NotificationNames.hpp"
 #include "tests/Vantrel/BuildUpload/BuildControllerWorld.hpp"
 #include "tests/Vantrel/LogicSupport.hpp"
+#include "tests/support/ProcessProbe.hpp"
 
 namespace vantrel::app {
 namespace {
@@ -23,7 +24,9 @@ class BuildControllerTest : public ::testing::Test, public testing::BuildControl
 
 TEST_F(BuildControllerTest, ARunGoesFromArchiveToAReadyAttachedBuild) {
     QVariantMap attached;
-    QObject::connect(&EventBus::instance(), &EventBus::posted,
+    // Dies before `attached`: no later test's post reaches this frame.
+    QObject listener;
+    QObject::connect(&EventBus::instance(), &EventBus::posted, &listener,
                      [&](const QString& name, const QVariantMap& info) {
                          if (name == NotificationNames::buildAttachedToAppStoreVersion)
                              attached = info;
@@ -176,9 +179,7 @@ TEST_F(BuildControllerTest, EachFailingStepEndsTheRunWithItsText) {
 
 TEST_F(BuildControllerTest, RunsThatCannotStartSayWhy) {
     auto controller = make();
-    BuildConfig incomplete = controller->config();
-    incomplete.scheme = " \t";
-    controller->editConfig(incomplete);
+    edit(*controller, [](BuildConfig& c) { c.scheme = " \t"; });
     controller->startBuild();
     EXPECT_EQ(controller->status().message, "Build config incomplete \u2014 pick project and scheme.");
     EXPECT_EQ(pool_.queued(), 0u);
@@ -267,6 +268,74 @@ TEST_F(BuildControllerTest, StopEndsARunningArchive) {
     ASSERT_TRUE(testing::processUntil([&] { return !controller->isBusy(); }));
     EXPECT_EQ(controller->status().message, "Cancelled.");
     fs::remove(work_.path() / "HOLD_ARCHIVE");
+}
+
+TEST_F(BuildControllerTest, StopAndQuitEndAToolThatIgnoresTermination) {
+    // The stand-in tools ignore SIGTERM; the runner kills them soon after.
+    const PosixProcessRunner quickToKill(std::chrono::milliseconds(50));
+    runner_ = &quickToKill;
+    files::writeFileAtomically(work_.path() / "IGNORE_TERM", "");
+    struct Case {
+        const char* hold;
+        const char* started;  // where the held tool writes its pid
+        bool quit;            // the controller is destroyed, as quitting does
+    };
+    const Case cases[] = {{"HOLD_ARCHIVE", "ARCHIVING", false},
+                          {"HOLD_ARCHIVE", "ARCHIVING", true},
+                          {"HOLD_UPLOAD", "UPLOADING", false},
+                          {"HOLD_UPLOAD", "UPLOADING", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.hold) + (c.quit ? " quit" : " stop"));
+        const auto pidFile = work_.path() / c.started;
+        files::writeFileAtomically(work_.path() / c.hold, "");
+        auto controller = make(&WorkerPool::shared());
+        controller->startBuild();
+        ASSERT_TRUE(testing::processUntil(
+            [&] { return files::readFileIfExists(pidFile).value_or("").find('\n') != std::string::npos; }));
+        const pid_t tool = std::stoi(*files::readFileIfExists(pidFile));
+        if (c.quit) {
+            controller.reset();
+        } else {
+            controller->cancel();
+            ASSERT_TRUE(testing::processUntil([&] { return !controller->isBusy(); }));
+            EXPECT_EQ(controller->status().message, "Cancelled.");
+        }
+        EXPECT_TRUE(vantrel::testing::awaitGone(tool));
+        EXPECT_TRUE(fs::is_empty(runtime_.path()));  // no staged key left
+        fs::remove(work_.path() / c.hold);
+        fs::remove(pidFile);
+    }
+}
+
+TEST_F(BuildControllerTest, FindsTheUploadByTheNumberItsArchiveCarries) {
+    // agvtool says 7 (raised to 8); a build phase stamps 1234 into the archive. Someone else's build
+    // comes first among the new ones.
+    files::writeFileAtomically(work_.path() / "STAMP", "1234");
+    auto controller = make();
+    controller->startBuild();
+    settle();
+    ASSERT_EQ(controller->status().kind, Kind::processingOnASC);
+    world_.insert(world_.begin(),
+                  {build("foreign01", "9", "PROCESSING"), build("stamped1", "1234", "VALID")});
+    nextPoll();
+    EXPECT_EQ(controller->status().kind, Kind::completed);
+    EXPECT_EQ(controller->readyBuildId(), "stamped1");
+    EXPECT_EQ(controller->readyBuildVersion(), "1234");
+}
+
+TEST_F(BuildControllerTest, AClearedConfigurationBuildsRelease) {
+    auto controller = make();
+    edit(*controller, [](BuildConfig& c) { c.configuration = ""; });
+    controller->startBuild();
+    settle();
+    const auto calls = xcrun_.calls();
+    const auto archive = std::find_if(calls.begin(), calls.end(), isArchive);
+    ASSERT_NE(archive, calls.end());
+    const auto flag = std::find(archive->arguments.begin(), archive->arguments.end(), "-configuration");
+    ASSERT_NE(flag, archive->arguments.end());
+    EXPECT_EQ(*std::next(flag), "Release");
+    EXPECT_NE(logText(*controller).find("Starting archive of App (Release)"), std::string::npos);
+    EXPECT_EQ(controller->config().configuration, "");  // the field keeps what the user left
 }
 
 TEST_F(BuildControllerTest, ASecondStartStopsTheFirstAndStartsAfterItEnded) {

@@ -4,12 +4,16 @@
 // archive and an export, agvtool that keeps its numbers beside the project, altool that records the key
 // folder's modes and its environment), a scripted App Store Connect whose build list the test edits, a
 // manual task pool, scheduler and clock, and recorded notifications. Markers beside the project
-// (FAIL_ARCHIVE, FAIL_EXPORT, FAIL_UPLOAD, HOLD_ARCHIVE) steer the tools. Header-only.
+// steer the tools: FAIL_ARCHIVE, FAIL_EXPORT and FAIL_UPLOAD fail that step; HOLD_ARCHIVE and
+// HOLD_UPLOAD hold the step while they exist, after it wrote its pid to ARCHIVING or UPLOADING;
+// IGNORE_TERM makes the tools ignore SIGTERM; STAMP holds the build number the archive's Info.plist
+// carries (none without it). Header-only.
 //
 // Thread-safety: one test at a time (the stand-in xcrun sets the process's environment).
 #pragma once
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,9 +46,9 @@ using namespace std::chrono_literals;
 
 constexpr const char* kPEM = "-----BEGIN PRIVATE KEY-----\nSECRETKEYTEXT\n-----END PRIVATE KEY-----\n";
 
-// Leaves what the real xcodebuild leaves: the archive, or the exported file. FAIL_ARCHIVE or
-// FAIL_EXPORT beside the project fails that step; HOLD_ARCHIVE holds the archive until it is removed.
+// Leaves what the real xcodebuild leaves: the archive, or the exported file; steered by the markers.
 constexpr const char* kXcodebuild = R"sh(
+[ -e IGNORE_TERM ] && trap '' TERM
 while [ $# -gt 0 ]; do
   case "$1" in
     -archivePath) archive=$2 ;;
@@ -58,10 +62,12 @@ if [ -n "$exporting" ]; then
   touch "$export/App.ipa"
 else
   [ -e FAIL_ARCHIVE ] && { echo 'error: Signing requires a development team'; echo '** ARCHIVE FAILED **'; exit 65; }
-  if [ -e HOLD_ARCHIVE ]; then touch ARCHIVING; while [ -e HOLD_ARCHIVE ]; do sleep 0.05; done; fi
+  if [ -e HOLD_ARCHIVE ]; then echo $$ > ARCHIVING; while [ -e HOLD_ARCHIVE ]; do sleep 0.05; done; fi
   echo 'Compiling App'
   mkdir -p "$archive"
+  [ -e STAMP ] && printf '<plist><dict><key>ApplicationProperties</key><dict><key>CFBundleVersion</key><string>%s</string></dict></dict></plist>\n' "$(cat STAMP)" > "$archive/Info.plist"
 fi
+exit 0
 )sh";
 
 inline ASCResource<BuildAttributes> build(const std::string& id, const std::string& number,
@@ -102,10 +108,16 @@ public:
         const std::string record = (work_.path() / "altool-saw").string();
         xcrun_.answer(
             "altool",
-            "{ stat -c %a \"$API_PRIVATE_KEYS_DIR\" \"$API_PRIVATE_KEYS_DIR\"/AuthKey_KEY1.p8; "
-            "env; } > '" +
+            "cd '" + work_.path().string() +
+                "'\n"
+                "[ -e IGNORE_TERM ] && trap '' TERM\n"
+                "{ stat -c %a \"$API_PRIVATE_KEYS_DIR\" \"$API_PRIVATE_KEYS_DIR\"/AuthKey_KEY1.p8; "
+                "env; } > '" +
                 record +
                 "'\n"
+                "if [ -e HOLD_UPLOAD ]; then echo $$ > UPLOADING; while [ -e HOLD_UPLOAD ]; do sleep 0.05; "
+                "done; "
+                "fi\n"
                 "[ -e '" +
                 (work_.path() / "FAIL_UPLOAD").string() +
                 "' ] && "
@@ -135,6 +147,7 @@ public:
 
     std::unique_ptr<BuildController> make(TaskPool* pool = nullptr) {
         BuildController::Services services;
+        services.runner = runner_;
         services.settings = &settings_;
         services.scheduler = &scheduler_;
         services.pool = pool ? pool : &pool_;
@@ -158,6 +171,13 @@ public:
                 statuses_.push_back(c->status().kind);
         });
         return controller;
+    }
+
+    // An edit of the form: the controller's configuration with one change.
+    static void edit(BuildController& controller, const std::function<void(BuildConfig&)>& change) {
+        BuildConfig config = controller.config();
+        change(config);
+        controller.editConfig(config);
     }
 
     // Runs queued work and the deliveries it leads to until nothing is left.
@@ -199,6 +219,7 @@ public:
         std::make_shared<vantrel::testing::FakeASCClient>();
     ManagedApp app_ = notesApp();
     Builds world_;
+    const ProcessRunner* runner_ = &defaultProcessRunner();
     bool keyStored_ = true;
     std::vector<Kind> statuses_;
     std::vector<std::string> namespaces_;

@@ -33,7 +33,7 @@ ASCResource<AppStoreVersionAttributes> editable(const char* id, const char* plat
     return resource;
 }
 
-TEST(ProcessingWatchTest, TakesOnlyThisRunsBuild) {
+TEST(ProcessingWatchTest, TakesTheNewBuildAndItsNumberOnlyChoosesAmongSeveral) {
     const Builds listed{build("foreign1", "99", "VALID"), build("ours0001", "57", "PROCESSING"),
                         build("older001", "56", "VALID")};
     struct Case {
@@ -42,11 +42,13 @@ TEST(ProcessingWatchTest, TakesOnlyThisRunsBuild) {
         const char* expected;  // empty: none
     };
     const Case cases[] = {
-        {{}, "57", "ours0001"},                    // a failed snapshot beside an older VALID build
-        {{"older001"}, "57", "ours0001"},          // a foreign newer build is passed over
-        {{"older001", "ours0001"}, "57", ""},      // not uploaded yet
-        {{}, std::nullopt, "foreign1"},            // without a number: the newest
-        {{"foreign1"}, std::nullopt, "ours0001"},  // the newest not in the snapshot
+        {{}, "57", "ours0001"},                            // a failed snapshot beside an older VALID build
+        {{"older001"}, "57", "ours0001"},                  // a foreign newer build is passed over
+        {{"older001"}, "1234", "foreign1"},                // no new build carries it: the newest new one
+        {{"foreign1", "older001"}, "1234", "ours0001"},    // the one new build, whatever its number
+        {{"foreign1", "ours0001", "older001"}, "57", ""},  // nothing new yet
+        {{}, std::nullopt, "foreign1"},                    // without a number: the newest
+        {{"foreign1"}, std::nullopt, "ours0001"},          // the newest not in the snapshot
     };
     for (const auto& c : cases) {
         const auto candidate = ProcessingWatch::newBuildCandidate(listed, c.snapshot, c.number);

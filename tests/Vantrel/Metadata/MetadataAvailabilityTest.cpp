@@ -178,7 +178,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, NextVersionTest,
                                            VersionCase{"1.4", "1.5.0"}, VersionCase{"1.4.9", "1.4.10"},
                                            VersionCase{"1.2.3.4", "1.2.3.4"},
                                            VersionCase{"1.0b", "2.0.0"},  // only the piece 1 parses
-                                           VersionCase{"01.2", "1.3.0"}, VersionCase{"beta", "beta"}));
+                                           VersionCase{"01.2", "1.3.0"}, VersionCase{"beta", "beta"},
+                                           // a part at the 64-bit limit is kept, never wrapped
+                                           VersionCase{"9223372036854775807", "9223372036854775807.0.0"},
+                                           VersionCase{"1.9223372036854775807", "1.9223372036854775807.0"},
+                                           VersionCase{"1.2.9223372036854775807", "1.2.9223372036854775807"},
+                                           VersionCase{"1.9223372036854775806", "1.9223372036854775807.0"}));
 
 TEST(LiveContextTest, IsTheLiveOneOfTheSelectedPlatformOnly) {
     auto facts = ready();

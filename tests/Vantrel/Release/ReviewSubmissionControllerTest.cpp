@@ -201,6 +201,33 @@ TEST_F(SubmissionTest, CreatesASubmissionAttachesTheVersionAndSubmits) {
     EXPECT_EQ(controller->status(), Status::completedWith("Submitted v1.2 for review."));
 }
 
+TEST_F(SubmissionTest, ASubmittedVersionWaitsForReviewAtOnceAndIsNotOfferedAgain) {
+    fake = std::make_shared<FakeASCClient>();
+    const PlatformContext live{ASCPlatform::iOS, AppStoreVersionStateClass::live, "1.1", "READY_FOR_SALE",
+                               "ver-0"};
+    ContextsStore(root).save({next, live}, "IOS-editable");
+    const ManagedApp app = makeApp(" 100 ");
+    std::shared_ptr<MetadataController> controller = makeController(app);
+    fake->enqueueAnswer("createReviewSubmission", ASCResource<ReviewSubmissionAttributes>{"rs-9", "", {}});
+
+    ASSERT_TRUE(submit(controller).success);
+
+    PlatformContext waiting = next;
+    waiting.appStoreState = "WAITING_FOR_REVIEW";
+    EXPECT_EQ(controller->selectedContext(), waiting);
+    EXPECT_EQ(controller->availableContexts(), (std::vector<PlatformContext>{waiting, live}));
+    EXPECT_EQ(ContextsStore(root).load()->contexts, (std::vector<PlatformContext>{waiting, live}));
+    EXPECT_FALSE(controller->canSubmitForReview());
+    EXPECT_EQ(controller->submitDisabledReason(), QString::fromStdString(*waiting.lockReason()));
+
+    // A failed submission leaves the state as it was.
+    ContextsStore(root).save({next}, "IOS-editable");
+    std::shared_ptr<MetadataController> other = makeController(app);
+    fake->setFailure("submitReviewSubmission", ASCError::networkFailure("offline"));
+    ASSERT_FALSE(submit(other).success);
+    EXPECT_EQ(other->selectedContext(), next);
+}
+
 TEST_F(SubmissionTest, ADraftIsReusedAndADuplicateItemIsNoFailure) {
     auto controller = ready();
     fake->enqueueAnswer("getDraftReviewSubmission", std::optional<ASCResource<ReviewSubmissionAttributes>>(

@@ -27,11 +27,13 @@ enter_x_and_bus() {
 }
 
 # The X keyboard library hands strndup a counted string that has no terminator, which ASan's strict
-# string checks report although strndup reads no further than the count.
+# string checks report although strndup reads no further than the count. The leak check at the
+# program's exit leaves out what its libraries keep until the end (leaks.supp).
 relax_string_checks() {
   if [ -n "${ASAN_OPTIONS:-}" ]; then
     export ASAN_OPTIONS="${ASAN_OPTIONS//strict_string_checks=1/strict_string_checks=0}"
   fi
+  export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$root/tests/Vantrel/Screens/leaks.supp"
 }
 
 # Starts dunst with the screen runs' settings as the session's notification server; its pid goes to

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -181,6 +182,34 @@ TEST_F(BuildSheetTest, TheSavedBadgeWaitsForTheSheetToSettleAndStaysAfterTheLast
     EXPECT_TRUE(view->badgeShown());
     scheduler_.advance(1);
     EXPECT_FALSE(view->badgeShown());
+}
+
+TEST_F(BuildSheetTest, TheSchemeMenuShowsTheSchemeABuildUsesEvenWhenTheProjectNoLongerListsIt) {
+    xcrun_.answer(
+        "xcodebuild",
+        "printf 'Information about project \"App\":\\n    Schemes:\\n        App\\n        App Widgets\\n'");
+    auto controller = make();
+    edit(*controller, [](BuildConfig& c) { c.scheme = "OldName"; });
+    controller->discoverSchemes();
+    settle();
+    auto view = sheet(*controller);
+    QComboBox* menu = view->schemeMenu();
+    ASSERT_FALSE(menu->isHidden());
+    ASSERT_EQ(menu->count(), 3);
+    EXPECT_EQ(menu->currentText(), "OldName (not found in project)");
+    EXPECT_EQ(controller->config().scheme, "OldName");
+    save(*view, "build-scheme-not-found");
+
+    // Choosing a listed scheme takes its name, and the marked entry goes.
+    Q_EMIT menu->activated(1);
+    EXPECT_EQ(controller->config().scheme, "App Widgets");
+    EXPECT_EQ(menu->count(), 2);
+    EXPECT_EQ(menu->currentText(), "App Widgets");
+
+    // No scheme shows none, not the first listed.
+    edit(*controller, [](BuildConfig& c) { c.scheme.clear(); });
+    EXPECT_EQ(menu->currentIndex(), -1);
+    EXPECT_EQ(menu->currentText(), "");
 }
 
 TEST_F(BuildSheetTest, ProjectsAreTakenByTheirExactExtension) {
