@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include <QTemporaryDir>
 
@@ -79,7 +80,9 @@ protected:
         ASSERT_TRUE(processUntil([&] { return loaded; }));
         ASSERT_EQ(controller->loadError(), std::nullopt);
         ASSERT_EQ(controller->builds().size(), 2u);
-        for (const auto& id : controller->selectedGroupIds())
+        // A copy: each toggle changes the set being walked.
+        const std::set<std::string> preselected = controller->selectedGroupIds();
+        for (const auto& id : preselected)
             controller->toggleGroup(id);
         for (const auto& id : groups)
             controller->toggleGroup(id);
