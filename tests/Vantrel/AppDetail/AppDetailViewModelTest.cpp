@@ -325,7 +325,7 @@ TEST_F(AppDetailViewModelTest, HeaderShowsPillAndSwitcherFromTheContexts) {
     EXPECT_EQ(controller->selected, macNext);
     EXPECT_EQ(model->contextSymbol(), "macbook");
     EXPECT_TRUE(model->contextSymbolIsAccent());
-    EXPECT_EQ(model->pill()->text, "Next");
+    EXPECT_EQ(model->pill()->text, "Next version");
     EXPECT_EQ(model->contextNames(), (QStringList{QString::fromStdString(iosLive.displayName()),
                                                   QString::fromStdString(macNext.displayName())}));
 }

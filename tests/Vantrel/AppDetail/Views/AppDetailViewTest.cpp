@@ -94,7 +94,7 @@ TEST_F(AppDetailViewTest, HeaderShowsThePillAndTheSwitcherOnlyFromTwoContexts) {
     controller->contexts = {iosLive, iosNext};
     controller->selectContext(iosNext);
     EXPECT_TRUE(row.switcher()->isVisible());
-    EXPECT_EQ(row.pill()->text(), "Next");
+    EXPECT_EQ(row.pill()->text(), "Next version");
     EXPECT_EQ(row.switcher()->picker()->count(), 2);
     EXPECT_EQ(row.switcher()->picker()->currentIndex(), 1);
     EXPECT_EQ(row.switcher()->symbol(), "iphone");
