@@ -133,7 +133,8 @@ TEST_F(ShellViewsTest, ChoosingARowShowsTheAppsScreenAndTheSidebarPublishesAddAp
     ASSERT_NE(addApp, nullptr);
     addApp->trigger();
     EXPECT_TRUE(navigator.showingAddApp());
-    EXPECT_EQ(focusedAction(FocusedActionKeys::addAppAction, window.emptyState()), nullptr);
+    // Import apps is on screen beside the detail column, and so New App… reaches it from there.
+    EXPECT_EQ(focusedAction(FocusedActionKeys::addAppAction, window.emptyState()), addApp);
 }
 
 TEST_F(ShellViewsTest, TheSidebarShowsTheSelectedAppsHintAboveItsFooter) {
