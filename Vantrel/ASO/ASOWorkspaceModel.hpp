@@ -15,7 +15,8 @@
 // abandons the keyword in flight. Each loop run has a generation: a stopped run's late results and
 // its end change nothing of the run that followed it.
 //
-// Failed deletes and failed CSV exports show as the strip's notice.
+// Failed deletes and failed CSV exports show as the strip's notice; a finished export says in the strip
+// where it wrote, until dismissed.
 //
 // Errors: none thrown; store and file errors become notices or failed counts.
 //
@@ -103,8 +104,11 @@ public:
     QString summaryText() const;
     // A failed delete or export; empty when none.
     const QString& notice() const { return notice_; }
+    // "Exported to <file>" after an export, until dismissed or another one starts; empty when none.
+    const QString& exportedLine() const { return exported_; }
     void dismissSummary();
     void dismissNotice();
+    void dismissExportedLine();
 
     void reload();
     void refreshAll();
@@ -172,6 +176,7 @@ private:
     RefreshState refreshState_;
     std::optional<QString> autoRefreshLine_;
     QString notice_;
+    QString exported_;
     std::optional<std::string> openKeyword_;
     std::shared_ptr<Loop> allLoop_;
     std::shared_ptr<Loop> autoLoop_;
