@@ -255,7 +255,7 @@ int main(int argc, char** argv) {
     generator.setWindow(&window);
     windowFiles = QtFilePicker(&window);
     instance.serve([&window] { TrayIcon::bringForward(window); });
-    AutoUpdater updater({&settings, http, &pool, {}});
+    AutoUpdater updater({&settings, http, &pool, {}, &alerts});
     window.setBuildSheetFactory(
         [&windowFiles, &desktop](BuildControllerInterface& build, QWidget* parent,
                                  std::function<void()> onRequestSubmit,

@@ -134,6 +134,13 @@ void ASOWorkspaceModel::dismissNotice() {
     Q_EMIT changed();
 }
 
+void ASOWorkspaceModel::dismissExportedLine() {
+    if (exported_.isEmpty())
+        return;
+    exported_.clear();
+    Q_EMIT changed();
+}
+
 void ASOWorkspaceModel::scheduleReload() {
     if (reloadPending_ || !services_.scheduler) {
         if (!services_.scheduler)
@@ -497,6 +504,7 @@ void ASOWorkspaceModel::exportCSV(bool includeAllSnapshots) {
                                                         QStringLiteral("csv"));
     if (!chosen || chosen->isEmpty())
         return;
+    dismissExportedLine();
     auto store = services_.store;
     const std::string appID = app_.id;
     const std::filesystem::path path = chosen->toStdString();
@@ -509,6 +517,8 @@ void ASOWorkspaceModel::exportCSV(bool includeAllSnapshots) {
         },
         [this](std::filesystem::path written) {
             --inFlight_;
+            exported_ = QStringLiteral("Exported to ") + QString::fromStdString(written.string());
+            Q_EMIT changed();
             if (services_.desktop)
                 services_.desktop->showInFileManager(QString::fromStdString(written.string()));
             callEndedWhenIdle();

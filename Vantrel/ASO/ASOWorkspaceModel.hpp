@@ -24,7 +24,8 @@
 // The app is read again when the store says apps changed and when a pull of the app's texts ends
 // (metadataStatusChanged); listingChanged() then tells the current-state card to load again.
 //
-// Failed deletes and failed CSV exports show as the strip's notice.
+// Failed deletes and failed CSV exports show as the strip's notice; a finished export says in the strip
+// where it wrote, until dismissed.
 //
 // Errors: none thrown; store and file errors become notices or failed counts.
 //
@@ -121,8 +122,11 @@ public:
     QString summaryText() const;
     // A failed delete or export; empty when none.
     const QString& notice() const { return notice_; }
+    // "Exported to <file>" after an export, until dismissed or another one starts; empty when none.
+    const QString& exportedLine() const { return exported_; }
     void dismissSummary();
     void dismissNotice();
+    void dismissExportedLine();
 
     void reload();
     void refreshAll();
@@ -204,6 +208,7 @@ private:
     RefreshState refreshState_;
     std::optional<QString> autoRefreshLine_;
     QString notice_;
+    QString exported_;
     std::optional<std::string> openKeyword_;
     std::shared_ptr<Loop> allLoop_;
     std::shared_ptr<Loop> autoLoop_;

@@ -79,8 +79,9 @@ QString lastPullChipText(const PullSummary& summary) {
 QString pillText(const PlatformContext& context) {
     if (const auto label = context.friendlyStateLabel())
         return text(*label);
+    // "Next" alone, after the app's ids, does not say what is next.
     return context.stateClass == AppStoreVersionStateClass::live ? QStringLiteral("Live")
-                                                                 : QStringLiteral("Next");
+                                                                 : QStringLiteral("Next version");
 }
 
 QString platformSymbol(ASCPlatform platform) {

@@ -40,7 +40,7 @@ bool targetLocaleLacksTranslation(const MetadataSnapshot& snapshot, const std::s
 // "3 locales · 1 field".
 QString lastPullChipText(const PullSummary& summary);
 
-// The friendly state label, else "Live" or "Next" by state class.
+// The friendly state label, else "Live" or "Next version" by state class.
 QString pillText(const PlatformContext& context);
 
 // The platform's symbol name ("iphone", "macbook", "appletv", "visionpro").

@@ -95,7 +95,7 @@ void AppDetailViewModel::appeared() {
         return;
     controller_->reloadFromDisk();
     refreshSidebarHint();
-    lastFingerprint_ = hintFingerprint();
+    appeared_ = true;
     if (deps_.preferredContextID)
         controller_->selectContext(*deps_.preferredContextID);
 
@@ -110,12 +110,11 @@ void AppDetailViewModel::appeared() {
 }
 
 void AppDetailViewModel::controllerChanged() {
-    const HintFingerprint now = hintFingerprint();
-    if (lastFingerprint_ && now != *lastFingerprint_) {
-        lastFingerprint_ = now;
-        refreshSidebarHint();
-    }
     recomputePipeline();
+    if (appeared_ && controller_ && sidebarHint_ != pipeline_.next) {
+        sidebarHint_ = pipeline_.next;
+        Q_EMIT sidebarHintRefreshed();
+    }
     Q_EMIT changed();
 }
 
@@ -509,20 +508,6 @@ ReviewSubmissionController* AppDetailViewModel::reviewSubmissionController() con
 
 void AppDetailViewModel::submitSheetRequestedBuildSheet() {
     later([this] { openBuildSheet(); });
-}
-
-AppDetailViewModel::HintFingerprint AppDetailViewModel::hintFingerprint() const {
-    HintFingerprint fingerprint;
-    if (!controller_)
-        return fingerprint;
-    if (const auto& selected = controller_->selectedContext()) {
-        fingerprint.contextId = selected->id();
-        fingerprint.appStoreState = selected->appStoreState;
-    }
-    fingerprint.pendingCount = static_cast<long long>(controller_->pending().size());
-    fingerprint.buildReady = controller_->editableBuildIsReady();
-    fingerprint.pulling = controller_->status().kind == OperationStatus::Kind::pulling;
-    return fingerprint;
 }
 
 void AppDetailViewModel::refreshSidebarHint() {

@@ -47,16 +47,6 @@ class AppDetailViewModel : public QObject {
 public:
     enum class PostBuildAction { openAppStoreSubmit, openTestFlight };
 
-    struct HintFingerprint {
-        std::optional<std::string> contextId;
-        std::optional<std::string> appStoreState;
-        long long pendingCount = 0;
-        std::optional<bool> buildReady;
-        // The hint of a running pull names it, so its start and end refresh the hint too.
-        bool pulling = false;
-        friend bool operator==(const HintFingerprint&, const HintFingerprint&) = default;
-    };
-
     struct Pill {
         QString text;
         std::string appStoreState;
@@ -181,8 +171,9 @@ public:
     void testFlightSheetRequestedNewBuild();
     void submitSheetRequestedBuildSheet();
 
-    HintFingerprint hintFingerprint() const;
-    // Computes the sidebar's hint anew and signals it.
+    // Computes the sidebar's hint anew and signals it. Once the screen has appeared, every change of
+    // the controller that changes the hint signals it too: it is the stepper's next step, whatever
+    // input moved (a locale added, a field emptied), so the two never disagree.
     void refreshSidebarHint();
     // The hint as last computed; none without a metadata controller.
     const std::optional<SidebarHint>& sidebarHint() const { return sidebarHint_; }
@@ -227,7 +218,7 @@ private:
     ManagedApp app_;
     TabKind selectedTab_ = TabKind::metadata;
     PostBuildAction pendingPostBuildAction_ = PostBuildAction::openAppStoreSubmit;
-    std::optional<HintFingerprint> lastFingerprint_;
+    bool appeared_ = false;
     std::optional<SidebarHint> sidebarHint_;
     ReleasePipeline pipeline_;
 };

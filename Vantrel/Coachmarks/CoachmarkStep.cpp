@@ -11,7 +11,7 @@ std::optional<CoachmarkStep> coachmarkStepFromRaw(int raw) {
 QString coachmarkTitle(CoachmarkStep step) {
     switch (step) {
         case CoachmarkStep::tabs:
-            return QStringLiteral("Five tabs per app");
+            return QStringLiteral("Six tabs per app");
         case CoachmarkStep::metadataPull:
             return QStringLiteral("Pull metadata from ASC");
         case CoachmarkStep::metadataTranslate:
@@ -36,8 +36,8 @@ QString coachmarkBody(CoachmarkStep step) {
     switch (step) {
         case CoachmarkStep::tabs:
             return QStringLiteral(
-                "Switch between Metadata, Screenshots, ASO, History and Settings. Each tab focuses on one "
-                "slice of release work — we'll walk through them together.");
+                "Switch between Metadata, Screenshots, ASO, Revenue, History and Settings. Each tab focuses "
+                "on one slice of release work — we'll walk through them together.");
         case CoachmarkStep::metadataPull:
             return QStringLiteral(
                 "Download every locale's title, subtitle, description, keywords and What's New into a local "

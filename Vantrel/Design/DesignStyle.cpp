@@ -119,11 +119,20 @@ LabelParts labelParts(const QStyleOptionButton& option, const QFont& font) {
     return parts;
 }
 
+// A checkable button that is on (a segment, a toggle) is drawn selected, in the solid look, so it never
+// reads as the side beside it; held down it is pressed, like any other.
+ButtonLook bodyFor(const QPushButton& button, const ButtonEnvironment& environment, bool down, bool on) {
+    if (button.isCheckable())
+        return buttonStyle(on ? ButtonStyleKind::solid : buttonStyleKindFor(button))
+            .makeBody(environment, down);
+    return buttonStyle(buttonStyleKindFor(button)).makeBody(environment, down || on);
+}
+
 ButtonLook lookFromOption(const QStyleOptionButton& option, const QPushButton& button) {
     const ButtonEnvironment environment{(option.state & QStyle::State_Enabled) != 0, controlSizeFor(button),
                                         colorScheme(option.palette)};
-    const bool pressed = (option.state & (QStyle::State_Sunken | QStyle::State_On)) != 0;
-    return buttonStyle(buttonStyleKindFor(button)).makeBody(environment, pressed);
+    return bodyFor(button, environment, (option.state & QStyle::State_Sunken) != 0,
+                   (option.state & QStyle::State_On) != 0);
 }
 
 QPixmap tinted(const QIcon& icon, QSize size, qreal ratio, const QColor& color) {
@@ -282,8 +291,7 @@ const ButtonStyle& buttonStyle(ButtonStyleKind kind) {
 
 ButtonLook buttonLookFor(const QPushButton& button) {
     const ButtonEnvironment environment{button.isEnabled(), controlSizeFor(button), colorScheme(button)};
-    return buttonStyle(buttonStyleKindFor(button))
-        .makeBody(environment, button.isDown() || button.isChecked());
+    return bodyFor(button, environment, button.isDown(), button.isChecked());
 }
 
 DesignStyle::DesignStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {
@@ -429,9 +437,17 @@ QSize DesignStyle::sizeFromContents(ContentsType type, const QStyleOption* optio
         const auto* button = qobject_cast<const QPushButton*>(widget);
         const auto* buttonOption = qstyleoption_cast<const QStyleOptionButton*>(option);
         if (button != nullptr && buttonOption != nullptr) {
-            const ButtonLook look = lookFromOption(*buttonOption, *button);
-            const LabelParts parts = labelParts(*buttonOption, lookFont(look));
-            const QSizeF size = buttonSize(look, {parts.width(), parts.height});
+            const auto sizeIn = [&](const ButtonLook& look) {
+                const LabelParts parts = labelParts(*buttonOption, lookFont(look));
+                return buttonSize(look, {parts.width(), parts.height});
+            };
+            QSizeF size = sizeIn(lookFromOption(*buttonOption, *button));
+            // Sized for both of its looks, so turning a segment on or off never moves its neighbours.
+            if (button->isCheckable()) {
+                QStyleOptionButton flipped = *buttonOption;
+                flipped.state ^= QStyle::State_On;
+                size = size.expandedTo(sizeIn(lookFromOption(flipped, *button)));
+            }
             return {static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height()))};
         }
     }

@@ -5,8 +5,9 @@
 // the control-size property, each read from the button or else from its nearest ancestor that has it,
 // so a container can set them for every button inside. A button with neither property draws in the
 // primary look, a flat one in the ghost look and the default button of a dialog in the ship look, so
-// QDialogButtonBox and QMessageBox match the rest. Keyboard focus shows a ring; icons and menus draw
-// in the label's colour. Native controls take their colours from the palette (schemePalette) and
+// QDialogButtonBox and QMessageBox match the rest. A checkable button (a segment, a toggle) that is on
+// draws in the solid look, so the selected side is the marked one. Keyboard focus shows a ring; icons and
+// menus draw in the label's colour. Native controls take their colours from the palette (schemePalette) and
 // Fusion's metrics. A button of any kind that shows only an icon takes its tooltip as its accessible
 // name.
 //

@@ -5,8 +5,12 @@
 namespace vantrel::app {
 
 QAction* focusedAction(const QString& key, QWidget* start) {
-    for (QWidget* widget = start ? start : QApplication::focusWidget(); widget;
-         widget = widget->parentWidget()) {
+    if (!start)
+        start = QApplication::focusWidget();
+    // A window that has not given focus to any of its widgets still publishes its own actions.
+    if (!start)
+        start = QApplication::activeWindow();
+    for (QWidget* widget = start; widget; widget = widget->parentWidget()) {
         if (auto* publisher = dynamic_cast<FocusedActions*>(widget)) {
             if (QAction* action = publisher->focusedAction(key))
                 return action;

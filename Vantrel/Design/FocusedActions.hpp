@@ -1,8 +1,9 @@
 // Vantrel/Design/FocusedActions.hpp
 //
 // How menu commands reach the view in focus: a widget that publishes actions implements FocusedActions;
-// focusedAction() walks from the focus widget up through its parents and returns the first published
-// action of that name, or none (the command is then disabled). A publisher whose set of actions
+// focusedAction() walks from the focus widget (the active window when no widget has focus) up through
+// its parents and returns the first published action of that name, or none (the command is then
+// disabled). A publisher whose set of actions
 // changes while it keeps focus calls announceFocusedActionsChanged() so the menus re-read it.
 //
 // Thread-safety: GUI thread only.

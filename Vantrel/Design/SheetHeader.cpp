@@ -68,7 +68,7 @@ QString platformDisplayName(const QString& rawValue) {
 QString SheetHeader::contextLine(const QString& appName, const SheetPlatformContext& context) {
     const QString state = context.friendlyStateLabel
                               ? *context.friendlyStateLabel
-                              : (context.isLive ? QStringLiteral("Live") : QStringLiteral("Next"));
+                              : (context.isLive ? QStringLiteral("Live") : QStringLiteral("Next version"));
     return QStringList{appName, platformDisplayName(context.platform),
                        QStringLiteral("v") + context.versionString, state}
         .join(QStringLiteral(" \u00B7 "));

@@ -40,7 +40,7 @@ public:
                 QWidget* trailing = nullptr, QWidget* parent = nullptr);
 
     // The app name, the platform, "v" and the version, and the state: its friendly label, else "Live"
-    // or "Next", joined with " · ".
+    // or "Next version", joined with " · ".
     static QString contextLine(const QString& appName, const SheetPlatformContext& context);
 
     void setSystemImage(const QString& systemImage);

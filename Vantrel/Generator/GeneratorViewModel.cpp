@@ -88,7 +88,7 @@ ActionOutcome saveChosenFile(CanvasRasterizer& rasterizer, const CanvasState& ca
     } catch (const std::exception& error) {
         return {std::string("Save failed: ") + error.what(), std::nullopt};
     }
-    return {"Saved " + file.filename().string(), file};
+    return {"Saved to " + file.string(), file};
 }
 
 ActionOutcome addFile(CanvasRasterizer& rasterizer, const CanvasState& canvas, const fs::path& folder,
@@ -591,6 +591,8 @@ void GeneratorViewModel::exportPNG(FilePicker& picker) {
                               QString::fromStdString(start), QStringLiteral("png"));
     if (!chosen || chosen->isEmpty())
         return;
+    // The last export's line goes, so a second export to the same file is confirmed anew.
+    setExportMessage(std::nullopt);
     setIsExporting(true);
     runner_.start<ActionOutcome>(
         [rasterizer = services_.rasterizer, canvas, file = fs::path(chosen->toStdString())](

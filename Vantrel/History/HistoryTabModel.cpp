@@ -99,12 +99,21 @@ HistoryTabModel::RowTexts HistoryTabModel::rowTexts(const PushSession& session, 
     return texts;
 }
 
-HistoryTabModel::HistoryTabModel(std::shared_ptr<CoreStore> store, std::string appID, QObject* parent)
-    : QObject(parent), store_(std::move(store)), appID_(std::move(appID)) {
+HistoryTabModel::HistoryTabModel(std::shared_ptr<CoreStore> store, std::string appID, QObject* parent,
+                                 Scheduler* scheduler)
+    : QObject(parent),
+      store_(std::move(store)),
+      appID_(std::move(appID)),
+      minutes_(new MinuteTicker(scheduler ? *scheduler : QtScheduler::shared(), this)) {
     connect(&EventBus::instance(), &EventBus::storeChanged, this, [this](const QString& model) {
         if (model == QLatin1String("PushHistoryEntry"))
             reload();
     });
+    connect(minutes_, &MinuteTicker::ticked, this, &HistoryTabModel::relativeDatesChanged);
+}
+
+void HistoryTabModel::setShown(bool shown) {
+    minutes_->setRunning(shown);
 }
 
 void HistoryTabModel::reload() {

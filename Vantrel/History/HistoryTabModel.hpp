@@ -6,7 +6,9 @@
 // "PushHistoryEntry", and derives the sessions anew each time; nothing in the rows is changed.
 //
 // The selection is never cleared: a session hidden by a filter is simply not selected until it shows
-// again. A locale filter whose code left the history stays in force and matches nothing.
+// again. A locale filter whose code left the history stays in force and matches nothing. While the tab
+// is shown (setShown), relativeDatesChanged() comes once a minute, so the rows' "3 hours ago" is read
+// anew against the clock.
 //
 // Errors: a failed read keeps the last rows and is logged.
 //
@@ -23,6 +25,7 @@
 #include <QStringList>
 
 #include "Core/Stores/CoreStore.hpp"
+#include "Vantrel/Foundation/MinuteTicker.hpp"
 #include "Vantrel/History/PushSession.hpp"
 
 namespace vantrel::app {
@@ -47,7 +50,9 @@ public:
     static RowTexts rowTexts(const PushSession& session, TimePoint now);
     static QString outcomeSymbol(PushSession::Outcome outcome);
 
-    HistoryTabModel(std::shared_ptr<CoreStore> store, std::string appID, QObject* parent = nullptr);
+    // `scheduler` none: the application's timers.
+    HistoryTabModel(std::shared_ptr<CoreStore> store, std::string appID, QObject* parent = nullptr,
+                    Scheduler* scheduler = nullptr);
 
     void reload();
     // Replaces the rows as read from the store; reload() and tests use it.
@@ -69,11 +74,13 @@ public:
     void setStatusFilter(StatusFilter filter);
     const std::optional<QString>& localeFilter() const { return localeFilter_; }
     void setLocaleFilter(std::optional<QString> locale);
+    void setShown(bool shown);
 
 signals:
     void historyChanged();  // new rows: sessions, counts, locales and list
     void filterChanged();   // the filtered list and the count line
     void selectionChanged();
+    void relativeDatesChanged();  // a minute went by while shown
 
 private:
     std::shared_ptr<CoreStore> store_;
@@ -84,6 +91,7 @@ private:
     QString searchText_;
     StatusFilter statusFilter_ = StatusFilter::all;
     std::optional<QString> localeFilter_;
+    MinuteTicker* minutes_;
 };
 
 }  // namespace vantrel::app

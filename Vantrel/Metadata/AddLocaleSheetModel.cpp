@@ -7,6 +7,14 @@
 
 namespace vantrel::app {
 
+namespace {
+
+bool shows(const std::vector<AddLocaleSheetModel::Row>& rows, const std::string& code) {
+    return std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return row.code == code; });
+}
+
+}  // namespace
+
 AddLocaleSheetModel::AddLocaleSheetModel(std::vector<std::string> availableLocales,
                                          std::function<void(const std::string&)> onCreate, QObject* parent)
     : QObject(parent), available_(std::move(availableLocales)), onCreate_(std::move(onCreate)) {
@@ -27,6 +35,11 @@ void AddLocaleSheetModel::setSearch(const std::string& text) {
     if (text == search_)
         return;
     search_ = text;
+    const auto rows = filteredLocales();
+    if (!rows.empty() && !shows(rows, selection_)) {
+        selection_ = rows.front().code;
+        Q_EMIT selectionChanged();
+    }
     Q_EMIT searchChanged();
 }
 
@@ -42,7 +55,7 @@ std::vector<AddLocaleSheetModel::Row> AddLocaleSheetModel::filteredLocales() con
 }
 
 bool AddLocaleSheetModel::canAdd() const {
-    return std::find(available_.begin(), available_.end(), selection_) != available_.end();
+    return shows(filteredLocales(), selection_);
 }
 
 bool AddLocaleSheetModel::add() {

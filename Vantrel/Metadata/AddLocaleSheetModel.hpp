@@ -6,8 +6,9 @@
 //
 // Search: spaces and tabs around the text and letter case do not matter; a code is found by its code
 // or by its display name in the language of the process locale (the code itself when ICU has no
-// name). The selection belongs to the model, not to the list: a row the search hides stays chosen, and
-// "Add locale" still adds it.
+// name). "Add locale" adds only a row the user can see: a search that hides the selected row selects
+// the first row it leaves (the selection stays when it leaves none, and nothing can be added until a
+// row shows again).
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -39,6 +40,7 @@ public:
     void setSearch(const std::string& text);
 
     std::vector<Row> filteredLocales() const;
+    // The selection is one of the rows shown.
     bool canAdd() const;
     // Calls onCreate with the selection when canAdd(), once per sheet; true when it did (the view then
     // closes).

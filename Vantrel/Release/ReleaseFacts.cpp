@@ -50,6 +50,9 @@ ReleaseFacts ReleaseFacts::from(const ManagedApp& app, const MetadataControllerI
     facts.context = controller.selectedContext();
     facts.countSnapshot(controller.snapshot());
     facts.pendingCount = static_cast<int>(controller.pending().size());
+    for (const auto& change : controller.pending())
+        if (change.isOverLimit())
+            ++facts.overLimitPendingCount;
     if (const auto& catalog = controller.screenshotsCatalog())
         facts.catalog = countCatalog(*catalog);
     facts.buildReady = controller.editableBuildIsReady();

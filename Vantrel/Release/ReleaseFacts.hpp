@@ -37,6 +37,7 @@ struct ReleaseFacts {
     bool sourceNameEmpty = false;
     bool sourceDescriptionEmpty = false;
     int pendingCount = 0;
+    int overLimitPendingCount = 0;         // of those, the ones over their limit, which Push leaves out
     std::optional<CatalogCounts> catalog;  // absent until screenshots were pulled
     std::optional<bool> buildReady;
     std::optional<bool> complianceAnswered;

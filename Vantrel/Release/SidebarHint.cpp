@@ -46,6 +46,16 @@ std::string spelledOut(const std::string& state) {
     return result;
 }
 
+// Push leaves out a text over its limit, and Apple takes none: the fields to shorten first.
+SidebarHint trimHint(int fields) {
+    const std::string them = fields == 1 ? "it" : "them";
+    return {"exclamationmark.triangle", "Trim " + counted(fields, "field", "fields") + " over the limit",
+            std::string(fields == 1 ? "Its text is" : "Their texts are") +
+                " longer than App Store Connect allows: Push leaves " + them +
+                " out and Apple won't accept " + them + ". Shorten " + them + " on the Metadata tab.",
+            Tint::warning, std::nullopt};
+}
+
 SidebarHint submissionHint(const ReleaseFacts& facts, const std::string& label) {
     const std::string& locale = facts.sourceLocale;
     std::vector<std::string> missing;
@@ -60,6 +70,15 @@ SidebarHint submissionHint(const ReleaseFacts& facts, const std::string& label) 
                 (missing.size() == 1 ? "is" : "are") +
                 " empty. Apple won't accept a submission without them — fill them in on the Metadata tab.",
             Tint::accent, std::nullopt};
+    // What the stepper's metadata step counts over every locale holds the submission back as well.
+    if (facts.overLimitCount > 0)
+        return trimHint(facts.overLimitCount);
+    if (facts.missingCount > 0)
+        return {"text.badge.plus",
+                "Fill in " + counted(facts.missingCount, "missing field", "missing fields"),
+                "A name or description is empty in a locale besides " + locale +
+                    ". Apple won't accept a submission without them — fill them in on the Metadata tab.",
+                Tint::accent, std::nullopt};
     if (facts.buildReady.value_or(true))
         return {"paperplane.fill", "Submit " + label + " for review",
                 "Build is attached and metadata is clean. Open Metadata → Submit to send to Apple.",
@@ -89,8 +108,9 @@ SidebarHint SidebarHint::make(const ReleaseFacts& facts) {
     const std::string label = versionLabel(context);
     const std::string& state = context.appStoreState;
     const int pending = facts.pendingCount;
+    const int pushable = pending - facts.overLimitPendingCount;
     const std::string edits = counted(pending, "local edit", "local edits");
-    const std::string changes = counted(pending, "change", "changes");
+    const std::string changes = counted(pushable, "change", "changes");
 
     if (isOneOf(state, {"REJECTED", "DEVELOPER_REJECTED", "METADATA_REJECTED", "INVALID_BINARY"}))
         return {"exclamationmark.triangle.fill", label + " was rejected",
@@ -137,6 +157,8 @@ SidebarHint SidebarHint::make(const ReleaseFacts& facts) {
                 "You have " + edits + " but " + label +
                     " is past the editable stage. Bump to a new version to push these.",
                 Tint::info, Action::bump};
+    if (pending > 0 && pushable == 0)
+        return trimHint(facts.overLimitPendingCount);
     if (pending > 0)
         return {"arrow.up.circle.fill", "Push " + changes + " to ASC",
                 "Local edits aren't on App Store Connect yet. Open Metadata → Push to update " + label + ".",

@@ -2,7 +2,9 @@
 //
 // The one suggestion of what to do next for an app: a symbol, a title, a body, a colour role and,
 // where the user has something to press, an action. make() derives it from the app's release facts,
-// first row of its decision table that holds; the views that show it carry out the action.
+// first row of its decision table that holds; the views that show it carry out the action. It says
+// what the release stepper says: "Push N changes" counts only the edits Push can send (none over its
+// limit), and the submission is offered only once no field is over its limit or empty in any locale.
 //
 // Thread-safety: values and a pure function.
 #pragma once

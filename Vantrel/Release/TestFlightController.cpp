@@ -281,7 +281,7 @@ std::optional<std::string> TestFlightController::submitBlocker() const {
     if (status_.kind == Status::Kind::loading)
         return "Loading App Store Connect state…";
     if (!hasValidBuild())
-        return "No VALID build yet. Upload one with the Ship button first.";
+        return "No VALID build yet. Upload one with the Release button first.";
     const auto summary = selectedSummary();
     if (!summary)
         return "Pick a build to submit.";

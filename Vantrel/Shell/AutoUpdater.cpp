@@ -42,6 +42,11 @@ void AutoUpdater::checkForUpdates() {
     const QString feed = feedURL();
     if (feed.isEmpty()) {
         logger_.error("An update check was requested, but no update feed is set.");
+        if (deps_.alerts)
+            deps_.alerts->notice(QStringLiteral("Updates aren't set up"),
+                                 QStringLiteral("This build of Vantrel has no update feed, so it can't "
+                                                "check for updates. Set one in AutoUpdater.feedURL or "
+                                                "VANTREL_UPDATE_FEED_URL."));
         return;
     }
     fetch(feed);

@@ -1,11 +1,12 @@
 // Vantrel/Shell/AutoUpdater.hpp
 //
 // The update checker. Its feed is the setting "AutoUpdater.feedURL", overridden by the environment's
-// VANTREL_UPDATE_FEED_URL; both are empty by default, and without a feed a check only writes an error
-// line. With a feed, checkForUpdates() fetches a JSON object {"latestVersion", "minimumVersion",
-// "releaseNotesURL", "downloadURL"} on the pool through the HTTP seam; when the program's version is
-// below "minimumVersion" the required-update flag is set with "latestVersion" (or the minimum, without
-// a latest). The two addresses are kept only when they are https. Failures (transport, status, JSON,
+// VANTREL_UPDATE_FEED_URL; both are empty by default. Without a feed, checkForUpdates() writes an error
+// line and tells the user, through the alerts, that updates are not set up for this build; the check
+// after launch says nothing. With a feed, checkForUpdates() fetches a JSON object {"latestVersion",
+// "minimumVersion", "releaseNotesURL", "downloadURL"} on the pool through the HTTP seam; when the program's
+// version is below "minimumVersion" the required-update flag is set with "latestVersion" (or the minimum,
+// without a latest). The two addresses are kept only when they are https. Failures (transport, status, JSON,
 // a version that isn't dotted numbers) are logged and change nothing.
 //
 // Setting a property to its current value signals nothing.
@@ -22,6 +23,7 @@
 
 #include "Core/Client/HTTPClient.hpp"
 #include "Core/Foundation/Log.hpp"
+#include "Vantrel/Foundation/Alerts.hpp"
 #include "Vantrel/Foundation/AppSettings.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 
@@ -38,7 +40,8 @@ public:
         AppSettings* settings;
         std::shared_ptr<const HTTPClient> http;
         TaskPool* pool;
-        QString programVersion;  // empty: the build's version
+        QString programVersion;    // empty: the build's version
+        Alerts* alerts = nullptr;  // none: a check without a feed is only logged
     };
 
     explicit AutoUpdater(Deps deps, QObject* parent = nullptr);

@@ -177,6 +177,8 @@ QWidget* KeywordWorkspace::makeStrip() {
     connect(stripClose_, &QPushButton::clicked, this, [this] {
         if (!model_.notice().isEmpty())
             model_.dismissNotice();
+        else if (!model_.exportedLine().isEmpty())
+            model_.dismissExportedLine();
         else
             model_.dismissSummary();
     });
@@ -332,6 +334,15 @@ void KeywordWorkspace::refreshStrip() {
         stripBar_->show();
         stripText_->setText(QStringLiteral("%1/%2 · refreshing ").arg(state.completed).arg(state.total) +
                             state.current);
+        strip_->show();
+        return;
+    }
+    if (!model_.exportedLine().isEmpty()) {
+        strip_->setFill(&DesignTokens::Palette::success, 0.1);
+        stripSymbol_->set("checkmark.circle.fill", &DesignTokens::Palette::success);
+        stripSymbol_->show();
+        stripText_->setText(model_.exportedLine());
+        stripClose_->show();
         strip_->show();
         return;
     }

@@ -36,6 +36,8 @@ AppPrimaryActions::AppPrimaryActions(AppDetailViewModel& model, QWidget* parent)
     beta_->setToolTip(AppDetailViewModel::betaToolTip());
     release_ = labelledButton(QStringLiteral("Release"), "apple.logo", ButtonStyleKind::ship, this);
     release_->setObjectName(QStringLiteral("release"));
+    coachmarkAnchor(pull_, CoachmarkStep::metadataPull);
+    coachmarkAnchor(push_, CoachmarkStep::metadataPush);
     coachmarkAnchor(release_, CoachmarkStep::ship);
 
     more_ = new QPushButton(symbolIcon(QStringLiteral("plus.circle")), QString(), this);

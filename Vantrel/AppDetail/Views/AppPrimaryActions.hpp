@@ -2,7 +2,8 @@
 //
 // The action group at the end of the app header, on every tab: Pull, Push, Beta, Release and the "+"
 // menu with "Bump version…". Each control's enablement, label and tooltip come from the view model;
-// a press goes to it. Text labels keep their full width.
+// a press goes to it. Text labels keep their full width. Pull, Push and Release are the coach-mark
+// tour's targets of its pull, push and ship steps.
 //
 // Thread-safety: GUI thread only.
 #pragma once

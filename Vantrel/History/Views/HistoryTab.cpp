@@ -17,10 +17,10 @@
 #include "Vantrel/Design/Fonts.hpp"
 #include "Vantrel/Design/Symbols.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
+#include "Vantrel/Design/UnavailableView.hpp"
 #include "Vantrel/History/Views/HistorySessionDetail.hpp"
 #include "Vantrel/History/Views/SessionListModel.hpp"
 #include "Vantrel/History/Views/SessionRowDelegate.hpp"
-#include "Vantrel/Design/UnavailableView.hpp"
 
 namespace vantrel::app {
 
@@ -49,9 +49,10 @@ QFrame* divider(QWidget* parent) {
 
 }  // namespace
 
-HistoryTab::HistoryTab(std::shared_ptr<CoreStore> store, std::string appID, QWidget* parent, Now now)
+HistoryTab::HistoryTab(std::shared_ptr<CoreStore> store, std::string appID, QWidget* parent, Now now,
+                       Scheduler* scheduler)
     : QWidget(parent),
-      model_(new HistoryTabModel(std::move(store), std::move(appID), this)),
+      model_(new HistoryTabModel(std::move(store), std::move(appID), this, scheduler)),
       now_(now ? std::move(now) : Now([] { return std::chrono::system_clock::now(); })) {
     pages_ = new QStackedLayout(this);
     empty_ = new UnavailableView(
@@ -77,6 +78,7 @@ HistoryTab::HistoryTab(std::shared_ptr<CoreStore> store, std::string appID, QWid
 
     connect(model_, &HistoryTabModel::historyChanged, this, &HistoryTab::historyChanged);
     connect(model_, &HistoryTabModel::filterChanged, this, &HistoryTab::filterChanged);
+    connect(model_, &HistoryTabModel::relativeDatesChanged, this, &HistoryTab::showRows);
     connect(model_, &HistoryTabModel::selectionChanged, this, [this] {
         rows_->setSelectedId(model_->selectedSessionId());
         showSelection(false);
@@ -177,6 +179,12 @@ bool HistoryTab::showsEmptyHistory() const {
 void HistoryTab::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     model_->reload();
+    model_->setShown(true);
+}
+
+void HistoryTab::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    model_->setShown(false);
 }
 
 void HistoryTab::historyChanged() {
@@ -203,13 +211,17 @@ void HistoryTab::filterChanged() {
     clear_->setVisible(model_->showsClearButton());
     status_->setCurrentIndex(static_cast<int>(model_->statusFilter()));
     count_->setText(model_->countLine());
+    showRows();
+    rows_->setSelectedId(model_->selectedSessionId());
+    showSelection(false);
+}
+
+void HistoryTab::showRows() {
     std::vector<SessionListModel::Row> rows;
     const TimePoint now = now_();
     for (const auto& session : model_->filteredSessions())
         rows.push_back({session.id, session.outcome(), HistoryTabModel::rowTexts(session, now)});
     rows_->setRows(std::move(rows));
-    rows_->setSelectedId(model_->selectedSessionId());
-    showSelection(false);
 }
 
 void HistoryTab::showSelection(bool rowsChanged) {

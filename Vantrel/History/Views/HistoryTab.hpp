@@ -4,7 +4,8 @@
 // list pane (header with the count line, the coach-mark target of the history step; the Filter field
 // with its clear button; the Status and Locale menus; the session list, a list view with a painted
 // row per session) beside the selected session's detail, or "Select a push session". The tab reads
-// the history when shown and follows the store's changes through its model.
+// the history when shown and follows the store's changes through its model; while shown, the rows'
+// relative dates are read anew each minute.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -36,7 +37,8 @@ class HistoryTab : public QWidget {
 public:
     using Now = std::function<TimePoint()>;
 
-    HistoryTab(std::shared_ptr<CoreStore> store, std::string appID, QWidget* parent = nullptr, Now now = {});
+    HistoryTab(std::shared_ptr<CoreStore> store, std::string appID, QWidget* parent = nullptr, Now now = {},
+               Scheduler* scheduler = nullptr);
 
     HistoryTabModel& model() { return *model_; }
     QWidget* header() const { return header_; }
@@ -52,11 +54,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QWidget* listPane();
     void historyChanged();
     void filterChanged();
+    void showRows();
     void showSelection(bool rowsChanged);
 
     HistoryTabModel* model_;

@@ -1,11 +1,22 @@
 #include "Vantrel/History/Views/SessionListModel.hpp"
 
+#include <algorithm>
+
 namespace vantrel::app {
 
 void SessionListModel::setRows(std::vector<Row> rows) {
-    beginResetModel();
+    const bool sameSessions = std::equal(rows.begin(), rows.end(), rows_.begin(), rows_.end(),
+                                         [](const Row& a, const Row& b) { return a.id == b.id; });
+    if (!sameSessions) {
+        beginResetModel();
+        rows_ = std::move(rows);
+        endResetModel();
+        return;
+    }
+    // The same sessions with new texts: the list keeps its scroll position and current row.
     rows_ = std::move(rows);
-    endResetModel();
+    if (!rows_.empty())
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1));
 }
 
 void SessionListModel::setSelectedId(std::optional<std::string> id) {

@@ -30,6 +30,7 @@ public:
 
     using QAbstractListModel::QAbstractListModel;
 
+    // The same sessions in the same order change in place (dataChanged); any other rows reset the list.
     void setRows(std::vector<Row> rows);
     void setSelectedId(std::optional<std::string> id);
     const Row& row(int index) const { return rows_[static_cast<std::size_t>(index)]; }

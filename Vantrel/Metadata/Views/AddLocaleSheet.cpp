@@ -75,8 +75,9 @@ AddLocaleSheet::AddLocaleSheet(std::vector<std::string> availableLocales,
         if (model_.add())
             accept();
     });
-    connect(&model_, &AddLocaleSheetModel::selectionChanged, this,
-            [this] { addButton_->setEnabled(model_.canAdd()); });
+    // A search can hide every row, and with them what Return would add.
+    for (auto changed : {&AddLocaleSheetModel::selectionChanged, &AddLocaleSheetModel::searchChanged})
+        connect(&model_, changed, this, [this] { addButton_->setEnabled(model_.canAdd()); });
     addButton_->setEnabled(model_.canAdd());
     refill();
 }

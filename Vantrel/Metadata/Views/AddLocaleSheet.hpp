@@ -2,8 +2,8 @@
 //
 // The window-modal sheet in which the user picks one locale to add: a search field over the list of
 // codes that may still be added (code and display name per row), or, when none is left, a notice that
-// every locale is on disk. "Add locale" (Return) hands the chosen code to onCreate and closes; Cancel
-// (Escape) closes without it. The rules are the AddLocaleSheetModel's.
+// every locale is on disk. "Add locale" (Return) hands the highlighted code to onCreate and closes;
+// Cancel (Escape) closes without it. The rules are the AddLocaleSheetModel's.
 //
 // Thread-safety: GUI thread only.
 #pragma once

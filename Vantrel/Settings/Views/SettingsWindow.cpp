@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "Vantrel/Design/Symbols.hpp"
+#include "Vantrel/Design/WindowFit.hpp"
 #include "Vantrel/Foundation/EventBus.hpp"
 #include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Platform/QtFilePicker.hpp"
@@ -77,6 +78,11 @@ void SettingsWindow::setSelectedTab(SettingsTabID tab) {
 }
 
 void SettingsWindow::present() {
+    // Placed once: later it opens where the user left it.
+    if (!placed_) {
+        placed_ = true;
+        fitToScreen(*this);
+    }
     show();
     raise();
     activateWindow();

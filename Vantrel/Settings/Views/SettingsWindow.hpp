@@ -2,10 +2,11 @@
 //
 // The settings window: one top-level window (its content at least 600 × 480) with a tab per pane, in
 // the order App Store Connect, AI Integration, Notifications, Appearance. It is made once and opens
-// on App Store Connect. Each time it comes on screen it applies and removes the pending tab left
-// under "settings.pendingTab" (a value that names no tab stays and changes nothing); while it exists,
-// "Pondrel.openASCSettings" switches it to App Store Connect at once. Escape and Ctrl+W close it.
-// Closing it stops a key check that is still running, which then stores nothing.
+// on App Store Connect, the first time fitted to the screen it opens on (WindowFit). Each time it comes on
+// screen it applies and removes the pending tab left under "settings.pendingTab" (a value that names no tab
+// stays and changes nothing); while it exists, "Pondrel.openASCSettings" switches it to App Store Connect at
+// once. Escape and Ctrl+W close it. Closing it stops a key check that is still running, which then stores
+// nothing.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -70,6 +71,7 @@ private:
     AIIntegrationSettingsView* ai_;
     NotificationsSettingsView* notifications_;
     AppearanceSettingsView* appearance_;
+    bool placed_ = false;
 };
 
 }  // namespace vantrel::app

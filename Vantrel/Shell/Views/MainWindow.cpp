@@ -192,6 +192,9 @@ void MainWindow::dropAppDetail() {
 }
 
 QAction* MainWindow::focusedAction(const QString& key) {
+    // The sidebar's Import apps is on screen whatever holds focus, and so is New App….
+    if (key == QLatin1String(FocusedActionKeys::addAppAction))
+        return sidebar_->focusedAction(key);
     return appDetail_ ? appDetail_->focusedAction(key) : nullptr;
 }
 

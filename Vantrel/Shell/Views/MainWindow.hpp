@@ -5,7 +5,8 @@
 // decides: the selected app's screen, the empty state, or the workspace home page, and the add-app sheet
 // while the navigator asks for it; the navigator's coach-mark tour is drawn over all of it. Each app shown
 // gets a fresh screen over its session; while an app is shown the window is titled with its name, on the home
-// page "Workspace". The menu commands reach the app screen from anywhere in the window. The first time it
+// page "Workspace". The menu commands reach the app screen, and New App… the sidebar's import, from
+// anywhere in the window. The first time it
 // shows it tells the navigator and signals contentAppeared; a store that was kept aside at start-up is
 // announced then.
 //

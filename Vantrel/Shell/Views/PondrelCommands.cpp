@@ -75,6 +75,7 @@ PondrelCommands::PondrelCommands(QMenuBar& bar, AppSettings& settings, Hooks hoo
     for (QMenu* menu : menus_)
         connect(menu, &QMenu::aboutToShow, this, &PondrelCommands::refresh);
     connect(qApp, &QApplication::focusChanged, this, &PondrelCommands::refresh);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &PondrelCommands::refresh);
     connect(&FocusedActionsNotifier::instance(), &FocusedActionsNotifier::changed, this,
             &PondrelCommands::refresh);
     refresh();

@@ -168,6 +168,9 @@ TEST_F(ASOWorkspaceModelTest, TheExportWritesTheExportersBytesAndRevealsTheFile)
               ASOExporter().csv(TrackedKeyword::forApp(*store, app.id), *store, true, ASOScoringEngine()));
     EXPECT_EQ(desktop.shown, QStringList{path});
     EXPECT_TRUE(model->notice().isEmpty());
+    EXPECT_EQ(model->exportedLine(), QStringLiteral("Exported to ") + path);  // where it wrote
+    model->dismissExportedLine();
+    EXPECT_TRUE(model->exportedLine().isEmpty());
 }
 
 TEST_F(ASOWorkspaceModelTest, AnExportUnderARegularFileFailsInTheStripAndRevealsNothing) {
@@ -179,6 +182,7 @@ TEST_F(ASOWorkspaceModelTest, AnExportUnderARegularFileFailsInTheStripAndReveals
     model->exportCSV(false);
     settle();
     EXPECT_TRUE(model->notice().startsWith("ASO CSV export failed: ")) << model->notice().toStdString();
+    EXPECT_TRUE(model->exportedLine().isEmpty());
     EXPECT_TRUE(desktop.shown.isEmpty());
     files.answer.reset();  // a cancelled panel does nothing
     model->dismissNotice();

@@ -135,10 +135,10 @@ TEST(AppDetailRulesTest, ChipCountsLocalesAndFieldsWithPlurals) {
     EXPECT_EQ(chip({}, 14), "0 locales · 14 fields");
 }
 
-TEST(AppDetailRulesTest, PillNamesTheStateOrLiveAndNext) {
+TEST(AppDetailRulesTest, PillNamesTheStateOrLiveAndNextVersion) {
     EXPECT_EQ(pillText(iosWaiting), "Waiting for Review");
     EXPECT_EQ(pillText(context(ASCPlatform::iOS, Class::live, "SOMETHING_NEW", "1")), "Live");
-    EXPECT_EQ(pillText(context(ASCPlatform::iOS, Class::editable, "SOMETHING_NEW", "1")), "Next");
+    EXPECT_EQ(pillText(context(ASCPlatform::iOS, Class::editable, "SOMETHING_NEW", "1")), "Next version");
 }
 
 TEST(AppDetailRulesTest, StatusLineShowsProgressAndOutcome) {

@@ -325,7 +325,7 @@ TEST_F(AppDetailViewModelTest, HeaderShowsPillAndSwitcherFromTheContexts) {
     EXPECT_EQ(controller->selected, macNext);
     EXPECT_EQ(model->contextSymbol(), "macbook");
     EXPECT_TRUE(model->contextSymbolIsAccent());
-    EXPECT_EQ(model->pill()->text, "Next");
+    EXPECT_EQ(model->pill()->text, "Next version");
     EXPECT_EQ(model->contextNames(), (QStringList{QString::fromStdString(iosLive.displayName()),
                                                   QString::fromStdString(macNext.displayName())}));
 }
@@ -373,7 +373,7 @@ TEST_F(AppDetailViewModelTest, TranslateItemsNeedTargetsAndMissingCellsOrAReadyS
     EXPECT_EQ(controller->calls, (Calls{"translateMissing", "translateAll"}));
 }
 
-TEST_F(AppDetailViewModelTest, TheHintIsRefreshedOnlyWhenItsFingerprintChanges) {
+TEST_F(AppDetailViewModelTest, TheHintIsSignalledWheneverWhatItSaysChanges) {
     model->appeared();
     QSignalSpy hints(model.get(), &AppDetailViewModel::sidebarHintRefreshed);
 
@@ -381,29 +381,43 @@ TEST_F(AppDetailViewModelTest, TheHintIsRefreshedOnlyWhenItsFingerprintChanges) 
     controller->announce();
     controller->statusValue = OperationStatus::completedWith("Pushed");
     controller->announce();
-    EXPECT_EQ(hints.count(), 0) << "a status change refreshed the hint";
-    // A pull's hint names it, so its start and its end refresh the hint.
+    EXPECT_EQ(hints.count(), 0) << "a status change that the hint does not show signalled it";
+    // A pull's hint names it and follows its progress.
     controller->statusValue = OperationStatus::pulling("Pulling…");
     controller->announce();
     controller->statusValue = OperationStatus::pulling("Pulling iOS…", 1, 2);
     controller->announce();
-    EXPECT_EQ(hints.count(), 1);
+    EXPECT_EQ(hints.count(), 2);
+    EXPECT_EQ(model->sidebarHint()->body, "Pulling iOS…");
     controller->statusValue = OperationStatus::completedWith("Pulled");
     controller->announce();
-    EXPECT_EQ(hints.count(), 2);
+    EXPECT_EQ(hints.count(), 3);
     EXPECT_EQ(model->sidebarHint()->title, "Pull Alpha");
     hints.clear();
 
+    controller->selected = iosNext;
+    controller->buildReady = false;
+    controller->snapshotValue = MetadataSnapshot({"en-US"}, {});
+    controller->announce();
+    ASSERT_EQ(hints.count(), 1);
+    EXPECT_EQ(model->sidebarHint()->title, "Upload a build for v2.1");
+    // A locale added with empty texts: nothing else the old hint read changed.
+    const auto cell = [](MetadataSnapshot::CellStatus status) {
+        return MetadataSnapshot::Cell{status, 0, 30, "", ""};
+    };
+    controller->snapshotValue = MetadataSnapshot(
+        {"en-US", "de-DE"}, {{"de-DE",
+                              {{FieldType::name, cell(MetadataSnapshot::CellStatus::empty)},
+                               {FieldType::description, cell(MetadataSnapshot::CellStatus::empty)}}}});
+    controller->announce();
+    ASSERT_EQ(hints.count(), 2);
+    EXPECT_EQ(model->sidebarHint()->title, "Fill in 2 missing fields");
+    EXPECT_EQ(model->sidebarHint(), model->pipeline().next);
+
     controller->pendingValue = {change("en-US")};
     controller->announce();
-    EXPECT_EQ(hints.count(), 1);
-    controller->pendingValue = {change("de-DE")};  // another change, the same count
-    controller->announce();
-    EXPECT_EQ(hints.count(), 1);
-
-    controller->selected = iosNext;
-    controller->announce();
-    controller->buildReady = false;
+    EXPECT_EQ(hints.count(), 3);
+    controller->pendingValue = {change("de-DE")};  // another change, the same hint
     controller->announce();
     EXPECT_EQ(hints.count(), 3);
 }

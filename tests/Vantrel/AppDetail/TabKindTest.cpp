@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "Vantrel/AppDetail/TabKind.hpp"
+#include "Vantrel/Coachmarks/CoachmarkStep.hpp"
 
 namespace vantrel::app {
 namespace {
@@ -14,6 +15,12 @@ TEST(TabKindTest, SixTabsInBarOrderWithTheirTitlesAndRawValues) {
         EXPECT_EQ(tabKindFromRawValue(rawValue(tab)), tab);
     }
     EXPECT_EQ(titles, (QStringList{"Metadata", "Screenshots", "ASO", "Revenue", "History", "Settings"}));
+}
+
+TEST(TabKindTest, TheTourCountsAndNamesEveryTab) {
+    EXPECT_EQ(coachmarkTitle(CoachmarkStep::tabs), QStringLiteral("Six tabs per app"));
+    for (const TabKind tab : allTabKinds)
+        EXPECT_TRUE(coachmarkBody(CoachmarkStep::tabs).contains(title(tab))) << rawValue(tab);
 }
 
 TEST(TabKindTest, OnlyTheExactRawValuesNameATab) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -237,6 +238,39 @@ INSTANTIATE_TEST_SUITE_P(
                  over(L.text, 0.4, ColorScheme::light)},
         DrawCase{ButtonStyleKind::primaryGradient, ColorScheme::light, true, false, L.panel.qcolor()},
         DrawCase{ButtonStyleKind::primaryGradient, ColorScheme::dark, true, true, D.chip.qcolor()}));
+
+// A segmented pair as the import and add-competitor sheets make it: checkable buttons in one group.
+TEST(DesignStyleTest, TheSegmentThatIsOnIsTheMarkedOneAndSwitchingMovesNothing) {
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const auto& p = DesignTokens::palette(scheme);
+        QWidget holder;
+        auto* row = new QHBoxLayout(&holder);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        QButtonGroup group;
+        QPushButton* segments[2];
+        for (auto*& segment : segments) {
+            segment = new QPushButton(QStringLiteral("Import from App Store Connect"), &holder);
+            segment->setCheckable(true);
+            group.addButton(segment);
+            row->addWidget(segment);
+        }
+        segments[1]->setChecked(true);
+        const QSize before = segments[0]->sizeHint();
+        const QImage image = testing::render(holder, scheme, QSize(600, 28));
+        EXPECT_TRUE(near(image.pixelColor(6, 14), p.panel.qcolor()))
+            << image.pixelColor(6, 14).name().toStdString();
+        EXPECT_TRUE(near(image.pixelColor(306, 14), p.text.qcolor()))
+            << image.pixelColor(306, 14).name().toStdString();
+        EXPECT_EQ(buttonLookFor(*segments[1]).label, p.canvas);
+
+        segments[0]->setChecked(true);
+        const QImage switched = testing::render(holder, scheme, QSize(600, 28));
+        EXPECT_TRUE(near(switched.pixelColor(6, 14), p.text.qcolor()));
+        EXPECT_TRUE(near(switched.pixelColor(306, 14), p.panel.qcolor()));
+        EXPECT_EQ(segments[0]->sizeHint(), before);
+    }
+}
 
 TEST(DesignStyleTest, PrimaryBorderLinesTheEdge) {
     const auto button = styled("Go", ButtonStyleKind::primaryGradient);

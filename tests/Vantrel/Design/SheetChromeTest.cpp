@@ -47,7 +47,8 @@ TEST_P(ContextLineTest, JoinsNamePlatformVersionAndState) {
 INSTANTIATE_TEST_SUITE_P(
     Contexts, ContextLineTest,
     ::testing::Values(
-        ContextCase{{"IOS", "2.4", false, std::nullopt}, "Pocket Ledger \u00B7 iOS \u00B7 v2.4 \u00B7 Next"},
+        ContextCase{{"IOS", "2.4", false, std::nullopt},
+                    "Pocket Ledger \u00B7 iOS \u00B7 v2.4 \u00B7 Next version"},
         ContextCase{{"MAC_OS", "1.0", true, std::nullopt},
                     "Pocket Ledger \u00B7 macOS \u00B7 v1.0 \u00B7 Live"},
         ContextCase{

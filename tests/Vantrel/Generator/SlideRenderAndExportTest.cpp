@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include "Core/AI/ClaudeError.hpp"
 #include "Core/AI/TranslationCost.hpp"
 
@@ -427,10 +428,17 @@ TEST_F(SlideRenderAndExport, ExportPNGProposesANameInTheMetadataFolderAndSavesTh
     picker.answer = QString::fromStdString(chosen.string());
     slide->exportPNG(picker);
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
-    EXPECT_EQ(slide->exportMessage(), "Saved mine.png");
+    EXPECT_EQ(slide->exportMessage(), "Saved to " + chosen.string());  // where it wrote
     EXPECT_EQ(slide->lastExportURL(), chosen);
     EXPECT_EQ(slide->initialSaveDirectory(), world.root);
     EXPECT_EQ(contents(chosen), "fake-png iPhone69|Hello");
+    // The same file again: the line goes while it is written and comes back.
+    QSignalSpy lines(slide.get(), &GeneratorViewModel::exportMessageChanged);
+    slide->exportPNG(picker);
+    EXPECT_FALSE(slide->exportMessage());
+    ASSERT_TRUE(testing::SlideWorld::settle(*slide));
+    EXPECT_EQ(lines.count(), 2);
+    EXPECT_EQ(slide->exportMessage(), "Saved to " + chosen.string());
 
     picker.answer = QString::fromStdString((world.temp.path() / "no-such-folder" / "x.png").string());
     std::ofstream(world.temp.path() / "no-such-folder") << "a file";

@@ -1,29 +1,14 @@
-// Picking a locale to add: the search over codes and display names, the selection the search cannot
-// take away, and one onCreate per sheet.
+// Picking a locale to add: the search over codes and display names, a selection that is always a row
+// the user sees, and one onCreate per sheet.
 #include <gtest/gtest.h>
 
-#include <unicode/locid.h>
-
 #include "Vantrel/Metadata/AddLocaleSheetModel.hpp"
+#include "tests/support/ScopedICULocale.hpp"
 
 namespace vantrel::app {
 namespace {
 
-// ICU's default locale for the test's life (display names follow it).
-class ScopedICULocale {
-public:
-    explicit ScopedICULocale(const char* name) : previous_(icu::Locale::getDefault()) {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(icu::Locale(name), status);
-    }
-    ~ScopedICULocale() {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(previous_, status);
-    }
-
-private:
-    icu::Locale previous_;
-};
+using vantrel::testing::ScopedICULocale;
 
 std::vector<std::string> codes(const std::vector<AddLocaleSheetModel::Row>& rows) {
     std::vector<std::string> out;
@@ -55,19 +40,53 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"germ", {"de-DE"}},                    // by the English display name
                       SearchCase{"canada", {"fr-CA"}}, SearchCase{"xyz", {}}));
 
-TEST(AddLocaleSheetModelTest, StartsOnTheFirstCodeAndKeepsAHiddenSelection) {
+TEST(AddLocaleSheetModelTest, StartsOnTheFirstCodeAndAddsItOnce) {
     std::vector<std::string> created;
     AddLocaleSheetModel model(some, [&](const std::string& code) { created.push_back(code); });
     EXPECT_EQ(model.selection(), "de-DE");
     EXPECT_TRUE(model.canAdd());
-    model.setSelection("ja");
-    model.setSearch("fr");  // hides ja
-    EXPECT_EQ(codes(model.filteredLocales()), (std::vector<std::string>{"fr-CA", "fr-FR"}));
-    EXPECT_EQ(model.selection(), "ja");
-    EXPECT_TRUE(model.canAdd());
     EXPECT_TRUE(model.add());
     EXPECT_FALSE(model.add());  // a second Return before the sheet closed
-    EXPECT_EQ(created, (std::vector<std::string>{"ja"}));
+    EXPECT_EQ(created, (std::vector<std::string>{"de-DE"}));
+}
+
+struct HiddenSelectionCase {
+    const char* picked;
+    const char* search;
+    const char* selected;  // after the search
+    bool canAdd;
+};
+
+class AddLocaleHiddenSelectionTest : public ::testing::TestWithParam<HiddenSelectionCase> {};
+
+TEST_P(AddLocaleHiddenSelectionTest, AddsOnlyARowTheSearchShows) {
+    ScopedICULocale english("en_US");
+    std::vector<std::string> created;
+    AddLocaleSheetModel model(some, [&](const std::string& code) { created.push_back(code); });
+    model.setSelection(GetParam().picked);
+    model.setSearch(GetParam().search);
+    EXPECT_EQ(model.selection(), GetParam().selected);
+    EXPECT_EQ(model.canAdd(), GetParam().canAdd);
+    EXPECT_EQ(model.add(), GetParam().canAdd);
+    EXPECT_EQ(created,
+              GetParam().canAdd ? std::vector<std::string>{GetParam().selected} : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Searches, AddLocaleHiddenSelectionTest,
+    ::testing::Values(HiddenSelectionCase{"ja", "fr", "fr-CA", true},         // hidden: the first row shown
+                      HiddenSelectionCase{"fr-FR", "fr", "fr-FR", true},      // still shown: it stays
+                      HiddenSelectionCase{"fr-CA", "German", "de-DE", true},  // by its name
+                      HiddenSelectionCase{"ja", "xyz", "ja", false}));        // no row: nothing to add
+
+TEST(AddLocaleSheetModelTest, ASelectionHiddenByEverySearchComesBackWithItsRow) {
+    AddLocaleSheetModel model(some, {});
+    model.setSelection("ja");
+    model.setSearch("xyz");
+    EXPECT_FALSE(model.canAdd());
+    model.setSearch("");
+    EXPECT_EQ(model.selection(), "ja");
+    EXPECT_TRUE(model.canAdd());
 }
 
 TEST(AddLocaleSheetModelTest, WithNothingLeftToAddNothingCanBeAdded) {

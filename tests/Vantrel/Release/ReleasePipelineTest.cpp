@@ -369,6 +369,31 @@ INSTANTIATE_TEST_SUITE_P(
         ItemCase{"live", setState("READY_FOR_SALE"), "Released", "on the App Store", Mark::ok}),
     [](const auto& info) { return info.param.name; });
 
+// The stepper and the hint under it read the same facts: "Metadata looks ready" never stands under a
+// metadata step that is not done.
+TEST(ReleasePipeline, TheNextStepMovesOnToTheBuildOnlyOnceTheMetadataStepIsDone) {
+    const std::vector<std::pair<std::string, std::function<void(ReleaseFacts&)>>> cases = {
+        {"two empty fields in other locales", [](ReleaseFacts& f) { f.missingCount = 2; }},
+        {"a field over its limit", [](ReleaseFacts& f) { f.overLimitCount = 1; }},
+        {"the only edit over its limit",
+         [](ReleaseFacts& f) {
+             f.pendingCount = 1;
+             f.overLimitPendingCount = 1;
+             f.overLimitCount = 1;
+         }},
+        {"clean", [](ReleaseFacts&) {}}};
+    for (const auto& [name, setUp] : cases) {
+        SCOPED_TRACE(name);
+        ReleaseFacts facts = factsIn("PREPARE_FOR_SUBMISSION");
+        facts.buildReady = false;
+        setUp(facts);
+        const ReleasePipeline pipeline = ReleasePipeline::make(facts);
+        const bool metadataDone = pipeline.steps[0].status == Status::done;
+        EXPECT_EQ(pipeline.next.action == SidebarHint::Action::release, metadataDone) << pipeline.next.title;
+        EXPECT_EQ(pipeline.next.body.find("looks ready") != std::string::npos, metadataDone);
+    }
+}
+
 TEST(ReleasePipeline, ItemsOfOneStepKeepTheirOrderAndIds) {
     ReleaseFacts facts = factsIn("PREPARE_FOR_SUBMISSION");
     facts.reviewInfo = reviewInfo({}, true);

@@ -151,6 +151,55 @@ INSTANTIATE_TEST_SUITE_P(
                        "Build is attached and metadata is clean. Open Metadata → Submit to send to Apple.",
                        Action::submit}));
 
+struct LimitCase {
+    int pending;
+    int overLimitPending;
+    int overLimitCells;
+    int missingCells;
+    std::string title;
+    Tint tint;
+    std::optional<Action> action;
+};
+
+class SidebarHintLimits : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(SidebarHintLimits, OffersOnlyWhatCanBeSentAndSubmitsOnlyACleanListing) {
+    const auto& row = GetParam();
+    ReleaseFacts facts = factsIn("PREPARE_FOR_SUBMISSION", row.pending);
+    facts.overLimitPendingCount = row.overLimitPending;
+    facts.overLimitCount = row.overLimitCells;
+    facts.missingCount = row.missingCells;
+    facts.buildReady = false;
+    const SidebarHint hint = SidebarHint::make(facts);
+    EXPECT_EQ(hint.title, row.title);
+    EXPECT_EQ(hint.tint, row.tint);
+    EXPECT_EQ(hint.action, row.action);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SidebarHintLimits,
+    ::testing::Values(
+        // The only edit is over its limit: there is nothing Push can send.
+        LimitCase{1, 1, 1, 0, "Trim 1 field over the limit", Tint::warning, std::nullopt},
+        LimitCase{3, 1, 1, 0, "Push 2 changes to ASC", Tint::accent, Action::push},
+        LimitCase{0, 0, 2, 0, "Trim 2 fields over the limit", Tint::warning, std::nullopt},
+        // Empty in a locale besides the source one.
+        LimitCase{0, 0, 0, 2, "Fill in 2 missing fields", Tint::accent, std::nullopt},
+        LimitCase{0, 0, 0, 0, "Upload a build for v2.0", Tint::accent, Action::release}));
+
+TEST(SidebarHint, TrimmingNamesWhyAndWhere) {
+    ReleaseFacts facts = factsIn("PREPARE_FOR_SUBMISSION", 1);
+    facts.overLimitPendingCount = 1;
+    EXPECT_EQ(SidebarHint::make(facts).body,
+              "Its text is longer than App Store Connect allows: Push leaves it out and Apple won't accept "
+              "it. Shorten it on the Metadata tab.");
+    facts = factsIn("PREPARE_FOR_SUBMISSION");
+    facts.missingCount = 1;
+    EXPECT_EQ(SidebarHint::make(facts).body,
+              "A name or description is empty in a locale besides en-US. Apple won't accept a submission "
+              "without them — fill them in on the Metadata tab.");
+}
+
 TEST(SidebarHint, ASourceLocaleOfOnlySpacesIsTheDefault) {
     EXPECT_EQ(ReleaseFacts::resolvedSourceLocale(" \t "), "en-US");
     EXPECT_EQ(ReleaseFacts::resolvedSourceLocale(""), "en-US");

@@ -101,7 +101,7 @@ TEST_F(TestFlightControllerTest, ChoicesMadeBeforeARefreshStay) {
     refreshAndWait(*controller);
     EXPECT_EQ(controller->selectedBuildId(), "b1");
     EXPECT_TRUE(controller->selectedGroupIds().empty());
-    EXPECT_EQ(controller->submitBlocker(), "No VALID build yet. Upload one with the Ship button first.");
+    EXPECT_EQ(controller->submitBlocker(), "No VALID build yet. Upload one with the Release button first.");
 
     // A preset build that is not listed stays, and so does a selection of a group no longer listed.
     controller->setSelectedBuildId("gone");
@@ -135,7 +135,7 @@ TEST_F(TestFlightControllerTest, TheBlockerTakesTheFirstRuleThatApplies) {
          "b",
          true,
          "This app isn't linked to an App Store Connect entry yet."},
-        {"100", {}, std::nullopt, true, "No VALID build yet. Upload one with the Ship button first."},
+        {"100", {}, std::nullopt, true, "No VALID build yet. Upload one with the Release button first."},
         {"100",
          {buildSummary("v", "VALID"), buildSummary("p", "PROCESSING")},
          "p",

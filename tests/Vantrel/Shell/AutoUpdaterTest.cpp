@@ -6,6 +6,7 @@
 
 #include "Core/Client/CurlHTTPClient.hpp"
 #include "Vantrel/Shell/AutoUpdater.hpp"
+#include "tests/support/AnsweringAlerts.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/LoopbackServer.hpp"
 #include "tests/support/ManualTaskPool.hpp"
@@ -14,6 +15,7 @@
 namespace vantrel::app {
 namespace {
 
+using vantrel::testing::AnsweringAlerts;
 using vantrel::testing::CapturedLog;
 using vantrel::testing::LoopbackServer;
 using vantrel::testing::ManualTaskPool;
@@ -22,7 +24,7 @@ using vantrel::testing::ScopedEnvironment;
 class AutoUpdaterTest : public ::testing::Test {
 protected:
     AutoUpdater make(const QString& version = QStringLiteral("1.2.0")) {
-        return AutoUpdater({&settings, CurlHTTPClient::shared(), &pool, version});
+        return AutoUpdater({&settings, CurlHTTPClient::shared(), &pool, version, &alerts});
     }
     void serve(const std::string& body) {
         server.on("GET", "/feed.json", vantrel::testing::ScriptedAnswer{200, {}, body});
@@ -38,18 +40,23 @@ protected:
     QTemporaryDir folder;
     AppSettings settings{folder.filePath("settings.ini")};
     ManualTaskPool pool;
+    AnsweringAlerts alerts;
     LoopbackServer server;
 };
 
-TEST_F(AutoUpdaterTest, WithoutAFeedTheCheckOnlyLogs) {
+TEST_F(AutoUpdaterTest, WithoutAFeedTheCheckSaysUpdatesAreNotSetUp) {
     CapturedLog log("AutoUpdater");
     auto updater = make();
     EXPECT_EQ(log.lines().size(), 1u);
     QSignalSpy changes(&updater, &AutoUpdater::changed);
     updater.checkIfConfigured();
     EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(alerts.notices.empty());  // the check after launch stays quiet
     updater.checkForUpdates();
     EXPECT_EQ(log.lines().size(), 2u);
+    ASSERT_EQ(alerts.notices.size(), 1u);
+    EXPECT_EQ(alerts.notices[0].first, QStringLiteral("Updates aren't set up"));
+    EXPECT_TRUE(alerts.notices[0].second.contains(QStringLiteral("no update feed")));
     EXPECT_FALSE(pool.runNext());
     EXPECT_FALSE(updater.hasCriticalUpdatePending());
     EXPECT_EQ(changes.count(), 0);

@@ -94,7 +94,7 @@ TEST_F(AppDetailViewTest, HeaderShowsThePillAndTheSwitcherOnlyFromTwoContexts) {
     controller->contexts = {iosLive, iosNext};
     controller->selectContext(iosNext);
     EXPECT_TRUE(row.switcher()->isVisible());
-    EXPECT_EQ(row.pill()->text(), "Next");
+    EXPECT_EQ(row.pill()->text(), "Next version");
     EXPECT_EQ(row.switcher()->picker()->count(), 2);
     EXPECT_EQ(row.switcher()->picker()->currentIndex(), 1);
     EXPECT_EQ(row.switcher()->symbol(), "iphone");
@@ -214,11 +214,14 @@ TEST_F(AppDetailViewTest, MetadataSitsOnTheCanvasAndEveryOtherTabOnACardOfThePan
     }
 }
 
-TEST_F(AppDetailViewTest, TheTourFindsTheTabRowTranslateAndRelease) {
+TEST_F(AppDetailViewTest, TheTourFindsTheTabRowPullTranslatePushAndRelease) {
     auto view = makeView();
     settle(*view, 1300);
     const auto& anchors = CoachmarkAnchors::shared();
     EXPECT_EQ(anchors.target(CoachmarkStep::tabs, *view), view->tabBar()->tabs());
+    // Every step of the tour on this screen has a target, so Next never passes one over.
+    EXPECT_EQ(anchors.target(CoachmarkStep::metadataPull, *view), view->identityRow()->actions()->pull());
+    EXPECT_EQ(anchors.target(CoachmarkStep::metadataPush, *view), view->identityRow()->actions()->push());
     EXPECT_EQ(anchors.target(CoachmarkStep::ship, *view), view->identityRow()->actions()->release());
     EXPECT_EQ(anchors.target(CoachmarkStep::metadataTranslate, *view),
               view->tabBar()->wideToolbar()->translate());

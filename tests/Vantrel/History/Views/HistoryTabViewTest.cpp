@@ -21,6 +21,7 @@
 #include "Vantrel/History/Views/HistoryTab.hpp"
 #include "Vantrel/History/Views/LineDiffView.hpp"
 #include "tests/Vantrel/Support.hpp"
+#include "tests/support/ManualScheduler.hpp"
 
 namespace vantrel::app {
 namespace {
@@ -118,6 +119,31 @@ TEST_F(HistoryTabViewTest, ListsFiltersAndKeepsTheSelectionThroughAFilter) {
     EXPECT_EQ(tab.countLabel()->text(), QStringLiteral("1 of 3 sessions"));
     tab.localeMenu()->activated(4);  // ja: a failed session has none
     EXPECT_EQ(tab.countLabel()->text(), QStringLiteral("0 of 3 sessions"));
+}
+
+TEST_F(HistoryTabViewTest, RelativeDatesMoveOnEachMinuteWhileTheTabIsShown) {
+    TimePoint clock = now + seconds(8);
+    vantrel::testing::ManualScheduler scheduler;
+    HistoryTab tab(
+        nullptr, "app", nullptr, [&] { return clock; }, &scheduler);
+    tab.model().setHistory({row(minutes(0), "en-US", FieldType::name, true,
+                                "00000000-0000-4000-8000-00000000000a", "Notes", "Notes Pro")});
+    const auto shown = [&] {
+        return tab.sessionList()->model()->index(0, 0).data().toString().section(QLatin1Char(','), 0, 0);
+    };
+    EXPECT_EQ(shown(), QStringLiteral("8 seconds ago"));
+    tab.show();
+    tab.sessionList()->setCurrentIndex(tab.sessionList()->model()->index(0, 0));
+    clock += seconds(60);
+    scheduler.advance(60'000);
+    EXPECT_EQ(shown(), QStringLiteral("1 minute ago"));
+    EXPECT_EQ(tab.sessionList()->currentIndex().row(), 0);  // updated in place, not reset
+    clock += minutes(2);
+    scheduler.advance(60'000);
+    EXPECT_EQ(shown(), QStringLiteral("3 minutes ago"));
+
+    tab.hide();
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
 
 TEST_F(HistoryTabViewTest, CardsAreMadeAsTheyScrollIntoView) {

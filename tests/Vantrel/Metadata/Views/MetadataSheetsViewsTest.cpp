@@ -14,6 +14,7 @@
 #include "Vantrel/Metadata/Views/DiffView.hpp"
 #include "Vantrel/Metadata/Views/GlossaryEditor.hpp"
 #include "tests/support/FakePushReviewController.hpp"
+#include "tests/support/ScopedICULocale.hpp"
 
 namespace vantrel::app {
 namespace {
@@ -82,6 +83,35 @@ TEST(AddLocaleSheetTest, ReturnAddsTheFirstCodeOnce) {
     QTest::keyClick(sheet.searchField(), Qt::Key_Return);
     EXPECT_EQ(created, (std::vector<std::string>{"fr-FR"}));
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+TEST(AddLocaleSheetTest, ReturnAfterASearchAddsTheRowItShows) {
+    vantrel::testing::ScopedICULocale english("en_US");
+    std::vector<std::string> created;
+    AddLocaleSheet sheet({"ar-SA", "ca", "de-DE", "fr-FR"},
+                         [&](const std::string& code) { created.push_back(code); });
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    QTest::keyClicks(sheet.searchField(), "German");
+    ASSERT_EQ(sheet.list()->count(), 1);
+    ASSERT_NE(sheet.list()->currentItem(), nullptr);
+    EXPECT_EQ(sheet.list()->currentItem()->data(Qt::UserRole).toString(), QStringLiteral("de-DE"));
+    QTest::keyClick(sheet.searchField(), Qt::Key_Return);
+    EXPECT_EQ(created, (std::vector<std::string>{"de-DE"}));
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+TEST(AddLocaleSheetTest, ASearchThatShowsNoRowDisablesAdd) {
+    int calls = 0;
+    AddLocaleSheet sheet({"fr-FR", "ja"}, [&](const std::string&) { ++calls; });
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    QTest::keyClicks(sheet.searchField(), "xyz");
+    EXPECT_EQ(sheet.list()->count(), 0);
+    EXPECT_FALSE(sheet.addButton()->isEnabled());
+    QTest::keyClick(sheet.searchField(), Qt::Key_Return);
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(sheet.isVisible());
 }
 
 TEST(AddLocaleSheetTest, WithNothingToAddOnlyCancelWorks) {

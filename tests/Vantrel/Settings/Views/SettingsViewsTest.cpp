@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStyleFactory>
 #include <QTabWidget>
@@ -23,6 +24,7 @@
 #include "Vantrel/Design/DesignStyle.hpp"
 #include "Vantrel/Design/DesignTokens.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
+#include "Vantrel/Design/WindowFit.hpp"
 #include "Vantrel/Foundation/EventBus.hpp"
 #include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Onboarding/Views/WelcomeSheet.hpp"
@@ -457,6 +459,16 @@ TEST_F(SettingsWindowTest, ThePendingTabIsAppliedWhenTheWindowShows) {
     window->present();
     EXPECT_EQ(window->selectedTab(), SettingsTabID::ai);
     EXPECT_EQ(settings_.stringValue(pendingKey_), QStringLiteral("Notifications"));
+}
+
+TEST_F(SettingsWindowTest, OpensWithAllOfItOnTheScreen) {
+    auto window = makeWindow();
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    window->resize(680, available.height() + 100);  // taller than the screen, as 720 is on a short one
+    window->present();
+    EXPECT_TRUE(available.contains(window->geometry().adjusted(0, -titleBarAllowance, 0, 0)))
+        << window->geometry().height();
+    EXPECT_GE(window->height(), window->minimumHeight());
 }
 
 TEST_F(SettingsWindowTest, EscapeAndCtrlWCloseItAndTheKeyFormTakesTheFocusFirst) {

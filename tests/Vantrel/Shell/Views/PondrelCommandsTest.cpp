@@ -115,6 +115,27 @@ TEST_F(PondrelCommandsTest, OnTheHomePageOnlyNewAppAndTheOnboardingItemsAreOn) {
     EXPECT_TRUE(navigator.showingAddApp());
 }
 
+TEST_F(PondrelCommandsTest, NewAppWorksFromAnywhereInTheMainWindowLikeImportApps) {
+    RootNavigator navigator{{&apps, &index, &settings, &scheduler, [] { return true; }, {}, {}, {}}};
+    MessageBoxAlerts alerts(nullptr);
+    AppIconCache icons{std::make_shared<vantrel::testing::ScriptedHTTPClient>(), pool};
+    MainWindow window(navigator, apps, index, alerts, icons, {revenue, rates, settings, {}});
+    PondrelCommands commands(*window.menuBar(), settings, hooks());
+    QWidget* detail = window.currentDetail();
+    detail->setFocusPolicy(Qt::StrongFocus);
+    showAndFocus(window, *detail);
+    ASSERT_EQ(QApplication::focusWidget(), detail);
+    EXPECT_TRUE(commands.item("File", "New App…")->isEnabled());
+
+    // Nothing in the window holds focus.
+    detail->clearFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(commands.item("File", "New App…")->isEnabled());
+    commands.item("File", "New App…")->trigger();
+    EXPECT_TRUE(navigator.showingAddApp());
+}
+
 TEST_F(PondrelCommandsTest, ShortcutsReachTheViewInFocusAndFollowItsEntries) {
     QMainWindow window;
     auto* content = new QWidget;

@@ -100,10 +100,13 @@ TEST_F(ShellViewsTest, TheTourRunsOverTheAppsScreenShowingTheTabsItExplainsAndIs
     EXPECT_EQ(tour.activeStep(), CoachmarkStep::tabs) << "the tab row was not found";
 
     window.appDetail()->model().setSelectedTab(TabKind::revenue);
-    tour.advance();  // the pull button of the Metadata tab is not built yet: passed over
+    tour.advance();  // Pull, in the header over every tab
+    scheduler.advance(500);
+    EXPECT_EQ(tour.activeStep(), CoachmarkStep::metadataPull);
+    EXPECT_EQ(window.appDetail()->model().selectedTab(), TabKind::metadata);
+    tour.advance();
     scheduler.advance(500);
     EXPECT_EQ(tour.activeStep(), CoachmarkStep::metadataTranslate);
-    EXPECT_EQ(window.appDetail()->model().selectedTab(), TabKind::metadata);
     tour.setActiveStep(CoachmarkStep::asoKeywords);
     EXPECT_EQ(window.appDetail()->model().selectedTab(), TabKind::aso);
 
@@ -130,7 +133,8 @@ TEST_F(ShellViewsTest, ChoosingARowShowsTheAppsScreenAndTheSidebarPublishesAddAp
     ASSERT_NE(addApp, nullptr);
     addApp->trigger();
     EXPECT_TRUE(navigator.showingAddApp());
-    EXPECT_EQ(focusedAction(FocusedActionKeys::addAppAction, window.emptyState()), nullptr);
+    // Import apps is on screen beside the detail column, and so New App… reaches it from there.
+    EXPECT_EQ(focusedAction(FocusedActionKeys::addAppAction, window.emptyState()), addApp);
 }
 
 TEST_F(ShellViewsTest, TheSidebarShowsTheSelectedAppsHintAboveItsFooter) {
