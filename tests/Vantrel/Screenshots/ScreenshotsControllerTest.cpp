@@ -31,13 +31,11 @@ TEST(ScreenshotTextsTest, PullAndPushMessages) {
     summary.failures = {"shot.png: too small"};
     EXPECT_EQ(ScreenshotsController::screenshotsPushMessage(summary),
               "Uploaded 1 · 1 failed.\nFirst error: shot.png: too small");
-    // A refused order counts as a failure beside its warning.
+    // A refused order counts once, as a failure.
     summary = {};
-    summary.warnings = {"en-US/APP_IPHONE_67: reorder failed — 500"};
     summary.failedReorders = {{"en-US", "APP_IPHONE_67", "en-US/APP_IPHONE_67: reorder failed — 500"}};
-    EXPECT_EQ(
-        ScreenshotsController::screenshotsPushMessage(summary),
-        "Nothing changed. · 1 warning · 1 failed.\nFirst error: en-US/APP_IPHONE_67: reorder failed — 500");
+    EXPECT_EQ(ScreenshotsController::screenshotsPushMessage(summary),
+              "Nothing changed. · 1 failed.\nFirst error: en-US/APP_IPHONE_67: reorder failed — 500");
 }
 
 class ScreenshotCleanUpTest : public ::testing::Test {
