@@ -712,16 +712,22 @@ void GeneratorViewModel::renderAllLocales() {
     }
     const auto source = sourceLocale();
     std::vector<std::string> targets;
+    bool sourceOnDisk = false;
     for (const auto& code :
          MetadataFolder(folders_.localesTree.value_or(*folders_.root)).existingLocaleCodes()) {
         const bool storeLocale =
             std::find(AppleLocales::all.begin(), AppleLocales::all.end(), code) != AppleLocales::all.end();
         if (storeLocale && code != source)
             targets.push_back(code);
+        sourceOnDisk = sourceOnDisk || code == source;
     }
     if (targets.empty()) {
-        setMultiLocaleStatus(
-            MultiLocaleStatus::failed("No target locales found on disk. Pull the app first."));
+        // A pulled app with its source locale alone needs a locale added, not another pull.
+        setMultiLocaleStatus(MultiLocaleStatus::failed(
+            sourceOnDisk ? "The app has no locale besides its source locale " + source +
+                               ". Add one with Translate \u2192 Add locale\u2026 in the Metadata tab, then "
+                               "render again."
+                         : std::string("No target locales found on disk. Pull the app first.")));
         return;
     }
     auto textLayers = textLayersOf(sourceCanvas_);

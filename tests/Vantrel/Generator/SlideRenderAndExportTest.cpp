@@ -242,11 +242,17 @@ TEST_F(SlideRenderAndExport, RenderRefusalsSayWhy) {
     EXPECT_EQ(bare->multiLocaleStatus(), MultiLocaleStatus::failed("Generator missing app/folder/cache."));
 
     const auto slide = slideFor();
-    world.localeFolders({"en-US"});
     fs::create_directories(world.root / "de-DE");  // the root holds no locales
     slide->renderAllLocales();
     EXPECT_EQ(slide->multiLocaleStatus(),
               MultiLocaleStatus::failed("No target locales found on disk. Pull the app first."));
+    // Pulled with the source locale alone: another pull would not help, a new locale would.
+    world.localeFolders({"en-US"});
+    slide->renderAllLocales();
+    EXPECT_EQ(slide->multiLocaleStatus(),
+              MultiLocaleStatus::failed("The app has no locale besides its source locale en-US. Add one with "
+                                        "Translate \u2192 Add locale\u2026 in the Metadata tab, then render "
+                                        "again."));
     world.localeFolders({"de-DE"});
     slide->setSourceCanvas(designWithTexts({"  \n"}));
     slide->renderAllLocales();
