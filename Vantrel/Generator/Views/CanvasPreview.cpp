@@ -1,10 +1,14 @@
 // Vantrel/Generator/Views/CanvasPreview.cpp
 #include "Vantrel/Generator/Views/CanvasPreview.hpp"
 
+#include <exception>
+#include <string>
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
+#include "Core/Foundation/Log.hpp"
 #include "Vantrel/Canvas/CanvasRenderer.hpp"
 #include "Vantrel/Canvas/DropShadow.hpp"
 #include "Vantrel/Design/DesignTokens.hpp"
@@ -12,6 +16,11 @@
 namespace vantrel::app {
 
 namespace {
+
+const Logger& log() {
+    static const Logger logger(std::string(kLogSubsystem), "Generator");
+    return logger;
+}
 
 constexpr double clipRadius = 12;
 constexpr double shadowBlur = 18;
@@ -62,7 +71,14 @@ void CanvasPreview::paintEvent(QPaintEvent*) {
     painter.setClipPath(clip);
     painter.translate(placed.frame.topLeft());
     painter.scale(placed.scale, placed.scale);
-    CanvasRenderer::paint(painter, model_.activeCanvas(), model_.selectedLayerId());
+    try {
+        CanvasRenderer::paint(painter, model_.activeCanvas(), model_.selectedLayerId());
+    } catch (const std::exception& error) {
+        // A drawing that fails (out of memory, say) leaves the frame empty; the editor keeps running.
+        log().error(std::string("Could not draw the preview: ") + error.what());
+        painter.resetTransform();
+        painter.fillRect(placed.frame, paletteFor(*this).panel.qcolor());
+    }
     painter.restore();
     painter.setPen(QPen(paletteFor(*this).borderStrong.withOpacity(0.6).qcolor(), 1));
     painter.drawPath(clip);
