@@ -254,10 +254,17 @@ InspectorSection* InspectorPanel::transformSection(const CanvasLayer& layer) {
         number(LayerBindings::layer(model_, &CanvasLayer::y, layer.y), refreshes, section), section));
     section->rows()->addLayout(position);
 
+    auto* sizeLimit = Views::secondaryLabel(
+        QString::fromStdString(LayerBindings::sizeLimitNotice(model_.activeCanvas().kind)), 10.5, section);
+    sizeLimit->setObjectName(QStringLiteral("sizeLimitNotice"));
+    sizeLimit->setWordWrap(true);
+    sizeLimit->hide();
+    const auto showLimit = [sizeLimit](bool clamped) { sizeLimit->setVisible(clamped); };
     auto* size = new QHBoxLayout;
     size->setSpacing(8);
     size->addWidget(numberHalf(
-        QStringLiteral("W"), number(LayerBindings::width(model_, layer.width), refreshes, section), section));
+        QStringLiteral("W"), number(LayerBindings::width(model_, layer.width, showLimit), refreshes, section),
+        section));
     auto* lock = new QPushButton(section);
     lock->setObjectName(QStringLiteral("aspectLock"));
     lock->setFlat(true);
@@ -276,10 +283,11 @@ InspectorSection* InspectorPanel::transformSection(const CanvasLayer& layer) {
     refreshes.push_back(showLock);
     connect(lock, &QPushButton::clicked, this, [this] { LayerBindings::toggleAspectLock(model_); });
     size->addWidget(lock);
-    size->addWidget(numberHalf(QStringLiteral("H"),
-                               number(LayerBindings::height(model_, layer.height), refreshes, section),
-                               section));
+    size->addWidget(numberHalf(
+        QStringLiteral("H"),
+        number(LayerBindings::height(model_, layer.height, showLimit), refreshes, section), section));
     section->rows()->addLayout(size);
+    section->rows()->addWidget(sizeLimit);
 
     section->rows()->addWidget(slider(QStringLiteral("Rotation"),
                                       LayerBindings::layer(model_, &CanvasLayer::rotation, layer.rotation),

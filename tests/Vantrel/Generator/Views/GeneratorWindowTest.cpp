@@ -186,6 +186,31 @@ TEST_F(GeneratorViews, AddToScreenshotsNeedsAFolderAndReturnInAFieldWritesNoPNG)
     EXPECT_EQ(QApplication::focusWidget(), preview);
 }
 
+TEST_F(GeneratorViews, AWidthPastTheLimitStopsThereAndTheInspectorSaysSo) {
+    auto slides = workspace(false);
+    auto shown = window(*slides);
+    auto& slide = *slides->selectedSlide();
+    slide.setSelectedLayerId(slide.sourceCanvas().layers.back().id);
+    QCoreApplication::processEvents();
+    auto* notice = shown->findChild<QLabel*>(QStringLiteral("sizeLimitNotice"));
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(notice->isVisible());
+    const auto type = [&](const QString& text) {
+        auto* width = shown->findChild<QLineEdit*>(QStringLiteral("fieldW"));
+        width->setFocus();
+        width->selectAll();
+        QTest::keyClicks(width, text);
+        QTest::keyClick(width, Qt::Key_Return);
+    };
+    type(QStringLiteral("1000000"));
+    EXPECT_DOUBLE_EQ(slide.selectedLayer()->width, 11184);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), QStringLiteral("W and H stop at 11184, four times the canvas's longest side."));
+    type(QStringLiteral("500"));
+    EXPECT_DOUBLE_EQ(slide.selectedLayer()->width, 500);
+    EXPECT_FALSE(notice->isVisible());
+}
+
 TEST_F(GeneratorViews, EscapeAfterAnEditAsksAndKeepEditingKeepsEverything) {
     auto slides = workspace(false);
     auto shown = window(*slides);
