@@ -21,6 +21,7 @@
 #include "Vantrel/Foundation/EventBus.hpp"
 #include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Foundation/ProgramResources.hpp"
+#include "Vantrel/Generator/ExportConcurrency.hpp"
 #include "Vantrel/Generator/GeneratedScreenshots.hpp"
 #include "Vantrel/Generator/ScreenshotTemplate.hpp"
 #include "Vantrel/Generator/ScreenshotTheme.hpp"
@@ -135,7 +136,8 @@ void exportItem(CanvasRasterizer& rasterizer, const ExportItem& item, const fs::
 }
 
 // Draws and writes every item over a pool of its own (never the shared worker pool, which the calling
-// worker belongs to), the items taken in order; stops taking new ones once `stop` is requested.
+// worker belongs to) of `threadCount` threads, the items taken in order; stops taking new ones once
+// `stop` is requested.
 ExportTally exportAll(CanvasRasterizer& rasterizer, const std::vector<ExportItem>& items,
                       const fs::path& folder, int threadCount, std::stop_token stop,
                       const ProgressFunction& progress) {
@@ -150,8 +152,7 @@ ExportTally exportAll(CanvasRasterizer& rasterizer, const std::vector<ExportItem
     std::atomic<int> errors{0};
     std::mutex progressLock;
     QThreadPool pool;
-    const int threads =
-        std::clamp(threadCount > 0 ? threadCount : QThread::idealThreadCount(), 1, std::max(total, 1));
+    const int threads = std::clamp(threadCount, 1, std::max(total, 1));
     pool.setMaxThreadCount(threads);
     for (int i = 0; i < threads; ++i) {
         pool.start([&] {
@@ -655,11 +656,15 @@ void GeneratorViewModel::exportAllLocales() {
     for (const auto& [locale, canvas] : localeVariants_)
         items.push_back({locale, canvas});
     const int total = static_cast<int>(items.size());
+    const int threads = ExportConcurrency::drawingsAtOnce(
+        sourceCanvas_.kind,
+        services_.exportThreads > 0 ? services_.exportThreads : QThread::idealThreadCount(),
+        services_.availableMemory ? services_.availableMemory() : ExportConcurrency::availableMemory());
     setIsExporting(true);
     setMultiLocaleStatus(MultiLocaleStatus::running(source + " \u00B7 exporting\u2026", 0, total));
     runner_.start<ExportTally>(
-        [rasterizer = services_.rasterizer, items = std::move(items), folder,
-         threads = services_.exportThreads](std::stop_token stop, const ProgressFunction& progress) {
+        [rasterizer = services_.rasterizer, items = std::move(items), folder, threads](
+            std::stop_token stop, const ProgressFunction& progress) {
             return exportAll(*rasterizer, items, folder, threads, std::move(stop), progress);
         },
         [this, folder, total](ExportTally tally) {

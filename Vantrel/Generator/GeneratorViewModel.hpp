@@ -10,7 +10,8 @@
 // The slide keeps its app's id and reads the app again from the store when an operation starts.
 //
 // Operations: one at a time. "Export PNG…", "Add to screenshots" and "Export All" snapshot their
-// canvases and draw, encode and write on the slide's runner (Export All over a thread pool of its own);
+// canvases and draw, encode and write on the slide's runner (Export All over a thread pool of its own,
+// as many drawings at once as ExportConcurrency allows);
 // the render's loop stays on this thread and sends each translation to the runner, one at a time, so
 // edits made meanwhile reach the locales not yet begun. While one runs the others do nothing. PNGs are
 // written whole and the folders flushed once per action (GeneratedScreenshots). Destroying the slide

@@ -10,6 +10,7 @@
 
 #include "Core/Foundation/Files.hpp"
 #include "Core/Metadata/AppleLocales.hpp"
+#include "Vantrel/Generator/ExportConcurrency.hpp"
 #include "Vantrel/Generator/GeneratedScreenshots.hpp"
 #include "tests/Vantrel/Generator/SlideTesting.hpp"
 #include "tests/support/FakeCanvasRasterizer.hpp"
@@ -305,6 +306,40 @@ TEST_F(SlideRenderAndExport, AnExportThatWritesNothingFailsAndPartialOnesCountTh
     EXPECT_EQ(slide->multiLocaleStatus().state, MultiLocaleStatus::State::completed);
     EXPECT_FALSE(fs::exists(world.root / "screenshots/generated/x.png"));
     EXPECT_EQ(posted.infos.size(), 1u);
+}
+
+TEST(ExportConcurrency, DrawsNoMoreAtOnceThanHalfTheAvailableMemoryHolds) {
+    const std::uint64_t one = ExportConcurrency::bytesPerDrawing(CanvasKind::iPhone69);
+    EXPECT_EQ(one, 4u * 4u * 1290u * 2796u);
+    EXPECT_GT(ExportConcurrency::bytesPerDrawing(CanvasKind::iPadPro13), one);
+    struct Case {
+        int threads;
+        std::optional<std::uint64_t> available;
+        int drawings;
+    };
+    for (const auto& c : {Case{8, std::nullopt, 8}, Case{8, 6 * one, 3}, Case{8, 7 * one, 3},
+                          Case{2, 100 * one, 2}, Case{8, one, 1}, Case{8, 0, 1}, Case{0, 100 * one, 1}}) {
+        SCOPED_TRACE(c.threads);
+        EXPECT_EQ(ExportConcurrency::drawingsAtOnce(CanvasKind::iPhone69, c.threads, c.available),
+                  c.drawings);
+    }
+}
+
+TEST_F(SlideRenderAndExport, ExportAllDrawsOneAtATimeWhenMemoryHoldsOneDrawing) {
+    auto services = world.services();
+    services.exportThreads = 8;
+    services.availableMemory = [] { return 3 * ExportConcurrency::bytesPerDrawing(CanvasKind::iPhone69); };
+    const auto slide = std::make_unique<GeneratorViewModel>(
+        world.storedApp(), services, GeneratorFolders{world.root, world.root / "ios" / "next"},
+        CanvasKind::iPhone69);
+    GeneratorViewModel::Variants variants;
+    for (const auto* locale : {"de-DE", "fr-FR", "ja", "ko", "it", "es-ES", "nl-NL"})
+        variants[locale] = designWithTexts({locale});
+    slide->setLocaleVariants(variants);
+    slide->exportAllLocales();
+    ASSERT_TRUE(testing::SlideWorld::settle(*slide));
+    EXPECT_EQ(slide->multiLocaleStatus().message, "Exported 8 PNGs");
+    EXPECT_EQ(rasterizer->drawingThreads(), 1u);
 }
 
 TEST_F(SlideRenderAndExport, ACancelledExportKeepsTheFilesItWroteAndSaysSo) {
