@@ -32,8 +32,9 @@ QPainterPath roundedRect(const QRectF& rect, double radius) {
 
 class Painting {
 public:
-    Painting(QPainter& painter, const CanvasState& state, CanvasImageCache& images)
-        : painter_(painter), state_(state), images_(images), canvas_(canvasRect(state)) {}
+    Painting(QPainter& painter, const CanvasState& state, CanvasImageCache& images,
+             CanvasRenderer::Purpose purpose)
+        : painter_(painter), state_(state), images_(images), purpose_(purpose), canvas_(canvasRect(state)) {}
 
     void background() {
         std::visit([this](const auto& background) { paintBackground(background); }, state_.background);
@@ -106,10 +107,15 @@ private:
             paintImage(*image, box);
         else if (const auto* phone = std::get_if<PhoneFrameSpec>(&layer.kind))
             state_.kind == CanvasKind::macOSWindow
-                ? DeviceFramePainter::paintMacWindow(painter_, *phone, box, images_)
-                : DeviceFramePainter::paintPhone(painter_, *phone, box, images_);
+                ? DeviceFramePainter::paintMacWindow(painter_, *phone, box, screen(phone->screenshotURL))
+                : DeviceFramePainter::paintPhone(painter_, *phone, box, screen(phone->screenshotURL));
         else if (const auto* iPad = std::get_if<IPadFrameSpec>(&layer.kind))
-            DeviceFramePainter::paintIPad(painter_, *iPad, box, images_);
+            DeviceFramePainter::paintIPad(painter_, *iPad, box, screen(iPad->screenshotURL));
+    }
+
+    DeviceFramePainter::Screen screen(const std::optional<FileURL>& screenshot) {
+        return {screenshot ? images_.image(*screenshot) : std::nullopt,
+                purpose_ == CanvasRenderer::Purpose::preview};
     }
 
     void paintImage(const ImageSpec& spec, QSizeF size) {
@@ -148,7 +154,7 @@ private:
             QPainter apart(&faded);
             apart.setRenderHints(painter_.renderHints());
             apart.setTransform(toDevice * QTransform::fromTranslate(-deviceArea.x(), -deviceArea.y()));
-            Painting inner(apart, state_, images_);
+            Painting inner(apart, state_, images_, purpose_);
             inner.content(layer);
         }
         painter_.resetTransform();
@@ -159,18 +165,19 @@ private:
     QPainter& painter_;
     const CanvasState& state_;
     CanvasImageCache& images_;
+    CanvasRenderer::Purpose purpose_;
     QRectF canvas_;
 };
 
 }  // namespace
 
 void CanvasRenderer::paint(QPainter& painter, const CanvasState& state, std::optional<LayerId> selected,
-                           CanvasImageCache& images) {
+                           CanvasImageCache& images, Purpose purpose) {
     painter.save();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
                            QPainter::TextAntialiasing);
     painter.setClipRect(canvasRect(state), Qt::IntersectClip);
-    Painting painting(painter, state, images);
+    Painting painting(painter, state, images, purpose);
     painting.background();
     for (const auto& layer : state.layers)
         painting.layer(layer);

@@ -72,7 +72,8 @@ void CanvasPreview::paintEvent(QPaintEvent*) {
     painter.translate(placed.frame.topLeft());
     painter.scale(placed.scale, placed.scale);
     try {
-        CanvasRenderer::paint(painter, model_.activeCanvas(), model_.selectedLayerId());
+        CanvasRenderer::paint(painter, model_.activeCanvas(), model_.selectedLayerId(),
+                              CanvasImageCache::shared(), CanvasRenderer::Purpose::preview);
     } catch (const std::exception& error) {
         // A drawing that fails (out of memory, say) leaves the frame empty; the editor keeps running.
         log().error(std::string("Could not draw the preview: ") + error.what());

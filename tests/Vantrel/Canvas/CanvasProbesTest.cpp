@@ -3,6 +3,8 @@
 // shadow, the outline, and the PNG it is written as.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QColorSpace>
 #include <QImageReader>
@@ -112,6 +114,35 @@ TEST(CanvasProbesTest, EverythingIsCutAtTheCanvasEdge) {
     expectColour(pane, {200 + 1011, 200 + 2700}, qRgb(0, 0, 0), 12, "the device's bezel inside the edge");
     EXPECT_EQ(qAlpha(pane.pixel(200 + 1290 + 2, 200 + 2700)), 0) << "right of the canvas";
     EXPECT_EQ(qAlpha(pane.pixel(200 + 1000, 200 + 2796 + 2)), 0) << "its shadow below the canvas";
+}
+
+// "Drop a screenshot" asks the editor's user for a picture; an exported PNG has no one to ask.
+TEST(CanvasProbesTest, TheEmptyScreensHintIsDrawnInThePreviewAndNotInAnExport) {
+    const auto state = canvasOf(
+        CanvasKind::iPhone69, kWhite,
+        {layerOf(PhoneFrameSpec{std::nullopt, DeviceFrameColor::black, true, 0}, {100, 100, 880, 1910})});
+    const QImage exported = CanvasRenderer::render(state);
+    QImage preview(exported.size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&preview);
+        CanvasRenderer::paint(painter, state, std::nullopt, CanvasImageCache::shared(),
+                              CanvasRenderer::Purpose::preview);
+    }
+    const auto brightest = [](const QImage& image, const QRect& area) {
+        int most = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                most = std::max(most, qRed(image.pixel(x, y)));
+        return most;
+    };
+    // The band under the symbol where the hint's line lies: the screen's plain grey in the export.
+    const QRect hintLine(340, 1100, 400, 30);
+    const int grey = qRed(exported.pixel(540, 1500));
+    EXPECT_LE(brightest(exported, hintLine), grey + 1) << "no hint in the export";
+    EXPECT_GT(brightest(preview, hintLine), grey + 60) << "the hint in the preview";
+    // The export keeps the empty screen's symbol, alone in the middle.
+    EXPECT_GT(brightest(exported, QRect(500, 1015, 80, 80)), grey + 60);
+    EXPECT_EQ(qRed(preview.pixel(540, 1500)), grey) << "the same grey around them";
 }
 
 TEST(CanvasProbesTest, TheOutlineFollowsTheSelectedVisibleLayerOnly) {
