@@ -62,9 +62,9 @@ std::vector<double> stepTimes(CanvasPreview& preview, const std::function<void(i
 void BM_DragStepAgainstBackgroundRepaint(benchmark::State& state) {
     ensureApplication();
     vantrel::testing::TemporaryFolder folder;
-    GeneratorServices services{
-        std::make_shared<CoreStore>(folder.path() / "store.sqlite"), nullptr, {}, nullptr,
-        std::filesystem::path(VANTREL_BENCH_RESOURCES_DIR),          0};
+    GeneratorServices services;
+    services.store = std::make_shared<CoreStore>(folder.path() / "store.sqlite");
+    services.resources = std::filesystem::path(VANTREL_BENCH_RESOURCES_DIR);
     GeneratorViewModel slide(std::nullopt, services, {}, CanvasKind::iPhone69);
     slide.applyTemplate("sceneGame");
     CanvasPreview preview(slide);
