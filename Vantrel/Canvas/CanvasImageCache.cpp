@@ -2,8 +2,6 @@
 
 #include <system_error>
 
-#include "Vantrel/Canvas/ImageDecoder.hpp"
-
 namespace vantrel::app {
 
 namespace fs = std::filesystem;
@@ -13,7 +11,13 @@ CanvasImageCache& CanvasImageCache::shared() {
     return *cache;
 }
 
-CanvasImageCache::CanvasImageCache(qsizetype capacityBytes) : entries_(capacityBytes) {}
+CanvasImageCache& CanvasImageCache::preview() {
+    static CanvasImageCache* cache = new CanvasImageCache(previewCapacityBytes, previewLongSide);
+    return *cache;
+}
+
+CanvasImageCache::CanvasImageCache(qsizetype capacityBytes, int longSide)
+    : longSide_(longSide), entries_(capacityBytes) {}
 
 std::optional<QImage> CanvasImageCache::image(const fs::path& file) {
     const QString key = QString::fromStdString(file.string());
@@ -26,7 +30,8 @@ std::optional<QImage> CanvasImageCache::image(const fs::path& file) {
         if (const Entry* entry = entries_.object(key); entry && entry->modifiedAt == modifiedAt)
             return entry->image;
     }
-    QImage decoded = ImageDecoder::decode(file);
+    QImage decoded = ImageDecoder::decode(file, longSide_);
+    ++decodes_;
     if (decoded.isNull())
         return std::nullopt;
     std::lock_guard guard(lock_);

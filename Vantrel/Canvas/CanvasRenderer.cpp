@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <map>
 
 #include <QColorSpace>
 #include <QLinearGradient>
@@ -30,9 +32,29 @@ QPainterPath roundedRect(const QRectF& rect, double radius) {
     return path;
 }
 
+// The pictures of one drawing: each file is looked up in the cache once, whatever the cache evicts
+// while the drawing goes on, and however many layers show it.
+class DrawingPictures {
+public:
+    explicit DrawingPictures(CanvasImageCache& cache) : cache_(cache) {}
+
+    std::optional<QImage> image(const std::optional<FileURL>& file) {
+        if (!file)
+            return std::nullopt;
+        const auto found = seen_.find(*file);
+        if (found != seen_.end())
+            return found->second;
+        return seen_.emplace(*file, cache_.image(*file)).first->second;
+    }
+
+private:
+    CanvasImageCache& cache_;
+    std::map<std::filesystem::path, std::optional<QImage>> seen_;
+};
+
 class Painting {
 public:
-    Painting(QPainter& painter, const CanvasState& state, CanvasImageCache& images,
+    Painting(QPainter& painter, const CanvasState& state, DrawingPictures& images,
              CanvasRenderer::Purpose purpose)
         : painter_(painter), state_(state), images_(images), purpose_(purpose), canvas_(canvasRect(state)) {}
 
@@ -85,7 +107,7 @@ private:
     }
 
     void paintBackground(const ImageBackground& background) {
-        const auto image = background.url ? images_.image(*background.url) : std::nullopt;
+        const auto image = images_.image(background.url);
         if (image)
             ImagePlacement::paintCovering(painter_, *image, canvas_);
         else
@@ -114,13 +136,12 @@ private:
     }
 
     DeviceFramePainter::Screen screen(const std::optional<FileURL>& screenshot) {
-        return {screenshot ? images_.image(*screenshot) : std::nullopt,
-                purpose_ == CanvasRenderer::Purpose::preview};
+        return {images_.image(screenshot), purpose_ == CanvasRenderer::Purpose::preview};
     }
 
     void paintImage(const ImageSpec& spec, QSizeF size) {
         const QRectF box(QPointF(0, 0), size);
-        const auto image = spec.url ? images_.image(*spec.url) : std::nullopt;
+        const auto image = images_.image(spec.url);
         painter_.save();
         if (!image) {
             painter_.setClipPath(roundedRect(box, spec.cornerRadius), Qt::IntersectClip);
@@ -164,7 +185,7 @@ private:
 
     QPainter& painter_;
     const CanvasState& state_;
-    CanvasImageCache& images_;
+    DrawingPictures& images_;
     CanvasRenderer::Purpose purpose_;
     QRectF canvas_;
 };
@@ -177,7 +198,8 @@ void CanvasRenderer::paint(QPainter& painter, const CanvasState& state, std::opt
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
                            QPainter::TextAntialiasing);
     painter.setClipRect(canvasRect(state), Qt::IntersectClip);
-    Painting painting(painter, state, images, purpose);
+    DrawingPictures pictures(images);
+    Painting painting(painter, state, pictures, purpose);
     painting.background();
     for (const auto& layer : state.layers)
         painting.layer(layer);

@@ -6,10 +6,10 @@
 //
 // A layer's content is drawn in its w × h box, at its opacity (the whole layer fades as one, shadows
 // included), turned by its rotation about the box centre. A phone frame on a Mac canvas is a Mac
-// window. Pictures come from the image cache; a missing one draws its placeholder, and nothing is
-// reported. The outline is the accent colour, 4 wide on the box edge, mitred, turned with the layer.
-// The editor's preview also draws the hints meant for its user ("Drop a screenshot" on an empty
-// device); an export does not.
+// window. Pictures come from the image cache, each file looked up once per drawing; a missing one
+// draws its placeholder, and nothing is reported. The outline is the accent colour, 4 wide on the box edge,
+// mitred, turned with the layer. The editor's preview also draws the hints meant for its user ("Drop a
+// screenshot" on an empty device); an export does not.
 //
 // render() makes an image of the canvas at `scale` (1: the kind's pixel size), premultiplied ARGB in
 // sRGB, as an export draws it.

@@ -73,7 +73,7 @@ void CanvasPreview::paintEvent(QPaintEvent*) {
     painter.scale(placed.scale, placed.scale);
     try {
         CanvasRenderer::paint(painter, model_.activeCanvas(), model_.selectedLayerId(),
-                              CanvasImageCache::shared(), CanvasRenderer::Purpose::preview);
+                              CanvasImageCache::preview(), CanvasRenderer::Purpose::preview);
     } catch (const std::exception& error) {
         // A drawing that fails (out of memory, say) leaves the frame empty; the editor keeps running.
         log().error(std::string("Could not draw the preview: ") + error.what());

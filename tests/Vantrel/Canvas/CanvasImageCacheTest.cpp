@@ -82,5 +82,51 @@ TEST_F(CanvasImageCacheTest, AFortyEightMegapixelPhotoIsDecodedScaledAndDrawn) {
     EXPECT_LE(testing::channelDistance(drawn.pixel(100, 80), qRgb(20, 160, 90)), 4);
 }
 
+// A dozen phone photos on one slide: at full size they overflow the cache, so each paint of the preview
+// decoded them all again. Three paints at the preview's scale decode each once.
+TEST_F(CanvasImageCacheTest, TwelvePhonePhotosPaintedThreeTimesAreDecodedOnceEach) {
+    const fs::path first = fs::path(folder.path().toStdString()) / "photo-1.jpg";
+    {
+        QImage photo(4032, 3024, QImage::Format_RGB888);
+        photo.fill(qRgb(200, 120, 40));
+        ASSERT_TRUE(photo.save(QString::fromStdString(first.string()), "jpg", 60));
+    }
+    std::vector<CanvasLayer> layers;
+    for (int i = 1; i <= 12; ++i) {
+        const fs::path photo = first.parent_path() / ("photo-" + std::to_string(i) + ".jpg");
+        if (i > 1)
+            fs::copy_file(first, photo);
+        layers.push_back(testing::layerOf(ImageSpec{photo, ImageContentMode::fill, 0},
+                                          {(i - 1) % 3 * 430.0, (i - 1) / 3 * 699.0, 430, 699}));
+    }
+    const auto slide = testing::canvasOf(CanvasKind::iPhone69, SolidBackground{"#FFFFFF"}, layers);
+    auto& previewCache = CanvasImageCache::preview();
+    const int before = previewCache.decodeCount();
+    QImage pane(pixelSize(slide.kind) * 0.3, QImage::Format_ARGB32_Premultiplied);
+    for (int paint = 0; paint < 3; ++paint) {
+        pane.fill(Qt::transparent);
+        QPainter painter(&pane);
+        painter.scale(0.3, 0.3);
+        CanvasRenderer::paint(painter, slide, std::nullopt, previewCache, CanvasRenderer::Purpose::preview);
+    }
+    EXPECT_EQ(previewCache.decodeCount() - before, 12);
+    EXPECT_LE(testing::channelDistance(pane.pixel(60, 100), qRgb(200, 120, 40)), 6);
+}
+
+// However little the cache keeps, one drawing looks each file up once: a picture shown by three layers
+// is decoded once.
+TEST_F(CanvasImageCacheTest, OneDrawingDecodesAPictureItShowsThreeTimesOnce) {
+    write(qRgb(255, 0, 0), fs::file_time_type::clock::now());
+    CanvasImageCache keepsNothing(1);
+    const auto slide = testing::canvasOf(
+        CanvasKind::iPhone69, ImageBackground{file},
+        {testing::layerOf(ImageSpec{file, ImageContentMode::fit, 0}, {0, 0, 400, 200}),
+         testing::layerOf(PhoneFrameSpec{file, DeviceFrameColor::black, true, 0}, {100, 400, 880, 1910})});
+    CanvasRenderer::render(slide, 0.25, std::nullopt, keepsNothing);
+    EXPECT_EQ(keepsNothing.decodeCount(), 1);
+    CanvasRenderer::render(slide, 0.25, std::nullopt, keepsNothing);
+    EXPECT_EQ(keepsNothing.decodeCount(), 2) << "a cache that keeps nothing decodes for each drawing";
+}
+
 }  // namespace
 }  // namespace vantrel::app
