@@ -47,6 +47,9 @@ CanvasPreview::CanvasPreview(GeneratorViewModel& model, QWidget* parent)
     for (auto signal : {&GeneratorViewModel::sourceCanvasChanged, &GeneratorViewModel::localeVariantsChanged,
                         &GeneratorViewModel::editorModeChanged, &GeneratorViewModel::selectedLayerIdChanged})
         connect(&model_, signal, this, qOverload<>(&QWidget::update));
+    // A picture decoded in the background replaces its placeholder.
+    connect(&CanvasImageCache::preview(), &CanvasImageCache::imageReady, this, qOverload<>(&QWidget::update),
+            Qt::QueuedConnection);
 }
 
 PreviewPlacement CanvasPreview::placement() const {

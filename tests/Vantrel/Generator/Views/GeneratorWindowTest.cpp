@@ -211,6 +211,35 @@ TEST_F(GeneratorViews, AWidthPastTheLimitStopsThereAndTheInspectorSaysSo) {
     EXPECT_FALSE(notice->isVisible());
 }
 
+// The picture's decode must not freeze the editor: the first paint shows the placeholder, and the
+// preview paints again once the picture is ready.
+TEST_F(GeneratorViews, ThePreviewRepaintsWhenAPictureDecodedInTheBackgroundIsReady) {
+    const auto photo = world.temp.path() / "large.png";
+    QImage picture(3000, 3000, QImage::Format_RGB32);
+    picture.fill(Qt::darkMagenta);
+    ASSERT_TRUE(picture.save(QString::fromStdString(photo.string())));
+    const auto slide = world.slide(std::nullopt);
+    CanvasState canvas{CanvasKind::iPhone69, SolidBackground{"#FFFFFF"}, {}};
+    slide->setSourceCanvas(canvas);
+    CanvasPreview preview(*slide);
+    preview.resize(440, 470);
+    preview.show();
+    QCoreApplication::processEvents();
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    preview.installEventFilter(&counter);
+    slide->addImageLayer(photo);
+    preview.repaint();
+    const int beforeReady = counter.paints;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.paints > beforeReady; }, 60000));
+    EXPECT_EQ(qRed(preview.grab().toImage().pixel(220, 235)), qRed(QColor(Qt::darkMagenta).rgb()));
+}
+
 TEST_F(GeneratorViews, EscapeAfterAnEditAsksAndKeepEditingKeepsEverything) {
     auto slides = workspace(false);
     auto shown = window(*slides);
