@@ -14,6 +14,12 @@ namespace vantrel::app {
 
 namespace {
 
+// A pipe or a device would block the reader for good; only regular files (or links to them) are read.
+bool isRegularFile(const std::filesystem::path& file) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(file, error);
+}
+
 bool isHEIF(const std::filesystem::path& file) {
     const QString extension = QString::fromStdString(file.extension().string()).toLower();
     return extension == QLatin1String(".heic") || extension == QLatin1String(".heif");
@@ -118,11 +124,15 @@ QImage decodeWithQt(const std::filesystem::path& file, int longSide) {
 }  // namespace
 
 QImage ImageDecoder::decode(const std::filesystem::path& file, int longSide) {
+    if (!isRegularFile(file))
+        return {};
     const int side = std::clamp(longSide, 1, maxLongSide);
     return inSRGB(isHEIF(file) ? decodeHEIF(file, side) : decodeWithQt(file, side));
 }
 
 std::optional<QSize> ImageDecoder::size(const std::filesystem::path& file) {
+    if (!isRegularFile(file))
+        return std::nullopt;
     if (isHEIF(file)) {
         HEIFFile heif(file);
         if (!heif.handle)

@@ -7,7 +7,8 @@
 // out in sRGB, premultiplied, whatever profile the file carries: QPainter does not convert colour
 // spaces.
 //
-// Errors: none; a file that cannot be read gives a null image or no size.
+// Errors: none; a file that cannot be read, or is not a regular file (a pipe, a device: never opened),
+// gives a null image or no size.
 //
 // Thread-safety: any thread.
 #pragma once

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <QColorSpace>
 #include <QTemporaryDir>
 #include <QTest>
@@ -184,6 +186,15 @@ TEST_F(CanvasImageCacheTest, AOneThatDecodesInTheBackgroundNeverDecodesOnTheCall
     EXPECT_FALSE(background.isDecoding());
     EXPECT_EQ(background.decodeCount(), 2);
     EXPECT_EQ(ready.load(), 1);
+}
+
+// A reader opened on a pipe waits for a writer that never comes.
+TEST_F(CanvasImageCacheTest, APipeNamedLikeAPictureIsNeverOpened) {
+    const fs::path pipe = fs::path(folder.path().toStdString()) / "pipe.png";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(ImageDecoder::size(pipe));
+    EXPECT_TRUE(ImageDecoder::decode(pipe).isNull());
+    EXPECT_FALSE(cache.image(pipe));
 }
 
 }  // namespace
