@@ -367,7 +367,15 @@ void GeneratorViewModel::setActiveCanvas(CanvasState canvas) {
     Q_EMIT localeVariantsChanged();
 }
 
+std::optional<std::string> GeneratorViewModel::designChangeDisabledReason() const {
+    if (!render_)
+        return std::nullopt;
+    return "A render is running. Cancel it to change the template or theme.";
+}
+
 void GeneratorViewModel::applyTemplate(const std::string& id) {
+    if (render_)
+        return;
     setLastTemplateId(id);
     setSourceCanvas(
         ScreenshotTemplate::makeCanvas(sourceCanvas_.kind, id, lastThemeId_, headline(), resources()));
@@ -377,6 +385,8 @@ void GeneratorViewModel::applyTemplate(const std::string& id) {
 }
 
 void GeneratorViewModel::applyTheme(const std::string& id) {
+    if (render_)
+        return;
     setLastThemeId(id);
     const auto& theme = ScreenshotTheme::named(id);
     const CanvasBackground background =

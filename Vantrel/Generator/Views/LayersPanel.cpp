@@ -112,7 +112,10 @@ LayersPanel::LayersPanel(GeneratorViewModel& model, GeneratorViewServices servic
             [this](int index) { model_.applyTheme(themes_->itemData(index).toString().toStdString()); });
     connect(&model_, &GeneratorViewModel::lastTemplateIdChanged, this, &LayersPanel::syncPickers);
     connect(&model_, &GeneratorViewModel::lastThemeIdChanged, this, &LayersPanel::syncPickers);
+    // A render's start and end lock and free the pickers.
+    connect(&model_, &GeneratorViewModel::multiLocaleStatusChanged, this, &LayersPanel::syncLocks);
     syncPickers();
+    syncLocks();
 }
 
 QMenu* LayersPanel::makeLayerMenu(QWidget* parent) {
@@ -150,6 +153,14 @@ void LayersPanel::showLibrary() {
     connect(&sheet, &LibrarySheet::picked, this,
             [this](const QString& path) { addIllustration(path.toStdString()); });
     sheet.exec();
+}
+
+void LayersPanel::syncLocks() {
+    const auto designReason = model_.designChangeDisabledReason();
+    for (auto* picker : {templates_, themes_}) {
+        picker->setEnabled(!designReason);
+        picker->setToolTip(designReason ? QString::fromStdString(*designReason) : QString());
+    }
 }
 
 void LayersPanel::syncPickers() {

@@ -4,6 +4,7 @@
 // "Library") and the layers of the active canvas front-most first. Rows select their layer, the eye
 // hides or shows it, and the selected row's menu moves, duplicates or deletes it. A pick in the
 // library adds an image layer named after the file ("rocket-launch_blue.png": Rocket Launch Blue).
+// While a render runs the Template and Theme menus are disabled, saying why.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -38,6 +39,7 @@ public:
 
 private:
     void syncPickers();
+    void syncLocks();
 
     GeneratorViewModel& model_;
     GeneratorViewServices services_;

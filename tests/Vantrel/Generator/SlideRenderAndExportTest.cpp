@@ -217,6 +217,44 @@ TEST_F(SlideRenderAndExport, ACancelledRenderChangesNothing) {
     EXPECT_EQ(slide->localeVariants(), before);
 }
 
+// A template applied mid-render left the locales done so far in the old design: it is refused until
+// the render ends.
+TEST_F(SlideRenderAndExport, WhileARenderRunsTheTemplateAndThemeStay) {
+    world.localeFolders({"de-DE", "fr-FR"});
+    vantrel::testing::ManualTaskPool pool;
+    auto services = world.services([c = claude] { return c; });
+    services.pool = &pool;
+    const auto slide = std::make_unique<GeneratorViewModel>(
+        world.storedApp(), services, GeneratorFolders{world.root, world.root / "ios" / "next"},
+        CanvasKind::iPhone69);
+    slide->setSourceCanvas(designWithTexts({"One"}));
+    claude->reply("Eins");
+    claude->reply("Un");
+    EXPECT_FALSE(slide->designChangeDisabledReason());
+
+    slide->renderAllLocales();  // its first request waits in the pool
+    const auto source = slide->sourceCanvas();
+    const auto templateId = slide->lastTemplateId();
+    EXPECT_EQ(slide->designChangeDisabledReason(),
+              "A render is running. Cancel it to change the template or theme.");
+    slide->applyTemplate("sceneGame");
+    slide->applyTheme("graphite");
+    EXPECT_EQ(slide->sourceCanvas(), source);
+    EXPECT_EQ(slide->lastTemplateId(), templateId);
+    EXPECT_EQ(slide->lastThemeId(), "indigoNight");
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            pool.runAll();
+            return !slide->isBusy();
+        },
+        60000));
+    EXPECT_EQ(slide->multiLocaleStatus().state, MultiLocaleStatus::State::completed);
+    EXPECT_FALSE(slide->designChangeDisabledReason());
+    slide->applyTheme("graphite");
+    EXPECT_EQ(slide->lastThemeId(), "graphite");
+}
+
 TEST_F(SlideRenderAndExport, APaddedSourceLocaleIsNoTarget) {
     world.localeFolders({"en-US", "de-DE"});
     const auto slide = slideFor(" en-US");

@@ -566,6 +566,35 @@ TEST_F(GeneratorViews, TheRunningStatusRowCancelsTheRender) {
     EXPECT_TRUE(slide.localeVariants().empty());
 }
 
+// The stand-in AI's answer waits in the pool while the user tries the pickers.
+TEST_F(GeneratorViews, WhileARenderWaitsThePickersAreDisabledAndSaySo) {
+    world.localeFolders({"de-DE"});
+    auto claude = std::make_shared<vantrel::testing::FakeClaudeClient>();
+    claude->reply("Hallo");
+    auto services = world.services([claude] { return claude; });
+    services.pool = &pool;
+    GeneratorViewModel slide(world.storedApp(), services, {world.root, world.root / "ios" / "next"},
+                             CanvasKind::iPhone69);
+    slide.setSourceCanvas(testing::designWithTexts({"Hello"}));
+    SlideEditor editor(slide, this->services());
+    auto* templates = editor.findChild<QComboBox*>(QStringLiteral("templatePicker"));
+    auto* themes = editor.findChild<QComboBox*>(QStringLiteral("themePicker"));
+    ASSERT_TRUE(templates && themes);
+    EXPECT_TRUE(templates->isEnabled());
+
+    slide.renderAllLocales();
+    for (auto* picker : {templates, themes}) {
+        EXPECT_FALSE(picker->isEnabled());
+        EXPECT_EQ(picker->toolTip(),
+                  QStringLiteral("A render is running. Cancel it to change the template or theme."));
+    }
+
+    pool.runAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !slide.isBusy(); }, 60000));
+    EXPECT_TRUE(templates->isEnabled());
+    EXPECT_TRUE(themes->isEnabled());
+}
+
 TEST_F(GeneratorViews, TheLauncherFindsTheAppsFolderAndItsSelectedContext) {
     ManagedApp app = world.storedApp();
     app.metadataFolderBookmark = BookmarkResolver::makeBookmark(world.root);
