@@ -355,6 +355,8 @@ const CanvasState& GeneratorViewModel::activeCanvas() const {
 }
 
 void GeneratorViewModel::setActiveCanvas(CanvasState canvas) {
+    if (isActiveCanvasReadOnly())
+        return;
     if (!editorMode_.isVariant()) {
         setSourceCanvas(std::move(canvas));
         return;
@@ -365,6 +367,17 @@ void GeneratorViewModel::setActiveCanvas(CanvasState canvas) {
         return;
     localeVariants_[locale] = std::move(canvas);
     Q_EMIT localeVariantsChanged();
+}
+
+bool GeneratorViewModel::isActiveCanvasReadOnly() const {
+    return render_ && editorMode_.isVariant();
+}
+
+std::optional<std::string> GeneratorViewModel::readOnlyReason() const {
+    if (!isActiveCanvasReadOnly())
+        return std::nullopt;
+    return "The render replaces the locale variants when it ends, so they can't be edited until then. "
+           "Cancel it to edit them now.";
 }
 
 std::optional<std::string> GeneratorViewModel::designChangeDisabledReason() const {
@@ -426,7 +439,7 @@ void GeneratorViewModel::beginDrag(const LayerId& layerId, QSizeF translation) {
     if (dragInProgress_ && dragInProgress_->id == layerId)
         return;
     const auto* layer = activeCanvas().layer(layerId);
-    if (!layer || layer->locked)
+    if (!layer || layer->locked || isActiveCanvasReadOnly())
         return;
     setDragInProgress(
         Drag{layerId, QPointF(layer->x - translation.width(), layer->y - translation.height())});

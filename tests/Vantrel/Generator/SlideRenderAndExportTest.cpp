@@ -255,6 +255,55 @@ TEST_F(SlideRenderAndExport, WhileARenderRunsTheTemplateAndThemeStay) {
     EXPECT_EQ(slide->lastThemeId(), "graphite");
 }
 
+// A hand edit of a variant made during a render was thrown away when the render replaced the
+// variants: while it runs they can be shown, and every edit of one is refused.
+TEST_F(SlideRenderAndExport, WhileARenderRunsTheVariantsAreReadOnlyAndTheSourceIsNot) {
+    world.localeFolders({"de-DE", "fr-FR"});
+    vantrel::testing::ManualTaskPool pool;
+    auto services = world.services([c = claude] { return c; });
+    services.pool = &pool;
+    const auto slide = std::make_unique<GeneratorViewModel>(
+        world.storedApp(), services, GeneratorFolders{world.root, world.root / "ios" / "next"},
+        CanvasKind::iPhone69);
+    slide->setSourceCanvas(designWithTexts({"One"}));
+    slide->setLocaleVariants({{"de-DE", designWithTexts({"Alt"})}});
+    claude->reply("Eins");
+    claude->reply("Un");
+
+    slide->renderAllLocales();  // its first request waits in the pool
+    slide->setEditorMode(EditorMode::variant("de-DE"));
+    EXPECT_TRUE(slide->isActiveCanvasReadOnly());
+    EXPECT_EQ(slide->readOnlyReason(),
+              "The render replaces the locale variants when it ends, so they can't be edited until then. "
+              "Cancel it to edit them now.");
+    const auto variant = slide->activeCanvas();
+    slide->addTextLayer();
+    slide->setSelectedLayerId(variant.layers[0].id);
+    slide->beginDrag(variant.layers[0].id, {0, 0});
+    slide->updateDrag({50, 50});
+    EXPECT_FALSE(slide->dragInProgress());
+    EXPECT_EQ(slide->localeVariants().at("de-DE"), variant);
+
+    // The source stays editable; its edits reach the locales not yet begun.
+    slide->setEditorMode(EditorMode::source());
+    EXPECT_FALSE(slide->isActiveCanvasReadOnly());
+    EXPECT_FALSE(slide->readOnlyReason());
+    slide->addTextLayer();
+    EXPECT_EQ(slide->sourceCanvas().layers.size(), 2u);
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            pool.runAll();
+            return !slide->isBusy();
+        },
+        60000));
+    EXPECT_EQ(slide->localeVariants().at("de-DE").layers.size(), 1u);  // begun before the edit
+    EXPECT_EQ(slide->localeVariants().at("fr-FR").layers.size(), 2u);
+    EXPECT_FALSE(slide->isActiveCanvasReadOnly());  // de-DE, shown once the render ends
+    slide->addTextLayer();
+    EXPECT_EQ(slide->localeVariants().at("de-DE").layers.size(), 2u);
+}
+
 TEST_F(SlideRenderAndExport, APaddedSourceLocaleIsNoTarget) {
     world.localeFolders({"en-US", "de-DE"});
     const auto slide = slideFor(" en-US");

@@ -595,6 +595,45 @@ TEST_F(GeneratorViews, WhileARenderWaitsThePickersAreDisabledAndSaySo) {
     EXPECT_TRUE(themes->isEnabled());
 }
 
+// The stand-in AI's answer waits in the pool while the user opens a variant in the inspector.
+TEST_F(GeneratorViews, WhileARenderWaitsAVariantsInspectorIsDisabledAndSaysWhy) {
+    world.localeFolders({"de-DE"});
+    auto claude = std::make_shared<vantrel::testing::FakeClaudeClient>();
+    claude->reply("Hallo");
+    auto services = world.services([claude] { return claude; });
+    services.pool = &pool;
+    GeneratorViewModel slide(world.storedApp(), services, {world.root, world.root / "ios" / "next"},
+                             CanvasKind::iPhone69);
+    slide.setSourceCanvas(testing::designWithTexts({"Hello"}));
+    slide.setLocaleVariants({{"de-DE", testing::designWithTexts({"Alt"})}});
+    SlideEditor editor(slide, this->services());
+    auto* notice = editor.findChild<QLabel*>(QStringLiteral("readOnlyNotice"));
+    ASSERT_TRUE(notice);
+
+    slide.renderAllLocales();
+    EXPECT_FALSE(notice->isVisibleTo(&editor)) << "the source stays editable";
+    slide.setEditorMode(EditorMode::variant("de-DE"));
+    slide.setSelectedLayerId(slide.activeCanvas().layers.front().id);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(notice->isVisibleTo(&editor));
+    EXPECT_EQ(notice->text().toStdString(), slide.readOnlyReason().value_or(""));
+    auto* width = editor.findChild<QLineEdit*>(QStringLiteral("fieldW"));
+    ASSERT_TRUE(width);
+    EXPECT_FALSE(width->isEnabled());
+    EXPECT_FALSE(editor.findChild<QWidget*>(QStringLiteral("backgroundSection"))->isEnabled());
+    EXPECT_FALSE(editor.findChild<QPushButton*>(QStringLiteral("libraryButton"))->isEnabled());
+
+    pool.runAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !slide.isBusy(); }, 60000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(notice->isVisibleTo(&editor));
+    slide.setSelectedLayerId(slide.activeCanvas().layers.front().id);  // the render's end cleared it
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(editor.findChild<QLineEdit*>(QStringLiteral("fieldW")));
+    EXPECT_TRUE(editor.findChild<QLineEdit*>(QStringLiteral("fieldW"))->isEnabled());
+    EXPECT_EQ(std::get<TextSpec>(slide.localeVariants().at("de-DE").layers[0].kind).content, "Hallo");
+}
+
 TEST_F(GeneratorViews, TheLauncherFindsTheAppsFolderAndItsSelectedContext) {
     ManagedApp app = world.storedApp();
     app.metadataFolderBookmark = BookmarkResolver::makeBookmark(world.root);
