@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <QColorSpace>
 #include <QLinearGradient>
@@ -41,15 +42,17 @@ public:
     std::optional<QImage> image(const std::optional<FileURL>& file) {
         if (!file)
             return std::nullopt;
-        const auto found = seen_.find(*file);
-        if (found != seen_.end())
-            return found->second;
-        return seen_.emplace(*file, cache_.image(*file)).first->second;
+        // A design holds a few pictures: a walk over them beats a tree.
+        for (const auto& [path, image] : seen_)
+            if (path == file->native())
+                return image;
+        seen_.emplace_back(file->native(), cache_.image(*file));
+        return seen_.back().second;
     }
 
 private:
     CanvasImageCache& cache_;
-    std::map<std::filesystem::path, std::optional<QImage>> seen_;
+    std::vector<std::pair<std::string, std::optional<QImage>>> seen_;
 };
 
 class Painting {
@@ -109,7 +112,7 @@ private:
     void paintBackground(const ImageBackground& background) {
         const auto image = images_.image(background.url);
         if (image)
-            ImagePlacement::paintCovering(painter_, *image, canvas_);
+            ImagePlacement::paintCovering(painter_, *image, canvas_, copies());
         else
             painter_.fillRect(canvas_, CanvasColors::gray(0.2));
     }
@@ -136,7 +139,12 @@ private:
     }
 
     DeviceFramePainter::Screen screen(const std::optional<FileURL>& screenshot) {
-        return {images_.image(screenshot), purpose_ == CanvasRenderer::Purpose::preview};
+        return {images_.image(screenshot), purpose_ == CanvasRenderer::Purpose::preview, copies()};
+    }
+
+    // The preview lays pictures from copies at the size it shows them; an export draws them whole.
+    ScaledImages* copies() const {
+        return purpose_ == CanvasRenderer::Purpose::preview ? &ScaledImages::preview() : nullptr;
     }
 
     void paintImage(const ImageSpec& spec, QSizeF size) {
@@ -148,11 +156,10 @@ private:
             Placeholders::paintImagePlaceholder(painter_, box);
         } else if (spec.contentMode == ImageContentMode::fit) {
             const QRectF fitted = ImagePlacement::fitting(image->size(), box);
-            painter_.setClipPath(roundedRect(fitted, spec.cornerRadius), Qt::IntersectClip);
-            painter_.drawImage(fitted, *image);
+            ImagePlacement::draw(painter_, *image, fitted, fitted, spec.cornerRadius, copies());
         } else {
-            painter_.setClipPath(roundedRect(box, spec.cornerRadius), Qt::IntersectClip);
-            ImagePlacement::paintCovering(painter_, *image, box);
+            ImagePlacement::draw(painter_, *image, ImagePlacement::covering(image->size(), box), box,
+                                 spec.cornerRadius, copies());
         }
         painter_.restore();
     }

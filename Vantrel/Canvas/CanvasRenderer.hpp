@@ -9,7 +9,8 @@
 // window. Pictures come from the image cache, each file looked up once per drawing; a missing one
 // draws its placeholder, and nothing is reported. The outline is the accent colour, 4 wide on the box edge,
 // mitred, turned with the layer. The editor's preview also draws the hints meant for its user ("Drop a
-// screenshot" on an empty device); an export does not.
+// screenshot" on an empty device), and lays pictures from ScaledImages' copies at the size it shows
+// them; an export does neither.
 //
 // render() makes an image of the canvas at `scale` (1: the kind's pixel size), premultiplied ARGB in
 // sRGB, as an export draws it.

@@ -32,7 +32,7 @@ void paintBody(QPainter& painter, QSizeF box, double radius, const QColor& fill,
 
 void paintScreenContent(QPainter& painter, const DeviceFramePainter::Screen& content, const QRectF& area) {
     if (content.screenshot)
-        ImagePlacement::paintCovering(painter, *content.screenshot, area);
+        ImagePlacement::paintCovering(painter, *content.screenshot, area, content.copies);
     else
         Placeholders::paintScreenshotPlaceholder(painter, area, content.withHint);
 }

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QSizeF>
 
+#include "Vantrel/Canvas/ScaledImages.hpp"
 #include "Vantrel/Generator/DeviceFrameSpec.hpp"
 
 namespace vantrel::app {
@@ -24,6 +25,7 @@ struct DeviceFramePainter {
     struct Screen {
         std::optional<QImage> screenshot;  // none: the placeholder
         bool withHint = false;             // the placeholder's "Drop a screenshot"
+        ScaledImages* copies = nullptr;    // the screenshot's copies at the shown size, if any
     };
 
     static void paintPhone(QPainter& painter, const PhoneFrameSpec& spec, QSizeF box, const Screen& screen);

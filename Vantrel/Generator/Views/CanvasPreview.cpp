@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 
 #include "Core/Foundation/Log.hpp"
 #include "Vantrel/Canvas/CanvasRenderer.hpp"
@@ -70,19 +71,29 @@ void CanvasPreview::paintEvent(QPaintEvent*) {
     DropShadow::paint(painter, placed.frame, clipRadius, shadowBlur, shadowDrop, shadowOpacity);
     QPainterPath clip;
     clip.addRoundedRect(placed.frame, clipRadius, clipRadius);
-    painter.save();
-    painter.setClipPath(clip);
-    painter.translate(placed.frame.topLeft());
-    painter.scale(placed.scale, placed.scale);
+    // The canvas is drawn apart under its plain rectangular clip, where pictures are laid one to one,
+    // then laid in the rounded frame at once.
+    const QRect area = placed.frame.toAlignedRect();
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels(qCeil(area.width() * ratio), qCeil(area.height() * ratio));
+    if (canvas_.size() != pixels)
+        canvas_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    canvas_.setDevicePixelRatio(ratio);
+    canvas_.fill(Qt::transparent);
     try {
-        CanvasRenderer::paint(painter, model_.activeCanvas(), model_.selectedLayerId(),
+        QPainter apart(&canvas_);
+        apart.translate(placed.frame.topLeft() - area.topLeft());
+        apart.scale(placed.scale, placed.scale);
+        CanvasRenderer::paint(apart, model_.activeCanvas(), model_.selectedLayerId(),
                               CanvasImageCache::preview(), CanvasRenderer::Purpose::preview);
     } catch (const std::exception& error) {
         // A drawing that fails (out of memory, say) leaves the frame empty; the editor keeps running.
         log().error(std::string("Could not draw the preview: ") + error.what());
-        painter.resetTransform();
-        painter.fillRect(placed.frame, paletteFor(*this).panel.qcolor());
+        canvas_.fill(paletteFor(*this).panel.qcolor());
     }
+    painter.save();
+    painter.setClipPath(clip);
+    painter.drawImage(area.topLeft(), canvas_);
     painter.restore();
     painter.setPen(QPen(paletteFor(*this).borderStrong.withOpacity(0.6).qcolor(), 1));
     painter.drawPath(clip);

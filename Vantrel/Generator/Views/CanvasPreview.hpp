@@ -10,6 +10,7 @@
 // Thread-safety: GUI thread only.
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 #include "Vantrel/Generator/CanvasGestureRecognizer.hpp"
@@ -35,6 +36,7 @@ private:
 
     GeneratorViewModel& model_;
     CanvasGestureRecognizer gestures_;
+    QImage canvas_;  // the surface the canvas is drawn on, kept while the preview's size stays
 };
 
 }  // namespace vantrel::app
