@@ -247,7 +247,8 @@ int main(int argc, char** argv) {
                                        {},
                                        &pool,
                                        std::nullopt,
-                                       0},
+                                       0,
+                                       {}},
                                       {&windowFiles, &desktop, &alerts, nullptr});
     MainWindow window(navigator, apps, app->workspaceIndex(), alerts, AppIconCache::shared(),
                       {revenue, rates, settings, addAppSheet, &generator, &windowFiles});

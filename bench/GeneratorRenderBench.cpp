@@ -189,7 +189,11 @@ void BM_SlidesExportAllAgainstBackgroundFloor(benchmark::State& state) {
     const GeneratorFolders folders{temp.path() / "meta", std::nullopt};
     auto rasterizer = std::make_shared<QtCanvasRasterizer>(std::shared_future<void>{});
     const auto measured = [&](int threads, bool backgroundOnly) {
-        GeneratorServices services{store, rasterizer, {}, nullptr, resourcesFolder(), threads};
+        GeneratorServices services;
+        services.store = store;
+        services.rasterizer = rasterizer;
+        services.resources = resourcesFolder();
+        services.exportThreads = threads;
         auto models = slides(services, folders, app, backgroundOnly);
         return exportAllSeconds(models);
     };

@@ -38,11 +38,11 @@ namespace vantrel {
 enum class ScreenshotPushMode { append, replaceSet };
 
 struct ScreenshotPushSummary {
-    // A set whose new order App Store Connect refused; its warning says why.
+    // A set whose new order App Store Connect refused: a failure of its own, in no other list.
     struct FailedReorder {
         std::string locale;
         std::string displayType;
-        std::string message;  // the warning's text
+        std::string message;  // "<locale>/<display type>: reorder failed — <why>"
         friend bool operator==(const FailedReorder&, const FailedReorder&) = default;
     };
 

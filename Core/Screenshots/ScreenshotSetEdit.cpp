@@ -102,10 +102,10 @@ ScreenshotPushSummary ScreenshotPusher::applyEdits(const std::vector<ScreenshotS
                 try {
                     client.reorderAppScreenshots(setId, order, stop);
                 } catch (const std::exception& error) {
-                    auto warning =
-                        locale + "/" + displayType + ": reorder failed \u2014 " + screenshotErrorText(error);
-                    summary.failedReorders.push_back({locale, displayType, warning});
-                    summary.warnings.push_back(std::move(warning));
+                    summary.failedReorders.push_back({locale, displayType,
+                                                      locale + "/" + displayType +
+                                                          ": reorder failed \u2014 " +
+                                                          screenshotErrorText(error)});
                 }
             }
         } catch (const std::exception& error) {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <QColorSpace>
 #include <QLinearGradient>
@@ -30,10 +33,33 @@ QPainterPath roundedRect(const QRectF& rect, double radius) {
     return path;
 }
 
+// The pictures of one drawing: each file is looked up in the cache once, whatever the cache evicts
+// while the drawing goes on, and however many layers show it.
+class DrawingPictures {
+public:
+    explicit DrawingPictures(CanvasImageCache& cache) : cache_(cache) {}
+
+    std::optional<QImage> image(const std::optional<FileURL>& file) {
+        if (!file)
+            return std::nullopt;
+        // A design holds a few pictures: a walk over them beats a tree.
+        for (const auto& [path, image] : seen_)
+            if (path == file->native())
+                return image;
+        seen_.emplace_back(file->native(), cache_.image(*file));
+        return seen_.back().second;
+    }
+
+private:
+    CanvasImageCache& cache_;
+    std::vector<std::pair<std::string, std::optional<QImage>>> seen_;
+};
+
 class Painting {
 public:
-    Painting(QPainter& painter, const CanvasState& state, CanvasImageCache& images)
-        : painter_(painter), state_(state), images_(images), canvas_(canvasRect(state)) {}
+    Painting(QPainter& painter, const CanvasState& state, DrawingPictures& images,
+             CanvasRenderer::Purpose purpose)
+        : painter_(painter), state_(state), images_(images), purpose_(purpose), canvas_(canvasRect(state)) {}
 
     void background() {
         std::visit([this](const auto& background) { paintBackground(background); }, state_.background);
@@ -84,9 +110,9 @@ private:
     }
 
     void paintBackground(const ImageBackground& background) {
-        const auto image = background.url ? images_.image(*background.url) : std::nullopt;
+        const auto image = images_.image(background.url);
         if (image)
-            ImagePlacement::paintCovering(painter_, *image, canvas_);
+            ImagePlacement::paintCovering(painter_, *image, canvas_, copies());
         else
             painter_.fillRect(canvas_, CanvasColors::gray(0.2));
     }
@@ -106,26 +132,34 @@ private:
             paintImage(*image, box);
         else if (const auto* phone = std::get_if<PhoneFrameSpec>(&layer.kind))
             state_.kind == CanvasKind::macOSWindow
-                ? DeviceFramePainter::paintMacWindow(painter_, *phone, box, images_)
-                : DeviceFramePainter::paintPhone(painter_, *phone, box, images_);
+                ? DeviceFramePainter::paintMacWindow(painter_, *phone, box, screen(phone->screenshotURL))
+                : DeviceFramePainter::paintPhone(painter_, *phone, box, screen(phone->screenshotURL));
         else if (const auto* iPad = std::get_if<IPadFrameSpec>(&layer.kind))
-            DeviceFramePainter::paintIPad(painter_, *iPad, box, images_);
+            DeviceFramePainter::paintIPad(painter_, *iPad, box, screen(iPad->screenshotURL));
+    }
+
+    DeviceFramePainter::Screen screen(const std::optional<FileURL>& screenshot) {
+        return {images_.image(screenshot), purpose_ == CanvasRenderer::Purpose::preview, copies()};
+    }
+
+    // The preview lays pictures from copies at the size it shows them; an export draws them whole.
+    ScaledImages* copies() const {
+        return purpose_ == CanvasRenderer::Purpose::preview ? &ScaledImages::preview() : nullptr;
     }
 
     void paintImage(const ImageSpec& spec, QSizeF size) {
         const QRectF box(QPointF(0, 0), size);
-        const auto image = spec.url ? images_.image(*spec.url) : std::nullopt;
+        const auto image = images_.image(spec.url);
         painter_.save();
         if (!image) {
             painter_.setClipPath(roundedRect(box, spec.cornerRadius), Qt::IntersectClip);
             Placeholders::paintImagePlaceholder(painter_, box);
         } else if (spec.contentMode == ImageContentMode::fit) {
             const QRectF fitted = ImagePlacement::fitting(image->size(), box);
-            painter_.setClipPath(roundedRect(fitted, spec.cornerRadius), Qt::IntersectClip);
-            painter_.drawImage(fitted, *image);
+            ImagePlacement::draw(painter_, *image, fitted, fitted, spec.cornerRadius, copies());
         } else {
-            painter_.setClipPath(roundedRect(box, spec.cornerRadius), Qt::IntersectClip);
-            ImagePlacement::paintCovering(painter_, *image, box);
+            ImagePlacement::draw(painter_, *image, ImagePlacement::covering(image->size(), box), box,
+                                 spec.cornerRadius, copies());
         }
         painter_.restore();
     }
@@ -148,7 +182,7 @@ private:
             QPainter apart(&faded);
             apart.setRenderHints(painter_.renderHints());
             apart.setTransform(toDevice * QTransform::fromTranslate(-deviceArea.x(), -deviceArea.y()));
-            Painting inner(apart, state_, images_);
+            Painting inner(apart, state_, images_, purpose_);
             inner.content(layer);
         }
         painter_.resetTransform();
@@ -158,19 +192,21 @@ private:
 
     QPainter& painter_;
     const CanvasState& state_;
-    CanvasImageCache& images_;
+    DrawingPictures& images_;
+    CanvasRenderer::Purpose purpose_;
     QRectF canvas_;
 };
 
 }  // namespace
 
 void CanvasRenderer::paint(QPainter& painter, const CanvasState& state, std::optional<LayerId> selected,
-                           CanvasImageCache& images) {
+                           CanvasImageCache& images, Purpose purpose) {
     painter.save();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
                            QPainter::TextAntialiasing);
     painter.setClipRect(canvasRect(state), Qt::IntersectClip);
-    Painting painting(painter, state, images);
+    DrawingPictures pictures(images);
+    Painting painting(painter, state, pictures, purpose);
     painting.background();
     for (const auto& layer : state.layers)
         painting.layer(layer);

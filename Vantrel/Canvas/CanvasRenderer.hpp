@@ -6,11 +6,14 @@
 //
 // A layer's content is drawn in its w × h box, at its opacity (the whole layer fades as one, shadows
 // included), turned by its rotation about the box centre. A phone frame on a Mac canvas is a Mac
-// window. Pictures come from the image cache; a missing one draws its placeholder, and nothing is
-// reported. The outline is the accent colour, 4 wide on the box edge, mitred, turned with the layer.
+// window. Pictures come from the image cache, each file looked up once per drawing; a missing one
+// draws its placeholder, and nothing is reported. The outline is the accent colour, 4 wide on the box edge,
+// mitred, turned with the layer. The editor's preview also draws the hints meant for its user ("Drop a
+// screenshot" on an empty device), and lays pictures from ScaledImages' copies at the size it shows
+// them; an export does neither.
 //
 // render() makes an image of the canvas at `scale` (1: the kind's pixel size), premultiplied ARGB in
-// sRGB.
+// sRGB, as an export draws it.
 //
 // Thread-safety: any thread; the fonts must have been registered first.
 #pragma once
@@ -26,9 +29,12 @@
 namespace vantrel::app {
 
 struct CanvasRenderer {
+    enum class Purpose { exported, preview };
+
     static void paint(QPainter& painter, const CanvasState& state,
                       std::optional<LayerId> selected = std::nullopt,
-                      CanvasImageCache& images = CanvasImageCache::shared());
+                      CanvasImageCache& images = CanvasImageCache::shared(),
+                      Purpose purpose = Purpose::exported);
     static QImage render(const CanvasState& state, double scale = 1,
                          std::optional<LayerId> selected = std::nullopt,
                          CanvasImageCache& images = CanvasImageCache::shared());

@@ -30,25 +30,22 @@ void paintBody(QPainter& painter, QSizeF box, double radius, const QColor& fill,
     painter.strokePath(outline, QPen(edge, edgeWidth));
 }
 
-void paintScreenContent(QPainter& painter, const std::optional<FileURL>& screenshot, const QRectF& area,
-                        CanvasImageCache& images) {
-    if (screenshot)
-        if (const auto image = images.image(*screenshot)) {
-            ImagePlacement::paintCovering(painter, *image, area);
-            return;
-        }
-    Placeholders::paintScreenshotPlaceholder(painter, area);
+void paintScreenContent(QPainter& painter, const DeviceFramePainter::Screen& content, const QRectF& area) {
+    if (content.screenshot)
+        ImagePlacement::paintCovering(painter, *content.screenshot, area, content.copies);
+    else
+        Placeholders::paintScreenshotPlaceholder(painter, area, content.withHint);
 }
 
-void paintScreen(QPainter& painter, const std::optional<FileURL>& screenshot, const QRectF& screen,
-                 double radius, CanvasImageCache& images) {
+void paintScreen(QPainter& painter, const DeviceFramePainter::Screen& content, const QRectF& screen,
+                 double radius) {
     if (screen.isEmpty())
         return;
     painter.save();
     const QPainterPath shape = roundedRect(screen, radius);
     painter.setClipPath(shape, Qt::IntersectClip);
     painter.fillPath(shape, CanvasColors::gray(0.12));
-    paintScreenContent(painter, screenshot, screen, images);
+    paintScreenContent(painter, content, screen);
     painter.restore();
 }
 
@@ -61,18 +58,18 @@ QColor titleBarColor(DeviceFrameColor color) {
 // A phone's or an iPad's body with its white edge and shadow, and its screen.
 template <class Spec, class Geometry>
 void paintHandheld(QPainter& painter, const Spec& spec, QSizeF box, const Geometry& geometry,
-                   CanvasImageCache& images) {
+                   const DeviceFramePainter::Screen& content) {
     paintBody(painter, box, geometry.bodyRadius, CanvasColors::of(frameColor(spec.deviceColor)),
               CanvasColors::white(0.1), 2, spec.shadowOpacity);
-    paintScreen(painter, spec.screenshotURL, geometry.screen, geometry.screenRadius, images);
+    paintScreen(painter, content, geometry.screen, geometry.screenRadius);
 }
 
 }  // namespace
 
 void DeviceFramePainter::paintPhone(QPainter& painter, const PhoneFrameSpec& spec, QSizeF box,
-                                    CanvasImageCache& images) {
+                                    const Screen& screen) {
     const PhoneGeometry geometry = phoneGeometry(box, spec.hasDynamicIsland);
-    paintHandheld(painter, spec, box, geometry, images);
+    paintHandheld(painter, spec, box, geometry, screen);
     if (geometry.island) {
         const double radius = geometry.island->height() / 2;
         painter.fillPath(roundedRect(*geometry.island, radius), Qt::black);
@@ -80,9 +77,9 @@ void DeviceFramePainter::paintPhone(QPainter& painter, const PhoneFrameSpec& spe
 }
 
 void DeviceFramePainter::paintIPad(QPainter& painter, const IPadFrameSpec& spec, QSizeF box,
-                                   CanvasImageCache& images) {
+                                   const Screen& screen) {
     const IPadGeometry geometry = iPadGeometry(box, spec.hasFrontCamera);
-    paintHandheld(painter, spec, box, geometry, images);
+    paintHandheld(painter, spec, box, geometry, screen);
     if (geometry.camera) {
         QPainterPath camera;
         camera.addEllipse(*geometry.camera);
@@ -92,7 +89,7 @@ void DeviceFramePainter::paintIPad(QPainter& painter, const IPadFrameSpec& spec,
 }
 
 void DeviceFramePainter::paintMacWindow(QPainter& painter, const PhoneFrameSpec& spec, QSizeF box,
-                                        CanvasImageCache& images) {
+                                        const Screen& screen) {
     const MacWindowGeometry geometry = macWindowGeometry(box);
     paintBody(painter, box, geometry.cornerRadius, CanvasColors::of(frameColor(spec.deviceColor)),
               CanvasColors::black(0.1), 1, spec.shadowOpacity);
@@ -108,7 +105,7 @@ void DeviceFramePainter::paintMacWindow(QPainter& painter, const PhoneFrameSpec&
     }
     if (!geometry.content.isEmpty()) {
         painter.setClipRect(geometry.content, Qt::IntersectClip);
-        paintScreenContent(painter, spec.screenshotURL, geometry.content, images);
+        paintScreenContent(painter, screen, geometry.content);
     }
     painter.restore();
 }

@@ -4,10 +4,12 @@
 #include <array>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include <QCache>
 #include <QImage>
+#include <QPaintDevice>
 #include <QPainterPath>
 
 namespace vantrel::app {
@@ -55,18 +57,89 @@ void boxBlur(std::vector<float>& values, std::vector<float>& scratch, int count,
     values.swap(scratch);
 }
 
-QImage blurredMask(QSizeF size, double cornerRadius, double padding, double sigma, double pixelsPerUnit) {
-    const int width = std::max(1, static_cast<int>(std::ceil((size.width() + 2 * padding) * pixelsPerUnit)));
-    const int height =
-        std::max(1, static_cast<int>(std::ceil((size.height() + 2 * padding) * pixelsPerUnit)));
+// The part of a shadow's mask one painting needs. `whole` is the mask's area in the painter's units
+// (the shape and the blur's padding); the part starts at `origin` in pixels of the whole mask (which
+// may be far larger than an int counts) and is `size` pixels.
+struct MaskPart {
+    QRectF whole;
+    QPointF origin;
+    QSize size;
+    double pixelsPerUnit = 0;
+    double padding = 0;
+    double sigma = 0;
+};
+
+double deviceScale(const QPainter& painter) {
+    const QTransform transform = painter.deviceTransform();
+    return std::sqrt(std::abs(transform.m11() * transform.m22() - transform.m12() * transform.m21()));
+}
+
+// What the painter may still draw on, in its own units: its clip, else its device.
+QRectF drawableArea(const QPainter& painter) {
+    if (painter.hasClipping())
+        return painter.clipBoundingRect();
+    const QPaintDevice* device = painter.device();
+    if (!device)
+        return {};
+    bool invertible = false;
+    const QTransform toLogical = painter.combinedTransform().inverted(&invertible);
+    if (!invertible)
+        return {};
+    return toLogical.mapRect(QRectF(0, 0, device->width(), device->height()));
+}
+
+// How far, in mask pixels, the three box blurs carry a value.
+int blurReach(double sigmaPixels) {
+    int reach = 0;
+    for (int width : boxWidths(sigmaPixels))
+        reach += width / 2;
+    return reach + 1;
+}
+
+std::optional<MaskPart> maskPart(const QPainter& painter, const QRectF& shape, double blurRadius,
+                                 double offsetY) {
+    MaskPart part;
+    part.sigma = blurRadius / 2;
+    part.padding = 3 * part.sigma;
+    part.pixelsPerUnit = deviceScale(painter) * kMaskScale;
+    if (!(part.pixelsPerUnit > 0) || !std::isfinite(part.pixelsPerUnit))
+        return std::nullopt;
+    part.whole = shape.adjusted(-part.padding, -part.padding, part.padding, part.padding);
+    // Shadow pixels at the visible area come from the mask one offset higher, within the blur's reach.
+    const double reach = (blurReach(part.sigma * part.pixelsPerUnit) + 1) / part.pixelsPerUnit;
+    const QRectF needed =
+        drawableArea(painter).translated(0, -offsetY).adjusted(-reach, -reach, reach, reach) & part.whole;
+    if (needed.isEmpty())
+        return std::nullopt;
+    const double ppu = part.pixelsPerUnit;
+    const double wholeWidth = std::max(1.0, std::ceil(part.whole.width() * ppu));
+    const double wholeHeight = std::max(1.0, std::ceil(part.whole.height() * ppu));
+    const double left =
+        std::clamp(std::floor((needed.left() - part.whole.left()) * ppu), 0.0, wholeWidth - 1);
+    const double top = std::clamp(std::floor((needed.top() - part.whole.top()) * ppu), 0.0, wholeHeight - 1);
+    const double right =
+        std::clamp(std::ceil((needed.right() - part.whole.left()) * ppu), left + 1, wholeWidth);
+    const double bottom =
+        std::clamp(std::ceil((needed.bottom() - part.whole.top()) * ppu), top + 1, wholeHeight);
+    part.origin = QPointF(left, top);
+    // The needed area is bounded by what the painter draws on, so its size fits an int.
+    part.size = QSize(static_cast<int>(right - left), static_cast<int>(bottom - top));
+    return part;
+}
+
+QImage blurredMask(const MaskPart& part, QSizeF shapeSize, double cornerRadius) {
+    const int width = part.size.width();
+    const int height = part.size.height();
     QImage mask(width, height, QImage::Format_Alpha8);
     mask.fill(0);
     {
         QPainter painter(&mask);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(pixelsPerUnit, pixelsPerUnit);
+        painter.translate(-part.origin);
+        painter.scale(part.pixelsPerUnit, part.pixelsPerUnit);
         QPainterPath path;
-        path.addRoundedRect(QRectF(QPointF(padding, padding), size), cornerRadius, cornerRadius);
+        path.addRoundedRect(QRectF(QPointF(part.padding, part.padding), shapeSize), cornerRadius,
+                            cornerRadius);
         painter.fillPath(path, Qt::black);
     }
     std::vector<float> values(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
@@ -76,7 +149,7 @@ QImage blurredMask(QSizeF size, double cornerRadius, double padding, double sigm
             values[static_cast<std::size_t>(y * width + x)] = row[x];
     }
     std::vector<float> scratch(values.size());
-    for (int boxWidth : boxWidths(sigma * pixelsPerUnit)) {
+    for (int boxWidth : boxWidths(part.sigma * part.pixelsPerUnit)) {
         boxBlur(values, scratch, width, height, 1, width, boxWidth);
         boxBlur(values, scratch, height, width, width, 1, boxWidth);
     }
@@ -102,28 +175,25 @@ ShadowCache& cache() {
     return *shared;
 }
 
-double deviceScale(const QPainter& painter) {
-    const QTransform transform = painter.deviceTransform();
-    return std::sqrt(std::abs(transform.m11() * transform.m22() - transform.m12() * transform.m21()));
-}
-
 }  // namespace
 
 void DropShadow::paint(QPainter& painter, const QRectF& shape, double cornerRadius, double blurRadius,
                        double offsetY, double opacity) {
     if (opacity <= 0 || shape.isEmpty())
         return;
-    const double sigma = blurRadius / 2;
-    const double padding = 3 * sigma;
-    const double pixelsPerUnit = deviceScale(painter) * kMaskScale;
-    if (pixelsPerUnit <= 0)
+    const auto part = maskPart(painter, shape, blurRadius, offsetY);
+    if (!part)
         return;
-    const QString key = QStringLiteral("%1:%2:%3:%4:%5")
+    const QString key = QStringLiteral("%1:%2:%3:%4:%5:%6,%7,%8,%9")
                             .arg(shape.width())
                             .arg(shape.height())
                             .arg(cornerRadius)
                             .arg(blurRadius)
-                            .arg(pixelsPerUnit, 0, 'g', 6);
+                            .arg(part->pixelsPerUnit, 0, 'g', 6)
+                            .arg(part->origin.x(), 0, 'f', 0)
+                            .arg(part->origin.y(), 0, 'f', 0)
+                            .arg(part->size.width())
+                            .arg(part->size.height());
     QImage image;
     {
         std::lock_guard guard(cache().lock);
@@ -131,17 +201,26 @@ void DropShadow::paint(QPainter& painter, const QRectF& shape, double cornerRadi
             image = *cached;
     }
     if (image.isNull()) {
-        image = blurredMask(shape.size(), cornerRadius, padding, sigma, pixelsPerUnit);
+        image = blurredMask(*part, shape.size(), cornerRadius);
         std::lock_guard guard(cache().lock);
         cache().images.insert(key, new QImage(image), image.sizeInBytes());
     }
-    const QRectF target(shape.x() - padding, shape.y() - padding + offsetY, image.width() / pixelsPerUnit,
-                        image.height() / pixelsPerUnit);
+    const double ppu = part->pixelsPerUnit;
+    const QRectF target(part->whole.x() + part->origin.x() / ppu,
+                        part->whole.y() + part->origin.y() / ppu + offsetY, image.width() / ppu,
+                        image.height() / ppu);
     painter.save();
     painter.setOpacity(painter.opacity() * opacity);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, image);
     painter.restore();
+}
+
+QSize DropShadow::maskSize(const QPainter& painter, const QRectF& shape, double blurRadius, double offsetY) {
+    if (shape.isEmpty())
+        return {};
+    const auto part = maskPart(painter, shape, blurRadius, offsetY);
+    return part ? part->size : QSize();
 }
 
 }  // namespace vantrel::app

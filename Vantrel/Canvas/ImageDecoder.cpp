@@ -1,5 +1,6 @@
 #include "Vantrel/Canvas/ImageDecoder.hpp"
 
+#include <algorithm>
 #include <memory>
 
 #include <QColorSpace>
@@ -12,6 +13,12 @@
 namespace vantrel::app {
 
 namespace {
+
+// A pipe or a device would block the reader for good; only regular files (or links to them) are read.
+bool isRegularFile(const std::filesystem::path& file) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(file, error);
+}
 
 bool isHEIF(const std::filesystem::path& file) {
     const QString extension = QString::fromStdString(file.extension().string()).toLower();
@@ -76,7 +83,7 @@ struct HEIFFile {
     }
 };
 
-QImage decodeHEIF(const std::filesystem::path& file) {
+QImage decodeHEIF(const std::filesystem::path& file, int longSide) {
     HEIFFile heif(file);
     if (!heif.handle)
         return {};
@@ -95,32 +102,37 @@ QImage decodeHEIF(const std::filesystem::path& file) {
         return {};
     QImage image = QImage(pixels, width, height, stride, QImage::Format_RGBA8888).copy();
     image.setColorSpace(heif.colorSpace());
-    const QSize bounded = boundedSize(image.size(), ImageDecoder::maxLongSide);
+    const QSize bounded = boundedSize(image.size(), longSide);
     if (bounded != image.size())
         image = image.scaled(bounded, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;
 }
 
-QImage decodeWithQt(const std::filesystem::path& file) {
+QImage decodeWithQt(const std::filesystem::path& file, int longSide) {
     QImageReader reader(QString::fromStdString(file.string()));
     reader.setAutoTransform(true);
     const QSize stored = reader.size();
     const bool vector = reader.format() == "svg" || reader.format() == "svgz";
+    const int vectorSide = std::min(ImageDecoder::vectorLongSide, longSide);
     if (vector && stored.isValid())
-        reader.setScaledSize(
-            stored.scaled(ImageDecoder::vectorLongSide, ImageDecoder::vectorLongSide, Qt::KeepAspectRatio));
-    else if (stored.isValid() && boundedSize(stored, ImageDecoder::maxLongSide) != stored)
-        reader.setScaledSize(boundedSize(stored, ImageDecoder::maxLongSide));
+        reader.setScaledSize(stored.scaled(vectorSide, vectorSide, Qt::KeepAspectRatio));
+    else if (stored.isValid() && boundedSize(stored, longSide) != stored)
+        reader.setScaledSize(boundedSize(stored, longSide));
     return reader.read();
 }
 
 }  // namespace
 
-QImage ImageDecoder::decode(const std::filesystem::path& file) {
-    return inSRGB(isHEIF(file) ? decodeHEIF(file) : decodeWithQt(file));
+QImage ImageDecoder::decode(const std::filesystem::path& file, int longSide) {
+    if (!isRegularFile(file))
+        return {};
+    const int side = std::clamp(longSide, 1, maxLongSide);
+    return inSRGB(isHEIF(file) ? decodeHEIF(file, side) : decodeWithQt(file, side));
 }
 
 std::optional<QSize> ImageDecoder::size(const std::filesystem::path& file) {
+    if (!isRegularFile(file))
+        return std::nullopt;
     if (isHEIF(file)) {
         HEIFFile heif(file);
         if (!heif.handle)

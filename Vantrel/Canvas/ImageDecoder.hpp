@@ -2,11 +2,13 @@
 //
 // Reads picture files for drawing: through QImageReader (every format Qt's plugins read, WebP
 // included, turned upright by their orientation), HEIC and HEIF through libheif. The long side is
-// decoded at most 4096 pixels (SVG is drawn at 2880), so a 48-megapixel photo stays under Qt's
-// allocation limit and decodes quickly. Pixels come out in sRGB, premultiplied, whatever profile the
-// file carries: QPainter does not convert colour spaces.
+// decoded at most `longSide` pixels, 4096 unless the caller asks for less (SVG is drawn at 2880 or
+// that), so a 48-megapixel photo stays under Qt's allocation limit and decodes quickly. Pixels come
+// out in sRGB, premultiplied, whatever profile the file carries: QPainter does not convert colour
+// spaces.
 //
-// Errors: none; a file that cannot be read gives a null image or no size.
+// Errors: none; a file that cannot be read, or is not a regular file (a pipe, a device: never opened),
+// gives a null image or no size.
 //
 // Thread-safety: any thread.
 #pragma once
@@ -23,7 +25,7 @@ struct ImageDecoder {
     static constexpr int maxLongSide = 4096;
     static constexpr int vectorLongSide = 2880;
 
-    static QImage decode(const std::filesystem::path& file);
+    static QImage decode(const std::filesystem::path& file, int longSide = maxLongSide);
     // The upright pixel size of the file as stored.
     static std::optional<QSize> size(const std::filesystem::path& file);
 };

@@ -19,12 +19,17 @@ QRectF ImagePlacement::covering(QSizeF image, const QRectF& area) {
     return centred(image.scaled(area.size(), Qt::KeepAspectRatioByExpanding), area);
 }
 
-void ImagePlacement::paintCovering(QPainter& painter, const QImage& image, const QRectF& area) {
-    painter.save();
-    painter.setClipRect(area, Qt::IntersectClip);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(covering(image.size(), area), image);
-    painter.restore();
+void ImagePlacement::draw(QPainter& painter, const QImage& image, const QRectF& target, const QRectF& shown,
+                          double cornerRadius, ScaledImages* copies) {
+    if (copies)
+        copies->drawInto(painter, image, target, shown, cornerRadius);
+    else
+        ScaledImages::drawDirectly(painter, image, target, shown, cornerRadius);
+}
+
+void ImagePlacement::paintCovering(QPainter& painter, const QImage& image, const QRectF& area,
+                                   ScaledImages* copies) {
+    draw(painter, image, covering(image.size(), area), area, 0, copies);
 }
 
 }  // namespace vantrel::app

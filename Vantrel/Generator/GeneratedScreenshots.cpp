@@ -42,6 +42,20 @@ std::string shownFolder(const std::string& designFolder, CanvasKind kind) {
     return designFolder + "/" + std::string(fileSlug(kind));
 }
 
+bool designFolderHoldsFiles(const std::filesystem::path& metadataRoot, const std::string& designFolder) {
+    namespace fs = std::filesystem;
+    const fs::path design = metadataRoot / "screenshots" / "generated" / designFolder;
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(design, error)))
+        return false;
+    fs::recursive_directory_iterator entries(design, error);
+    for (const fs::recursive_directory_iterator end; !error && entries != end; entries.increment(error)) {
+        if (!entries->is_directory(error) || entries->is_symlink(error))
+            return true;
+    }
+    return static_cast<bool>(error);  // a folder that cannot be read through may hold files
+}
+
 void createFolder(const std::filesystem::path& folder) {
     files::createFolders(folder);
 }

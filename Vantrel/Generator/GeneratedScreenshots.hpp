@@ -29,6 +29,9 @@ std::filesystem::path folder(const std::filesystem::path& metadataRoot, const st
                              CanvasKind kind);
 // The folder relative to the metadata root, as messages show it: "<design>/<device>".
 std::string shownFolder(const std::string& designFolder, CanvasKind kind);
+// True when <metadata folder>/screenshots/generated/<design folder> holds anything but folders, at any
+// depth, or cannot be read through.
+bool designFolderHoldsFiles(const std::filesystem::path& metadataRoot, const std::string& designFolder);
 void createFolder(const std::filesystem::path& folder);
 void writePNG(const std::filesystem::path& file, std::string_view bytes);
 

@@ -2,7 +2,8 @@
 //
 // What one opening of the generator works with: the data store (the apps and the translation cache),
 // the seam that draws designs as PNG, the maker of the AI client a render uses, the pool the slides'
-// runners use (Export All draws over a pool of its own), the program's resources (the templates' pictures),
+// runners use (Export All draws over a pool of its own, no more drawings at once than the memory
+// available holds), the program's resources (the templates' pictures),
 // and the app's metadata folders as the app's metadata controller resolved them: the root (where the
 // generated screenshots go) and the tree of the selected context (whose locale folders are the render's
 // targets; the root when none).
@@ -10,6 +11,7 @@
 // Thread-safety: values; the store and the rasterizer may be used from any thread.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -31,6 +33,8 @@ struct GeneratorServices {
     TaskPool* pool = nullptr;                        // none: WorkerPool::shared()
     std::optional<std::filesystem::path> resources;  // none: the program's resources folder
     int exportThreads = 0;                           // Export All's threads; 0: QThread::idealThreadCount()
+    // The memory available to Export All's drawings; empty: ExportConcurrency::availableMemory().
+    std::function<std::optional<std::uint64_t>()> availableMemory;
 };
 
 struct GeneratorFolders {

@@ -21,6 +21,7 @@
 #include "Vantrel/Foundation/EventBus.hpp"
 #include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Foundation/ProgramResources.hpp"
+#include "Vantrel/Generator/ExportConcurrency.hpp"
 #include "Vantrel/Generator/GeneratedScreenshots.hpp"
 #include "Vantrel/Generator/ScreenshotTemplate.hpp"
 #include "Vantrel/Generator/ScreenshotTheme.hpp"
@@ -135,7 +136,8 @@ void exportItem(CanvasRasterizer& rasterizer, const ExportItem& item, const fs::
 }
 
 // Draws and writes every item over a pool of its own (never the shared worker pool, which the calling
-// worker belongs to), the items taken in order; stops taking new ones once `stop` is requested.
+// worker belongs to) of `threadCount` threads, the items taken in order; stops taking new ones once
+// `stop` is requested.
 ExportTally exportAll(CanvasRasterizer& rasterizer, const std::vector<ExportItem>& items,
                       const fs::path& folder, int threadCount, std::stop_token stop,
                       const ProgressFunction& progress) {
@@ -150,8 +152,7 @@ ExportTally exportAll(CanvasRasterizer& rasterizer, const std::vector<ExportItem
     std::atomic<int> errors{0};
     std::mutex progressLock;
     QThreadPool pool;
-    const int threads =
-        std::clamp(threadCount > 0 ? threadCount : QThread::idealThreadCount(), 1, std::max(total, 1));
+    const int threads = std::clamp(threadCount, 1, std::max(total, 1));
     pool.setMaxThreadCount(threads);
     for (int i = 0; i < threads; ++i) {
         pool.start([&] {
@@ -354,6 +355,8 @@ const CanvasState& GeneratorViewModel::activeCanvas() const {
 }
 
 void GeneratorViewModel::setActiveCanvas(CanvasState canvas) {
+    if (isActiveCanvasReadOnly())
+        return;
     if (!editorMode_.isVariant()) {
         setSourceCanvas(std::move(canvas));
         return;
@@ -366,7 +369,26 @@ void GeneratorViewModel::setActiveCanvas(CanvasState canvas) {
     Q_EMIT localeVariantsChanged();
 }
 
+bool GeneratorViewModel::isActiveCanvasReadOnly() const {
+    return render_ && editorMode_.isVariant();
+}
+
+std::optional<std::string> GeneratorViewModel::readOnlyReason() const {
+    if (!isActiveCanvasReadOnly())
+        return std::nullopt;
+    return "The render replaces the locale variants when it ends, so they can't be edited until then. "
+           "Cancel it to edit them now.";
+}
+
+std::optional<std::string> GeneratorViewModel::designChangeDisabledReason() const {
+    if (!render_)
+        return std::nullopt;
+    return "A render is running. Cancel it to change the template or theme.";
+}
+
 void GeneratorViewModel::applyTemplate(const std::string& id) {
+    if (render_)
+        return;
     setLastTemplateId(id);
     setSourceCanvas(
         ScreenshotTemplate::makeCanvas(sourceCanvas_.kind, id, lastThemeId_, headline(), resources()));
@@ -376,6 +398,8 @@ void GeneratorViewModel::applyTemplate(const std::string& id) {
 }
 
 void GeneratorViewModel::applyTheme(const std::string& id) {
+    if (render_)
+        return;
     setLastThemeId(id);
     const auto& theme = ScreenshotTheme::named(id);
     const CanvasBackground background =
@@ -415,7 +439,7 @@ void GeneratorViewModel::beginDrag(const LayerId& layerId, QSizeF translation) {
     if (dragInProgress_ && dragInProgress_->id == layerId)
         return;
     const auto* layer = activeCanvas().layer(layerId);
-    if (!layer || layer->locked)
+    if (!layer || layer->locked || isActiveCanvasReadOnly())
         return;
     setDragInProgress(
         Drag{layerId, QPointF(layer->x - translation.width(), layer->y - translation.height())});
@@ -657,11 +681,15 @@ void GeneratorViewModel::exportAllLocales() {
     for (const auto& [locale, canvas] : localeVariants_)
         items.push_back({locale, canvas});
     const int total = static_cast<int>(items.size());
+    const int threads = ExportConcurrency::drawingsAtOnce(
+        sourceCanvas_.kind,
+        services_.exportThreads > 0 ? services_.exportThreads : QThread::idealThreadCount(),
+        services_.availableMemory ? services_.availableMemory() : ExportConcurrency::availableMemory());
     setIsExporting(true);
     setMultiLocaleStatus(MultiLocaleStatus::running(source + " \u00B7 exporting\u2026", 0, total));
     runner_.start<ExportTally>(
-        [rasterizer = services_.rasterizer, items = std::move(items), folder,
-         threads = services_.exportThreads](std::stop_token stop, const ProgressFunction& progress) {
+        [rasterizer = services_.rasterizer, items = std::move(items), folder, threads](
+            std::stop_token stop, const ProgressFunction& progress) {
             return exportAll(*rasterizer, items, folder, threads, std::move(stop), progress);
         },
         [this, folder, total](ExportTally tally) {
@@ -714,16 +742,22 @@ void GeneratorViewModel::renderAllLocales() {
     }
     const auto source = sourceLocale();
     std::vector<std::string> targets;
+    bool sourceOnDisk = false;
     for (const auto& code :
          MetadataFolder(folders_.localesTree.value_or(*folders_.root)).existingLocaleCodes()) {
         const bool storeLocale =
             std::find(AppleLocales::all.begin(), AppleLocales::all.end(), code) != AppleLocales::all.end();
         if (storeLocale && code != source)
             targets.push_back(code);
+        sourceOnDisk = sourceOnDisk || code == source;
     }
     if (targets.empty()) {
-        setMultiLocaleStatus(
-            MultiLocaleStatus::failed("No target locales found on disk. Pull the app first."));
+        // A pulled app with its source locale alone needs a locale added, not another pull.
+        setMultiLocaleStatus(MultiLocaleStatus::failed(
+            sourceOnDisk ? "The app has no locale besides its source locale " + source +
+                               ". Add one with Translate \u2192 Add locale\u2026 in the Metadata tab, then "
+                               "render again."
+                         : std::string("No target locales found on disk. Pull the app first.")));
         return;
     }
     auto textLayers = textLayersOf(sourceCanvas_);

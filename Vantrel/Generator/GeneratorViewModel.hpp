@@ -10,9 +10,14 @@
 // The slide keeps its app's id and reads the app again from the store when an operation starts.
 //
 // Operations: one at a time. "Export PNG…", "Add to screenshots" and "Export All" snapshot their
-// canvases and draw, encode and write on the slide's runner (Export All over a thread pool of its own);
+// canvases and draw, encode and write on the slide's runner (Export All over a thread pool of its own,
+// as many drawings at once as ExportConcurrency allows);
 // the render's loop stays on this thread and sends each translation to the runner, one at a time, so
-// edits made meanwhile reach the locales not yet begun. While one runs the others do nothing. PNGs are
+// edits of the source made meanwhile reach the locales not yet begun. While one runs the others do
+// nothing. While a render runs, a template or theme is refused (it would leave the locales done so
+// far in the old design), and the locale variants, which the render replaces when it ends, are
+// read-only: they can be shown, but every edit of a variant is refused; the render's cancel is the
+// way out. PNGs are
 // written whole and the folders flushed once per action (GeneratedScreenshots). Destroying the slide
 // stops the running work and waits for at most one image or one request: a stopped render changes
 // nothing, a stopped export keeps only whole files. The user stops a render or an Export All the same
@@ -94,9 +99,17 @@ public:
 
     // The canvas being edited: the variant of the edited locale when there is one, else the source.
     const CanvasState& activeCanvas() const;
+    // Refused while the active canvas is read-only.
     void setActiveCanvas(CanvasState canvas);
+    // Both refused while a render runs.
     void applyTemplate(const std::string& id);
     void applyTheme(const std::string& id);
+    // Why the template and theme cannot change now; none when they can.
+    std::optional<std::string> designChangeDisabledReason() const;
+    // True while a render runs and a locale variant is being shown.
+    bool isActiveCanvasReadOnly() const;
+    // Why the active canvas cannot be edited now; none when it can.
+    std::optional<std::string> readOnlyReason() const;
 
     // Layer editing.
     std::optional<CanvasLayer> selectedLayer() const;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Vantrel/Generator/GeneratedScreenshots.hpp"
+
 namespace vantrel::app {
 
 GeneratorWorkspace::GeneratorWorkspace(const std::optional<ManagedApp>& app, GeneratorServices services,
@@ -31,9 +33,14 @@ GeneratorViewModel* GeneratorWorkspace::selectedSlide() const {
 
 std::string GeneratorWorkspace::nextSlideName() const {
     const auto base = app_ ? app_->displayName + " screenshot" : std::string("Slide");
+    // A name whose design folder holds an earlier opening's PNGs is taken too: a new slide would
+    // write over them.
     const auto taken = [this](const std::string& name) {
         return std::any_of(slides_.begin(), slides_.end(),
-                           [&](const auto& slide) { return slide->designName() == name; });
+                           [&](const auto& slide) { return slide->designName() == name; }) ||
+               (folders_.root &&
+                GeneratedScreenshots::designFolderHoldsFiles(
+                    *folders_.root, GeneratedScreenshots::designFolderName(name, "screenshot")));
     };
     auto n = slides_.size() + 1;
     while (taken(base + " " + std::to_string(n)))

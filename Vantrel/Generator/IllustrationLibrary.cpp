@@ -85,6 +85,10 @@ std::vector<IllustrationAsset> IllustrationLibrary::scan(const fs::path& root, b
             entries.disable_recursion_pending();
             continue;
         }
+        // Only what is, or leads to, a regular file: opening a pipe or a device would never return.
+        std::error_code kind;
+        if (!fs::is_regular_file(entries->status(kind)))
+            continue;
         if (auto asset = assetOf(root, entry, isBundled))
             found.push_back(std::move(*asset));
     }

@@ -4,8 +4,9 @@
 // letter case) under the shipped "<resources>/Illustrations" and, once chosen, under a folder of the
 // user's, whose bookmark is kept in the settings under "Pondrel.IllustrationLibrary.CustomFolderBookmark".
 // Shipped assets come first; within each group by display name in the locale's case-insensitive order,
-// ties in the order found. Scans go to any depth, do not follow folder links, skip hidden entries and
-// any path holding "/.trash/" in any case, and pass over what cannot be read.
+// ties in the order found. Scans go to any depth, do not follow folder links, list only entries that
+// are or lead to regular files (no pipes, devices or dangling links), skip hidden entries and any path
+// holding "/.trash/" in any case, and pass over what cannot be read.
 //
 // Construction restores the folder (a stale bookmark is made anew; a failure to resolve sets
 // lastError "Could not resolve saved library folder: …" and runs without the folder) and reloads.

@@ -2,31 +2,49 @@
 #include "Vantrel/Generator/LayerBindings.hpp"
 
 #include <algorithm>
+#include <string>
 
 namespace vantrel::app::LayerBindings {
 
 namespace {
 
-// The other side of a locked box when one side becomes `edited` (already at least 1).
-void resize(CanvasLayer& layer, double edited, double CanvasLayer::*side, double CanvasLayer::*other) {
-    if (layer.aspectLocked && layer.*side > 0)
-        layer.*other = std::max(layer.*other / layer.*side * edited, 1.0);
+constexpr int kCanvasSidesPerLayerSide = 4;
+
+// Sets one side to `value` (at least 1, at most `limit`) and, on a locked box, the other side by the
+// ratio, both within the limit. True when the limit cut the value.
+bool resize(CanvasLayer& layer, double value, double limit, double CanvasLayer::*side,
+            double CanvasLayer::*other) {
+    double edited = std::clamp(value, 1.0, limit);
+    bool clamped = value > limit;
+    if (layer.aspectLocked && layer.*side > 0) {
+        double follower = std::max(layer.*other / layer.*side * edited, 1.0);
+        if (follower > limit) {
+            edited = std::max(layer.*side / layer.*other * limit, 1.0);
+            follower = limit;
+            clamped = true;
+        }
+        layer.*other = follower;
+    }
     layer.*side = edited;
+    return clamped;
 }
 
 ValueBinding<double> sizeBinding(GeneratorViewModel& model, double fallback, double CanvasLayer::*side,
-                                 double CanvasLayer::*other) {
+                                 double CanvasLayer::*other, ClampedHandler clamped) {
     return {[&model, side, fallback] {
                 const auto selected = model.selectedLayer();
                 return selected ? (*selected).*side : fallback;
             },
-            [&model, side, other](double value) {
-                const double edited = std::max(value, 1.0);
+            [&model, side, other, clamped](double value) {
+                const double limit = maxLayerSide(model.activeCanvas().kind);
+                bool cut = false;
                 editSelectedLayer(model, [&](CanvasLayer& layer) {
                     const auto before = layer;
-                    resize(layer, edited, side, other);
+                    cut = resize(layer, value, limit, side, other);
                     return !(layer == before);
                 });
+                if (clamped)
+                    clamped(cut);
             }};
 }
 
@@ -74,12 +92,22 @@ ValueBinding<double> layer(GeneratorViewModel& model, double CanvasLayer::*field
             }};
 }
 
-ValueBinding<double> width(GeneratorViewModel& model, double fallback) {
-    return sizeBinding(model, fallback, &CanvasLayer::width, &CanvasLayer::height);
+double maxLayerSide(CanvasKind kind) {
+    const QSize canvas = pixelSize(kind);
+    return static_cast<double>(kCanvasSidesPerLayerSide * std::max(canvas.width(), canvas.height()));
 }
 
-ValueBinding<double> height(GeneratorViewModel& model, double fallback) {
-    return sizeBinding(model, fallback, &CanvasLayer::height, &CanvasLayer::width);
+std::string sizeLimitNotice(CanvasKind kind) {
+    return "W and H stop at " + std::to_string(static_cast<long long>(maxLayerSide(kind))) +
+           ", four times the canvas's longest side.";
+}
+
+ValueBinding<double> width(GeneratorViewModel& model, double fallback, ClampedHandler clamped) {
+    return sizeBinding(model, fallback, &CanvasLayer::width, &CanvasLayer::height, std::move(clamped));
+}
+
+ValueBinding<double> height(GeneratorViewModel& model, double fallback, ClampedHandler clamped) {
+    return sizeBinding(model, fallback, &CanvasLayer::height, &CanvasLayer::width, std::move(clamped));
 }
 
 void toggleAspectLock(GeneratorViewModel& model) {

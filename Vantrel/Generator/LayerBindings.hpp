@@ -9,7 +9,9 @@
 //
 // The size bindings keep the ratio while the layer's aspect lock is on, taken from the layer's size at
 // the moment of the edit: W 300 on 200 × 100 gives H 150; a stored side of 0 changes only the edited
-// side.
+// side. No side goes past maxLayerSide (four times the canvas's longest side): a larger value, or a
+// locked side that would follow past it, stops there with the ratio kept, and `clamped` hears true;
+// every other write makes it hear false.
 //
 // Thread-safety: GUI thread only, like the model.
 #pragma once
@@ -30,8 +32,13 @@ void editSelectedLayer(GeneratorViewModel& model, const std::function<bool(Canva
 
 ValueBinding<std::string> name(GeneratorViewModel& model);
 ValueBinding<double> layer(GeneratorViewModel& model, double CanvasLayer::*field, double fallback);
-ValueBinding<double> width(GeneratorViewModel& model, double fallback);
-ValueBinding<double> height(GeneratorViewModel& model, double fallback);
+// The longest side a layer may have on a canvas of this kind, and the words that say so.
+double maxLayerSide(CanvasKind kind);
+std::string sizeLimitNotice(CanvasKind kind);
+
+using ClampedHandler = std::function<void(bool clamped)>;
+ValueBinding<double> width(GeneratorViewModel& model, double fallback, ClampedHandler clamped = {});
+ValueBinding<double> height(GeneratorViewModel& model, double fallback, ClampedHandler clamped = {});
 void toggleAspectLock(GeneratorViewModel& model);
 
 // One field of the spec of a layer of kind Spec.

@@ -114,6 +114,18 @@ std::map<GroupKey, ScreenshotGroupState> ScreenshotEditState::build() const {
     return groups;
 }
 
+bool ScreenshotEditState::hasLocalScreenshots(const fs::path& metadataFolder) {
+    const auto locales = knownLocales();
+    for (const char* relative : {generatedFolder, manualFolder}) {
+        const fs::path root = metadataFolder / relative;
+        std::error_code error;
+        if (fs::is_directory(root, error) &&
+            !ScreenshotPushScanner::scan(root, "APP_IPHONE_67", locales).items.empty())
+            return true;
+    }
+    return false;
+}
+
 void ScreenshotEditState::addLocalCandidates(std::map<GroupKey, ScreenshotGroupState>& groups) const {
     const auto& folder = controller_.resolvedFolderURL();
     if (!folder)

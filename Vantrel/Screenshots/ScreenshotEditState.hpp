@@ -70,6 +70,9 @@ public:
 
     // The display type local files without a device folder belong to, by the selected platform.
     std::string defaultDisplayType() const;
+    // True when the app's folder holds a generated or hand-placed screenshot the editor would show,
+    // whatever the catalog holds.
+    static bool hasLocalScreenshots(const std::filesystem::path& metadataFolder);
 
 signals:
     void changed();

@@ -187,6 +187,7 @@ bool ScreenshotsController::pullScreenshots(std::function<void()> done) {
     }
     metadata_->prepareMetadataFolder();
     if (!metadata_->resolvedFolderURL()) {
+        pullError_ = "Metadata folder unavailable.";
         setScreenshotsStatus(OperationStatus::failedWith("Metadata folder unavailable."));
         finish();
         return true;
@@ -253,6 +254,7 @@ bool ScreenshotsController::pullScreenshots(std::function<void()> done) {
         },
         [this, done](Pulled pulled) {
             metadata_->adoptAppStoreId(pulled.appStoreId);
+            pullError_ = pulled.error;
             if (pulled.error) {
                 setScreenshotsStatus(OperationStatus::failedWith(*pulled.error));
             } else if (pulled.noVersions) {
@@ -274,8 +276,8 @@ bool ScreenshotsController::pullScreenshots(std::function<void()> done) {
                 done();
         },
         [this, done](std::exception_ptr error) {
-            setScreenshotsStatus(
-                OperationStatus::failedWith(errorDescription(error, "Screenshot pull failed.")));
+            pullError_ = errorDescription(error, "Screenshot pull failed.");
+            setScreenshotsStatus(OperationStatus::failedWith(*pullError_));
             if (done)
                 done();
         },

@@ -2,7 +2,8 @@
 //
 // The per-app controller of the screenshot transfers: the pull of every context's screenshot catalog
 // and the push of set edits to the selected context's version, reported through its own
-// `screenshotsStatus`. The folder, the contexts and the selected context's catalog are the app's
+// `screenshotsStatus`; a failed pull's text stays in `screenshotsPullError` until a pull succeeds, also
+// when the status is dismissed. The folder, the contexts and the selected context's catalog are the app's
 // metadata controller's: a pull hands it the contexts and the App Store ID it found and the catalogs it
 // wrote; a push hands it the selected context's fresh catalog, then puts the uploaded local files in the
 // Trash.
@@ -49,6 +50,7 @@ public:
 
     const std::optional<ScreenshotsCatalog>& screenshotsCatalog() const override;
     const OperationStatus& screenshotsStatus() const override { return screenshotsStatus_; }
+    const std::optional<std::string>& screenshotsPullError() const override { return pullError_; }
     const std::optional<PlatformContext>& selectedContext() const override;
     const std::optional<std::filesystem::path>& resolvedFolderURL() const override;
 
@@ -91,6 +93,7 @@ private:
     Logger logger_;
     std::unique_ptr<BackgroundOperation> runner_;
     OperationStatus screenshotsStatus_;
+    std::optional<std::string> pullError_;
     bool stopped_ = false;
 };
 

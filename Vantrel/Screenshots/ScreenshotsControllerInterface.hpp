@@ -1,8 +1,9 @@
 // Vantrel/Screenshots/ScreenshotsControllerInterface.hpp
 //
 // What the Screenshots tab and its editor read of an app's screenshots and ask of them: the catalog of
-// the selected context, the screenshot status, the folder and the context, the screenshot guards, and
-// the pull and push. ScreenshotsController implements it; tests use a fake.
+// the selected context, the screenshot status, why the last pull failed (until a pull succeeds), the
+// folder and the context, the screenshot guards, and the pull and push. ScreenshotsController implements it;
+// tests use a fake.
 //
 // Operations return at once; their completions run on the GUI thread once the work has ended
 // (pushScreenshots hands back no summary when it was refused or failed before App Store Connect
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QObject>
@@ -34,6 +36,7 @@ public:
 
     virtual const std::optional<ScreenshotsCatalog>& screenshotsCatalog() const = 0;
     virtual const OperationStatus& screenshotsStatus() const = 0;
+    virtual const std::optional<std::string>& screenshotsPullError() const = 0;
     virtual const std::optional<PlatformContext>& selectedContext() const = 0;
     virtual const std::optional<std::filesystem::path>& resolvedFolderURL() const = 0;
 

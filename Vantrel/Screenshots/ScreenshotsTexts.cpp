@@ -77,6 +77,14 @@ QString deleteAction(bool isASC) {
     return isASC ? QStringLiteral("Stage for ASC delete") : QStringLiteral("Move to Trash");
 }
 
+QString catalogPullFailedNote(const std::string& error) {
+    return QStringLiteral(
+               "Only the screenshots on this computer are shown: the pull from App Store Connect "
+               "failed (") +
+           QString::fromStdString(error) +
+           QStringLiteral("). A set App Store Connect lacks is created when you push.");
+}
+
 QString importTitle(const std::string& locale, const std::string& displayType) {
     return QStringLiteral("Pick screenshots to add for ") + fromUtf8(locale) + QStringLiteral(" · ") +
            fromUtf8(ScreenshotDisplayType::displayName(displayType));

@@ -28,6 +28,8 @@ QString selectionCount(std::size_t selected);
 QString deleteMessage(const std::string& displayName, bool isASC);
 QString deleteAction(bool isASC);
 QString importTitle(const std::string& locale, const std::string& displayType);
+// Beside the local screenshots when the catalog could not be pulled.
+QString catalogPullFailedNote(const std::string& error);
 
 // The thumbnail size of a display type's cards and of its "Add screenshot" tile.
 QSize cardSize(const std::string& displayType);

@@ -94,22 +94,24 @@ TEST_F(ScreenshotSetEditTest, DeletesUploadsThenOrdersWhatIsLeft) {
     EXPECT_EQ(progress.back(), (Progress{"en-US \u00b7 x.png \u00b7 uploading", 4, 6}));
 }
 
-TEST_F(ScreenshotSetEditTest, ReorderFailureIsAWarningAndEmptyOrdersSendNothing) {
+TEST_F(ScreenshotSetEditTest, ReorderFailureIsOneFailedReorderAndEmptyOrdersSendNothing) {
     auto& set = asc.addSet("loc-en", "APP_IPHONE_67", {"a"});
     asc.failing.insert("reorderAppScreenshots:" + set.id);
     const auto summary =
         pusher().applyEdits({ScreenshotSetEdit{"en-US", "APP_IPHONE_67", {}, {}, {Asc{"a"}}},
                              ScreenshotSetEdit{"en-US", "APP_IPHONE_67", {"a"}, {}, {Asc{"a"}}}},
                             asc.client, record);
-    EXPECT_EQ(summary.warnings, std::vector<std::string>{
-                                    "en-US/APP_IPHONE_67: reorder failed \u2014 " +
-                                    ASCError::networkFailure("reorderAppScreenshots failed").description()});
     EXPECT_EQ(asc.client.callCount("reorderAppScreenshots"), 1u);
     EXPECT_EQ(summary.deleted, 1);
     ASSERT_EQ(summary.failedReorders.size(), 1u);
     EXPECT_EQ(summary.failedReorders[0].locale, "en-US");
     EXPECT_EQ(summary.failedReorders[0].displayType, "APP_IPHONE_67");
-    EXPECT_EQ(summary.failedReorders[0].message, summary.warnings[0]);
+    EXPECT_EQ(summary.failedReorders[0].message,
+              "en-US/APP_IPHONE_67: reorder failed \u2014 " +
+                  ASCError::networkFailure("reorderAppScreenshots failed").description());
+    // Counted once: neither a warning nor a failure besides.
+    EXPECT_TRUE(summary.warnings.empty());
+    EXPECT_TRUE(summary.failures.empty());
 }
 
 TEST_F(ScreenshotSetEditTest, SetFailureAndCancellationAbandonTheEdit) {

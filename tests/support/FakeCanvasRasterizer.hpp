@@ -3,7 +3,7 @@
 // A CanvasRasterizer that draws nothing: a design's "PNG" is a short text naming its kind and its
 // text layers' contents, so tests can read back what was written. Designs whose first text layer
 // reads `failingText` throw, as a failed drawing does. Image sizes come from the map the test fills
-// (none for any other file). Counts every rendering.
+// (none for any other file). Counts every rendering and the threads that drew.
 //
 // Thread-safety: locked; the export calls it from several threads at once.
 #pragma once
@@ -11,8 +11,10 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "Vantrel/Generator/CanvasRasterizer.hpp"
 
@@ -22,6 +24,10 @@ class FakeCanvasRasterizer final : public app::CanvasRasterizer {
 public:
     std::string renderPNG(const app::CanvasState& state) override {
         ++renders;
+        {
+            const std::lock_guard lock(lock_);
+            drawingThreads_.insert(std::this_thread::get_id());
+        }
         std::string bytes = "fake-png " + std::string(app::rawValue(state.kind));
         for (const auto& layer : state.layers) {
             if (const auto* spec = std::get_if<app::TextSpec>(&layer.kind)) {
@@ -38,12 +44,18 @@ public:
         return found == sizes.end() ? std::nullopt : std::optional<QSize>(found->second);
     }
 
+    std::size_t drawingThreads() {
+        const std::lock_guard lock(lock_);
+        return drawingThreads_.size();
+    }
+
     std::map<std::filesystem::path, QSize> sizes;
     std::string failingText;
     std::atomic<int> renders{0};
 
 private:
     std::mutex lock_;
+    std::set<std::thread::id> drawingThreads_;
 };
 
 }  // namespace vantrel::testing

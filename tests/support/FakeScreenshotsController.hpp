@@ -24,6 +24,7 @@ class FakeScreenshotsController final : public app::ScreenshotsControllerInterfa
 public:
     std::optional<ScreenshotsCatalog> catalog;
     app::OperationStatus status;
+    std::optional<std::string> pullError;
     std::optional<PlatformContext> context;
     std::optional<std::filesystem::path> folder;
     bool pullAllowed = true;
@@ -50,6 +51,7 @@ public:
 
     const std::optional<ScreenshotsCatalog>& screenshotsCatalog() const override { return catalog; }
     const app::OperationStatus& screenshotsStatus() const override { return status; }
+    const std::optional<std::string>& screenshotsPullError() const override { return pullError; }
     const std::optional<PlatformContext>& selectedContext() const override { return context; }
     const std::optional<std::filesystem::path>& resolvedFolderURL() const override { return folder; }
 

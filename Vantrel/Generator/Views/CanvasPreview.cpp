@@ -1,10 +1,15 @@
 // Vantrel/Generator/Views/CanvasPreview.cpp
 #include "Vantrel/Generator/Views/CanvasPreview.hpp"
 
+#include <exception>
+#include <string>
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 
+#include "Core/Foundation/Log.hpp"
 #include "Vantrel/Canvas/CanvasRenderer.hpp"
 #include "Vantrel/Canvas/DropShadow.hpp"
 #include "Vantrel/Design/DesignTokens.hpp"
@@ -12,6 +17,11 @@
 namespace vantrel::app {
 
 namespace {
+
+const Logger& log() {
+    static const Logger logger(std::string(kLogSubsystem), "Generator");
+    return logger;
+}
 
 constexpr double clipRadius = 12;
 constexpr double shadowBlur = 18;
@@ -38,6 +48,9 @@ CanvasPreview::CanvasPreview(GeneratorViewModel& model, QWidget* parent)
     for (auto signal : {&GeneratorViewModel::sourceCanvasChanged, &GeneratorViewModel::localeVariantsChanged,
                         &GeneratorViewModel::editorModeChanged, &GeneratorViewModel::selectedLayerIdChanged})
         connect(&model_, signal, this, qOverload<>(&QWidget::update));
+    // A picture decoded in the background replaces its placeholder.
+    connect(&CanvasImageCache::preview(), &CanvasImageCache::imageReady, this, qOverload<>(&QWidget::update),
+            Qt::QueuedConnection);
 }
 
 PreviewPlacement CanvasPreview::placement() const {
@@ -58,11 +71,29 @@ void CanvasPreview::paintEvent(QPaintEvent*) {
     DropShadow::paint(painter, placed.frame, clipRadius, shadowBlur, shadowDrop, shadowOpacity);
     QPainterPath clip;
     clip.addRoundedRect(placed.frame, clipRadius, clipRadius);
+    // The canvas is drawn apart under its plain rectangular clip, where pictures are laid one to one,
+    // then laid in the rounded frame at once.
+    const QRect area = placed.frame.toAlignedRect();
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels(qCeil(area.width() * ratio), qCeil(area.height() * ratio));
+    if (canvas_.size() != pixels)
+        canvas_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    canvas_.setDevicePixelRatio(ratio);
+    canvas_.fill(Qt::transparent);
+    try {
+        QPainter apart(&canvas_);
+        apart.translate(placed.frame.topLeft() - area.topLeft());
+        apart.scale(placed.scale, placed.scale);
+        CanvasRenderer::paint(apart, model_.activeCanvas(), model_.selectedLayerId(),
+                              CanvasImageCache::preview(), CanvasRenderer::Purpose::preview);
+    } catch (const std::exception& error) {
+        // A drawing that fails (out of memory, say) leaves the frame empty; the editor keeps running.
+        log().error(std::string("Could not draw the preview: ") + error.what());
+        canvas_.fill(paletteFor(*this).panel.qcolor());
+    }
     painter.save();
     painter.setClipPath(clip);
-    painter.translate(placed.frame.topLeft());
-    painter.scale(placed.scale, placed.scale);
-    CanvasRenderer::paint(painter, model_.activeCanvas(), model_.selectedLayerId());
+    painter.drawImage(area.topLeft(), canvas_);
     painter.restore();
     painter.setPen(QPen(paletteFor(*this).borderStrong.withOpacity(0.6).qcolor(), 1));
     painter.drawPath(clip);

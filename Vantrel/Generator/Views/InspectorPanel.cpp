@@ -155,6 +155,11 @@ InspectorPanel::InspectorPanel(GeneratorViewModel& model, FilePicker& picker, QW
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(16);
     column->addWidget(Views::panelTitle(QStringLiteral("Inspector"), content));
+    readOnlyNotice_ = Views::secondaryLabel({}, calloutPoints, content);
+    readOnlyNotice_->setObjectName(QStringLiteral("readOnlyNotice"));
+    readOnlyNotice_->setWordWrap(true);
+    readOnlyNotice_->hide();
+    column->addWidget(readOnlyNotice_);
     layerHost_ = new QVBoxLayout;
     layerHost_->setSpacing(16);
     column->addLayout(layerHost_);
@@ -167,7 +172,18 @@ InspectorPanel::InspectorPanel(GeneratorViewModel& model, FilePicker& picker, QW
     for (auto signal : {&GeneratorViewModel::sourceCanvasChanged, &GeneratorViewModel::localeVariantsChanged,
                         &GeneratorViewModel::editorModeChanged, &GeneratorViewModel::selectedLayerIdChanged})
         connect(&model_, signal, this, &InspectorPanel::sync);
+    connect(&model_, &GeneratorViewModel::multiLocaleStatusChanged, this, &InspectorPanel::syncReadOnly);
     sync();
+}
+
+void InspectorPanel::syncReadOnly() {
+    const auto reason = model_.readOnlyReason();
+    readOnlyNotice_->setText(reason ? QString::fromStdString(*reason) : QString());
+    readOnlyNotice_->setVisible(reason.has_value());
+    for (auto* host : {layerHost_, backgroundHost_})
+        for (int i = 0; i < host->count(); ++i)
+            if (auto* section = host->itemAt(i)->widget())
+                section->setEnabled(!reason);
 }
 
 void InspectorPanel::sync() {
@@ -191,6 +207,7 @@ void InspectorPanel::sync() {
         for (const auto& refresh : backgroundRefreshes_)
             refresh();
     }
+    syncReadOnly();
 }
 
 void InspectorPanel::clear(QVBoxLayout& host) {
@@ -254,10 +271,17 @@ InspectorSection* InspectorPanel::transformSection(const CanvasLayer& layer) {
         number(LayerBindings::layer(model_, &CanvasLayer::y, layer.y), refreshes, section), section));
     section->rows()->addLayout(position);
 
+    auto* sizeLimit = Views::secondaryLabel(
+        QString::fromStdString(LayerBindings::sizeLimitNotice(model_.activeCanvas().kind)), 10.5, section);
+    sizeLimit->setObjectName(QStringLiteral("sizeLimitNotice"));
+    sizeLimit->setWordWrap(true);
+    sizeLimit->hide();
+    const auto showLimit = [sizeLimit](bool clamped) { sizeLimit->setVisible(clamped); };
     auto* size = new QHBoxLayout;
     size->setSpacing(8);
     size->addWidget(numberHalf(
-        QStringLiteral("W"), number(LayerBindings::width(model_, layer.width), refreshes, section), section));
+        QStringLiteral("W"), number(LayerBindings::width(model_, layer.width, showLimit), refreshes, section),
+        section));
     auto* lock = new QPushButton(section);
     lock->setObjectName(QStringLiteral("aspectLock"));
     lock->setFlat(true);
@@ -276,10 +300,11 @@ InspectorSection* InspectorPanel::transformSection(const CanvasLayer& layer) {
     refreshes.push_back(showLock);
     connect(lock, &QPushButton::clicked, this, [this] { LayerBindings::toggleAspectLock(model_); });
     size->addWidget(lock);
-    size->addWidget(numberHalf(QStringLiteral("H"),
-                               number(LayerBindings::height(model_, layer.height), refreshes, section),
-                               section));
+    size->addWidget(numberHalf(
+        QStringLiteral("H"),
+        number(LayerBindings::height(model_, layer.height, showLimit), refreshes, section), section));
     section->rows()->addLayout(size);
+    section->rows()->addWidget(sizeLimit);
 
     section->rows()->addWidget(slider(QStringLiteral("Rotation"),
                                       LayerBindings::layer(model_, &CanvasLayer::rotation, layer.rotation),

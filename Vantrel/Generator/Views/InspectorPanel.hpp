@@ -6,7 +6,8 @@
 // built anew when the selected layer's id or kind changes and the background rows when its kind
 // changes; otherwise every control is brought up to date in place with its signals blocked, and a
 // control being edited (a focused field, a held slider) is left as the user has it. Showing a layer
-// writes nothing.
+// writes nothing. While the canvas shown is read-only (a locale variant during a render) the sections
+// are disabled under a line that says why.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -39,6 +40,7 @@ private:
     using LayerKey = std::pair<LayerId, std::size_t>;
 
     void sync();
+    void syncReadOnly();
     void rebuildLayerSections(const std::optional<CanvasLayer>& layer);
     void rebuildBackground();
     void clear(QVBoxLayout& host);
@@ -56,6 +58,7 @@ private:
 
     GeneratorViewModel& model_;
     FilePicker& picker_;
+    QLabel* readOnlyNotice_;
     QVBoxLayout* layerHost_;
     QVBoxLayout* backgroundHost_;
     std::vector<Refresh> layerRefreshes_;

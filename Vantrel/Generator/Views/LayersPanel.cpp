@@ -71,6 +71,7 @@ LayersPanel::LayersPanel(GeneratorViewModel& model, GeneratorViewServices servic
     for (auto* button : {text, image, library}) {
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         add->addWidget(button);
+        addButtons_.push_back(button);
     }
     column->addLayout(add);
     column->addWidget(Views::divider(Qt::Horizontal, this));
@@ -112,7 +113,11 @@ LayersPanel::LayersPanel(GeneratorViewModel& model, GeneratorViewServices servic
             [this](int index) { model_.applyTheme(themes_->itemData(index).toString().toStdString()); });
     connect(&model_, &GeneratorViewModel::lastTemplateIdChanged, this, &LayersPanel::syncPickers);
     connect(&model_, &GeneratorViewModel::lastThemeIdChanged, this, &LayersPanel::syncPickers);
+    // A render's start and end, or another canvas shown, may lock or free the pickers and the edits.
+    connect(&model_, &GeneratorViewModel::multiLocaleStatusChanged, this, &LayersPanel::syncLocks);
+    connect(&model_, &GeneratorViewModel::editorModeChanged, this, &LayersPanel::syncLocks);
     syncPickers();
+    syncLocks();
 }
 
 QMenu* LayersPanel::makeLayerMenu(QWidget* parent) {
@@ -122,6 +127,7 @@ QMenu* LayersPanel::makeLayerMenu(QWidget* parent) {
     menu->addSeparator();
     menu->addAction(QStringLiteral("Duplicate"), this, [this] { model_.duplicateSelectedLayer(); });
     menu->addAction(QStringLiteral("Delete"), this, [this] { model_.deleteSelectedLayer(); });
+    menu->setEnabled(!model_.isActiveCanvasReadOnly());
     return menu;
 }
 
@@ -150,6 +156,20 @@ void LayersPanel::showLibrary() {
     connect(&sheet, &LibrarySheet::picked, this,
             [this](const QString& path) { addIllustration(path.toStdString()); });
     sheet.exec();
+}
+
+void LayersPanel::syncLocks() {
+    const auto designReason = model_.designChangeDisabledReason();
+    for (auto* picker : {templates_, themes_}) {
+        picker->setEnabled(!designReason);
+        picker->setToolTip(designReason ? QString::fromStdString(*designReason) : QString());
+    }
+    const auto editReason = model_.readOnlyReason();
+    for (auto* button : addButtons_) {
+        button->setEnabled(!editReason);
+        if (button->objectName() != QLatin1String("libraryButton"))
+            button->setToolTip(editReason ? QString::fromStdString(*editReason) : QString());
+    }
 }
 
 void LayersPanel::syncPickers() {

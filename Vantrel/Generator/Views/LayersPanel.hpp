@@ -4,11 +4,14 @@
 // "Library") and the layers of the active canvas front-most first. Rows select their layer, the eye
 // hides or shows it, and the selected row's menu moves, duplicates or deletes it. A pick in the
 // library adds an image layer named after the file ("rocket-launch_blue.png": Rocket Launch Blue).
+// While a render runs the Template and Theme menus are disabled, saying why; while the canvas shown is
+// read-only so are the add row and the row menu.
 //
 // Thread-safety: GUI thread only.
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 #include <QWidget>
 
@@ -18,6 +21,7 @@
 class QComboBox;
 class QListView;
 class QMenu;
+class QPushButton;
 
 namespace vantrel::app {
 
@@ -38,11 +42,13 @@ public:
 
 private:
     void syncPickers();
+    void syncLocks();
 
     GeneratorViewModel& model_;
     GeneratorViewServices services_;
     QComboBox* templates_;
     QComboBox* themes_;
+    std::vector<QPushButton*> addButtons_;
     QListView* list_;
     LayerListModel* layers_;
 };

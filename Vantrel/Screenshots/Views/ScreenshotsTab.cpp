@@ -24,6 +24,7 @@
 #include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Metadata/StatusBannerContent.hpp"
 #include "Vantrel/Metadata/Views/MetadataStatusBanner.hpp"
+#include "Vantrel/Screenshots/ScreenshotEditState.hpp"
 #include "Vantrel/Screenshots/ScreenshotsTexts.hpp"
 #include "Vantrel/Screenshots/Views/CombinedScreenshotsView.hpp"
 
@@ -126,6 +127,13 @@ ScreenshotsTab::ScreenshotsTab(Dependencies dependencies, QWidget* parent)
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(20, 20, 20, 20);
     bodyLayout->setSpacing(16);
+    pullFailedNote_ =
+        new TokenLabel(QString(), designFont(calloutPoints), &DesignTokens::Palette::warning, body);
+    pullFailedNote_->setObjectName(QStringLiteral("screenshotsPullFailedNote"));
+    pullFailedNote_->setTextFormat(Qt::PlainText);
+    pullFailedNote_->setWordWrap(true);
+    pullFailedNote_->hide();
+    bodyLayout->addWidget(pullFailedNote_);
     content_ = new QStackedWidget(body);
     loading_ = makeLoadingView();
     empty_ = makeEmptyState();
@@ -139,7 +147,13 @@ ScreenshotsTab::ScreenshotsTab(Dependencies dependencies, QWidget* parent)
 
     deps_.controller.observeScreenshots(this, [this] { refresh(); });
     connect(&EventBus::instance(), &EventBus::posted, this, &ScreenshotsTab::notified);
+    lookForLocalScreenshots();
     refresh();
+}
+
+void ScreenshotsTab::lookForLocalScreenshots() {
+    lookedIn_ = deps_.controller.resolvedFolderURL();
+    hasLocalScreenshots_ = lookedIn_ && ScreenshotEditState::hasLocalScreenshots(*lookedIn_);
 }
 
 QWidget* ScreenshotsTab::makeLoadingView() {
@@ -209,6 +223,8 @@ QWidget* ScreenshotsTab::makeEmptyState() {
 
 void ScreenshotsTab::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    lookForLocalScreenshots();
+    refresh();
     deps_.controller.reloadScreenshotsCatalog();
 }
 
@@ -241,9 +257,19 @@ void ScreenshotsTab::notified(const QString& name, const QVariantMap& userInfo) 
     if (name == QLatin1String(NotificationNames::openScreenshotGeneratorRequested) &&
         userInfo.value(QStringLiteral("appID")).toString().toStdString() == deps_.appID)
         openGenerator();
+    // New generated files of this app (without an app id, of every app) may be its first candidates.
+    if (name == QLatin1String(NotificationNames::localGeneratedScreenshotsDidChange)) {
+        const QVariant app = userInfo.value(QStringLiteral("appID"));
+        if (!app.isValid() || app.toString().toStdString() == deps_.appID) {
+            lookForLocalScreenshots();
+            refresh();
+        }
+    }
 }
 
 void ScreenshotsTab::refresh() {
+    if (deps_.controller.resolvedFolderURL() != lookedIn_)
+        lookForLocalScreenshots();
     const OperationStatus& status = deps_.controller.screenshotsStatus();
     banner_->setContent(StatusBannerContent::from(status));
     const bool busy = status.isBusy() || (!deps_.controller.canPushScreenshots() &&
@@ -295,7 +321,8 @@ void ScreenshotsTab::refreshChips() {
 
 void ScreenshotsTab::refreshContent() {
     const auto& catalog = deps_.controller.screenshotsCatalog();
-    if (catalog && !editor_) {
+    const bool editing = catalog || hasLocalScreenshots_;
+    if (editing && !editor_) {
         auto* card = new RoundedPanel(&DesignTokens::Palette::chip, 0.4,
                                       RoundedPanel::Outline{&DesignTokens::Palette::border}, 12, content_);
         card->setObjectName(QStringLiteral("screenshotsEditorCard"));
@@ -307,13 +334,18 @@ void ScreenshotsTab::refreshContent() {
         editorCard_ = card;
         content_->addWidget(card);
     }
-    if (!catalog && editor_) {
+    if (!editing && editor_) {
         // A catalog that went away takes the editor and its unpushed arrangement with it.
         content_->removeWidget(editorCard_);
         editorCard_->deleteLater();
         editorCard_ = nullptr;
         editor_ = nullptr;
     }
+    const auto& pullError = deps_.controller.screenshotsPullError();
+    const bool failedBesideLocal = !catalog && editor_ && pullError;
+    pullFailedNote_->setText(failedBesideLocal ? ScreenshotsTexts::catalogPullFailedNote(*pullError)
+                                               : QString());
+    pullFailedNote_->setVisible(failedBesideLocal);
     const OperationStatus& status = deps_.controller.screenshotsStatus();
     loadingMessage_->setText(QString::fromStdString(status.message));
     if (editorCard_)

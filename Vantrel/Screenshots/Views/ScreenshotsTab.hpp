@@ -2,8 +2,11 @@
 //
 // An app's Screenshots page: the header (title, the catalog's chips or "Not pulled yet", "Pull
 // screenshots", Generate), the controller's screenshot status with its dismiss button, and below a
-// divider the loading view, the empty state or the editor once a catalog exists. It asks the
-// controller to reload the catalog each time it comes on screen.
+// divider the loading view, the empty state or the editor once a catalog exists or the app's folder
+// holds generated or hand-placed screenshots (looked for when the tab comes on screen, when the folder
+// changes and when new generated files of this app are announced): those are candidates whatever the
+// catalog holds. Without a catalog, a failed pull says so above them. It asks the controller to reload
+// the catalog each time it comes on screen.
 //
 // Generate opens the generator at the context's size on a plain click; a right click or the menu key
 // lists the four sizes. The empty state's "Design a new set" and an open request addressed to this
@@ -13,6 +16,8 @@
 // Thread-safety: GUI thread only.
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include <QWidget>
@@ -20,8 +25,8 @@
 #include "Vantrel/Foundation/Alerts.hpp"
 #include "Vantrel/Foundation/FilePicker.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
-#include "Vantrel/Screenshots/ScreenshotsControllerInterface.hpp"
 #include "Vantrel/Screenshots/GeneratorLauncher.hpp"
+#include "Vantrel/Screenshots/ScreenshotsControllerInterface.hpp"
 
 class QLabel;
 class QMenu;
@@ -60,6 +65,7 @@ public:
     QPushButton* emptyPullButton() const { return emptyPull_; }
     QPushButton* designButton() const { return design_; }
     CombinedScreenshotsView* editor() const { return editor_; }
+    QLabel* pullFailedNote() const { return pullFailedNote_; }
 
     void openGenerator(std::optional<CanvasKind> size = std::nullopt);
     void pull();
@@ -70,6 +76,7 @@ protected:
 
 private:
     void refresh();
+    void lookForLocalScreenshots();
     void refreshChips();
     void refreshContent();
     void notified(const QString& name, const QVariantMap& userInfo);
@@ -91,6 +98,9 @@ private:
     QPushButton* design_;
     QWidget* editorCard_ = nullptr;
     CombinedScreenshotsView* editor_ = nullptr;
+    QLabel* pullFailedNote_;
+    bool hasLocalScreenshots_ = false;
+    std::optional<std::filesystem::path> lookedIn_;
 };
 
 }  // namespace vantrel::app

@@ -1,9 +1,19 @@
 // The image cache: one decode per path and modification time, a rewrite decoded again, a deleted file
-// giving nothing while its entry stays, pictures turned into sRGB, and photos too large to decode whole.
+// giving nothing while its entry stays, pictures turned into sRGB, photos too large to decode whole,
+// the preview's copies of a dozen photos, one lookup per drawing, and decoding in the background.
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include <QColorSpace>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "Vantrel/Canvas/CanvasImageCache.hpp"
 #include "Vantrel/Canvas/CanvasRenderer.hpp"
@@ -80,6 +90,111 @@ TEST_F(CanvasImageCacheTest, AFortyEightMegapixelPhotoIsDecodedScaledAndDrawn) {
     const QImage drawn = CanvasRenderer::render(
         testing::canvasOf(CanvasKind::macOSWindow, ImageBackground{photo}), 0.1, std::nullopt, cache);
     EXPECT_LE(testing::channelDistance(drawn.pixel(100, 80), qRgb(20, 160, 90)), 4);
+}
+
+// A dozen phone photos on one slide: at full size they overflow the cache, so each paint of the preview
+// decoded them all again. Three paints at the preview's scale decode each once.
+TEST_F(CanvasImageCacheTest, TwelvePhonePhotosPaintedThreeTimesAreDecodedOnceEach) {
+    const fs::path first = fs::path(folder.path().toStdString()) / "photo-1.jpg";
+    {
+        QImage photo(4032, 3024, QImage::Format_RGB888);
+        photo.fill(qRgb(200, 120, 40));
+        ASSERT_TRUE(photo.save(QString::fromStdString(first.string()), "jpg", 60));
+    }
+    std::vector<CanvasLayer> layers;
+    for (int i = 1; i <= 12; ++i) {
+        const fs::path photo = first.parent_path() / ("photo-" + std::to_string(i) + ".jpg");
+        if (i > 1)
+            fs::copy_file(first, photo);
+        layers.push_back(testing::layerOf(ImageSpec{photo, ImageContentMode::fill, 0},
+                                          {(i - 1) % 3 * 430.0, (i - 1) / 3 * 699.0, 430, 699}));
+    }
+    const auto slide = testing::canvasOf(CanvasKind::iPhone69, SolidBackground{"#FFFFFF"}, layers);
+    auto& previewCache = CanvasImageCache::preview();
+    const int before = previewCache.decodeCount();
+    QImage pane(pixelSize(slide.kind) * 0.3, QImage::Format_ARGB32_Premultiplied);
+    const auto paint = [&] {
+        pane.fill(Qt::transparent);
+        QPainter painter(&pane);
+        painter.scale(0.3, 0.3);
+        CanvasRenderer::paint(painter, slide, std::nullopt, previewCache, CanvasRenderer::Purpose::preview);
+    };
+    paint();  // asks for the twelve
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !previewCache.isDecoding(); }, 60000));
+    for (int repaint = 0; repaint < 3; ++repaint)
+        paint();
+    EXPECT_EQ(previewCache.decodeCount() - before, 12);
+    EXPECT_LE(testing::channelDistance(pane.pixel(60, 100), qRgb(200, 120, 40)), 6);
+}
+
+// However little the cache keeps, one drawing looks each file up once: a picture shown by three layers
+// is decoded once.
+TEST_F(CanvasImageCacheTest, OneDrawingDecodesAPictureItShowsThreeTimesOnce) {
+    write(qRgb(255, 0, 0), fs::file_time_type::clock::now());
+    CanvasImageCache keepsNothing(1);
+    const auto slide = testing::canvasOf(
+        CanvasKind::iPhone69, ImageBackground{file},
+        {testing::layerOf(ImageSpec{file, ImageContentMode::fit, 0}, {0, 0, 400, 200}),
+         testing::layerOf(PhoneFrameSpec{file, DeviceFrameColor::black, true, 0}, {100, 400, 880, 1910})});
+    CanvasRenderer::render(slide, 0.25, std::nullopt, keepsNothing);
+    EXPECT_EQ(keepsNothing.decodeCount(), 1);
+    CanvasRenderer::render(slide, 0.25, std::nullopt, keepsNothing);
+    EXPECT_EQ(keepsNothing.decodeCount(), 2) << "a cache that keeps nothing decodes for each drawing";
+}
+
+// A picture too large to decode within a frame: the preview's kind of cache decodes it on a thread of
+// its own, gives nothing meanwhile, and signals once the picture is stored.
+TEST_F(CanvasImageCacheTest, AOneThatDecodesInTheBackgroundNeverDecodesOnTheCallersThread) {
+    const fs::path large = fs::path(folder.path().toStdString()) / "large.png";
+    {
+        QImage picture(4000, 4000, QImage::Format_RGB32);
+        picture.fill(qRgb(0, 128, 255));
+        ASSERT_TRUE(picture.save(QString::fromStdString(large.string()), "png"));
+    }
+    std::mutex lock;
+    std::vector<std::thread::id> decodedOn;
+    CanvasImageCache background(CanvasImageCache::previewCapacityBytes, CanvasImageCache::previewLongSide,
+                                CanvasImageCache::Decoding::inBackground,
+                                [&](const fs::path& file, int longSide) {
+                                    {
+                                        const std::lock_guard guard(lock);
+                                        decodedOn.push_back(std::this_thread::get_id());
+                                    }
+                                    return ImageDecoder::decode(file, longSide);
+                                });
+    std::atomic<int> ready{0};
+    QObject::connect(
+        &background, &CanvasImageCache::imageReady, &background, [&] { ++ready; }, Qt::DirectConnection);
+
+    EXPECT_FALSE(background.image(large)) << "the placeholder meanwhile";
+    EXPECT_FALSE(background.image(large));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !background.isDecoding(); }, 60000));
+    EXPECT_EQ(ready.load(), 1);
+    const auto shown = background.image(large);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->size(), QSize(1536, 1536));
+    EXPECT_EQ(background.decodeCount(), 1) << "asked twice while pending, decoded once";
+    ASSERT_EQ(decodedOn.size(), 1u);
+    EXPECT_NE(decodedOn.front(), std::this_thread::get_id());
+
+    // A file that does not decode is not tried again until it changes.
+    const fs::path broken = fs::path(folder.path().toStdString()) / "broken.png";
+    std::ofstream(broken) << "not a picture";
+    EXPECT_FALSE(background.image(broken));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !background.isDecoding(); }, 60000));
+    EXPECT_FALSE(background.image(broken));
+    EXPECT_FALSE(background.isDecoding());
+    EXPECT_EQ(background.decodeCount(), 2);
+    EXPECT_EQ(ready.load(), 1);
+}
+
+// A reader opened on a pipe waits for a writer that never comes.
+TEST_F(CanvasImageCacheTest, APipeNamedLikeAPictureIsNeverOpened) {
+    const fs::path pipe = fs::path(folder.path().toStdString()) / "pipe.png";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(ImageDecoder::size(pipe));
+    EXPECT_TRUE(ImageDecoder::decode(pipe).isNull());
+    EXPECT_FALSE(cache.image(pipe));
 }
 
 }  // namespace

@@ -3,14 +3,18 @@
 // shadow, the outline, and the PNG it is written as.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QColorSpace>
 #include <QImageReader>
+#include <QTemporaryDir>
 
 #include "Vantrel/Canvas/CanvasColors.hpp"
 #include "Vantrel/Canvas/CanvasRenderer.hpp"
 #include "Vantrel/Canvas/PNGWriter.hpp"
 #include "Vantrel/Canvas/QtCanvasRasterizer.hpp"
+#include "Vantrel/Canvas/ScaledImages.hpp"
 #include "tests/Vantrel/Canvas/CanvasTesting.hpp"
 
 namespace vantrel::app {
@@ -112,6 +116,72 @@ TEST(CanvasProbesTest, EverythingIsCutAtTheCanvasEdge) {
     expectColour(pane, {200 + 1011, 200 + 2700}, qRgb(0, 0, 0), 12, "the device's bezel inside the edge");
     EXPECT_EQ(qAlpha(pane.pixel(200 + 1290 + 2, 200 + 2700)), 0) << "right of the canvas";
     EXPECT_EQ(qAlpha(pane.pixel(200 + 1000, 200 + 2796 + 2)), 0) << "its shadow below the canvas";
+}
+
+// "Drop a screenshot" asks the editor's user for a picture; an exported PNG has no one to ask.
+TEST(CanvasProbesTest, TheEmptyScreensHintIsDrawnInThePreviewAndNotInAnExport) {
+    const auto state = canvasOf(
+        CanvasKind::iPhone69, kWhite,
+        {layerOf(PhoneFrameSpec{std::nullopt, DeviceFrameColor::black, true, 0}, {100, 100, 880, 1910})});
+    const QImage exported = CanvasRenderer::render(state);
+    QImage preview(exported.size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&preview);
+        CanvasRenderer::paint(painter, state, std::nullopt, CanvasImageCache::shared(),
+                              CanvasRenderer::Purpose::preview);
+    }
+    const auto brightest = [](const QImage& image, const QRect& area) {
+        int most = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                most = std::max(most, qRed(image.pixel(x, y)));
+        return most;
+    };
+    // The band under the symbol where the hint's line lies: the screen's plain grey in the export.
+    const QRect hintLine(340, 1100, 400, 30);
+    const int grey = qRed(exported.pixel(540, 1500));
+    EXPECT_LE(brightest(exported, hintLine), grey + 1) << "no hint in the export";
+    EXPECT_GT(brightest(preview, hintLine), grey + 60) << "the hint in the preview";
+    // The export keeps the empty screen's symbol, alone in the middle.
+    EXPECT_GT(brightest(exported, QRect(500, 1015, 80, 80)), grey + 60);
+    EXPECT_EQ(qRed(preview.pixel(540, 1500)), grey) << "the same grey around them";
+}
+
+// The preview lays a picture from a copy at the size it shows, its corners rounded in the copy: the
+// same pixels an export would draw at that scale, and a repaint makes no new copy.
+TEST(CanvasProbesTest, ThePreviewLaysPicturesFromCopiesAsAnExportDrawsThem) {
+    QTemporaryDir folder;
+    const std::filesystem::path file = folder.filePath(QStringLiteral("halves.png")).toStdString();
+    QImage picture(800, 400, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 30, 30));
+    for (int y = 0; y < 400; ++y)
+        for (int x = 400; x < 800; ++x)
+            picture.setPixel(x, y, qRgb(30, 30, 200));
+    ASSERT_TRUE(picture.save(QString::fromStdString(file.string())));
+    const auto state = canvasOf(CanvasKind::iPhone69, kWhite,
+                                {layerOf(ImageSpec{file, ImageContentMode::fill, 120}, {200, 400, 800, 800}),
+                                 layerOf(ImageSpec{file, ImageContentMode::fit, 0}, {200, 1400, 800, 800})});
+    const double scale = 0.25;
+    const QImage exported = CanvasRenderer::render(state, scale);
+    const auto preview = [&] {
+        QImage drawn(exported.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        painter.scale(scale, scale);
+        CanvasRenderer::paint(painter, state, std::nullopt, CanvasImageCache::shared(),
+                              CanvasRenderer::Purpose::preview);
+        return drawn;
+    };
+    const int before = ScaledImages::preview().copiesMade();
+    const QImage first = preview();
+    EXPECT_EQ(ScaledImages::preview().copiesMade() - before, 2);
+    const QImage again = preview();
+    EXPECT_EQ(ScaledImages::preview().copiesMade() - before, 2) << "a repaint lays the same copies";
+    EXPECT_EQ(again, first);
+    for (const QPoint at : {QPoint(100, 200), QPoint(100, 270), QPoint(200, 300), QPoint(60, 110),
+                            QPoint(52, 102), QPoint(100, 375), QPoint(240, 400)})
+        expectColour(first, at, exported.pixel(at), 40, "as the export");
+    expectColour(first, {52, 102}, qRgb(255, 255, 255), 8, "the rounded corner's outside");
 }
 
 TEST(CanvasProbesTest, TheOutlineFollowsTheSelectedVisibleLayerOnly) {

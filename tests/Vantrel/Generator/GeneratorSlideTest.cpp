@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 
+#include "Core/Foundation/Files.hpp"
 #include "Vantrel/Generator/GeneratorWorkspace.hpp"
 #include "Vantrel/Generator/ScreenshotTemplate.hpp"
 #include "Vantrel/Generator/ScreenshotTheme.hpp"
@@ -272,6 +273,41 @@ TEST(GeneratorWorkspaceNames, NamesSkipTakenOnesAndClosingSelectsTheFirst) {
     const auto app = world.storedApp("en-US", "Foo");
     GeneratorWorkspace named(app, world.services(), {world.root, std::nullopt}, CanvasKind::iPhone69);
     EXPECT_EQ(named.slides()[0]->designName(), "Foo screenshot 1");
+}
+
+// Designs are not stored, so an earlier opening's PNGs are all that is left of its slides.
+TEST(GeneratorWorkspaceNames, ASecondOpeningNamesItsSlidesPastTheFoldersTheFirstWrote) {
+    auto rasterizer = std::make_shared<vantrel::testing::FakeCanvasRasterizer>();
+    testing::SlideWorld world(rasterizer);
+    const auto app = world.storedApp("en-US", "Foo");
+    const GeneratorFolders folders{world.root, world.root / "ios" / "next"};
+    const auto generated = world.root / "screenshots" / "generated";
+
+    GeneratorWorkspace first(app, world.services(), folders, CanvasKind::iPhone69);
+    auto& earlier = *first.selectedSlide();
+    earlier.setSourceCanvas(testing::designWithTexts({"Earlier"}));
+    earlier.addToScreenshots();
+    ASSERT_TRUE(testing::SlideWorld::settle(earlier));
+    const auto earlierFile = generated / "foo-screenshot-1" / "iphone-69" / "en-US.png";
+    ASSERT_TRUE(std::filesystem::exists(earlierFile));
+    // An empty design folder (a write that failed) takes no name.
+    std::filesystem::create_directories(generated / "foo-screenshot-2" / "iphone-69");
+
+    GeneratorWorkspace second(app, world.services(), folders, CanvasKind::iPhone69);
+    auto& later = *second.selectedSlide();
+    EXPECT_EQ(later.designName(), "Foo screenshot 2");
+    later.setSourceCanvas(testing::designWithTexts({"Later"}));
+    later.addToScreenshots();
+    ASSERT_TRUE(testing::SlideWorld::settle(later));
+    EXPECT_EQ(files::readFileIfExists(earlierFile), "fake-png iPhone69|Earlier")
+        << "the first opening's PNG is its own";
+    EXPECT_EQ(second.addSlide().designName(), "Foo screenshot 3");
+
+    // A slide adding again replaces its own file.
+    earlier.setSourceCanvas(testing::designWithTexts({"Again"}));
+    earlier.addToScreenshots();
+    ASSERT_TRUE(testing::SlideWorld::settle(earlier));
+    EXPECT_EQ(files::readFileIfExists(earlierFile), "fake-png iPhone69|Again");
 }
 
 }  // namespace

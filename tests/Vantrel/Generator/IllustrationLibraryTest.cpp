@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
@@ -86,6 +88,20 @@ TEST_F(IllustrationLibraryTest, APathThroughATrashFolderIsSkippedInAnyCase) {
     touch(root / "Trash" / "kept" / "b.png");
     EXPECT_TRUE(IllustrationLibrary::scan(root / ".TRASH" / "kept", false).empty());
     EXPECT_EQ(IllustrationLibrary::scan(root / "Trash" / "kept", false).size(), 1u);
+}
+
+// Adding a listed pipe as an image layer once blocked the GUI thread for good.
+TEST_F(IllustrationLibraryTest, ListsOnlyWhatIsOrLeadsToARegularFile) {
+    touch(custom / "plain.png");
+    touch(root / "elsewhere" / "target.png");
+    fs::create_symlink(root / "elsewhere" / "target.png", custom / "linked.png");
+    fs::create_symlink(custom / "gone.png", custom / "dangling.png");
+    ASSERT_EQ(mkfifo((custom / "pipe.png").c_str(), 0600), 0);
+    fs::create_symlink(custom / "pipe.png", custom / "to-pipe.png");
+    auto made = library();
+    ASSERT_TRUE(made->setCustomFolder(custom));
+    settle();
+    EXPECT_EQ(names(made->assets()), (std::vector<std::string>{"linked", "plain"}));
 }
 
 TEST_F(IllustrationLibraryTest, WithNothingShippedOrStoredTheLibraryIsEmpty) {

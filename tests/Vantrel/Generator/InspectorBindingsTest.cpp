@@ -66,6 +66,43 @@ TEST_F(InspectorBindings, TheLockedSizeFollowsTheEditedSideAndNeverDropsBelowOne
     EXPECT_DOUBLE_EQ(layer().width, 50);
 }
 
+// A side typed far past the canvas (it once grew the program past its memory) stops at four times the
+// canvas's longest side, 2796 on this iPhone canvas, the locked ratio kept; the handler hears whether
+// the limit cut it.
+TEST_F(InspectorBindings, ASizeStopsAtFourTimesTheCanvasAndSaysSo) {
+    ASSERT_DOUBLE_EQ(LayerBindings::maxLayerSide(CanvasKind::iPhone69), 11184);
+    EXPECT_EQ(LayerBindings::sizeLimitNotice(CanvasKind::iPhone69),
+              "W and H stop at 11184, four times the canvas's longest side.");
+    struct Case {
+        const char* side;
+        bool locked;
+        double entered;
+        double width;
+        double height;
+        bool clamped;
+    };
+    for (const auto& c :
+         {Case{"W", true, 1'000'000, 11184, 5592, true},
+          Case{"H", true, 1'000'000, 11184, 5592, true},  // W would pass first
+          Case{"H", true, 8000, 11184, 5592, true}, Case{"W", false, 1'000'000, 11184, 100, true},
+          Case{"W", true, 11184, 11184, 5592, false}, Case{"W", true, 0, 1, 1, false}}) {
+        SCOPED_TRACE(std::string(c.side) + " " + std::to_string(c.entered));
+        slide->updateSelectedLayer([&](CanvasLayer& l) {
+            l.width = 200;
+            l.height = 100;
+            l.aspectLocked = c.locked;
+        });
+        std::optional<bool> heard;
+        const auto said = [&heard](bool clamped) { heard = clamped; };
+        auto binding = std::string(c.side) == "W" ? LayerBindings::width(*slide, 0, said)
+                                                  : LayerBindings::height(*slide, 0, said);
+        binding.set(c.entered);
+        EXPECT_DOUBLE_EQ(layer().width, c.width);
+        EXPECT_DOUBLE_EQ(layer().height, c.height);
+        EXPECT_EQ(heard, c.clamped);
+    }
+}
+
 TEST_F(InspectorBindings, WithoutASelectionOrOfAnotherKindReadsTheFallbackAndWritesNothing) {
     const auto size = LayerBindings::spec<TextSpec, double>(*slide, &TextSpec::fontSize, 12);
     EXPECT_DOUBLE_EQ(size.get(), 80);

@@ -11,6 +11,7 @@
 
 #include "Core/Foundation/Files.hpp"
 #include "Core/Metadata/AppleLocales.hpp"
+#include "Vantrel/Generator/ExportConcurrency.hpp"
 #include "Vantrel/Generator/GeneratedScreenshots.hpp"
 #include "tests/Vantrel/Generator/SlideTesting.hpp"
 #include "tests/support/FakeCanvasRasterizer.hpp"
@@ -217,6 +218,93 @@ TEST_F(SlideRenderAndExport, ACancelledRenderChangesNothing) {
     EXPECT_EQ(slide->localeVariants(), before);
 }
 
+// A template applied mid-render left the locales done so far in the old design: it is refused until
+// the render ends.
+TEST_F(SlideRenderAndExport, WhileARenderRunsTheTemplateAndThemeStay) {
+    world.localeFolders({"de-DE", "fr-FR"});
+    vantrel::testing::ManualTaskPool pool;
+    auto services = world.services([c = claude] { return c; });
+    services.pool = &pool;
+    const auto slide = std::make_unique<GeneratorViewModel>(
+        world.storedApp(), services, GeneratorFolders{world.root, world.root / "ios" / "next"},
+        CanvasKind::iPhone69);
+    slide->setSourceCanvas(designWithTexts({"One"}));
+    claude->reply("Eins");
+    claude->reply("Un");
+    EXPECT_FALSE(slide->designChangeDisabledReason());
+
+    slide->renderAllLocales();  // its first request waits in the pool
+    const auto source = slide->sourceCanvas();
+    const auto templateId = slide->lastTemplateId();
+    EXPECT_EQ(slide->designChangeDisabledReason(),
+              "A render is running. Cancel it to change the template or theme.");
+    slide->applyTemplate("sceneGame");
+    slide->applyTheme("graphite");
+    EXPECT_EQ(slide->sourceCanvas(), source);
+    EXPECT_EQ(slide->lastTemplateId(), templateId);
+    EXPECT_EQ(slide->lastThemeId(), "indigoNight");
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            pool.runAll();
+            return !slide->isBusy();
+        },
+        60000));
+    EXPECT_EQ(slide->multiLocaleStatus().state, MultiLocaleStatus::State::completed);
+    EXPECT_FALSE(slide->designChangeDisabledReason());
+    slide->applyTheme("graphite");
+    EXPECT_EQ(slide->lastThemeId(), "graphite");
+}
+
+// A hand edit of a variant made during a render was thrown away when the render replaced the
+// variants: while it runs they can be shown, and every edit of one is refused.
+TEST_F(SlideRenderAndExport, WhileARenderRunsTheVariantsAreReadOnlyAndTheSourceIsNot) {
+    world.localeFolders({"de-DE", "fr-FR"});
+    vantrel::testing::ManualTaskPool pool;
+    auto services = world.services([c = claude] { return c; });
+    services.pool = &pool;
+    const auto slide = std::make_unique<GeneratorViewModel>(
+        world.storedApp(), services, GeneratorFolders{world.root, world.root / "ios" / "next"},
+        CanvasKind::iPhone69);
+    slide->setSourceCanvas(designWithTexts({"One"}));
+    slide->setLocaleVariants({{"de-DE", designWithTexts({"Alt"})}});
+    claude->reply("Eins");
+    claude->reply("Un");
+
+    slide->renderAllLocales();  // its first request waits in the pool
+    slide->setEditorMode(EditorMode::variant("de-DE"));
+    EXPECT_TRUE(slide->isActiveCanvasReadOnly());
+    EXPECT_EQ(slide->readOnlyReason(),
+              "The render replaces the locale variants when it ends, so they can't be edited until then. "
+              "Cancel it to edit them now.");
+    const auto variant = slide->activeCanvas();
+    slide->addTextLayer();
+    slide->setSelectedLayerId(variant.layers[0].id);
+    slide->beginDrag(variant.layers[0].id, {0, 0});
+    slide->updateDrag({50, 50});
+    EXPECT_FALSE(slide->dragInProgress());
+    EXPECT_EQ(slide->localeVariants().at("de-DE"), variant);
+
+    // The source stays editable; its edits reach the locales not yet begun.
+    slide->setEditorMode(EditorMode::source());
+    EXPECT_FALSE(slide->isActiveCanvasReadOnly());
+    EXPECT_FALSE(slide->readOnlyReason());
+    slide->addTextLayer();
+    EXPECT_EQ(slide->sourceCanvas().layers.size(), 2u);
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            pool.runAll();
+            return !slide->isBusy();
+        },
+        60000));
+    EXPECT_EQ(slide->localeVariants().at("de-DE").layers.size(), 1u);  // begun before the edit
+    EXPECT_EQ(slide->localeVariants().at("fr-FR").layers.size(), 2u);
+    EXPECT_FALSE(slide->isActiveCanvasReadOnly());  // de-DE, shown once the render ends
+    slide->addTextLayer();
+    EXPECT_EQ(slide->localeVariants().at("de-DE").layers.size(), 2u);
+}
+
 TEST_F(SlideRenderAndExport, APaddedSourceLocaleIsNoTarget) {
     world.localeFolders({"en-US", "de-DE"});
     const auto slide = slideFor(" en-US");
@@ -243,11 +331,17 @@ TEST_F(SlideRenderAndExport, RenderRefusalsSayWhy) {
     EXPECT_EQ(bare->multiLocaleStatus(), MultiLocaleStatus::failed("Generator missing app/folder/cache."));
 
     const auto slide = slideFor();
-    world.localeFolders({"en-US"});
     fs::create_directories(world.root / "de-DE");  // the root holds no locales
     slide->renderAllLocales();
     EXPECT_EQ(slide->multiLocaleStatus(),
               MultiLocaleStatus::failed("No target locales found on disk. Pull the app first."));
+    // Pulled with the source locale alone: another pull would not help, a new locale would.
+    world.localeFolders({"en-US"});
+    slide->renderAllLocales();
+    EXPECT_EQ(slide->multiLocaleStatus(),
+              MultiLocaleStatus::failed("The app has no locale besides its source locale en-US. Add one with "
+                                        "Translate \u2192 Add locale\u2026 in the Metadata tab, then render "
+                                        "again."));
     world.localeFolders({"de-DE"});
     slide->setSourceCanvas(designWithTexts({"  \n"}));
     slide->renderAllLocales();
@@ -300,6 +394,40 @@ TEST_F(SlideRenderAndExport, AnExportThatWritesNothingFailsAndPartialOnesCountTh
     EXPECT_EQ(slide->multiLocaleStatus().state, MultiLocaleStatus::State::completed);
     EXPECT_FALSE(fs::exists(world.root / "screenshots/generated/x.png"));
     EXPECT_EQ(posted.infos.size(), 1u);
+}
+
+TEST(ExportConcurrency, DrawsNoMoreAtOnceThanHalfTheAvailableMemoryHolds) {
+    const std::uint64_t one = ExportConcurrency::bytesPerDrawing(CanvasKind::iPhone69);
+    EXPECT_EQ(one, 4u * 4u * 1290u * 2796u);
+    EXPECT_GT(ExportConcurrency::bytesPerDrawing(CanvasKind::iPadPro13), one);
+    struct Case {
+        int threads;
+        std::optional<std::uint64_t> available;
+        int drawings;
+    };
+    for (const auto& c : {Case{8, std::nullopt, 8}, Case{8, 6 * one, 3}, Case{8, 7 * one, 3},
+                          Case{2, 100 * one, 2}, Case{8, one, 1}, Case{8, 0, 1}, Case{0, 100 * one, 1}}) {
+        SCOPED_TRACE(c.threads);
+        EXPECT_EQ(ExportConcurrency::drawingsAtOnce(CanvasKind::iPhone69, c.threads, c.available),
+                  c.drawings);
+    }
+}
+
+TEST_F(SlideRenderAndExport, ExportAllDrawsOneAtATimeWhenMemoryHoldsOneDrawing) {
+    auto services = world.services();
+    services.exportThreads = 8;
+    services.availableMemory = [] { return 3 * ExportConcurrency::bytesPerDrawing(CanvasKind::iPhone69); };
+    const auto slide = std::make_unique<GeneratorViewModel>(
+        world.storedApp(), services, GeneratorFolders{world.root, world.root / "ios" / "next"},
+        CanvasKind::iPhone69);
+    GeneratorViewModel::Variants variants;
+    for (const auto* locale : {"de-DE", "fr-FR", "ja", "ko", "it", "es-ES", "nl-NL"})
+        variants[locale] = designWithTexts({locale});
+    slide->setLocaleVariants(variants);
+    slide->exportAllLocales();
+    ASSERT_TRUE(testing::SlideWorld::settle(*slide));
+    EXPECT_EQ(slide->multiLocaleStatus().message, "Exported 8 PNGs");
+    EXPECT_EQ(rasterizer->drawingThreads(), 1u);
 }
 
 TEST_F(SlideRenderAndExport, ACancelledExportKeepsTheFilesItWroteAndSaysSo) {

@@ -85,7 +85,12 @@ public:
     }
 
     GeneratorServices services(GeneratorServices::ClaudeFactory claude = {}) {
-        return GeneratorServices{store, rasterizer_, std::move(claude), nullptr, temp.path() / "resources"};
+        GeneratorServices services;
+        services.store = store;
+        services.rasterizer = rasterizer_;
+        services.claude = std::move(claude);
+        services.resources = temp.path() / "resources";
+        return services;
     }
 
     std::unique_ptr<GeneratorViewModel> slide(const std::optional<ManagedApp>& app,

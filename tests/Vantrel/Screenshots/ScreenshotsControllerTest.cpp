@@ -2,6 +2,7 @@
 // a pull that changes the selection, and the refusals while the session is busy.
 #include "Vantrel/Screenshots/ScreenshotsController.hpp"
 
+#include "Core/Client/ASCError.hpp"
 #include "Core/Stores/ContextsStore.hpp"
 #include "tests/Vantrel/Metadata/MetadataControllerSupport.hpp"
 
@@ -31,13 +32,11 @@ TEST(ScreenshotTextsTest, PullAndPushMessages) {
     summary.failures = {"shot.png: too small"};
     EXPECT_EQ(ScreenshotsController::screenshotsPushMessage(summary),
               "Uploaded 1 · 1 failed.\nFirst error: shot.png: too small");
-    // A refused order counts as a failure beside its warning.
+    // A refused order counts once, as a failure.
     summary = {};
-    summary.warnings = {"en-US/APP_IPHONE_67: reorder failed — 500"};
     summary.failedReorders = {{"en-US", "APP_IPHONE_67", "en-US/APP_IPHONE_67: reorder failed — 500"}};
-    EXPECT_EQ(
-        ScreenshotsController::screenshotsPushMessage(summary),
-        "Nothing changed. · 1 warning · 1 failed.\nFirst error: en-US/APP_IPHONE_67: reorder failed — 500");
+    EXPECT_EQ(ScreenshotsController::screenshotsPushMessage(summary),
+              "Nothing changed. · 1 failed.\nFirst error: en-US/APP_IPHONE_67: reorder failed — 500");
 }
 
 class ScreenshotCleanUpTest : public ::testing::Test {
@@ -106,6 +105,31 @@ TEST_F(ScreenshotPullTest, AChangedSelectionGoesThroughContextSelection) {
     EXPECT_EQ(controller->selectedContext()->id(), "IOS-editable");
     EXPECT_EQ(ContextsStore(root).load()->selectedContextId, "IOS-editable");
     EXPECT_EQ(controller->status(), Status::idle());
+    settle(*controller);
+}
+
+// The tab shows a failed pull beside the local screenshots also after its status row is dismissed.
+TEST_F(ScreenshotPullTest, AFailedPullsTextStaysUntilAPullSucceeds) {
+    fake = std::make_shared<FakeASCClient>();
+    const ManagedApp app = makeApp();
+    std::shared_ptr<MetadataController> controller = makeController(app);
+    const auto screenshots = screenshotsOver(controller);
+    const auto pull = [&] {
+        bool done = false;
+        ASSERT_TRUE(screenshots->pullScreenshots([&] { done = true; }));
+        ASSERT_TRUE(processUntil([&] { return done; }));
+    };
+    fake->enqueueFailure("getRecentAppStoreVersions", ASCError::networkFailure("404"));
+    pull();
+    ASSERT_EQ(screenshots->screenshotsStatus().kind, Kind::failed);
+    EXPECT_EQ(screenshots->screenshotsPullError(), screenshots->screenshotsStatus().message);
+    screenshots->clearScreenshotsStatus();
+    EXPECT_TRUE(screenshots->screenshotsPullError());
+
+    pull();  // no versions: the pull itself went through
+    EXPECT_EQ(screenshots->screenshotsStatus(),
+              Status::completedWith("No versions found on App Store Connect."));
+    EXPECT_FALSE(screenshots->screenshotsPullError());
     settle(*controller);
 }
 

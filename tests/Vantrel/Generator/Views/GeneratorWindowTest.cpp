@@ -186,6 +186,60 @@ TEST_F(GeneratorViews, AddToScreenshotsNeedsAFolderAndReturnInAFieldWritesNoPNG)
     EXPECT_EQ(QApplication::focusWidget(), preview);
 }
 
+TEST_F(GeneratorViews, AWidthPastTheLimitStopsThereAndTheInspectorSaysSo) {
+    auto slides = workspace(false);
+    auto shown = window(*slides);
+    auto& slide = *slides->selectedSlide();
+    slide.setSelectedLayerId(slide.sourceCanvas().layers.back().id);
+    QCoreApplication::processEvents();
+    auto* notice = shown->findChild<QLabel*>(QStringLiteral("sizeLimitNotice"));
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(notice->isVisible());
+    const auto type = [&](const QString& text) {
+        auto* width = shown->findChild<QLineEdit*>(QStringLiteral("fieldW"));
+        width->setFocus();
+        width->selectAll();
+        QTest::keyClicks(width, text);
+        QTest::keyClick(width, Qt::Key_Return);
+    };
+    type(QStringLiteral("1000000"));
+    EXPECT_DOUBLE_EQ(slide.selectedLayer()->width, 11184);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), QStringLiteral("W and H stop at 11184, four times the canvas's longest side."));
+    type(QStringLiteral("500"));
+    EXPECT_DOUBLE_EQ(slide.selectedLayer()->width, 500);
+    EXPECT_FALSE(notice->isVisible());
+}
+
+// The picture's decode must not freeze the editor: the first paint shows the placeholder, and the
+// preview paints again once the picture is ready.
+TEST_F(GeneratorViews, ThePreviewRepaintsWhenAPictureDecodedInTheBackgroundIsReady) {
+    const auto photo = world.temp.path() / "large.png";
+    QImage picture(3000, 3000, QImage::Format_RGB32);
+    picture.fill(Qt::darkMagenta);
+    ASSERT_TRUE(picture.save(QString::fromStdString(photo.string())));
+    const auto slide = world.slide(std::nullopt);
+    CanvasState canvas{CanvasKind::iPhone69, SolidBackground{"#FFFFFF"}, {}};
+    slide->setSourceCanvas(canvas);
+    CanvasPreview preview(*slide);
+    preview.resize(440, 470);
+    preview.show();
+    QCoreApplication::processEvents();
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    preview.installEventFilter(&counter);
+    slide->addImageLayer(photo);
+    preview.repaint();
+    const int beforeReady = counter.paints;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.paints > beforeReady; }, 60000));
+    EXPECT_EQ(qRed(preview.grab().toImage().pixel(220, 235)), qRed(QColor(Qt::darkMagenta).rgb()));
+}
+
 TEST_F(GeneratorViews, EscapeAfterAnEditAsksAndKeepEditingKeepsEverything) {
     auto slides = workspace(false);
     auto shown = window(*slides);
@@ -510,6 +564,74 @@ TEST_F(GeneratorViews, TheRunningStatusRowCancelsTheRender) {
     EXPECT_FALSE(cancel->isVisibleTo(&editor));
     EXPECT_EQ(text->text(), QStringLiteral("Render cancelled. The variants are unchanged."));
     EXPECT_TRUE(slide.localeVariants().empty());
+}
+
+// The stand-in AI's answer waits in the pool while the user tries the pickers.
+TEST_F(GeneratorViews, WhileARenderWaitsThePickersAreDisabledAndSaySo) {
+    world.localeFolders({"de-DE"});
+    auto claude = std::make_shared<vantrel::testing::FakeClaudeClient>();
+    claude->reply("Hallo");
+    auto services = world.services([claude] { return claude; });
+    services.pool = &pool;
+    GeneratorViewModel slide(world.storedApp(), services, {world.root, world.root / "ios" / "next"},
+                             CanvasKind::iPhone69);
+    slide.setSourceCanvas(testing::designWithTexts({"Hello"}));
+    SlideEditor editor(slide, this->services());
+    auto* templates = editor.findChild<QComboBox*>(QStringLiteral("templatePicker"));
+    auto* themes = editor.findChild<QComboBox*>(QStringLiteral("themePicker"));
+    ASSERT_TRUE(templates && themes);
+    EXPECT_TRUE(templates->isEnabled());
+
+    slide.renderAllLocales();
+    for (auto* picker : {templates, themes}) {
+        EXPECT_FALSE(picker->isEnabled());
+        EXPECT_EQ(picker->toolTip(),
+                  QStringLiteral("A render is running. Cancel it to change the template or theme."));
+    }
+
+    pool.runAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !slide.isBusy(); }, 60000));
+    EXPECT_TRUE(templates->isEnabled());
+    EXPECT_TRUE(themes->isEnabled());
+}
+
+// The stand-in AI's answer waits in the pool while the user opens a variant in the inspector.
+TEST_F(GeneratorViews, WhileARenderWaitsAVariantsInspectorIsDisabledAndSaysWhy) {
+    world.localeFolders({"de-DE"});
+    auto claude = std::make_shared<vantrel::testing::FakeClaudeClient>();
+    claude->reply("Hallo");
+    auto services = world.services([claude] { return claude; });
+    services.pool = &pool;
+    GeneratorViewModel slide(world.storedApp(), services, {world.root, world.root / "ios" / "next"},
+                             CanvasKind::iPhone69);
+    slide.setSourceCanvas(testing::designWithTexts({"Hello"}));
+    slide.setLocaleVariants({{"de-DE", testing::designWithTexts({"Alt"})}});
+    SlideEditor editor(slide, this->services());
+    auto* notice = editor.findChild<QLabel*>(QStringLiteral("readOnlyNotice"));
+    ASSERT_TRUE(notice);
+
+    slide.renderAllLocales();
+    EXPECT_FALSE(notice->isVisibleTo(&editor)) << "the source stays editable";
+    slide.setEditorMode(EditorMode::variant("de-DE"));
+    slide.setSelectedLayerId(slide.activeCanvas().layers.front().id);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(notice->isVisibleTo(&editor));
+    EXPECT_EQ(notice->text().toStdString(), slide.readOnlyReason().value_or(""));
+    auto* width = editor.findChild<QLineEdit*>(QStringLiteral("fieldW"));
+    ASSERT_TRUE(width);
+    EXPECT_FALSE(width->isEnabled());
+    EXPECT_FALSE(editor.findChild<QWidget*>(QStringLiteral("backgroundSection"))->isEnabled());
+    EXPECT_FALSE(editor.findChild<QPushButton*>(QStringLiteral("libraryButton"))->isEnabled());
+
+    pool.runAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !slide.isBusy(); }, 60000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(notice->isVisibleTo(&editor));
+    slide.setSelectedLayerId(slide.activeCanvas().layers.front().id);  // the render's end cleared it
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(editor.findChild<QLineEdit*>(QStringLiteral("fieldW")));
+    EXPECT_TRUE(editor.findChild<QLineEdit*>(QStringLiteral("fieldW"))->isEnabled());
+    EXPECT_EQ(std::get<TextSpec>(slide.localeVariants().at("de-DE").layers[0].kind).content, "Hallo");
 }
 
 TEST_F(GeneratorViews, TheLauncherFindsTheAppsFolderAndItsSelectedContext) {

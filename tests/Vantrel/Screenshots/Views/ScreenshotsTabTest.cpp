@@ -188,6 +188,49 @@ TEST_F(ScreenshotsViewsTest, PullEntriesWaitWhileAnOperationRunsAndFinishedRowsD
     EXPECT_FALSE(tab->statusBanner()->content());
 }
 
+// A pull the stand-in answered with 404 left no catalog; the generated file is a candidate all the same,
+// and pushing it makes the set App Store Connect lacks.
+TEST_F(ScreenshotsViewsTest, GeneratedFilesAreCandidatesBesideACatalogPullThatFailed) {
+    controller.context = editableIOS();
+    controller.status = OperationStatus::failedWith("App Store Connect answered 404.");
+    controller.pullError = "App Store Connect answered 404.";
+    auto before = makeTab();
+    EXPECT_FALSE(before->editor()) << "nothing local yet";
+    EXPECT_TRUE(before->emptyState()->isVisibleTo(before.get()));
+
+    writePNG(generated("en-US"), Qt::darkGreen);
+    auto tab = makeTab();
+    tab->show();
+    settle();
+    ASSERT_TRUE(tab->editor());
+    EXPECT_FALSE(tab->emptyState()->isVisibleTo(tab.get()));
+    EXPECT_TRUE(tab->subtitle()->isVisibleTo(tab.get())) << "still not pulled";
+    ASSERT_EQ(tab->editor()->cards(iphone).size(), 1u);
+    ASSERT_TRUE(tab->pullFailedNote()->isVisibleTo(tab.get()));
+    EXPECT_EQ(
+        tab->pullFailedNote()->text(),
+        QStringLiteral("Only the screenshots on this computer are shown: the pull from App Store Connect "
+                       "failed (App Store Connect answered 404.). A set App Store Connect lacks is "
+                       "created when you push."));
+
+    tab->editor()->editState().toggle(iphone, "local:" + generated("en-US").string());
+    tab->editor()->pushButton()->click();
+    ASSERT_EQ(controller.pushedEdits.size(), 1u);
+    ASSERT_EQ(controller.pushedEdits[0].size(), 1u);
+    EXPECT_EQ(controller.pushedEdits[0][0].localsToUpload, std::vector<fs::path>{generated("en-US")});
+
+    // The announcement of an earlier tab's first generated file brings its editor.
+    EventBus::instance().post(QString::fromLatin1(NotificationNames::localGeneratedScreenshotsDidChange),
+                              {{QStringLiteral("appID"), QStringLiteral("app-1")}});
+    EXPECT_TRUE(before->editor());
+
+    // A pull that succeeds clears the note.
+    controller.pullError.reset();
+    controller.catalog = ScreenshotsCatalog{};
+    controller.announce();
+    EXPECT_FALSE(tab->pullFailedNote()->isVisibleTo(tab.get()));
+}
+
 TEST_F(ScreenshotsViewsTest, APushWithoutSummaryKeepsTheArrangement) {
     controller.catalog = catalogWith(3);
     controller.context = editableIOS();

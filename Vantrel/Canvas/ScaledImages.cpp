@@ -1,0 +1,110 @@
+#include "Vantrel/Canvas/ScaledImages.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QPaintDevice>
+#include <QPainterPath>
+
+namespace vantrel::app {
+
+namespace {
+
+constexpr int kLongestCopy = 4096;
+
+int rounded(double value) {
+    return static_cast<int>(std::lround(value));
+}
+
+QPainterPath roundedRect(const QRectF& rect, double radius) {
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+}  // namespace
+
+ScaledImages& ScaledImages::preview() {
+    static ScaledImages* copies = new ScaledImages;
+    return *copies;
+}
+
+int ScaledImages::copiesMade() const {
+    std::lock_guard guard(lock_);
+    return copiesMade_;
+}
+
+void ScaledImages::drawDirectly(QPainter& painter, const QImage& image, const QRectF& target,
+                                const QRectF& shown, double cornerRadius) {
+    painter.save();
+    if (cornerRadius > 0)
+        painter.setClipPath(roundedRect(shown, cornerRadius), Qt::IntersectClip);
+    else
+        painter.setClipRect(shown, Qt::IntersectClip);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, image);
+    painter.restore();
+}
+
+QImage ScaledImages::copy(const QImage& image, const Part& part) {
+    const QString key = QStringLiteral("%1:%2x%3:%4,%5:%6x%7:%8@%9")
+                            .arg(image.cacheKey())
+                            .arg(part.target.width())
+                            .arg(part.target.height())
+                            .arg(part.offset.x())
+                            .arg(part.offset.y())
+                            .arg(part.shown.width())
+                            .arg(part.shown.height())
+                            .arg(part.radius)
+                            .arg(part.ratio);
+    {
+        std::lock_guard guard(lock_);
+        if (const QImage* found = copies_.object(key))
+            return *found;
+    }
+    const QImage scaled = image.scaled(part.target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage made(part.shown, QImage::Format_ARGB32_Premultiplied);
+    made.fill(Qt::transparent);
+    {
+        QPainter painter(&made);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (part.radius > 0)
+            painter.setClipPath(roundedRect(QRectF(QPointF(0, 0), QSizeF(part.shown)), part.radius));
+        painter.drawImage(-part.offset, scaled);
+    }
+    made.setDevicePixelRatio(part.ratio);
+    std::lock_guard guard(lock_);
+    ++copiesMade_;
+    copies_.insert(key, new QImage(made), std::max<qsizetype>(made.sizeInBytes(), 1));
+    return made;
+}
+
+void ScaledImages::drawInto(QPainter& painter, const QImage& image, const QRectF& target, const QRectF& shown,
+                            double cornerRadius) {
+    // The painter's own transform, without the device's offset or pixel ratio, which a reset keeps.
+    const QTransform toLogical = painter.combinedTransform();
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const bool onlyScalesAndMoves =
+        toLogical.type() <= QTransform::TxScale && toLogical.m11() > 0 && toLogical.m22() > 0;
+    const QRectF visible = shown & target;
+    const QRectF whole = toLogical.mapRect(target);
+    const QRectF part = toLogical.mapRect(visible);
+    const QSize shownSize(rounded(part.width() * ratio), rounded(part.height() * ratio));
+    const QSize wholeSize(rounded(whole.width() * ratio), rounded(whole.height() * ratio));
+    if (!onlyScalesAndMoves || image.isNull() || visible.isEmpty() || shownSize.width() < 1 ||
+        shownSize.height() < 1 || shownSize.width() > kLongestCopy || shownSize.height() > kLongestCopy ||
+        wholeSize.width() > 4 * kLongestCopy || wholeSize.height() > 4 * kLongestCopy) {
+        drawDirectly(painter, image, target, shown, cornerRadius);
+        return;
+    }
+    const QPoint offset(rounded((part.x() - whole.x()) * ratio), rounded((part.y() - whole.y()) * ratio));
+    const QImage made =
+        copy(image, {wholeSize, offset, shownSize, cornerRadius * toLogical.m11() * ratio, ratio});
+    const QPointF at(std::round(part.x() * ratio) / ratio, std::round(part.y() * ratio) / ratio);
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(at, made);
+    painter.restore();
+}
+
+}  // namespace vantrel::app
