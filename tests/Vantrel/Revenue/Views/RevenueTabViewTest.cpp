@@ -2,6 +2,8 @@
 // dashboard with two failed days and its hover card, a country click and Clear, the currency menu, the
 // diagnostics panels and the AI card's states; with renders beside the design gallery
 // (VANTREL_RENDER_DIR, revenue-<state>-<scheme>.png).
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -182,6 +184,32 @@ TEST_F(RevenueTabViewTest, ANinetyDayWindowWithTwoFailedDaysBreaksTheLineAndExpl
     testing::saveSchemeRenders(*chart, QStringLiteral("revenue-hover"), QSize(900, 260));
     chart->hoverAt(std::nullopt);
     EXPECT_EQ(tab->dashboard()->hoverDate(), std::nullopt);
+}
+
+// Two rows of 1e308 USD on one day once summed to infinity, and the chart's marks then looped until
+// memory ran out: the second row is left out and named, and the chart gets finite marks.
+TEST_F(RevenueTabViewTest, ADayPastTheRangeOfADoubleBuildsTheTabAndNamesTheRowLeftOut) {
+    std::vector<SalesReportService::DayResult> days;
+    const auto all = ninetyDays();
+    for (std::size_t i = all.size() - 30; i < all.size(); ++i)
+        days.push_back(dayWith(all[i], {{"US", 1, "0.99", "USD"}}));
+    days.back() = dayWith(all.back(), {{"US", 1, "1e308", "USD"}, {"DE", 1, "1e308", "USD"}});
+    auto& controller = controllerOver(days);
+    auto tab = makeTab(controller);
+    tab->show();
+    settle();
+    ASSERT_EQ(tab->panel(), Panel::dashboard);
+    auto* note = tab->findChild<TokenLabel*>(QStringLiteral("leftOutText"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->text().startsWith(QStringLiteral("1 report row left out of the totals")));
+    EXPECT_TRUE(note->text().contains(QStringLiteral("DE")));
+    auto* chart = tab->findChild<ProceedsChart*>();
+    ASSERT_NE(chart, nullptr);
+    const auto& marks = chart->lineChart()->yAxis().ticks;
+    ASSERT_FALSE(marks.empty());
+    for (const auto& mark : marks)
+        EXPECT_TRUE(std::isfinite(mark.value));
+    EXPECT_TRUE(std::isfinite(controller.derived().totalProceeds));
 }
 
 TEST_F(RevenueTabViewTest, EventBadgesNameTheirEventsInATooltipUpToTheLastDaysEvening) {
