@@ -58,6 +58,23 @@ Rows readAll(std::size_t count, std::size_t limit, const std::function<Rows(std:
     return rows;
 }
 
+// The one report a measure is read from: the Standard variant when listed (the Detailed one holds the
+// same events broken down further, so both together count every event twice), else the first match.
+std::optional<std::string> reportFor(const std::vector<ASCResource<AnalyticsReportAttributes>>& reports,
+                                     const std::string& hint) {
+    std::optional<std::string> first;
+    for (const auto& report : reports) {
+        const std::string name = text::lowercased(report.attributes.name.value_or(""));
+        if (name.find(hint) == std::string::npos)
+            continue;
+        if (name.find("standard") != std::string::npos)
+            return report.id;
+        if (!first)
+            first = report.id;
+    }
+    return first;
+}
+
 bool looksLikeURL(const std::string& text) {
     const auto separator = text.find("://");
     if (separator == std::string::npos || separator == 0 || separator + 3 == text.size())
@@ -191,22 +208,18 @@ AnalyticsReportService::ensureReportRequest(const std::string& appId, const std:
 AnalyticsReportService::CategoryRows AnalyticsReportService::fetchCategory(
     const std::string& requestId, const std::string& category, const std::string& reportNameHint,
     TimePoint from, TimePoint to, const std::stop_token& stop) const {
-    std::vector<std::string> reportIds;
+    std::optional<std::string> reportId;
     try {
-        const std::string hint = text::lowercased(reportNameHint);
-        for (const auto& report : client_->getAnalyticsReports(requestId, category, stop)) {
-            if (text::lowercased(report.attributes.name.value_or("")).find(hint) != std::string::npos)
-                reportIds.push_back(report.id);
-        }
+        reportId = reportFor(client_->getAnalyticsReports(requestId, category, stop),
+                             text::lowercased(reportNameHint));
     } catch (...) {
         return {{},
                 FetchStatus::failed("Couldn't list " + category +
                                     " reports: " + describe(std::current_exception()))};
     }
-    // Every matching report at once.
-    Rows rows = readAll(reportIds.size(), reportIds.size(),
-                        [&](std::size_t index) { return fetchReportRows(reportIds[index], from, to, stop); });
-    return {std::move(rows), FetchStatus::ok()};
+    if (!reportId)
+        return {{}, FetchStatus::ok()};
+    return {fetchReportRows(*reportId, from, to, stop), FetchStatus::ok()};
 }
 
 std::vector<AnalyticsReportRow> AnalyticsReportService::fetchReportRows(const std::string& reportId,

@@ -5,7 +5,8 @@
 // first-time downloads and redownloads from the downloads reports. The app's analytics data hangs off
 // a report request: the service uses the app's "ONGOING" request (else its first one), creating an
 // "ONGOING" request when the app has none, then reads the DAILY instances of every day of the range
-// and their segments.
+// and their segments. Each measure is read from one report of its category: the Standard variant
+// when listed, else the first whose name matches (the Detailed variant counts the same events again).
 //
 // Never throws: every call returns what it could read with a FetchStatus naming why data may be
 // missing (`requestJustCreated`, `requestPropagating`, or `failed` with the step that failed; a
@@ -13,8 +14,8 @@
 // report, instance or segment that fails adds no rows and is logged; the call goes on. A stop
 // requested through the token ends the call as `failed` "Cancelled.".
 //
-// Work runs on worker threads: the two categories at once, every matching report at once, at most
-// four instances per report, a report's segments one after the other. All of it ends before the call
+// Work runs on worker threads: the two categories at once, at most four instances of a report at
+// once, an instance's segments one after the other. All of it ends before the call
 // returns.
 //
 // Thread-safety: immutable; calls may run at once. The client must allow concurrent calls.

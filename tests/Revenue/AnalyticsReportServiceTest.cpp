@@ -108,6 +108,43 @@ TEST_F(AnalyticsReportServiceTest, SumsEveryDayAcrossSegmentsInstancesAndReports
     EXPECT_EQ(segmentFailures, 1u);
 }
 
+struct VariantCase {
+    const char* name;
+    Reports reports;
+    std::string read;  // the one report whose instances are listed
+};
+
+class AnalyticsVariantTest : public AnalyticsReportServiceTest,
+                             public ::testing::WithParamInterface<VariantCase> {};
+
+// Standard and Detailed hold the same events: reading both counted every view twice.
+TEST_P(AnalyticsVariantTest, EachMeasureIsReadFromOneReport) {
+    serveFunnel();
+    client->setHandler<Reports>("getAnalyticsReports", [](const JSON& arguments) {
+        if (arguments.at("category") == "APP_STORE_ENGAGEMENT")
+            return GetParam().reports;
+        return Reports{};
+    });
+    service.fetchFunnel("123", day("2024-03-01"), day("2024-03-02"));
+    const auto calls = client->calls("getAnalyticsReportInstances");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].arguments.at("reportId"), GetParam().read);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Listings, AnalyticsVariantTest,
+    ::testing::Values(VariantCase{"StandardAfterDetailed",
+                                  {report("d", "App Store Discovery and Engagement Detailed"),
+                                   report("s", "App Store Discovery and Engagement Standard")},
+                                  "s"},
+                      VariantCase{
+                          "OnlyDetailed", {report("d", "App Store Discovery and Engagement Detailed")}, "d"},
+                      VariantCase{"FirstMatch",
+                                  {report("x", "App Crashes"), report("a", "App Store Engagement"),
+                                   report("b", "Engagement Other")},
+                                  "a"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(AnalyticsReportServiceTest, AnAppWithoutARequestGetsAnOngoingOne) {
     client->enqueueAnswer("getAnalyticsReportRequests", Requests{});
     client->enqueueAnswer("createAnalyticsReportRequest", request("new", "ONGOING"));
@@ -234,6 +271,25 @@ TEST(AnalyticsReportServiceOverTheWireTest, ReadsTheDaysAskedForFromTheStandInAp
         EXPECT_EQ(row.intColumn("Total Downloads"),
                   row.intColumn("First-Time Downloads") + row.intColumn("Redownloads"));
     EXPECT_TRUE(asc.tokenFaults().empty());
+}
+
+// Both variants listed, as Apple's chain may list them.
+TEST(AnalyticsReportServiceOverTheWireTest, BothVariantsListedCountOnce) {
+    testing::StandInASC asc;
+    testing::StandInAnalytics analytics(asc.baseURL());
+    asc.setFallback([&](const testing::RecordedRequest& request) { return analytics.answer(request); });
+    const JSON figures = JSON::parse(R"({"appId": "123", "detailedVariants": true, "days": {
+        "2024-03-01": {"App Store Search": [100, 90, 20, 18, 5, 1]},
+        "2024-03-02": {"App Store Browse": [50, 40, 8, 7, 3, 2]}}})");
+    analytics.setFigures(figures);
+    const AnalyticsReportService service(std::make_shared<ASCClient>(asc.makeClient()));
+    const auto [data, status] = service.fetchFunnel("123", day("2024-03-01"), day("2024-03-02"));
+    EXPECT_EQ(status, Status::ok());
+    using Daily = AnalyticsReportService::DailyValue;
+    EXPECT_EQ(data.impressions,
+              (std::vector<Daily>{{day("2024-03-01"), 100, 90}, {day("2024-03-02"), 50, 40}}));
+    EXPECT_EQ(data.firstTimeDownloads, (std::vector<Daily>{{day("2024-03-01"), 5, std::nullopt},
+                                                           {day("2024-03-02"), 3, std::nullopt}}));
 }
 
 }  // namespace

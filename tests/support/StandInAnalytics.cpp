@@ -14,6 +14,8 @@ namespace {
 constexpr const char* requestPrefix = "analytics-";
 constexpr const char* engagementSuffix = "-engagement";
 constexpr const char* downloadsSuffix = "-downloads";
+constexpr const char* detailedEngagementSuffix = "-engagement-detailed";
+constexpr const char* detailedDownloadsSuffix = "-downloads-detailed";
 constexpr std::size_t dayLength = 10;  // "yyyy-MM-dd"
 
 std::vector<std::string> pieces(const std::string& text, char separator) {
@@ -45,12 +47,13 @@ ScriptedAnswer listing(const std::string& self, const JSON& data) {
 }  // namespace
 
 void StandInAnalytics::setFigures(const JSON& figures) {
-    Days days;
+    App app;
     for (const auto& [day, sources] : figures.at("days").items())
         for (const auto& [source, values] : sources.items())
-            days[day][source] = values.get<Figures>();
+            app.days[day][source] = values.get<Figures>();
+    app.detailedVariants = figures.value("detailedVariants", false);
     std::lock_guard guard(lock_);
-    apps_[figures.at("appId").get<std::string>()] = std::move(days);
+    apps_[figures.at("appId").get<std::string>()] = std::move(app);
 }
 
 std::optional<ScriptedAnswer> StandInAnalytics::answer(const RecordedRequest& request) const {
@@ -91,10 +94,13 @@ std::optional<ScriptedAnswer> StandInAnalytics::reports(const std::string& reque
     if (!requestId.starts_with(requestPrefix))
         return std::nullopt;
     const std::string appId = requestId.substr(std::string(requestPrefix).size());
+    bool detailed = false;
     {
         std::lock_guard guard(lock_);
-        if (!apps_.contains(appId))
+        const auto app = apps_.find(appId);
+        if (app == apps_.end())
             return std::nullopt;
+        detailed = app->second.detailedVariants;
     }
     const auto category = queryValue(query, "filter[category]");
     JSON data = JSON::array();
@@ -104,7 +110,11 @@ std::optional<ScriptedAnswer> StandInAnalytics::reports(const std::string& reque
                             {"id", requestId + suffix},
                             {"attributes", {{"name", name}, {"category", reportCategory}}}});
     };
+    if (detailed)
+        add("APP_STORE_ENGAGEMENT", "App Store Discovery and Engagement Detailed", detailedEngagementSuffix);
     add("APP_STORE_ENGAGEMENT", "App Store Discovery and Engagement Standard", engagementSuffix);
+    if (detailed)
+        add("APP_USAGE", "App Downloads Detailed", detailedDownloadsSuffix);
     add("APP_USAGE", "App Downloads Standard", downloadsSuffix);
     return listing(baseURL_ + "/v1/analyticsReportRequests/" + requestId + "/reports", data);
 }
@@ -123,11 +133,11 @@ std::optional<ScriptedAnswer> StandInAnalytics::instances(const std::string& rep
         if (app == apps_.end())
             return std::nullopt;
         if (!processingDates) {
-            for (const auto& [day, figures] : app->second)
+            for (const auto& [day, figures] : app->second.days)
                 days.push_back(day);
         } else {
             for (const auto& day : pieces(*processingDates, ','))
-                if (app->second.contains(day))
+                if (app->second.days.contains(day))
                     days.push_back(day);
         }
     }
@@ -171,8 +181,8 @@ std::optional<std::string> StandInAnalytics::csv(const std::string& instanceId) 
     const auto app = apps_.find(report.appId);
     if (app == apps_.end())
         return std::nullopt;
-    const auto figures = app->second.find(day);
-    if (figures == app->second.end())
+    const auto figures = app->second.days.find(day);
+    if (figures == app->second.days.end())
         return std::nullopt;
     std::ostringstream text;
     text << (report.engagement
@@ -195,7 +205,8 @@ std::optional<StandInAnalytics::Report> StandInAnalytics::reportNamed(const std:
         return std::nullopt;
     const std::string rest = reportId.substr(std::string(requestPrefix).size());
     for (const auto& [suffix, engagement] :
-         {std::pair(engagementSuffix, true), std::pair(downloadsSuffix, false)})
+         {std::pair(detailedEngagementSuffix, true), std::pair(detailedDownloadsSuffix, false),
+          std::pair(engagementSuffix, true), std::pair(downloadsSuffix, false)})
         if (rest.ends_with(suffix))
             return Report{rest.substr(0, rest.size() - std::string(suffix).size()), engagement};
     return std::nullopt;

@@ -16,6 +16,8 @@
 // Figures come as one JSON document per app, replacing the app's earlier ones:
 //   {"appId": "100", "days": {"2026-03-01": {"App Store Search": [impressions, unique impressions,
 //     page views, unique page views, first-time downloads, redownloads], ...}, ...}}
+// "detailedVariants": true lists the "... Detailed" report of each category first, holding the same
+// figures, as Apple lists both.
 //
 // Thread-safety: locked; the stand-in's threads and the test may use it at once.
 #pragma once
@@ -45,6 +47,10 @@ private:
     using Figures = std::array<std::int64_t, 6>;
     using Day = std::map<std::string, Figures>;  // by source
     using Days = std::map<std::string, Day>;     // by "yyyy-MM-dd"
+    struct App {
+        Days days;
+        bool detailedVariants = false;
+    };
 
     std::optional<ScriptedAnswer> reportRequests(const std::string& appId) const;
     std::optional<ScriptedAnswer> reports(const std::string& requestId, const std::string& query) const;
@@ -56,6 +62,7 @@ private:
         std::string appId;
         bool engagement = true;
     };
+
     static std::optional<Report> reportNamed(const std::string& reportId);
     // An instance id is its report's id, "-" and the day.
     static std::optional<std::pair<Report, std::string>> instanceNamed(const std::string& instanceId);
@@ -63,7 +70,7 @@ private:
 
     std::string baseURL_;
     mutable std::mutex lock_;
-    std::map<std::string, Days> apps_;
+    std::map<std::string, App> apps_;
 };
 
 }  // namespace vantrel::testing
