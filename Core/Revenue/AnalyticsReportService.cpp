@@ -17,8 +17,6 @@ namespace vantrel {
 
 namespace {
 
-using Rows = std::vector<AnalyticsReportRow>;
-
 std::string describe(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
@@ -32,11 +30,12 @@ std::string describe(const std::exception_ptr& error) {
 }
 
 // Runs read(i) for i in [0, count), at most `limit` at once and started in index order, and joins
-// their rows in the order the reads finished.
-Rows readAll(std::size_t count, std::size_t limit, const std::function<Rows(std::size_t)>& read) {
+// their rows in the order the reads finished; the failure is the first one a read reported.
+AnalyticsReportService::Rows readAll(std::size_t count, std::size_t limit,
+                                     const std::function<AnalyticsReportService::Rows(std::size_t)>& read) {
     std::mutex lock;
     std::size_t next = 0;
-    Rows rows;
+    AnalyticsReportService::Rows rows;
     const auto work = [&] {
         while (true) {
             std::size_t index = 0;
@@ -46,9 +45,11 @@ Rows readAll(std::size_t count, std::size_t limit, const std::function<Rows(std:
                     return;
                 index = next++;
             }
-            Rows part = read(index);
+            auto part = read(index);
             std::lock_guard guard(lock);
-            std::move(part.begin(), part.end(), std::back_inserter(rows));
+            std::move(part.rows.begin(), part.rows.end(), std::back_inserter(rows.rows));
+            if (part.failure && !rows.failure)
+                rows.failure = std::move(part.failure);
         }
     };
     std::vector<std::jthread> workers;
@@ -90,7 +91,8 @@ bool looksLikeURL(const std::string& text) {
                         [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
 }
 
-std::vector<AnalyticsReportService::DailyValue> dailyTotals(const Rows& rows, const std::string& column,
+std::vector<AnalyticsReportService::DailyValue> dailyTotals(const std::vector<AnalyticsReportRow>& rows,
+                                                            const std::string& column,
                                                             const std::optional<std::string>& unique) {
     std::map<TimePoint, std::pair<std::int64_t, std::int64_t>> days;
     for (const auto& row : rows) {
@@ -219,12 +221,18 @@ AnalyticsReportService::CategoryRows AnalyticsReportService::fetchCategory(
     }
     if (!reportId)
         return {{}, FetchStatus::ok()};
-    return {fetchReportRows(*reportId, from, to, stop), FetchStatus::ok()};
+    Rows read = fetchReportRows(*reportId, from, to, stop);
+    if (read.failure)
+        // Part of the category is missing: no figure of it would be whole.
+        return {{},
+                FetchStatus::failed("Couldn't read the " + category + " analytics report: " + *read.failure +
+                                    " The funnel would be incomplete; refresh to try again.")};
+    return {std::move(read.rows), FetchStatus::ok()};
 }
 
-std::vector<AnalyticsReportRow> AnalyticsReportService::fetchReportRows(const std::string& reportId,
-                                                                        TimePoint from, TimePoint to,
-                                                                        const std::stop_token& stop) const {
+AnalyticsReportService::Rows AnalyticsReportService::fetchReportRows(const std::string& reportId,
+                                                                     TimePoint from, TimePoint to,
+                                                                     const std::stop_token& stop) const {
     std::vector<std::string> days;
     for (const auto day : PacificDays::enumerateDays(from, to))
         days.push_back(PacificDays::dayText(day));
@@ -234,32 +242,38 @@ std::vector<AnalyticsReportRow> AnalyticsReportService::fetchReportRows(const st
         for (const auto& instance : client_->getAnalyticsReportInstances(reportId, "DAILY", filter, stop))
             instanceIds.push_back(instance.id);
     } catch (...) {
-        logger_.notice("Analytics instances fetch failed for " + reportId + ": " +
-                       describe(std::current_exception()));
-        return {};
+        const std::string description = describe(std::current_exception());
+        logger_.notice("Analytics instances fetch failed for " + reportId + ": " + description);
+        return {{}, "its daily instances could not be listed (" + description + ")."};
     }
     return readAll(instanceIds.size(), maxConcurrentInstances,
                    [&](std::size_t index) { return fetchInstanceRows(instanceIds[index], stop); });
 }
 
-std::vector<AnalyticsReportRow> AnalyticsReportService::fetchInstanceRows(const std::string& instanceId,
-                                                                          const std::stop_token& stop) const {
+AnalyticsReportService::Rows AnalyticsReportService::fetchInstanceRows(const std::string& instanceId,
+                                                                       const std::stop_token& stop) const {
     std::vector<ASCResource<AnalyticsReportSegmentAttributes>> segments;
     try {
         segments = client_->getAnalyticsReportSegments(instanceId, stop);
     } catch (...) {
-        return {};
+        const std::string description = describe(std::current_exception());
+        logger_.notice("Analytics segments fetch failed for " + instanceId + ": " + description);
+        return {{}, "the segments of a day could not be listed (" + description + ")."};
     }
     Rows rows;
     for (const auto& segment : segments) {
-        if (!segment.attributes.url || !looksLikeURL(*segment.attributes.url))
-            continue;
+        if (!segment.attributes.url || !looksLikeURL(*segment.attributes.url)) {
+            logger_.notice("Analytics segment without a download address in " + instanceId);
+            return {{}, "a segment of a day has no download address."};
+        }
         try {
             const std::string body = client_->downloadAnalyticsSegment(*segment.attributes.url, stop);
             auto parsed = AnalyticsReportParser::parseCSV(AnalyticsReportParser::gunzip(body));
-            std::move(parsed.begin(), parsed.end(), std::back_inserter(rows));
+            std::move(parsed.begin(), parsed.end(), std::back_inserter(rows.rows));
         } catch (...) {
-            logger_.notice("Analytics segment download failed: " + describe(std::current_exception()));
+            const std::string description = describe(std::current_exception());
+            logger_.notice("Analytics segment download failed: " + description);
+            return {{}, "a segment of a day could not be read (" + description + ")."};
         }
     }
     return rows;

@@ -52,6 +52,9 @@ void StandInAnalytics::setFigures(const JSON& figures) {
         for (const auto& [source, values] : sources.items())
             app.days[day][source] = values.get<Figures>();
     app.detailedVariants = figures.value("detailedVariants", false);
+    if (figures.contains("corruptDays"))
+        for (const auto& day : figures.at("corruptDays"))
+            app.corruptDays.insert(day.get<std::string>());
     std::lock_guard guard(lock_);
     apps_[figures.at("appId").get<std::string>()] = std::move(app);
 }
@@ -154,7 +157,7 @@ std::optional<ScriptedAnswer> StandInAnalytics::segments(const std::string& inst
     const auto text = csv(instanceId);
     if (!text)
         return std::nullopt;
-    const std::string file = gzipCompress(*text);
+    const std::string file = gzipCompress(*text);  // the listing names the good file
     const JSON segment = {{"type", "analyticsReportSegments"},
                           {"id", instanceId + "-1"},
                           {"attributes",
@@ -166,10 +169,22 @@ std::optional<ScriptedAnswer> StandInAnalytics::segments(const std::string& inst
 }
 
 std::optional<ScriptedAnswer> StandInAnalytics::segmentFile(const std::string& instanceId) const {
-    const auto text = csv(instanceId);
-    if (!text)
+    auto bytes = segmentBytes(instanceId);
+    if (!bytes)
         return std::nullopt;
-    return ScriptedAnswer{200, {}, gzipCompress(*text), "application/a-gzip"};
+    return ScriptedAnswer{200, {}, std::move(*bytes), "application/a-gzip"};
+}
+
+std::optional<std::string> StandInAnalytics::segmentBytes(const std::string& instanceId) const {
+    const auto text = csv(instanceId);
+    const auto instance = instanceNamed(instanceId);
+    if (!text || !instance)
+        return std::nullopt;
+    std::string file = gzipCompress(*text);
+    std::lock_guard guard(lock_);
+    if (apps_.at(instance->first.appId).corruptDays.contains(instance->second))
+        file[file.size() - 8] ^= 0x5A;  // the trailer's CRC-32 no longer matches the data
+    return file;
 }
 
 std::optional<std::string> StandInAnalytics::csv(const std::string& instanceId) const {
