@@ -118,6 +118,18 @@ INSTANTIATE_TEST_SUITE_P(
                      in.summary->otherCurrencies = {{"EUR", 5}, {"GBP", 4}, {"JPY", 3}};
                  },
                  Shown::card, "$120.00", "\u25B2 20%", "+ \u20AC5.00 + \u00A34.00 + \u00A53.00"},
+        // A currency netting negative from refunds is subtracted, as the report nets it.
+        CardCase{"aRefundedCurrencyIsSubtracted",
+                 [](auto& in) {
+                     in.summary->otherCurrencies = {{"EUR", 5}, {"GBP", -2}};
+                 },
+                 Shown::card, "$120.00", "\u25B2 20%", "+ \u20AC5.00 \u2212 \u00A32.00"},
+        CardCase{"convertedCountsARefundedCurrency",
+                 [](auto& in) {
+                     in.rates = euroTable();
+                     in.summary->proceedsByCurrency["EUR"] = -2;
+                 },
+                 Shown::card, "\u2248 $117.50", "\u25B2 18%", "$120.00 \u2212 \u20AC2.00"},
         CardCase{"outsideBelowACent", [](auto& in) { in.summary->unattributedProceeds = 0.009; }, Shown::card,
                  "$120.00", "\u25B2 20%", ""},
         CardCase{"outsideOfACent", [](auto& in) { in.summary->unattributedProceeds = 0.01; }, Shown::card,
