@@ -133,6 +133,15 @@ ProceedsCard proceedsCard(const ProceedsInputs& in) {
             notes.push_back(std::move(part));
         }
     }
+    // Figures over a partial week are not the week's: name what is missing and compare nothing.
+    if (in.unreadDays.current > 0)
+        notes.insert(notes.begin(),
+                     std::to_string(in.unreadDays.current) + " of " + window + " days couldn't be read");
+    else if (in.unreadDays.previous > 0)
+        notes.insert(notes.begin(), std::to_string(in.unreadDays.previous) + " of the " + window +
+                                        " days before couldn't be read, so no change is shown");
+    if (in.unreadDays.current > 0 || in.unreadDays.previous > 0)
+        card.change.reset();
     card.showsChart = card.chart.size() >= 2 && std::any_of(card.chart.begin(), card.chart.end(),
                                                             [](double value) { return value > 0; });
 
