@@ -118,6 +118,30 @@ TEST(WorkspaceRevenueSummaryTest, ACurrencyNettingNegativeCountsInTheConvertedTo
     EXPECT_TRUE(inUSD->isEstimate());
 }
 
+// Bundle ids com.example.app and com.example.app.lite once gave the home cards APP 13.00 and LITE
+// 3.00 for rows of 10 and 3: a row of an app's Apple ID is that app's alone, and the SKU prefix claims
+// only in-app items without a parent.
+TEST(WorkspaceRevenueSummaryTest, AnAppWhoseBundleIdExtendsAnothersKeepsItsOwnRows) {
+    const auto row = [](const std::string& appleId, const std::string& sku, double perUnit,
+                        const std::string& productType) {
+        return SalesReportRow({{"Currency of Proceeds", "USD"},
+                               {"Units", "1"},
+                               {"Developer Proceeds", std::to_string(perUnit)},
+                               {"Apple Identifier", appleId},
+                               {"SKU", sku},
+                               {"Product Type Identifier", productType}});
+    };
+    const std::vector<WorkspaceRevenueSummary::AppRef> apps = {{"app", "1", "com.example.app", {}},
+                                                               {"lite", "2", "com.example.app.lite", {}}};
+    const auto summary = WorkspaceRevenueSummary::make(
+        {ok(1, {row("1", "com.example.app", 10, "1"), row("2", "com.example.app.lite", 3, "1"),
+                row("900", "com.example.app.coins", 2, "IA1")})},
+        {}, apps);
+    EXPECT_EQ(summary.proceedsByApp, (std::map<std::string, double>{{"app", 12}, {"lite", 3}}));
+    EXPECT_EQ(summary.downloadsByApp, (std::map<std::string, std::int64_t>{{"app", 1}, {"lite", 1}}));
+    EXPECT_DOUBLE_EQ(summary.unattributedProceeds, 0);
+}
+
 TEST(WorkspaceRevenueSummaryTest, FailureIsTheFirstFailedDayInTheGivenOrderWhenNoneIsPublished) {
     const std::vector<Day> days = {pending(1), failed(5, "A"), pending(0), failed(2, "B"), pending(4)};
     EXPECT_EQ(WorkspaceRevenueSummary::make(days, {}, {}).failure, "A");

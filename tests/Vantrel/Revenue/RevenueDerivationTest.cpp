@@ -251,6 +251,15 @@ TEST(RevenueDerivationTest, NoCurrencyLeavesProceedsEmptyButCountsUnits) {
     EXPECT_EQ(series[1], (RevenueDerivation::DailyPoint{march(2), 0, 0, 0, false}));
 }
 
+// The tab of com.example.app once counted the rows of com.example.app.lite by their SKU: a row of
+// another library app's Apple ID is that app's, as on the home page.
+TEST(RevenueDerivationTest, ARowOfAnotherLibraryAppsAppleIDIsNeverThisAppsOwn) {
+    const std::vector<SalesReportService::DayResult> days = {
+        dayOf(1, {{"US", 1, "10"}, {"US", 1, "3", "USD", "com.example.app.lite", "222"}})};
+    const auto ingest = ingestRevenue(days, {}, appStoreId, bundleId, {}, {"222", "333"});
+    EXPECT_DOUBLE_EQ(World{ingest}.derive().derived.totalProceeds, 10);
+}
+
 TEST(RevenueDerivationTest, ARepullWithAsManyRowsIsAttributedAfresh) {
     const auto first = ingestOf({dayOf(1, {{"US", 1, "5"}})});
     const auto second = ingestOf({dayOf(1, {{"US", 1, "5", "USD", "theirs", "999"}})});
