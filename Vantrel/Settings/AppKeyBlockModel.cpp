@@ -68,6 +68,20 @@ void AppKeyBlockModel::restore(const Stored& before) const {
     put(Account::ascPrivateKeyPEM, before.pem);
 }
 
+void AppKeyBlockModel::clearStoredKey() const {
+    const Stored before = readStored();
+    // The keyring's entry first: it is the one that fails while the Secret Service is away, and then
+    // nothing has been removed.
+    services_.keychain.deleteAccount(nameSpace_ + "." + Account::ascPrivateKeyPEM);
+    try {
+        services_.keychain.deleteAccount(nameSpace_ + "." + Account::ascKeyID);
+        services_.keychain.deleteAccount(nameSpace_ + "." + Account::ascIssuerID);
+    } catch (...) {
+        restore(before);
+        throw;
+    }
+}
+
 void AppKeyBlockModel::readDefault() {
     try {
         defaultKeyID_ = ASCCredentialsLoader(services_.keychain).loadRaw(std::nullopt).keyID;
@@ -108,7 +122,7 @@ void AppKeyBlockModel::setUseCustom(bool custom) {
         return;
     }
     try {
-        ASCCredentialsLoader(services_.keychain).clearOverride(nameSpace_);
+        clearStoredKey();
     } catch (const std::exception&) {
         // The entries stay in effect, so the form stays in Custom.
         saveStatus_ = "Couldn't clear the override: " + describe(std::current_exception());

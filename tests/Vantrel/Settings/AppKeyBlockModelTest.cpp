@@ -94,7 +94,9 @@ TEST_F(AppKeyBlockModelTest, AWriteFailingMidwayPutsTheOldKeyBack) {
     EXPECT_EQ(stored("asc-private-key-pem"), "OLDPEM");
 }
 
-TEST_F(AppKeyBlockModelTest, AFailedClearStaysInCustom) {
+// With the keyring away the switch to Default once removed the Key ID and Issuer ID and failed on the
+// private key, leaving a key that read as incomplete at every load.
+TEST_F(AppKeyBlockModelTest, AFailedClearStaysInCustomWithTheKeyWhole) {
     storeKey("KEY1", "ISSUER", "PEM");
     AppKeyBlockModel model(appID, services());
     model.load();
@@ -103,6 +105,11 @@ TEST_F(AppKeyBlockModelTest, AFailedClearStaysInCustom) {
     secrets->setAvailable(true);
     EXPECT_TRUE(model.useCustom());
     EXPECT_EQ(model.saveStatus()->rfind("Couldn't clear the override: ", 0), 0u);
+    EXPECT_EQ(stored("asc-key-id"), "KEY1");
+    EXPECT_EQ(stored("asc-issuer-id"), "ISSUER");
+    EXPECT_EQ(stored("asc-private-key-pem"), "PEM");
+    model.load();
+    EXPECT_FALSE(model.notice());
 
     std::vector<QString> posted;
     QObject::connect(&EventBus::instance(), &EventBus::posted, &model,
