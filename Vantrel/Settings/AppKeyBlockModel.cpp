@@ -156,7 +156,12 @@ void AppKeyBlockModel::save() {
     const ASCCredentialsLoader loader(services_.keychain);
     try {
         loader.saveAuth(typed.keyID, typed.issuerID, typed.pem, nameSpace_);
-        loader.saveVendorNumber(text::trimmedHorizontal(vendorNumber), nameSpace_);
+        const std::string vendor = text::trimmedHorizontal(vendorNumber);
+        if (vendor.empty())
+            // An emptied field gives the global vendor number back; storing "" would keep the old one.
+            services_.keychain.deleteAccount(nameSpace_ + "." + Account::ascVendorNumber);
+        else
+            loader.saveVendorNumber(vendor, nameSpace_);
     } catch (const std::exception&) {
         saveStatus_ = "Save failed: " + describe(std::current_exception());
         restore(before);

@@ -5,7 +5,8 @@
 // stored without a check, and taken whole: a save that would leave one or two of its three entries
 // stored is refused, and a save whose later write fails puts back what was stored before; switching
 // to Default removes the keyring's entry first and puts back what it removed when a later removal
-// fails, so a keyring that is away leaves the key whole. A partial
+// fails, so a keyring that is away leaves the key whole. An emptied vendor number field removes the
+// app's vendor number (the global one applies again); the switch to Default keeps it. A partial
 // key found in the store shows Custom with a warning, since every operation of the app fails with it.
 // A picked key file fills the private key editor as read; one that cannot be read or is not UTF-8 text
 // changes nothing. After a save it looks the app up by bundle id and sets the App Store ID while that is

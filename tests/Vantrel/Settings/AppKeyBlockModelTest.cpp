@@ -146,6 +146,38 @@ TEST_F(AppKeyBlockModelTest, ASaveLooksUpTheAppStoreIDByTheTrimmedBundleID) {
         << asc.requests().at(0).query;
 }
 
+// An emptied vendor number once kept the old one in effect behind "Saved.".
+TEST_F(AppKeyBlockModelTest, AnEmptiedVendorNumberGivesTheGlobalOneBackAndDefaultKeepsIt) {
+    const ASCCredentialsLoader loader(keychain);
+    loader.saveVendorNumber("100", std::nullopt);
+    auto app = *store->app(appID);
+    app.appStoreId = "555";  // no lookup after the saves
+    store->save(app);
+    AppKeyBlockModel model(appID, services());
+    model.load();
+    model.setUseCustom(true);
+    model.keyID = "K";
+    model.issuerID = "I";
+    model.pem = "PEM";
+    model.vendorNumber = "8812";
+    model.save();
+    EXPECT_EQ(loader.loadVendorNumber(ns), "8812");
+    model.setUseCustom(false);
+    EXPECT_EQ(loader.loadVendorNumberOverrideOnly(ns), "8812");  // the switch keeps it
+
+    model.setUseCustom(true);
+    model.keyID = "K";
+    model.issuerID = "I";
+    model.pem = "PEM";
+    model.vendorNumber = "  ";
+    model.save();
+    EXPECT_EQ(model.saveStatus(), "Saved.");
+    EXPECT_EQ(loader.loadVendorNumberOverrideOnly(ns), "");
+    EXPECT_EQ(loader.loadVendorNumber(ns), "100");
+    model.load();
+    EXPECT_EQ(model.vendorNumber, "");
+}
+
 TEST_F(AppKeyBlockModelTest, TheLookupKeepsAnAppStoreIDSetMeanwhile) {
     asc.serveDocument(
         "GET", "/v1/apps",
