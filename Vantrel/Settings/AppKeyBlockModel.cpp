@@ -27,6 +27,18 @@ void announceCredentials() {
     EventBus::instance().post(QString::fromUtf8(NotificationNames::credentialsChanged));
 }
 
+// The text of a failure of this app's own key: its wording sends the user to the global key's pane,
+// while the key in use is this block's.
+std::string ownKeyFailure(std::exception_ptr error) {
+    std::string text = describe(error);
+    static const std::string globalPane = "in Settings \u2192 App Store Connect";
+    static const std::string thisBlock = "in this block (\u201CPick .p8 file\u2026\u201D reads the key file)";
+    for (auto at = text.find(globalPane); at != std::string::npos;
+         at = text.find(globalPane, at + thisBlock.size()))
+        text.replace(at, globalPane.size(), thisBlock);
+    return text;
+}
+
 }  // namespace
 
 int AppKeyBlockModel::Stored::count() const {
@@ -236,7 +248,7 @@ void AppKeyBlockModel::startLookup(const std::string& bundleID) {
             }
             finish("Saved. App Store ID resolved → " + *found + ".");
         },
-        [finish](std::exception_ptr error) { finish("Saved, but lookup failed: " + describe(error)); },
+        [finish](std::exception_ptr error) { finish("Saved, but lookup failed: " + ownKeyFailure(error)); },
         services_.pool ? *services_.pool : WorkerPool::shared());
 }
 

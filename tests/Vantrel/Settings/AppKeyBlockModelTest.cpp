@@ -178,6 +178,25 @@ TEST_F(AppKeyBlockModelTest, AnEmptiedVendorNumberGivesTheGlobalOneBackAndDefaul
     EXPECT_EQ(model.vendorNumber, "");
 }
 
+// A lookup with this block's key that fails points at this block, not at the global key's pane.
+TEST_F(AppKeyBlockModelTest, ALookupFailureOfThisKeyPointsAtThisBlock) {
+    AppKeyBlockModel::Services failing = services();
+    failing.clients = [](const std::string&) -> std::shared_ptr<const ASCClientProtocol> {
+        throw ASCError::missingCredentials();
+    };
+    AppKeyBlockModel model(appID, std::move(failing));
+    model.load();
+    model.keyID = "K";
+    model.issuerID = "I";
+    model.pem = "PEM";
+    model.save();
+    ASSERT_TRUE(processUntil([&] { return model.saveStatus() != "Saved. Looking up App Store ID…"; }));
+    EXPECT_EQ(
+        model.saveStatus(),
+        "Saved, but lookup failed: No App Store Connect API key yet. Add the Key ID, Issuer ID and .p8 in "
+        "this block (\u201CPick .p8 file\u2026\u201D reads the key file).");
+}
+
 TEST_F(AppKeyBlockModelTest, TheLookupKeepsAnAppStoreIDSetMeanwhile) {
     asc.serveDocument(
         "GET", "/v1/apps",
