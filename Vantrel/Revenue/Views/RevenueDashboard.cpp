@@ -159,6 +159,7 @@ QWidget* RevenueDashboard::filterBar(QWidget* parent) {
     auto* label = textLabel(qtext(*controller_.activeFilterLabel()), calloutPoints, QFont::Normal,
                             &DesignTokens::Palette::text, bar);
     label->setObjectName(QStringLiteral("filterLabel"));
+    label->setElideMode(Qt::ElideMiddle);  // an SKU from the report may be of any length
     row->addWidget(label);
     row->addStretch(1);
     auto* clear =

@@ -390,5 +390,31 @@ TEST_F(RevenueTabViewTest, TheAICardFollowsTheAnalysis) {
     EXPECT_EQ(failure->text(), QString::fromLatin1(RevenueController::noCurrencyMessage));
 }
 
+// One 10,000-character word in the AI's reading once stretched the dashboard to 88,750 pixels: the
+// reading wraps inside the word, and every label stays within the tab.
+TEST_F(RevenueTabViewTest, AWordLongerThanTheLineInTheAIReadingWrapsWithinTheTab) {
+    const std::string word(10000, 'w');
+    RevenueAnalysisService::AnalysisResult reading{
+        "Proceeds held steady " + word,
+        {{"Finding " + word, word, RevenueAnalysisService::AnalysisResult::Finding::Kind::positive}},
+        RevenueAnalysisService::AnalysisResult::Confidence::medium};
+    auto& controller = controllerOver(ninetyDayWindow(), {}, reading);
+    auto tab = makeTab(controller);
+    tab->show();
+    settle();
+    auto* summary = tab->findChild<TokenLabel*>(QStringLiteral("aiSummary"));
+    ASSERT_NE(summary, nullptr);
+    EXPECT_GE(summary->height(), summary->heightForWidth(summary->width()));
+    EXPECT_GT(summary->height(), 20 * summary->fontMetrics().lineSpacing());
+    const QWidget* viewport = tab->dashboard()->viewport();
+    EXPECT_LE(tab->dashboard()->sections()->width(), viewport->width());
+    for (const auto* label : tab->findChildren<TokenLabel*>()) {
+        if (!label->isVisible())
+            continue;
+        const QRect shown(label->mapTo(tab.get(), QPoint(0, 0)), label->size());
+        EXPECT_LE(shown.right(), tab->width()) << label->text().left(40).toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace vantrel::app
