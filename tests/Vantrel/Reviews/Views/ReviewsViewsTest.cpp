@@ -4,9 +4,12 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "Core/Tracking/CachedReview.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
 #include "Vantrel/Foundation/AppSettings.hpp"
 #include "Vantrel/Reviews/ReviewsController.hpp"
 #include "Vantrel/Reviews/Views/ReviewReplySheet.hpp"
@@ -79,6 +82,58 @@ TEST_F(ReviewsViewsTest, TheTabShowsTheEmptyStateThenTheLoadedCache) {
         labels << button->text();
     EXPECT_EQ(labels, (QStringList{"Reply…", "Reply…", "Edit reply…"}));
     testing::saveSchemeRenders(loaded, "reviews-tab-loaded", QSize(760, 900));
+}
+
+// Shown at the tab's width, a paragraph is as high as that width needs and the tab never scrolls
+// sideways.
+void expectWholeWithin(const ReviewsTab& tab, const TokenLabel* label) {
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().left(40).toStdString();
+    EXPECT_LE(label->mapTo(&tab, QPoint(label->width(), 0)).x(), tab.width());
+    const auto* scroll = tab.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+}
+
+// The empty state was cut at its top and bottom; a 10,000-character word in a review pushed every
+// Reply button to x = 63,389; a long refresh error ran off the right edge.
+TEST_F(ReviewsViewsTest, EveryTextFitsTheTabsWidth) {
+    {
+        ReviewsTab empty(store, controller);
+        empty.resize(760, 900);
+        empty.show();
+        QApplication::processEvents();
+        expectWholeWithin(empty, empty.findChild<TokenLabel*>("reviewsEmptyText"));
+    }
+
+    ReviewsController::Services services;
+    services.store = store;
+    services.clients = [](const std::string&) -> std::shared_ptr<const ASCClientProtocol> {
+        throw std::runtime_error("Couldn't reach App Store Connect " + std::string(400, 'x') +
+                                 " and more words after it, as a proxy's page may say.");
+    };
+    services.settings = &settings;
+    services.clock = clock;
+    auto failing = std::make_shared<ReviewsController>(appID, services);
+    cache("r1", 2, "", "");
+    CachedReview review = *CachedReview::find(*store, "r1");
+    review.body = "Before " + std::string(10000, 'w') + " after";
+    CachedReview::upsertPulled(*store, review);
+    ReviewsTab tab(store, failing);
+    tab.resize(760, 900);
+    tab.show();
+    ASSERT_TRUE(failing->pull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !failing->isPulling(); }, 10000));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    expectWholeWithin(tab, tab.findChild<TokenLabel*>("reviewsStatus"));
+    const auto* reply = tab.findChild<QPushButton*>("replyButton");
+    ASSERT_NE(reply, nullptr);
+    EXPECT_LE(reply->mapTo(&tab, QPoint(reply->width(), 0)).x(), tab.width());
+    for (const auto* label : tab.findChildren<TokenLabel*>())
+        if (label->text().startsWith(QStringLiteral("Before ")))
+            expectWholeWithin(tab, label);
 }
 
 TEST_F(ReviewsViewsTest, ReturnInTheNoteTypesALineAndSendsNothing) {
