@@ -4,8 +4,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTest>
 
 #include "Core/Tracking/CachedReview.hpp"
@@ -14,6 +12,7 @@
 #include "Vantrel/Reviews/ReviewsController.hpp"
 #include "Vantrel/Reviews/Views/ReviewReplySheet.hpp"
 #include "Vantrel/Reviews/Views/ReviewsTab.hpp"
+#include "tests/Vantrel/ParagraphChecks.hpp"
 #include "tests/Vantrel/Support.hpp"
 #include "tests/support/ManualClock.hpp"
 #include "tests/support/StoredApps.hpp"
@@ -84,18 +83,6 @@ TEST_F(ReviewsViewsTest, TheTabShowsTheEmptyStateThenTheLoadedCache) {
     testing::saveSchemeRenders(loaded, "reviews-tab-loaded", QSize(760, 900));
 }
 
-// Shown at the tab's width, a paragraph is as high as that width needs and the tab never scrolls
-// sideways.
-void expectWholeWithin(const ReviewsTab& tab, const TokenLabel* label) {
-    ASSERT_NE(label, nullptr);
-    EXPECT_TRUE(label->isVisible());
-    EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().left(40).toStdString();
-    EXPECT_LE(label->mapTo(&tab, QPoint(label->width(), 0)).x(), tab.width());
-    const auto* scroll = tab.findChild<QScrollArea*>();
-    ASSERT_NE(scroll, nullptr);
-    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
-}
-
 // The empty state was cut at its top and bottom; a 10,000-character word in a review pushed every
 // Reply button to x = 63,389; a long refresh error ran off the right edge.
 TEST_F(ReviewsViewsTest, EveryTextFitsTheTabsWidth) {
@@ -104,7 +91,7 @@ TEST_F(ReviewsViewsTest, EveryTextFitsTheTabsWidth) {
         empty.resize(760, 900);
         empty.show();
         QApplication::processEvents();
-        expectWholeWithin(empty, empty.findChild<TokenLabel*>("reviewsEmptyText"));
+        testing::expectShownWhole(empty, empty.findChild<TokenLabel*>("reviewsEmptyText"));
     }
 
     ReviewsController::Services services;
@@ -127,13 +114,13 @@ TEST_F(ReviewsViewsTest, EveryTextFitsTheTabsWidth) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !failing->isPulling(); }, 10000));
     QApplication::processEvents();
     QApplication::processEvents();
-    expectWholeWithin(tab, tab.findChild<TokenLabel*>("reviewsStatus"));
+    testing::expectShownWhole(tab, tab.findChild<TokenLabel*>("reviewsStatus"));
     const auto* reply = tab.findChild<QPushButton*>("replyButton");
     ASSERT_NE(reply, nullptr);
     EXPECT_LE(reply->mapTo(&tab, QPoint(reply->width(), 0)).x(), tab.width());
     for (const auto* label : tab.findChildren<TokenLabel*>())
         if (label->text().startsWith(QStringLiteral("Before ")))
-            expectWholeWithin(tab, label);
+            testing::expectShownWhole(tab, label);
 }
 
 TEST_F(ReviewsViewsTest, ReturnInTheNoteTypesALineAndSendsNothing) {
