@@ -283,6 +283,10 @@ int TokenLabel::heightForWidth(int width) const {
     return QLabel::heightForWidth(taken);
 }
 
+bool TokenLabel::hasHeightForWidth() const {
+    return paragraph_ || QLabel::hasHeightForWidth();
+}
+
 QSize TokenLabel::sizeHint() const {
     if (paragraph_) {
         const QMargins margins = contentsMargins();

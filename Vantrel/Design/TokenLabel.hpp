@@ -56,6 +56,8 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     int heightForWidth(int width) const override;
+    // A paragraph's height follows its width whatever size policy it was given.
+    bool hasHeightForWidth() const override;
 
 protected:
     void changeEvent(QEvent* event) override;
