@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Core/Foundation/ProcessRunner.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Revenue/ReportLines.hpp"
 
@@ -31,10 +32,12 @@ std::vector<std::string> splitCSVLine(std::string_view line) {
     return fields;
 }
 
-std::vector<AnalyticsReportRow> parseCSV(std::string_view text) {
+std::vector<AnalyticsReportRow> parseCSV(std::string_view segment) {
     std::vector<AnalyticsReportRow> rows;
-    if (!text::isValidUTF8(text))
-        return rows;
+    // The figures are ASCII: a stray byte in a cell must not cost the segment its rows.
+    std::string repaired;
+    const std::string_view text =
+        text::isValidUTF8(segment) ? segment : (repaired = decodeUTF8Lossily(segment));
     const auto lines = reportLines(text);
     if (lines.size() < 2)
         return rows;

@@ -2,8 +2,9 @@
 //
 // Reads an analytics report segment: gzip-compressed comma-separated text whose first line names the
 // columns. A double quote toggles quoting and is dropped (so "" inside quotes adds nothing); a comma
-// outside quotes ends a field; each field is trimmed of spaces and tabs. Reading never fails: text
-// that is not UTF-8 gives no rows, a line whose field count differs from the header's is skipped,
+// outside quotes ends a field; each field is trimmed of spaces and tabs. Reading never fails: bytes
+// that are not UTF-8 are read as U+FFFD (the figures are ASCII), a line whose field count differs
+// from the header's is skipped,
 // and a line ending in CR LF reads like one ending in LF. The rows of one segment share its header.
 // Only decompression fails, with ReportParserError (a corrupt body, or one that unpacks past the
 // limits of gunzipReport).

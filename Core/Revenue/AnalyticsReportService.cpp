@@ -17,8 +17,6 @@ namespace vantrel {
 
 namespace {
 
-using Rows = std::vector<AnalyticsReportRow>;
-
 std::string describe(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
@@ -32,11 +30,12 @@ std::string describe(const std::exception_ptr& error) {
 }
 
 // Runs read(i) for i in [0, count), at most `limit` at once and started in index order, and joins
-// their rows in the order the reads finished.
-Rows readAll(std::size_t count, std::size_t limit, const std::function<Rows(std::size_t)>& read) {
+// their rows in the order the reads finished; the failure is the first one a read reported.
+AnalyticsReportService::Rows readAll(std::size_t count, std::size_t limit,
+                                     const std::function<AnalyticsReportService::Rows(std::size_t)>& read) {
     std::mutex lock;
     std::size_t next = 0;
-    Rows rows;
+    AnalyticsReportService::Rows rows;
     const auto work = [&] {
         while (true) {
             std::size_t index = 0;
@@ -46,9 +45,11 @@ Rows readAll(std::size_t count, std::size_t limit, const std::function<Rows(std:
                     return;
                 index = next++;
             }
-            Rows part = read(index);
+            auto part = read(index);
             std::lock_guard guard(lock);
-            std::move(part.begin(), part.end(), std::back_inserter(rows));
+            std::move(part.rows.begin(), part.rows.end(), std::back_inserter(rows.rows));
+            if (part.failure && !rows.failure)
+                rows.failure = std::move(part.failure);
         }
     };
     std::vector<std::jthread> workers;
@@ -56,6 +57,23 @@ Rows readAll(std::size_t count, std::size_t limit, const std::function<Rows(std:
         workers.emplace_back(work);
     workers.clear();  // joins
     return rows;
+}
+
+// The one report a measure is read from: the Standard variant when listed (the Detailed one holds the
+// same events broken down further, so both together count every event twice), else the first match.
+std::optional<std::string> reportFor(const std::vector<ASCResource<AnalyticsReportAttributes>>& reports,
+                                     const std::string& hint) {
+    std::optional<std::string> first;
+    for (const auto& report : reports) {
+        const std::string name = text::lowercased(report.attributes.name.value_or(""));
+        if (name.find(hint) == std::string::npos)
+            continue;
+        if (name.find("standard") != std::string::npos)
+            return report.id;
+        if (!first)
+            first = report.id;
+    }
+    return first;
 }
 
 bool looksLikeURL(const std::string& text) {
@@ -73,7 +91,8 @@ bool looksLikeURL(const std::string& text) {
                         [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
 }
 
-std::vector<AnalyticsReportService::DailyValue> dailyTotals(const Rows& rows, const std::string& column,
+std::vector<AnalyticsReportService::DailyValue> dailyTotals(const std::vector<AnalyticsReportRow>& rows,
+                                                            const std::string& column,
                                                             const std::optional<std::string>& unique) {
     std::map<TimePoint, std::pair<std::int64_t, std::int64_t>> days;
     for (const auto& row : rows) {
@@ -191,27 +210,29 @@ AnalyticsReportService::ensureReportRequest(const std::string& appId, const std:
 AnalyticsReportService::CategoryRows AnalyticsReportService::fetchCategory(
     const std::string& requestId, const std::string& category, const std::string& reportNameHint,
     TimePoint from, TimePoint to, const std::stop_token& stop) const {
-    std::vector<std::string> reportIds;
+    std::optional<std::string> reportId;
     try {
-        const std::string hint = text::lowercased(reportNameHint);
-        for (const auto& report : client_->getAnalyticsReports(requestId, category, stop)) {
-            if (text::lowercased(report.attributes.name.value_or("")).find(hint) != std::string::npos)
-                reportIds.push_back(report.id);
-        }
+        reportId = reportFor(client_->getAnalyticsReports(requestId, category, stop),
+                             text::lowercased(reportNameHint));
     } catch (...) {
         return {{},
                 FetchStatus::failed("Couldn't list " + category +
                                     " reports: " + describe(std::current_exception()))};
     }
-    // Every matching report at once.
-    Rows rows = readAll(reportIds.size(), reportIds.size(),
-                        [&](std::size_t index) { return fetchReportRows(reportIds[index], from, to, stop); });
-    return {std::move(rows), FetchStatus::ok()};
+    if (!reportId)
+        return {{}, FetchStatus::ok()};
+    Rows read = fetchReportRows(*reportId, from, to, stop);
+    if (read.failure)
+        // Part of the category is missing: no figure of it would be whole.
+        return {{},
+                FetchStatus::failed("Couldn't read the " + category + " analytics report: " + *read.failure +
+                                    " The funnel would be incomplete; refresh to try again.")};
+    return {std::move(read.rows), FetchStatus::ok()};
 }
 
-std::vector<AnalyticsReportRow> AnalyticsReportService::fetchReportRows(const std::string& reportId,
-                                                                        TimePoint from, TimePoint to,
-                                                                        const std::stop_token& stop) const {
+AnalyticsReportService::Rows AnalyticsReportService::fetchReportRows(const std::string& reportId,
+                                                                     TimePoint from, TimePoint to,
+                                                                     const std::stop_token& stop) const {
     std::vector<std::string> days;
     for (const auto day : PacificDays::enumerateDays(from, to))
         days.push_back(PacificDays::dayText(day));
@@ -221,32 +242,38 @@ std::vector<AnalyticsReportRow> AnalyticsReportService::fetchReportRows(const st
         for (const auto& instance : client_->getAnalyticsReportInstances(reportId, "DAILY", filter, stop))
             instanceIds.push_back(instance.id);
     } catch (...) {
-        logger_.notice("Analytics instances fetch failed for " + reportId + ": " +
-                       describe(std::current_exception()));
-        return {};
+        const std::string description = describe(std::current_exception());
+        logger_.notice("Analytics instances fetch failed for " + reportId + ": " + description);
+        return {{}, "its daily instances could not be listed (" + description + ")."};
     }
     return readAll(instanceIds.size(), maxConcurrentInstances,
                    [&](std::size_t index) { return fetchInstanceRows(instanceIds[index], stop); });
 }
 
-std::vector<AnalyticsReportRow> AnalyticsReportService::fetchInstanceRows(const std::string& instanceId,
-                                                                          const std::stop_token& stop) const {
+AnalyticsReportService::Rows AnalyticsReportService::fetchInstanceRows(const std::string& instanceId,
+                                                                       const std::stop_token& stop) const {
     std::vector<ASCResource<AnalyticsReportSegmentAttributes>> segments;
     try {
         segments = client_->getAnalyticsReportSegments(instanceId, stop);
     } catch (...) {
-        return {};
+        const std::string description = describe(std::current_exception());
+        logger_.notice("Analytics segments fetch failed for " + instanceId + ": " + description);
+        return {{}, "the segments of a day could not be listed (" + description + ")."};
     }
     Rows rows;
     for (const auto& segment : segments) {
-        if (!segment.attributes.url || !looksLikeURL(*segment.attributes.url))
-            continue;
+        if (!segment.attributes.url || !looksLikeURL(*segment.attributes.url)) {
+            logger_.notice("Analytics segment without a download address in " + instanceId);
+            return {{}, "a segment of a day has no download address."};
+        }
         try {
             const std::string body = client_->downloadAnalyticsSegment(*segment.attributes.url, stop);
             auto parsed = AnalyticsReportParser::parseCSV(AnalyticsReportParser::gunzip(body));
-            std::move(parsed.begin(), parsed.end(), std::back_inserter(rows));
+            std::move(parsed.begin(), parsed.end(), std::back_inserter(rows.rows));
         } catch (...) {
-            logger_.notice("Analytics segment download failed: " + describe(std::current_exception()));
+            const std::string description = describe(std::current_exception());
+            logger_.notice("Analytics segment download failed: " + description);
+            return {{}, "a segment of a day could not be read (" + description + ")."};
         }
     }
     return rows;

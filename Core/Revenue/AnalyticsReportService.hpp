@@ -7,15 +7,19 @@
 // "ONGOING" request when the app has none, then reads the DAILY instances of every day of the range
 // and their segments.
 //
+// Each measure is read from one report of its category: the Standard variant when listed, else the
+// first whose name matches (the Detailed variant counts the same events again).
+//
 // Never throws: every call returns what it could read with a FetchStatus naming why data may be
 // missing (`requestJustCreated`, `requestPropagating`, or `failed` with the step that failed; a
-// day's sum leaving the signed 64-bit range is `failed` with no series at all). A
-// report, instance or segment that fails adds no rows and is logged; the call goes on. A stop
-// requested through the token ends the call as `failed` "Cancelled.".
+// day's sum leaving the signed 64-bit range is `failed` with no series at all). A category whose
+// instances or segments cannot all be listed and read (the network, a corrupt or oversized file, a
+// segment without an address) is `failed` with the reason and adds no rows: its figures would not be
+// whole; each such failure is logged. A stop requested through the token ends the call as `failed`
+// "Cancelled.".
 //
-// Work runs on worker threads: the two categories at once, every matching report at once, at most
-// four instances per report, a report's segments one after the other. All of it ends before the call
-// returns.
+// Work runs on worker threads: the two categories at once, at most four instances of a report at
+// once, an instance's segments one after the other. All of it ends before the call returns.
 //
 // Thread-safety: immutable; calls may run at once. The client must allow concurrent calls.
 #pragma once
@@ -80,6 +84,12 @@ public:
 
     static constexpr std::size_t maxConcurrentInstances = 4;
 
+    // Rows read so far, and the first failure of the reads that gave them.
+    struct Rows {
+        std::vector<AnalyticsReportRow> rows;
+        std::optional<std::string> failure;
+    };
+
     explicit AnalyticsReportService(std::shared_ptr<const ASCClientProtocol> client);
 
     std::pair<FunnelData, FetchStatus> fetchFunnel(const std::string& appId, TimePoint from, TimePoint to,
@@ -96,10 +106,9 @@ private:
     CategoryRows fetchCategory(const std::string& requestId, const std::string& category,
                                const std::string& reportNameHint, TimePoint from, TimePoint to,
                                const std::stop_token& stop) const;
-    std::vector<AnalyticsReportRow> fetchReportRows(const std::string& reportId, TimePoint from, TimePoint to,
-                                                    const std::stop_token& stop) const;
-    std::vector<AnalyticsReportRow> fetchInstanceRows(const std::string& instanceId,
-                                                      const std::stop_token& stop) const;
+    Rows fetchReportRows(const std::string& reportId, TimePoint from, TimePoint to,
+                         const std::stop_token& stop) const;
+    Rows fetchInstanceRows(const std::string& instanceId, const std::stop_token& stop) const;
 
     std::shared_ptr<const ASCClientProtocol> client_;
     Logger logger_;

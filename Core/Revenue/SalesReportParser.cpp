@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Core/Foundation/ProcessRunner.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Revenue/ReportLines.hpp"
 
@@ -37,10 +38,11 @@ std::string gunzip(std::string_view compressed) {
     return gunzipReport(compressed);
 }
 
-std::vector<SalesReportRow> parseTSV(std::string_view text) {
+std::vector<SalesReportRow> parseTSV(std::string_view report) {
     std::vector<SalesReportRow> rows;
-    if (!text::isValidUTF8(text))
-        return rows;
+    // The figures are ASCII: a stray byte in a title must not cost the day its rows.
+    std::string repaired;
+    const std::string_view text = text::isValidUTF8(report) ? report : (repaired = decodeUTF8Lossily(report));
     const std::vector<std::string_view> lines = reportLines(text);
     if (lines.empty())
         return rows;

@@ -1,8 +1,9 @@
 // Core/Revenue/SalesReportParser.hpp
 //
 // Turns a daily sales report, a gzip-compressed tab-separated text, into rows keyed by the header's
-// column names, and totals units and proceeds per currency. Reading never fails: text that is not
-// UTF-8 gives no rows, a line whose cell count differs from the header's is skipped, the trailing
+// column names, and totals units and proceeds per currency. Reading never fails: bytes that are not
+// UTF-8 are read as U+FFFD (the figures are ASCII; a title's stray byte must not empty the day), a
+// line whose cell count differs from the header's is skipped, the trailing
 // "Total_Rows" line is not a row, and a line ending in CR LF reads like one ending in LF.
 // Decompression fails with ReportParserError (a corrupt body, or one that unpacks past the limits of
 // gunzipReport), and so does a unit total leaving the signed 64-bit range.

@@ -200,10 +200,11 @@ std::optional<std::string> SalesReportRow::proceedsCurrency() const {
     return std::string(*value);
 }
 
-bool SalesReportRow::isFirstTimeDownload() const {
-    static constexpr std::array<std::string_view, 9> downloadCodes = {"1",   "1F",  "1T",  "F1",  "1E",
-                                                                      "1EP", "1EU", "1-B", "F1-B"};
-    const Cell value = cell(Field::productType);
+namespace {
+
+// The row's "Product Type Identifier", trimmed, is one of `codes`, ignoring case.
+template <std::size_t N>
+bool productTypeIn(std::optional<std::string_view> value, const std::array<std::string_view, N>& codes) {
     if (!value)
         return false;
     const std::string_view code = text::trimmedHorizontalView(*value);
@@ -211,7 +212,7 @@ bool SalesReportRow::isFirstTimeDownload() const {
         std::all_of(code.begin(), code.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (!ascii) {
         const std::string upper = text::uppercased(code);
-        return std::find(downloadCodes.begin(), downloadCodes.end(), upper) != downloadCodes.end();
+        return std::find(codes.begin(), codes.end(), upper) != codes.end();
     }
     // The C locale's upper case, without asking the locale for every character.
     const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
@@ -220,7 +221,23 @@ bool SalesReportRow::isFirstTimeDownload() const {
                std::equal(code.begin(), code.end(), candidate.begin(),
                           [upper](char a, char b) { return upper(a) == b; });
     };
-    return std::any_of(downloadCodes.begin(), downloadCodes.end(), sameIgnoringASCIICase);
+    return std::any_of(codes.begin(), codes.end(), sameIgnoringASCIICase);
+}
+
+}  // namespace
+
+bool SalesReportRow::isFirstTimeDownload() const {
+    static constexpr std::array<std::string_view, 9> downloadCodes = {"1",   "1F",  "1T",  "F1",  "1E",
+                                                                      "1EP", "1EU", "1-B", "F1-B"};
+    return productTypeIn(cell(Field::productType), downloadCodes);
+}
+
+bool SalesReportRow::isAppProductType() const {
+    static constexpr std::array<std::string_view, 17> appCodes = {"1",   "1F",  "1T",  "F1",   "1E",
+                                                                  "1EP", "1EU", "1-B", "F1-B",  // downloads
+                                                                  "3",   "3F",  "3T",  "F3",    // redownloads
+                                                                  "7",   "7F",  "7T",  "F7"};   // updates
+    return productTypeIn(cell(Field::productType), appCodes);
 }
 
 }  // namespace vantrel

@@ -85,6 +85,9 @@ public:
     // A first-time download: the "Product Type Identifier", trimmed and upper-cased, is one of the
     // app download codes ("1", "1F", "1T", "F1", "1E", "1EP", "1EU", "1-B", "F1-B").
     bool isFirstTimeDownload() const;
+    // A row of an app itself: a download (the codes above), a redownload ("3", "3F", "3T", "F3") or an
+    // update ("7", "7F", "7T", "F7"); not an in-app purchase or a row without the column.
+    bool isAppProductType() const;
 
     friend bool operator==(const SalesReportRow& a, const SalesReportRow& b) { return a.raw() == b.raw(); }
 

@@ -21,7 +21,7 @@ std::optional<std::string> SalesRowAttribution::trimmed(std::optional<std::strin
 SalesRowAttribution::IdentifierViews SalesRowAttribution::identifierViews(const SalesReportRow& row) {
     using Field = SalesReportRow::Field;
     return {trimmedView(row.cell(Field::appleIdentifier)), trimmedView(row.cell(Field::parentIdentifier)),
-            trimmedView(row.cell(Field::sku))};
+            trimmedView(row.cell(Field::sku)), row.isAppProductType()};
 }
 
 SalesRowAttribution::Identifiers SalesRowAttribution::identifiers(const SalesReportRow& row) {
@@ -29,7 +29,7 @@ SalesRowAttribution::Identifiers SalesRowAttribution::identifiers(const SalesRep
     const auto text = [](const std::optional<std::string_view>& view) {
         return view ? std::optional<std::string>(*view) : std::nullopt;
     };
-    return {text(views.appleIdentifier), text(views.parentIdentifier), text(views.sku)};
+    return {text(views.appleIdentifier), text(views.parentIdentifier), text(views.sku), views.appProduct};
 }
 
 namespace {
@@ -43,7 +43,7 @@ std::vector<SalesRowAttribution::IdentifierViews> identifiersOf(const std::vecto
 }
 
 SalesRowAttribution::IdentifierViews viewsOf(const SalesRowAttribution::Identifiers& row) {
-    return {row.appleIdentifier, row.parentIdentifier, row.sku};
+    return {row.appleIdentifier, row.parentIdentifier, row.sku, row.appProduct};
 }
 
 std::vector<SalesRowAttribution::IdentifierViews> viewsOf(
@@ -89,6 +89,10 @@ void SalesRowAttribution::learn(const IdentifierViews& row) {
         appSKUs_.insert(std::string(*row.sku));  // emplace would make a node for every repeat
 }
 
+bool SalesRowAttribution::underBundle(const IdentifierViews& row) {
+    return !row.parentIdentifier && !row.appProduct;
+}
+
 bool SalesRowAttribution::owns(const Identifiers& row) const {
     return owns(viewsOf(row));
 }
@@ -105,8 +109,10 @@ bool SalesRowAttribution::owns(const IdentifierViews& row) const {
             return true;
     }
     if (const auto& sku = row.sku; sku && !bundleId_.empty()) {
-        if (*sku == bundleId_ || (sku->size() > bundleId_.size() && sku->starts_with(bundleId_) &&
-                                  (*sku)[bundleId_.size()] == '.'))
+        if (*sku == bundleId_)
+            return true;
+        if (underBundle(row) && sku->size() > bundleId_.size() && sku->starts_with(bundleId_) &&
+            (*sku)[bundleId_.size()] == '.')
             return true;
     }
     return false;

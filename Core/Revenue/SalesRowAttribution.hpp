@@ -2,10 +2,12 @@
 //
 // Decides whether a row of the vendor account's sales report belongs to one app: by the app's Apple
 // ID in "Apple Identifier"; by a "Parent Identifier" that is the Apple ID, one of the app's SKUs or
-// its bundle id; or by an "SKU" that is the bundle id or starts with it and a dot. The app's SKUs are
-// the known ones plus those learned from its own rows (its Apple ID, no parent). Identifiers are
-// trimmed of spaces and tabs and compared exactly; the bundle id is taken as given. Ownership is not
-// exclusive: a row may belong to several apps.
+// its bundle id; by an "SKU" that is the bundle id; or by an "SKU" that starts with the bundle id and
+// a dot, for a row without a parent that is not of an app product type (an in-app item sold without
+// one) — never another app's own row, as "com.example.app.lite" is to "com.example.app". The app's
+// SKUs are the known ones plus those learned from its own rows (its Apple ID, no parent). Identifiers
+// are trimmed of spaces and tabs and compared exactly; the bundle id is taken as given. Ownership is
+// not exclusive here: SalesRowOwners gives a row carrying a workspace app's Apple ID to that app alone.
 //
 // Thread-safety: immutable value.
 #pragma once
@@ -28,6 +30,7 @@ public:
         std::optional<std::string> appleIdentifier;
         std::optional<std::string> parentIdentifier;
         std::optional<std::string> sku;
+        bool appProduct = false;  // SalesReportRow::isAppProductType
     };
     static Identifiers identifiers(const SalesReportRow& row);
     // The same as views into the row's text, for callers that only compare them while the row lives.
@@ -35,6 +38,7 @@ public:
         std::optional<std::string_view> appleIdentifier;
         std::optional<std::string_view> parentIdentifier;
         std::optional<std::string_view> sku;
+        bool appProduct = false;
     };
     static IdentifierViews identifierViews(const SalesReportRow& row);
 
@@ -52,6 +56,8 @@ public:
     // Trimmed of spaces and tabs; absent when nothing is left or there was nothing.
     static std::optional<std::string> trimmed(std::optional<std::string_view> text);
     static std::optional<std::string_view> trimmedView(std::optional<std::string_view> text);
+    // Whether an SKU under a bundle id may claim the row: it has no parent and is no app's own row.
+    static bool underBundle(const IdentifierViews& row);
 
     const std::string& appStoreId() const noexcept { return appStoreId_; }
     const std::string& bundleId() const noexcept { return bundleId_; }

@@ -49,17 +49,23 @@ void SalesRowOwners::collect(const Index& index, std::string_view key) {
 const std::vector<std::size_t>& SalesRowOwners::owners(const SalesRowAttribution::IdentifierViews& row) {
     ++call_;
     owners_.clear();
-    if (row.appleIdentifier)
+    if (row.appleIdentifier) {
         collect(byAppleIdentifier_, *row.appleIdentifier);
+        if (!owners_.empty())
+            return owners_;  // a workspace app's own row is that app's alone
+    }
     if (row.parentIdentifier)
         collect(byParent_, *row.parentIdentifier);
     if (row.sku && !byBundle_.empty()) {
         const std::string_view sku = *row.sku;
         collect(byBundle_, sku);
         // A bundle id followed by a dot: every dot may close one.
-        for (std::size_t dot = sku.find('.'); dot != std::string_view::npos; dot = sku.find('.', dot + 1)) {
-            if (std::binary_search(bundleLengths_.begin(), bundleLengths_.end(), dot))
-                collect(byBundle_, sku.substr(0, dot));
+        if (SalesRowAttribution::underBundle(row)) {
+            for (std::size_t dot = sku.find('.'); dot != std::string_view::npos;
+                 dot = sku.find('.', dot + 1)) {
+                if (std::binary_search(bundleLengths_.begin(), bundleLengths_.end(), dot))
+                    collect(byBundle_, sku.substr(0, dot));
+            }
         }
     }
     std::sort(owners_.begin(), owners_.end());

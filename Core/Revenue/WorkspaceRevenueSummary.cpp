@@ -211,13 +211,15 @@ WorkspaceRevenueSummary WorkspaceRevenueSummary::make(const std::vector<Day>& cu
             previousSums.add(facts[i]);
         }
     }
+    // Every currency that nets non-zero counts, refunds included: left out, a week netting -2 EUR
+    // would leave the converted total above what the report holds.
     for (std::size_t i = 0; i < codes.size(); ++i) {
-        if (currentSums.amounts[i] > 0)
+        if (currentSums.amounts[i] != 0)
             summary.proceedsByCurrency[codes.code(i)] = currentSums.amounts[i];
     }
     for (const auto& [code, total] : summary.proceedsByCurrency) {
-        // Ascending codes, strictly larger wins: the lower code takes a tie.
-        if (!summary.currency || total > summary.proceedsByCurrency.at(*summary.currency))
+        // Ascending codes, strictly larger wins: the lower code takes a tie; only a gain leads.
+        if (total > 0 && (!summary.currency || total > summary.proceedsByCurrency.at(*summary.currency)))
             summary.currency = code;
     }
     const int mainCurrency = codes.find(summary.currency);

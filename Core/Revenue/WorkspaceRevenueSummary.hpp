@@ -2,9 +2,11 @@
 //
 // The sales of a workspace's apps over a window of days set against the window before: proceeds per
 // currency, per day and per app, first-time downloads, the proceeds no app claims, and how many days
-// App Store Connect has published. The main currency is the one with the largest positive total (the
-// lower code on a tie); per-app and daily proceeds are counted in it, other currencies appear per
-// currency. `converted` restates the summary in one currency with an exchange-rate table.
+// App Store Connect has published. Every currency whose window nets non-zero is listed per currency,
+// one that nets negative from refunds included, so converted totals agree with the report. The main
+// currency is the one with the largest positive total (the lower code on a tie); per-app and daily
+// proceeds are counted in it, other currencies appear per currency. `converted` restates the summary
+// in one currency with an exchange-rate table.
 //
 // A pure computation over day results already downloaded: never fails, no clock, no input or output.
 // The persisted JSON form has the 19 field names as keys; "currency" and "failure" may be missing or

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -62,11 +63,23 @@ bool executableOnPath(std::string_view command) {
     }
 }
 
-// The file's top-level object, absent when it cannot be read or is not a JSON object.
-std::optional<JSON> readObject(const std::filesystem::path& file, bool& existed) {
+// The assistants keep their own state in these files too (Claude Code its per-project history): a
+// valid file runs to megabytes, so the bound is far above the small files' one.
+constexpr std::size_t maxConfigBytes = 64u * 1024 * 1024;
+
+// The file's top-level object, absent when it cannot be read or is not a JSON object; `tooLarge`
+// tells a file past the bound, which is not read.
+std::optional<JSON> readObject(const std::filesystem::path& file, bool& existed, bool& tooLarge) {
     existed = somethingAt(file);
+    tooLarge = false;
+    struct stat info {};
+    if (::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<std::uintmax_t>(info.st_size) > maxConfigBytes) {
+        tooLarge = true;
+        return std::nullopt;
+    }
     try {
-        const auto bytes = files::readSmallFileIfExists(file);
+        const auto bytes = files::readSmallFileIfExists(file, maxConfigBytes);
         if (!bytes)
             return std::nullopt;
         JSON json = parseJSON(*bytes);
@@ -130,7 +143,10 @@ void mutateConfig(const std::filesystem::path& configFile, const std::function<v
         JSON object = JSON::object();
         mode_t mode = 0600;
         if (somethingAt(file)) {
-            auto parsed = readObject(file, existed);
+            bool tooLarge = false;
+            auto parsed = readObject(file, existed, tooLarge);
+            if (tooLarge)
+                throw Error::configTooLarge(configFile);
             if (!parsed)
                 throw Error::configInvalidJSON(configFile);
             object = std::move(*parsed);
@@ -213,6 +229,13 @@ MCPClientInstaller::InstallError MCPClientInstaller::InstallError::configInvalid
     return InstallError(Kind::configInvalidJSON, std::move(file), std::move(text));
 }
 
+MCPClientInstaller::InstallError MCPClientInstaller::InstallError::configTooLarge(
+    std::filesystem::path file) {
+    auto text = "Existing config at " + file.string() +
+                " is too large for Vantrel to edit (over 64 MiB), so it was left as it is.";
+    return InstallError(Kind::configTooLarge, std::move(file), std::move(text));
+}
+
 MCPClientInstaller::InstallError MCPClientInstaller::InstallError::writeFailed(std::filesystem::path file,
                                                                                std::string message) {
     auto text = "Could not write " + file.string() + ": " + message;
@@ -236,7 +259,8 @@ std::string MCPClientInstaller::defaultBinaryPath() {
 
 MCPClientInstaller::Status MCPClientInstaller::status(MCPClient client) const {
     bool existed = false;
-    const auto object = readObject(configURL(client), existed);
+    bool tooLarge = false;
+    const auto object = readObject(configURL(client), existed, tooLarge);
     if (!object)
         return Status::notInstalled();
     const auto servers = object->find("mcpServers");

@@ -6,9 +6,11 @@
 // installed when its configuration folder exists or its command is an executable on PATH.
 //
 // Errors: status never fails. install and uninstall throw InstallError; a file that exists but is
-// not a JSON object is never overwritten. Edits keep every other key and value, and the file's mode
-// (0600 for a new file); the file is replaced atomically. Numbers keep their value (integers exactly,
-// other numbers as the nearest double, which is all the assistants read them as).
+// not a JSON object is never overwritten. Files are read up to 64 MiB (the assistants keep their own
+// state in them); a larger one is left as it is, reported as too large (and read as not connected). Edits
+// keep every other key and value, and the file's mode (0600 for a new file); the file is replaced atomically.
+// Numbers keep their value (integers exactly, other numbers as the nearest double, which is all the
+// assistants read them as).
 //
 // Thread-safety: no state; the application calls it one user action at a time.
 #pragma once
@@ -61,8 +63,9 @@ public:
 
     class InstallError : public std::exception {
     public:
-        enum class Kind { configInvalidJSON, writeFailed, parentDirectoryMissing };
+        enum class Kind { configInvalidJSON, configTooLarge, writeFailed, parentDirectoryMissing };
         static InstallError configInvalidJSON(std::filesystem::path file);
+        static InstallError configTooLarge(std::filesystem::path file);
         static InstallError writeFailed(std::filesystem::path file, std::string message);
         static InstallError parentDirectoryMissing(std::filesystem::path file);
 

@@ -1,9 +1,9 @@
 #include "Core/Tracking/ReviewsService.hpp"
 
+#include "Core/AI/ClaudeError.hpp"
 #include "Core/Foundation/Cancellation.hpp"
 #include "Core/Foundation/JSON.hpp"
 #include "Core/Foundation/Text.hpp"
-#include "Core/PublicStore/ASOError.hpp"
 #include "Core/Stores/CoreStore.hpp"
 
 namespace vantrel {
@@ -94,7 +94,7 @@ ReviewsService::SentimentResult ReviewsService::parseSentiment(std::string_view 
     const auto open = reply.find('{');
     const auto close = reply.rfind('}');
     if (open == std::string_view::npos || close == std::string_view::npos || close < open)
-        throw ASOError::parseFailure("no JSON object in classifier response");
+        throw ClaudeError::decoding("no JSON object in classifier response");
     std::string sentiment;
     std::vector<std::string> themes;
     try {
@@ -103,11 +103,11 @@ ReviewsService::SentimentResult ReviewsService::parseSentiment(std::string_view 
         sentiment = reader.get<std::string>("sentiment");
         themes = reader.get<std::vector<std::string>>("themes");
     } catch (const JSONDecodeError& error) {
-        throw ASOError::parseFailure(std::string("decode: ") + error.what());
+        throw ClaudeError::decoding(std::string("decode: ") + error.what());
     }
     const auto lowered = text::lowercased(sentiment);
     if (lowered != "positive" && lowered != "negative" && lowered != "neutral" && lowered != "mixed")
-        throw ASOError::parseFailure("unknown sentiment '" + sentiment + "'");
+        throw ClaudeError::decoding("unknown sentiment '" + sentiment + "'");
     SentimentResult result{lowered, {}};
     for (const auto& theme : themes)
         if (auto trimmed = text::trimmedHorizontal(theme); !trimmed.empty())

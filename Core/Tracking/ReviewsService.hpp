@@ -67,10 +67,11 @@ public:
                            const std::optional<std::string>& territory, bool classifySentiment,
                            const Progress& progress = {}, std::stop_token stop = {}) const;
 
-    // One AI request; throws its error or ASOError parseFailure.
+    // One AI request; throws its error, or ClaudeError decoding for a reply that does not read.
     SentimentResult classify(const CachedReview& review, const ClaudeClientProtocol& claude,
                              std::stop_token stop = {}) const;
-    // The JSON object from the first "{" to the last "}"; throws ASOError parseFailure.
+    // The JSON object from the first "{" to the last "}"; throws ClaudeError decoding: the reply is
+    // the AI service's, and its error names that service.
     static SentimentResult parseSentiment(std::string_view reply);
     static std::string userPrompt(const CachedReview& review);
     static const std::string& classifierPrompt();

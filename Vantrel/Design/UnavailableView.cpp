@@ -22,9 +22,9 @@ UnavailableView::UnavailableView(const QString& symbol, const QString& title, co
     title_->setAlignment(Qt::AlignHCenter);
     layout->addWidget(title_, 0, Qt::AlignHCenter);
     description_->setAlignment(Qt::AlignHCenter);
-    description_->setWordWrap(true);
-    // A fixed measure: a centred wrapping label would otherwise keep its first line's width and height.
-    description_->setFixedWidth(420);
+    // A paragraph: centred at its measure, as high as the width it gets needs, narrower on a narrow page.
+    description_->setParagraph(true);
+    description_->setMaximumWidth(420);
     layout->addWidget(description_, 0, Qt::AlignHCenter);
     layout->addStretch(1);
 }

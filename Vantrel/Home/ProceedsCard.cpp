@@ -22,12 +22,19 @@ std::optional<ProceedsCard::Change> changeOf(double proceeds, double previous, s
         "Against the " + std::to_string(windowDays) + " days before: " + previousText};
 }
 
+// One more amount of a sum: " + €3.00", or " − €2.00" for a refund.
+std::string addend(double amount, const std::string& code, const LocaleFormat& format) {
+    return amount < 0 ? " \u2212 " + moneyText(-amount, code, format)
+                      : " + " + moneyText(amount, code, format);
+}
+
 std::string reportedAmounts(const std::vector<WorkspaceRevenueSummary::Converted::Reported>& reported,
                             const LocaleFormat& format) {
-    std::vector<std::string> amounts;
+    std::string sum;
     for (const auto& item : reported)
-        amounts.push_back(moneyText(item.amount, item.code, format));
-    return text::joined(amounts, " + ");
+        sum +=
+            sum.empty() ? moneyText(item.amount, item.code, format) : addend(item.amount, item.code, format);
+    return sum;
 }
 
 void menuOf(ProceedsCard& card, const FXRates& rates, const std::optional<std::string>& localeCurrency) {
@@ -117,15 +124,24 @@ ProceedsCard proceedsCard(const ProceedsInputs& in) {
                                                                summary.otherCurrencies.end());
             std::stable_sort(others.begin(), others.end(),
                              [](const auto& a, const auto& b) { return a.second > b.second; });
-            std::vector<std::string> amounts;
+            std::string part;
             for (std::size_t i = 0; i < others.size() && i < 3; ++i)
-                amounts.push_back(moneyText(others[i].second, others[i].first, format));
-            std::string part = "+ " + text::joined(amounts, " + ");
+                part += addend(others[i].second, others[i].first, format);
+            part.erase(0, 1);  // "+ €5.00 − €2.00"
             if (others.size() > 3)
                 part += " + " + std::to_string(others.size() - 3) + " more";
             notes.push_back(std::move(part));
         }
     }
+    // Figures over a partial week are not the week's: name what is missing and compare nothing.
+    if (in.unreadDays.current > 0)
+        notes.insert(notes.begin(),
+                     std::to_string(in.unreadDays.current) + " of " + window + " days couldn't be read");
+    else if (in.unreadDays.previous > 0)
+        notes.insert(notes.begin(), std::to_string(in.unreadDays.previous) + " of the " + window +
+                                        " days before couldn't be read, so no change is shown");
+    if (in.unreadDays.current > 0 || in.unreadDays.previous > 0)
+        card.change.reset();
     card.showsChart = card.chart.size() >= 2 && std::any_of(card.chart.begin(), card.chart.end(),
                                                             [](double value) { return value > 0; });
 

@@ -6,7 +6,9 @@
 // (loading, vendor prompt, failure) or nothing; a summary is never hidden by the status. With rates
 // that hold the display currency the card is in its converted view (currency menu, converted chart),
 // else in the reported view. Amounts show 0 fraction digits from 1000 up and 2 below (negatives too);
-// a missing currency shows "0".
+// a missing currency shows "0". A partial week is never shown as the week: the footnote names the
+// days that could not be read ("5 of 7 days couldn't be read") and no change figure is shown while
+// either week lacks a day.
 //
 // Thread-safety: free functions without shared state.
 #pragma once
@@ -27,6 +29,7 @@ struct ProceedsInputs {
     std::optional<TimePoint> fetchedAt;
     RevenueStatus status;
     std::string incompleteNote;  // one more part of the footnote
+    UnreadDays unreadDays;
     std::optional<FXRates> rates;
     std::string displayCurrency;
     std::optional<std::string> localeCurrency;

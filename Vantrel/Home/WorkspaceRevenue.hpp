@@ -8,6 +8,7 @@
 // Thread-safety: GUI thread only.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,13 @@
 #include "Core/Stores/ManagedModels.hpp"
 
 namespace vantrel::app {
+
+// Days of the two windows whose reports could not be read (they failed for every vendor).
+struct UnreadDays {
+    std::int64_t current = 0;
+    std::int64_t previous = 0;
+    friend bool operator==(const UnreadDays&, const UnreadDays&) = default;
+};
 
 struct RevenueStatus {
     enum class Kind { idle, loading, noVendor, failed };
@@ -39,6 +47,8 @@ public:
     // What the summary lacks when some vendor's days failed while another's were read; empty when
     // nothing is missing.
     virtual std::string incompleteNote() const { return {}; }
+    // The days of the summary's windows that could not be read: the week is partial when any is.
+    virtual UnreadDays unreadDays() const { return {}; }
 
     // Reloads when never fetched, when the fetch is six hours old or more, or after a load that
     // ended for want of a vendor number.

@@ -1,6 +1,8 @@
 #include "Vantrel/Metadata/GlossaryEditorModel.hpp"
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 #include <QUuid>
 
@@ -114,6 +116,7 @@ void GlossaryEditorModel::editSource(const std::string& entryID, const std::stri
         if (entry.id == entryID && entry.source != text) {
             entry.source = text;
             writeBack();
+            Q_EMIT clashesChanged();
             return;
         }
 }
@@ -128,11 +131,42 @@ void GlossaryEditorModel::editTarget(const std::string& entryID, const std::stri
 }
 
 void GlossaryEditorModel::commitRowEdit() {
-    if (!sameRows(makeEntries(glossary_), entries_))
+    if (!anyClash() && !sameRows(makeEntries(glossary_), entries_))
         deriveRows();
 }
 
+bool GlossaryEditorModel::clashes(const std::string& entryID) const {
+    const auto row = std::find_if(entries_.begin(), entries_.end(),
+                                  [&](const Entry& entry) { return entry.id == entryID; });
+    if (row == entries_.end())
+        return false;
+    const std::string source = phrase(row->source);
+    if (source.empty())
+        return false;
+    return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& other) {
+        return other.id != row->id && other.locale == row->locale && phrase(other.source) == source;
+    });
+}
+
+std::string GlossaryEditorModel::clashText(const std::string& locale) {
+    return "Another " + locale +
+           " entry has this source phrase. Change or remove one of them; until then neither change is saved.";
+}
+
+bool GlossaryEditorModel::anyClash() const {
+    std::set<std::pair<std::string, std::string>> seen;
+    for (const auto& entry : entries_) {
+        std::string source = phrase(entry.source);
+        if (!source.empty() && !seen.emplace(entry.locale, std::move(source)).second)
+            return true;
+    }
+    return false;
+}
+
 void GlossaryEditorModel::writeBack() {
+    // A clash would merge two rows into one pair, dropping a target unseen: the stored value waits.
+    if (anyClash())
+        return;
     Glossary next = makeGlossary(entries_);
     if (next == glossary_)
         return;

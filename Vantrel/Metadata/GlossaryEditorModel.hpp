@@ -8,8 +8,12 @@
 // first shown, when the value is changed from outside, and when a row edit is committed; a derivation
 // merges rows of one locale and source (the later wins), drops rows without a source and sorts. The
 // model's own write-back while a row is being typed in does not derive the rows again, so the field
-// being typed in keeps its focus. Phrases are stored trimmed of Unicode white space and in NFC, so
-// canonically equivalent phrases are one phrase; Invoice and invoice stay two.
+// being typed in keeps its focus.
+//
+// A row edited into the phrase of another row of its locale clashes with it: both rows are kept and
+// named (`clashes`), nothing is written back and a commit derives nothing until the user changes or
+// removes one of them, so no row and no target is dropped unseen. Phrases are stored trimmed of Unicode white
+// space and in NFC, so canonically equivalent phrases are one phrase; Invoice and invoice stay two.
 //
 // Showing the editor writes nothing; the first write comes with an add, a removal or a row edit.
 //
@@ -64,6 +68,10 @@ public:
     // The row's edit is finished: the rows are derived anew when that changes what they show.
     void commitRowEdit();
 
+    // Whether the row's phrase is another row's of its locale, and what the row then says.
+    bool clashes(const std::string& entryID) const;
+    static std::string clashText(const std::string& locale);
+
     static std::vector<Entry> makeEntries(const Glossary& glossary);
     static Glossary makeGlossary(const std::vector<Entry>& entries);
 
@@ -72,11 +80,14 @@ signals:
     void glossaryEdited();
     // The rows were replaced (new ids); the view builds its rows again.
     void entriesReset();
+    // A row edit may have made or resolved a clash.
+    void clashesChanged();
     void draftChanged();
 
 private:
     void writeBack();
     void deriveRows();
+    bool anyClash() const;
 
     Glossary glossary_;
     std::vector<Entry> entries_;

@@ -256,6 +256,21 @@ std::optional<std::string> RevenueController::dominantCurrency() const {
 
 // MARK: pull
 
+std::set<std::string> RevenueController::otherAppStoreIds() const {
+    std::set<std::string> ids;
+    if (!services_.store)
+        return ids;
+    try {
+        for (const auto& app : services_.store->apps())
+            if (app.id != app_.id)
+                if (auto id = SalesRowAttribution::trimmed(app.appStoreId))
+                    ids.insert(std::move(*id));
+    } catch (const std::exception&) {
+        // Unreadable, the library names no other app: rows go by the attribution alone.
+    }
+    return ids;
+}
+
 ManagedApp RevenueController::currentApp() const {
     if (!services_.store)
         return app_;
@@ -340,14 +355,15 @@ void RevenueController::accessReady(int generation, const Access& access) {
     auto client = access.client;
     pullRunner_->start<RevenueIngest>(
         [client, vendor = access.vendorNumber, currentDays, previousDays, appStoreId = app_.appStoreId,
-         bundleId = app_.bundleId, known](std::stop_token stop, const ProgressFunction&) {
+         bundleId = app_.bundleId, known,
+         others = otherAppStoreIds()](std::stop_token stop, const ProgressFunction&) {
             const SalesReportService sales(client);
             // The previous window on a thread of its own while this worker fetches the current one.
             auto previous = std::async(std::launch::async, [&sales, &vendor, &previousDays, stop] {
                 return sales.fetchDaily(vendor, previousDays, stop);
             });
             const DayResults current = sales.fetchDaily(vendor, currentDays, stop);
-            return ingestRevenue(current, previous.get(), appStoreId, bundleId, known);
+            return ingestRevenue(current, previous.get(), appStoreId, bundleId, known, others);
         },
         [this, generation, client](RevenueIngest ingest) { salesReady(generation, client, ingest); },
         [this, generation](std::exception_ptr error) { pullFailed(generation, error); });

@@ -8,7 +8,8 @@
 // so a controller made again for the app during this run starts where the last one ended.
 //
 // A pull is three calls on workers: the vendor number and the App Store Connect client; both windows'
-// reports at once, attributed to the app and compacted; the funnel. Between them the state moves on
+// reports at once, attributed to the app (never a row of another library app's Apple ID) and
+// compacted; the funnel. Between them the state moves on
 // the GUI thread: status pulling (0 of all days), then the results, the currency, the funnel, the
 // events and "Pulled N of M day(s) · R row(s)". A new pull stops the running one, whose results are
 // dropped; so is the result of an analysis that a pull or a newer analysis overtook.
@@ -22,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -200,6 +202,8 @@ private:
     std::optional<std::string> preferredCurrency() const;
     std::optional<std::string> dominantCurrency() const;
     ManagedApp currentApp() const;
+    // The App Store IDs of the library's other apps: their own rows are never this app's.
+    std::set<std::string> otherAppStoreIds() const;
 
     enum class Filter { country, sku, source };
     std::optional<std::string>& filterValue(Filter filter);

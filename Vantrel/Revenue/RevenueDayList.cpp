@@ -11,7 +11,8 @@ using DayResult = SalesReportService::DayResult;
 
 class Compactor {
 public:
-    explicit Compactor(const SalesRowAttribution& attribution) : attribution_(attribution) {}
+    Compactor(const SalesRowAttribution& attribution, const std::set<std::string>& others)
+        : attribution_(attribution), others_(others) {}
 
     RevenueDays compact(const std::vector<DayResult>& days,
                         std::vector<SalesRowAttribution::Identifiers>::const_iterator& identifiers) {
@@ -41,7 +42,7 @@ private:
                 list.currencies.push_back(std::move(*code));
             compact.currency = slot->second;
         }
-        compact.owned = attribution_.owns(ids);
+        compact.owned = attribution_.owns(ids) && !anotherAppsOwn(ids);
         compact.country = row.country();
         compact.sku = row.sku();
         compact.title = row.title();
@@ -49,7 +50,13 @@ private:
         return compact;
     }
 
+    bool anotherAppsOwn(const SalesRowAttribution::Identifiers& ids) const {
+        return ids.appleIdentifier && *ids.appleIdentifier != attribution_.appStoreId() &&
+               others_.contains(*ids.appleIdentifier);
+    }
+
     const SalesRowAttribution& attribution_;
+    const std::set<std::string>& others_;
 };
 
 }  // namespace
@@ -75,7 +82,8 @@ RevenueDays noRevenueDays() {
 
 RevenueIngest ingestRevenue(const std::vector<DayResult>& current, const std::vector<DayResult>& previous,
                             const std::string& appStoreId, const std::string& bundleId,
-                            const std::set<std::string>& knownAppSKUs) {
+                            const std::set<std::string>& knownAppSKUs,
+                            const std::set<std::string>& otherAppStoreIds) {
     // Each row's identifiers are read once: for learning SKUs and for ownership.
     std::vector<SalesRowAttribution::Identifiers> identifiers;
     for (const auto* window : {&current, &previous})
@@ -84,7 +92,7 @@ RevenueIngest ingestRevenue(const std::vector<DayResult>& current, const std::ve
                 identifiers.push_back(SalesRowAttribution::identifiers(row));
     const SalesRowAttribution attribution(appStoreId, bundleId, knownAppSKUs, identifiers);
 
-    Compactor compactor(attribution);
+    Compactor compactor(attribution, otherAppStoreIds);
     auto next = identifiers.cbegin();
     RevenueIngest ingest;
     ingest.current = compactor.compact(current, next);

@@ -63,10 +63,13 @@ struct RevenueIngest {
     std::vector<std::string> appSKUs;  // ascending: the known and the newly learned
 };
 
-// Attributes and compacts both windows; the raw rows are not kept.
+// Attributes and compacts both windows; the raw rows are not kept. A row whose Apple Identifier is
+// one of `otherAppStoreIds` (the library's other apps) is that app's own and never this app's, as
+// the home page counts it.
 RevenueIngest ingestRevenue(const std::vector<SalesReportService::DayResult>& current,
                             const std::vector<SalesReportService::DayResult>& previous,
                             const std::string& appStoreId, const std::string& bundleId,
-                            const std::set<std::string>& knownAppSKUs);
+                            const std::set<std::string>& knownAppSKUs,
+                            const std::set<std::string>& otherAppStoreIds = {});
 
 }  // namespace vantrel::app

@@ -9,8 +9,10 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include "Core/Foundation/Numbers.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Revenue/PacificDays.hpp"
+#include "Vantrel/Revenue/CheckedSums.hpp"
 
 namespace vantrel::app {
 namespace {
@@ -61,9 +63,50 @@ std::optional<double> converted(const RevenueRow& row, const std::vector<Convers
     return conversions[std::size_t(row.currency)].apply(row.nativeProceeds);
 }
 
+// The sums a row of the app joins: a row is added to its day and its window at once, or to neither
+// when one of them would leave its range.
+struct Figures {
+    std::int64_t units = 0;
+    std::int64_t paidUnits = 0;
+    double proceeds = 0;
+
+    bool fits(const Figures& row) const {
+        return numbers::checkedSum(units, row.units) && numbers::checkedSum(paidUnits, row.paidUnits) &&
+               std::isfinite(proceeds + row.proceeds);
+    }
+    void add(const Figures& row) {
+        units += row.units;
+        paidUnits += row.paidUnits;
+        proceeds += row.proceeds;
+    }
+};
+
+// Rows left out of the sums, each named once whichever sum refused it.
+class LeftOut {
+public:
+    LeftOut(const RevenueDayList& list, bool previous) : list_(list), previous_(previous) {}
+
+    void add(std::size_t day, std::size_t row) {
+        if (!seen_.insert({day, row}).second)
+            return;
+        const RevenueRow& left = list_.days[day].rows[row];
+        rows_.push_back({list_.days[day].date, left.sku.value_or(""), left.country.value_or(""), previous_});
+    }
+    void appendTo(std::vector<RevenueDerivation::LeftOutRow>& rows) {
+        rows.insert(rows.end(), rows_.begin(), rows_.end());
+    }
+
+private:
+    const RevenueDayList& list_;
+    bool previous_;
+    std::set<std::pair<std::size_t, std::size_t>> seen_;
+    std::vector<RevenueDerivation::LeftOutRow> rows_;
+};
+
 class Pass {
 public:
-    explicit Pass(const RevenueDerivation::Input& in) : in_(in) {}
+    explicit Pass(const RevenueDerivation::Input& in)
+        : in_(in), leftOutCurrent_(in.current, false), leftOutPrevious_(in.previous, true) {}
 
     RevenueDerivation::Output run() {
         const auto& selection = in_.selection;
@@ -83,6 +126,8 @@ public:
         }
         sources(derived);
         funnelSeries(derived);
+        leftOutCurrent_.appendTo(derived.leftOutRows);
+        leftOutPrevious_.appendTo(derived.leftOutRows);
         return std::move(output_);
     }
 
@@ -103,26 +148,32 @@ private:
         std::vector<bool> offered(in_.current.currencies.size(), false);
         std::set<std::string> unconverted;
         std::set<std::string_view> activeCountries;
-        for (const auto& day : in_.current.days) {
-            DailyPoint point{day.date, 0, 0, 0,
-                             day.status.kind() == SalesReportService::DayResult::Status::Kind::ok};
-            for (const auto& row : day.rows) {
+        Figures window;
+        for (std::size_t dayIndex = 0; dayIndex < in_.current.days.size(); ++dayIndex) {
+            const auto& day = in_.current.days[dayIndex];
+            Figures dayFigures;
+            for (std::size_t rowIndex = 0; rowIndex < day.rows.size(); ++rowIndex) {
+                const auto& row = day.rows[rowIndex];
                 if (!passesFilters(row))
                     continue;
-                point.units += row.units;
-                if (row.nativeProceeds > 0)
-                    point.paidUnits += row.units;
                 const bool finiteNonZero = std::isfinite(row.nativeProceeds) && row.nativeProceeds != 0;
                 if (row.currency != RevenueRow::noCurrency && finiteNonZero) {
-                    currencySums[std::size_t(row.currency)] += row.nativeProceeds;
+                    addChecked(currencySums[std::size_t(row.currency)], row.nativeProceeds);
                     offered[std::size_t(row.currency)] = true;
                 }
+                Figures figures{row.units, row.nativeProceeds > 0 ? row.units : 0, 0};
                 if (selection.currency) {
                     if (const auto amount = converted(row, currentConversions_))
-                        point.proceeds += *amount;
+                        figures.proceeds = *amount;
                     else if (selection.convertsCurrencies && finiteNonZero &&
                              row.currency != RevenueRow::noCurrency)
                         unconverted.insert(*in_.current.currencyOf(row));
+                }
+                if (dayFigures.fits(figures) && window.fits(figures)) {
+                    dayFigures.add(figures);
+                    window.add(figures);
+                } else {
+                    leftOutCurrent_.add(dayIndex, rowIndex);
                 }
                 if (row.units > 0 || row.nativeProceeds > 0) {
                     derived.hasData = true;
@@ -130,13 +181,15 @@ private:
                         activeCountries.insert(*row.country);
                 }
             }
-            derived.totalUnits += point.units;
-            derived.totalPaidUnits += point.paidUnits;
-            if (selection.currency) {
-                derived.totalProceeds += point.proceeds;
-                derived.dailySeries.push_back(point);
-            }
+            if (selection.currency)
+                derived.dailySeries.push_back(
+                    {day.date, dayFigures.proceeds, dayFigures.units, dayFigures.paidUnits,
+                     day.status.kind() == SalesReportService::DayResult::Status::Kind::ok});
         }
+        derived.totalUnits = window.units;
+        derived.totalPaidUnits = window.paidUnits;
+        if (selection.currency)
+            derived.totalProceeds = window.proceeds;
         derived.activeCountryCount = std::int64_t(activeCountries.size());
         derived.unconvertedCurrencies.assign(unconverted.begin(), unconverted.end());
 
@@ -150,21 +203,33 @@ private:
             derived.availableCurrencies.push_back(in_.current.currencies[i]);
     }
 
-    void previousWindow(Derived& derived) const {
-        for (const auto& day : in_.previous.days)
-            for (const auto& row : day.rows) {
+    void previousWindow(Derived& derived) {
+        Figures window;
+        for (std::size_t dayIndex = 0; dayIndex < in_.previous.days.size(); ++dayIndex) {
+            const auto& rows = in_.previous.days[dayIndex].rows;
+            for (std::size_t rowIndex = 0; rowIndex < rows.size(); ++rowIndex) {
+                const auto& row = rows[rowIndex];
                 if (!passesFilters(row))
                     continue;
-                derived.previousTotalUnits += row.units;
-                if (in_.selection.currency)
-                    derived.previousTotalProceeds += converted(row, previousConversions_).value_or(0);
+                const Figures figures{
+                    row.units, 0,
+                    in_.selection.currency ? converted(row, previousConversions_).value_or(0) : 0};
+                if (window.fits(figures))
+                    window.add(figures);
+                else
+                    leftOutPrevious_.add(dayIndex, rowIndex);
             }
+        }
+        derived.previousTotalUnits = window.units;
+        derived.previousTotalProceeds = window.proceeds;
     }
 
-    void countries(Derived& derived) const {
+    void countries(Derived& derived) {
         std::unordered_map<std::string_view, CountrySlice> byCountry;
-        for (const auto& day : in_.current.days)
-            for (const auto& row : day.rows) {
+        for (std::size_t dayIndex = 0; dayIndex < in_.current.days.size(); ++dayIndex) {
+            const auto& rows = in_.current.days[dayIndex].rows;
+            for (std::size_t rowIndex = 0; rowIndex < rows.size(); ++rowIndex) {
+                const auto& row = rows[rowIndex];
                 if (!row.owned || (in_.selection.sku && row.sku != in_.selection.sku))
                     continue;
                 const auto amount = converted(row, currentConversions_);
@@ -172,9 +237,10 @@ private:
                     continue;
                 auto& slice = byCountry[*row.country];
                 slice.country = *row.country;
-                slice.units += row.units;
-                slice.proceeds += *amount;
+                if (!addSlice(slice.units, slice.proceeds, row.units, *amount))
+                    leftOutCurrent_.add(dayIndex, rowIndex);
             }
+        }
         std::vector<CountrySlice> slices;
         for (auto& [code, slice] : byCountry)
             slices.push_back(std::move(slice));
@@ -182,20 +248,20 @@ private:
                          [](const auto& a, const auto& b) { return a.proceeds > b.proceeds; });
         if (slices.size() > RevenueDerivation::countryCut) {
             CountrySlice other{"Other", 0, 0};
-            for (std::size_t i = RevenueDerivation::countryCut; i < slices.size(); ++i) {
-                other.units += slices[i].units;
-                other.proceeds += slices[i].proceeds;
-            }
+            for (std::size_t i = RevenueDerivation::countryCut; i < slices.size(); ++i)
+                addSlice(other.units, other.proceeds, slices[i].units, slices[i].proceeds);
             slices.resize(RevenueDerivation::countryCut);
             slices.push_back(std::move(other));
         }
         derived.topCountries = std::move(slices);
     }
 
-    void skus(Derived& derived) const {
+    void skus(Derived& derived) {
         std::unordered_map<std::string_view, SKUSlice> bySKU;
-        for (const auto& day : in_.current.days)
-            for (const auto& row : day.rows) {
+        for (std::size_t dayIndex = 0; dayIndex < in_.current.days.size(); ++dayIndex) {
+            const auto& rows = in_.current.days[dayIndex].rows;
+            for (std::size_t rowIndex = 0; rowIndex < rows.size(); ++rowIndex) {
+                const auto& row = rows[rowIndex];
                 const auto amount = converted(row, currentConversions_);
                 if (!amount || !row.sku || row.sku->empty())
                     continue;
@@ -210,9 +276,10 @@ private:
                 } else if (row.title) {
                     slice.title = *row.title;
                 }
-                slice.units += row.units;
-                slice.proceeds += *amount;
+                if (!addSlice(slice.units, slice.proceeds, row.units, *amount))
+                    leftOutCurrent_.add(dayIndex, rowIndex);
             }
+        }
         for (auto& [sku, slice] : bySKU)
             derived.skuBreakdown.push_back(std::move(slice));
         std::stable_sort(derived.skuBreakdown.begin(), derived.skuBreakdown.end(),
@@ -247,11 +314,24 @@ private:
             RevenueDerivation::dailyTotals(downloads, "First-Time Downloads", std::nullopt);
     }
 
+    // A breakdown slice takes a row's units and amount together, or neither when either would leave its
+    // range.
+    static bool addSlice(std::int64_t& units, double& proceeds, std::int64_t rowUnits, double amount) {
+        const auto unitSum = numbers::checkedSum(units, rowUnits);
+        if (!unitSum || !std::isfinite(proceeds + amount))
+            return false;
+        units = *unitSum;
+        proceeds += amount;
+        return true;
+    }
+
     using DailyPoint = RevenueDerivation::DailyPoint;
     using CountrySlice = RevenueDerivation::CountrySlice;
     using SKUSlice = RevenueDerivation::SKUSlice;
 
     const RevenueDerivation::Input& in_;
+    LeftOut leftOutCurrent_;
+    LeftOut leftOutPrevious_;
     std::vector<Conversion> currentConversions_;
     std::vector<Conversion> previousConversions_;
     RevenueDerivation::Output output_;
@@ -268,7 +348,7 @@ std::vector<RevenueDerivation::SourceSlice> RevenueDerivation::topSources(
     std::unordered_map<std::string, std::int64_t> sums;
     for (const auto& row : rows)
         if (auto source = row.sourceType())
-            sums[*source] += row.intColumn(measure);
+            addChecked(sums[*source], row.intColumn(measure));
     std::vector<SourceSlice> slices;
     for (auto& [source, value] : sums)
         slices.push_back({source, value});
@@ -278,7 +358,7 @@ std::vector<RevenueDerivation::SourceSlice> RevenueDerivation::topSources(
     if (slices.size() > sourceCut) {
         SourceSlice other{"Other", 0};
         for (std::size_t i = sourceCut; i < slices.size(); ++i)
-            other.value += slices[i].value;
+            addChecked(other.value, slices[i].value);
         slices.resize(sourceCut);
         slices.push_back(std::move(other));
     }
@@ -304,9 +384,9 @@ std::vector<AnalyticsReportService::DailyValue> RevenueDerivation::dailyTotals(
         if (!day)
             continue;
         auto& sums = byDay[*day];
-        sums.first += row.intColumn(column);
+        addChecked(sums.first, row.intColumn(column));
         if (unique)
-            sums.second += row.intColumn(*unique);
+            addChecked(sums.second, row.intColumn(*unique));
     }
     std::vector<AnalyticsReportService::DailyValue> values;
     for (const auto& [day, sums] : byDay)
@@ -343,7 +423,7 @@ std::string RevenueDerivation::flagEmoji(const std::string& code) {
 std::int64_t RevenueDerivation::sumOfTotals(const std::vector<AnalyticsReportService::DailyValue>& values) {
     std::int64_t sum = 0;
     for (const auto& value : values)
-        sum += value.total;
+        addChecked(sum, value.total);
     return sum;
 }
 

@@ -10,6 +10,11 @@
 // proceeds or breakdown (its units still count), and while converting its currency is named in
 // `unconvertedCurrencies` when its amount is not zero.
 //
+// Sums never leave their range: a row whose units or amount would carry its day, its window or a
+// breakdown slice past the 64-bit or double range is left out of those sums and named in
+// `leftOutRows` (its units still count as activity); the analytics sums likewise skip a value that
+// would overflow them.
+//
 // Thread-safety: pure functions over values.
 #pragma once
 
@@ -48,6 +53,14 @@ public:
         bool matchesCurrentApp = false;  // the SKU is the app's bundle id
         friend bool operator==(const SKUSlice&, const SKUSlice&) = default;
     };
+    // A row left out of the sums because it would carry them out of range.
+    struct LeftOutRow {
+        TimePoint date;
+        std::string sku;        // empty when the row has none
+        std::string country;    // empty when the row has none
+        bool previous = false;  // of the window before
+        friend bool operator==(const LeftOutRow&, const LeftOutRow&) = default;
+    };
     struct SourceSlice {
         std::string source;  // a "Source Type", or "Other"
         std::int64_t value = 0;
@@ -63,6 +76,7 @@ public:
         std::vector<SourceSlice> topDownloadSources;
         std::vector<std::string> availableCurrencies;
         std::vector<std::string> unconvertedCurrencies;  // ascending
+        std::vector<LeftOutRow> leftOutRows;             // the current window's first, in row order
         std::int64_t totalUnits = 0;
         std::int64_t totalPaidUnits = 0;
         double totalProceeds = 0;

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "Core/Revenue/PacificDays.hpp"
+#include "Vantrel/Revenue/CheckedSums.hpp"
 #include "Vantrel/Revenue/RevenueChartRules.hpp"
 #include "Vantrel/Revenue/RevenueTabRules.hpp"
 
@@ -67,10 +68,10 @@ std::optional<RevenueImpact::EventImpact> RevenueImpact::eventImpact(
             continue;
         const TimePoint day = PacificDays::startOfDay(point.date);
         if (spans.before(day)) {
-            impact.preProceeds += point.proceeds;
+            addChecked(impact.preProceeds, point.proceeds);
             ++impact.preDays;
         } else if (spans.after(day)) {
-            impact.postProceeds += point.proceeds;
+            addChecked(impact.postProceeds, point.proceeds);
             ++impact.postDays;
         }
     }
@@ -96,14 +97,14 @@ std::optional<RevenueImpact::FunnelImpact> RevenueImpact::funnelImpact(
         const std::int64_t pageViews = totalOn(funnel.productPageViews, day);
         const std::int64_t downloads = totalOn(funnel.firstTimeDownloads, day);
         if (spans.before(day)) {
-            impact.preImpressions += impressions;
-            impact.prePageViews += pageViews;
-            impact.preDownloads += downloads;
+            addChecked(impact.preImpressions, impressions);
+            addChecked(impact.prePageViews, pageViews);
+            addChecked(impact.preDownloads, downloads);
             ++impact.preDays;
         } else if (spans.after(day)) {
-            impact.postImpressions += impressions;
-            impact.postPageViews += pageViews;
-            impact.postDownloads += downloads;
+            addChecked(impact.postImpressions, impressions);
+            addChecked(impact.postPageViews, pageViews);
+            addChecked(impact.postDownloads, downloads);
             ++impact.postDays;
         }
     }

@@ -7,6 +7,8 @@
 
 #include "Core/Foundation/DateText.hpp"
 #include "Core/Foundation/Numbers.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Vantrel/Revenue/RevenueChartRules.hpp"
 
 namespace vantrel::app {
 
@@ -132,6 +134,33 @@ std::vector<RevenueTabRules::MenuItem> RevenueTabRules::reportedItems(
         items.push_back({code, code, check});
     }
     return items;
+}
+
+std::string RevenueTabRules::leftOutNote(const std::vector<RevenueDerivation::LeftOutRow>& rows,
+                                         const LocaleFormat& locale) {
+    if (rows.empty())
+        return {};
+    constexpr std::size_t named = 3;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < rows.size() && i < named; ++i) {
+        const auto& row = rows[i];
+        std::vector<std::string> parts{RevenueChartRules::dayLabel(row.date, locale)};
+        if (!row.country.empty())
+            parts.push_back(row.country);
+        if (!row.sku.empty())
+            parts.push_back(row.sku);
+        std::string name = text::joined(parts, " \u00B7 ");
+        if (row.previous)
+            name += " (previous period)";
+        names.push_back(std::move(name));
+    }
+    std::string list = text::joined(names, "; ");
+    if (rows.size() > named)
+        list += "; and " + std::to_string(rows.size() - named) + " more";
+    const bool one = rows.size() == 1;
+    return std::to_string(rows.size()) + " report row" + plural(std::int64_t(rows.size())) +
+           " left out of the totals: " + (one ? "its" : "their") + " figures are too large to add up (" +
+           list + ").";
 }
 
 bool RevenueTabRules::showsDiscoverySources(const FetchStatus& status,

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/Foundation/LocaleFormat.hpp"
 #include "Core/Foundation/Time.hpp"
 #include "Core/Revenue/AnalyticsReportService.hpp"
 #include "Core/Revenue/FXRates.hpp"
@@ -87,6 +88,11 @@ struct RevenueTabRules {
                                                 const std::string& displayed);
     static std::vector<MenuItem> reportedItems(const std::vector<std::string>& available, bool converts,
                                                const std::string& displayed);
+
+    // Rows the sums left out because they would carry them out of range, named (at most three); empty
+    // when none was.
+    static std::string leftOutNote(const std::vector<RevenueDerivation::LeftOutRow>& rows,
+                                   const LocaleFormat& locale);
 
     // Dashboard sections.
     static bool showsDiscoverySources(const FetchStatus& status, const RevenueDerivation::Derived& derived);

@@ -23,6 +23,11 @@ namespace {
 
 using Kind = SalesReportService::DayResult::Status::Kind;
 
+std::int64_t failedDays(const WorkspaceRevenueModel::DayResults& days) {
+    return std::count_if(days.begin(), days.end(),
+                         [](const auto& day) { return day.status.kind() == Kind::failed; });
+}
+
 }  // namespace
 
 WorkspaceRevenueModel::WorkspaceRevenueModel(Services services, QObject* parent)
@@ -121,6 +126,7 @@ void WorkspaceRevenueModel::apply(const Outcome& outcome, const std::vector<AppI
     summary_ = summary;
     fetchedAt_ = services_.clock->now();
     incompleteNote_ = outcome.incompleteNote;
+    unreadDays_ = outcome.unreadDays;
     status_ = {};
     writeCache();
     Q_EMIT changed();
@@ -131,6 +137,7 @@ void WorkspaceRevenueModel::credentialsChanged() {
     summary_.reset();
     fetchedAt_.reset();
     incompleteNote_.clear();
+    unreadDays_ = {};
     // A reload still running from before ends as idle and applies nothing.
     status_ = {};
     if (services_.settings)
@@ -150,11 +157,14 @@ void WorkspaceRevenueModel::restoreCache() {
         const double seconds = reader.get<double>("fetchedAt");
         auto summary = reader.get<WorkspaceRevenueSummary>("summary");
         incompleteNote_ = reader.getOptional<std::string>("incompleteNote").value_or("");
+        unreadDays_ = {reader.getOptional<std::int64_t>("unreadDays").value_or(0),
+                       reader.getOptional<std::int64_t>("previousUnreadDays").value_or(0)};
         summary_ = std::move(summary);
         fetchedAt_ = dateFromReferenceSeconds(seconds);
     } catch (const std::exception&) {
         // An unreadable cache is as good as none.
         incompleteNote_.clear();
+        unreadDays_ = {};
     }
 }
 
@@ -166,6 +176,10 @@ void WorkspaceRevenueModel::writeCache() const {
                          {"summary", toJSON(*summary_)}};
         if (!incompleteNote_.empty())
             document["incompleteNote"] = incompleteNote_;
+        if (unreadDays_.current != 0)
+            document["unreadDays"] = unreadDays_.current;
+        if (unreadDays_.previous != 0)
+            document["previousUnreadDays"] = unreadDays_.previous;
         services_.settings->setValue(QString::fromLatin1(cacheKey),
                                      QByteArray::fromStdString(compactJSON(document)));
     } catch (const std::exception&) {
@@ -216,12 +230,16 @@ WorkspaceRevenueModel::Outcome WorkspaceRevenueModel::fetchOutcome(const std::ve
     if (!current.empty())
         firstError.reset();
     if (firstError)
-        return {Outcome::Kind::failed, {}, *firstError, {}};
+        return {Outcome::Kind::failed, {}, *firstError, {}, {}};
 
     std::vector<WorkspaceRevenueSummary::AppRef> refs;
     for (const auto& app : apps)
         refs.push_back({text::uppercased(app.id), app.appStoreId, app.bundleId, app.knownAppSKUs});
-    Outcome outcome{Outcome::Kind::ok, WorkspaceRevenueSummary::make(current, previous, refs), {}, {}};
+    Outcome outcome{Outcome::Kind::ok,
+                    WorkspaceRevenueSummary::make(current, previous, refs),
+                    {},
+                    {},
+                    {failedDays(current), failedDays(previous)}};
     for (const auto& [vendor, days] : byVendor) {
         const std::string note = incompleteNoteOf(vendor, days, current);
         if (!note.empty())

@@ -10,8 +10,9 @@
 //
 // When a vendor's days failed while another vendor's same days were read, the summary would read as
 // complete; `incompleteNote` says what it lacks ("Vendor # n: k report day(s) failed — reason") and
-// is kept with it. A change of credentials drops the summary and its cache; a reload that was running
-// across it applies nothing.
+// is kept with it. The days that failed for every vendor are counted per window (`unreadDays`) and
+// kept with it too, so the card never presents a partial week as the week. A change of credentials
+// drops the summary and its cache; a reload that was running across it applies nothing.
 //
 // Thread-safety: GUI thread only; the fetch runs on a worker over copied inputs.
 #pragma once
@@ -59,6 +60,7 @@ public:
         WorkspaceRevenueSummary summary;  // ok
         std::string message;              // failed
         std::string incompleteNote;       // ok
+        UnreadDays unreadDays;            // ok
     };
 
     using DayResults = std::vector<SalesReportService::DayResult>;
@@ -74,6 +76,7 @@ public:
     std::optional<TimePoint> fetchedAt() const override { return fetchedAt_; }
     RevenueStatus status() const override { return status_; }
     std::string incompleteNote() const override { return incompleteNote_; }
+    UnreadDays unreadDays() const override { return unreadDays_; }
 
     void refreshIfStale(const std::vector<ManagedApp>& apps) override;
     void reload(const std::vector<ManagedApp>& apps) override;
@@ -101,6 +104,7 @@ private:
     std::optional<TimePoint> fetchedAt_;
     RevenueStatus status_;
     std::string incompleteNote_;
+    UnreadDays unreadDays_;
     int credentialsEpoch_ = 0;
     std::optional<std::vector<ManagedApp>> waitingReload_;  // asked for while a stale reload ended
 };

@@ -28,6 +28,17 @@ TimePoint responseTime(const CustomerReviewResponseAttributes& response,
     return logged ? logged->sentAt : now;
 }
 
+// A reply sent from here after App Store Connect last changed the response it returned: the pull
+// read the response from before the send, and the sent reply must survive until Apple shows it.
+bool sentAfter(const std::optional<ReviewReplyLog::Entry>& logged,
+               const CustomerReviewResponseAttributes& response) {
+    if (!logged || logged->state != ReviewReplyLog::pendingState || !response.lastModifiedDate ||
+        logged->text == response.responseBody)
+        return false;
+    const auto modified = parseISO8601(*response.lastModifiedDate);
+    return modified && logged->sentAt > *modified;
+}
+
 }  // namespace
 
 ReviewReplyLog::ReviewReplyLog(AppSettings& settings, std::shared_ptr<const Clock> clock)
@@ -97,6 +108,8 @@ void ReviewReplyLog::reconcile(const std::map<std::string, CustomerReviewRespons
             continue;
         const auto found = updated.find(id);
         const auto logged = found == updated.end() ? std::nullopt : std::optional(found->second);
+        if (sentAfter(logged, response))
+            continue;
         updated[id] = Entry{*response.responseBody, responseTime(response, logged, now), response.state};
     }
     for (const auto& id : fetchedReviewIDs) {

@@ -6,6 +6,10 @@
 // 2001-01-01 UTC); every call reads the stored value afresh, nothing is held in memory. An unreadable
 // value reads empty and is replaced by the next write; a reconcile that changes nothing writes nothing.
 //
+// A reconcile takes what App Store Connect returned, except over a reply sent from here after the
+// returned response was last modified: a pull that began before the send still holds the older
+// response, and the sent reply stays until Apple shows it.
+//
 // Thread-safety: GUI thread only (AppSettings).
 #pragma once
 

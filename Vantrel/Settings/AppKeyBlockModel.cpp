@@ -27,6 +27,18 @@ void announceCredentials() {
     EventBus::instance().post(QString::fromUtf8(NotificationNames::credentialsChanged));
 }
 
+// The text of a failure of this app's own key: its wording sends the user to the global key's pane,
+// while the key in use is this block's.
+std::string ownKeyFailure(std::exception_ptr error) {
+    std::string text = describe(error);
+    static const std::string globalPane = "in Settings \u2192 App Store Connect";
+    static const std::string thisBlock = "in this block (\u201CPick .p8 file\u2026\u201D reads the key file)";
+    for (auto at = text.find(globalPane); at != std::string::npos;
+         at = text.find(globalPane, at + thisBlock.size()))
+        text.replace(at, globalPane.size(), thisBlock);
+    return text;
+}
+
 }  // namespace
 
 int AppKeyBlockModel::Stored::count() const {
@@ -66,6 +78,20 @@ void AppKeyBlockModel::restore(const Stored& before) const {
     put(Account::ascKeyID, before.keyID);
     put(Account::ascIssuerID, before.issuerID);
     put(Account::ascPrivateKeyPEM, before.pem);
+}
+
+void AppKeyBlockModel::clearStoredKey() const {
+    const Stored before = readStored();
+    // The keyring's entry first: it is the one that fails while the Secret Service is away, and then
+    // nothing has been removed.
+    services_.keychain.deleteAccount(nameSpace_ + "." + Account::ascPrivateKeyPEM);
+    try {
+        services_.keychain.deleteAccount(nameSpace_ + "." + Account::ascKeyID);
+        services_.keychain.deleteAccount(nameSpace_ + "." + Account::ascIssuerID);
+    } catch (...) {
+        restore(before);
+        throw;
+    }
 }
 
 void AppKeyBlockModel::readDefault() {
@@ -108,7 +134,7 @@ void AppKeyBlockModel::setUseCustom(bool custom) {
         return;
     }
     try {
-        ASCCredentialsLoader(services_.keychain).clearOverride(nameSpace_);
+        clearStoredKey();
     } catch (const std::exception&) {
         // The entries stay in effect, so the form stays in Custom.
         saveStatus_ = "Couldn't clear the override: " + describe(std::current_exception());
@@ -142,7 +168,12 @@ void AppKeyBlockModel::save() {
     const ASCCredentialsLoader loader(services_.keychain);
     try {
         loader.saveAuth(typed.keyID, typed.issuerID, typed.pem, nameSpace_);
-        loader.saveVendorNumber(text::trimmedHorizontal(vendorNumber), nameSpace_);
+        const std::string vendor = text::trimmedHorizontal(vendorNumber);
+        if (vendor.empty())
+            // An emptied field gives the global vendor number back; storing "" would keep the old one.
+            services_.keychain.deleteAccount(nameSpace_ + "." + Account::ascVendorNumber);
+        else
+            loader.saveVendorNumber(vendor, nameSpace_);
     } catch (const std::exception&) {
         saveStatus_ = "Save failed: " + describe(std::current_exception());
         restore(before);
@@ -217,7 +248,7 @@ void AppKeyBlockModel::startLookup(const std::string& bundleID) {
             }
             finish("Saved. App Store ID resolved → " + *found + ".");
         },
-        [finish](std::exception_ptr error) { finish("Saved, but lookup failed: " + describe(error)); },
+        [finish](std::exception_ptr error) { finish("Saved, but lookup failed: " + ownKeyFailure(error)); },
         services_.pool ? *services_.pool : WorkerPool::shared());
 }
 

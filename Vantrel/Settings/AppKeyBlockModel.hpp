@@ -3,11 +3,15 @@
 // The app's own App Store Connect key in its Settings tab: Default (the global key) or Custom (Key ID,
 // Issuer ID, private key and an optional vendor number stored under "app-" + the app's id). The key is
 // stored without a check, and taken whole: a save that would leave one or two of its three entries
-// stored is refused, and a save whose later write fails puts back what was stored before. A partial
+// stored is refused, and a save whose later write fails puts back what was stored before; switching
+// to Default removes the keyring's entry first and puts back what it removed when a later removal
+// fails, so a keyring that is away leaves the key whole. An emptied vendor number field removes the
+// app's vendor number (the global one applies again); the switch to Default keeps it. A partial
 // key found in the store shows Custom with a warning, since every operation of the app fails with it.
 // A picked key file fills the private key editor as read; one that cannot be read or is not UTF-8 text
 // changes nothing. After a save it looks the app up by bundle id and sets the App Store ID while that is
-// still empty; only the newest lookup sets the status line. Successful saves and clears post
+// still empty; only the newest lookup sets the status line, whose failure points at this block rather
+// than at the global key's pane. Successful saves and clears post
 // credentialsChanged.
 //
 // The store is read when the block loads and after its own writes, never per paint: a Secret Service
@@ -78,6 +82,8 @@ private:
     Stored readStored() const;
     // Puts back the entries as they were before a failed save.
     void restore(const Stored& before) const;
+    // Removes the three key entries, or none of them; throws what the failing removal threw.
+    void clearStoredKey() const;
     void readDefault();
     void startLookup(const std::string& bundleID);
 

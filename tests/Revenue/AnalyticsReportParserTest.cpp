@@ -35,9 +35,17 @@ TEST(AnalyticsReportParserTest, OnlyLinesWithTheHeadersFieldCountBecomeRows) {
     EXPECT_EQ(rows[0].dateString(), "2024-03-01");
     EXPECT_EQ(rows[0].impressions(), 5);
     EXPECT_TRUE(AnalyticsReportParser::parseCSV("Date,Impressions\n").empty());
-    EXPECT_TRUE(AnalyticsReportParser::parseCSV("Date\n\xfe\n").empty());
     // CR LF line ends read like LF ones.
     EXPECT_EQ(AnalyticsReportParser::parseCSV("Date,Impressions\r\na,1\r\nb,2\r\n").size(), 2u);
+}
+
+// A byte that is not UTF-8 once emptied the whole segment.
+TEST(AnalyticsReportParserTest, ABadByteIsReadAsAReplacementAndTheFiguresStay) {
+    const auto rows =
+        AnalyticsReportParser::parseCSV("Date,Source Type,Impressions\n2024-03-01,Caf\xe9 Referrer,150\n");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].sourceType(), "Caf\uFFFD Referrer");
+    EXPECT_EQ(rows[0].impressions(), 150);
 }
 
 TEST(AnalyticsReportParserTest, TheRowsOfASegmentShareItsHeader) {

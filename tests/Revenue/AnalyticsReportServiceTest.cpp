@@ -4,6 +4,7 @@
 
 #include "Core/Client/ASCError.hpp"
 #include "Core/Foundation/Gzip.hpp"
+#include "Core/Revenue/AnalyticsReportParser.hpp"
 #include "Core/Revenue/PacificDays.hpp"
 #include "Core/Revenue/ReportParserError.hpp"
 #include "tests/support/CapturedLog.hpp"
@@ -56,15 +57,10 @@ protected:
         });
         client->setHandler<Segments>("getAnalyticsReportSegments", [](const JSON& arguments) {
             const std::string id = arguments.at("instanceId");
-            if (id == "eng-1")
-                return Segments{segment("https://seg.test/eng-1a"), segment("https://seg.test/forbidden"),
-                                segment(std::nullopt), segment("not a url")};
             return Segments{segment("https://seg.test/" + id)};
         });
         client->setHandler<std::string>("downloadAnalyticsSegment", [](const JSON& arguments) -> std::string {
             const std::string url = arguments.at("url");
-            if (url.ends_with("forbidden"))
-                throw ASCError::httpStatus(403, "AccessDenied");
             if (url.find("/eng") != std::string::npos)
                 return gzipCompress(
                     "Date,Impressions,Impressions Unique Device,Product Page Views,Product Page Views Unique "
@@ -80,11 +76,10 @@ protected:
 
 TEST_F(AnalyticsReportServiceTest, SumsEveryDayAcrossSegmentsInstancesAndReports) {
     serveFunnel();
-    testing::CapturedLog log;
     const auto [data, status] = service.fetchFunnel(" 123 ", day("2024-03-01") + 5h, day("2024-03-02") + 1h);
     EXPECT_EQ(status, Status::ok());
     using Value = AnalyticsReportService::DailyValue;
-    // eng-1 (one segment read, the forbidden one skipped) and eng-2 add up per day.
+    // eng-1 and eng-2 add up per day.
     EXPECT_EQ(data.impressions, (std::vector<Value>{{day("2024-03-01"), 20, 14}, {day("2024-03-02"), 2, 2}}));
     EXPECT_EQ(data.productPageViews,
               (std::vector<Value>{{day("2024-03-01"), 6, 4}, {day("2024-03-02"), 0, 0}}));
@@ -102,11 +97,158 @@ TEST_F(AnalyticsReportServiceTest, SumsEveryDayAcrossSegmentsInstancesAndReports
     EXPECT_EQ(instanceCalls[0].arguments.at("granularity"), "DAILY");
     EXPECT_EQ(instanceCalls[0].arguments.at("processingDate"), "2024-03-01,2024-03-02");
     EXPECT_EQ(client->calls("getAnalyticsReports").at(0).arguments.at("requestId"), "req");
-    std::size_t segmentFailures = 0;
-    for (const auto& line : log.lines())
-        segmentFailures += line.starts_with("Analytics segment download failed: ") ? 1 : 0;
-    EXPECT_EQ(segmentFailures, 1u);
 }
+
+struct UnreadableCase {
+    const char* name;
+    std::function<void(FakeASCClient&)> script;
+    std::string reason;  // the part of the message after the category's report
+    std::string logged;  // how the failure starts in the log
+};
+
+class AnalyticsUnreadableTest : public AnalyticsReportServiceTest,
+                                public ::testing::WithParamInterface<UnreadableCase> {};
+
+// One engagement segment that cannot be read once left the funnel `ok` with a part of its figures:
+// now the category fails with its reason, adds no rows, and the call is never `ok`.
+TEST_P(AnalyticsUnreadableTest, APartThatCannotBeReadFailsItsCategory) {
+    serveFunnel();
+    GetParam().script(*client);
+    testing::CapturedLog log;
+    const auto [data, status] = service.fetchFunnel("123", day("2024-03-01"), day("2024-03-02"));
+    EXPECT_EQ(status,
+              Status::failed("Couldn't read the APP_STORE_ENGAGEMENT analytics report: " + GetParam().reason +
+                             " The funnel would be incomplete; refresh to try again."));
+    EXPECT_TRUE(data.impressions.empty());
+    EXPECT_TRUE(data.engagementRows.empty());
+    EXPECT_FALSE(data.firstTimeDownloads.empty());  // the other category is whole
+    const auto lines = log.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const std::string& line) { return line.starts_with(GetParam().logged); }));
+}
+
+const ASCError offline = ASCError::networkFailure("The network connection was lost.");
+const ASCError forbidden = ASCError::httpStatus(403, "AccessDenied");
+
+// Serves eng-1's one segment as `body` (downloads and eng-2 stay as they are).
+std::function<void(FakeASCClient&)> engagementSegment(std::function<std::string()> body) {
+    return [body](FakeASCClient& fake) {
+        fake.setHandler<std::string>(
+            "downloadAnalyticsSegment", [body](const JSON& arguments) -> std::string {
+                const std::string url = arguments.at("url");
+                if (url.ends_with("/eng-1"))
+                    return body();
+                if (url.find("/eng") != std::string::npos)
+                    return gzipCompress("Date,Impressions\n2024-03-01,10\n");
+                return gzipCompress("Date,First-Time Downloads,Redownloads\n2024-03-01,4,1\n");
+            });
+    };
+}
+
+// What reading `file` fails with, as a segment's reason.
+std::string unreadable(const std::string& file) {
+    try {
+        AnalyticsReportParser::gunzip(file);
+    } catch (const ReportParserError& error) {
+        return "a segment of a day could not be read (" + error.description() + ").";
+    }
+    return "(reads)";
+}
+
+std::string bomb() {
+    return gzipCompress(std::string(20u * 1024 * 1024, '0'));
+}
+
+std::string brokenCheck() {
+    std::string file = gzipCompress("Date,Impressions\n2024-03-01,10\n");
+    file[file.size() - 8] ^= 0x5A;
+    return file;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, AnalyticsUnreadableTest,
+    ::testing::Values(
+        UnreadableCase{"Forbidden", engagementSegment([]() -> std::string { throw forbidden; }),
+                       "a segment of a day could not be read (" + forbidden.description() + ").",
+                       "Analytics segment download failed: "},
+        UnreadableCase{"NetworkLost", engagementSegment([]() -> std::string { throw offline; }),
+                       "a segment of a day could not be read (" + offline.description() + ").",
+                       "Analytics segment download failed: "},
+        UnreadableCase{"BadChecksum", engagementSegment(brokenCheck), unreadable(brokenCheck()),
+                       "Analytics segment download failed: "},
+        UnreadableCase{"Bomb", engagementSegment(bomb), unreadable(bomb()),
+                       "Analytics segment download failed: report too large"},
+        UnreadableCase{"NoAddress",
+                       [](FakeASCClient& fake) {
+                           fake.setHandler<Segments>("getAnalyticsReportSegments", [](const JSON& arguments) {
+                               const std::string id = arguments.at("instanceId");
+                               return id == "eng-1" ? Segments{segment(std::nullopt)}
+                                                    : Segments{segment("https://seg.test/" + id)};
+                           });
+                       },
+                       "a segment of a day has no download address.", "Analytics segment without"},
+        UnreadableCase{"SegmentList",
+                       [](FakeASCClient& fake) {
+                           fake.setHandler<Segments>("getAnalyticsReportSegments",
+                                                     [](const JSON& arguments) -> Segments {
+                                                         const std::string id = arguments.at("instanceId");
+                                                         if (id == "eng-1")
+                                                             throw offline;
+                                                         return Segments{segment("https://seg.test/" + id)};
+                                                     });
+                       },
+                       "the segments of a day could not be listed (" + offline.description() + ").",
+                       "Analytics segments fetch failed for eng-1"},
+        UnreadableCase{"InstanceList",
+                       [](FakeASCClient& fake) {
+                           fake.setHandler<Instances>(
+                               "getAnalyticsReportInstances", [](const JSON& arguments) -> Instances {
+                                   const std::string id = arguments.at("reportId");
+                                   if (id == "eng")
+                                       throw offline;
+                                   return Instances{{id + "-1", "analyticsReportInstances", {}}};
+                               });
+                       },
+                       "its daily instances could not be listed (" + offline.description() + ").",
+                       "Analytics instances fetch failed for eng"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct VariantCase {
+    const char* name;
+    Reports reports;
+    std::string read;  // the one report whose instances are listed
+};
+
+class AnalyticsVariantTest : public AnalyticsReportServiceTest,
+                             public ::testing::WithParamInterface<VariantCase> {};
+
+// Standard and Detailed hold the same events: reading both counted every view twice.
+TEST_P(AnalyticsVariantTest, EachMeasureIsReadFromOneReport) {
+    serveFunnel();
+    client->setHandler<Reports>("getAnalyticsReports", [](const JSON& arguments) {
+        if (arguments.at("category") == "APP_STORE_ENGAGEMENT")
+            return GetParam().reports;
+        return Reports{};
+    });
+    service.fetchFunnel("123", day("2024-03-01"), day("2024-03-02"));
+    const auto calls = client->calls("getAnalyticsReportInstances");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].arguments.at("reportId"), GetParam().read);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Listings, AnalyticsVariantTest,
+    ::testing::Values(VariantCase{"StandardAfterDetailed",
+                                  {report("d", "App Store Discovery and Engagement Detailed"),
+                                   report("s", "App Store Discovery and Engagement Standard")},
+                                  "s"},
+                      VariantCase{
+                          "OnlyDetailed", {report("d", "App Store Discovery and Engagement Detailed")}, "d"},
+                      VariantCase{"FirstMatch",
+                                  {report("x", "App Crashes"), report("a", "App Store Engagement"),
+                                   report("b", "Engagement Other")},
+                                  "a"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AnalyticsReportServiceTest, AnAppWithoutARequestGetsAnOngoingOne) {
     client->enqueueAnswer("getAnalyticsReportRequests", Requests{});
@@ -219,7 +361,7 @@ TEST(AnalyticsReportServiceOverTheWireTest, ReadsTheDaysAskedForFromTheStandInAp
         "2024-03-02": {"App Store Browse": [50, 40, 8, 7, 3, 2]}}})"));
     const AnalyticsReportService service(std::make_shared<ASCClient>(asc.makeClient()));
     const auto [data, status] = service.fetchFunnel("123", day("2024-03-01"), day("2024-03-02"));
-    EXPECT_EQ(status, Status::ok());
+    EXPECT_EQ(status, Status::ok()) << status.message();
     using Daily = AnalyticsReportService::DailyValue;
     EXPECT_EQ(data.impressions,
               (std::vector<Daily>{{day("2024-03-01"), 110, 99}, {day("2024-03-02"), 50, 40}}));
@@ -234,6 +376,33 @@ TEST(AnalyticsReportServiceOverTheWireTest, ReadsTheDaysAskedForFromTheStandInAp
         EXPECT_EQ(row.intColumn("Total Downloads"),
                   row.intColumn("First-Time Downloads") + row.intColumn("Redownloads"));
     EXPECT_TRUE(asc.tokenFaults().empty());
+}
+
+// Both variants listed, and one day's engagement file with a broken check, as Apple's chain may be.
+TEST(AnalyticsReportServiceOverTheWireTest, BothVariantsCountOnceAndACorruptSegmentFailsTheFunnel) {
+    testing::StandInASC asc;
+    testing::StandInAnalytics analytics(asc.baseURL());
+    asc.setFallback([&](const testing::RecordedRequest& request) { return analytics.answer(request); });
+    JSON figures = JSON::parse(R"({"appId": "123", "detailedVariants": true, "days": {
+        "2024-03-01": {"App Store Search": [100, 90, 20, 18, 5, 1]},
+        "2024-03-02": {"App Store Browse": [50, 40, 8, 7, 3, 2]}}})");
+    analytics.setFigures(figures);
+    const AnalyticsReportService service(std::make_shared<ASCClient>(asc.makeClient()));
+    const auto [data, status] = service.fetchFunnel("123", day("2024-03-01"), day("2024-03-02"));
+    EXPECT_EQ(status, Status::ok());
+    using Daily = AnalyticsReportService::DailyValue;
+    EXPECT_EQ(data.impressions,
+              (std::vector<Daily>{{day("2024-03-01"), 100, 90}, {day("2024-03-02"), 50, 40}}));
+    EXPECT_EQ(data.firstTimeDownloads, (std::vector<Daily>{{day("2024-03-01"), 5, std::nullopt},
+                                                           {day("2024-03-02"), 3, std::nullopt}}));
+
+    figures["corruptDays"] = JSON::array({"2024-03-02"});
+    analytics.setFigures(figures);
+    const auto [partial, failure] = service.fetchFunnel("123", day("2024-03-01"), day("2024-03-02"));
+    EXPECT_EQ(failure.kind(), Status::Kind::failed);
+    EXPECT_NE(failure.message().find("a segment of a day could not be read"), std::string::npos)
+        << failure.message();
+    EXPECT_TRUE(partial.impressions.empty());
 }
 
 }  // namespace

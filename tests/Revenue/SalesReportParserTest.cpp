@@ -45,7 +45,18 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"blank lines anywhere", "\nSKU\tUnits\n\n\na\t1\n\n", 1},
                       ShapeCase{"a line of tabs only", "SKU\tUnits\n\t\n", 1},
                       ShapeCase{"one cell more or fewer is dropped", "SKU\tUnits\na\t1\t9\nb\nc\t3\n", 1},
-                      ShapeCase{"not UTF-8", "SKU\tUnits\n\xff\t1\n", 0}));
+                      ShapeCase{"not UTF-8", "SKU\tUnits\n\xff\t1\n", 1}));
+
+// One Latin-1 byte in a title once emptied the whole day, which still counted as pulled.
+TEST(SalesReportParserTest, ABadByteIsReadAsAReplacementAndTheFiguresStay) {
+    const std::string title = "Title\tSKU\tUnits\tDeveloper Proceeds\tCurrency of Proceeds\n";
+    const auto rows = SalesReportParser::parse(
+        gzipCompress(title + "Caf\xe9 Notes\tsku.a\t2\t14.35\tUSD\n" + "Other\tsku.b\t1\t0.99\tUSD\n"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].title(), "Caf\uFFFD Notes");
+    EXPECT_DOUBLE_EQ(rows[0].rowProceeds(), 28.70);
+    EXPECT_DOUBLE_EQ(SalesReportParser::aggregate(rows).proceedsByCurrency.at("USD"), 29.69);
+}
 
 TEST(SalesReportParserTest, RepeatedColumnNamesKeepTheLaterCell) {
     const auto rows = SalesReportParser::parseTSV("Units\tUnits\n1\t7\n");

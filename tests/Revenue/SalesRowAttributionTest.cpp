@@ -8,13 +8,15 @@
 namespace vantrel {
 namespace {
 
-SalesReportRow row(std::string appleId, std::string parent, std::string sku) {
+SalesReportRow row(std::string appleId, std::string parent, std::string sku, std::string productType = "") {
     SalesReportRow::Cells cells;
     if (!appleId.empty())
         cells["Apple Identifier"] = appleId;
     cells["Parent Identifier"] = parent;
     if (!sku.empty())
         cells["SKU"] = sku;
+    if (!productType.empty())
+        cells["Product Type Identifier"] = productType;
     return SalesReportRow(cells);
 }
 
@@ -50,18 +52,25 @@ TEST_P(SalesRowOwnershipTest, DecidesByAppleIDParentOrBundlePrefix) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SalesRowOwnershipTest,
-    ::testing::Values(OwnsCase{"own Apple ID", row(" 123\t", "", "z"), true},
-                      OwnsCase{"parent is the Apple ID", row("555", "123", "z"), true},
-                      OwnsCase{"parent is a learned SKU of another app's row", row("555", "app.sku", "z"),
-                               true},
-                      OwnsCase{"parent is a known SKU", row("555", "known", "z"), true},
-                      OwnsCase{"parent is the bundle id", row("555", "x.y.app", "z"), true},
-                      OwnsCase{"SKU is the bundle id", row("555", "", "x.y.app"), true},
-                      OwnsCase{"SKU under the bundle id", row("555", "", "x.y.app.pro"), true},
-                      OwnsCase{"SKU that only shares a prefix", row("555", "", "x.y.apple"), false},
-                      OwnsCase{"identifiers are case-sensitive", row("555", "", "X.Y.APP.PRO"), false},
-                      OwnsCase{"another app's row", row("555", "777", "z"), false},
-                      OwnsCase{"no columns at all", SalesReportRow(), false}));
+    ::testing::Values(
+        OwnsCase{"own Apple ID", row(" 123\t", "", "z"), true},
+        OwnsCase{"parent is the Apple ID", row("555", "123", "z"), true},
+        OwnsCase{"parent is a learned SKU of another app's row", row("555", "app.sku", "z"), true},
+        OwnsCase{"parent is a known SKU", row("555", "known", "z"), true},
+        OwnsCase{"parent is the bundle id", row("555", "x.y.app", "z"), true},
+        OwnsCase{"SKU is the bundle id", row("555", "", "x.y.app"), true},
+        OwnsCase{"SKU under the bundle id", row("555", "", "x.y.app.pro"), true},
+        OwnsCase{"an in-app item under the bundle id", row("555", "", "x.y.app.coins", "IA1"), true},
+        // Another app of the account whose bundle id extends this one's.
+        OwnsCase{"an app's own row under the bundle id", row("555", "", "x.y.app.lite", "1"), false},
+        OwnsCase{"an update under the bundle id", row("555", "", "x.y.app.lite", " 7f"), false},
+        OwnsCase{"an item of another parent under the bundle id", row("555", "777", "x.y.app.pro", "IA1"),
+                 false},
+        OwnsCase{"the bundle id itself of an app product type", row("555", "", "x.y.app", "1"), true},
+        OwnsCase{"SKU that only shares a prefix", row("555", "", "x.y.apple"), false},
+        OwnsCase{"identifiers are case-sensitive", row("555", "", "X.Y.APP.PRO"), false},
+        OwnsCase{"another app's row", row("555", "777", "z"), false},
+        OwnsCase{"no columns at all", SalesReportRow(), false}));
 
 TEST(SalesRowAttributionTest, EmptyIdentifiersNeverMatchAndTheBundleIdIsTakenAsGiven) {
     const SalesRowAttribution noIds("", "", {"known"}, std::vector<SalesReportRow>{});

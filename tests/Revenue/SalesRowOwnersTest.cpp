@@ -8,12 +8,17 @@
 namespace vantrel {
 namespace {
 
-SalesReportRow row(std::string appleId, std::string parent, std::string sku) {
-    return SalesReportRow({{"Apple Identifier", appleId}, {"Parent Identifier", parent}, {"SKU", sku}});
+SalesReportRow row(std::string appleId, std::string parent, std::string sku,
+                   std::string productType = "IA1") {
+    return SalesReportRow({{"Apple Identifier", appleId},
+                           {"Parent Identifier", parent},
+                           {"SKU", sku},
+                           {"Product Type Identifier", productType}});
 }
 
-// The index must answer, for every row, exactly the apps whose own attribution owns it.
-TEST(SalesRowOwnersTest, FindsTheSameOwnersAsAskingEveryApp) {
+// The index must answer, for every row, the apps whose own attribution owns it; a row carrying an
+// app's Apple ID goes to that app (those apps) alone.
+TEST(SalesRowOwnersTest, FindsTheSameOwnersAsAskingEveryAppAndGivesAnAppsOwnRowToItAlone) {
     const std::vector<SalesReportRow> learning = {row("100", "", "learned.sku"), row("200", "", "shared.sku"),
                                                   row("300", "", "shared.sku")};
     const std::vector<SalesRowAttribution> apps = {
@@ -46,16 +51,23 @@ TEST(SalesRowOwnersTest, FindsTheSameOwnersAsAskingEveryApp) {
         row("", "", ""),
         row("500", "600", "com.a.x"),
         row("999", "  ", "com.a.b.x"),
+        row("999", "", "com.a.b.x", "1"),  // an app's own row under a bundle id is no in-app item
+        row("300", "", "com.a.b.lite", "1F"),
         SalesReportRow(),
     };
     SalesRowOwners owners(apps);
     for (const auto& candidate : rows) {
-        std::vector<std::size_t> expected;
+        const auto views = SalesRowAttribution::identifierViews(candidate);
+        std::vector<std::size_t> byAppleId;
         for (std::size_t app = 0; app < apps.size(); ++app) {
+            if (!apps[app].appStoreId().empty() && views.appleIdentifier == apps[app].appStoreId())
+                byAppleId.push_back(app);
+        }
+        std::vector<std::size_t> expected = byAppleId;
+        for (std::size_t app = 0; app < apps.size() && byAppleId.empty(); ++app) {
             if (apps[app].owns(candidate))
                 expected.push_back(app);
         }
-        const auto views = SalesRowAttribution::identifierViews(candidate);
         EXPECT_EQ(owners.owners(views), expected)
             << "row " << views.appleIdentifier.value_or("-") << " / " << views.parentIdentifier.value_or("-")
             << " / " << views.sku.value_or("-");

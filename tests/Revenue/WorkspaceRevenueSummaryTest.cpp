@@ -83,17 +83,63 @@ TEST(WorkspaceRevenueSummaryTest, SumsPerCurrencyDayAndAppInTheMainCurrency) {
     EXPECT_DOUBLE_EQ(*summary.changeFraction(), 0.5);
 }
 
-TEST(WorkspaceRevenueSummaryTest, EqualTotalsPickTheLowerCodeAndNonPositiveTotalsAreNoCurrency) {
+TEST(WorkspaceRevenueSummaryTest, EqualTotalsPickTheLowerCodeAndARefundedCurrencyStaysListed) {
     const auto tie = WorkspaceRevenueSummary::make({ok(1, {sale("USD", 1, 10), sale("EUR", 1, 10)})}, {}, {});
     EXPECT_EQ(tie.currency, "EUR");
     EXPECT_EQ(tie.otherCurrencies, (std::map<std::string, double>{{"USD", 10}}));
 
+    // A currency netting negative is listed (it is no main currency); one netting zero is not.
     const auto refunds = WorkspaceRevenueSummary::make(
         {ok(1, {sale("JPY", -1, 100, "1"), sale("CHF", 0, 3, "1"), sale("USD", 1, 1, "1")})}, {}, twoApps);
-    EXPECT_EQ(refunds.proceedsByCurrency, (std::map<std::string, double>{{"USD", 1}}));
-    EXPECT_FALSE(refunds.dailyByCurrency.contains("JPY"));
+    EXPECT_EQ(refunds.currency, "USD");
+    EXPECT_EQ(refunds.proceedsByCurrency, (std::map<std::string, double>{{"JPY", -100}, {"USD", 1}}));
+    EXPECT_EQ(refunds.otherCurrencies, (std::map<std::string, double>{{"JPY", -100}}));
+    EXPECT_EQ(refunds.dailyByCurrency.at("JPY"), std::vector<double>{-100});
     EXPECT_EQ(refunds.proceedsByAppByCurrency.at("a"),
               (std::map<std::string, double>{{"JPY", -100}, {"USD", 1}}));
+
+    const auto onlyRefunds = WorkspaceRevenueSummary::make({ok(1, {sale("EUR", -2, 1, "1")})}, {}, twoApps);
+    EXPECT_EQ(onlyRefunds.currency, std::nullopt);
+    EXPECT_EQ(onlyRefunds.proceeds, 0);
+}
+
+// A refund-heavy EUR week once dropped out of the converted total: USD 7.00 plus EUR -2.00 showed
+// $7.00 on the home card while the app card and the Revenue tab showed 5.00.
+TEST(WorkspaceRevenueSummaryTest, ACurrencyNettingNegativeCountsInTheConvertedTotalAndChart) {
+    const auto summary = WorkspaceRevenueSummary::make(
+        {ok(1, {sale("USD", 1, 7, "1")}), ok(2, {sale("EUR", 1, 3, "1"), sale("EUR", -1, 5, "1")})}, {},
+        twoApps);
+    const FXRates rates{"USD", "2024-03-01", {{"USD", 1}, {"EUR", 1}}};
+    const auto inUSD = summary.converted("USD", rates);
+    ASSERT_TRUE(inUSD);
+    EXPECT_DOUBLE_EQ(inUSD->proceeds, 5);
+    EXPECT_EQ(inUSD->daily, (std::vector<double>{7, -2}));
+    EXPECT_DOUBLE_EQ(inUSD->proceedsByApp.at("a"), 5);  // the app card agrees
+    EXPECT_TRUE(inUSD->isEstimate());
+}
+
+// Bundle ids com.example.app and com.example.app.lite once gave the home cards APP 13.00 and LITE
+// 3.00 for rows of 10 and 3: a row of an app's Apple ID is that app's alone, and the SKU prefix claims
+// only in-app items without a parent.
+TEST(WorkspaceRevenueSummaryTest, AnAppWhoseBundleIdExtendsAnothersKeepsItsOwnRows) {
+    const auto row = [](const std::string& appleId, const std::string& sku, double perUnit,
+                        const std::string& productType) {
+        return SalesReportRow({{"Currency of Proceeds", "USD"},
+                               {"Units", "1"},
+                               {"Developer Proceeds", std::to_string(perUnit)},
+                               {"Apple Identifier", appleId},
+                               {"SKU", sku},
+                               {"Product Type Identifier", productType}});
+    };
+    const std::vector<WorkspaceRevenueSummary::AppRef> apps = {{"app", "1", "com.example.app", {}},
+                                                               {"lite", "2", "com.example.app.lite", {}}};
+    const auto summary = WorkspaceRevenueSummary::make(
+        {ok(1, {row("1", "com.example.app", 10, "1"), row("2", "com.example.app.lite", 3, "1"),
+                row("900", "com.example.app.coins", 2, "IA1")})},
+        {}, apps);
+    EXPECT_EQ(summary.proceedsByApp, (std::map<std::string, double>{{"app", 12}, {"lite", 3}}));
+    EXPECT_EQ(summary.downloadsByApp, (std::map<std::string, std::int64_t>{{"app", 1}, {"lite", 1}}));
+    EXPECT_DOUBLE_EQ(summary.unattributedProceeds, 0);
 }
 
 TEST(WorkspaceRevenueSummaryTest, FailureIsTheFirstFailedDayInTheGivenOrderWhenNoneIsPublished) {

@@ -179,6 +179,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, InvalidConfig,
                          ::testing::Values(std::string(), "[{\"mcpServers\": {}}]", "{\"a\": 1,}",
                                            "// comment\n{\"a\": 1}", "\"text\""));
 
+// Claude Code keeps its per-project state in ~/.claude.json: a valid 5 MB file was once reported as
+// invalid JSON, with the advice to remove it.
+TEST_F(InstallerTest, ALargeValidConfigIsEditedAndOnePastTheBoundIsTooLargeNotInvalid) {
+    const auto file = configURL(MCPClient::claudeCode);
+    const std::string history(5u * 1024 * 1024, 'h');
+    spit(file, R"({"projects": {"/work/app": {"history": ")" + history + R"("}}, "theme": "dark"})");
+    EXPECT_EQ(installer_.status(MCPClient::claudeCode), Status::notInstalled());
+    installer_.install(MCPClient::claudeCode);
+    EXPECT_EQ(installer_.status(MCPClient::claudeCode), Status::installed("/opt/vantrel/bin/vantrel-mcp"));
+    const auto json = parseJSON(slurp(file));
+    EXPECT_EQ(json["projects"]["/work/app"]["history"].get<std::string>().size(), history.size());
+    EXPECT_EQ(json["theme"], "dark");
+
+    std::filesystem::resize_file(file, 64u * 1024 * 1024 + 1);
+    EXPECT_EQ(installer_.status(MCPClient::claudeCode), Status::notInstalled());
+    try {
+        installer_.install(MCPClient::claudeCode);
+        FAIL() << "edited a file past the bound";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.kind(), Error::Kind::configTooLarge);
+        EXPECT_EQ(error.description(),
+                  "Existing config at " + file.string() +
+                      " is too large for Vantrel to edit (over 64 MiB), so it was left as it "
+                      "is.");
+    }
+    EXPECT_EQ(std::filesystem::file_size(file), 64u * 1024 * 1024 + 1);
+}
+
 TEST_F(InstallerTest, EntryWithoutAStringCommandIsNotInstalled) {
     const auto file = configURL(MCPClient::cursor);
     for (std::string entry : {R"({})", R"({"command": 5})", R"("vantrel-mcp")"}) {

@@ -145,10 +145,11 @@ TEST_F(ReviewsServiceTest, FailedClassificationsBecomeErrorLinesAndStayForTheNex
 
     EXPECT_EQ(outcome.classified, 0);
     ASSERT_EQ(outcome.errors.size(), 4u);
+    // The reply is the AI service's: its failure once blamed Apple's response.
     EXPECT_EQ(outcome.errors[0],
-              "r1: Failed to parse Apple's response: no JSON object in classifier response.");
-    EXPECT_EQ(outcome.errors[1], "r2: Failed to parse Apple's response: unknown sentiment 'very good'.");
-    EXPECT_EQ(outcome.errors[2].rfind("r3: Failed to parse Apple's response: decode: ", 0), 0u)
+              "r1: Failed to decode Kestrio response: no JSON object in classifier response");
+    EXPECT_EQ(outcome.errors[1], "r2: Failed to decode Kestrio response: unknown sentiment 'very good'");
+    EXPECT_EQ(outcome.errors[2].rfind("r3: Failed to decode Kestrio response: decode: ", 0), 0u)
         << outcome.errors[2];
     EXPECT_EQ(outcome.errors[3], "r4: " + ClaudeError::rateLimited(std::nullopt).description());
     EXPECT_EQ(CachedReview::unclassified(store, kAppID).size(), 4u);
@@ -209,8 +210,8 @@ TEST(ReviewsServiceParsing, ClassifierPromptAndTimestamps) {
 
     EXPECT_EQ(ReviewsService::parseSentiment("```json\n{\"sentiment\":\"Positive\",\"themes\":[\"x\"]}\n```"),
               (ReviewsService::SentimentResult{"positive", {"x"}}));
-    EXPECT_EQ(testing::errorOf<ASOError>([] { ReviewsService::parseSentiment("} {"); }),
-              ASOError::parseFailure("no JSON object in classifier response"));
+    EXPECT_EQ(testing::errorOf<ClaudeError>([] { ReviewsService::parseSentiment("} {"); }),
+              ClaudeError::decoding("no JSON object in classifier response"));
 }
 
 }  // namespace

@@ -14,6 +14,8 @@ namespace {
 constexpr const char* requestPrefix = "analytics-";
 constexpr const char* engagementSuffix = "-engagement";
 constexpr const char* downloadsSuffix = "-downloads";
+constexpr const char* detailedEngagementSuffix = "-engagement-detailed";
+constexpr const char* detailedDownloadsSuffix = "-downloads-detailed";
 constexpr std::size_t dayLength = 10;  // "yyyy-MM-dd"
 
 std::vector<std::string> pieces(const std::string& text, char separator) {
@@ -45,12 +47,16 @@ ScriptedAnswer listing(const std::string& self, const JSON& data) {
 }  // namespace
 
 void StandInAnalytics::setFigures(const JSON& figures) {
-    Days days;
+    App app;
     for (const auto& [day, sources] : figures.at("days").items())
         for (const auto& [source, values] : sources.items())
-            days[day][source] = values.get<Figures>();
+            app.days[day][source] = values.get<Figures>();
+    app.detailedVariants = figures.value("detailedVariants", false);
+    if (figures.contains("corruptDays"))
+        for (const auto& day : figures.at("corruptDays"))
+            app.corruptDays.insert(day.get<std::string>());
     std::lock_guard guard(lock_);
-    apps_[figures.at("appId").get<std::string>()] = std::move(days);
+    apps_[figures.at("appId").get<std::string>()] = std::move(app);
 }
 
 std::optional<ScriptedAnswer> StandInAnalytics::answer(const RecordedRequest& request) const {
@@ -91,10 +97,13 @@ std::optional<ScriptedAnswer> StandInAnalytics::reports(const std::string& reque
     if (!requestId.starts_with(requestPrefix))
         return std::nullopt;
     const std::string appId = requestId.substr(std::string(requestPrefix).size());
+    bool detailed = false;
     {
         std::lock_guard guard(lock_);
-        if (!apps_.contains(appId))
+        const auto app = apps_.find(appId);
+        if (app == apps_.end())
             return std::nullopt;
+        detailed = app->second.detailedVariants;
     }
     const auto category = queryValue(query, "filter[category]");
     JSON data = JSON::array();
@@ -104,7 +113,11 @@ std::optional<ScriptedAnswer> StandInAnalytics::reports(const std::string& reque
                             {"id", requestId + suffix},
                             {"attributes", {{"name", name}, {"category", reportCategory}}}});
     };
+    if (detailed)
+        add("APP_STORE_ENGAGEMENT", "App Store Discovery and Engagement Detailed", detailedEngagementSuffix);
     add("APP_STORE_ENGAGEMENT", "App Store Discovery and Engagement Standard", engagementSuffix);
+    if (detailed)
+        add("APP_USAGE", "App Downloads Detailed", detailedDownloadsSuffix);
     add("APP_USAGE", "App Downloads Standard", downloadsSuffix);
     return listing(baseURL_ + "/v1/analyticsReportRequests/" + requestId + "/reports", data);
 }
@@ -123,11 +136,11 @@ std::optional<ScriptedAnswer> StandInAnalytics::instances(const std::string& rep
         if (app == apps_.end())
             return std::nullopt;
         if (!processingDates) {
-            for (const auto& [day, figures] : app->second)
+            for (const auto& [day, figures] : app->second.days)
                 days.push_back(day);
         } else {
             for (const auto& day : pieces(*processingDates, ','))
-                if (app->second.contains(day))
+                if (app->second.days.contains(day))
                     days.push_back(day);
         }
     }
@@ -144,7 +157,7 @@ std::optional<ScriptedAnswer> StandInAnalytics::segments(const std::string& inst
     const auto text = csv(instanceId);
     if (!text)
         return std::nullopt;
-    const std::string file = gzipCompress(*text);
+    const std::string file = gzipCompress(*text);  // the listing names the good file
     const JSON segment = {{"type", "analyticsReportSegments"},
                           {"id", instanceId + "-1"},
                           {"attributes",
@@ -156,10 +169,22 @@ std::optional<ScriptedAnswer> StandInAnalytics::segments(const std::string& inst
 }
 
 std::optional<ScriptedAnswer> StandInAnalytics::segmentFile(const std::string& instanceId) const {
-    const auto text = csv(instanceId);
-    if (!text)
+    auto bytes = segmentBytes(instanceId);
+    if (!bytes)
         return std::nullopt;
-    return ScriptedAnswer{200, {}, gzipCompress(*text), "application/a-gzip"};
+    return ScriptedAnswer{200, {}, std::move(*bytes), "application/a-gzip"};
+}
+
+std::optional<std::string> StandInAnalytics::segmentBytes(const std::string& instanceId) const {
+    const auto text = csv(instanceId);
+    const auto instance = instanceNamed(instanceId);
+    if (!text || !instance)
+        return std::nullopt;
+    std::string file = gzipCompress(*text);
+    std::lock_guard guard(lock_);
+    if (apps_.at(instance->first.appId).corruptDays.contains(instance->second))
+        file[file.size() - 8] ^= 0x5A;  // the trailer's CRC-32 no longer matches the data
+    return file;
 }
 
 std::optional<std::string> StandInAnalytics::csv(const std::string& instanceId) const {
@@ -171,8 +196,8 @@ std::optional<std::string> StandInAnalytics::csv(const std::string& instanceId) 
     const auto app = apps_.find(report.appId);
     if (app == apps_.end())
         return std::nullopt;
-    const auto figures = app->second.find(day);
-    if (figures == app->second.end())
+    const auto figures = app->second.days.find(day);
+    if (figures == app->second.days.end())
         return std::nullopt;
     std::ostringstream text;
     text << (report.engagement
@@ -195,7 +220,8 @@ std::optional<StandInAnalytics::Report> StandInAnalytics::reportNamed(const std:
         return std::nullopt;
     const std::string rest = reportId.substr(std::string(requestPrefix).size());
     for (const auto& [suffix, engagement] :
-         {std::pair(engagementSuffix, true), std::pair(downloadsSuffix, false)})
+         {std::pair(detailedEngagementSuffix, true), std::pair(detailedDownloadsSuffix, false),
+          std::pair(engagementSuffix, true), std::pair(downloadsSuffix, false)})
         if (rest.ends_with(suffix))
             return Report{rest.substr(0, rest.size() - std::string(suffix).size()), engagement};
     return std::nullopt;

@@ -16,6 +16,10 @@
 // Figures come as one JSON document per app, replacing the app's earlier ones:
 //   {"appId": "100", "days": {"2026-03-01": {"App Store Search": [impressions, unique impressions,
 //     page views, unique page views, first-time downloads, redownloads], ...}, ...}}
+// Two optional members bend the chain as Apple's sometimes is: "detailedVariants": true lists the
+// "... Detailed" report of each category first, holding the same figures; "corruptDays":
+// ["2026-03-01"] serves those days' segment files with a broken gzip check (and so a checksum that
+// does not match the listing's).
 //
 // Thread-safety: locked; the stand-in's threads and the test may use it at once.
 #pragma once
@@ -25,6 +29,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -45,6 +50,11 @@ private:
     using Figures = std::array<std::int64_t, 6>;
     using Day = std::map<std::string, Figures>;  // by source
     using Days = std::map<std::string, Day>;     // by "yyyy-MM-dd"
+    struct App {
+        Days days;
+        bool detailedVariants = false;
+        std::set<std::string> corruptDays;
+    };
 
     std::optional<ScriptedAnswer> reportRequests(const std::string& appId) const;
     std::optional<ScriptedAnswer> reports(const std::string& requestId, const std::string& query) const;
@@ -56,6 +66,8 @@ private:
         std::string appId;
         bool engagement = true;
     };
+    // The file of a segment: its day's figures compressed (with a broken check on a corrupt day).
+    std::optional<std::string> segmentBytes(const std::string& instanceId) const;
     static std::optional<Report> reportNamed(const std::string& reportId);
     // An instance id is its report's id, "-" and the day.
     static std::optional<std::pair<Report, std::string>> instanceNamed(const std::string& instanceId);
@@ -63,7 +75,7 @@ private:
 
     std::string baseURL_;
     mutable std::mutex lock_;
-    std::map<std::string, Days> apps_;
+    std::map<std::string, App> apps_;
 };
 
 }  // namespace vantrel::testing

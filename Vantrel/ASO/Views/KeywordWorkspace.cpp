@@ -264,7 +264,8 @@ QWidget* KeywordWorkspace::makeEmptyState(QWidget* parent) {
         new TokenLabel(QStringLiteral("Add the terms you want to rank for and refresh them to capture "
                                       "popularity, your search rank, and competitor authority over time."),
                        designFont(calloutPoints), &DesignTokens::Palette::textDim, panel);
-    text->setWordWrap(true);
+    text->setObjectName(QStringLiteral("keywordsEmptyText"));
+    text->setParagraph(true);
     text->setAlignment(Qt::AlignHCenter);
     text->setMaximumWidth(480);
     column->addWidget(text, 0, Qt::AlignHCenter);

@@ -44,7 +44,7 @@ QWidget* statePlaceholder(QWidget* parent) {
     layout->addWidget(title, 0, Qt::AlignHCenter);
     auto* message = plainLabel(QString(), designFont(calloutPoints), &DesignTokens::Palette::textDim, page);
     message->setObjectName(QStringLiteral("placeholderMessage"));
-    message->setWordWrap(true);
+    message->setParagraph(true);
     message->setAlignment(Qt::AlignCenter);
     message->setMaximumWidth(480);
     layout->addWidget(message, 0, Qt::AlignHCenter);
@@ -298,7 +298,7 @@ QWidget* AddCompetitorSheet::makeErrorBanner() {
                                   &DesignTokens::Palette::warning, banner));
     errorText_ = plainLabel(QString(), designFont(calloutPoints), &DesignTokens::Palette::text, banner);
     errorText_->setObjectName(QStringLiteral("trackError"));
-    errorText_->setWordWrap(true);
+    errorText_->setParagraph(true);
     row->addWidget(errorText_, 1);
     auto* close = symbolOnlyButton("xmark.circle.fill", QStringLiteral("Dismiss"), banner);
     connect(close, &QPushButton::clicked, this, [this] { model_.dismissError(); });

@@ -48,7 +48,8 @@ QWidget* emptyState(QWidget* parent, const std::function<void()>& add) {
         plainLabel(QStringLiteral("Track competing apps by their App Store id (the numeric tail of their ") +
                        webHost() + QStringLiteral(" URL) to compare metadata side-by-side."),
                    designFont(calloutPoints), &DesignTokens::Palette::textDim, page);
-    explanation->setWordWrap(true);
+    explanation->setObjectName(QStringLiteral("competitorsEmptyText"));
+    explanation->setParagraph(true);
     explanation->setAlignment(Qt::AlignCenter);
     explanation->setMaximumWidth(480);
     layout->addWidget(explanation, 0, Qt::AlignHCenter);

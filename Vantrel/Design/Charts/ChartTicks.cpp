@@ -11,6 +11,21 @@ namespace {
 
 constexpr double epsilon = 1e-9;
 constexpr double daySeconds = 86400;
+// Far more marks than any axis asks for; outside figures never make the loops run longer.
+constexpr long long maxTicks = 1000;
+// A step index beyond this could not be held as a whole number.
+constexpr double maxStepIndex = 4e18;
+
+bool finiteRange(double from, double to) {
+    return std::isfinite(from) && std::isfinite(to) && std::isfinite(to - from);
+}
+
+// Appends `value` unless the doubles cannot tell it from the mark before it (far from zero a small
+// step no longer moves the value).
+void appendAdvancing(std::vector<double>& ticks, double value) {
+    if (ticks.empty() || value > ticks.back())
+        ticks.push_back(value);
+}
 
 // k steps as one product (or quotient), so 3 steps of 0.2 read 0.6 and not 0.6000000000000001.
 double multipleOf(double step, long long k) {
@@ -37,29 +52,37 @@ double niceStep(double span, int desired) {
 std::vector<double> niceTicks(double from, double to, int desired) {
     if (from > to)
         std::swap(from, to);
-    if (!std::isfinite(from) || !std::isfinite(to))
+    if (!finiteRange(from, to))
         return {};
     if (from == to)
         return {from};
     const double step = niceStep(to - from, desired);
+    const double firstIndex = std::ceil(from / step - epsilon);
+    if (!(std::fabs(firstIndex) < maxStepIndex))
+        return {};
     std::vector<double> ticks;
-    for (auto k = static_cast<long long>(std::ceil(from / step - epsilon));
-         multipleOf(step, k) <= to + step * epsilon; ++k)
-        ticks.push_back(multipleOf(step, k));
+    const auto first = static_cast<long long>(firstIndex);
+    for (long long k = first; k < first + maxTicks && multipleOf(step, k) <= to + step * epsilon; ++k)
+        appendAdvancing(ticks, multipleOf(step, k));
     return ticks;
 }
 
 std::vector<double> integerTicks(double from, double to, int desired) {
     if (from > to)
         std::swap(from, to);
-    if (!std::isfinite(from) || !std::isfinite(to))
+    if (!finiteRange(from, to))
         return {};
     if (from == to)
         return std::floor(from) == from ? std::vector<double>{from} : std::vector<double>{};
     const double step = std::max(1.0, std::round(niceStep(to - from, desired)));
+    const double first = std::ceil(from / step) * step;
     std::vector<double> ticks;
-    for (double value = std::ceil(from / step) * step; value <= to; value += step)
-        ticks.push_back(value);
+    for (long long k = 0; k < maxTicks; ++k) {
+        const double value = first + static_cast<double>(k) * step;
+        if (!(value <= to))
+            break;
+        appendAdvancing(ticks, value);
+    }
     return ticks;
 }
 
@@ -91,15 +114,23 @@ std::vector<double> dayTicks(double fromSeconds, double toSeconds, int desired) 
 }
 
 std::vector<double> moneyTicks(double low, double high, int desired) {
+    if (!std::isfinite(low) || !std::isfinite(high))
+        return {};
     const double from = std::min(0.0, low);
     const double to = std::max(from, high);
+    if (!finiteRange(from, to))
+        return {};
     if (from == to)
         return {0};
     const double step = niceStep(to - from, desired);
+    const double first = std::floor(from / step + epsilon) * step;
     std::vector<double> ticks;
-    for (double value = std::floor(from / step + epsilon) * step; value < to + step - step * epsilon;
-         value += step)
-        ticks.push_back(std::fabs(value) < step * epsilon ? 0 : value);
+    for (long long k = 0; k < maxTicks; ++k) {
+        const double value = first + static_cast<double>(k) * step;
+        if (!std::isfinite(value) || !(value < to + step - step * epsilon))
+            break;
+        appendAdvancing(ticks, std::fabs(value) < step * epsilon ? 0 : value);
+    }
     return ticks;
 }
 

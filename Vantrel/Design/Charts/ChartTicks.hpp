@@ -6,6 +6,10 @@
 // below it, for losses) and the domain widens to the outer marks. A label callback turns each value
 // into its text; an empty text leaves the mark unlabelled.
 //
+// Marks are computed as first + k × step, at most a thousand of them; a range that is not finite (or
+// whose span is not) gives no marks, and far from zero a value the doubles cannot tell from the mark
+// before it is left out.
+//
 // Times are seconds since the epoch; days are the local time zone's.
 //
 // Thread-safety: pure functions.

@@ -232,6 +232,7 @@ void WorkspaceHomeView::rebuild() {
     inputs.fetchedAt = sources_.revenue.fetchedAt();
     inputs.status = sources_.revenue.status();
     inputs.incompleteNote = sources_.revenue.incompleteNote();
+    inputs.unreadDays = sources_.revenue.unreadDays();
     inputs.rates = rates;
     inputs.displayCurrency = currency;
     inputs.localeCurrency = DisplayCurrency::localeCurrencyCode();

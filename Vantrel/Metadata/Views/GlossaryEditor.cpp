@@ -90,6 +90,7 @@ GlossaryEditor::GlossaryEditor(GlossaryEditorModel& model, const GlossaryBinding
     connect(add_, &QPushButton::clicked, this, [this] { model_.add(); });
     connect(&model_, &GlossaryEditorModel::draftChanged, this, &GlossaryEditor::refreshDraft);
     connect(&model_, &GlossaryEditorModel::entriesReset, this, &GlossaryEditor::rebuildRows);
+    connect(&model_, &GlossaryEditorModel::clashesChanged, this, &GlossaryEditor::refreshClashes);
     if (binding_)
         connect(binding_, &GlossaryBinding::errorChanged, this, &GlossaryEditor::refreshError);
 
@@ -152,7 +153,11 @@ void GlossaryEditor::rebuildRows() {
 
     const QFont codeFont = designFont(calloutPoints, QFont::Normal, FontDesign::monospaced);
     for (const auto& entry : entries) {
-        auto* row = new QWidget(table_);
+        auto* block = new QWidget(table_);
+        auto* blockLayout = new QVBoxLayout(block);
+        blockLayout->setContentsMargins(0, 0, 0, 0);
+        blockLayout->setSpacing(4);
+        auto* row = new QWidget(block);
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(8);
@@ -171,7 +176,15 @@ void GlossaryEditor::rebuildRows() {
             [](const QWidget& widget) { return paletteFor(widget).danger.qcolor(); }, row);
         remove->setToolTip(QStringLiteral("Remove this entry"));
         rowLayout->addWidget(remove);
-        tableLayout_->addWidget(row);
+        blockLayout->addWidget(row);
+        auto* clash =
+            TokenLabel::paragraph(QString::fromStdString(GlossaryEditorModel::clashText(entry.locale)),
+                                  designFont(10.5), &Palette::danger, block);
+        clash->setObjectName(QStringLiteral("glossaryClash"));
+        clash->setContentsMargins(88, 0, 32, 0);  // under the phrases
+        clash->hide();
+        blockLayout->addWidget(clash);
+        tableLayout_->addWidget(block);
 
         const std::string id = entry.id;
         connect(source, &QLineEdit::textEdited, this,
@@ -187,8 +200,14 @@ void GlossaryEditor::rebuildRows() {
             Qt::QueuedConnection);
         connect(
             remove, &QAbstractButton::clicked, this, [this, id] { model_.remove(id); }, Qt::QueuedConnection);
-        rows_.push_back({id, source, target, remove});
+        rows_.push_back({id, source, target, remove, clash});
     }
+    refreshClashes();
+}
+
+void GlossaryEditor::refreshClashes() {
+    for (const auto& row : rows_)
+        row.clash->setVisible(model_.clashes(row.id));
 }
 
 }  // namespace vantrel::app

@@ -3,8 +3,9 @@
 // The glossary table of the per-app settings: an add row (target locale, source and target phrase,
 // Add; Return in the target phrase adds), then either "No glossary entries yet." or a header and one
 // editable row per pair with a remove button. Typing in a row writes the glossary back at once and
-// keeps the field's focus; finishing the edit settles the rows (GlossaryEditorModel). With a binding,
-// a failed save shows its message under the table.
+// keeps the field's focus; finishing the edit settles the rows (GlossaryEditorModel). A row whose
+// phrase clashes with another of its locale says so under it while it is typed. With a binding, a
+// failed save shows its message under the table.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -46,6 +47,7 @@ public:
         QLineEdit* source;
         QLineEdit* target;
         QAbstractButton* remove;
+        TokenLabel* clash;  // shown while the row clashes
     };
     const std::vector<RowWidgets>& rows() const { return rows_; }
 
@@ -56,6 +58,7 @@ private:
     void rebuildRows();
     void refreshDraft();
     void refreshError();
+    void refreshClashes();
 
     GlossaryEditorModel& model_;
     const GlossaryBinding* binding_;

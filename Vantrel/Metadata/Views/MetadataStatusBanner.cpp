@@ -39,7 +39,8 @@ MetadataStatusBanner::MetadataStatusBanner(QWidget* parent)
       symbol_(new SymbolView(QString(), 14, &DesignTokens::Palette::info, this)),
       bar_(new QProgressBar(this)),
       progress_(new TokenLabel(QString(), designFont(calloutPoints), &DesignTokens::Palette::textDim, this)),
-      message_(new QLabel(this)),
+      message_(
+          TokenLabel::paragraph(QString(), designFont(calloutPoints), &DesignTokens::Palette::text, this)),
       copy_(new SymbolButton(
           QStringLiteral("doc.on.doc"), 14, QSize(24, 24),
           [](const QWidget& w) { return paletteFor(w).textDim.qcolor(); }, this)),
@@ -60,8 +61,6 @@ MetadataStatusBanner::MetadataStatusBanner(QWidget* parent)
     layout->addWidget(bar_, 1);
     progress_->setElideMode(Qt::ElideMiddle);
     layout->addWidget(progress_, 2);
-    message_->setFont(designFont(calloutPoints));
-    message_->setWordWrap(true);
     layout->addWidget(message_, 2);
     layout->addStretch(0);
     copy_->setToolTip(QStringLiteral("Copy error to clipboard"));
@@ -71,7 +70,8 @@ MetadataStatusBanner::MetadataStatusBanner(QWidget* parent)
     dismiss_->setToolTip(QStringLiteral("Dismiss"));
     layout->addWidget(dismiss_);
     connect(dismiss_, &QAbstractButton::clicked, this, &MetadataStatusBanner::dismissRequested);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // As high as the wrapped message needs at the banner's width: a cap at the size hint would cut it.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setContent(std::nullopt);
 }
 
@@ -92,7 +92,6 @@ void MetadataStatusBanner::setContent(const std::optional<StatusBannerContent>& 
     progress_->setToolTip(c.elideMiddle ? c.text : QString());
     progress_->setColorRole(c.secondaryText ? &DesignTokens::Palette::textDim : &DesignTokens::Palette::text);
     message_->setText(c.text);
-    message_->setTextFormat(Qt::PlainText);
     message_->setTextInteractionFlags(c.selectable ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
                                                    : Qt::NoTextInteraction);
     copy_->setVisible(c.copyButton);
@@ -132,9 +131,6 @@ void MetadataStatusBanner::applyColors() {
     barPalette.setColor(QPalette::Base, palette.border.qcolor());
     barPalette.setColor(QPalette::Window, palette.border.qcolor());
     bar_->setPalette(barPalette);
-    QPalette textPalette = message_->palette();
-    textPalette.setColor(QPalette::WindowText, palette.text.qcolor());
-    message_->setPalette(textPalette);
 }
 
 void MetadataStatusBanner::changeEvent(QEvent* event) {

@@ -2,10 +2,11 @@
 //
 // The strip over the metadata matrix that shows what the metadata controller is doing or last did: a
 // spinner or symbol, a progress bar (at most 220 px) and the progress text elided in its middle while
-// busy; the finished or failed message wrapped, the failure selectable and copied whole to the
+// busy; the finished or failed message wrapped (inside a word longer than the line too, so no message
+// widens the page), the failure selectable and copied whole to the
 // clipboard by its button. Idle: hidden, taking no height. A dismissible banner also offers a close
-// button on finished and failed rows, which asks for dismissRequested(). The tint is the scheme's `info` while busy,
-// `success` when completed and `danger` when failed.
+// button on finished and failed rows, which asks for dismissRequested(). The tint is the scheme's `info`
+// while busy, `success` when completed and `danger` when failed.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -39,7 +40,7 @@ public:
     SymbolView* symbol() const { return symbol_; }
     QProgressBar* progressBar() const { return bar_; }
     TokenLabel* progressLabel() const { return progress_; }
-    QLabel* messageLabel() const { return message_; }
+    TokenLabel* messageLabel() const { return message_; }
     SymbolButton* copyButton() const { return copy_; }
     SymbolButton* dismissButton() const { return dismiss_; }
     void setDismissible(bool dismissible);
@@ -61,7 +62,7 @@ private:
     SymbolView* symbol_;
     QProgressBar* bar_;
     TokenLabel* progress_;
-    QLabel* message_;
+    TokenLabel* message_;
     SymbolButton* copy_;
     SymbolButton* dismiss_;
     bool dismissible_ = false;

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "Core/Foundation/LocaleFormat.hpp"
 #include "Vantrel/Design/Fonts.hpp"
 #include "Vantrel/Design/Symbols.hpp"
 #include "Vantrel/Revenue/RevenueChartRules.hpp"
@@ -88,6 +89,8 @@ void RevenueDashboard::rebuild() {
 
     if (controller_.activeFilterLabel())
         layout->addWidget(filterBar(sections_));
+    if (!derived.leftOutRows.empty())
+        layout->addWidget(leftOutNote(sections_));
     layout->addWidget(RevenueKPIStrip::make(controller_, sections_));
     layout->addWidget(RevenueFunnelSection::make(controller_, sections_));
     if (Rules::showsDiscoverySources(controller_.funnelStatus(), derived)) {
@@ -156,6 +159,7 @@ QWidget* RevenueDashboard::filterBar(QWidget* parent) {
     auto* label = textLabel(qtext(*controller_.activeFilterLabel()), calloutPoints, QFont::Normal,
                             &DesignTokens::Palette::text, bar);
     label->setObjectName(QStringLiteral("filterLabel"));
+    label->setElideMode(Qt::ElideMiddle);  // an SKU from the report may be of any length
     row->addWidget(label);
     row->addStretch(1);
     auto* clear =
@@ -166,6 +170,23 @@ QWidget* RevenueDashboard::filterBar(QWidget* parent) {
     connect(clear, &QPushButton::clicked, this, [this] { RevenueBreakdowns::clearFilters(controller_); });
     row->addWidget(clear);
     return bar;
+}
+
+QWidget* RevenueDashboard::leftOutNote(QWidget* parent) {
+    auto* note = new TintSurface({RevenueTint::warning, 0.08, RevenueTint::warning, 0.3, 10}, parent);
+    note->setObjectName(QStringLiteral("leftOutNote"));
+    auto* row = new QHBoxLayout(note);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
+    row->addWidget(
+        new TintSymbol(QStringLiteral("exclamationmark.triangle.fill"), 14, RevenueTint::warning, note), 0,
+        Qt::AlignTop);
+    auto* text =
+        TokenLabel::paragraph(qtext(Rules::leftOutNote(controller_.derived().leftOutRows, LocaleFormat())),
+                              designFont(calloutPoints), &DesignTokens::Palette::text, note);
+    text->setObjectName(QStringLiteral("leftOutText"));
+    row->addWidget(text, 1);
+    return note;
 }
 
 QWidget* RevenueDashboard::asoContextNote(QWidget* parent) {

@@ -1,6 +1,7 @@
 // Vantrel/Revenue/Views/RevenueDashboard.hpp
 //
-// The revenue dashboard: one scrolling column of the filter bar, the KPI strip, the analytics section,
+// The revenue dashboard: one scrolling column of the filter bar, the note naming report rows left out
+// of the totals (their figures would carry them out of range), the KPI strip, the analytics section,
 // the discovery sources, the funnel impact, the daily proceeds chart, the events and their impact, the
 // AI reading, the country and SKU breakdowns and the closing note. It is built again from the
 // controller whenever what it shows changes (once per turn of the event loop); the day under the
@@ -40,6 +41,7 @@ signals:
 private:
     void scheduleRebuild();
     QWidget* filterBar(QWidget* parent);
+    QWidget* leftOutNote(QWidget* parent);
     QWidget* asoContextNote(QWidget* parent);
     QWidget* dailyProceedsCard(QWidget* parent);
 

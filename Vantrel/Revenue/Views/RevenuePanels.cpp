@@ -92,7 +92,6 @@ QWidget* identifierRow(const QString& identifier, const QString& title, QWidget*
     layout->setSpacing(8);
     layout->addWidget(new TintSymbol(QStringLiteral("tag"), 10, RevenueTint::accent, row));
     auto* id = selectableLabel(identifier, calloutPoints, &DesignTokens::Palette::text, row, true);
-    id->setWordWrap(false);
     layout->addWidget(id);
     if (!title.isEmpty()) {
         auto* name = textLabel(title, captionPoints, QFont::Normal, &DesignTokens::Palette::textDim, row);

@@ -146,7 +146,7 @@ TokenLabel* textLabel(const QString& text, double points, QFont::Weight weight, 
 TokenLabel* wrappingLabel(const QString& text, double points, DesignTokens::ColorRole role, QWidget* parent,
                           QFont::Weight weight) {
     auto* label = textLabel(text, points, weight, role, parent);
-    label->setWordWrap(true);
+    label->setParagraph(true);
     label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     return label;
 }
@@ -154,7 +154,7 @@ TokenLabel* wrappingLabel(const QString& text, double points, DesignTokens::Colo
 TokenLabel* selectableLabel(const QString& text, double points, DesignTokens::ColorRole role, QWidget* parent,
                             bool monospaced) {
     auto* label = textLabel(text, points, QFont::Normal, role, parent, monospaced);
-    label->setWordWrap(true);
+    label->setParagraph(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     return label;
 }

@@ -106,10 +106,11 @@ private:
 // A plain-text label in a type style of the tab.
 TokenLabel* textLabel(const QString& text, double points, QFont::Weight weight, DesignTokens::ColorRole role,
                       QWidget* parent, bool monospaced = false);
-// The same, wrapping onto as many lines as it needs.
+// The same as a paragraph: onto as many lines as it needs, inside a word longer than the line too, so
+// an outside text never widens the tab.
 TokenLabel* wrappingLabel(const QString& text, double points, DesignTokens::ColorRole role, QWidget* parent,
                           QFont::Weight weight = QFont::Normal);
-// A wrapping label whose text can be selected and copied.
+// A paragraph whose text can be selected and copied.
 TokenLabel* selectableLabel(const QString& text, double points, DesignTokens::ColorRole role, QWidget* parent,
                             bool monospaced = false);
 // Outside text as a tooltip: Qt would take it for rich text when it looks like markup.

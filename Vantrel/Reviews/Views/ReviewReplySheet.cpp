@@ -13,6 +13,7 @@
 #include "Vantrel/Design/SheetFooter.hpp"
 #include "Vantrel/Design/SheetHeader.hpp"
 #include "Vantrel/Design/SheetNotice.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
 #include "Vantrel/Reviews/ReviewsController.hpp"
 
 namespace vantrel::app {
@@ -30,11 +31,9 @@ QString stars(std::int64_t rating) {
     return text;
 }
 
-QLabel* plainLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
+// Texts from outside (reviews, replies, errors): a word longer than the line wraps inside itself.
+TokenLabel* plainLabel(const QString& text, QWidget* parent) {
+    return TokenLabel::paragraph(text, parent->font(), &DesignTokens::Palette::text, parent);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "Core/Foundation/DateText.hpp"
 #include "Core/Tracking/CachedReview.hpp"
 #include "Vantrel/Design/FlowLayout.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
 #include "Vantrel/Foundation/EventBus.hpp"
 #include "Vantrel/Reviews/ReviewSummaries.hpp"
 #include "Vantrel/Reviews/ReviewsController.hpp"
@@ -22,11 +23,9 @@ QString qt(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-QLabel* plainLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
+// Texts from outside (reviews, replies, errors): a word longer than the line wraps inside itself.
+TokenLabel* plainLabel(const QString& text, QWidget* parent) {
+    return TokenLabel::paragraph(text, parent->font(), &DesignTokens::Palette::text, parent);
 }
 
 QLabel* caption(const QString& text, QWidget* parent) {
@@ -80,10 +79,11 @@ ReviewsTab::ReviewsTab(std::shared_ptr<CoreStore> store, std::shared_ptr<Reviews
     subtitle_->setObjectName(QStringLiteral("reviewsSubtitle"));
     titles->addWidget(subtitle_);
     header->addLayout(titles, 1);
-    status_ = new QLabel(content);
+    // A failure's text may be long: it wraps beside the title instead of running off the edge.
+    status_ = plainLabel({}, content);
     status_->setObjectName(QStringLiteral("reviewsStatus"));
-    status_->setTextFormat(Qt::PlainText);
-    header->addWidget(status_);
+    status_->setAlignment(Qt::AlignRight);
+    header->addWidget(status_, 1);
     refresh_ = new QPushButton(QStringLiteral("Refresh"), content);
     refresh_->setObjectName(QStringLiteral("reviewsRefresh"));
     connect(refresh_, &QPushButton::clicked, this, [this] { controller_.pull(); });
@@ -121,9 +121,9 @@ void ReviewsTab::refreshHeader() {
     using Kind = ReviewsController::RefreshState::Kind;
     if (controller_.lastError()) {
         status_->setText(qt(*controller_.lastError()));
-        status_->setStyleSheet(QStringLiteral("color: #d9433a;"));
+        status_->setColorRole(&DesignTokens::Palette::danger);
     } else {
-        status_->setStyleSheet(QString());
+        status_->setColorRole(&DesignTokens::Palette::text);
         status_->setText(state.kind == Kind::idle       ? QString()
                          : state.kind == Kind::finished ? QStringLiteral("✓ ") + qt(state.message)
                                                         : qt(state.message));
@@ -151,12 +151,12 @@ void ReviewsTab::rebuildBody() {
     if (reviews.empty()) {
         auto* empty = card(body_, QStringLiteral("reviewsEmpty"));
         auto* layout = new QVBoxLayout(empty);
-        layout->setAlignment(Qt::AlignHCenter);
         layout->addWidget(new QLabel(QStringLiteral("No reviews yet"), empty), 0, Qt::AlignHCenter);
         auto* text =
             plainLabel(QStringLiteral("Reviews are pulled from App Store Connect's `customerReviews` "
                                       "endpoint. They're free and live — no Search Ads account required."),
                        empty);
+        text->setObjectName(QStringLiteral("reviewsEmptyText"));
         text->setMaximumWidth(480);
         text->setAlignment(Qt::AlignHCenter);
         layout->addWidget(text, 0, Qt::AlignHCenter);

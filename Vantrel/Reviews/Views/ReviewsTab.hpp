@@ -4,7 +4,9 @@
 // status and "Refresh"; an empty-state card while nothing is cached; else the rating distribution, the
 // sentiment buckets with the top themes, and every cached review newest first with the response the
 // reply log knows and its reply action. Everything shown is recomputed from the review cache and the
-// reply log when either changes. A failed pull's description shows in the danger colour in the header;
+// reply log when either changes. Texts from outside (reviews, replies, a failure) wrap inside a word
+// longer than the line, so none widens the tab. A failed pull's description shows in the danger colour
+// in the header;
 // per-review classification errors are the status's tooltip. It keeps the app session's controller while
 // it lives, so a pull it shows may outlive the session and the page alike.
 //
@@ -26,6 +28,7 @@ class QVBoxLayout;
 namespace vantrel::app {
 
 class ReviewsController;
+class TokenLabel;
 
 class ReviewsTab : public QWidget {
     Q_OBJECT
@@ -48,7 +51,7 @@ private:
     std::shared_ptr<ReviewsController> kept_;
     ReviewsController& controller_;
     QLabel* subtitle_ = nullptr;
-    QLabel* status_ = nullptr;
+    TokenLabel* status_ = nullptr;
     QPushButton* refresh_ = nullptr;
     QWidget* body_ = nullptr;
     QVBoxLayout* bodyLayout_ = nullptr;

@@ -197,8 +197,9 @@ QWidget* ScreenshotsTab::makeEmptyState() {
         QStringLiteral("Pull what's on App Store Connect for this version, or design a fresh "
                        "set locally. Both land in the editor, where you mix, reorder and push."),
         designFont(calloutPoints), &DesignTokens::Palette::textDim, view);
+    text->setObjectName(QStringLiteral("screenshotsEmptyText"));
+    text->setParagraph(true);
     text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
     text->setMaximumWidth(460);
     layout->addWidget(text, 0, Qt::AlignHCenter);
     auto* buttons = new QHBoxLayout;

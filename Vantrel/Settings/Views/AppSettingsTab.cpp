@@ -33,6 +33,8 @@ using P = DesignTokens::Palette;
 using Switch = BuildAutomationSettings::Switch;
 
 constexpr double captionPoints = 11;
+// The key block's one control, named by the texts that point at it.
+constexpr const char* ownKeyControl = "Use a key of its own for this app";
 
 QString fromStd(const std::string& text) {
     return QString::fromStdString(text);
@@ -199,8 +201,8 @@ QWidget* AppSettingsTab::makeHeader() {
     auto* intro = new TokenLabel(
         QStringLiteral(
             "Per-app credentials and build behavior. By default this app uses the global App Store "
-            "Connect key from <b>Settings → App Store Connect</b> — flip the section to "
-            "<b>Custom</b> to give it its own key."),
+            "Connect key from <b>Settings → App Store Connect</b> — tick <b>Use a key of its own for "
+            "this app</b> below to give it its own key."),
         designFont(calloutPoints), &P::textDim, header_);
     intro->setTextFormat(Qt::RichText);
     intro->setWordWrap(true);
@@ -309,7 +311,8 @@ QWidget* AppSettingsTab::makeKeyBlock() {
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    custom_ = new QCheckBox;
+    // Says what ticking it does: unticked, the default key is in use.
+    custom_ = new QCheckBox(QString::fromUtf8(ownKeyControl));
     custom_->setObjectName(QStringLiteral("customSwitch"));
     custom_->setFont(designFont(captionPoints));
     auto* header =
@@ -403,10 +406,12 @@ QWidget* AppSettingsTab::makeKeyBlock() {
     defaultSummary_->setObjectName(QStringLiteral("defaultSummary"));
     defaultSummary_->setTextFormat(Qt::RichText);
     lines->addWidget(defaultSummary_);
-    lines->addWidget(
-        formLabel(QStringLiteral("Set defaults in Settings → App Store Connect, or flip to Custom to "
-                                 "give this app its own key."),
-                  captionPoints, QFont::Normal, &P::textDim, defaultView_, true));
+    auto* help = formLabel(QStringLiteral("Set defaults in Settings → App Store Connect, or tick \u201C") +
+                               QString::fromUtf8(ownKeyControl) +
+                               QStringLiteral("\u201D above to give this app its own key."),
+                           captionPoints, QFont::Normal, &P::textDim, defaultView_, true);
+    help->setObjectName(QStringLiteral("defaultHelp"));
+    lines->addWidget(help);
     defaultStatus_ = formLabel({}, captionPoints, QFont::Normal, &P::textDim, defaultView_, true);
     defaultStatus_->setObjectName(QStringLiteral("defaultStatus"));
     lines->addWidget(defaultStatus_);
@@ -502,7 +507,6 @@ void AppSettingsTab::refreshKey() {
     const auto& m = *key_;
     const bool custom = m.useCustom();
     custom_->setChecked(custom);
-    custom_->setText(custom ? QStringLiteral("Custom") : QStringLiteral("Default"));
     customForm_->setVisible(custom);
     defaultView_->setVisible(!custom);
 

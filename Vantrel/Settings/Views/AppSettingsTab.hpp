@@ -3,8 +3,9 @@
 // The Settings tab of one app's screen: a header (the app's name and a line about the key; the tour's
 // settings step points at it) over three cards. "Brand voice & translator" edits what the translator
 // is told (brand voice, source locale, protected terms, glossary), each change saved at once;
-// "App Store Connect API key" switches the app between the global key (Default) and its own (Custom:
-// Key ID, Issuer ID, vendor number, the private key pasted or picked, the guide); "Build & upload"
+// "App Store Connect API key" has one box, "Use a key of its own for this app": unticked, the app uses
+// the global key; ticked, its own (Key ID, Issuer ID, vendor number, the private key pasted or picked,
+// the guide); "Build & upload"
 // holds the three build automation switches. A failed save shows its message where the change was
 // made.
 //

@@ -1,6 +1,8 @@
 // The chart kit: scales, marks, the monotone curve, and the two painting widgets, rendered to the
 // gallery in both schemes.
 #include <cmath>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -73,6 +75,46 @@ TEST(ChartsTest, MarksTakeNiceStepsAndIntegerMarksAreWhole) {
     EXPECT_EQ(moneyTicks(-40, 90, 4), (std::vector<double>{-50, 0, 50, 100}));
     EXPECT_EQ(tickDomain({0, 200, 1000}, 120, 930), (std::pair<double, double>{0, 1000}));
 }
+
+struct TickRangeCase {
+    const char* name;
+    std::vector<double> (*ticks)(double, double, int);
+    double from;
+    double to;
+    std::vector<double> expected;
+};
+
+class ChartTickRangeTest : public ::testing::TestWithParam<TickRangeCase> {};
+
+// Ranges from stored figures: far from zero a step no longer moves a double, and an infinite or
+// undefined range once looped until memory ran out.
+TEST_P(ChartTickRangeTest, MarksAreBoundedAndANonFiniteRangeHasNone) {
+    const auto& c = GetParam();
+    EXPECT_EQ(c.ticks(c.from, c.to, 4), c.expected);
+}
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, ChartTickRangeTest,
+    ::testing::Values(
+        // Steps of 50 round onto the 128-apart doubles near 1e18; each double appears once.
+        TickRangeCase{"IntegerFarFromZero", integerTicks, 1e18, 1e18 + 256, {1e18, 1e18 + 128, 1e18 + 256}},
+        TickRangeCase{"IntegerEqualFar", integerTicks, 1e18, 1e18, {1e18}},
+        TickRangeCase{"IntegerEqualWhole", integerTicks, 3, 3, {3}},
+        TickRangeCase{"IntegerEqualFraction", integerTicks, 2.5, 2.5, {}},
+        TickRangeCase{"IntegerInfinite", integerTicks, 1, inf, {}},
+        TickRangeCase{"IntegerNaN", integerTicks, nan, 12, {}},
+        TickRangeCase{"IntegerSpanOverflows", integerTicks, -1e308, 1e308, {}},
+        TickRangeCase{"MoneyFarFromZero", moneyTicks, 1e18, 1e18 + 256, {0, 2e17, 4e17, 6e17, 8e17, 1e18}},
+        TickRangeCase{"MoneyEqualZero", moneyTicks, 0, 0, {0}},
+        TickRangeCase{"MoneyEqualPositive", moneyTicks, 7, 7, {0, 2, 4, 6, 8}},
+        TickRangeCase{"MoneyInfinite", moneyTicks, 0, inf, {}},
+        TickRangeCase{"MoneyNegativeInfinite", moneyTicks, -inf, 10, {}},
+        TickRangeCase{"MoneyNaN", moneyTicks, 5, nan, {}},
+        TickRangeCase{"MoneySpanOverflows", moneyTicks, -1e308, 1e308, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChartsTest, DayMarksSitOnLocalMidnightsAWholeNumberOfDaysApart) {
     const QDateTime start(QDate(2026, 3, 1), QTime(15, 30));

@@ -1,8 +1,14 @@
 // Labels that hold sentences: as high as their text needs at their own width, and within a line limit
 // cut at the end of their last line.
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include "Vantrel/Design/Fonts.hpp"
@@ -73,6 +79,65 @@ INSTANTIATE_TEST_SUITE_P(Texts, TokenLabelLimitTest,
                                            LimitCase{QStringLiteral("Not found."), 3, false},
                                            LimitCase{QStringLiteral("First line\nsecond\nthird"), 2, false},
                                            LimitCase{QStringLiteral("First line\nsecond\nthird"), 3, false}));
+
+// A text from outside with one word far longer than any line: it wraps inside the word, takes the
+// height its width needs, and the page never scrolls sideways.
+TEST(TokenLabelTest, AParagraphWrapsAWordLongerThanItsLineAndNeverWidensItsPage) {
+    const QString text =
+        QStringLiteral("Before ") + QString(10000, QLatin1Char('w')) + QStringLiteral(" after");
+    QScrollArea scroll;
+    scroll.setWidgetResizable(true);
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* label = TokenLabel::paragraph(text, designFont(calloutPoints), &DesignTokens::Palette::text, page);
+    layout->addWidget(label);
+    // Centred by its layout, a paragraph is laid out at its size hint's width: it is as high as that
+    // narrower width needs, not as the width the layout offered.
+    const QString twice = sentence + QLatin1Char(' ') + sentence;
+    auto* centred =
+        TokenLabel::paragraph(twice, designFont(calloutPoints), &DesignTokens::Palette::text, page);
+    centred->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(centred, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    scroll.setWidget(page);
+    scroll.resize(1000, 300);
+    scroll.show();
+    settle();
+
+    EXPECT_FALSE(scroll.horizontalScrollBar()->isVisible());
+    EXPECT_LE(label->geometry().right(), scroll.viewport()->width());
+    EXPECT_LT(label->minimumSizeHint().width(), 200);
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    EXPECT_GT(label->height(), 50 * label->fontMetrics().lineSpacing());
+    EXPECT_LT(centred->width(), page->width() - 100);
+    EXPECT_NEAR(centred->geometry().center().x(), page->width() / 2, 1);
+    const std::unique_ptr<TokenLabel> loose(
+        TokenLabel::paragraph(twice, designFont(calloutPoints), &DesignTokens::Palette::text));
+    EXPECT_GE(centred->height(), loose->heightForWidth(centred->width()));
+}
+
+TEST(TokenLabelTest, ASelectableParagraphSelectsByMouseAndCopiesWithTheKeyboard) {
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    auto* label = TokenLabel::paragraph(QStringLiteral("Couldn't reach App Store Connect."),
+                                        designFont(calloutPoints), &DesignTokens::Palette::text, &page);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    layout->addWidget(label);
+    page.resize(400, 100);
+    page.show();
+    settle();
+    const int middle = label->height() / 2;
+    QTest::mousePress(label, Qt::LeftButton, {}, QPoint(1, middle));
+    QTest::mouseMove(label,
+                     QPoint(label->fontMetrics().horizontalAdvance(QStringLiteral("Couldn't")), middle));
+    QTest::mouseRelease(label, Qt::LeftButton, {},
+                        QPoint(label->fontMetrics().horizontalAdvance(QStringLiteral("Couldn't")), middle));
+    EXPECT_EQ(label->selectedParagraphText(), QStringLiteral("Couldn't"));
+    label->setFocus();
+    QTest::keyClick(label, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), label->text());
+}
 
 }  // namespace
 }  // namespace vantrel::app

@@ -118,6 +118,27 @@ INSTANTIATE_TEST_SUITE_P(
                      in.summary->otherCurrencies = {{"EUR", 5}, {"GBP", 4}, {"JPY", 3}};
                  },
                  Shown::card, "$120.00", "\u25B2 20%", "+ \u20AC5.00 + \u00A34.00 + \u00A53.00"},
+        // Five of seven days failing once read "$20.00 ▼ 71%": a partial week has no change figure.
+        CardCase{"aPartialWeekNamesItsMissingDays",
+                 [](auto& in) {
+                     in.unreadDays = {5, 0};
+                     in.fetchedAt = in.now;
+                 },
+                 Shown::card, "$120.00", "", "5 of 7 days couldn't be read \u00B7 updated now"},
+        CardCase{"aPartialWeekBeforeShowsNoChange", [](auto& in) { in.unreadDays = {0, 2}; }, Shown::card,
+                 "$120.00", "", "2 of the 7 days before couldn't be read, so no change is shown"},
+        // A currency netting negative from refunds is subtracted, as the report nets it.
+        CardCase{"aRefundedCurrencyIsSubtracted",
+                 [](auto& in) {
+                     in.summary->otherCurrencies = {{"EUR", 5}, {"GBP", -2}};
+                 },
+                 Shown::card, "$120.00", "\u25B2 20%", "+ \u20AC5.00 \u2212 \u00A32.00"},
+        CardCase{"convertedCountsARefundedCurrency",
+                 [](auto& in) {
+                     in.rates = euroTable();
+                     in.summary->proceedsByCurrency["EUR"] = -2;
+                 },
+                 Shown::card, "\u2248 $117.50", "\u25B2 18%", "$120.00 \u2212 \u20AC2.00"},
         CardCase{"outsideBelowACent", [](auto& in) { in.summary->unattributedProceeds = 0.009; }, Shown::card,
                  "$120.00", "\u25B2 20%", ""},
         CardCase{"outsideOfACent", [](auto& in) { in.summary->unattributedProceeds = 0.01; }, Shown::card,

@@ -145,12 +145,32 @@ TEST_F(GlossaryEditTest, TypingWritesBackWithoutNewRowsAndCommittingSettles) {
     EXPECT_EQ(resets.count(), 1);
 }
 
-TEST_F(GlossaryEditTest, EditingASourceIntoAnotherKeepsTheLaterRow) {
-    model_.setGlossary({{"de-DE", {{"a", "1"}, {"b", "2"}}}});
+// Editing a row into another row's phrase once merged them silently, dropping one target: both rows
+// now stay, named as clashing, and nothing is stored until the user resolves it.
+TEST_F(GlossaryEditTest, EditingASourceIntoAnothersKeepsBothRowsUntilResolved) {
+    model_.setGlossary({{"de-DE", {{"a", "1"}, {"b", "2"}}}, {"fr-FR", {{"b", "3"}}}});
     model_.loadIfNeeded();
-    model_.editSource(model_.entries()[0].id, "b ");
+    QSignalSpy edits(&model_, &GlossaryEditorModel::glossaryEdited);
+    QSignalSpy clashes(&model_, &GlossaryEditorModel::clashesChanged);
+    const auto a = model_.entries()[0].id;
+    const auto b = model_.entries()[1].id;
+    const auto french = model_.entries()[2].id;
+    model_.editSource(a, "b ");
+    EXPECT_TRUE(model_.clashes(a));
+    EXPECT_TRUE(model_.clashes(b));
+    EXPECT_FALSE(model_.clashes(french));  // another locale's phrase is no clash
+    EXPECT_GE(clashes.count(), 1);
+    model_.editTarget(b, "22");
     model_.commitRowEdit();
-    EXPECT_EQ(rows(model_.entries()), (std::vector<Row>{{"de-DE", "b", "2"}}));
+    EXPECT_EQ(rows(model_.entries()),
+              (std::vector<Row>{{"de-DE", "b ", "1"}, {"de-DE", "b", "22"}, {"fr-FR", "b", "3"}}));
+    EXPECT_EQ(model_.glossary(), (Glossary{{"de-DE", {{"a", "1"}, {"b", "2"}}}, {"fr-FR", {{"b", "3"}}}}));
+    EXPECT_EQ(edits.count(), 0);
+
+    model_.editSource(a, "c");
+    EXPECT_FALSE(model_.clashes(a));
+    EXPECT_EQ(model_.glossary(), (Glossary{{"de-DE", {{"b", "22"}, {"c", "1"}}}, {"fr-FR", {{"b", "3"}}}}));
+    EXPECT_EQ(edits.count(), 1);
 }
 
 TEST_F(GlossaryEditTest, AnOutsideChangeReplacesTheRows) {

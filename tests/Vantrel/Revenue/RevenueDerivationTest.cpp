@@ -135,6 +135,68 @@ TEST(RevenueDerivationTest, AnAmountOutOfRangeCountsAsUnconvertible) {
     EXPECT_EQ(derived.availableCurrencies, (std::vector<std::string>{"USD"}));
 }
 
+struct LeftOutCase {
+    const char* name;
+    std::vector<SalesReportService::DayResult> current;
+    std::vector<SalesReportService::DayResult> previous;
+    double totalProceeds;
+    std::int64_t totalUnits;
+    double previousProceeds;
+    std::vector<RevenueDerivation::LeftOutRow> leftOut;
+};
+
+class RevenueLeftOutTest : public ::testing::TestWithParam<LeftOutCase> {};
+
+// A row that would carry a sum past the range of a double or of 64 bits is left out of it and named;
+// no total turns infinite or wraps.
+TEST_P(RevenueLeftOutTest, ARowThatWouldCarryASumOutOfRangeIsLeftOutAndNamed) {
+    const auto& c = GetParam();
+    const auto& derived = World{ingestOf(c.current, c.previous)}.derive().derived;
+    EXPECT_EQ(derived.totalProceeds, c.totalProceeds);
+    EXPECT_EQ(derived.totalUnits, c.totalUnits);
+    EXPECT_EQ(derived.previousTotalProceeds, c.previousProceeds);
+    EXPECT_EQ(derived.leftOutRows, c.leftOut);
+    double series = 0;
+    for (const auto& point : derived.dailySeries)
+        series += point.proceeds;
+    EXPECT_EQ(series, derived.totalProceeds);
+    for (const auto& slice : derived.topCountries)
+        EXPECT_TRUE(std::isfinite(slice.proceeds)) << slice.country;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RevenueLeftOutTest,
+    ::testing::Values(LeftOutCase{"ProceedsOfOneDay",
+                                  {dayOf(1, {{"US", 1, "1e308"}, {"DE", 1, "1e308"}})},
+                                  {},
+                                  1e308,
+                                  1,  // the row is left out of every sum of its day and window
+                                  0,
+                                  {{march(1), bundleId, "DE", false}}},
+                      LeftOutCase{"ProceedsOfTheWindow",
+                                  {dayOf(1, {{"US", 1, "1e308"}}), dayOf(2, {{"US", 1, "1e308"}})},
+                                  {},
+                                  1e308,
+                                  1,
+                                  0,
+                                  {{march(2), bundleId, "US", false}}},
+                      LeftOutCase{"Units",
+                                  {dayOf(1, {{"US", 5'000'000'000'000'000'000, "0"},
+                                             {"JP", 5'000'000'000'000'000'000, "0"}})},
+                                  {},
+                                  0,
+                                  5'000'000'000'000'000'000,
+                                  0,
+                                  {{march(1), bundleId, "JP", false}}},
+                      LeftOutCase{"PreviousWindow",
+                                  {dayOf(3, {{"US", 1, "2"}})},
+                                  {dayOf(1, {{"US", 1, "1e308"}}), dayOf(2, {{"FR", 1, "1e308"}})},
+                                  2,
+                                  1,
+                                  1e308,
+                                  {{march(2), bundleId, "FR", true}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct FilterCase {
     const char* name;
     std::function<void(Selection&)> select;
@@ -187,6 +249,15 @@ TEST(RevenueDerivationTest, NoCurrencyLeavesProceedsEmptyButCountsUnits) {
     ASSERT_EQ(series.size(), 2u);
     EXPECT_TRUE(series[0].published);
     EXPECT_EQ(series[1], (RevenueDerivation::DailyPoint{march(2), 0, 0, 0, false}));
+}
+
+// The tab of com.example.app once counted the rows of com.example.app.lite by their SKU: a row of
+// another library app's Apple ID is that app's, as on the home page.
+TEST(RevenueDerivationTest, ARowOfAnotherLibraryAppsAppleIDIsNeverThisAppsOwn) {
+    const std::vector<SalesReportService::DayResult> days = {
+        dayOf(1, {{"US", 1, "10"}, {"US", 1, "3", "USD", "com.example.app.lite", "222"}})};
+    const auto ingest = ingestRevenue(days, {}, appStoreId, bundleId, {}, {"222", "333"});
+    EXPECT_DOUBLE_EQ(World{ingest}.derive().derived.totalProceeds, 10);
 }
 
 TEST(RevenueDerivationTest, ARepullWithAsManyRowsIsAttributedAfresh) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Core/Revenue/PacificDays.hpp"
 #include "Vantrel/Revenue/RevenuePanelTexts.hpp"
 
 namespace vantrel::app {
@@ -96,6 +97,21 @@ TEST(RevenueTabRulesTest, TheConversionNoteNamesTheRateDateAndWhatItLeftOut) {
     EXPECT_NE(
         Rules::conversionNote(true, "GBP", rates, {"AAA", "XYZ"}).find("No rate for AAA, XYZ; left out."),
         std::string::npos);
+}
+
+TEST(RevenueTabRulesTest, TheLeftOutNoteNamesUpToThreeRows) {
+    const LocaleFormat us("en_US");
+    using Row = RevenueDerivation::LeftOutRow;
+    const TimePoint day = *PacificDays::parseDay("2026-03-19");
+    EXPECT_EQ(Rules::leftOutNote({}, us), "");
+    EXPECT_EQ(Rules::leftOutNote({{day, "com.example.app", "US", false}}, us),
+              "1 report row left out of the totals: its figures are too large to add up (Mar 19 \u00B7 US "
+              "\u00B7 com.example.app).");
+    const std::vector<Row> five(5, Row{day, "", "DE", true});
+    EXPECT_EQ(Rules::leftOutNote(five, us),
+              "5 report rows left out of the totals: their figures are too large to add up (Mar 19 \u00B7 DE "
+              "(previous period); Mar 19 \u00B7 DE (previous period); Mar 19 \u00B7 DE (previous period); "
+              "and 2 more).");
 }
 
 TEST(RevenueTabRulesTest, ChangesDivideByTheMagnitudeOfThePreviousFigure) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <mutex>
 #include <regex>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ protected:
             const std::string date = queryValue(request, "reportDate");
             std::lock_guard guard(lock_);
             ++requests_;
-            if (vendor == "200" && date == failingDay_)
+            if ((vendor == "200" && date == failingDay_) || failingDays_.contains(date))
                 return StandInASC::serverError(500);
             const std::string app = vendor == "100" ? "111" : "222";
             return ScriptedAnswer{
@@ -109,6 +110,7 @@ protected:
     std::mutex lock_;
     int requests_ = 0;
     std::string failingDay_ = "2026-03-15";
+    std::set<std::string> failingDays_;  // for every vendor
 };
 
 TEST_F(WorkspaceRevenueModelTest, TwoVendorsMergeIntoOneWeekAndTheFailedDayIsNamed) {
@@ -126,6 +128,21 @@ TEST_F(WorkspaceRevenueModelTest, TwoVendorsMergeIntoOneWeekAndTheFailedDayIsNam
     EXPECT_EQ(model->incompleteNote(), std::string("Vendor # 200: 1 report day(s) failed \u2014 ") +
                                            SalesReportService::vendorMismatchReason);
     EXPECT_EQ(AppSKUBook(settings_).skus("222"), (std::set<std::string>{"sku.222"}));
+}
+
+// Five of seven days failing for every vendor once gave a week's total and change as if whole: the
+// model counts the days no vendor could read, and keeps the count with the summary.
+TEST_F(WorkspaceRevenueModelTest, DaysNoVendorCouldReadAreCountedAndKept) {
+    failingDays_ = {"2026-03-13", "2026-03-14", "2026-03-16", "2026-03-17", "2026-03-18", "2026-03-10"};
+    {
+        auto model = makeModel();
+        model->reload(apps_);
+        ASSERT_TRUE(processUntil([&] { return settled(*model); }));
+        ASSERT_TRUE(model->summary());
+        EXPECT_EQ(model->summary()->publishedDays, 2);
+        EXPECT_EQ(model->unreadDays(), (UnreadDays{5, 1}));
+    }
+    EXPECT_EQ(makeModel()->unreadDays(), (UnreadDays{5, 1}));
 }
 
 TEST_F(WorkspaceRevenueModelTest, MergeKeepsADayReadByEitherVendor) {

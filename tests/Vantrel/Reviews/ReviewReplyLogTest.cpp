@@ -99,6 +99,31 @@ TEST_F(ReviewReplyLogTest, ReconcileFollowsWhatThePullReturned) {
     EXPECT_EQ(entries.at("freshNoDate").sentAt, t);
 }
 
+// A pull that read the reviews before a reply was sent returns the older response: it once replaced
+// the reply just sent.
+TEST_F(ReviewReplyLogTest, AReplySentAfterTheReturnedResponseWasModifiedIsKept) {
+    const TimePoint sent = *parseISO8601("2026-03-02T10:00:00Z");
+    const auto pending = [&](const char* text) { return Entry{text, sent, std::string("PENDING_PUBLISH")}; };
+    log.save({{"older", pending("New reply")},
+              {"newer", pending("New reply")},
+              {"shown", pending("New reply")},
+              {"undated", pending("New reply")},
+              {"published", Entry{"New reply", sent, std::string("PUBLISHED")}}});
+    log.reconcile({{"older", response("Old reply", "2026-03-01T08:30:00Z", "PUBLISHED")},
+                   {"newer", response("Edited on the web", "2026-03-02T11:00:00Z", "PUBLISHED")},
+                   {"shown", response("New reply", "2026-03-01T08:30:00Z", "PENDING_PUBLISH")},
+                   {"undated", response("Old reply", std::nullopt, "PUBLISHED")},
+                   {"published", response("Old reply", "2026-03-01T08:30:00Z", "PUBLISHED")}},
+                  {"older", "newer", "shown", "undated", "published"}, now());
+    const auto entries = log.load();
+    EXPECT_EQ(entries.at("older"), pending("New reply"));
+    EXPECT_EQ(entries.at("newer").text, "Edited on the web");
+    EXPECT_EQ(entries.at("shown").state, std::string("PENDING_PUBLISH"));
+    EXPECT_EQ(entries.at("shown").sentAt, *parseISO8601("2026-03-01T08:30:00Z"));
+    EXPECT_EQ(entries.at("undated").text, "Old reply");  // no date to tell which came later
+    EXPECT_EQ(entries.at("published").text, "Old reply");
+}
+
 TEST_F(ReviewReplyLogTest, AReconcileThatChangesNothingWritesNothing) {
     log.save({{"r1", Entry{"a", *parseISO8601("2026-03-01T08:30:00Z"), std::string("PUBLISHED")}}});
     QSignalSpy changes(settings.get(), &AppSettings::changed);

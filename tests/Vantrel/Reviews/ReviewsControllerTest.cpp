@@ -1,4 +1,7 @@
 // The reviews pull and the reply runs against the stand-in App Store Connect, with a fake AI client.
+#include <atomic>
+#include <future>
+
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -207,6 +210,46 @@ TEST_F(ReviewsControllerTest, ASendThatEndsAfterTheSheetClosedStillWritesTheLog)
     const auto body = parseJSON(asc.requests().back().body);
     EXPECT_EQ(body["data"]["attributes"]["responseBody"], "Thanks for writing.");
     EXPECT_EQ(body["data"]["relationships"]["review"]["data"]["id"], "r2");
+}
+
+// A reply sent while a pull is held at a latch, after the pull's request but before its result: the
+// pull returns the older response, and the reply just sent stays in the log.
+TEST_F(ReviewsControllerTest, AReplySentDuringAPullSurvivesTheOlderResponseThePullReturns) {
+    serveFive();
+    asc.serveDocument(
+        "POST", "/v1/customerReviewResponses",
+        JSON{{"data", {{"type", "customerReviewResponses"}, {"id", "new"}, {"attributes", JSON::object()}}},
+             {"links", {{"self", "x"}}}},
+        201);
+    std::promise<void> release;
+    const std::shared_future<void> latch = release.get_future().share();
+    std::promise<void> reached;
+    std::atomic<bool> first{true};
+    auto held = services();
+    held.aiStack = {};
+    held.clients = [this, latch, &reached, &first](const std::string&) {
+        if (first.exchange(false)) {
+            reached.set_value();
+            latch.wait();  // the pull, until the reply has been sent
+        }
+        return std::shared_ptr<const ASCClientProtocol>(std::make_shared<ASCClient>(asc.makeClient(0)));
+    };
+    ReviewsController controller(appID, std::move(held));
+    ASSERT_TRUE(controller.pull());
+    reached.get_future().wait();
+
+    QObject sheet;
+    bool sent = false;
+    controller.send("r1", "Thanks, fixed in 2.1.", &sheet,
+                    [&](const ReviewsController::Outcome&) { sent = true; });
+    ASSERT_TRUE(processUntil([&] { return sent; }));
+    release.set_value();
+    ASSERT_TRUE(processUntil([&] { return !controller.isPulling(); }));
+    EXPECT_EQ(controller.refreshState().kind, Kind::finished) << controller.lastError().value_or("");
+    const auto entry = controller.replyLog().entry("r1");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->text, "Thanks, fixed in 2.1.");
+    EXPECT_EQ(entry->state, "PENDING_PUBLISH");
 }
 
 TEST_F(ReviewsControllerTest, AFailedSendReportsItsTextAndLogsNothing) {

@@ -94,7 +94,9 @@ TEST_F(AppKeyBlockModelTest, AWriteFailingMidwayPutsTheOldKeyBack) {
     EXPECT_EQ(stored("asc-private-key-pem"), "OLDPEM");
 }
 
-TEST_F(AppKeyBlockModelTest, AFailedClearStaysInCustom) {
+// With the keyring away the switch to Default once removed the Key ID and Issuer ID and failed on the
+// private key, leaving a key that read as incomplete at every load.
+TEST_F(AppKeyBlockModelTest, AFailedClearStaysInCustomWithTheKeyWhole) {
     storeKey("KEY1", "ISSUER", "PEM");
     AppKeyBlockModel model(appID, services());
     model.load();
@@ -103,6 +105,11 @@ TEST_F(AppKeyBlockModelTest, AFailedClearStaysInCustom) {
     secrets->setAvailable(true);
     EXPECT_TRUE(model.useCustom());
     EXPECT_EQ(model.saveStatus()->rfind("Couldn't clear the override: ", 0), 0u);
+    EXPECT_EQ(stored("asc-key-id"), "KEY1");
+    EXPECT_EQ(stored("asc-issuer-id"), "ISSUER");
+    EXPECT_EQ(stored("asc-private-key-pem"), "PEM");
+    model.load();
+    EXPECT_FALSE(model.notice());
 
     std::vector<QString> posted;
     QObject::connect(&EventBus::instance(), &EventBus::posted, &model,
@@ -137,6 +144,57 @@ TEST_F(AppKeyBlockModelTest, ASaveLooksUpTheAppStoreIDByTheTrimmedBundleID) {
     EXPECT_EQ(store->app(appID)->appStoreId, "777");
     EXPECT_NE(asc.requests().at(0).query.find("filter%5BbundleId%5D=com.example.tips"), std::string::npos)
         << asc.requests().at(0).query;
+}
+
+// An emptied vendor number once kept the old one in effect behind "Saved.".
+TEST_F(AppKeyBlockModelTest, AnEmptiedVendorNumberGivesTheGlobalOneBackAndDefaultKeepsIt) {
+    const ASCCredentialsLoader loader(keychain);
+    loader.saveVendorNumber("100", std::nullopt);
+    auto app = *store->app(appID);
+    app.appStoreId = "555";  // no lookup after the saves
+    store->save(app);
+    AppKeyBlockModel model(appID, services());
+    model.load();
+    model.setUseCustom(true);
+    model.keyID = "K";
+    model.issuerID = "I";
+    model.pem = "PEM";
+    model.vendorNumber = "8812";
+    model.save();
+    EXPECT_EQ(loader.loadVendorNumber(ns), "8812");
+    model.setUseCustom(false);
+    EXPECT_EQ(loader.loadVendorNumberOverrideOnly(ns), "8812");  // the switch keeps it
+
+    model.setUseCustom(true);
+    model.keyID = "K";
+    model.issuerID = "I";
+    model.pem = "PEM";
+    model.vendorNumber = "  ";
+    model.save();
+    EXPECT_EQ(model.saveStatus(), "Saved.");
+    EXPECT_EQ(loader.loadVendorNumberOverrideOnly(ns), "");
+    EXPECT_EQ(loader.loadVendorNumber(ns), "100");
+    model.load();
+    EXPECT_EQ(model.vendorNumber, "");
+}
+
+// A lookup with this block's key that fails points at this block, not at the global key's pane.
+TEST_F(AppKeyBlockModelTest, ALookupFailureOfThisKeyPointsAtThisBlock) {
+    AppKeyBlockModel::Services failing = services();
+    failing.clients = [](const std::string&) -> std::shared_ptr<const ASCClientProtocol> {
+        throw ASCError::missingCredentials();
+    };
+    AppKeyBlockModel model(appID, std::move(failing));
+    model.load();
+    model.keyID = "K";
+    model.issuerID = "I";
+    model.pem = "PEM";
+    model.save();
+    ASSERT_TRUE(processUntil([&] { return model.saveStatus() != "Saved. Looking up App Store ID…"; }));
+    EXPECT_EQ(
+        model.saveStatus(),
+        "Saved, but lookup failed: No App Store Connect API key yet. Add the Key ID, Issuer ID and .p8 in "
+        "this block (\u201CPick .p8 file\u2026\u201D reads the key file).");
 }
 
 TEST_F(AppKeyBlockModelTest, TheLookupKeepsAnAppStoreIDSetMeanwhile) {

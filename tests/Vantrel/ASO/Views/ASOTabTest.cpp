@@ -16,6 +16,7 @@
 #include "Vantrel/AppDetail/Views/AppDetailView.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
 #include "Vantrel/Home/AppIconCache.hpp"
+#include "tests/Vantrel/ParagraphChecks.hpp"
 #include "tests/support/ASOTabWorld.hpp"
 #include "tests/support/AnsweringAlerts.hpp"
 #include "tests/support/FakeMetadataController.hpp"
@@ -62,6 +63,16 @@ TEST_F(ASOTabTest, SubTabsAreNamedByTheirRawValuesOnly) {
     EXPECT_EQ(ASOTab::subTab("keywords"), ASOTab::SubTab::keywords);
     EXPECT_EQ(ASOTab::subTab("Keywords"), std::nullopt);
     EXPECT_EQ(ASOTab::subTab(""), std::nullopt);
+}
+
+// The keyword list's empty state was cut at its top and bottom.
+TEST_F(ASOTabTest, TheKeywordListsEmptyStateIsShownWholeAtTheTabsWidth) {
+    auto model = makeModel();
+    ASOTab tab(model);
+    tab.resize(700, 900);
+    tab.show();
+    settle();
+    testing::expectShownWhole(tab, tab.findChild<TokenLabel*>("keywordsEmptyText"));
 }
 
 TEST_F(ASOTabTest, TheAutoRefreshRunsWhileTheKeywordsPageIsOnScreen) {

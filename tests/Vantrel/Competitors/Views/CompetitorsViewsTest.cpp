@@ -15,6 +15,7 @@
 #include "Vantrel/Design/TokenLabel.hpp"
 #include "Vantrel/Home/AppIconCache.hpp"
 #include "tests/Vantrel/Competitors/CompetitorsWorld.hpp"
+#include "tests/Vantrel/ParagraphChecks.hpp"
 #include "tests/Vantrel/Support.hpp"
 #include "tests/support/RecordingDesktopServices.hpp"
 
@@ -141,6 +142,31 @@ TEST_F(CompetitorsViewsTest, TheTabFollowsTheStoreAndOpensProductLinks) {
     EXPECT_TRUE(desktop_.opened[0].endsWith("/us/app/id201"));
     QTest::mouseClick(rows[0]->findChildren<QPushButton*>()[1], Qt::LeftButton);
     EXPECT_EQ(count->text(), "2 competitors tracked");
+}
+
+// The tab's empty state was cut at its top and bottom, and the search's error could not be read.
+TEST_F(CompetitorsViewsTest, TheEmptyStateAndASearchErrorAreShownWhole) {
+    CompetitorsTab tab(controller_, &desktop_, icons_);
+    tab.resize(640, 600);
+    tab.show();
+    world_.settle();
+    testing::expectShownWhole(tab, tab.findChild<TokenLabel*>("competitorsEmptyText"));
+
+    world_.itunes.on("GET", "/search", {500, {}, "down"});
+    AddCompetitorSheet sheet(*controller_, "us", icons_);
+    sheet.resize(640, 560);
+    sheet.show();
+    world_.settle();
+    QTest::keyClicks(sheet.searchField(), "daybook");
+    QTest::keyClick(sheet.searchField(), Qt::Key_Return);
+    world_.settle();
+    const TokenLabel* shown = nullptr;
+    for (const auto* message : sheet.findChildren<TokenLabel*>("placeholderMessage"))
+        if (message->isVisible())
+            shown = message;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->text().isEmpty());
+    testing::expectShownWhole(sheet, shown);
 }
 
 TEST_F(CompetitorsViewsTest, Gallery) {

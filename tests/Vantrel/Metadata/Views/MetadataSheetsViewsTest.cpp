@@ -144,6 +144,31 @@ TEST(GlossaryEditorTest, TypingAWordInARowKeepsItsFocusAndWritesBack) {
     EXPECT_TRUE(target->hasFocus());
 }
 
+TEST(GlossaryEditorTest, ARowTypedIntoAnothersPhraseSaysSoWhileTyped) {
+    GlossaryEditorModel model(Glossary{{"de-DE", {{"invoice", "Rechnung"}, {"tax", "Steuer"}}}});
+    GlossaryEditor editor(model);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    ASSERT_EQ(editor.rows().size(), 2u);
+    QLineEdit* source = editor.rows()[1].source;
+    source->setFocus();
+    QApplication::setActiveWindow(&editor);
+    source->selectAll();
+    QTest::keyClicks(source, "invoic");
+    EXPECT_FALSE(editor.rows()[1].clash->isVisible());
+    QTest::keyClicks(source, "e");
+    EXPECT_TRUE(editor.rows()[0].clash->isVisible());
+    EXPECT_TRUE(editor.rows()[1].clash->isVisible());
+    EXPECT_EQ(editor.rows()[1].clash->text().toStdString(), GlossaryEditorModel::clashText("de-DE"));
+    QTest::keyClick(source, Qt::Key_Tab);  // the edit ends: both rows stay
+    QApplication::processEvents();
+    ASSERT_EQ(editor.rows().size(), 2u);
+    // Stored as it was before the clash: no target was dropped.
+    EXPECT_EQ(model.glossary(), (Glossary{{"de-DE", {{"invoic", "Steuer"}, {"invoice", "Rechnung"}}}}));
+    QTest::keyClicks(editor.rows()[1].source, "s");
+    EXPECT_FALSE(editor.rows()[1].clash->isVisible());
+}
+
 TEST(GlossaryEditorTest, AddRowAddsOnReturnAndAnOutsideChangeReplacesTheRows) {
     GlossaryEditorModel model;
     GlossaryEditor editor(model);

@@ -2,6 +2,8 @@
 // dashboard with two failed days and its hover card, a country click and Clear, the currency menu, the
 // diagnostics panels and the AI card's states; with renders beside the design gallery
 // (VANTREL_RENDER_DIR, revenue-<state>-<scheme>.png).
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -184,6 +186,32 @@ TEST_F(RevenueTabViewTest, ANinetyDayWindowWithTwoFailedDaysBreaksTheLineAndExpl
     EXPECT_EQ(tab->dashboard()->hoverDate(), std::nullopt);
 }
 
+// Two rows of 1e308 USD on one day once summed to infinity, and the chart's marks then looped until
+// memory ran out: the second row is left out and named, and the chart gets finite marks.
+TEST_F(RevenueTabViewTest, ADayPastTheRangeOfADoubleBuildsTheTabAndNamesTheRowLeftOut) {
+    std::vector<SalesReportService::DayResult> days;
+    const auto all = ninetyDays();
+    for (std::size_t i = all.size() - 30; i < all.size(); ++i)
+        days.push_back(dayWith(all[i], {{"US", 1, "0.99", "USD"}}));
+    days.back() = dayWith(all.back(), {{"US", 1, "1e308", "USD"}, {"DE", 1, "1e308", "USD"}});
+    auto& controller = controllerOver(days);
+    auto tab = makeTab(controller);
+    tab->show();
+    settle();
+    ASSERT_EQ(tab->panel(), Panel::dashboard);
+    auto* note = tab->findChild<TokenLabel*>(QStringLiteral("leftOutText"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->text().startsWith(QStringLiteral("1 report row left out of the totals")));
+    EXPECT_TRUE(note->text().contains(QStringLiteral("DE")));
+    auto* chart = tab->findChild<ProceedsChart*>();
+    ASSERT_NE(chart, nullptr);
+    const auto& marks = chart->lineChart()->yAxis().ticks;
+    ASSERT_FALSE(marks.empty());
+    for (const auto& mark : marks)
+        EXPECT_TRUE(std::isfinite(mark.value));
+    EXPECT_TRUE(std::isfinite(controller.derived().totalProceeds));
+}
+
 TEST_F(RevenueTabViewTest, EventBadgesNameTheirEventsInATooltipUpToTheLastDaysEvening) {
     const auto days = ninetyDays();
     const auto push = [&](TimePoint at, const char* locale) {
@@ -360,6 +388,32 @@ TEST_F(RevenueTabViewTest, TheAICardFollowsTheAnalysis) {
     auto* failure = tab->findChild<TokenLabel*>(QStringLiteral("aiFailure"));
     ASSERT_NE(failure, nullptr);
     EXPECT_EQ(failure->text(), QString::fromLatin1(RevenueController::noCurrencyMessage));
+}
+
+// One 10,000-character word in the AI's reading once stretched the dashboard to 88,750 pixels: the
+// reading wraps inside the word, and every label stays within the tab.
+TEST_F(RevenueTabViewTest, AWordLongerThanTheLineInTheAIReadingWrapsWithinTheTab) {
+    const std::string word(10000, 'w');
+    RevenueAnalysisService::AnalysisResult reading{
+        "Proceeds held steady " + word,
+        {{"Finding " + word, word, RevenueAnalysisService::AnalysisResult::Finding::Kind::positive}},
+        RevenueAnalysisService::AnalysisResult::Confidence::medium};
+    auto& controller = controllerOver(ninetyDayWindow(), {}, reading);
+    auto tab = makeTab(controller);
+    tab->show();
+    settle();
+    auto* summary = tab->findChild<TokenLabel*>(QStringLiteral("aiSummary"));
+    ASSERT_NE(summary, nullptr);
+    EXPECT_GE(summary->height(), summary->heightForWidth(summary->width()));
+    EXPECT_GT(summary->height(), 20 * summary->fontMetrics().lineSpacing());
+    const QWidget* viewport = tab->dashboard()->viewport();
+    EXPECT_LE(tab->dashboard()->sections()->width(), viewport->width());
+    for (const auto* label : tab->findChildren<TokenLabel*>()) {
+        if (!label->isVisible())
+            continue;
+        const QRect shown(label->mapTo(tab.get(), QPoint(0, 0)), label->size());
+        EXPECT_LE(shown.right(), tab->width()) << label->text().left(40).toStdString();
+    }
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 #include <QTest>
 
 #include "Core/Tracking/CachedReview.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
 #include "Vantrel/Foundation/AppSettings.hpp"
 #include "Vantrel/Reviews/ReviewsController.hpp"
 #include "Vantrel/Reviews/Views/ReviewReplySheet.hpp"
 #include "Vantrel/Reviews/Views/ReviewsTab.hpp"
+#include "tests/Vantrel/ParagraphChecks.hpp"
 #include "tests/Vantrel/Support.hpp"
 #include "tests/support/ManualClock.hpp"
 #include "tests/support/StoredApps.hpp"
@@ -79,6 +81,46 @@ TEST_F(ReviewsViewsTest, TheTabShowsTheEmptyStateThenTheLoadedCache) {
         labels << button->text();
     EXPECT_EQ(labels, (QStringList{"Reply…", "Reply…", "Edit reply…"}));
     testing::saveSchemeRenders(loaded, "reviews-tab-loaded", QSize(760, 900));
+}
+
+// The empty state was cut at its top and bottom; a 10,000-character word in a review pushed every
+// Reply button to x = 63,389; a long refresh error ran off the right edge.
+TEST_F(ReviewsViewsTest, EveryTextFitsTheTabsWidth) {
+    {
+        ReviewsTab empty(store, controller);
+        empty.resize(760, 900);
+        empty.show();
+        QApplication::processEvents();
+        testing::expectShownWhole(empty, empty.findChild<TokenLabel*>("reviewsEmptyText"));
+    }
+
+    ReviewsController::Services services;
+    services.store = store;
+    services.clients = [](const std::string&) -> std::shared_ptr<const ASCClientProtocol> {
+        throw std::runtime_error("Couldn't reach App Store Connect " + std::string(400, 'x') +
+                                 " and more words after it, as a proxy's page may say.");
+    };
+    services.settings = &settings;
+    services.clock = clock;
+    auto failing = std::make_shared<ReviewsController>(appID, services);
+    cache("r1", 2, "", "");
+    CachedReview review = *CachedReview::find(*store, "r1");
+    review.body = "Before " + std::string(10000, 'w') + " after";
+    CachedReview::upsertPulled(*store, review);
+    ReviewsTab tab(store, failing);
+    tab.resize(760, 900);
+    tab.show();
+    ASSERT_TRUE(failing->pull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !failing->isPulling(); }, 10000));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    testing::expectShownWhole(tab, tab.findChild<TokenLabel*>("reviewsStatus"));
+    const auto* reply = tab.findChild<QPushButton*>("replyButton");
+    ASSERT_NE(reply, nullptr);
+    EXPECT_LE(reply->mapTo(&tab, QPoint(reply->width(), 0)).x(), tab.width());
+    for (const auto* label : tab.findChildren<TokenLabel*>())
+        if (label->text().startsWith(QStringLiteral("Before ")))
+            testing::expectShownWhole(tab, label);
 }
 
 TEST_F(ReviewsViewsTest, ReturnInTheNoteTypesALineAndSendsNothing) {

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "Vantrel/Design/SymbolButton.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
 #include "Vantrel/Foundation/EventBus.hpp"
 #include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Home/AppIconCache.hpp"
@@ -22,6 +23,7 @@
 #include "Vantrel/Screenshots/Views/ScreenshotCard.hpp"
 #include "Vantrel/Screenshots/Views/ScreenshotThumbnails.hpp"
 #include "Vantrel/Screenshots/Views/ScreenshotsTab.hpp"
+#include "tests/Vantrel/ParagraphChecks.hpp"
 #include "tests/Vantrel/Support.hpp"
 #include "tests/support/AnsweringAlerts.hpp"
 #include "tests/support/FakeScreenshotsController.hpp"
@@ -378,6 +380,21 @@ TEST_F(ScreenshotsViewsTest, ALocalCardOpensTheLightboxWithItsDesignAndName) {
     EXPECT_EQ(item->caption, QStringLiteral("Hero · en-US.png"));
     EXPECT_FALSE(CombinedScreenshotsView::makeLightboxItem(
         ScreenshotCandidate{"asc:A", ScreenshotCandidate::ASC{{}, std::nullopt}, "A.png"}));
+}
+
+// The empty state was cut at its top and bottom, and a long pull error ran off the right edge.
+TEST_F(ScreenshotsViewsTest, TheEmptyStateAndAPullErrorAreShownWholeAtTheTabsWidth) {
+    auto tab = makeTab();
+    tab->resize(640, 800);
+    tab->show();
+    settle();
+    testing::expectShownWhole(*tab, tab->findChild<TokenLabel*>(QStringLiteral("screenshotsEmptyText")));
+
+    controller.status = OperationStatus::failedWith("Couldn't pull screenshots: " + std::string(600, 'x') +
+                                                    " — the set listing answered 404.");
+    controller.announce();
+    settle();
+    testing::expectShownWhole(*tab, tab->statusBanner()->messageLabel());
 }
 
 TEST_F(ScreenshotsViewsTest, Gallery) {

@@ -116,12 +116,20 @@ TEST_F(AppSettingsTabTest, AFailedSaveShowsItsErrorAtTheEditor) {
     EXPECT_TRUE(shown) << "the refused save was dropped without a word";
 }
 
+// The box once read "Default" while unticked and "Custom" once ticked, and its help said "flip to
+// Custom": it now says what ticking it does, and the help names it.
 TEST_F(AppSettingsTabTest, TheKeyBlockShowsDefaultThenCustomWithTheAppNameWhole) {
     auto tab = makeTab();
     tab->show();
     QApplication::processEvents();
     EXPECT_FALSE(tab->customSwitch()->isChecked());
-    EXPECT_EQ(tab->customSwitch()->text(), "Default");
+    EXPECT_EQ(tab->customSwitch()->text(), "Use a key of its own for this app");
+    auto* help = tab->findChild<TokenLabel*>(QStringLiteral("defaultHelp"));
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_NE(help->text().indexOf(QStringLiteral("\u201CUse a key of its own for this app\u201D")), -1)
+        << help->text().toStdString();
+    EXPECT_EQ(help->text().indexOf(QStringLiteral("Custom")), -1);
     EXPECT_TRUE(tab->defaultView()->isVisible());
     EXPECT_FALSE(tab->customForm()->isVisible());
     EXPECT_EQ(plain(tab->defaultSummary()->text()), "No default ASC credentials configured.");
@@ -132,7 +140,8 @@ TEST_F(AppSettingsTabTest, TheKeyBlockShowsDefaultThenCustomWithTheAppNameWhole)
 
     QTest::mouseClick(tab->customSwitch(), Qt::LeftButton);
     EXPECT_TRUE(tab->customForm()->isVisible());
-    EXPECT_EQ(tab->customSwitch()->text(), "Custom");
+    EXPECT_TRUE(tab->customSwitch()->isChecked());
+    EXPECT_EQ(tab->customSwitch()->text(), "Use a key of its own for this app");
     EXPECT_EQ(plain(tab->customLine()->text()),
               QString::fromStdString("Editing custom credentials for Tips <Beta>. These overrides are stored "
                                      "under " +
