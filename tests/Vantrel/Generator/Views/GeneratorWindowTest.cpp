@@ -88,6 +88,20 @@ protected:
 
     GeneratorViewServices services() { return {&picker, &desktop, &alerts, &library}; }
 
+    // A slide of one text whose German variant the fake AI translates once the test runs the pool.
+    std::unique_ptr<GeneratorViewModel> slideTranslatedInThePool() {
+        world.localeFolders({"de-DE"});
+        auto claude = std::make_shared<vantrel::testing::FakeClaudeClient>();
+        claude->reply("Hallo");
+        auto services = world.services([claude] { return claude; });
+        services.pool = &pool;
+        auto slide = std::make_unique<GeneratorViewModel>(
+            world.storedApp(), services, GeneratorFolders{world.root, world.root / "ios" / "next"},
+            CanvasKind::iPhone69);
+        slide->setSourceCanvas(testing::designWithTexts({"Hello"}));
+        return slide;
+    }
+
     std::unique_ptr<GeneratorWindow> window(GeneratorWorkspace& workspace, QSize size = {1340, 820}) {
         auto made = std::make_unique<GeneratorWindow>(workspace, services());
         made->resize(size);
@@ -537,14 +551,8 @@ TEST_F(GeneratorViews, VariantChipsFollowTheLocaleOrderAndSwitchTheEditedCanvas)
 }
 
 TEST_F(GeneratorViews, TheRunningStatusRowCancelsTheRender) {
-    world.localeFolders({"de-DE"});
-    auto claude = std::make_shared<vantrel::testing::FakeClaudeClient>();
-    claude->reply("Hallo");
-    auto services = world.services([claude] { return claude; });
-    services.pool = &pool;
-    GeneratorViewModel slide(world.storedApp(), services, {world.root, world.root / "ios" / "next"},
-                             CanvasKind::iPhone69);
-    slide.setSourceCanvas(testing::designWithTexts({"Hello"}));
+    const auto made = slideTranslatedInThePool();
+    GeneratorViewModel& slide = *made;
     SlideEditor editor(slide, this->services());
     auto* cancel = editor.findChild<QPushButton*>(QStringLiteral("cancelRun"));
     auto* text = editor.findChild<QLabel*>(QStringLiteral("localeStatusText"));
@@ -568,14 +576,8 @@ TEST_F(GeneratorViews, TheRunningStatusRowCancelsTheRender) {
 
 // The stand-in AI's answer waits in the pool while the user tries the pickers.
 TEST_F(GeneratorViews, WhileARenderWaitsThePickersAreDisabledAndSaySo) {
-    world.localeFolders({"de-DE"});
-    auto claude = std::make_shared<vantrel::testing::FakeClaudeClient>();
-    claude->reply("Hallo");
-    auto services = world.services([claude] { return claude; });
-    services.pool = &pool;
-    GeneratorViewModel slide(world.storedApp(), services, {world.root, world.root / "ios" / "next"},
-                             CanvasKind::iPhone69);
-    slide.setSourceCanvas(testing::designWithTexts({"Hello"}));
+    const auto made = slideTranslatedInThePool();
+    GeneratorViewModel& slide = *made;
     SlideEditor editor(slide, this->services());
     auto* templates = editor.findChild<QComboBox*>(QStringLiteral("templatePicker"));
     auto* themes = editor.findChild<QComboBox*>(QStringLiteral("themePicker"));
@@ -597,14 +599,8 @@ TEST_F(GeneratorViews, WhileARenderWaitsThePickersAreDisabledAndSaySo) {
 
 // The stand-in AI's answer waits in the pool while the user opens a variant in the inspector.
 TEST_F(GeneratorViews, WhileARenderWaitsAVariantsInspectorIsDisabledAndSaysWhy) {
-    world.localeFolders({"de-DE"});
-    auto claude = std::make_shared<vantrel::testing::FakeClaudeClient>();
-    claude->reply("Hallo");
-    auto services = world.services([claude] { return claude; });
-    services.pool = &pool;
-    GeneratorViewModel slide(world.storedApp(), services, {world.root, world.root / "ios" / "next"},
-                             CanvasKind::iPhone69);
-    slide.setSourceCanvas(testing::designWithTexts({"Hello"}));
+    const auto made = slideTranslatedInThePool();
+    GeneratorViewModel& slide = *made;
     slide.setLocaleVariants({{"de-DE", testing::designWithTexts({"Alt"})}});
     SlideEditor editor(slide, this->services());
     auto* notice = editor.findChild<QLabel*>(QStringLiteral("readOnlyNotice"));
