@@ -70,20 +70,19 @@ ScreenshotEditState::ScreenshotEditState(ScreenshotsControllerInterface& control
 }
 
 std::string ScreenshotEditState::defaultDisplayType() const {
+    namespace Display = ScreenshotDisplayType;
     const auto& context = controller_.selectedContext();
-    if (!context)
-        return "APP_IPHONE_67";
-    switch (context->platform) {
+    switch (context ? context->platform : ASCPlatform::iOS) {
         case ASCPlatform::macOS:
-            return "APP_DESKTOP";
+            return std::string(Display::desktop);
         case ASCPlatform::tvOS:
-            return "APP_APPLE_TV";
+            return std::string(Display::appleTV);
         case ASCPlatform::visionOS:
-            return "APP_APPLE_VISION_PRO";
+            return std::string(Display::appleVisionPro);
         case ASCPlatform::iOS:
             break;
     }
-    return "APP_IPHONE_67";
+    return std::string(Display::iphone67);
 }
 
 std::map<GroupKey, ScreenshotGroupState> ScreenshotEditState::build() const {
@@ -120,7 +119,7 @@ bool ScreenshotEditState::hasLocalScreenshots(const fs::path& metadataFolder) {
         const fs::path root = metadataFolder / relative;
         std::error_code error;
         if (fs::is_directory(root, error) &&
-            !ScreenshotPushScanner::scan(root, "APP_IPHONE_67", locales).items.empty())
+            !ScreenshotPushScanner::scan(root, ScreenshotDisplayType::iphone67, locales).items.empty())
             return true;
     }
     return false;
