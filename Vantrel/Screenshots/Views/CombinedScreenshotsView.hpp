@@ -26,9 +26,9 @@
 #include "Vantrel/Foundation/Alerts.hpp"
 #include "Vantrel/Foundation/FilePicker.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
-#include "Vantrel/Screenshots/ScreenshotsControllerInterface.hpp"
 #include "Vantrel/Screenshots/LightboxItem.hpp"
 #include "Vantrel/Screenshots/ScreenshotEditState.hpp"
+#include "Vantrel/Screenshots/ScreenshotsControllerInterface.hpp"
 
 class QAbstractButton;
 class QLabel;
