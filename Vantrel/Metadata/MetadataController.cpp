@@ -108,7 +108,7 @@ MetadataController::MetadataController(ManagedApp app, Services services, QObjec
           this, services_.pool ? *services_.pool : WorkerPool::shared())),
       itemRunner_(std::make_unique<BackgroundOperation>(
           this, services_.pool ? *services_.pool : WorkerPool::shared())),
-      sessionStatus_(services_.sessionStatus ? services_.sessionStatus : std::make_shared<SessionStatus>()) {
+      sessionStatus_(std::make_shared<SessionStatus>()) {
     connect(sessionStatus_.get(), &SessionStatus::changed, this, [this] {
         Q_EMIT statusChanged();
         Q_EMIT changed();

@@ -89,8 +89,6 @@ public:
         DesktopServices* desktop = nullptr;            // reveal; nothing when none
         ProjectLocator projectFor;                     // none: no project is known; GUI thread
         const ProcessRunner* processRunner = nullptr;  // the default runner when none
-        // The app session's busy status; made when none.
-        std::shared_ptr<SessionStatus> sessionStatus;
         // Apps whose automatic pull was started in this process.
         std::shared_ptr<std::set<std::string>> autoPulledAppIDs;
         TaskPool* pool = nullptr;            // the shared worker pool when none
