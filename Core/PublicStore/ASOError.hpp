@@ -1,7 +1,7 @@
 // Core/PublicStore/ASOError.hpp
 //
 // The one error of the public App Store clients (search and lookup, search hints, top charts,
-// product pages) and of reading the AI's review classification. Each case carries its payload and
+// product pages). Each case carries its payload and
 // the text a user sees. `networkFailure` is a transport failure on the way to the public App Store
 // (no connection, a time-out, a TLS failure), with the transport's description; it names the store
 // that was asked, never App Store Connect.

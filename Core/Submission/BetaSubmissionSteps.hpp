@@ -16,8 +16,9 @@
 // requestBetaAppReview submits the build; a review already under way (the duplicate answer) is an
 // outcome.
 //
-// Errors: writeWhatToTest and requestBetaAppReview throw the client's errors but the duplicate; a stop
-// ends a request with OperationCancelled. Nothing done before a failure is undone.
+// Errors: writeWhatToTest throws the client's errors of the update or the creation; requestBetaAppReview
+// throws the client's errors but the duplicate; a stop ends a request with OperationCancelled. Nothing
+// done before a failure is undone.
 //
 // Thread-safety: keeps no state; runs on the caller's thread.
 #pragma once

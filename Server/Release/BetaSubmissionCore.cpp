@@ -121,7 +121,7 @@ JSON submitForBetaReviewCore(const ASCClientProtocol& client, const ASCResource<
                       report);
 
     const auto groups = chooseGroups(client, app, request.groups, report);
-    // Every group is asked: one that refuses the build fails the call.
+    // The first group that refuses the build fails the call; the groups before it keep the build.
     const auto attachments = attachToBetaGroups(client, build.id, groups, {});
     if (attachments.failure)
         std::rethrow_exception(attachments.failure);

@@ -2,8 +2,9 @@
 //
 // The end of a controller's stop: `ended` runs once `working` reads false (checked from the event loop,
 // every 5 ms, with `owner` as context), itself from a later turn of the event loop, so it never runs
-// inside a member of the owner and may release the last reference to it. Nothing runs when the owner
-// is destroyed first, nor for an empty `ended`.
+// inside a member of the owner and may release the last reference to it. An owner destroyed while its
+// work still runs drops `ended` (its destructor waits for the work instead); nothing runs for an empty
+// `ended`.
 //
 // Thread-safety: GUI thread only.
 #pragma once
