@@ -5,11 +5,13 @@
 //                                       process <pid> ends first or nothing shows within a minute
 //   app-screens snap <pid> <file.png>   saves the screen as soon as it shows something, for screens
 //                                       that never stop changing (a spinner, a ticking clock)
-//   app-screens seed                    fills the data store of the current HOME with a few apps,
+//   app-screens seed [pushed-yesterday] fills the data store of the current HOME with a few apps,
 //                                       their saved platform contexts and two pushes of Quill
-//                                       Journal, and marks onboarding and the coach-mark tour as
-//                                       done; Quill Journal's editable version holds the texts of
-//                                       all 40 store locales
+//                                       Journal (the newer 95 minutes ago, or with pushed-yesterday
+//                                       at noon of yesterday in Los Angeles, so its report day is the
+//                                       same at every hour), and marks onboarding and the coach-mark
+//                                       tour as done; Quill Journal's editable version holds the texts
+//                                       of all 40 store locales
 //   app-screens differ <a.png> <b.png> <width>
 //                                       succeeds when the two screens differ left of <width>
 //   app-screens link <keyID> <issuerID> <key.pem>
@@ -60,6 +62,7 @@
 #include "Core/Metadata/AppleLocales.hpp"
 #include "Core/Metadata/MetadataFolder.hpp"
 #include "Core/Metadata/PushHistoryEntry.hpp"
+#include "Core/Revenue/PacificDays.hpp"
 #include "Core/Stores/BookmarkResolver.hpp"
 #include "Core/Stores/ContextsStore.hpp"
 #include "Core/Stores/CoreStore.hpp"
@@ -167,7 +170,7 @@ void seedFortyLocales(const MetadataFolder& folder) {
     folder.flush(locales);
 }
 
-int seed() {
+int seed(bool pushedYesterday) {
     CoreStore store(paths::appDataFolder() / "vantrel.store");
     struct Seed {
         const char* id;
@@ -209,7 +212,9 @@ int seed() {
     settings.setValue(QStringLiteral("onboarding.hasSeenCoachmarks.v1"), true);
     // Two pushes of Quill Journal for its History tab: one run with a refused field, one older.
     const std::string quill = "1b7e0c2a-5d3f-4c1e-9a8b-000000000002";
-    const TimePoint now = std::chrono::system_clock::now();
+    const TimePoint now = pushedYesterday ? PacificDays::startOfDay(std::chrono::system_clock::now()) -
+                                                std::chrono::hours(12) + std::chrono::minutes(95)
+                                          : std::chrono::system_clock::now();
     const auto row = [&](std::chrono::minutes ago, const char* locale, FieldType field, const char* before,
                          const char* after, bool success, std::optional<std::string> error, const char* run) {
         return PushHistoryEntry(now - ago, locale, field, before, after, success, std::move(error),
@@ -418,7 +423,9 @@ int generatorLocales(const std::vector<std::string>& keep) {
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == "seed")
-        return seed();
+        return seed(false);
+    if (argc == 3 && std::string(argv[1]) == "seed" && std::string(argv[2]) == "pushed-yesterday")
+        return seed(true);
     if (argc == 5 && std::string(argv[1]) == "differ")
         return differ(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
     if (argc == 5 && std::string(argv[1]) == "link")
