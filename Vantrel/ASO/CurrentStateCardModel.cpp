@@ -15,7 +15,8 @@ struct CurrentStateCardModel::Run {
 };
 
 CurrentStateCardModel::Services CurrentStateCardModel::Services::standard(
-    std::shared_ptr<const HTTPClient> http, TaskPool& pool, std::shared_ptr<CoreStore> store) {
+    std::shared_ptr<const HTTPClient> http, TaskPool& pool, std::shared_ptr<CoreStore> store,
+    std::shared_ptr<const Clock> clock) {
     Services services;
     services.load = [http](const ManagedApp& app, const std::string& country, std::stop_token stop) {
         return CurrentStateSnapshot::load(app, country, http, stop);
@@ -23,6 +24,7 @@ CurrentStateCardModel::Services CurrentStateCardModel::Services::standard(
     services.pool = &pool;
     if (store)
         services.currentApp = [store](const std::string& appID) { return store->app(appID); };
+    services.clock = std::move(clock);
     return services;
 }
 
@@ -32,6 +34,10 @@ CurrentStateCardModel::CurrentStateCardModel(ManagedApp app, std::string country
 
 CurrentStateCardModel::~CurrentStateCardModel() {
     stopLoad();
+}
+
+TimePoint CurrentStateCardModel::now() const {
+    return services_.clock ? services_.clock->now() : std::chrono::system_clock::now();
 }
 
 void CurrentStateCardModel::setApp(ManagedApp app, std::string country) {

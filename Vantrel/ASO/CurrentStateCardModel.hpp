@@ -49,11 +49,13 @@ public:
         TaskPool* pool = &WorkerPool::shared();
         // The app with this id as stored now; none (or no function) keeps the app last known. May throw.
         std::function<std::optional<ManagedApp>(const std::string& appID)> currentApp;
+        // What "Updated …" counts from; none: the system clock.
+        std::shared_ptr<const Clock> clock;
 
         // The three sources over `http` (the application's libcurl client), loading on `pool`, the app
-        // read from `store`.
+        // read from `store`, the times told by `clock`.
         static Services standard(std::shared_ptr<const HTTPClient> http, TaskPool& pool,
-                                 std::shared_ptr<CoreStore> store);
+                                 std::shared_ptr<CoreStore> store, std::shared_ptr<const Clock> clock = {});
     };
 
     struct Chip {
@@ -92,6 +94,7 @@ public:
     LoadState loadingState() const { return state_; }
     const std::optional<Snapshot>& snapshot() const { return snapshot_; }
     bool isLoading() const { return running_ != nullptr; }
+    TimePoint now() const;
 
     static QString counterText(std::size_t length, std::size_t limit);  // "18/30"
     static ListingTone counterTone(std::size_t length, std::size_t limit);

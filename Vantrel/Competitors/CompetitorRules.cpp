@@ -107,6 +107,12 @@ std::string captureText(const std::optional<CompetitorSnapshot>& latest, TimePoi
     return latest ? dates::relativeNamed(latest->capturedAt, now) : "never";
 }
 
+std::string comparisonCaption(const std::string& country, const std::optional<CompetitorSnapshot>& latest,
+                              TimePoint now) {
+    return "Compared in " + text::uppercased(country) + " \u00B7 competitor refreshed " +
+           captureText(latest, now);
+}
+
 std::optional<std::string> rowSecondLine(const std::optional<CompetitorSnapshot>& latest) {
     if (!latest)
         return std::nullopt;

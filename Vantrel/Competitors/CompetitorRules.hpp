@@ -69,6 +69,9 @@ std::string rowRatingText(const std::optional<CompetitorSnapshot>& latest);
 // The row's Updated column: relative when ISO 8601, the stored text otherwise, "—" when absent.
 std::string lastUpdateText(const std::optional<CompetitorSnapshot>& latest, TimePoint now);
 std::string captureText(const std::optional<CompetitorSnapshot>& latest, TimePoint now);
+// The comparison's caption: "Compared in US · competitor refreshed 2 hours ago".
+std::string comparisonCaption(const std::string& country, const std::optional<CompetitorSnapshot>& latest,
+                              TimePoint now);
 // The row's second line: the subtitle, the scrape note, or nothing.
 std::optional<std::string> rowSecondLine(const std::optional<CompetitorSnapshot>& latest);
 inline constexpr const char* scrapeFailedNote = "Subtitle scrape failed \u2014 try Refresh again.";

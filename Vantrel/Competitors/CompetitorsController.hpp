@@ -47,6 +47,8 @@ public:
 
     const ManagedApp& app() const { return app_; }
     const Services& services() const { return services_; }
+    // By the services' clock; the system clock without one.
+    TimePoint now() const { return services_.clock ? services_.clock->now() : SystemClock().now(); }
     const RefreshState& refreshState() const { return refreshState_; }
     // The app re-read from the store (its App Store id and locale may have changed); the one the
     // controller was made with when it is gone.

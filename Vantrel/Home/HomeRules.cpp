@@ -92,6 +92,10 @@ std::string rowSubtitle(const Headline& headline, const std::string& bundleId) {
     return std::string(displayName(headline->platform)) + separator + headline->versionString;
 }
 
+std::string checkedText(TimePoint lastUpdated, TimePoint now, const LocaleFormat& format) {
+    return "checked " + format.relative(lastUpdated, now);
+}
+
 std::string stateExplanation(const Headline& headline) {
     if (!headline)
         return "Open the app and click Pull to fetch its App Store state.";

@@ -40,6 +40,8 @@ std::string stateLabel(const Headline& headline);
 std::optional<std::string> toneState(const Headline& headline);
 std::string cardSubtitle(const Headline& headline);                              // "iOS · v2.4.1"
 std::string rowSubtitle(const Headline& headline, const std::string& bundleId);  // "iOS · 2.4.1"
+// When the row's app was last checked: "checked 5 minutes ago".
+std::string checkedText(TimePoint lastUpdated, TimePoint now, const LocaleFormat& format);
 std::string stateExplanation(const Headline& headline);
 std::string nextActionTitle(const Headline& headline);
 

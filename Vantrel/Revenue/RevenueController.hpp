@@ -112,6 +112,7 @@ public:
     const ManagedApp& app() const { return app_; }
     const Status& status() const { return status_; }
     std::optional<TimePoint> lastPulledAt() const { return lastPulledAt_; }
+    TimePoint now() const { return services_.clock->now(); }
     RevenueDateRange range() const { return range_; }
     const std::optional<std::string>& selectedCurrency() const { return selection_.currency; }
     bool convertsCurrencies() const { return selection_.convertsCurrencies; }

@@ -114,6 +114,10 @@ std::string replyActionLabel(bool hasLogEntry) {
     return hasLogEntry ? "Edit reply…" : "Reply…";
 }
 
+std::string dateLine(const CachedReview& review, TimePoint now) {
+    return review.territory + "  " + dates::relativeNamed(review.createdAt, now);
+}
+
 std::string responseCaption(const ReviewReplyLog::Entry& entry, TimePoint now) {
     std::string caption = "Developer response · " + dates::relativeNamed(entry.sentAt, now);
     if (entry.state == ReviewReplyLog::pendingState)

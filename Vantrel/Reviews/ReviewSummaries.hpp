@@ -63,6 +63,8 @@ std::vector<CachedReview> newestFirst(std::vector<CachedReview> reviews);
 std::string cachedSubtitle(std::size_t count);
 std::string pullSummary(std::int64_t fetched, std::int64_t newRecords, std::int64_t classified);
 std::string replyActionLabel(bool hasLogEntry);
+// A row's storefront and date: "US  3 hours ago"
+std::string dateLine(const CachedReview& review, TimePoint now);
 // "Developer response · 2 hours ago · waiting for Apple's check"
 std::string responseCaption(const ReviewReplyLog::Entry& entry, TimePoint now);
 

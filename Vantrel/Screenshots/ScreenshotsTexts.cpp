@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "Core/Foundation/DateText.hpp"
 #include "Core/Screenshots/ScreenshotDisplayType.hpp"
 
 namespace vantrel::app::ScreenshotsTexts {
@@ -75,6 +76,10 @@ QString deleteMessage(const std::string& displayName, bool isASC) {
 
 QString deleteAction(bool isASC) {
     return isASC ? QStringLiteral("Stage for ASC delete") : QStringLiteral("Move to Trash");
+}
+
+QString lastPulledChip(TimePoint pulledAt, TimePoint now) {
+    return QStringLiteral("Last pulled ") + fromUtf8(dates::relativeNamed(pulledAt, now));
 }
 
 QString catalogPullFailedNote(const std::string& error) {

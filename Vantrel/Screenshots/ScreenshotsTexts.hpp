@@ -13,6 +13,7 @@
 #include <QSize>
 #include <QString>
 
+#include "Core/Foundation/Time.hpp"
 #include "Core/Stores/PlatformContext.hpp"
 #include "Vantrel/Generator/CanvasKind.hpp"
 
@@ -21,6 +22,8 @@ namespace vantrel::app::ScreenshotsTexts {
 QString screenshotChip(std::size_t count);
 QString localeChip(std::size_t count);
 QString stateChip(const std::string& versionState);
+// "Last pulled 5 minutes ago"
+QString lastPulledChip(TimePoint pulledAt, TimePoint now);
 QString editorSummary(std::size_t selected, std::size_t locales);
 QString pushLabel(bool pending);
 QString pushToolTip(bool canPush, bool pending, const std::optional<QString>& reason);

@@ -36,10 +36,10 @@ QWidget* namedPlaceholder(const QString& name, const QString& objectName, int he
 
 QWidget* makeCurrentStateCard(const ASOTabContext& context, QWidget* parent) {
     const auto& services = context.workspace->services();
-    auto* card = new CurrentStateCard(
-        context.app, context.country,
-        CurrentStateCardModel::Services::standard(services.http, *services.pool, services.store),
-        AppIconCache::shared(), parent);
+    auto* card = new CurrentStateCard(context.app, context.country,
+                                      CurrentStateCardModel::Services::standard(
+                                          services.http, *services.pool, services.store, services.clock),
+                                      AppIconCache::shared(), parent, services.scheduler);
     QObject::connect(context.workspace, &ASOWorkspaceModel::listingChanged, &card->model(),
                      &CurrentStateCardModel::reload);
     return card;

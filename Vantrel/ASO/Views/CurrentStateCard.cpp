@@ -11,6 +11,7 @@
 #include "Vantrel/Design/Spinner.hpp"
 #include "Vantrel/Design/Symbols.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
+#include "Vantrel/Foundation/MinuteRefresh.hpp"
 #include "Vantrel/Home/Views/AppIconView.hpp"
 
 namespace vantrel::app {
@@ -41,14 +42,17 @@ protected:
     }
 };
 
-QWidget* metaChip(const Model::Chip& chip, QWidget* parent) {
+// `text` is the chip's label.
+QWidget* metaChip(const Model::Chip& chip, TokenLabel*& text, QWidget* parent) {
     auto* capsule = new RoundedPanel(&Palette::chip, 1, std::nullopt, 8, parent);
     auto* row = new QHBoxLayout(capsule);
     row->setContentsMargins(6, 2, 6, 2);
     row->setSpacing(4);
     row->addWidget(new SymbolView(chip.symbol, 10, &Palette::textDim, capsule));
-    row->addWidget(plainLabel(chip.text, designFont(11, QFont::Normal, FontDesign::monospaced),
-                              &Palette::textDim, capsule));
+    text = plainLabel(chip.text, designFont(11, QFont::Normal, FontDesign::monospaced), &Palette::textDim,
+                      capsule);
+    text->setObjectName(QStringLiteral("metaChipText"));
+    row->addWidget(text);
     capsule->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return capsule;
 }
@@ -57,7 +61,7 @@ QWidget* metaChip(const Model::Chip& chip, QWidget* parent) {
 
 CurrentStateCard::CurrentStateCard(ManagedApp app, std::string country,
                                    CurrentStateCardModel::Services services, AppIconCache& icons,
-                                   QWidget* parent)
+                                   QWidget* parent, Scheduler* scheduler)
     : RoundedPanel(&Palette::panel, 0.4, Outline{&Palette::border, 0.5, 1}, 12, parent),
       model_(new CurrentStateCardModel(std::move(app), std::move(country), std::move(services), this)),
       icons_(icons) {
@@ -66,6 +70,8 @@ CurrentStateCard::CurrentStateCard(ManagedApp app, std::string country,
     layout_->setContentsMargins(14, 14, 14, 14);
     layout_->setSpacing(12);
     connect(model_, &CurrentStateCardModel::changed, this, &CurrentStateCard::rebuild);
+    new MinuteRefresh(
+        *this, [this] { showChipTexts(); }, scheduler);
     rebuild();
 }
 
@@ -84,6 +90,7 @@ void CurrentStateCard::hideEvent(QHideEvent* event) {
 }
 
 void CurrentStateCard::rebuild() {
+    chipTexts_.clear();
     delete content_;
     content_ = new QWidget(this);
     auto* column = new QVBoxLayout(content_);
@@ -106,6 +113,18 @@ void CurrentStateCard::rebuild() {
         }
     }
     layout_->addWidget(content_);
+}
+
+void CurrentStateCard::showChipTexts() {
+    const auto& snapshot = model_->snapshot();
+    if (!snapshot || chipTexts_.empty())
+        return;
+    const auto chips = Model::metaChips(*snapshot, model_->now());
+    // The same snapshot gives the same chips; only their texts move with the clock.
+    if (chips.size() != chipTexts_.size())
+        return;
+    for (std::size_t i = 0; i < chips.size(); ++i)
+        chipTexts_[i]->setText(chips[i].text);
 }
 
 QWidget* CurrentStateCard::loadingRow() {
@@ -143,8 +162,11 @@ QWidget* CurrentStateCard::headerRow(const CurrentStateSnapshot& snapshot) {
     names->addWidget(title);
     auto* chips = new QHBoxLayout;
     chips->setSpacing(6);
-    for (const auto& chip : Model::metaChips(snapshot, std::chrono::system_clock::now()))
-        chips->addWidget(metaChip(chip, row));
+    for (const auto& chip : Model::metaChips(snapshot, model_->now())) {
+        TokenLabel* text = nullptr;
+        chips->addWidget(metaChip(chip, text, row));
+        chipTexts_.push_back(text);
+    }
     chips->addStretch(1);
     names->addLayout(chips);
     line->addLayout(names, 1);

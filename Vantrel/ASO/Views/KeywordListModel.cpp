@@ -1,6 +1,7 @@
 #include "Vantrel/ASO/Views/KeywordListModel.hpp"
 
 #include "Vantrel/ASO/ASOWorkspaceModel.hpp"
+#include "Vantrel/ASO/KeywordRowTexts.hpp"
 
 namespace vantrel::app {
 
@@ -33,6 +34,15 @@ QVariant KeywordListModel::data(const QModelIndex& index, int role) const {
 
 const KeywordEntry& KeywordListModel::entry(int row) const {
     return workspace_.rows()[static_cast<std::size_t>(row)];
+}
+
+QString KeywordListModel::refreshedText(int row) const {
+    return aso::lastRefreshedText(entry(row).latest, workspace_.now());
+}
+
+void KeywordListModel::clockMoved() {
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1));
 }
 
 }  // namespace vantrel::app

@@ -178,8 +178,7 @@ void KeywordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
                     aso::opportunityScore(snapshot, keyword.term), true, colors);
     painter->setFont(designFont(10.5, QFont::Normal, FontDesign::monospaced));
     painter->setPen(colors.textFaint.qcolor());
-    painter->drawText(parts.refreshed, Qt::AlignLeft | Qt::AlignVCenter,
-                      aso::lastRefreshedText(snapshot, rows_.workspace().now()));
+    painter->drawText(parts.refreshed, Qt::AlignLeft | Qt::AlignVCenter, rows_.refreshedText(index.row()));
     const QRect trash(parts.trash.left(), option.rect.center().y() - 12, 24, 24);
     paintSymbol(*painter, QRectF(trash).adjusted(5, 5, -5, -5), "trash", colors.textDim.qcolor());
     painter->setPen(colors.border.qcolor());

@@ -35,6 +35,7 @@
 #include "Vantrel/Design/Spinner.hpp"
 #include "Vantrel/Design/Symbols.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
+#include "Vantrel/Foundation/MinuteRefresh.hpp"
 
 namespace vantrel::app {
 
@@ -232,6 +233,8 @@ QWidget* KeywordWorkspace::makeBody() {
     rows_->setPalette(clear);
     listModel_ = new KeywordListModel(model_, rows_);
     rows_->setModel(listModel_);
+    new MinuteRefresh(
+        *rows_, [this] { listModel_->clockMoved(); }, model_.services().scheduler);
     rows_->setItemDelegate(
         new KeywordRowDelegate(*listModel_,
                                {[this](const std::string& id) { model_.showKeyword(id); },

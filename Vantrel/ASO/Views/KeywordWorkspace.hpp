@@ -3,7 +3,8 @@
 // The Keywords sub-tab: the header (title, count line, "Add keyword", the AI and Export menus,
 // "Refresh all"), the status strip, and a scrolling body of the current-state card, the health card,
 // the rank alerts and the keyword rows (or the empty state). A row's click opens the keyword's
-// history in place of the table; Back (or Alt+Left) returns.
+// history in place of the table; Back (or Alt+Left) returns. While the rows show, their "last
+// refreshed" is read anew each minute.
 //
 // The auto-refresh runs while this page is on screen: showing it starts one, hiding it (another
 // sub-tab, tab or app) stops it, and closing the add or discover sheet starts one again.

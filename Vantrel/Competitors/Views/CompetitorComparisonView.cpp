@@ -13,6 +13,7 @@
 #include "Vantrel/Design/SheetNotice.hpp"
 #include "Vantrel/Design/Spinner.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
+#include "Vantrel/Foundation/MinuteRefresh.hpp"
 
 namespace vantrel::app {
 
@@ -62,8 +63,18 @@ CompetitorComparisonView::CompetitorComparisonView(CompetitorsController& contro
     setObjectName(QStringLiteral("competitorComparison"));
     column_ = scrollingColumn(*this, 24, 24);
     connect(&model_, &ComparisonModel::changed, this, &CompetitorComparisonView::rebuild);
+    new MinuteRefresh(
+        *this, [this] { showCaption(); }, controller.services().scheduler);
     rebuild();
     model_.load();
+}
+
+void CompetitorComparisonView::showCaption() {
+    if (!caption_)
+        return;
+    const CompetitorEntry entry = model_.entry();
+    caption_->setText(
+        qt(competitors::comparisonCaption(entry.competitor.country, entry.latest, model_.now())));
 }
 
 QString CompetitorComparisonView::title() const {
@@ -116,13 +127,11 @@ QWidget* CompetitorComparisonView::makeHeader(const CompetitorEntry& entry, QWid
         titleLine->addWidget(new Spinner(14, &DesignTokens::Palette::textDim, header));
     titleLine->addStretch(1);
     layout->addLayout(titleLine);
-    const TimePoint now = model_.now();
-    auto* caption =
-        plainLabel(qt("Compared in " + text::uppercased(entry.competitor.country) +
-                      " \u00B7 competitor refreshed " + competitors::captureText(entry.latest, now)),
+    caption_ =
+        plainLabel(qt(competitors::comparisonCaption(entry.competitor.country, entry.latest, model_.now())),
                    designFont(10.5), &DesignTokens::Palette::textFaint, header);
-    caption->setObjectName(QStringLiteral("comparisonCaption"));
-    layout->addWidget(caption);
+    caption_->setObjectName(QStringLiteral("comparisonCaption"));
+    layout->addWidget(caption_);
     if (const auto& problem = model_.fetchError()) {
         auto* notice = new SheetNotice(SheetNotice::Kind::warning, qt(*problem), std::nullopt, header);
         notice->setObjectName(QStringLiteral("fetchError"));

@@ -4,11 +4,12 @@
 // counters on title and subtitle and the opening of both descriptions (or the notice that the
 // competitor was never refreshed), and the collapsible full texts. While our public data loads a
 // spinner shows; a load problem shows as a warning under the header. Texts from the store are plain
-// and selectable.
+// and selectable. While it is shown, the caption's "competitor refreshed …" is read anew each minute.
 //
 // Thread-safety: GUI thread only.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include "Vantrel/Competitors/ComparisonModel.hpp"
@@ -16,6 +17,8 @@
 class QVBoxLayout;
 
 namespace vantrel::app {
+
+class TokenLabel;
 
 class CompetitorComparisonView : public QWidget {
     Q_OBJECT
@@ -28,6 +31,7 @@ public:
 
 private:
     void rebuild();
+    void showCaption();
     QWidget* makeHeader(const CompetitorEntry& entry, QWidget* parent);
     QWidget* makeTable(const CompetitorSnapshot& snapshot, const CompetitorEntry& entry, QWidget* parent);
     QWidget* makeDescriptions(const CompetitorEntry& entry, QWidget* parent);
@@ -36,6 +40,7 @@ private:
     ComparisonModel model_;
     QVBoxLayout* column_;
     bool showsFullTexts_ = false;
+    QPointer<TokenLabel> caption_;
 };
 
 }  // namespace vantrel::app

@@ -17,7 +17,7 @@ using namespace competitorviews;
 
 CompetitorRowView::CompetitorRowView(const CompetitorEntry& entry, TimePoint now, bool isSelected,
                                      QWidget* parent)
-    : QWidget(parent), isSelected_(isSelected) {
+    : QWidget(parent), latest_(entry.latest), isSelected_(isSelected) {
     setObjectName(QStringLiteral("competitorRow"));
     setCursor(Qt::PointingHandCursor);
     const auto& competitor = entry.competitor;
@@ -54,14 +54,16 @@ CompetitorRowView::CompetitorRowView(const CompetitorEntry& entry, TimePoint now
 
     row->addWidget(valueColumn(QStringLiteral("Rating"), competitors::rowRatingText(entry.latest),
                                &DesignTokens::Palette::success, 130));
-    row->addWidget(valueColumn(QStringLiteral("Updated"), competitors::lastUpdateText(entry.latest, now),
-                               &DesignTokens::Palette::ship, 110));
-    auto* capture = plainLabel(qt(competitors::captureText(entry.latest, now)),
-                               designFont(10.5, QFont::Normal, FontDesign::monospaced),
-                               &DesignTokens::Palette::textFaint, this);
-    capture->setObjectName(QStringLiteral("captureText"));
-    capture->setFixedWidth(110);
-    row->addWidget(capture);
+    auto* updated = valueColumn(QStringLiteral("Updated"), competitors::lastUpdateText(entry.latest, now),
+                                &DesignTokens::Palette::ship, 110);
+    updated_ = updated->findChild<TokenLabel*>(QStringLiteral("updatedValue"));
+    row->addWidget(updated);
+    capture_ = plainLabel(qt(competitors::captureText(entry.latest, now)),
+                          designFont(10.5, QFont::Normal, FontDesign::monospaced),
+                          &DesignTokens::Palette::textFaint, this);
+    capture_->setObjectName(QStringLiteral("captureText"));
+    capture_->setFixedWidth(110);
+    row->addWidget(capture_);
 
     open_ = symbolOnlyButton("arrow.up.right.square", QStringLiteral("Open in App Store"), this);
     delete_ = symbolOnlyButton("trash", QStringLiteral("Stop tracking this competitor"), this);
@@ -69,6 +71,11 @@ CompetitorRowView::CompetitorRowView(const CompetitorEntry& entry, TimePoint now
     row->addWidget(delete_);
     connect(open_, &QPushButton::clicked, this, &CompetitorRowView::openRequested);
     connect(delete_, &QPushButton::clicked, this, &CompetitorRowView::deleteRequested);
+}
+
+void CompetitorRowView::showTimes(TimePoint now) {
+    updated_->setText(qt(competitors::lastUpdateText(latest_, now)));
+    capture_->setText(qt(competitors::captureText(latest_, now)));
 }
 
 QWidget* CompetitorRowView::valueColumn(const QString& label, const std::string& value,

@@ -21,6 +21,7 @@
 #include "Vantrel/Design/RoundedPanel.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
 #include "Vantrel/Foundation/DesktopServices.hpp"
+#include "Vantrel/Foundation/MinuteRefresh.hpp"
 
 namespace vantrel::app {
 
@@ -106,6 +107,8 @@ QWidget* CompetitorsTab::makeListPage() {
     rows_->setSpacing(0);
     rows_->addStretch(1);
     scroll->setWidget(body);
+    new MinuteRefresh(
+        *scroll, [this] { showTimes(); }, controller_->services().scheduler);
     content_->addWidget(scroll);
     layout->addWidget(content_, 1);
     return page;
@@ -200,12 +203,13 @@ void CompetitorsTab::rebuildList() {
                                controller_->refreshState().kind != RefreshState::Kind::running);
     content_->setCurrentIndex(entries.empty() ? 0 : 1);
     clearLayout(*rows_, 1);
-    const TimePoint now =
-        controller_->services().clock ? controller_->services().clock->now() : SystemClock().now();
+    rowViews_.clear();
+    const TimePoint now = controller_->now();
     int position = 0;
     for (const auto& entry : entries) {
         const std::string id = entry.competitor.id;
         auto* row = new CompetitorRowView(entry, now, selected_ == id, rows_->parentWidget());
+        rowViews_.emplace_back(row);
         connect(row, &CompetitorRowView::selected, this, [this, id] { showComparison(id); });
         connect(row, &CompetitorRowView::openRequested, this, [this, id] { openInAppStore(id); });
         connect(row, &CompetitorRowView::deleteRequested, this,
@@ -213,6 +217,13 @@ void CompetitorsTab::rebuildList() {
         rows_->insertWidget(position++, row);
         rows_->insertWidget(position++, divider(rows_->parentWidget()));
     }
+}
+
+void CompetitorsTab::showTimes() {
+    const TimePoint now = controller_->now();
+    for (const auto& row : rowViews_)
+        if (row)
+            row->showTimes(now);
 }
 
 QWidget* CompetitorsTab::presentAddSheet() {

@@ -4,7 +4,8 @@
 // competitor", "Stacked view" and "Refresh all", the banner of the controller's run, and the list of
 // tracked competitors (or the empty state). The tab's own navigation stack pushes the side-by-side
 // comparison of a clicked competitor and the stacked view, each headed by a back button (Alt+Left)
-// and its title. The list reads the store again whenever the controller says competitors changed.
+// and its title. The list reads the store again whenever the controller says competitors changed;
+// while it is shown, its rows' dates are read anew each minute, in place.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -12,7 +13,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include <QPointer>
 #include <QWidget>
 
 class QPushButton;
@@ -22,6 +25,7 @@ class QVBoxLayout;
 namespace vantrel::app {
 
 class AppIconCache;
+class CompetitorRowView;
 class CompetitorsController;
 class DesktopServices;
 class TokenLabel;
@@ -44,6 +48,7 @@ private:
     QWidget* makeListPage();
     QWidget* makeHeader(QWidget* parent);
     void rebuildList();
+    void showTimes();
     void showRefreshState();
     void push(QWidget* page, const QString& title);
     void openInAppStore(const std::string& competitorID);
@@ -61,6 +66,7 @@ private:
     QWidget* banner_ = nullptr;
     QStackedWidget* content_ = nullptr;
     QVBoxLayout* rows_ = nullptr;
+    std::vector<QPointer<CompetitorRowView>> rowViews_;
     std::optional<std::string> selected_;
 };
 

@@ -157,12 +157,17 @@ ProceedsCardView::ProceedsCardView(const home::ProceedsCard& card, Actions actio
     auto* downloads = label(card.downloads, 12.5, QFont::Medium, &DesignTokens::Palette::textDim, this);
     downloads->setToolTip(qs(card.downloadsHelp));
     details->addWidget(downloads);
-    auto* footnote = label(card.footnote, 11.5, QFont::Normal, &DesignTokens::Palette::textFaint, this);
-    footnote->setObjectName(QStringLiteral("proceedsFootnote"));
-    details->addWidget(footnote);
+    footnote_ = label(card.footnote, 11.5, QFont::Normal, &DesignTokens::Palette::textFaint, this);
+    footnote_->setObjectName(QStringLiteral("proceedsFootnote"));
+    details->addWidget(footnote_);
     row->addLayout(details);
     row->addStretch(1);
     row->addWidget(reloadButton(card.reloading));
+}
+
+void ProceedsCardView::showFootnote(const home::ProceedsCard& card) {
+    if (footnote_ && card.shown == Shown::card)
+        footnote_->setText(qs(card.footnote));
 }
 
 QWidget* ProceedsCardView::reloadButton(bool busy) {

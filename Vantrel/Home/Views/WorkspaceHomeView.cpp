@@ -22,6 +22,7 @@
 #include "Vantrel/Design/Symbols.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
 #include "Vantrel/Foundation/AppSettings.hpp"
+#include "Vantrel/Foundation/MinuteRefresh.hpp"
 #include "Vantrel/Home/FXRatesModel.hpp"
 #include "Vantrel/Home/HomeRules.hpp"
 #include "Vantrel/Home/ProceedsCard.hpp"
@@ -165,6 +166,8 @@ WorkspaceHomeView::WorkspaceHomeView(Sources sources, Actions actions, QWidget* 
         if (key == QLatin1String(DisplayCurrency::storageKey))
             rebuild();
     });
+    new MinuteRefresh(
+        *this, [this] { showTimes(); }, sources_.scheduler);
     rebuild();
 }
 
@@ -187,11 +190,40 @@ void WorkspaceHomeView::showEvent(QShowEvent* event) {
     sources_.rates.refreshIfStale();
 }
 
+TimePoint WorkspaceHomeView::now() const {
+    return sources_.clock ? sources_.clock->now() : std::chrono::system_clock::now();
+}
+
+home::ProceedsInputs WorkspaceHomeView::proceedsInputs(TimePoint now) const {
+    home::ProceedsInputs inputs;
+    inputs.summary = sources_.revenue.summary();
+    inputs.fetchedAt = sources_.revenue.fetchedAt();
+    inputs.status = sources_.revenue.status();
+    inputs.incompleteNote = sources_.revenue.incompleteNote();
+    inputs.unreadDays = sources_.revenue.unreadDays();
+    inputs.rates = sources_.rates.rates();
+    inputs.displayCurrency = displayCurrency();
+    inputs.localeCurrency = DisplayCurrency::localeCurrencyCode();
+    inputs.now = now;
+    return inputs;
+}
+
+void WorkspaceHomeView::showTimes() {
+    const TimePoint at = now();
+    const LocaleFormat format;
+    for (const auto& checked : checked_)
+        checked.label->setText(qs(home::checkedText(checked.lastUpdated, at, format)));
+    if (proceeds_)
+        proceeds_->showFootnote(home::proceedsCard(proceedsInputs(at)));
+}
+
 void WorkspaceHomeView::rebuild() {
+    proceeds_ = nullptr;
+    checked_.clear();
     const auto& apps = sources_.apps.apps();
     const home::Buckets buckets = home::bucketsOf(apps, sources_.index);
     const LocaleFormat format;
-    const auto now = std::chrono::system_clock::now();
+    const auto now = this->now();
     const auto& summary = sources_.revenue.summary();
     const auto rates = sources_.rates.rates();
     const std::string currency = displayCurrency();
@@ -227,30 +259,21 @@ void WorkspaceHomeView::rebuild() {
                                 QFont::Normal, &DesignTokens::Palette::textFaint, page));
     stack->addLayout(header);
 
-    home::ProceedsInputs inputs;
-    inputs.summary = summary;
-    inputs.fetchedAt = sources_.revenue.fetchedAt();
-    inputs.status = sources_.revenue.status();
-    inputs.incompleteNote = sources_.revenue.incompleteNote();
-    inputs.unreadDays = sources_.revenue.unreadDays();
-    inputs.rates = rates;
-    inputs.displayCurrency = currency;
-    inputs.localeCurrency = DisplayCurrency::localeCurrencyCode();
-    inputs.now = now;
-    const home::ProceedsCard card = home::proceedsCard(inputs);
+    const home::ProceedsCard card = home::proceedsCard(proceedsInputs(now));
     if (card.shown != home::ProceedsCard::Shown::nothing) {
-        stack->addWidget(new ProceedsCardView(card,
-                                              {[this] { sources_.revenue.reload(sources_.apps.apps()); },
-                                               [this] {
-                                                   if (actions_.onOpenASCSettings)
-                                                       actions_.onOpenASCSettings();
-                                               },
-                                               [this](const std::string& code) {
-                                                   sources_.settings.setValue(
-                                                       QString::fromLatin1(DisplayCurrency::storageKey),
-                                                       QString::fromStdString(code));
-                                               }},
-                                              page));
+        proceeds_ = new ProceedsCardView(card,
+                                         {[this] { sources_.revenue.reload(sources_.apps.apps()); },
+                                          [this] {
+                                              if (actions_.onOpenASCSettings)
+                                                  actions_.onOpenASCSettings();
+                                          },
+                                          [this](const std::string& code) {
+                                              sources_.settings.setValue(
+                                                  QString::fromLatin1(DisplayCurrency::storageKey),
+                                                  QString::fromStdString(code));
+                                          }},
+                                         page);
+        stack->addWidget(proceeds_);
     }
 
     columns_ = gridColumns(scroll_->viewport()->width() - 44);
@@ -337,9 +360,13 @@ void WorkspaceHomeView::rebuild() {
             line->addStretch(1);
             if (auto* figures = weekFigures(app, row))
                 line->addWidget(figures);
-            if (appSummary.lastUpdated)
-                line->addWidget(textLabel(qs("checked " + format.relative(*appSummary.lastUpdated, now)),
-                                          11.5, QFont::Normal, &DesignTokens::Palette::textFaint, row));
+            if (appSummary.lastUpdated) {
+                auto* checked = textLabel(qs(home::checkedText(*appSummary.lastUpdated, now, format)), 11.5,
+                                          QFont::Normal, &DesignTokens::Palette::textFaint, row);
+                checked->setObjectName(QStringLiteral("checkedText"));
+                checked_.push_back({checked, *appSummary.lastUpdated});
+                line->addWidget(checked);
+            }
             line->addWidget(new StatePill(qs(home::stateLabel(headline)), toneOf(headline), row));
             rows->addWidget(row);
             if (i + 1 < list.size())

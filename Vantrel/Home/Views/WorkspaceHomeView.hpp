@@ -7,18 +7,24 @@
 // the app was last checked. Every card, card button and row opens its app. Each time the page is
 // shown it asks the revenue and the exchange rates to refresh when stale. It redraws from the live
 // apps query, the index's summaries, the revenue, the rates, the stored display currency
-// ("Revenue.displayCurrency") and the colour scheme.
+// ("Revenue.displayCurrency") and the colour scheme. While it is shown, the rows' "checked …" and the
+// proceeds card's "updated …" are read anew each minute, in place.
 //
 // Thread-safety: GUI thread only.
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <QWidget>
 
+#include "Core/Foundation/Time.hpp"
 #include "Vantrel/Foundation/AppsQuery.hpp"
+#include "Vantrel/Foundation/Scheduler.hpp"
 #include "Vantrel/Foundation/WorkspaceIndex.hpp"
+#include "Vantrel/Home/ProceedsCard.hpp"
 
+class QLabel;
 class QScrollArea;
 class QToolBar;
 
@@ -27,6 +33,7 @@ namespace vantrel::app {
 class AppIconCache;
 class AppSettings;
 class FXRatesModel;
+class ProceedsCardView;
 class WorkspaceRevenue;
 
 class WorkspaceHomeView : public QWidget {
@@ -39,6 +46,8 @@ public:
         WorkspaceRevenue& revenue;
         FXRatesModel& rates;
         AppSettings& settings;
+        const Clock* clock = nullptr;    // none: the system clock
+        Scheduler* scheduler = nullptr;  // none: the application's timers
     };
     struct Actions {
         std::function<void(const ManagedApp&)> onOpen;
@@ -57,13 +66,24 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    struct CheckedLabel {
+        QLabel* label;
+        TimePoint lastUpdated;
+    };
+
     void rebuild();
+    void showTimes();
+    TimePoint now() const;
+    home::ProceedsInputs proceedsInputs(TimePoint now) const;
 
     Sources sources_;
     Actions actions_;
     QToolBar* toolbar_;
     QScrollArea* scroll_;
     int columns_ = 0;
+    // Of the page on show.
+    ProceedsCardView* proceeds_ = nullptr;
+    std::vector<CheckedLabel> checked_;
 };
 
 }  // namespace vantrel::app

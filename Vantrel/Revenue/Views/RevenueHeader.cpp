@@ -1,7 +1,5 @@
 #include "Vantrel/Revenue/Views/RevenueHeader.hpp"
 
-#include <chrono>
-
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -15,6 +13,7 @@
 #include "Vantrel/Design/Spinner.hpp"
 #include "Vantrel/Design/Symbols.hpp"
 #include "Vantrel/Foundation/AppSettings.hpp"
+#include "Vantrel/Foundation/MinuteRefresh.hpp"
 #include "Vantrel/Home/FXRatesModel.hpp"
 #include "Vantrel/Revenue/RevenueController.hpp"
 #include "Vantrel/Revenue/RevenueTabRules.hpp"
@@ -25,7 +24,7 @@ namespace vantrel::app {
 using Rules = RevenueTabRules;
 
 RevenueHeader::RevenueHeader(RevenueController& controller, FXRatesModel& rates, AppSettings* settings,
-                             QWidget* parent)
+                             QWidget* parent, Scheduler* scheduler)
     : QWidget(parent), controller_(controller), rates_(rates), settings_(settings) {
     setObjectName(QStringLiteral("revenueHeader"));
     auto* column = new QVBoxLayout(this);
@@ -88,6 +87,8 @@ RevenueHeader::RevenueHeader(RevenueController& controller, FXRatesModel& rates,
                         &RevenueController::convertsCurrenciesChanged, &RevenueController::ratesInUseChanged})
         connect(&controller_, signal, this, &RevenueHeader::refresh);
     connect(&rates_, &FXRatesModel::ratesChanged, this, &RevenueHeader::refresh);
+    new MinuteRefresh(
+        *this, [this] { showStatusLine(); }, scheduler);
     refresh();
 }
 
@@ -95,9 +96,13 @@ QPushButton* RevenueHeader::rangeButton(int index) const {
     return qobject_cast<QPushButton*>(ranges_->button(index));
 }
 
-void RevenueHeader::refresh() {
-    const auto line = Rules::statusLine(controller_, std::chrono::system_clock::now());
+void RevenueHeader::showStatusLine() {
+    const auto line = Rules::statusLine(controller_, controller_.now());
     statusLine_->setText(qtext(line.lastPulled ? line.summary + "  " + *line.lastPulled : line.summary));
+}
+
+void RevenueHeader::refresh() {
+    showStatusLine();
 
     const bool pulling = Rules::isPulling(controller_.status());
     const auto& events = controller_.events();

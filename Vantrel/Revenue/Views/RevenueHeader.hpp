@@ -2,12 +2,15 @@
 //
 // The top band of the revenue tab: "Revenue" over what has been pulled, then the events toggle, the
 // window's segments, the currency menu (when there is a choice) and Refresh; under them the banner of
-// a running or failed pull. Every control writes the controller; the band follows its signals.
+// a running or failed pull. Every control writes the controller; the band follows its signals. While
+// it is shown, the status line's "last pulled …" is read anew each minute.
 //
 // Thread-safety: GUI thread only.
 #pragma once
 
 #include <QWidget>
+
+#include "Vantrel/Foundation/Scheduler.hpp"
 
 class QButtonGroup;
 class QLabel;
@@ -25,8 +28,9 @@ class TokenLabel;
 class RevenueHeader : public QWidget {
     Q_OBJECT
 public:
+    // `scheduler` none: the application's timers.
     RevenueHeader(RevenueController& controller, FXRatesModel& rates, AppSettings* settings,
-                  QWidget* parent = nullptr);
+                  QWidget* parent = nullptr, Scheduler* scheduler = nullptr);
 
     void refresh();
 
@@ -38,6 +42,7 @@ public:
     QWidget* banner() const { return banner_; }
 
 private:
+    void showStatusLine();
     void rebuildCurrencyMenu();
     void rebuildBanner();
 

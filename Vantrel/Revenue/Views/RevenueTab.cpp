@@ -24,7 +24,7 @@ RevenueTab::RevenueTab(Dependencies dependencies, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    header_ = new RevenueHeader(controller_, rates_, dependencies.settings, this);
+    header_ = new RevenueHeader(controller_, rates_, dependencies.settings, this, dependencies.scheduler);
     layout->addWidget(header_);
     auto* divider = new TintSurface({RevenueTint::secondary, 0.25, std::nullopt, 0, 0.01}, this);
     divider->setFixedHeight(1);

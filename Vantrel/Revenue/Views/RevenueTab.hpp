@@ -12,6 +12,7 @@
 
 #include <QWidget>
 
+#include "Vantrel/Foundation/Scheduler.hpp"
 #include "Vantrel/Revenue/RevenueTabRules.hpp"
 
 class QStackedWidget;
@@ -32,6 +33,7 @@ public:
         FXRatesModel& rates;
         AppSettings* settings = nullptr;
         std::function<void()> openSettings;
+        Scheduler* scheduler = nullptr;  // the header's minute; none: the application's timers
     };
     explicit RevenueTab(Dependencies dependencies, QWidget* parent = nullptr);
 

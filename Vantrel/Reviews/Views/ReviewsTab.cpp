@@ -6,11 +6,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "Core/Foundation/DateText.hpp"
 #include "Core/Tracking/CachedReview.hpp"
 #include "Vantrel/Design/FlowLayout.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
 #include "Vantrel/Foundation/EventBus.hpp"
+#include "Vantrel/Foundation/MinuteRefresh.hpp"
 #include "Vantrel/Reviews/ReviewSummaries.hpp"
 #include "Vantrel/Reviews/ReviewsController.hpp"
 #include "Vantrel/Reviews/Views/ReviewReplySheet.hpp"
@@ -54,7 +54,7 @@ QString stars(std::int64_t rating) {
 }  // namespace
 
 ReviewsTab::ReviewsTab(std::shared_ptr<CoreStore> store, std::shared_ptr<ReviewsController> controller,
-                       QWidget* parent)
+                       QWidget* parent, Scheduler* scheduler)
     : QWidget(parent), store_(std::move(store)), kept_(std::move(controller)), controller_(*kept_) {
     setObjectName(QStringLiteral("reviewsTab"));
     auto* outer = new QVBoxLayout(this);
@@ -105,6 +105,8 @@ ReviewsTab::ReviewsTab(std::shared_ptr<CoreStore> store, std::shared_ptr<Reviews
         if (model == QStringLiteral("CachedReview"))
             reload();
     });
+    new MinuteRefresh(
+        *this, [this] { showTimes(); }, scheduler);
     reload();
 }
 
@@ -139,7 +141,15 @@ void ReviewsTab::refreshHeader() {
              : QStringLiteral("Pull the latest reviews from ASC and classify new ones with Kestrio."));
 }
 
+void ReviewsTab::showTimes() {
+    const auto now = controller_.now();
+    for (const auto& timed : timed_)
+        if (timed.label)
+            timed.label->setText(qt(timed.text(now)));
+}
+
 void ReviewsTab::rebuildBody() {
+    timed_.clear();
     while (auto* item = bodyLayout_->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -238,8 +248,10 @@ QWidget* ReviewsTab::makeRow(const CachedReview& review) {
         top->addWidget(plainLabel(qt(reviews::sentimentChip(review.sentiment)), row));
     top->addStretch(1);
     const auto now = controller_.now();
-    top->addWidget(
-        plainLabel(qt(review.territory + "  " + dates::relativeNamed(review.createdAt, now)), row));
+    auto* date = plainLabel(qt(reviews::dateLine(review, now)), row);
+    date->setObjectName(QStringLiteral("reviewDate"));
+    timed_.push_back({date, [review](TimePoint at) { return reviews::dateLine(review, at); }});
+    top->addWidget(date);
     layout->addLayout(top);
     if (!review.title.empty())
         layout->addWidget(plainLabel(qt(review.title), row));
@@ -262,7 +274,11 @@ QWidget* ReviewsTab::makeRow(const CachedReview& review) {
     if (entry) {
         auto* response = card(row, QStringLiteral("developerResponse"));
         auto* responseLayout = new QVBoxLayout(response);
-        responseLayout->addWidget(plainLabel(qt(reviews::responseCaption(*entry, now)), response));
+        auto* responseLine = plainLabel(qt(reviews::responseCaption(*entry, now)), response);
+        responseLine->setObjectName(QStringLiteral("responseCaption"));
+        timed_.push_back(
+            {responseLine, [entry = *entry](TimePoint at) { return reviews::responseCaption(entry, at); }});
+        responseLayout->addWidget(responseLine);
         responseLayout->addWidget(plainLabel(qt(entry->text), response));
         layout->addWidget(response);
     }

@@ -4,8 +4,9 @@
 // status and "Refresh"; an empty-state card while nothing is cached; else the rating distribution, the
 // sentiment buckets with the top themes, and every cached review newest first with the response the
 // reply log knows and its reply action. Everything shown is recomputed from the review cache and the
-// reply log when either changes. Texts from outside (reviews, replies, a failure) wrap inside a word
-// longer than the line, so none widens the tab. A failed pull's description shows in the danger colour
+// reply log when either changes; while the tab is shown, the rows' dates and the responses' "2 hours
+// ago" are read anew each minute, in place. Texts from outside (reviews, replies, a failure) wrap inside a
+// word longer than the line, so none widens the tab. A failed pull's description shows in the danger colour
 // in the header;
 // per-review classification errors are the status's tooltip. It keeps the app session's controller while
 // it lives, so a pull it shows may outlive the session and the page alike.
@@ -13,13 +14,18 @@
 // Thread-safety: GUI thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include <QPointer>
 #include <QWidget>
 
+#include "Core/Foundation/Time.hpp"
 #include "Core/Stores/CoreStore.hpp"
 #include "Core/Tracking/CachedReview.hpp"
+#include "Vantrel/Foundation/Scheduler.hpp"
 
 class QLabel;
 class QPushButton;
@@ -33,8 +39,9 @@ class TokenLabel;
 class ReviewsTab : public QWidget {
     Q_OBJECT
 public:
+    // `scheduler` none: the application's timers.
     ReviewsTab(std::shared_ptr<CoreStore> store, std::shared_ptr<ReviewsController> controller,
-               QWidget* parent = nullptr);
+               QWidget* parent = nullptr, Scheduler* scheduler = nullptr);
 
     // Opens the reply sheet of one cached review.
     void openReply(const std::string& reviewID);
@@ -42,7 +49,14 @@ public:
     void reload();
 
 private:
+    // A label whose text says how long ago something was.
+    struct TimedText {
+        QPointer<TokenLabel> label;
+        std::function<std::string(TimePoint now)> text;
+    };
+
     void rebuildBody();
+    void showTimes();
     void refreshHeader();
     QWidget* makeSummary(const std::vector<CachedReview>& reviews);
     QWidget* makeRow(const CachedReview& review);
@@ -55,6 +69,7 @@ private:
     QPushButton* refresh_ = nullptr;
     QWidget* body_ = nullptr;
     QVBoxLayout* bodyLayout_ = nullptr;
+    std::vector<TimedText> timed_;
 };
 
 }  // namespace vantrel::app

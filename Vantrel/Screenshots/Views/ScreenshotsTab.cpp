@@ -1,7 +1,5 @@
 #include "Vantrel/Screenshots/Views/ScreenshotsTab.hpp"
 
-#include <chrono>
-
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +9,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "Core/Foundation/DateText.hpp"
 #include "Vantrel/Coachmarks/Views/CoachmarkAnchors.hpp"
 #include "Vantrel/Design/DesignStyle.hpp"
 #include "Vantrel/Design/DesignTokens.hpp"
@@ -21,6 +18,7 @@
 #include "Vantrel/Design/Symbols.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
 #include "Vantrel/Foundation/EventBus.hpp"
+#include "Vantrel/Foundation/MinuteRefresh.hpp"
 #include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Metadata/StatusBannerContent.hpp"
 #include "Vantrel/Metadata/Views/MetadataStatusBanner.hpp"
@@ -147,6 +145,8 @@ ScreenshotsTab::ScreenshotsTab(Dependencies dependencies, QWidget* parent)
 
     deps_.controller.observeScreenshots(this, [this] { refresh(); });
     connect(&EventBus::instance(), &EventBus::posted, this, &ScreenshotsTab::notified);
+    new MinuteRefresh(
+        *chips_, [this] { showLastPulled(); }, deps_.scheduler);
     lookForLocalScreenshots();
     refresh();
 }
@@ -288,11 +288,22 @@ void ScreenshotsTab::refresh() {
     refreshContent();
 }
 
+TimePoint ScreenshotsTab::now() const {
+    return deps_.clock ? deps_.clock->now() : std::chrono::system_clock::now();
+}
+
+void ScreenshotsTab::showLastPulled() {
+    const auto& catalog = deps_.controller.screenshotsCatalog();
+    if (lastPulled_ && catalog && catalog->lastPulledAt)
+        lastPulled_->setText(ScreenshotsTexts::lastPulledChip(*catalog->lastPulledAt, now()));
+}
+
 void ScreenshotsTab::refreshChips() {
     const auto& catalog = deps_.controller.screenshotsCatalog();
     subtitle_->setVisible(!catalog);
     chips_->setVisible(catalog.has_value());
     auto* layout = static_cast<QHBoxLayout*>(chips_->layout());
+    lastPulled_ = nullptr;
     while (QLayoutItem* item = layout->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -310,12 +321,10 @@ void ScreenshotsTab::refreshChips() {
     layout->addWidget(
         makeChip(QStringLiteral("globe"), ScreenshotsTexts::localeChip(catalog->sets.size()), chips_));
     if (catalog->lastPulledAt) {
-        auto* pulled = new TokenLabel(
-            QStringLiteral("Last pulled ") +
-                qt(dates::relativeNamed(*catalog->lastPulledAt, std::chrono::system_clock::now())),
-            designFont(11), &DesignTokens::Palette::textFaint, chips_);
-        pulled->setObjectName(QStringLiteral("lastPulled"));
-        layout->addWidget(pulled);
+        lastPulled_ = new TokenLabel(ScreenshotsTexts::lastPulledChip(*catalog->lastPulledAt, now()),
+                                     designFont(11), &DesignTokens::Palette::textFaint, chips_);
+        lastPulled_->setObjectName(QStringLiteral("lastPulled"));
+        layout->addWidget(lastPulled_);
     }
     layout->addStretch(1);
 }

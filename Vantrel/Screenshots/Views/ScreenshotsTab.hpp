@@ -6,7 +6,8 @@
 // holds generated or hand-placed screenshots (looked for when the tab comes on screen, when the folder
 // changes and when new generated files of this app are announced): those are candidates whatever the
 // catalog holds. Without a catalog, a failed pull says so above them. It asks the controller to reload
-// the catalog each time it comes on screen.
+// the catalog each time it comes on screen. While it is shown, the chips' "Last pulled …" is read anew
+// each minute.
 //
 // Generate opens the generator at the context's size on a plain click; a right click or the menu key
 // lists the four sizes. The empty state's "Design a new set" and an open request addressed to this
@@ -22,8 +23,10 @@
 
 #include <QWidget>
 
+#include "Core/Foundation/Time.hpp"
 #include "Vantrel/Foundation/Alerts.hpp"
 #include "Vantrel/Foundation/FilePicker.hpp"
+#include "Vantrel/Foundation/Scheduler.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 #include "Vantrel/Screenshots/GeneratorLauncher.hpp"
 #include "Vantrel/Screenshots/ScreenshotsControllerInterface.hpp"
@@ -50,6 +53,8 @@ public:
         GeneratorLauncher* generator = nullptr;
         FilePicker* files = nullptr;
         TaskPool* pool = nullptr;
+        const Clock* clock = nullptr;    // none: the system clock
+        Scheduler* scheduler = nullptr;  // none: the application's timers
     };
 
     explicit ScreenshotsTab(Dependencies dependencies, QWidget* parent = nullptr);
@@ -78,6 +83,8 @@ private:
     void refresh();
     void lookForLocalScreenshots();
     void refreshChips();
+    void showLastPulled();
+    TimePoint now() const;
     void refreshContent();
     void notified(const QString& name, const QVariantMap& userInfo);
     QWidget* makeLoadingView();
@@ -99,6 +106,7 @@ private:
     QWidget* editorCard_ = nullptr;
     CombinedScreenshotsView* editor_ = nullptr;
     QLabel* pullFailedNote_;
+    QLabel* lastPulled_ = nullptr;  // among the chips while the catalog has a pull time
     bool hasLocalScreenshots_ = false;
     std::optional<std::filesystem::path> lookedIn_;
 };

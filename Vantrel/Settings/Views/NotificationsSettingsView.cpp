@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Foundation/MinuteRefresh.hpp"
 #include "Vantrel/Settings/NotificationsSettings.hpp"
 #include "Vantrel/Settings/Views/SettingsForm.hpp"
 
@@ -36,8 +37,11 @@ QWidget* toggleRow(QCheckBox*& toggle, const QString& title, const QString& deta
 }  // namespace
 
 NotificationsSettingsView::NotificationsSettingsView(AppSettings& settings, ReviewStateMonitoring* monitor,
-                                                     QWidget* parent)
-    : QWidget(parent), settings_(settings), monitor_(monitor) {
+                                                     QWidget* parent, Now now, Scheduler* scheduler)
+    : QWidget(parent),
+      settings_(settings),
+      monitor_(monitor),
+      now_(now ? std::move(now) : Now([] { return QDateTime::currentDateTimeUtc(); })) {
     setObjectName(QStringLiteral("notificationsSettings"));
     setMaximumWidth(560 + 40);
     auto* layout = new QVBoxLayout(this);
@@ -74,6 +78,7 @@ NotificationsSettingsView::NotificationsSettingsView(AppSettings& settings, Revi
         rowLayout->addWidget(check_);
         rowLayout->addStretch(1);
         status_ = formLabel({}, 11, QFont::Normal, &P::textDim, row);
+        status_->setObjectName(QStringLiteral("checkStatus"));
         rowLayout->addWidget(status_);
         review->addRow(row);
     }
@@ -114,10 +119,8 @@ NotificationsSettingsView::NotificationsSettingsView(AppSettings& settings, Revi
         connect(monitor_, &ReviewStateMonitoring::lastErrorChanged, this,
                 &NotificationsSettingsView::showMonitor);
     }
-    // The relative time of the last check stays current while shown.
-    tick_.setInterval(30 * 1000);
-    connect(&tick_, &QTimer::timeout, this, &NotificationsSettingsView::showMonitor);
-    tick_.start();
+    new MinuteRefresh(
+        *this, [this] { showStatus(); }, scheduler);
 }
 
 QString NotificationsSettingsView::statusText() const {
@@ -143,11 +146,14 @@ void NotificationsSettingsView::showMonitor() {
     const bool checking = monitor_ && monitor_->isChecking();
     check_->setText(checking ? QStringLiteral("Checking…") : QStringLiteral("Check now"));
     check_->setEnabled(monitor_ && !checking);
-    status_->setText(
-        N::statusLine(monitor_ ? monitor_->lastCheckAt() : std::nullopt, QDateTime::currentDateTimeUtc()));
+    showStatus();
     const auto error = monitor_ ? monitor_->lastError() : std::nullopt;
     errorRow_->setVisible(error.has_value());
     errorText_->setText(error.value_or(QString()));
+}
+
+void NotificationsSettingsView::showStatus() {
+    status_->setText(N::statusLine(monitor_ ? monitor_->lastCheckAt() : std::nullopt, now_()));
 }
 
 }  // namespace vantrel::app

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QListView>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -11,10 +13,12 @@
 #include "Core/Client/CurlHTTPClient.hpp"
 #include "Core/Stores/BookmarkResolver.hpp"
 #include "Vantrel/ASO/Views/ASOTab.hpp"
+#include "Vantrel/ASO/Views/KeywordListModel.hpp"
 #include "Vantrel/ASO/Views/KeywordWorkspace.hpp"
 #include "Vantrel/AppDetail/AppSessionStore.hpp"
 #include "Vantrel/AppDetail/Views/AppDetailView.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
+#include "Vantrel/Foundation/MinuteTicker.hpp"
 #include "Vantrel/Home/AppIconCache.hpp"
 #include "tests/Vantrel/ParagraphChecks.hpp"
 #include "tests/support/ASOTabWorld.hpp"
@@ -99,6 +103,31 @@ TEST_F(ASOTabTest, TheAutoRefreshRunsWhileTheKeywordsPageIsOnScreen) {
     settle();
     EXPECT_EQ(refresher->calls().size(), 2u);
     EXPECT_FALSE(model->autoRefreshLine().has_value());
+}
+
+// A row's "5 minutes ago" stayed while the list was shown: the rows are painted again, in place.
+TEST_F(ASOTabTest, KeywordRowsReadTheirLastRefreshAnewEachMinuteWhileShown) {
+    snap(track("journal"), std::chrono::minutes(5));  // fresh: no auto-refresh is scheduled
+    auto model = makeModel();
+    ASOTab tab(model);
+    tab.resize(1100, 700);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+    tab.show();
+    settle();
+    auto* list = static_cast<KeywordListModel*>(tab.keywords()->rows()->model());
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->refreshedText(0), "5 minutes ago");
+    QSignalSpy repainted(list, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(list, &QAbstractItemModel::modelReset);
+    clock->advance(std::chrono::minutes(1));
+    scheduler.advance(MinuteTicker::intervalMilliseconds);
+    ASSERT_EQ(repainted.count(), 1);
+    EXPECT_EQ(repainted[0][0].toModelIndex().row(), 0);
+    EXPECT_EQ(list->refreshedText(0), "6 minutes ago");
+    EXPECT_EQ(reset.count(), 0);
+
+    tab.hide();
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
 
 // The value label of the card's TITLE, SUBTITLE or KEYWORDS row.

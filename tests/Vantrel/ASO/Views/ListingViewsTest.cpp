@@ -17,8 +17,10 @@
 #include "Vantrel/Design/SheetNotice.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
 #include "Vantrel/Home/AppIconCache.hpp"
+#include "tests/Vantrel/MinuteChecks.hpp"
 #include "tests/Vantrel/Support.hpp"
 #include "tests/support/FakeClaudeClient.hpp"
+#include "tests/support/ManualClock.hpp"
 #include "tests/support/ManualTaskPool.hpp"
 
 namespace vantrel::app {
@@ -180,6 +182,30 @@ TEST_F(ListingViewsTest, TheCardShowsEachStateAndRendersThem) {
     EXPECT_EQ(empty.findChild<TokenLabel*>("SUBTITLE-value")->text(), "(empty)");
     EXPECT_EQ(empty.findChild<TokenLabel*>("description"), nullptr);
     testing::saveSchemeRenders(empty, "current-state-no-lookup", QSize(760, 260));
+}
+
+// "Updated 5 minutes ago" stayed on the card while it was shown.
+TEST_F(ListingViewsTest, TheCardsUpdatedChipReadsAnewEachMinuteWhileShown) {
+    auto clock = std::make_shared<vantrel::testing::ManualClock>();
+    CurrentStateSnapshot snapshot = fullSnapshot();
+    snapshot.lastUpdate = iso8601(clock->now() - std::chrono::minutes(5));
+    auto services = cardServices(snapshot);
+    services.clock = clock;
+    vantrel::testing::ManualScheduler scheduler;
+    CurrentStateCard card(app_, "us", services, icons_, nullptr, &scheduler);
+    testing::expectReadAnewEachMinuteWhileShown(
+        {card, scheduler, [&](auto by) { clock->advance(by); },
+         [&] {
+             QList<const QLabel*> updated;
+             for (const auto* chip : card.findChildren<QLabel*>(QStringLiteral("metaChipText")))
+                 if (chip->isVisible() && chip->text().startsWith(QStringLiteral("Updated")))
+                     updated << chip;
+             return updated;
+         },
+         [&] {
+             settle([&] { return card.model().loadingState() == CurrentStateCardModel::LoadState::ready; });
+         }},
+        {"Updated 5 minutes ago"}, {"Updated 6 minutes ago"});
 }
 
 TEST_F(ListingViewsTest, TheAuditSheetShowsItsPhasesAndAnswersEscapeAndReturn) {

@@ -15,6 +15,7 @@
 #include "Vantrel/Design/TokenLabel.hpp"
 #include "Vantrel/Home/AppIconCache.hpp"
 #include "tests/Vantrel/Competitors/CompetitorsWorld.hpp"
+#include "tests/Vantrel/MinuteChecks.hpp"
 #include "tests/Vantrel/ParagraphChecks.hpp"
 #include "tests/Vantrel/Support.hpp"
 #include "tests/support/RecordingDesktopServices.hpp"
@@ -167,6 +168,52 @@ TEST_F(CompetitorsViewsTest, TheEmptyStateAndASearchErrorAreShownWhole) {
     ASSERT_NE(shown, nullptr);
     EXPECT_FALSE(shown->text().isEmpty());
     testing::expectShownWhole(sheet, shown);
+}
+
+// "2 hours ago" stayed on the rows and the comparison while they were shown.
+TEST_F(CompetitorsViewsTest, CapturesReadAnewEachMinuteWhileShown) {
+    world_.track(id(1), "200", "Daybook Planner", TimePoint(seconds(1000)));
+    CompetitorSnapshot snapshot;
+    snapshot.id = "00000000-0000-4000-8000-0000000005a1";
+    snapshot.capturedAt = world_.clock->now() - minutes(5);
+    snapshot.lastUpdateDate = iso8601(world_.clock->now() - minutes(20));
+    snapshot.competitor = id(1);
+    CompetitorSnapshot::insert(*world_.store, snapshot);
+    const auto competitor = *TrackedCompetitor::find(*world_.store, id(1));
+
+    struct Screen {
+        const char* name;
+        std::function<std::unique_ptr<QWidget>()> make;
+        std::vector<const char*> labels;
+        QStringList whenShown, aMinuteLater;
+    };
+    const Screen screens[] = {
+        {"the list",
+         [&] { return std::make_unique<CompetitorsTab>(controller_, &desktop_, icons_); },
+         {"updatedValue", "captureText"},
+         {"20 minutes ago", "5 minutes ago"},
+         {"21 minutes ago", "6 minutes ago"}},
+        {"the comparison",
+         [&] { return std::make_unique<CompetitorComparisonView>(*controller_, competitor); },
+         {"comparisonCaption"},
+         {"Compared in US \u00B7 competitor refreshed 5 minutes ago"},
+         {"Compared in US \u00B7 competitor refreshed 6 minutes ago"}},
+    };
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        const auto view = screen.make();
+        testing::expectReadAnewEachMinuteWhileShown(
+            {*view, world_.scheduler, [&](auto by) { world_.clock->advance(by); },
+             [&] {
+                 QList<const QLabel*> labels;
+                 for (const char* name : screen.labels)
+                     labels << testing::shownLabel(*view, QString::fromLatin1(name));
+                 return labels;
+             },
+             [&] { world_.settle(); }},
+            screen.whenShown, screen.aMinuteLater);
+        world_.clock->advance(-minutes(1));
+    }
 }
 
 TEST_F(CompetitorsViewsTest, Gallery) {

@@ -11,6 +11,8 @@
 #include "Vantrel/Home/AppIconCache.hpp"
 #include "Vantrel/Home/Views/ProceedsCardView.hpp"
 #include "Vantrel/Home/Views/WorkspaceHomeView.hpp"
+#include "tests/Vantrel/MinuteChecks.hpp"
+#include "tests/support/ManualClock.hpp"
 #include "tests/support/ScriptedHTTPClient.hpp"
 #include "tests/support/ShellWorld.hpp"
 
@@ -173,6 +175,29 @@ TEST_F(WorkspaceHomeViewTest, RevenueShowsTheCardAndEveryAppsWeek) {
     revenue.set(week, std::nullopt, {RevenueStatus::Kind::loading, ""});
     EXPECT_FALSE(view.findChild<QPushButton*>(QStringLiteral("proceedsReload"))->isEnabled());
     view.grab().save(QStringLiteral("workspace-home-revenue.png"));
+}
+
+// "checked 8 seconds ago" and "updated …" stayed while the page was shown.
+TEST_F(WorkspaceHomeViewTest, CheckedAndUpdatedReadAnewEachMinuteWhileShown) {
+    seed(1, "Lumen", "READY_FOR_SALE");
+    settle();
+    const auto checked = index.summary(apps.apps().front()).lastUpdated;
+    ASSERT_TRUE(checked);
+    vantrel::testing::ManualClock clock(*checked + std::chrono::minutes(5));
+    revenue.set(weekOf("00000000-0000-4000-8000-000000000001"), clock.now() - std::chrono::minutes(2), {});
+    auto sources = this->sources();
+    sources.clock = &clock;
+    sources.scheduler = &scheduler;
+    WorkspaceHomeView view(sources, {[](const ManagedApp&) {}, {}, {}});
+    view.resize(1160, 760);
+    testing::expectReadAnewEachMinuteWhileShown(
+        {view, scheduler, [&](auto by) { clock.advance(by); },
+         [&] {
+             return QList<const QLabel*>{testing::shownLabel(view, QStringLiteral("checkedText")),
+                                         testing::shownLabel(view, QStringLiteral("proceedsFootnote"))};
+         }},
+        {"checked 5 minutes ago", "updated 2 minutes ago"},
+        {"checked 6 minutes ago", "updated 3 minutes ago"});
 }
 
 }  // namespace

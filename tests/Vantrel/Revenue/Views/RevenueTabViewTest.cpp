@@ -28,6 +28,7 @@
 #include "Vantrel/Revenue/Views/RevenueHeader.hpp"
 #include "Vantrel/Revenue/Views/RevenueTab.hpp"
 #include "Vantrel/Revenue/Views/RevenueWidgets.hpp"
+#include "tests/Vantrel/MinuteChecks.hpp"
 #include "tests/Vantrel/Revenue/RevenueTestRows.hpp"
 #include "tests/Vantrel/Support.hpp"
 #include "tests/support/InMemoryPreferences.hpp"
@@ -184,6 +185,19 @@ TEST_F(RevenueTabViewTest, ANinetyDayWindowWithTwoFailedDaysBreaksTheLineAndExpl
     testing::saveSchemeRenders(*chart, QStringLiteral("revenue-hover"), QSize(900, 260));
     chart->hoverAt(std::nullopt);
     EXPECT_EQ(tab->dashboard()->hoverDate(), std::nullopt);
+}
+
+// "last pulled 5 minutes ago" stayed while the tab was shown.
+TEST_F(RevenueTabViewTest, TheLastPullReadsAnewEachMinuteWhileShown) {
+    auto& controller = controllerOver(ninetyDayWindow());
+    vantrel::testing::ManualScheduler scheduler;
+    RevenueTab tab(RevenueTab::Dependencies{controller, rates_, &settings_, {}, &scheduler});
+    tab.resize(1100, 900);
+    testing::expectReadAnewEachMinuteWhileShown(
+        {tab, scheduler, [&](auto by) { clock_->advance(by); },
+         [&] { return QList<const QLabel*>{tab.header()->statusLine()}; }, [&] { settle(); }},
+        {"88 of 90 days pulled  \u00B7 last pulled 5 minutes ago"},
+        {"88 of 90 days pulled  \u00B7 last pulled 6 minutes ago"});
 }
 
 // Two rows of 1e308 USD on one day once summed to infinity, and the chart's marks then looped until

@@ -12,6 +12,7 @@
 #include "Vantrel/Reviews/ReviewsController.hpp"
 #include "Vantrel/Reviews/Views/ReviewReplySheet.hpp"
 #include "Vantrel/Reviews/Views/ReviewsTab.hpp"
+#include "tests/Vantrel/MinuteChecks.hpp"
 #include "tests/Vantrel/ParagraphChecks.hpp"
 #include "tests/Vantrel/Support.hpp"
 #include "tests/support/ManualClock.hpp"
@@ -121,6 +122,29 @@ TEST_F(ReviewsViewsTest, EveryTextFitsTheTabsWidth) {
     for (const auto* label : tab.findChildren<TokenLabel*>())
         if (label->text().startsWith(QStringLiteral("Before ")))
             testing::expectShownWhole(tab, label);
+}
+
+// "2 hours ago" stayed on a review and its response while the tab was shown.
+TEST_F(ReviewsViewsTest, DatesAndResponsesReadAnewEachMinuteWhileShown) {
+    CachedReview review;
+    review.id = "r1";
+    review.rating = 5;
+    review.territory = "DEU";
+    review.createdAt = clock->now() - std::chrono::minutes(10);
+    review.app = appID;
+    CachedReview::upsertPulled(*store, review);
+    controller->replyLog().record("r1", "Thanks!");
+    clock->advance(std::chrono::minutes(5));
+    vantrel::testing::ManualScheduler scheduler;
+    ReviewsTab tab(store, controller, nullptr, &scheduler);
+    testing::expectReadAnewEachMinuteWhileShown(
+        {tab, scheduler, [&](auto by) { clock->advance(by); },
+         [&] {
+             return QList<const QLabel*>{testing::shownLabel(tab, "reviewDate"),
+                                         testing::shownLabel(tab, "responseCaption")};
+         }},
+        {"DEU  15 minutes ago", "Developer response \u00B7 5 minutes ago \u00B7 waiting for Apple's check"},
+        {"DEU  16 minutes ago", "Developer response \u00B7 6 minutes ago \u00B7 waiting for Apple's check"});
 }
 
 TEST_F(ReviewsViewsTest, ReturnInTheNoteTypesALineAndSendsNothing) {

@@ -23,10 +23,12 @@
 #include "Vantrel/Screenshots/Views/ScreenshotCard.hpp"
 #include "Vantrel/Screenshots/Views/ScreenshotThumbnails.hpp"
 #include "Vantrel/Screenshots/Views/ScreenshotsTab.hpp"
+#include "tests/Vantrel/MinuteChecks.hpp"
 #include "tests/Vantrel/ParagraphChecks.hpp"
 #include "tests/Vantrel/Support.hpp"
 #include "tests/support/AnsweringAlerts.hpp"
 #include "tests/support/FakeScreenshotsController.hpp"
+#include "tests/support/ManualClock.hpp"
 #include "tests/support/ManualTaskPool.hpp"
 #include "tests/support/RecordingFilePicker.hpp"
 #include "tests/support/ScriptedHTTPClient.hpp"
@@ -137,6 +139,22 @@ TEST_F(ScreenshotsViewsTest, TheHeaderSummarisesTheCatalogWithPlainCounts) {
     controller.catalog = ScreenshotsCatalog{};
     controller.announce();
     EXPECT_EQ(chipTexts(*tab), (QStringList{"0 screenshots", "0 locales"}));
+}
+
+// "Last pulled 8 seconds ago" stayed while the tab was shown.
+TEST_F(ScreenshotsViewsTest, TheLastPullReadsAnewEachMinuteWhileShown) {
+    support::ManualClock clock;
+    support::ManualScheduler scheduler;
+    controller.catalog = catalogWith(1);
+    controller.catalog->lastPulledAt = clock.now() - std::chrono::minutes(5);
+    ScreenshotsTab tab(ScreenshotsTab::Dependencies{"app-1", controller, alerts, icons, &launcher, &files,
+                                                    &pool, &clock, &scheduler});
+    tab.resize(1000, 800);
+    testing::expectReadAnewEachMinuteWhileShown(
+        {tab, scheduler, [&](auto by) { clock.advance(by); },
+         [&] { return QList<const QLabel*>{testing::shownLabel(tab, QStringLiteral("lastPulled"))}; },
+         [&] { settle(); }},
+        {"Last pulled 5 minutes ago"}, {"Last pulled 6 minutes ago"});
 }
 
 TEST_F(ScreenshotsViewsTest, GenerateOpensTheContextsSizeAndTheMenuItsChoiceOnce) {

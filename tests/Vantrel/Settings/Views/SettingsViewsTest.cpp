@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 #include <QToolButton>
 
 #include "Core/Client/CurlHTTPClient.hpp"
@@ -36,6 +37,7 @@
 #include "Vantrel/Settings/Views/NotificationsSettingsView.hpp"
 #include "Vantrel/Settings/Views/SettingsForm.hpp"
 #include "Vantrel/Settings/Views/SettingsWindow.hpp"
+#include "tests/Vantrel/MinuteChecks.hpp"
 #include "tests/support/FakeReviewStateMonitor.hpp"
 #include "tests/support/InMemorySecretBackend.hpp"
 #include "tests/support/ManualTaskPool.hpp"
@@ -529,6 +531,19 @@ TEST_F(SettingsWindowTest, NotificationsPaneFollowsTheMonitorAndWritesItsSetting
     NotificationsSettingsView alone(settings_, nullptr);
     EXPECT_FALSE(alone.checkButton()->isEnabled());
     EXPECT_EQ(alone.statusText(), QStringLiteral("Not checked yet"));
+}
+
+// The status's time ran on a 30-second timer even while the pane was hidden.
+TEST_F(SettingsWindowTest, TheLastCheckReadsAnewEachMinuteOnlyWhileThePaneIsShown) {
+    QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000, QTimeZone::utc());
+    monitor_.setLastCheckAt(now.addSecs(-5 * 60));
+    vantrel::testing::ManualScheduler scheduler;
+    NotificationsSettingsView pane(
+        settings_, &monitor_, nullptr, [&] { return now; }, &scheduler);
+    testing::expectReadAnewEachMinuteWhileShown(
+        {pane, scheduler, [&](auto by) { now = now.addSecs(std::chrono::seconds(by).count()); },
+         [&] { return QList<const QLabel*>{testing::shownLabel(pane, QStringLiteral("checkStatus"))}; }},
+        {"Last checked 5 minutes ago"}, {"Last checked 6 minutes ago"});
 }
 
 TEST_F(SettingsWindowTest, AppearancePaneShowsSystemForAnUnknownValueAndStoresTheChoice) {
