@@ -193,18 +193,17 @@ TEST_F(ListingViewsTest, TheCardsUpdatedChipReadsAnewEachMinuteWhileShown) {
     services.clock = clock;
     vantrel::testing::ManualScheduler scheduler;
     CurrentStateCard card(app_, "us", services, icons_, nullptr, &scheduler);
+    const auto updatedChips = [&] {
+        QList<const QLabel*> updated;
+        for (const auto* chip : card.findChildren<QLabel*>(QStringLiteral("metaChipText")))
+            if (chip->isVisible() && chip->text().startsWith(QStringLiteral("Updated")))
+                updated << chip;
+        return updated;
+    };
+    // The rebuilt header's chips show at the next turn of the event loop, after the load is ready.
     testing::expectReadAnewEachMinuteWhileShown(
-        {card, scheduler, [&](auto by) { clock->advance(by); },
-         [&] {
-             QList<const QLabel*> updated;
-             for (const auto* chip : card.findChildren<QLabel*>(QStringLiteral("metaChipText")))
-                 if (chip->isVisible() && chip->text().startsWith(QStringLiteral("Updated")))
-                     updated << chip;
-             return updated;
-         },
-         [&] {
-             settle([&] { return card.model().loadingState() == CurrentStateCardModel::LoadState::ready; });
-         }},
+        {card, scheduler, [&](auto by) { clock->advance(by); }, updatedChips,
+         [&] { settle([&] { return !updatedChips().isEmpty(); }); }},
         {"Updated 5 minutes ago"}, {"Updated 6 minutes ago"});
 }
 
