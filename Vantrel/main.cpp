@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
         return EXIT_SUCCESS;
     // A terminal's Ctrl+C, the session's end or a kill leave the event loop as Quit does (exit, since a
     // busy sheet may refuse to close), so the destructors stop running tools and remove staged keys.
+    // A second signal ends the process at once, should that wait.
     TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::received, &application,
                      [] { QApplication::exit(EXIT_SUCCESS); });

@@ -14,15 +14,15 @@
 namespace vantrel {
 namespace {
 
-// A cell a spreadsheet would read as a formula starts with an apostrophe, so it shows as text.
+// A text cell a spreadsheet would read as a formula starts with an apostrophe, so it shows as text.
+// Only text from outside passes here: a number the exporter formats must stay a number.
 std::string textCell(std::string_view field) {
     if (!field.empty() && std::string_view("=+-@\t").find(field.front()) != std::string_view::npos)
         return "'" + std::string(field);
     return std::string(field);
 }
 
-std::string quotedField(std::string_view raw) {
-    const std::string field = textCell(raw);
+std::string quotedField(const std::string& field) {
     if (field.find_first_of(",\"\n\r") == std::string::npos)
         return field;
     std::string out = "\"";
@@ -54,19 +54,20 @@ std::string row(const TrackedKeyword& keyword, const KeywordSnapshot& snapshot,
     const auto difficulty = engine.difficulty(snapshot, keyword.term).score;
     const auto opportunity = engine.opportunity(snapshot, keyword.term).score;
     return joinedFields(
-        {keyword.term, keyword.country, iso8601(snapshot.capturedAt), orEmpty(snapshot.autocompleteRank, 1),
-         orEmpty(snapshot.autocompleteTotal), snapshot.prefixUsed.value_or(""), orEmpty(snapshot.ourRank),
+        {textCell(keyword.term), textCell(keyword.country), iso8601(snapshot.capturedAt),
+         orEmpty(snapshot.autocompleteRank, 1), orEmpty(snapshot.autocompleteTotal),
+         textCell(snapshot.prefixUsed.value_or("")), orEmpty(snapshot.ourRank),
          std::to_string(snapshot.totalSearchResults),
          snapshot.top10AuthorityMean ? numbers::formatFixed(*snapshot.top10AuthorityMean, 2) : "",
-         snapshot.top10AppIds, numbers::formatFixed(difficulty, 0), numbers::formatFixed(opportunity, 0),
-         keyword.notes});
+         textCell(snapshot.top10AppIds), numbers::formatFixed(difficulty, 0),
+         numbers::formatFixed(opportunity, 0), textCell(keyword.notes)});
 }
 
 std::string emptyRow(const TrackedKeyword& keyword) {
     std::vector<std::string> fields(ASOExporter::header.size());
-    fields.front() = keyword.term;
-    fields[1] = keyword.country;
-    fields.back() = keyword.notes;
+    fields.front() = textCell(keyword.term);
+    fields[1] = textCell(keyword.country);
+    fields.back() = textCell(keyword.notes);
     return joinedFields(fields);
 }
 

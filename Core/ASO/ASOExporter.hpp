@@ -4,10 +4,11 @@
 // snapshot (oldest first), or per keyword with only its latest snapshot, with the difficulty and
 // opportunity scores computed on the spot. Keywords are ordered by their lower-cased term (code
 // points; equal terms keep their order); a keyword without snapshots gives a row of its term, country
-// and notes. A field that begins with "=", "+", "-", "@" or a tab gets a leading apostrophe, so a
-// spreadsheet shows it as text and never runs it as a formula; every other field is written as it
-// is. A field holding a comma, a double quote or a line break is quoted, its quotes doubled.
-// Every line ends in a line feed; numbers are written without locale (an exact half rounds to even).
+// and notes. A text field (term, country, hint prefix, app ids, notes) that begins with "=", "+",
+// "-", "@" or a tab gets a leading apostrophe, so a spreadsheet shows it as text and never runs it as
+// a formula; every other field, numbers and dates included, is written as it is. A field holding a
+// comma, a double quote or a line break is quoted, its quotes doubled. Every line ends in a line
+// feed; numbers are written without locale (an exact half rounds to even).
 //
 // Errors: csv throws only the store's StoreError; write throws files::FileError when the atomic
 // write fails and then leaves an existing file untouched. Nothing is written to the store.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -13,6 +14,7 @@
 #include <system_error>
 
 #include "Core/Foundation/Crypto.hpp"
+#include "Core/Foundation/Descriptor.hpp"
 #include "Core/Foundation/Files.hpp"
 #include "Core/Foundation/Text.hpp"
 
@@ -66,6 +68,19 @@ int openFolder(const std::filesystem::path& folder) {
     return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
+// Locks the new folder through `lock` (its descriptor, -1 when it could not be opened), makes it
+// owner-only whatever the umask, and moves it to `name`, never over anything already there.
+void lockAndName(int lock, const std::filesystem::path& folder, const std::filesystem::path& name) {
+    if (lock < 0)
+        throw systemError(folder, errno);
+    if (::flock(lock, LOCK_EX) != 0)
+        throw systemError(folder, errno);
+    if (::chmod(folder.c_str(), 0700) != 0)
+        throw systemError(folder, errno);
+    if (::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0)
+        throw systemError(name, errno);
+}
+
 }  // namespace
 
 StagedKey::~StagedKey() {
@@ -90,19 +105,24 @@ std::filesystem::path keyStagingBase() {
 StagedKey stageP8(const std::string& keyID, std::string_view privateKeyPEM, const std::string& folderPrefix) {
     if (!isAlphanumericASCII(keyID))
         throw std::invalid_argument(kInvalidKeyIdMessage);
-    const auto folder = keyStagingBase() / (folderPrefix + text::uppercased(crypto::uuidV4()));
-    // mkdir fails on anything already there, links included, so the folder is always a new one.
-    if (::mkdir(folder.c_str(), 0700) != 0)
-        throw systemError(folder, errno);
-    const int lock = openFolder(folder);
-    const int openError = errno;
-    StagedKey staged(folder, lock);
-    if (lock < 0)
-        throw systemError(folder, openError);
-    if (::flock(lock, LOCK_EX) != 0)
-        throw systemError(folder, errno);
-    if (::chmod(folder.c_str(), 0700) != 0)
-        throw systemError(folder, errno);
+    const auto base = keyStagingBase();
+    const std::string name = folderPrefix + text::uppercased(crypto::uuidV4());
+    const auto folder = base / name;
+    // Made and locked under a name no sweep of the prefix takes, and only then given its own, so a
+    // sweep never sees it unlocked. mkdir fails on anything already there, links included, so the
+    // folder is always a new one.
+    const auto unlocked = base / ("." + name);
+    if (::mkdir(unlocked.c_str(), 0700) != 0)
+        throw systemError(unlocked, errno);
+    Descriptor lock(openFolder(unlocked));
+    try {
+        lockAndName(lock.get(), unlocked, folder);
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(unlocked, ignored);  // still empty
+        throw;
+    }
+    StagedKey staged(folder, lock.release());
     writeKeyFile(folder / ("AuthKey_" + keyID + ".p8"), privateKeyPEM);
     return staged;
 }

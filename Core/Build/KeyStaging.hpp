@@ -7,7 +7,9 @@
 // have a hand in either. The returned value removes the folder and the key when it goes away, on
 // every path out of its caller (success, failure, stop); a staging that fails half-way removes what it
 // made before it throws. While it lives it holds an exclusive lock on its folder, so a folder nobody
-// holds is known to be left over by a process that ended without removing it.
+// holds is known to be left over by a process that ended without removing it. The folder is made and
+// locked under a hidden name (a dot before the prefix) and only then renamed, so no sweep ever finds a
+// folder being staged without its lock.
 //
 // removeStaleStagedKeys removes such left-over folders of one prefix: this user's folders of that
 // prefix under keyStagingBase() that no live process holds. Links and other users' folders are left

@@ -331,7 +331,8 @@ ProcessRunner::Result PosixProcessRunner::run(const std::string& executable,
     // Written by a stop, which also ends the reading once the child has exited.
     const Descriptor wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     const Descriptor exitSignal(exitDescriptor(pid));
-    // SIGTERM once on stop; never after the child was reaped, when its pid may belong to another process.
+    // SIGTERM once on stop, to the tool's whole group; never after the child was reaped, when its pid
+    // may belong to another process.
     std::mutex reapLock;
     bool reaped = false;
     bool signalled = false;
@@ -340,7 +341,7 @@ ProcessRunner::Result PosixProcessRunner::run(const std::string& executable,
             std::lock_guard guard(reapLock);
             if (!reaped && !signalled) {
                 signalled = true;
-                ::kill(pid, SIGTERM);
+                ::kill(-pid, SIGTERM);
             }
         }
         const std::uint64_t one = 1;
@@ -455,6 +456,10 @@ ProcessRunner::Result PosixProcessRunner::run(const std::string& executable,
     int status = 0;
     {
         std::lock_guard guard(reapLock);
+        // A leader that ended on SIGTERM leaves its children running; the unreaped leader still holds
+        // the group's id, so after a stop the group is killed before the leader is reaped.
+        if (signalled && !killed)
+            ::kill(-pid, SIGKILL);
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
         reaped = true;

@@ -22,10 +22,11 @@
 // secrets VANTREL_ASC_KEY_PEM, VANTREL_ASC_KEY_PEM_PATH (where the key lies) and VANTREL_AI_PROXY_SECRET
 // never reach a child.
 //
-// Stop: a stop requested while the child runs (or before the wait) sends it SIGTERM once; a child still
-// running the runner's kill grace later gets SIGKILL with its whole process group, so a tool that
-// ignores SIGTERM cannot hold its caller. The run then returns the result, reading only what is
-// buffered by then.
+// Stop: a stop requested while the child runs (or before the wait) sends SIGTERM once to its whole
+// process group; a child still running the runner's kill grace later gets SIGKILL with its group, so a
+// tool that ignores SIGTERM cannot hold its caller. Once the child has exited or been killed, what is
+// left of its group is killed before the child is reaped, so nothing the tool started outlives a
+// stopped run. The run then returns the result, reading only what is buffered by then.
 //
 // Thread-safety: PosixProcessRunner keeps only its grace; any number of runs may proceed at once. `onLine`
 // is called on the calling thread, one line at a time.

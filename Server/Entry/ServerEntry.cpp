@@ -9,6 +9,7 @@
 #include "Server/Protocol/MCPServer.hpp"
 #include "Server/Registry/ToolCatalogue.hpp"
 #include "Server/Registry/ToolRegistry.hpp"
+#include "Server/Release/KeyStaging.hpp"
 
 namespace vantrel::mcp {
 
@@ -25,6 +26,8 @@ int runEntry(const std::vector<std::string>& arguments) {
     std::signal(SIGPIPE, SIG_IGN);
     if (const auto jobID = workerJobID(arguments)) {
         const StopSignals signals;  // first, so every thread of the worker leaves the signals to it
+        // Keys a killed worker left behind; a live worker's folder stays, held by its lock.
+        removeLeftOverKeyFolders();
         auto environment = JobRunner::defaultEnvironment(builtJobKinds());
         environment.stop = signals.token();
         JobRunner::runDetached(*jobID, std::move(environment));

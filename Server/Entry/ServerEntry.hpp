@@ -2,7 +2,8 @@
 //
 // The program's two modes, chosen once from the whole argument list: worker mode when an argument is
 // exactly "--run-job" and another follows it (the job id is the one after the first such argument),
-// server mode otherwise. All other arguments are ignored; the exit status is always 0.
+// server mode otherwise. All other arguments are ignored; the exit status is always 0. A worker first
+// removes the staged key folders that killed workers left behind.
 #pragma once
 
 #include <optional>

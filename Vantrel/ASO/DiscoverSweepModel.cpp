@@ -23,7 +23,11 @@ DiscoverSweepModel::DiscoverSweepModel(std::shared_ptr<const HTTPClient> http, T
                                        std::shared_ptr<const Sleeper> sleeper, QObject* parent)
     : QObject(parent), http_(std::move(http)), pool_(pool), sleeper_(std::move(sleeper)) {}
 
-DiscoverSweepModel::~DiscoverSweepModel() = default;
+// Nobody reads a sweep once its model is gone; stopping it spares the store the remaining probes.
+DiscoverSweepModel::~DiscoverSweepModel() {
+    if (running_)
+        running_->stop.request_stop();
+}
 
 void DiscoverSweepModel::sweep(const std::vector<std::string>& prefixes, const std::string& country) {
     if (phase_ == Phase::sweeping)

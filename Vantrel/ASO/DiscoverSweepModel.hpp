@@ -4,7 +4,8 @@
 // terms found, or failed with the message), the progress of the running sweep (coalesced: at most one
 // delivery waits at a time, carrying the latest report), and the ticked terms (hashed, so ticking all
 // of ten thousand terms costs about what reading them does). The sweep runs
-// detached on the task pool: it outlives the sheet and its late results are dropped with the model.
+// detached on the task pool; the model's end stops it at its next probe or pause (so closing the
+// sheet ends it), and its late results are dropped with the model.
 // A sweep whose every probe failed is failed, with the last probe's error.
 //
 // Thread-safety: GUI thread only; the sweep runs on the pool.

@@ -54,8 +54,8 @@ std::optional<QImage> CanvasImageCache::image(const fs::path& file) {
         if (const Entry* entry = entries_.object(path); entry && entry->modifiedAt == modifiedAt)
             return entry->image;
         if (decoding_ == Decoding::inBackground) {
-            const auto failed = failed_.find(path);
-            const bool failedBefore = failed != failed_.end() && failed->second == modifiedAt;
+            const auto* failedAt = failed_.object(path);
+            const bool failedBefore = failedAt && *failedAt == modifiedAt;
             if (!failedBefore && pending_.insert(key).second)
                 decoders_.start([this, file, key] { decodeInBackground(file, key); });
             return std::nullopt;
@@ -77,7 +77,7 @@ void CanvasImageCache::decodeInBackground(const fs::path& file, const Key& key) 
         std::lock_guard guard(lock_);
         pending_.erase(key);
         if (decoded.isNull()) {
-            failed_[key.first] = key.second;
+            failed_.insert(key.first, new fs::file_time_type(key.second));
             return;
         }
         store(key, decoded);
@@ -87,7 +87,7 @@ void CanvasImageCache::decodeInBackground(const fs::path& file, const Key& key) 
 
 // Called with the lock held.
 void CanvasImageCache::store(const Key& key, const QImage& decoded) {
-    failed_.erase(key.first);
+    failed_.remove(key.first);
     entries_.insert(key.first, new Entry{decoded, key.second}, std::max<qsizetype>(decoded.sizeInBytes(), 1));
 }
 

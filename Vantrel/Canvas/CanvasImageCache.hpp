@@ -12,7 +12,7 @@
 // previewLongSide long, 256 MiB, so a dozen phone photos fit) never does: a picture not yet decoded
 // gives nothing, so the layer shows its placeholder, while it decodes on a thread of the cache's own;
 // imageReady() follows when it is stored. A file that failed to decode is not tried again until its
-// time changes.
+// time changes; the last maxFailedFiles such files used are remembered, an older one is tried again.
 //
 // Thread-safety: any thread. Decoding runs outside the lock, so two lookups of one changed file in a
 // cache that decodes when asked may both decode it, and the later store wins. imageReady() is emitted
@@ -22,7 +22,6 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -44,6 +43,7 @@ public:
     static constexpr qsizetype defaultCapacityBytes = 512LL * 1024 * 1024;
     static constexpr qsizetype previewCapacityBytes = 256LL * 1024 * 1024;
     static constexpr int previewLongSide = 1536;
+    static constexpr qsizetype maxFailedFiles = 256;
 
     enum class Decoding { whenAsked, inBackground };
     using Decoder = std::function<QImage(const std::filesystem::path& file, int longSide)>;
@@ -81,7 +81,7 @@ private:
     mutable std::mutex lock_;
     QCache<QString, Entry> entries_;
     std::set<Key> pending_;
-    std::map<QString, std::filesystem::file_time_type> failed_;
+    QCache<QString, std::filesystem::file_time_type> failed_{maxFailedFiles};  // each costs 1
     QThreadPool decoders_;  // last: destroyed first, it waits for the decodes that use the rest
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QPaintDevice>
 #include <QPainterPath>
@@ -46,6 +47,20 @@ void ScaledImages::drawDirectly(QPainter& painter, const QImage& image, const QR
     painter.restore();
 }
 
+QRect ScaledImages::sourcePixels(QSize imageSize, QSize wholeSize, QRect part) {
+    // One axis: the part's edges mapped back and rounded, at least one pixel, inside the picture.
+    const auto span = [](int pictureLength, int wholeLength, int start, int length) {
+        const double perPixel = static_cast<double>(pictureLength) / std::max(wholeLength, 1);
+        const int first = std::clamp(rounded(start * perPixel), 0, std::max(pictureLength - 1, 0));
+        const int end =
+            std::clamp(rounded((start + length) * perPixel), first + 1, std::max(pictureLength, 1));
+        return std::pair{first, end - first};
+    };
+    const auto [x, width] = span(imageSize.width(), wholeSize.width(), part.x(), part.width());
+    const auto [y, height] = span(imageSize.height(), wholeSize.height(), part.y(), part.height());
+    return {x, y, width, height};
+}
+
 QImage ScaledImages::copy(const QImage& image, const Part& part) {
     const QString key = QStringLiteral("%1:%2x%3:%4,%5:%6x%7:%8@%9")
                             .arg(image.cacheKey())
@@ -62,7 +77,9 @@ QImage ScaledImages::copy(const QImage& image, const Part& part) {
         if (const QImage* found = copies_.object(key))
             return *found;
     }
-    const QImage scaled = image.scaled(part.target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Only the picture's pixels that show are scaled, so the cost follows the part, not the zoom.
+    const QImage scaled = image.copy(sourcePixels(image.size(), part.target, QRect(part.offset, part.shown)))
+                              .scaled(part.shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QImage made(part.shown, QImage::Format_ARGB32_Premultiplied);
     made.fill(Qt::transparent);
     {
@@ -70,7 +87,7 @@ QImage ScaledImages::copy(const QImage& image, const Part& part) {
         painter.setRenderHint(QPainter::Antialiasing);
         if (part.radius > 0)
             painter.setClipPath(roundedRect(QRectF(QPointF(0, 0), QSizeF(part.shown)), part.radius));
-        painter.drawImage(-part.offset, scaled);
+        painter.drawImage(QPoint(0, 0), scaled);
     }
     made.setDevicePixelRatio(part.ratio);
     std::lock_guard guard(lock_);

@@ -3,7 +3,8 @@
 // Copies of decoded pictures as a preview shows them, so a repaint of an unchanged layer lays its
 // pixels one to one instead of resampling the picture under a clip: the part of the picture that
 // shows, at the device size it shows at, its corners rounded. One copy per picture, size, part and
-// radius, made with one smooth scaling; past 64 MiB the least recently used leave.
+// radius, made by one smooth scaling of only the picture's pixels that show; past 64 MiB the least
+// recently used leave.
 //
 // drawInto() uses a copy where the painter only scales and moves (no turn, no shear) and the part is
 // at most 4096 × 4096 device pixels, landing on whole device pixels; otherwise it draws the picture
@@ -34,6 +35,11 @@ public:
                   double cornerRadius);
     // How many copies were made.
     int copiesMade() const;
+
+    // The pixels of a picture of `imageSize` that `part` of its scaled copy at `wholeSize` shows: the
+    // part's edges mapped back and rounded to whole pixels, never empty, inside the picture. A copy
+    // scales only these, so a small part of a large scale costs what the part costs.
+    static QRect sourcePixels(QSize imageSize, QSize wholeSize, QRect part);
 
     // The same drawing without copies.
     static void drawDirectly(QPainter& painter, const QImage& image, const QRectF& target,

@@ -460,7 +460,10 @@ void GeneratorViewModel::updateDrag(QSizeF translation) {
     }
 }
 
+// A refused edit leaves the selection too, so these return before they select anything.
 void GeneratorViewModel::addTextLayer() {
+    if (isActiveCanvasReadOnly())
+        return;
     auto canvas = activeCanvas();
     auto layer = SlideLayers::newTextLayer(canvas.kind);
     const auto id = layer.id;
@@ -470,6 +473,8 @@ void GeneratorViewModel::addTextLayer() {
 }
 
 void GeneratorViewModel::addImageLayer(const fs::path& url, const std::optional<std::string>& name) {
+    if (isActiveCanvasReadOnly())
+        return;
     auto canvas = activeCanvas();
     const auto size = services_.rasterizer ? services_.rasterizer->imageSize(url) : std::nullopt;
     auto layer = SlideLayers::newImageLayer(url, name, size, canvas.kind);
@@ -480,7 +485,7 @@ void GeneratorViewModel::addImageLayer(const fs::path& url, const std::optional<
 }
 
 void GeneratorViewModel::duplicateSelectedLayer() {
-    if (!selectedLayerId_)
+    if (!selectedLayerId_ || isActiveCanvasReadOnly())
         return;
     auto canvas = activeCanvas();
     const auto found = std::find_if(canvas.layers.begin(), canvas.layers.end(),
@@ -495,7 +500,7 @@ void GeneratorViewModel::duplicateSelectedLayer() {
 }
 
 void GeneratorViewModel::deleteSelectedLayer() {
-    if (!selectedLayerId_)
+    if (!selectedLayerId_ || isActiveCanvasReadOnly())
         return;
     auto canvas = activeCanvas();
     std::erase_if(canvas.layers, [&](const auto& layer) { return layer.id == *selectedLayerId_; });

@@ -111,7 +111,7 @@ public:
     // Why the active canvas cannot be edited now; none when it can.
     std::optional<std::string> readOnlyReason() const;
 
-    // Layer editing.
+    // Layer editing. An edit refused on a read-only canvas leaves the selection as it was.
     std::optional<CanvasLayer> selectedLayer() const;
     void updateSelectedLayer(const std::function<void(CanvasLayer&)>& change);
     void beginDrag(const LayerId& layerId, QSizeF translation);

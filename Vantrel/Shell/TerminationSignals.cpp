@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <system_error>
+#include <thread>
 
 #include <QSocketNotifier>
 
@@ -15,14 +16,31 @@ namespace {
 
 // The write end the handlers use; -1 while no object lives.
 std::atomic<int> signalPipe{-1};
+// Handlers between their first and last step, which the destructor waits out before it closes the pipe.
+std::atomic<int> handlersRunning{0};
+
+void setDispositions(const struct sigaction& action) {
+    for (const int number : TerminationSignals::handled)
+        ::sigaction(number, &action, nullptr);
+}
 
 void onSignal(int number) {
     const int saved = errno;
+    handlersRunning.fetch_add(1);
     const int fd = signalPipe.load();
-    const unsigned char byte = static_cast<unsigned char>(number);
-    if (fd >= 0 && ::write(fd, &byte, 1) < 0) {
-        // a full pipe already holds a quit
+    if (fd >= 0) {
+        // The quit this starts may wait for work; nobody reads the pipe then, so a second signal ends
+        // the process.
+        struct sigaction fallback {};
+        fallback.sa_handler = SIG_DFL;
+        sigemptyset(&fallback.sa_mask);
+        setDispositions(fallback);
+        const unsigned char byte = static_cast<unsigned char>(number);
+        if (::write(fd, &byte, 1) < 0) {
+            // a full pipe already holds a quit
+        }
     }
+    handlersRunning.fetch_sub(1);
     errno = saved;
 }
 
@@ -43,12 +61,21 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
 }
 
 TerminationSignals::~TerminationSignals() {
-    for (std::size_t k = 0; k < handled.size(); ++k)
-        ::sigaction(handled[k], &previous_[k], nullptr);
+    restorePreviousDispositions();
     signalPipe.store(-1);
+    // A handler that began on another thread before the restore may still write to the pipe or reset
+    // the dispositions; once it is done, nothing uses the pipe and the old dispositions are put back.
+    while (handlersRunning.load() != 0)
+        std::this_thread::yield();
+    restorePreviousDispositions();
     delete notifier_;
     ::close(pipe_[0]);
     ::close(pipe_[1]);
+}
+
+void TerminationSignals::restorePreviousDispositions() {
+    for (std::size_t k = 0; k < handled.size(); ++k)
+        ::sigaction(handled[k], &previous_[k], nullptr);
 }
 
 void TerminationSignals::readPending() {

@@ -3,8 +3,9 @@
 // Turns SIGTERM, SIGINT and SIGHUP into a normal quit. While the object lives, the handler of each
 // only writes the signal's number into a pipe (all a handler may safely do); the event loop reads it
 // through a socket notifier and emits `received`, on which the program leaves its event loop as on
-// its Quit command, so the running work is stopped and what it staged is removed. The dispositions
-// the process had come back when the object goes.
+// its Quit command, so the running work is stopped and what it staged is removed. The first signal
+// gives the three back their default action, so a second one ends the process at once, however long
+// the quit waits. The dispositions the process had come back when the object goes.
 //
 // Errors: the constructor throws std::system_error when the pipe cannot be made.
 //
@@ -37,6 +38,7 @@ signals:
 
 private:
     void readPending();
+    void restorePreviousDispositions();
 
     std::array<int, 2> pipe_{-1, -1};
     QSocketNotifier* notifier_ = nullptr;

@@ -108,6 +108,20 @@ TEST_P(ExporterCell, ACellThatWouldRunAsAFormulaShowsAsText) {
               kHeader + cell + ",us,,,,,,,,,,," + cell + "\n");
 }
 
+// The term is fixed here: it moves the scores.
+TEST_P(ExporterCell, TheSnapshotsOutsideTextShowsAFormulaAsText) {
+    const auto& keyword = track("journal", "us", GetParam().cell);
+    KeywordSnapshot snapshot;
+    snapshot.capturedAt = at(1);
+    snapshot.prefixUsed = GetParam().cell;
+    snapshot.top10AppIds = GetParam().cell;
+    measure(keyword, snapshot);
+    const std::string& cell = GetParam().expected;
+    EXPECT_EQ(
+        ASOExporter().csv(keywords, world.store, false, ASOScoringEngine()),
+        kHeader + "journal,us,2026-05-28T21:26:40Z,,," + cell + ",,0,," + cell + ",15,46," + cell + "\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, ExporterCell,
                          ::testing::Values(CellCase{"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
                                            CellCase{"+1 journal", "'+1 journal"}, CellCase{"-rf", "'-rf"},
@@ -127,6 +141,20 @@ TEST_F(ExporterTest, AFormulaInTheHintPrefixShowsAsText) {
     measure(keyword, snapshot);
     EXPECT_EQ(ASOExporter().csv(keywords, world.store, false, ASOScoringEngine()),
               kHeader + "journal,us,2026-05-28T21:26:40Z,,,'=1+1,,0,,,15,46,\n");
+}
+
+TEST_F(ExporterTest, ANegativeNumberTheExporterWritesStaysANumber) {
+    const auto& keyword = track("journal", "us", "");
+    KeywordSnapshot snapshot;
+    snapshot.capturedAt = at(1);
+    snapshot.autocompleteRank = -3;
+    snapshot.autocompleteTotal = -1;
+    snapshot.ourRank = -4;
+    snapshot.totalSearchResults = -7;
+    snapshot.top10AuthorityMean = -1.25;
+    measure(keyword, snapshot);
+    EXPECT_EQ(ASOExporter().csv(keywords, world.store, false, ASOScoringEngine()),
+              kHeader + "journal,us,2026-05-28T21:26:40Z,-2,-1,,-4,-7,-1.25,,15,94,\n");
 }
 
 }  // namespace

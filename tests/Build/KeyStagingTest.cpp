@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 #include "Core/Foundation/Files.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
@@ -69,6 +71,32 @@ TEST(CoreKeyStagingTest, ASweepRemovesOnlyTheLeftOverFoldersOfItsPrefix) {
     EXPECT_TRUE(fs::is_symlink(base / "pondrel-asc-key-LINK"));
     EXPECT_EQ(files::readFileIfExists(outside.path() / "keep.txt"), "kept");
     EXPECT_TRUE(fs::is_regular_file(base / "pondrel-asc-key-FILE"));
+}
+
+// A sweep running while keys are staged (another Vantrel starting, a job worker) never takes a folder
+// being staged: each staging succeeds and keeps its key.
+TEST(CoreKeyStagingTest, ASweepNeverTakesAFolderBeingStaged) {
+    testing::TemporaryFolder runtime;
+    testing::ScopedEnvironment runtimeDir("XDG_RUNTIME_DIR", runtime.path().string());
+    std::atomic<bool> staging{true};
+    std::thread sweeper([&] {
+        while (staging)
+            removeStaleStagedKeys("pondrel-asc-key-");
+    });
+    int failed = 0;
+    for (int round = 0; round < 2000; ++round) {
+        try {
+            const StagedKey staged = stageP8("KEY1", "pem text", "pondrel-asc-key-");
+            if (files::readFileIfExists(staged.folder() / "AuthKey_KEY1.p8") != "pem text")
+                ++failed;
+        } catch (const files::FileError&) {
+            ++failed;
+        }
+    }
+    staging = false;
+    sweeper.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_TRUE(fs::is_empty(runtime.path()));
 }
 
 }  // namespace

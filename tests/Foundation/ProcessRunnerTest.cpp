@@ -260,6 +260,31 @@ TEST(ProcessRunnerTest, AStopOutlastingTheGraceKillsTheToolAndEveryProcessOfItsG
     }
 }
 
+TEST(ProcessRunnerTest, AStopEndsTheChildrenOfAToolThatExitsOnTermination) {
+    // The tool ends on SIGTERM at once; its background child ignores it and keeps the output or not.
+    for (const char* closing : {"", "exec >/dev/null 2>&1; "}) {
+        SCOPED_TRACE(closing);
+        testing::TemporaryFolder folder;
+        const auto pidFile = folder.path() / "child";
+        const std::string script = std::string("(trap '' TERM; ") + closing +
+                                   "exec sleep 600) & echo $! > '" + pidFile.string() +
+                                   "'; echo started; wait";
+        std::stop_source source;
+        const auto result = PosixProcessRunner{}.run(
+            "/bin/sh", {"-c", script}, std::nullopt, std::nullopt,
+            [&](std::string_view line, Stream) {
+                if (line == "started")
+                    source.request_stop();
+            },
+            source.get_token());
+        EXPECT_EQ(result.exitCode, 15);  // the tool itself ended on SIGTERM
+        std::ifstream in(pidFile);
+        pid_t child = 0;
+        ASSERT_TRUE(in >> child);
+        EXPECT_TRUE(testing::awaitGone(child));
+    }
+}
+
 TEST(ProcessRunnerTest, LossyDecodingReplacesEachIllFormedSubpart) {
     EXPECT_EQ(decodeUTF8Lossily("plain é"), "plain é");
     EXPECT_EQ(decodeUTF8Lossily("\xC3"), "\xEF\xBF\xBD");        // truncated pair

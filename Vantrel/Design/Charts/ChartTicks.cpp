@@ -15,6 +15,10 @@ constexpr double daySeconds = 86400;
 constexpr long long maxTicks = 1000;
 // A step index beyond this could not be held as a whole number.
 constexpr double maxStepIndex = 4e18;
+// QDateTime holds milliseconds since the epoch in 64 bits; a month inside that, so every midnight a
+// step of days reaches is a date it holds, in any zone.
+constexpr double maxDateSeconds = 9223372036854775.0 - 32 * daySeconds;
+constexpr int maxDayTicks = 400;
 
 bool finiteRange(double from, double to) {
     return std::isfinite(from) && std::isfinite(to) && std::isfinite(to - from);
@@ -89,7 +93,7 @@ std::vector<double> integerTicks(double from, double to, int desired) {
 std::vector<double> dayTicks(double fromSeconds, double toSeconds, int desired) {
     if (fromSeconds > toSeconds)
         std::swap(fromSeconds, toSeconds);
-    if (!std::isfinite(fromSeconds) || !std::isfinite(toSeconds))
+    if (!(fromSeconds >= -maxDateSeconds && toSeconds <= maxDateSeconds))  // NaN too
         return {};
     const double spanDays = (toSeconds - fromSeconds) / daySeconds;
     int step = 30;
@@ -103,7 +107,7 @@ std::vector<double> dayTicks(double fromSeconds, double toSeconds, int desired) 
     if (start.time() != QTime(0, 0))
         day = day.addDays(1);
     std::vector<double> ticks;
-    for (; ticks.size() < 400; day = day.addDays(step)) {
+    for (int k = 0; k < maxDayTicks; ++k, day = day.addDays(step)) {
         const double at = static_cast<double>(day.startOfDay().toSecsSinceEpoch());
         if (at > toSeconds)
             break;

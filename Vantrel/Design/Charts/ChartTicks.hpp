@@ -10,7 +10,8 @@
 // whose span is not) gives no marks, and far from zero a value the doubles cannot tell from the mark
 // before it is left out.
 //
-// Times are seconds since the epoch; days are the local time zone's.
+// Times are seconds since the epoch; days are the local time zone's. A time range reaching beyond the
+// dates QDateTime holds gives no marks.
 //
 // Thread-safety: pure functions.
 #pragma once

@@ -3,7 +3,10 @@
 #include <sys/wait.h>
 #include <cstdio>
 
+#include "Core/Foundation/Files.hpp"
 #include "Server/Entry/ServerEntry.hpp"
+#include "Server/Release/KeyStaging.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::mcp {
@@ -49,6 +52,22 @@ TEST(ServerEntryTest, WorkerModeForAnUnknownJobWritesNothingAndExitsZero) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(output, "");
     EXPECT_FALSE(std::filesystem::exists(home.dataHome() / "Pondrel"));
+}
+
+// A worker killed with SIGKILL leaves its staged key; the next worker removes it, but not the key of
+// a worker that still runs (here this process holds one).
+TEST(ServerEntryTest, AWorkerRemovesTheKeyFoldersOfKilledWorkers) {
+    vantrel::testing::TemporaryHome home;
+    vantrel::testing::TemporaryFolder runtime;
+    vantrel::testing::ScopedEnvironment runtimeDir("XDG_RUNTIME_DIR", runtime.path().string());
+    const auto leftOver = runtime.path() / (std::string(kStagedKeyPrefix) + "LEFTOVER");
+    files::writeFileAtomically(leftOver / "AuthKey_OLD.p8", "old pem", 0600);
+    const StagedKey live = stageP8({"KEY1", "issuer", "pem"});
+
+    EXPECT_EQ(runProgram("--run-job abcdefghij12", "").first, 0);
+
+    EXPECT_FALSE(std::filesystem::exists(leftOver));
+    EXPECT_EQ(files::readFileIfExists(live.folder() / "AuthKey_KEY1.p8"), "pem");
 }
 
 }  // namespace

@@ -188,6 +188,34 @@ TEST_F(CanvasImageCacheTest, AOneThatDecodesInTheBackgroundNeverDecodesOnTheCall
     EXPECT_EQ(ready.load(), 1);
 }
 
+// Every file that failed to decode was remembered for as long as the process lived. The cache keeps the
+// last few hundred; an older one is tried again.
+TEST_F(CanvasImageCacheTest, ItRemembersOnlyTheLatestFilesThatFailedToDecode) {
+    CanvasImageCache background(CanvasImageCache::previewCapacityBytes, CanvasImageCache::previewLongSide,
+                                CanvasImageCache::Decoding::inBackground,
+                                [](const fs::path&, int) { return QImage(); });
+    const auto broken = [&](qsizetype index) {
+        return fs::path(folder.path().toStdString()) / ("broken-" + std::to_string(index) + ".png");
+    };
+    const auto settle = [&] {
+        while (background.isDecoding())
+            std::this_thread::yield();
+    };
+    const qsizetype files = CanvasImageCache::maxFailedFiles + 1;
+    for (qsizetype index = 0; index < files; ++index) {  // one at a time, so they fail in this order
+        EXPECT_FALSE(background.image(broken(index)));
+        settle();
+    }
+    EXPECT_EQ(background.decodeCount(), files);
+    EXPECT_FALSE(background.image(broken(files - 1)));
+    EXPECT_FALSE(background.image(broken(1)));
+    settle();
+    EXPECT_EQ(background.decodeCount(), files) << "the latest failures are not tried again";
+    EXPECT_FALSE(background.image(broken(0)));
+    settle();
+    EXPECT_EQ(background.decodeCount(), files + 1) << "the oldest was forgotten and tried again";
+}
+
 // A reader opened on a pipe waits for a writer that never comes.
 TEST_F(CanvasImageCacheTest, APipeNamedLikeAPictureIsNeverOpened) {
     const fs::path pipe = fs::path(folder.path().toStdString()) / "pipe.png";

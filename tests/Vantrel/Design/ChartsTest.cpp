@@ -113,7 +113,14 @@ INSTANTIATE_TEST_SUITE_P(
         TickRangeCase{"MoneyInfinite", moneyTicks, 0, inf, {}},
         TickRangeCase{"MoneyNegativeInfinite", moneyTicks, -inf, 10, {}},
         TickRangeCase{"MoneyNaN", moneyTicks, 5, nan, {}},
-        TickRangeCase{"MoneySpanOverflows", moneyTicks, -1e308, 1e308, {}}),
+        TickRangeCase{"MoneySpanOverflows", moneyTicks, -1e308, 1e308, {}},
+        TickRangeCase{"DayInfinite", dayTicks, 0, inf, {}}, TickRangeCase{"DayNaN", dayTicks, nan, 0, {}},
+        // finite, but no whole number of seconds a date can hold
+        TickRangeCase{"DayFarFuture", dayTicks, 1e300, 1e300, {}},
+        TickRangeCase{"DayFarPast", dayTicks, -1e300, 0, {}},
+        TickRangeCase{"DayReachingPastTheLastDate", dayTicks, 0, 1e20, {}},
+        // whole seconds, past the last date: each day read as invalid
+        TickRangeCase{"DayPastTheLastDate", dayTicks, 9.3e15, 9.4e15, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChartsTest, DayMarksSitOnLocalMidnightsAWholeNumberOfDaysApart) {

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <mutex>
 
 #include <QCoreApplication>
@@ -278,12 +279,27 @@ TEST_F(SlideRenderAndExport, WhileARenderRunsTheVariantsAreReadOnlyAndTheSourceI
               "The render replaces the locale variants when it ends, so they can't be edited until then. "
               "Cancel it to edit them now.");
     const auto variant = slide->activeCanvas();
-    slide->addTextLayer();
-    slide->setSelectedLayerId(variant.layers[0].id);
-    slide->beginDrag(variant.layers[0].id, {0, 0});
-    slide->updateDrag({50, 50});
+    const auto held = variant.layers[0].id;
+    // A refused edit leaves the selection too: none selects a layer that was never added.
+    const std::vector<std::pair<std::string, std::function<void()>>> edits = {
+        {"add a text layer", [&] { slide->addTextLayer(); }},
+        {"add an image layer", [&] { slide->addImageLayer(world.root / "photo.png"); }},
+        {"duplicate", [&] { slide->duplicateSelectedLayer(); }},
+        {"delete", [&] { slide->deleteSelectedLayer(); }},
+        {"move", [&] { slide->moveSelectedLayer(1); }},
+        {"drag",
+         [&] {
+             slide->beginDrag(held, {0, 0});
+             slide->updateDrag({50, 50});
+         }},
+    };
+    for (const auto& [name, edit] : edits) {
+        slide->setSelectedLayerId(held);
+        edit();
+        EXPECT_EQ(slide->selectedLayerId(), held) << name;
+        EXPECT_EQ(slide->localeVariants().at("de-DE"), variant) << name;
+    }
     EXPECT_FALSE(slide->dragInProgress());
-    EXPECT_EQ(slide->localeVariants().at("de-DE"), variant);
 
     // The source stays editable; its edits reach the locales not yet begun.
     slide->setEditorMode(EditorMode::source());

@@ -12,12 +12,37 @@
 namespace vantrel::app {
 namespace {
 
-class TerminationSignalsTest : public ::testing::TestWithParam<int> {};
+void earlierHandler(int) {}
 
-TEST_P(TerminationSignalsTest, ASignalIsAQuitRequestAndTheOldHandlerComesBack) {
+using Handler = void (*)(int);
+
+Handler handlerOf(int number) {
+    struct sigaction current {};
+    ::sigaction(number, nullptr, &current);
+    return current.sa_handler;
+}
+
+// Each handled signal starts with a handler of the test's own, which must come back.
+class TerminationSignalsTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        struct sigaction earlier {};
+        earlier.sa_handler = earlierHandler;
+        sigemptyset(&earlier.sa_mask);
+        for (std::size_t k = 0; k < TerminationSignals::handled.size(); ++k)
+            ::sigaction(TerminationSignals::handled[k], &earlier, &original_[k]);
+    }
+    void TearDown() override {
+        for (std::size_t k = 0; k < TerminationSignals::handled.size(); ++k)
+            ::sigaction(TerminationSignals::handled[k], &original_[k], nullptr);
+    }
+
+private:
+    std::array<struct sigaction, TerminationSignals::handled.size()> original_{};
+};
+
+TEST_P(TerminationSignalsTest, ASignalIsAQuitRequestAfterWhichASecondEndsTheProcess) {
     const int number = GetParam();
-    struct sigaction before {};
-    ::sigaction(number, nullptr, &before);
     {
         TerminationSignals termination;
         std::vector<int> received;
@@ -26,10 +51,24 @@ TEST_P(TerminationSignalsTest, ASignalIsAQuitRequestAndTheOldHandlerComesBack) {
         ASSERT_EQ(::raise(number), 0);  // the process lives on
         EXPECT_TRUE(testing::processUntil([&] { return !received.empty(); }));
         EXPECT_EQ(received, std::vector<int>{number});
+        // While the quit runs, any of the three takes its default action: it ends the process.
+        for (const int each : TerminationSignals::handled)
+            EXPECT_EQ(handlerOf(each), SIG_DFL) << sigabbrev_np(each);
     }
-    struct sigaction after {};
-    ::sigaction(number, nullptr, &after);
-    EXPECT_EQ(after.sa_handler, before.sa_handler);
+    for (const int each : TerminationSignals::handled)
+        EXPECT_EQ(handlerOf(each), &earlierHandler) << sigabbrev_np(each);
+}
+
+TEST_P(TerminationSignalsTest, ASecondSignalEndsAProcessWhoseQuitWaits) {
+    const int number = GetParam();
+    EXPECT_EXIT(
+        {
+            TerminationSignals termination;
+            ::raise(number);  // read by nobody: the event loop has been left
+            ::raise(number);
+            std::_Exit(0);
+        },
+        ::testing::KilledBySignal(number), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalsTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
