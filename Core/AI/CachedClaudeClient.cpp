@@ -36,17 +36,8 @@ std::string CachedClaudeClient::cacheKey(const ClaudeRequest& request) {
 }
 
 ClaudeResponse CachedClaudeClient::send(const ClaudeRequest& request, std::stop_token stop) const {
-    const std::string key = cacheKey(request);
-    if (cache_) {
-        if (auto hit = cache_->get(key))
-            return *hit;
-    }
-    ClaudeResponse response = inner_->send(request, stop);
-    if (cache_)
-        cache_->put(key, response);
-    if (costRecorder_)
-        costRecorder_->record(request, response, false);
-    return response;
+    return sendChecked(
+        request, [](const ClaudeResponse&) {}, std::move(stop));
 }
 
 ClaudeResponse CachedClaudeClient::sendChecked(const ClaudeRequest& request, const ReplyCheck& check,

@@ -1,5 +1,7 @@
 #include "Core/Metadata/FieldType.hpp"
 
+#include "Core/Foundation/Text.hpp"
+
 namespace vantrel {
 
 namespace {
@@ -36,6 +38,9 @@ std::string_view fileName(FieldType field) {
 }
 std::size_t maxLength(FieldType field) {
     return row(field).limit;
+}
+bool isOverLimit(FieldType field, std::string_view text) {
+    return text::graphemeCount(text) > maxLength(field);
 }
 TranslateMode defaultTranslateMode(FieldType field) {
     return row(field).mode;

@@ -3,8 +3,9 @@
 // The six localized App Store text fields and the three values of a field's translate setting. Each
 // field has its raw value (the name under which it is stored and keyed as text), its file name in a
 // locale folder, its hard limit in user-perceived characters (grapheme clusters, the same in every
-// locale) and its default translate mode. Parsing a raw value is exact: case-sensitive, no trimming,
-// no aliases ("whatsNew" is not a field here).
+// locale) and its default translate mode. A text is over its field's limit when it has more grapheme
+// clusters than maxLength; every over-limit mark and refusal uses isOverLimit. Parsing a raw value is exact:
+// case-sensitive, no trimming, no aliases ("whatsNew" is not a field here).
 //
 // Nothing here fails; an unknown raw value gives absent. In JSON both enumerations are their raw-value
 // string; decoding any other value throws JSONDecodeError.
@@ -37,6 +38,7 @@ inline constexpr std::array<TranslateMode, 3> kAllTranslateModes = {TranslateMod
 std::string_view rawValue(FieldType field);
 std::string_view fileName(FieldType field);
 std::size_t maxLength(FieldType field);  // in grapheme clusters
+bool isOverLimit(FieldType field, std::string_view text);
 TranslateMode defaultTranslateMode(FieldType field);
 std::optional<FieldType> fieldTypeFromRawValue(std::string_view raw);
 

@@ -33,7 +33,7 @@ MetadataSnapshot::Cell readCell(const MetadataFolder& folder, const std::string&
     cell.preview = text::graphemePrefix(*text, previewLength);
     if (cell.charCount == 0)
         cell.status = MetadataSnapshot::CellStatus::empty;
-    else if (cell.charCount > cell.maxLength)
+    else if (isOverLimit(field, *text))
         cell.status = MetadataSnapshot::CellStatus::overLimit;
     else
         cell.status = MetadataSnapshot::CellStatus::ok;

@@ -10,7 +10,7 @@ PendingChange::PendingChange(std::string locale, FieldType field, std::string re
       field_(field),
       remote_(std::move(remote)),
       local_(std::move(local)),
-      isOverLimit_(text::graphemeCount(local_) > maxLength(field)),
+      isOverLimit_(vantrel::isOverLimit(field, local_)),
       isNewLocale_(isNewLocale) {}
 
 std::string PendingChange::id() const {

@@ -41,12 +41,16 @@ std::string betaGroupName(const Group& group) {
     return group.attributes.name.value_or(group.id);
 }
 
+bool sendsWhatToTest(const std::string& whatToTest) {
+    return !text::trimmedWhiteSpace(whatToTest).empty();
+}
+
 WhatToTestStep writeWhatToTest(const ASCClientProtocol& client, const std::string& buildId,
                                const std::string& locale, const std::string& whatToTest,
                                std::stop_token stop) {
-    const std::string text = text::trimmedWhiteSpace(whatToTest);
-    if (text.empty())
+    if (!sendsWhatToTest(whatToTest))
         return WhatToTestStep::skipped;
+    const std::string text = text::trimmedWhiteSpace(whatToTest);
     std::vector<ASCResource<BetaBuildLocalizationAttributes>> existing;
     try {
         existing = client.getBetaBuildLocalizations(buildId, stop);
@@ -63,6 +67,18 @@ WhatToTestStep writeWhatToTest(const ASCClientProtocol& client, const std::strin
     }
     client.createBetaBuildLocalization(buildId, locale, text, stop);
     return WhatToTestStep::created;
+}
+
+std::optional<std::string> whatToTestLine(WhatToTestStep step, const std::string& locale) {
+    switch (step) {
+        case WhatToTestStep::skipped:
+            return std::nullopt;
+        case WhatToTestStep::updated:
+            return "✓ Updated 'What to test' (" + locale + ")";
+        case WhatToTestStep::created:
+            return "✓ Created 'What to test' (" + locale + ")";
+    }
+    return std::nullopt;
 }
 
 BetaGroupAttachments attachToBetaGroups(const ASCClientProtocol& client, const std::string& buildId,

@@ -5,9 +5,10 @@
 // Beta App Review. Each step returns what it found and did; each surface writes its own report from
 // it. Where the two surfaces differ, BetaGroupOptions says how.
 //
-// writeWhatToTest trims the text and sends nothing for an empty one. Else it lists the build's
-// localizations (a failed listing counts as none) and updates the first whose locale equals `locale`
-// exactly, or creates one.
+// writeWhatToTest trims the text and sends nothing for an empty one (sendsWhatToTest is false for it).
+// Else it lists the build's localizations (a failed listing counts as none) and updates the first whose
+// locale equals `locale` exactly, or creates one. whatToTestLine is the report line both programs
+// give for the step, absent when it was skipped.
 //
 // attachToBetaGroups goes through the groups in order, one request at a time. A group that already has
 // the build (App Store Connect's duplicate answer) counts as attached. Any other failure ends the loop
@@ -24,6 +25,7 @@
 #pragma once
 
 #include <exception>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -37,9 +39,11 @@ std::string betaGroupName(const ASCResource<BetaGroupAttributes>& group);
 
 enum class WhatToTestStep { skipped, updated, created };
 
+bool sendsWhatToTest(const std::string& whatToTest);
 WhatToTestStep writeWhatToTest(const ASCClientProtocol& client, const std::string& buildId,
                                const std::string& locale, const std::string& whatToTest,
                                std::stop_token stop = {});
+std::optional<std::string> whatToTestLine(WhatToTestStep step, const std::string& locale);
 
 struct BetaGroupOptions {
     // A group that sees every build gets no request and counts as seeing this one.

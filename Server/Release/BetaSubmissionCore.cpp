@@ -47,13 +47,6 @@ Build waitedBuild(const ASCClientProtocol& client, const ASCResource<ASCAppAttri
                  }});
 }
 
-void addWhatToTestLine(WhatToTestStep step, const std::string& locale, std::vector<std::string>& report) {
-    if (step == WhatToTestStep::updated)
-        report.push_back("✓ Updated 'What to test' (" + locale + ")");
-    else if (step == WhatToTestStep::created)
-        report.push_back("✓ Created 'What to test' (" + locale + ")");
-}
-
 std::vector<Group> chooseGroups(const ASCClientProtocol& client, const ASCResource<ASCAppAttributes>& app,
                                 const std::vector<std::string>& wanted, std::vector<std::string>& report) {
     const auto groups = client.listBetaGroups(app.id);
@@ -117,8 +110,9 @@ JSON submitForBetaReviewCore(const ASCClientProtocol& client, const ASCResource<
     }
     report.push_back(complianceLine(build, SubmissionSteps(client, *pacing.clock, *pacing.sleeper)
                                                .declareCompliance(build, request.declareCompliance)));
-    addWhatToTestLine(writeWhatToTest(client, build.id, request.locale, request.whatToTest), request.locale,
-                      report);
+    if (auto line = whatToTestLine(writeWhatToTest(client, build.id, request.locale, request.whatToTest),
+                                   request.locale))
+        report.push_back(std::move(*line));
 
     const auto groups = chooseGroups(client, app, request.groups, report);
     // The first group that refuses the build fails the call; the groups before it keep the build.

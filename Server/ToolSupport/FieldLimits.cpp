@@ -16,12 +16,10 @@ std::string argumentName(FieldType field) {
 }
 
 void requireWithinLimit(const std::string& locale, FieldType field, const std::optional<std::string>& text) {
-    if (!text)
+    if (!text || !isOverLimit(field, *text))
         return;
     const std::size_t length = text::graphemeCount(*text);
     const std::size_t limit = maxLength(field);
-    if (length <= limit)
-        return;
     throw ToolError::badArgument(argumentName(field) + " for " + locale + " is " + std::to_string(length) +
                                  " characters, over its App Store limit of " + std::to_string(limit) +
                                  ". Nothing was sent.");

@@ -57,6 +57,10 @@ std::size_t FieldEditorModel::limit() const {
     return maxLength(item_.field);
 }
 
+bool FieldEditorModel::isOverLimit() const {
+    return vantrel::isOverLimit(item_.field, targetText_);
+}
+
 bool FieldEditorModel::folderIsThere() const {
     std::error_code error;
     return folder_ && std::filesystem::is_directory(folder_->rootURL(), error);

@@ -58,7 +58,7 @@ public:
     bool isDirty() const { return targetText_ != initialTargetText_; }
     std::size_t characterCount() const;  // grapheme clusters
     std::size_t limit() const;
-    bool isOverLimit() const { return characterCount() > limit(); }
+    bool isOverLimit() const;
     static bool isSingleLine(FieldType field);
     bool hasRefusedLineBreak() const;
     bool canRetranslate() const;

@@ -76,14 +76,13 @@ void declareCompliance(const TestFlightSubmission::Plan& plan, const ASCClientPr
 
 void writeWhatToTest(const TestFlightSubmission::Plan& plan, const ASCClientProtocol& client, Run& run,
                      const TestFlightSubmission::StepReporter& step, std::stop_token stop) {
-    if (text::trimmedWhiteSpace(plan.whatToTest).empty())
+    // A text with nothing to send has no request, so no step is named for it.
+    if (!sendsWhatToTest(plan.whatToTest))
         return;
     step("Updating 'What to test'…");
-    if (vantrel::writeWhatToTest(client, run.buildId, plan.locale, plan.whatToTest, stop) ==
-        WhatToTestStep::updated)
-        run.lines.push_back("✓ Updated 'What to test' (" + plan.locale + ")");
-    else
-        run.lines.push_back("✓ Created 'What to test' (" + plan.locale + ")");
+    if (auto line = whatToTestLine(
+            vantrel::writeWhatToTest(client, run.buildId, plan.locale, plan.whatToTest, stop), plan.locale))
+        run.lines.push_back(std::move(*line));
 }
 
 // Groups that see every build get no request; one that refuses the build as unprocessable sees it too.

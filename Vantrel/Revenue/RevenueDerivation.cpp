@@ -9,7 +9,6 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include "Core/Foundation/Numbers.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Revenue/PacificDays.hpp"
 #include "Vantrel/Revenue/CheckedSums.hpp"
@@ -63,23 +62,43 @@ std::optional<double> converted(const RevenueRow& row, const std::vector<Convers
     return conversions[std::size_t(row.currency)].apply(row.nativeProceeds);
 }
 
-// The sums a row of the app joins: a row is added to its day and its window at once, or to neither
-// when one of them would leave its range.
+using LeftOutFigure = RevenueDerivation::LeftOutFigure;
+
+// The figures of a row, or the sums of a day, a window or a slice. A row joins a sum whole or not at
+// all: when one of its figures would leave its range, none is added.
 struct Figures {
     std::int64_t units = 0;
     std::int64_t paidUnits = 0;
     double proceeds = 0;
 
-    bool fits(const Figures& row) const {
-        return numbers::checkedSum(units, row.units) && numbers::checkedSum(paidUnits, row.paidUnits) &&
-               std::isfinite(proceeds + row.proceeds);
-    }
-    void add(const Figures& row) {
-        units += row.units;
-        paidUnits += row.paidUnits;
-        proceeds += row.proceeds;
+    // This sum with `row` added, or absent when a figure would leave its range.
+    std::optional<Figures> plus(const Figures& row) const {
+        Figures sum = *this;
+        if (addChecked(sum.units, row.units) && addChecked(sum.paidUnits, row.paidUnits) &&
+            addChecked(sum.proceeds, row.proceeds))
+            return sum;
+        return std::nullopt;
     }
 };
+
+using app::addChecked;
+
+bool addChecked(Figures& sum, const Figures& row) {
+    const auto next = sum.plus(row);
+    if (next)
+        sum = *next;
+    return next.has_value();
+}
+
+std::optional<TimePoint> dayOf(const AnalyticsReportRow& row) {
+    const auto text = row.dateString();
+    return text ? PacificDays::parseDay(*text) : std::nullopt;
+}
+
+void name(std::vector<LeftOutFigure>* leftOut, LeftOutFigure figure) {
+    if (leftOut)
+        leftOut->push_back(std::move(figure));
+}
 
 // Rows left out of the sums, each named once whichever sum refused it.
 class LeftOut {
@@ -158,7 +177,10 @@ private:
                     continue;
                 const bool finiteNonZero = std::isfinite(row.nativeProceeds) && row.nativeProceeds != 0;
                 if (row.currency != RevenueRow::noCurrency && finiteNonZero) {
-                    addChecked(currencySums[std::size_t(row.currency)], row.nativeProceeds);
+                    // These sums only order the currencies on offer; the totals may still take the row.
+                    if (!addChecked(currencySums[std::size_t(row.currency)], row.nativeProceeds))
+                        derived.leftOutFigures.push_back(
+                            {day.date, *in_.current.currencyOf(row), "Proceeds by currency"});
                     offered[std::size_t(row.currency)] = true;
                 }
                 Figures figures{row.units, row.nativeProceeds > 0 ? row.units : 0, 0};
@@ -169,9 +191,11 @@ private:
                              row.currency != RevenueRow::noCurrency)
                         unconverted.insert(*in_.current.currencyOf(row));
                 }
-                if (dayFigures.fits(figures) && window.fits(figures)) {
-                    dayFigures.add(figures);
-                    window.add(figures);
+                const auto nextDay = dayFigures.plus(figures);
+                const auto nextWindow = window.plus(figures);
+                if (nextDay && nextWindow) {
+                    dayFigures = *nextDay;
+                    window = *nextWindow;
                 } else {
                     leftOutCurrent_.add(dayIndex, rowIndex);
                 }
@@ -214,9 +238,7 @@ private:
                 const Figures figures{
                     row.units, 0,
                     in_.selection.currency ? converted(row, previousConversions_).value_or(0) : 0};
-                if (window.fits(figures))
-                    window.add(figures);
-                else
+                if (!addChecked(window, figures))
                     leftOutPrevious_.add(dayIndex, rowIndex);
             }
         }
@@ -225,7 +247,7 @@ private:
     }
 
     void countries(Derived& derived) {
-        std::unordered_map<std::string_view, CountrySlice> byCountry;
+        std::unordered_map<std::string_view, Figures> byCountry;
         for (std::size_t dayIndex = 0; dayIndex < in_.current.days.size(); ++dayIndex) {
             const auto& rows = in_.current.days[dayIndex].rows;
             for (std::size_t rowIndex = 0; rowIndex < rows.size(); ++rowIndex) {
@@ -235,29 +257,28 @@ private:
                 const auto amount = converted(row, currentConversions_);
                 if (!amount || !row.country || row.country->empty())
                     continue;
-                auto& slice = byCountry[*row.country];
-                slice.country = *row.country;
-                if (!addSlice(slice.units, slice.proceeds, row.units, *amount))
+                if (!addChecked(byCountry[*row.country], {row.units, 0, *amount}))
                     leftOutCurrent_.add(dayIndex, rowIndex);
             }
         }
         std::vector<CountrySlice> slices;
-        for (auto& [code, slice] : byCountry)
-            slices.push_back(std::move(slice));
+        for (const auto& [code, sum] : byCountry)
+            slices.push_back({std::string(code), sum.units, sum.proceeds});
         std::stable_sort(slices.begin(), slices.end(),
                          [](const auto& a, const auto& b) { return a.proceeds > b.proceeds; });
         if (slices.size() > RevenueDerivation::countryCut) {
-            CountrySlice other{"Other", 0, 0};
+            Figures other;
             for (std::size_t i = RevenueDerivation::countryCut; i < slices.size(); ++i)
-                addSlice(other.units, other.proceeds, slices[i].units, slices[i].proceeds);
+                if (!addChecked(other, {slices[i].units, 0, slices[i].proceeds}))
+                    derived.leftOutFigures.push_back({std::nullopt, slices[i].country, "Other countries"});
             slices.resize(RevenueDerivation::countryCut);
-            slices.push_back(std::move(other));
+            slices.push_back({"Other", other.units, other.proceeds});
         }
         derived.topCountries = std::move(slices);
     }
 
     void skus(Derived& derived) {
-        std::unordered_map<std::string_view, SKUSlice> bySKU;
+        std::unordered_map<std::string_view, std::pair<SKUSlice, Figures>> bySKU;
         for (std::size_t dayIndex = 0; dayIndex < in_.current.days.size(); ++dayIndex) {
             const auto& rows = in_.current.days[dayIndex].rows;
             for (std::size_t rowIndex = 0; rowIndex < rows.size(); ++rowIndex) {
@@ -268,7 +289,7 @@ private:
                 if (in_.selection.country && row.country != in_.selection.country)
                     continue;
                 auto [slot, added] = bySKU.try_emplace(*row.sku);
-                SKUSlice& slice = slot->second;
+                auto& [slice, sum] = slot->second;
                 if (added) {
                     slice.sku = *row.sku;
                     slice.title = row.title.value_or(*row.sku);
@@ -276,53 +297,54 @@ private:
                 } else if (row.title) {
                     slice.title = *row.title;
                 }
-                if (!addSlice(slice.units, slice.proceeds, row.units, *amount))
+                if (!addChecked(sum, {row.units, 0, *amount}))
                     leftOutCurrent_.add(dayIndex, rowIndex);
             }
         }
-        for (auto& [sku, slice] : bySKU)
+        for (auto& [sku, entry] : bySKU) {
+            auto& [slice, sum] = entry;
+            slice.units = sum.units;
+            slice.proceeds = sum.proceeds;
             derived.skuBreakdown.push_back(std::move(slice));
+        }
         std::stable_sort(derived.skuBreakdown.begin(), derived.skuBreakdown.end(),
                          [](const auto& a, const auto& b) { return a.proceeds > b.proceeds; });
     }
 
     void sources(Derived& derived) const {
+        auto* leftOut = &derived.leftOutFigures;
         derived.topImpressionSources =
-            RevenueDerivation::topSources(in_.funnel.engagementRows, "Impressions");
+            RevenueDerivation::topSources(in_.funnel.engagementRows, "Impressions", leftOut);
         derived.topPageViewSources =
-            RevenueDerivation::topSources(in_.funnel.engagementRows, "Product Page Views");
+            RevenueDerivation::topSources(in_.funnel.engagementRows, "Product Page Views", leftOut);
         derived.topDownloadSources =
-            RevenueDerivation::topSources(in_.funnel.downloadRows, "Total Downloads");
+            RevenueDerivation::topSources(in_.funnel.downloadRows, "Total Downloads", leftOut);
     }
 
     void funnelSeries(Derived& derived) const {
         const auto& funnel = in_.funnel;
+        auto* leftOut = &derived.leftOutFigures;
         if (!in_.selection.source) {
             derived.funnelImpressionsForChart = funnel.impressions;
             derived.funnelPageViewsForChart = funnel.productPageViews;
             derived.funnelFirstTimeDownloadsForChart = funnel.firstTimeDownloads;
-            return;
+        } else {
+            const auto engagement =
+                RevenueDerivation::rowsFromSource(funnel.engagementRows, *in_.selection.source);
+            const auto downloads =
+                RevenueDerivation::rowsFromSource(funnel.downloadRows, *in_.selection.source);
+            derived.funnelImpressionsForChart = RevenueDerivation::dailyTotals(
+                engagement, "Impressions", "Impressions Unique Device", leftOut);
+            derived.funnelPageViewsForChart = RevenueDerivation::dailyTotals(
+                engagement, "Product Page Views", "Product Page Views Unique Device", leftOut);
+            derived.funnelFirstTimeDownloadsForChart =
+                RevenueDerivation::dailyTotals(downloads, "First-Time Downloads", std::nullopt, leftOut);
         }
-        const auto engagement =
-            RevenueDerivation::rowsFromSource(funnel.engagementRows, *in_.selection.source);
-        const auto downloads = RevenueDerivation::rowsFromSource(funnel.downloadRows, *in_.selection.source);
-        derived.funnelImpressionsForChart =
-            RevenueDerivation::dailyTotals(engagement, "Impressions", "Impressions Unique Device");
-        derived.funnelPageViewsForChart = RevenueDerivation::dailyTotals(engagement, "Product Page Views",
-                                                                         "Product Page Views Unique Device");
-        derived.funnelFirstTimeDownloadsForChart =
-            RevenueDerivation::dailyTotals(downloads, "First-Time Downloads", std::nullopt);
-    }
-
-    // A breakdown slice takes a row's units and amount together, or neither when either would leave its
-    // range.
-    static bool addSlice(std::int64_t& units, double& proceeds, std::int64_t rowUnits, double amount) {
-        const auto unitSum = numbers::checkedSum(units, rowUnits);
-        if (!unitSum || !std::isfinite(proceeds + amount))
-            return false;
-        units = *unitSum;
-        proceeds += amount;
-        return true;
+        // The funnel shows these series' totals; a day they cannot take is named here.
+        RevenueDerivation::sumOfTotals(derived.funnelImpressionsForChart, "Impressions", leftOut);
+        RevenueDerivation::sumOfTotals(derived.funnelPageViewsForChart, "Product Page Views", leftOut);
+        RevenueDerivation::sumOfTotals(derived.funnelFirstTimeDownloadsForChart, "First-Time Downloads",
+                                       leftOut);
     }
 
     using DailyPoint = RevenueDerivation::DailyPoint;
@@ -344,11 +366,12 @@ RevenueDerivation::Output RevenueDerivation::derive(const Input& in) {
 }
 
 std::vector<RevenueDerivation::SourceSlice> RevenueDerivation::topSources(
-    const std::vector<AnalyticsReportRow>& rows, const std::string& measure) {
+    const std::vector<AnalyticsReportRow>& rows, const std::string& measure,
+    std::vector<LeftOutFigure>* leftOut) {
     std::unordered_map<std::string, std::int64_t> sums;
     for (const auto& row : rows)
-        if (auto source = row.sourceType())
-            addChecked(sums[*source], row.intColumn(measure));
+        if (auto source = row.sourceType(); source && !addChecked(sums[*source], row.intColumn(measure)))
+            name(leftOut, {dayOf(row), *source, measure});
     std::vector<SourceSlice> slices;
     for (auto& [source, value] : sums)
         slices.push_back({source, value});
@@ -358,7 +381,8 @@ std::vector<RevenueDerivation::SourceSlice> RevenueDerivation::topSources(
     if (slices.size() > sourceCut) {
         SourceSlice other{"Other", 0};
         for (std::size_t i = sourceCut; i < slices.size(); ++i)
-            addChecked(other.value, slices[i].value);
+            if (!addChecked(other.value, slices[i].value))
+                name(leftOut, {std::nullopt, slices[i].source, measure + " of other sources"});
         slices.resize(sourceCut);
         slices.push_back(std::move(other));
     }
@@ -376,17 +400,17 @@ std::vector<AnalyticsReportRow> RevenueDerivation::rowsFromSource(const std::vec
 
 std::vector<AnalyticsReportService::DailyValue> RevenueDerivation::dailyTotals(
     const std::vector<AnalyticsReportRow>& rows, const std::string& column,
-    const std::optional<std::string>& unique) {
+    const std::optional<std::string>& unique, std::vector<LeftOutFigure>* leftOut) {
     std::map<TimePoint, std::pair<std::int64_t, std::int64_t>> byDay;
     for (const auto& row : rows) {
-        const auto text = row.dateString();
-        const auto day = text ? PacificDays::parseDay(*text) : std::nullopt;
+        const auto day = dayOf(row);
         if (!day)
             continue;
         auto& sums = byDay[*day];
-        addChecked(sums.first, row.intColumn(column));
-        if (unique)
-            addChecked(sums.second, row.intColumn(*unique));
+        if (!addChecked(sums.first, row.intColumn(column)))
+            name(leftOut, {day, row.sourceType().value_or(""), column});
+        if (unique && !addChecked(sums.second, row.intColumn(*unique)))
+            name(leftOut, {day, row.sourceType().value_or(""), *unique});
     }
     std::vector<AnalyticsReportService::DailyValue> values;
     for (const auto& [day, sums] : byDay)
@@ -420,10 +444,12 @@ std::string RevenueDerivation::flagEmoji(const std::string& code) {
     return flag;
 }
 
-std::int64_t RevenueDerivation::sumOfTotals(const std::vector<AnalyticsReportService::DailyValue>& values) {
+std::int64_t RevenueDerivation::sumOfTotals(const std::vector<AnalyticsReportService::DailyValue>& values,
+                                            const std::string& measure, std::vector<LeftOutFigure>* leftOut) {
     std::int64_t sum = 0;
     for (const auto& value : values)
-        addChecked(sum, value.total);
+        if (!addChecked(sum, value.total))
+            name(leftOut, {value.date, "", measure});
     return sum;
 }
 

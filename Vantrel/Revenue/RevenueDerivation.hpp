@@ -12,8 +12,10 @@
 //
 // Sums never leave their range: a row whose units or amount would carry its day, its window or a
 // breakdown slice past the 64-bit or double range is left out of those sums and named in
-// `leftOutRows` (its units still count as activity); the analytics sums likewise skip a value that
-// would overflow them.
+// `leftOutRows` (its units still count as activity). An amount its currency's sum (which orders the
+// currencies on offer) cannot take, a value the analytics sums (sources, daily totals, the chart's
+// totals) cannot take, and a slice its "Other" row cannot take are likewise left out, and named in
+// `leftOutFigures`.
 //
 // Thread-safety: pure functions over values.
 #pragma once
@@ -61,6 +63,13 @@ public:
         bool previous = false;  // of the window before
         friend bool operator==(const LeftOutRow&, const LeftOutRow&) = default;
     };
+    // A figure left out of a sum because it would carry it out of range.
+    struct LeftOutFigure {
+        std::optional<TimePoint> date;  // the day it is of; absent for a whole slice
+        std::string slice;              // the source type or country it is of; empty when none
+        std::string sum;                // the sum it was left out of, e.g. "Impressions"
+        friend bool operator==(const LeftOutFigure&, const LeftOutFigure&) = default;
+    };
     struct SourceSlice {
         std::string source;  // a "Source Type", or "Other"
         std::int64_t value = 0;
@@ -77,6 +86,7 @@ public:
         std::vector<std::string> availableCurrencies;
         std::vector<std::string> unconvertedCurrencies;  // ascending
         std::vector<LeftOutRow> leftOutRows;             // the current window's first, in row order
+        std::vector<LeftOutFigure> leftOutFigures;       // in the order of the sums
         std::int64_t totalUnits = 0;
         std::int64_t totalPaidUnits = 0;
         double totalProceeds = 0;
@@ -117,16 +127,20 @@ public:
     static constexpr std::size_t countryCut = 10;
     static constexpr std::size_t sourceCut = 6;
 
+    // Each of these names what its sums left out in `leftOut`, when given.
     static std::vector<SourceSlice> topSources(const std::vector<AnalyticsReportRow>& rows,
-                                               const std::string& measure);
+                                               const std::string& measure,
+                                               std::vector<LeftOutFigure>* leftOut = nullptr);
     static std::vector<AnalyticsReportRow> rowsFromSource(const std::vector<AnalyticsReportRow>& rows,
                                                           const std::string& source);
     static std::vector<AnalyticsReportService::DailyValue> dailyTotals(
         const std::vector<AnalyticsReportRow>& rows, const std::string& column,
-        const std::optional<std::string>& unique);
+        const std::optional<std::string>& unique, std::vector<LeftOutFigure>* leftOut = nullptr);
 
-    // The sum of the days' totals.
-    static std::int64_t sumOfTotals(const std::vector<AnalyticsReportService::DailyValue>& values);
+    // The sum of the days' totals of `measure`.
+    static std::int64_t sumOfTotals(const std::vector<AnalyticsReportService::DailyValue>& values,
+                                    const std::string& measure = {},
+                                    std::vector<LeftOutFigure>* leftOut = nullptr);
 
     // The current locale's name of a storefront ("Other" stays), else the code in upper case.
     static std::string countryName(const std::string& code);

@@ -41,6 +41,14 @@ std::optional<double> rate(std::int64_t numerator, std::int64_t denominator) {
     return double(numerator) / double(denominator);
 }
 
+// Adds a day's figure to a span's sum, or names it when the sum cannot take it.
+template <typename Figure>
+void addToSpan(Figure& sum, Figure figure, TimePoint day, const char* measure,
+               std::vector<RevenueDerivation::LeftOutFigure>& leftOut) {
+    if (!addChecked(sum, figure))
+        leftOut.push_back({day, "", measure});
+}
+
 RevenueImpact::Step stepOf(std::string label, std::optional<double> before, std::optional<double> after) {
     RevenueImpact::Step step{std::move(label), before ? RevenueTabRules::percentOf(*before) : "\u2014",
                              after ? RevenueTabRules::percentOf(*after) : "\u2014", std::nullopt};
@@ -68,10 +76,10 @@ std::optional<RevenueImpact::EventImpact> RevenueImpact::eventImpact(
             continue;
         const TimePoint day = PacificDays::startOfDay(point.date);
         if (spans.before(day)) {
-            addChecked(impact.preProceeds, point.proceeds);
+            addToSpan(impact.preProceeds, point.proceeds, day, "Proceeds", impact.leftOut);
             ++impact.preDays;
         } else if (spans.after(day)) {
-            addChecked(impact.postProceeds, point.proceeds);
+            addToSpan(impact.postProceeds, point.proceeds, day, "Proceeds", impact.leftOut);
             ++impact.postDays;
         }
     }
@@ -97,14 +105,14 @@ std::optional<RevenueImpact::FunnelImpact> RevenueImpact::funnelImpact(
         const std::int64_t pageViews = totalOn(funnel.productPageViews, day);
         const std::int64_t downloads = totalOn(funnel.firstTimeDownloads, day);
         if (spans.before(day)) {
-            addChecked(impact.preImpressions, impressions);
-            addChecked(impact.prePageViews, pageViews);
-            addChecked(impact.preDownloads, downloads);
+            addToSpan(impact.preImpressions, impressions, day, "Impressions", impact.leftOut);
+            addToSpan(impact.prePageViews, pageViews, day, "Product Page Views", impact.leftOut);
+            addToSpan(impact.preDownloads, downloads, day, "First-Time Downloads", impact.leftOut);
             ++impact.preDays;
         } else if (spans.after(day)) {
-            addChecked(impact.postImpressions, impressions);
-            addChecked(impact.postPageViews, pageViews);
-            addChecked(impact.postDownloads, downloads);
+            addToSpan(impact.postImpressions, impressions, day, "Impressions", impact.leftOut);
+            addToSpan(impact.postPageViews, pageViews, day, "Product Page Views", impact.leftOut);
+            addToSpan(impact.postDownloads, downloads, day, "First-Time Downloads", impact.leftOut);
             ++impact.postDays;
         }
     }

@@ -7,6 +7,7 @@
 // Spans are Los Angeles days, the event's own day counted in neither. Only published days count for
 // proceeds: a day Apple has not yet published, or whose report failed, is no day without sales, and
 // counting it as one would show a drop after a push in the last days that only the reports' delay made.
+// A day's figure that would carry a span's sum out of range is left out of it and named in `leftOut`.
 //
 // Thread-safety: pure functions.
 #pragma once
@@ -29,6 +30,7 @@ struct RevenueImpact {
         double postProceeds = 0;
         std::int64_t preDays = 0;
         std::int64_t postDays = 0;
+        std::vector<RevenueDerivation::LeftOutFigure> leftOut{};
         friend bool operator==(const EventImpact&, const EventImpact&) = default;
     };
     struct FunnelImpact {
@@ -41,6 +43,7 @@ struct RevenueImpact {
         std::int64_t postDownloads = 0;
         std::int64_t preDays = 0;
         std::int64_t postDays = 0;
+        std::vector<RevenueDerivation::LeftOutFigure> leftOut{};
         friend bool operator==(const FunnelImpact&, const FunnelImpact&) = default;
     };
     struct Spans {

@@ -136,14 +136,22 @@ std::vector<RevenueTabRules::MenuItem> RevenueTabRules::reportedItems(
     return items;
 }
 
-std::string RevenueTabRules::leftOutNote(const std::vector<RevenueDerivation::LeftOutRow>& rows,
-                                         const LocaleFormat& locale) {
-    if (rows.empty())
-        return {};
+namespace {
+
+// The first three names, then how many more there are.
+std::string namedList(const std::vector<std::string>& names) {
     constexpr std::size_t named = 3;
+    const auto shown = std::ptrdiff_t(std::min(named, names.size()));
+    std::string list = text::joined(std::vector<std::string>(names.begin(), names.begin() + shown), "; ");
+    if (names.size() > named)
+        list += "; and " + std::to_string(names.size() - named) + " more";
+    return list;
+}
+
+std::string leftOutRowsSentence(const std::vector<RevenueDerivation::LeftOutRow>& rows,
+                                const LocaleFormat& locale) {
     std::vector<std::string> names;
-    for (std::size_t i = 0; i < rows.size() && i < named; ++i) {
-        const auto& row = rows[i];
+    for (const auto& row : rows) {
         std::vector<std::string> parts{RevenueChartRules::dayLabel(row.date, locale)};
         if (!row.country.empty())
             parts.push_back(row.country);
@@ -154,13 +162,42 @@ std::string RevenueTabRules::leftOutNote(const std::vector<RevenueDerivation::Le
             name += " (previous period)";
         names.push_back(std::move(name));
     }
-    std::string list = text::joined(names, "; ");
-    if (rows.size() > named)
-        list += "; and " + std::to_string(rows.size() - named) + " more";
     const bool one = rows.size() == 1;
-    return std::to_string(rows.size()) + " report row" + plural(std::int64_t(rows.size())) +
+    return std::to_string(rows.size()) + " report row" + RevenueTabRules::plural(std::int64_t(rows.size())) +
            " left out of the totals: " + (one ? "its" : "their") + " figures are too large to add up (" +
-           list + ").";
+           namedList(names) + ").";
+}
+
+std::string leftOutFiguresSentence(const std::vector<RevenueDerivation::LeftOutFigure>& figures,
+                                   const LocaleFormat& locale) {
+    std::vector<std::string> names;
+    for (const auto& figure : figures) {
+        std::vector<std::string> parts;
+        if (figure.date)
+            parts.push_back(RevenueChartRules::dayLabel(*figure.date, locale));
+        if (!figure.slice.empty())
+            parts.push_back(figure.slice);
+        parts.push_back(figure.sum);
+        names.push_back(text::joined(parts, " \u00B7 "));
+    }
+    const bool one = figures.size() == 1;
+    return std::to_string(figures.size()) + " figure" +
+           RevenueTabRules::plural(std::int64_t(figures.size())) +
+           " left out of the sums: " + (one ? "it is" : "they are") + " too large to add up (" +
+           namedList(names) + ").";
+}
+
+}  // namespace
+
+std::string RevenueTabRules::leftOutNote(const std::vector<RevenueDerivation::LeftOutRow>& rows,
+                                         const std::vector<RevenueDerivation::LeftOutFigure>& figures,
+                                         const LocaleFormat& locale) {
+    std::vector<std::string> sentences;
+    if (!rows.empty())
+        sentences.push_back(leftOutRowsSentence(rows, locale));
+    if (!figures.empty())
+        sentences.push_back(leftOutFiguresSentence(figures, locale));
+    return text::joined(sentences, " ");
 }
 
 bool RevenueTabRules::showsDiscoverySources(const FetchStatus& status,

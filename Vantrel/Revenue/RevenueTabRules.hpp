@@ -89,9 +89,10 @@ struct RevenueTabRules {
     static std::vector<MenuItem> reportedItems(const std::vector<std::string>& available, bool converts,
                                                const std::string& displayed);
 
-    // Rows the sums left out because they would carry them out of range, named (at most three); empty
-    // when none was.
+    // Rows, then figures, the sums left out because they would carry them out of range, named (at most
+    // three of each); empty when none was.
     static std::string leftOutNote(const std::vector<RevenueDerivation::LeftOutRow>& rows,
+                                   const std::vector<RevenueDerivation::LeftOutFigure>& figures,
                                    const LocaleFormat& locale);
 
     // Dashboard sections.

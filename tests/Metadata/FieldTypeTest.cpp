@@ -37,6 +37,18 @@ TEST(FieldTypeTest, TableListsEveryFieldInDeclarationOrder) {
     }
 }
 
+TEST(FieldTypeTest, OverLimitCountsGraphemeClustersAgainstEachFieldsLimit) {
+    const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";  // one cluster, 18 bytes
+    for (FieldType field : kAllFieldTypes) {
+        std::string atLimit;
+        for (std::size_t i = 0; i < maxLength(field); ++i)
+            atLimit += family;
+        EXPECT_FALSE(isOverLimit(field, atLimit)) << rawValue(field);
+        EXPECT_TRUE(isOverLimit(field, atLimit + "a")) << rawValue(field);
+        EXPECT_FALSE(isOverLimit(field, "")) << rawValue(field);
+    }
+}
+
 TEST(FieldTypeTest, RawValueParsingIsExact) {
     for (const char* raw :
          {"whatsNew", "Name", "promotional_text", " name", "name ", "", "screenshot_text"}) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,7 @@ struct WhatToTestCase {
     bool listingFails;
     WhatToTestStep expected;
     std::vector<std::string> requests;
+    std::optional<std::string> line;
 };
 
 class WhatToTestTest : public BetaSubmissionStepsTest,
@@ -90,8 +92,10 @@ TEST_P(WhatToTestTest, UpdatesTheLocalesTextOrCreatesIt) {
     if (c.listingFails)
         standIn.serve("GET", "/v1/builds/b-1/betaBuildLocalizations",
                       StandInASC::errorDocument(403, "FORBIDDEN_ERROR", "No listing."));
+    EXPECT_EQ(sendsWhatToTest(c.text), c.expected != WhatToTestStep::skipped);
     EXPECT_EQ(writeWhatToTest(client, "b-1", c.locale, c.text), c.expected);
     EXPECT_EQ(requests(), c.requests);
+    EXPECT_EQ(whatToTestLine(c.expected, c.locale), c.line);
     if (c.expected == WhatToTestStep::skipped)
         return;
     const JSON written = localizations().back();
@@ -102,27 +106,31 @@ TEST_P(WhatToTestTest, UpdatesTheLocalesTextOrCreatesIt) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, WhatToTestTest,
     ::testing::Values(
-        WhatToTestCase{"blankTextSendsNothing", "en-US", " \n\t ", false, WhatToTestStep::skipped, {}},
+        WhatToTestCase{
+            "blankTextSendsNothing", "en-US", " \n\t ", false, WhatToTestStep::skipped, {}, std::nullopt},
         WhatToTestCase{
             "theLocalesTextIsUpdated",
             "en-US",
             "  Try the new sync.\n",
             false,
             WhatToTestStep::updated,
-            {"GET /v1/builds/b-1/betaBuildLocalizations", "PATCH /v1/betaBuildLocalizations/bl-en"}},
+            {"GET /v1/builds/b-1/betaBuildLocalizations", "PATCH /v1/betaBuildLocalizations/bl-en"},
+            "✓ Updated 'What to test' (en-US)"},
         // Locales match exactly: en-us is another locale.
         WhatToTestCase{"anotherLocaleIsCreated",
                        "en-us",
                        "Try the new sync.",
                        false,
                        WhatToTestStep::created,
-                       {"GET /v1/builds/b-1/betaBuildLocalizations", "POST /v1/betaBuildLocalizations"}},
+                       {"GET /v1/builds/b-1/betaBuildLocalizations", "POST /v1/betaBuildLocalizations"},
+                       "✓ Created 'What to test' (en-us)"},
         WhatToTestCase{"aFailedListingCountsAsNone",
                        "en-US",
                        "Try the new sync.",
                        true,
                        WhatToTestStep::created,
-                       {"GET /v1/builds/b-1/betaBuildLocalizations", "POST /v1/betaBuildLocalizations"}}),
+                       {"GET /v1/builds/b-1/betaBuildLocalizations", "POST /v1/betaBuildLocalizations"},
+                       "✓ Created 'What to test' (en-US)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // How each program attaches: the server asks every group and fails on a refusal; the desktop leaves out

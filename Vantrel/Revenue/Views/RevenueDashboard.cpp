@@ -87,10 +87,24 @@ void RevenueDashboard::rebuild() {
     layout->setSpacing(20);
     const auto& derived = controller_.derived();
 
+    const auto funnelImpact = RevenueImpact::funnelImpact(controller_.events(), controller_.funnel());
+    const bool showsEvents = Rules::showsEventsGroup(controller_.showEvents(), controller_.events().size());
+    const auto eventImpact =
+        showsEvents ? RevenueImpact::eventImpact(controller_.events(), controller_.selectedCurrency(),
+                                                 derived.dailySeries)
+                    : std::nullopt;
+    // The impact cards' sums leave figures out as the tab's do; one note names them all.
+    auto leftOutFigures = derived.leftOutFigures;
+    for (const auto* impactLeftOut :
+         {funnelImpact ? &funnelImpact->leftOut : nullptr, eventImpact ? &eventImpact->leftOut : nullptr})
+        if (impactLeftOut)
+            leftOutFigures.insert(leftOutFigures.end(), impactLeftOut->begin(), impactLeftOut->end());
+    const std::string leftOut = Rules::leftOutNote(derived.leftOutRows, leftOutFigures, LocaleFormat());
+
     if (controller_.activeFilterLabel())
         layout->addWidget(filterBar(sections_));
-    if (!derived.leftOutRows.empty())
-        layout->addWidget(leftOutNote(sections_));
+    if (!leftOut.empty())
+        layout->addWidget(leftOutNote(leftOut, sections_));
     layout->addWidget(RevenueKPIStrip::make(controller_, sections_));
     layout->addWidget(RevenueFunnelSection::make(controller_, sections_));
     if (Rules::showsDiscoverySources(controller_.funnelStatus(), derived)) {
@@ -100,10 +114,10 @@ void RevenueDashboard::rebuild() {
                                       RevenueBreakdowns::sourceList(controller_, nullptr), sections_,
                                       QStringLiteral("discoverySourcesCard")));
     }
-    if (const auto impact = RevenueImpact::funnelImpact(controller_.events(), controller_.funnel()))
-        layout->addWidget(RevenueEventsCard::funnelImpactCard(*impact, sections_));
+    if (funnelImpact)
+        layout->addWidget(RevenueEventsCard::funnelImpactCard(*funnelImpact, sections_));
     layout->addWidget(dailyProceedsCard(sections_));
-    if (Rules::showsEventsGroup(controller_.showEvents(), controller_.events().size())) {
+    if (showsEvents) {
         const RevenueEventsCard::Hooks hooks{
             [this](const std::optional<RevenueEvent>& event) { setHoveredEvent(event); },
             [this](const RevenueEvent& event) {
@@ -114,10 +128,9 @@ void RevenueDashboard::rebuild() {
                 setHoveredEvent(event);
             }};
         layout->addWidget(RevenueEventsCard::eventsCard(controller_, hooks, sections_));
-        if (const auto impact = RevenueImpact::eventImpact(
-                controller_.events(), controller_.selectedCurrency(), derived.dailySeries))
+        if (eventImpact)
             layout->addWidget(
-                RevenueEventsCard::eventImpactCard(*impact, controller_.selectedCurrency(), sections_));
+                RevenueEventsCard::eventImpactCard(*eventImpact, controller_.selectedCurrency(), sections_));
     }
     layout->addWidget(
         sectionCard(QStringLiteral("Ask Kestrio what happened"),
@@ -172,7 +185,7 @@ QWidget* RevenueDashboard::filterBar(QWidget* parent) {
     return bar;
 }
 
-QWidget* RevenueDashboard::leftOutNote(QWidget* parent) {
+QWidget* RevenueDashboard::leftOutNote(const std::string& leftOut, QWidget* parent) {
     auto* note = new TintSurface({RevenueTint::warning, 0.08, RevenueTint::warning, 0.3, 10}, parent);
     note->setObjectName(QStringLiteral("leftOutNote"));
     auto* row = new QHBoxLayout(note);
@@ -182,8 +195,7 @@ QWidget* RevenueDashboard::leftOutNote(QWidget* parent) {
         new TintSymbol(QStringLiteral("exclamationmark.triangle.fill"), 14, RevenueTint::warning, note), 0,
         Qt::AlignTop);
     auto* text =
-        TokenLabel::paragraph(qtext(Rules::leftOutNote(controller_.derived().leftOutRows, LocaleFormat())),
-                              designFont(calloutPoints), &DesignTokens::Palette::text, note);
+        TokenLabel::paragraph(qtext(leftOut), designFont(calloutPoints), &DesignTokens::Palette::text, note);
     text->setObjectName(QStringLiteral("leftOutText"));
     row->addWidget(text, 1);
     return note;

@@ -41,7 +41,7 @@ signals:
 private:
     void scheduleRebuild();
     QWidget* filterBar(QWidget* parent);
-    QWidget* leftOutNote(QWidget* parent);
+    QWidget* leftOutNote(const std::string& leftOut, QWidget* parent);
     QWidget* asoContextNote(QWidget* parent);
     QWidget* dailyProceedsCard(QWidget* parent);
 

@@ -1,6 +1,7 @@
 #include "Vantrel/Revenue/RevenueChartRules.hpp"
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 
@@ -129,6 +130,28 @@ TEST(RevenueImpactTest, SpansCountPublishedDaysBesideTheEventsDay) {
     EXPECT_DOUBLE_EQ(delayed->postProceeds, 18);
     EXPECT_EQ(RevenueImpact::eventImpact(eventOn(march(18)), "USD", seriesOver(1, 20, {19, 20})),
               std::nullopt);
+}
+
+TEST(RevenueImpactTest, ADayASpanCannotTakeIsNamed) {
+    auto series = seriesOver(1, 20);
+    series[7].proceeds = series[8].proceeds = 1e308;  // March 8 and 9, before the event
+    const auto proceeds = RevenueImpact::eventImpact(eventOn(march(10)), "USD", series);
+    ASSERT_TRUE(proceeds);
+    EXPECT_EQ(proceeds->leftOut, (std::vector<RevenueDerivation::LeftOutFigure>{{march(9), "", "Proceeds"}}));
+    EXPECT_TRUE(std::isfinite(proceeds->preProceeds));
+
+    AnalyticsReportService::FunnelData funnel;
+    for (int day = 1; day <= 20; ++day)
+        funnel.impressions.push_back({march(day), day >= 11 ? 4'000'000'000'000'000'000 : 1, std::nullopt});
+    const auto impressions = RevenueImpact::funnelImpact(eventOn(march(10)), funnel);
+    ASSERT_TRUE(impressions);
+    EXPECT_EQ(impressions->leftOut,
+              (std::vector<RevenueDerivation::LeftOutFigure>{{march(13), "", "Impressions"},
+                                                             {march(14), "", "Impressions"},
+                                                             {march(15), "", "Impressions"},
+                                                             {march(16), "", "Impressions"},
+                                                             {march(17), "", "Impressions"}}));
+    EXPECT_EQ(impressions->postImpressions, 8'000'000'000'000'000'000);
 }
 
 TEST(RevenueImpactTest, AveragesAndTheirChange) {

@@ -197,6 +197,80 @@ INSTANTIATE_TEST_SUITE_P(
                                   {{march(2), bundleId, "FR", true}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+AnalyticsReportRow engagement(const std::string& date, const std::string& source,
+                              const std::string& impressions, const std::string& unique = "0") {
+    return AnalyticsReportRow({{"Date", date},
+                               {"Source Type", source},
+                               {"Impressions", impressions},
+                               {"Impressions Unique Device", unique}});
+}
+
+struct LeftOutFigureCase {
+    const char* name;
+    std::function<void(World&)> setUp;
+    std::vector<RevenueDerivation::LeftOutFigure> leftOut;
+};
+
+class RevenueLeftOutFigureTest : public ::testing::TestWithParam<LeftOutFigureCase> {};
+
+// A figure that would carry a sum of the currencies, the sources, the funnel's days or the chart's
+// totals out of range is left out of that sum and named; the rows stay in the sales totals.
+TEST_P(RevenueLeftOutFigureTest, AFigureThatWouldCarryASumOutOfRangeIsNamed) {
+    const auto& c = GetParam();
+    World world{ingestOf({dayOf(1, {{"US", 1, "2"}})})};
+    c.setUp(world);
+    const auto& derived = world.derive().derived;
+    EXPECT_EQ(derived.leftOutFigures, c.leftOut);
+    EXPECT_TRUE(derived.leftOutRows.empty());
+    for (const auto& slice : derived.topImpressionSources)
+        EXPECT_GT(slice.value, 0) << slice.source;  // no sum wrapped
+}
+
+constexpr const char* kHuge = "5000000000000000000";  // two of them pass the 64-bit range
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RevenueLeftOutFigureTest,
+    ::testing::Values(LeftOutFigureCase{"nothing", [](World&) {}, {}},
+                      LeftOutFigureCase{
+                          "currencySum",
+                          [](World& world) {
+                              world.ingest = ingestOf({dayOf(1, {{"US", 1, "1e308"}, {"DE", 1, "1e308"}})});
+                              world.selection.currency = "EUR";  // at half: the totals take both
+                              world.storeRates = rates;
+                          },
+                          {{march(1), "USD", "Proceeds by currency"}}},
+                      LeftOutFigureCase{"sourceSum",
+                                        [](World& world) {
+                                            world.funnel.engagementRows = {
+                                                engagement("2026-03-01", "App Store Search", kHuge),
+                                                engagement("2026-03-02", "App Store Search", kHuge)};
+                                        },
+                                        {{march(2), "App Store Search", "Impressions"}}},
+                      LeftOutFigureCase{"otherSources",
+                                        [](World& world) {
+                                            for (int i = 0; i < 9; ++i)
+                                                world.funnel.engagementRows.push_back(
+                                                    engagement("", "Source " + std::to_string(i),
+                                                               "4000000000000000000"));
+                                        },
+                                        {{std::nullopt, "Source 8", "Impressions of other sources"}}},
+                      LeftOutFigureCase{"dailyTotalsOfASource",
+                                        [](World& world) {
+                                            world.funnel.engagementRows = {
+                                                engagement("2026-03-01", "Web Referrer", "1", kHuge),
+                                                engagement("2026-03-01", "Web Referrer", "1", kHuge)};
+                                            world.selection.source = "Web Referrer";
+                                        },
+                                        {{march(1), "Web Referrer", "Impressions Unique Device"}}},
+                      LeftOutFigureCase{"chartTotals",
+                                        [](World& world) {
+                                            world.funnel.impressions = {
+                                                {march(1), 5'000'000'000'000'000'000, std::nullopt},
+                                                {march(2), 5'000'000'000'000'000'000, std::nullopt}};
+                                        },
+                                        {{march(2), "", "Impressions"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct FilterCase {
     const char* name;
     std::function<void(Selection&)> select;

@@ -99,19 +99,32 @@ TEST(RevenueTabRulesTest, TheConversionNoteNamesTheRateDateAndWhatItLeftOut) {
         std::string::npos);
 }
 
-TEST(RevenueTabRulesTest, TheLeftOutNoteNamesUpToThreeRows) {
+TEST(RevenueTabRulesTest, TheLeftOutNoteNamesUpToThreeRowsAndFigures) {
     const LocaleFormat us("en_US");
     using Row = RevenueDerivation::LeftOutRow;
+    using Figure = RevenueDerivation::LeftOutFigure;
     const TimePoint day = *PacificDays::parseDay("2026-03-19");
-    EXPECT_EQ(Rules::leftOutNote({}, us), "");
-    EXPECT_EQ(Rules::leftOutNote({{day, "com.example.app", "US", false}}, us),
+    EXPECT_EQ(Rules::leftOutNote({}, {}, us), "");
+    EXPECT_EQ(Rules::leftOutNote({{day, "com.example.app", "US", false}}, {}, us),
               "1 report row left out of the totals: its figures are too large to add up (Mar 19 \u00B7 US "
               "\u00B7 com.example.app).");
     const std::vector<Row> five(5, Row{day, "", "DE", true});
-    EXPECT_EQ(Rules::leftOutNote(five, us),
+    EXPECT_EQ(Rules::leftOutNote(five, {}, us),
               "5 report rows left out of the totals: their figures are too large to add up (Mar 19 \u00B7 DE "
               "(previous period); Mar 19 \u00B7 DE (previous period); Mar 19 \u00B7 DE (previous period); "
               "and 2 more).");
+    EXPECT_EQ(Rules::leftOutNote({}, {{day, "", "Impressions"}}, us),
+              "1 figure left out of the sums: it is too large to add up (Mar 19 \u00B7 Impressions).");
+    const std::vector<Figure> figures{{day, "App Store Search", "Impressions"},
+                                      {std::nullopt, "FR", "Other countries"},
+                                      {day, "", "Proceeds"},
+                                      {day, "", "Proceeds"}};
+    EXPECT_EQ(
+        Rules::leftOutNote({five[0]}, figures, us),
+        "1 report row left out of the totals: its figures are too large to add up (Mar 19 \u00B7 DE "
+        "(previous period)). 4 figures left out of the sums: they are too large to add up (Mar 19 "
+        "\u00B7 App Store Search \u00B7 Impressions; FR \u00B7 Other countries; Mar 19 \u00B7 Proceeds; "
+        "and 1 more).");
 }
 
 TEST(RevenueTabRulesTest, ChangesDivideByTheMagnitudeOfThePreviousFigure) {
