@@ -63,35 +63,8 @@ AppKeyBlockModel::Stored AppKeyBlockModel::readStored() const {
 }
 
 void AppKeyBlockModel::restore(const Stored& before) const {
-    const auto put = [&](const char* account, const std::string& value) {
-        const std::string name = nameSpace_ + "." + account;
-        try {
-            if (value.empty()) {
-                services_.keychain.deleteAccount(name);
-            } else {
-                services_.keychain.setString(value, name);
-            }
-        } catch (const std::exception&) {
-            // Each entry on its own: the key texts live in a file, the private key in the keyring.
-        }
-    };
-    put(Account::ascKeyID, before.keyID);
-    put(Account::ascIssuerID, before.issuerID);
-    put(Account::ascPrivateKeyPEM, before.pem);
-}
-
-void AppKeyBlockModel::clearStoredKey() const {
-    const Stored before = readStored();
-    // The keyring's entry first: it is the one that fails while the Secret Service is away, and then
-    // nothing has been removed.
-    services_.keychain.deleteAccount(nameSpace_ + "." + Account::ascPrivateKeyPEM);
-    try {
-        services_.keychain.deleteAccount(nameSpace_ + "." + Account::ascKeyID);
-        services_.keychain.deleteAccount(nameSpace_ + "." + Account::ascIssuerID);
-    } catch (...) {
-        restore(before);
-        throw;
-    }
+    ASCCredentialsLoader(services_.keychain)
+        .restoreOverride(nameSpace_, {before.keyID, before.issuerID, before.pem});
 }
 
 void AppKeyBlockModel::readDefault() {
@@ -134,7 +107,7 @@ void AppKeyBlockModel::setUseCustom(bool custom) {
         return;
     }
     try {
-        clearStoredKey();
+        ASCCredentialsLoader(services_.keychain).clearOverride(nameSpace_);
     } catch (const std::exception&) {
         // The entries stay in effect, so the form stays in Custom.
         saveStatus_ = "Couldn't clear the override: " + describe(std::current_exception());
@@ -171,7 +144,7 @@ void AppKeyBlockModel::save() {
         const std::string vendor = text::trimmedHorizontal(vendorNumber);
         if (vendor.empty())
             // An emptied field gives the global vendor number back; storing "" would keep the old one.
-            services_.keychain.deleteAccount(nameSpace_ + "." + Account::ascVendorNumber);
+            loader.clearVendorNumberOverride(nameSpace_);
         else
             loader.saveVendorNumber(vendor, nameSpace_);
     } catch (const std::exception&) {

@@ -82,8 +82,6 @@ private:
     Stored readStored() const;
     // Puts back the entries as they were before a failed save.
     void restore(const Stored& before) const;
-    // Removes the three key entries, or none of them; throws what the failing removal threw.
-    void clearStoredKey() const;
     void readDefault();
     void startLookup(const std::string& bundleID);
 
