@@ -1,5 +1,6 @@
 #include "Core/Client/ASCCredentialsLoader.hpp"
 
+#include <string_view>
 #include <utility>
 
 #include "Core/Foundation/Text.hpp"
@@ -10,6 +11,8 @@ namespace {
 
 using Account = KeychainStore::AccountKey;
 
+constexpr std::string_view kAppNameSpacePrefix = "app-";
+
 bool present(const std::optional<std::string>& nameSpace) {
     return nameSpace && !nameSpace->empty();
 }
@@ -19,7 +22,7 @@ bool present(const std::optional<std::string>& nameSpace) {
 ASCCredentialsLoader::ASCCredentialsLoader(KeychainStore keychain) : keychain_(std::move(keychain)) {}
 
 std::string ASCCredentialsLoader::appNameSpace(const std::string& appId) {
-    return "app-" + text::lowercased(appId);
+    return std::string(kAppNameSpacePrefix) + text::lowercased(appId);
 }
 
 std::string ASCCredentialsLoader::key(const std::string& account,
@@ -95,6 +98,13 @@ std::optional<ASCCredentialsLoader::RawCredentials> ASCCredentialsLoader::loadOv
 
 bool ASCCredentialsLoader::hasOverride(const std::string& nameSpace) const {
     return loadOverrideOnly(nameSpace).has_value();
+}
+
+ASCError ASCCredentialsLoader::forKeyOf(const ASCError& error,
+                                        const std::optional<std::string>& nameSpace) const {
+    const bool appsOwn =
+        present(nameSpace) && nameSpace->starts_with(kAppNameSpacePrefix) && hasOverride(*nameSpace);
+    return appsOwn ? error.ofAppsOwnKey() : error;
 }
 
 void ASCCredentialsLoader::clearOverride(const std::string& nameSpace) const {

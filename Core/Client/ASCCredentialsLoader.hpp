@@ -22,6 +22,7 @@
 
 #include "Core/Client/ASCAuth.hpp"
 #include "Core/Client/ASCClient.hpp"
+#include "Core/Client/ASCError.hpp"
 #include "Core/Client/HTTPClient.hpp"
 #include "Core/Stores/KeychainStore.hpp"
 
@@ -43,6 +44,10 @@ public:
 
     ASCAuth loadAuth(const std::optional<std::string>& nameSpace) const;
     bool hasOverride(const std::string& nameSpace) const;
+    // `error` as told of the key loads take for `nameSpace`: when that is an app's own key (an "app-"
+    // namespace holding all three values) its text points at the app's own key block; the global key
+    // and a workspace's keep the texts of the global key's pane.
+    ASCError forKeyOf(const ASCError& error, const std::optional<std::string>& nameSpace) const;
     // Removes the namespace's three key entries, or none of them: the keyring's private key goes first
     // (the removal that fails while the Secret Service is away, and then nothing has been removed), and
     // when a later removal fails what was removed is put back before its error is thrown. The vendor

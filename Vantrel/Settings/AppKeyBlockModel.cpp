@@ -27,18 +27,6 @@ void announceCredentials() {
     EventBus::instance().post(QString::fromUtf8(NotificationNames::credentialsChanged));
 }
 
-// The text of a failure of this app's own key: its wording sends the user to the global key's pane,
-// while the key in use is this block's.
-std::string ownKeyFailure(std::exception_ptr error) {
-    std::string text = describe(error);
-    static const std::string globalPane = "in Settings \u2192 App Store Connect";
-    static const std::string thisBlock = "in this block (\u201CPick .p8 file\u2026\u201D reads the key file)";
-    for (auto at = text.find(globalPane); at != std::string::npos;
-         at = text.find(globalPane, at + thisBlock.size()))
-        text.replace(at, globalPane.size(), thisBlock);
-    return text;
-}
-
 }  // namespace
 
 int AppKeyBlockModel::Stored::count() const {
@@ -196,9 +184,13 @@ void AppKeyBlockModel::startLookup(const std::string& bundleID) {
     };
     BackgroundOperation::detached<std::optional<std::string>>(
         this,
-        [clients, nameSpace, bundleID] {
-            const auto apps = clients(nameSpace)->getApps(bundleID, 1);
-            return apps.empty() ? std::nullopt : std::optional(apps.front().id);
+        [clients, keychain = services_.keychain, nameSpace, bundleID] {
+            try {
+                const auto apps = clients(nameSpace)->getApps(bundleID, 1);
+                return apps.empty() ? std::nullopt : std::optional(apps.front().id);
+            } catch (const ASCError& error) {
+                throw ASCCredentialsLoader(keychain).forKeyOf(error, nameSpace);
+            }
         },
         [store, appID, finish](std::optional<std::string> found) {
             if (!found) {
@@ -221,7 +213,7 @@ void AppKeyBlockModel::startLookup(const std::string& bundleID) {
             }
             finish("Saved. App Store ID resolved → " + *found + ".");
         },
-        [finish](std::exception_ptr error) { finish("Saved, but lookup failed: " + ownKeyFailure(error)); },
+        [finish](std::exception_ptr error) { finish("Saved, but lookup failed: " + describe(error)); },
         services_.pool ? *services_.pool : WorkerPool::shared());
 }
 

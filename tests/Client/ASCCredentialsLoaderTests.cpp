@@ -125,6 +125,17 @@ TEST_F(CredentialsLoaderTest, AClearRemovesTheKeyWholeOrNotAtAll) {
     EXPECT_EQ(loader_.loadVendorNumberOverrideOnly(ns_), "");
 }
 
+TEST_F(CredentialsLoaderTest, AnErrorOfAnAppsOwnKeyPointsAtItsBlock) {
+    const std::string app = ASCCredentialsLoader::appNameSpace("5A1B0C2D-0000-4000-8000-00000000ABCD");
+    const ASCError rejected = ASCError::httpStatus(401, std::nullopt);
+    EXPECT_EQ(loader_.forKeyOf(rejected, app), rejected);  // the global key is taken
+    loader_.saveAuth("K", "I", "PEM", app);
+    loader_.saveAuth("K", "I", "PEM", ns_);
+    EXPECT_EQ(loader_.forKeyOf(rejected, app), rejected.ofAppsOwnKey());
+    EXPECT_EQ(loader_.forKeyOf(rejected, ns_), rejected);  // a workspace's key
+    EXPECT_EQ(loader_.forKeyOf(rejected, std::nullopt), rejected);
+}
+
 TEST_F(CredentialsLoaderTest, LoadedClientSignsWithTheStoredKey) {
     loader_.saveAuth("KEYID", "ISSUER", sharedKey().pkcs8PEM(), std::nullopt);
     auto http = std::make_shared<testing::ScriptedHTTPClient>(
