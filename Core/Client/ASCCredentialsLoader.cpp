@@ -1,5 +1,8 @@
 #include "Core/Client/ASCCredentialsLoader.hpp"
 
+#include <string_view>
+#include <utility>
+
 #include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
@@ -7,6 +10,8 @@ namespace vantrel {
 namespace {
 
 using Account = KeychainStore::AccountKey;
+
+constexpr std::string_view kAppNameSpacePrefix = "app-";
 
 bool present(const std::optional<std::string>& nameSpace) {
     return nameSpace && !nameSpace->empty();
@@ -17,7 +22,7 @@ bool present(const std::optional<std::string>& nameSpace) {
 ASCCredentialsLoader::ASCCredentialsLoader(KeychainStore keychain) : keychain_(std::move(keychain)) {}
 
 std::string ASCCredentialsLoader::appNameSpace(const std::string& appId) {
-    return "app-" + text::lowercased(appId);
+    return std::string(kAppNameSpacePrefix) + text::lowercased(appId);
 }
 
 std::string ASCCredentialsLoader::key(const std::string& account,
@@ -31,6 +36,14 @@ std::string ASCCredentialsLoader::readExactly(const std::string& storedName) con
     } catch (const KeychainStore::KeychainError&) {
         return {};  // an undecodable entry counts as nothing stored
     }
+}
+
+ASCCredentialsLoader::RawCredentials ASCCredentialsLoader::readStored(
+    const std::optional<std::string>& nameSpace) const {
+    const auto entry = [&](const char* account) {
+        return readExactly(nameSpace ? *nameSpace + "." + account : std::string(account));
+    };
+    return {entry(Account::ascKeyID), entry(Account::ascIssuerID), entry(Account::ascPrivateKeyPEM)};
 }
 
 std::string ASCCredentialsLoader::read(const std::string& account,
@@ -48,17 +61,14 @@ ASCCredentialsLoader::RawCredentials ASCCredentialsLoader::loadRaw(
     // A key is taken whole: mixing one key's id with another's private key signs tokens that App Store
     // Connect always refuses.
     if (present(nameSpace)) {
-        RawCredentials own{readExactly(*nameSpace + "." + Account::ascKeyID),
-                           readExactly(*nameSpace + "." + Account::ascIssuerID),
-                           readExactly(*nameSpace + "." + Account::ascPrivateKeyPEM)};
+        const RawCredentials own = readStored(*nameSpace);
         const int stored = !own.keyID.empty() + !own.issuerID.empty() + !own.privateKeyPEM.empty();
         if (stored == 3)
             return own;
         if (stored != 0)
             throw ASCError::partialCredentials();
     }
-    RawCredentials raw{readExactly(Account::ascKeyID), readExactly(Account::ascIssuerID),
-                       readExactly(Account::ascPrivateKeyPEM)};
+    RawCredentials raw = readStored(std::nullopt);
     if (raw.keyID.empty() || raw.issuerID.empty() || raw.privateKeyPEM.empty()) {
         throw ASCError::missingCredentials();
     }
@@ -80,9 +90,7 @@ ASCClient ASCCredentialsLoader::loadClient(const std::optional<std::string>& nam
 
 std::optional<ASCCredentialsLoader::RawCredentials> ASCCredentialsLoader::loadOverrideOnly(
     const std::string& nameSpace) const {
-    RawCredentials raw{readExactly(nameSpace + "." + Account::ascKeyID),
-                       readExactly(nameSpace + "." + Account::ascIssuerID),
-                       readExactly(nameSpace + "." + Account::ascPrivateKeyPEM)};
+    RawCredentials raw = readStored(nameSpace);
     if (raw.keyID.empty() || raw.issuerID.empty() || raw.privateKeyPEM.empty())
         return std::nullopt;
     return raw;
@@ -92,9 +100,39 @@ bool ASCCredentialsLoader::hasOverride(const std::string& nameSpace) const {
     return loadOverrideOnly(nameSpace).has_value();
 }
 
+ASCError ASCCredentialsLoader::forKeyOf(const ASCError& error,
+                                        const std::optional<std::string>& nameSpace) const {
+    const bool appsOwn =
+        present(nameSpace) && nameSpace->starts_with(kAppNameSpacePrefix) && hasOverride(*nameSpace);
+    return appsOwn ? error.ofAppsOwnKey() : error;
+}
+
 void ASCCredentialsLoader::clearOverride(const std::string& nameSpace) const {
-    for (const char* account : {Account::ascKeyID, Account::ascIssuerID, Account::ascPrivateKeyPEM}) {
-        keychain_.deleteAccount(nameSpace + "." + account);
+    const RawCredentials before = readStored(nameSpace);
+    keychain_.deleteAccount(nameSpace + "." + Account::ascPrivateKeyPEM);
+    try {
+        keychain_.deleteAccount(nameSpace + "." + Account::ascKeyID);
+        keychain_.deleteAccount(nameSpace + "." + Account::ascIssuerID);
+    } catch (...) {
+        restoreOverride(nameSpace, before);
+        throw;
+    }
+}
+
+void ASCCredentialsLoader::restoreOverride(const std::string& nameSpace, const RawCredentials& before) const {
+    const std::pair<const char*, const std::string*> entries[] = {
+        {Account::ascKeyID, &before.keyID},
+        {Account::ascIssuerID, &before.issuerID},
+        {Account::ascPrivateKeyPEM, &before.privateKeyPEM}};
+    for (const auto& [account, value] : entries) {
+        try {
+            if (value->empty())
+                keychain_.deleteAccount(nameSpace + "." + account);
+            else
+                keychain_.setString(*value, nameSpace + "." + account);
+        } catch (const std::exception&) {
+            // Each entry on its own: the key texts live in a file, the private key in the keyring.
+        }
     }
 }
 
@@ -117,6 +155,10 @@ void ASCCredentialsLoader::saveVendorNumber(const std::string& vendorNumber,
 
 std::string ASCCredentialsLoader::loadVendorNumberOverrideOnly(const std::string& nameSpace) const {
     return readExactly(nameSpace + "." + Account::ascVendorNumber);
+}
+
+void ASCCredentialsLoader::clearVendorNumberOverride(const std::string& nameSpace) const {
+    keychain_.deleteAccount(nameSpace + "." + Account::ascVendorNumber);
 }
 
 }  // namespace vantrel

@@ -22,6 +22,7 @@
 
 #include "Core/Client/ASCAuth.hpp"
 #include "Core/Client/ASCClient.hpp"
+#include "Core/Client/ASCError.hpp"
 #include "Core/Client/HTTPClient.hpp"
 #include "Core/Stores/KeychainStore.hpp"
 
@@ -43,7 +44,18 @@ public:
 
     ASCAuth loadAuth(const std::optional<std::string>& nameSpace) const;
     bool hasOverride(const std::string& nameSpace) const;
+    // `error` as told of the key loads take for `nameSpace`: when that is an app's own key (an "app-"
+    // namespace holding all three values) its text points at the app's own key block; the global key
+    // and a workspace's keep the texts of the global key's pane.
+    ASCError forKeyOf(const ASCError& error, const std::optional<std::string>& nameSpace) const;
+    // Removes the namespace's three key entries, or none of them: the keyring's private key goes first
+    // (the removal that fails while the Secret Service is away, and then nothing has been removed), and
+    // when a later removal fails what was removed is put back before its error is thrown. The vendor
+    // number stays.
     void clearOverride(const std::string& nameSpace) const;
+    // Puts the namespace's three key entries back as `before` holds them, an empty value removing its
+    // entry; each entry on its own, and nothing is thrown.
+    void restoreOverride(const std::string& nameSpace, const RawCredentials& before) const;
     // A fresh client and token cache on every call: 3 retries, the default backoff and sleep.
     ASCClient loadClient(const std::optional<std::string>& nameSpace, std::shared_ptr<const HTTPClient> http,
                          std::string baseURL) const;
@@ -55,11 +67,15 @@ public:
     std::string loadVendorNumber(const std::optional<std::string>& nameSpace) const;
     void saveVendorNumber(const std::string& vendorNumber, const std::optional<std::string>& nameSpace) const;
     std::string loadVendorNumberOverrideOnly(const std::string& nameSpace) const;
+    // Removes the namespace's vendor number, so the global one applies again.
+    void clearVendorNumberOverride(const std::string& nameSpace) const;
 
 private:
     static std::string key(const std::string& account, const std::optional<std::string>& nameSpace);
     std::string read(const std::string& account, const std::optional<std::string>& nameSpace) const;
     std::string readExactly(const std::string& storedName) const;
+    // The three key entries stored under the namespace as given (the global ones for none), as they are.
+    RawCredentials readStored(const std::optional<std::string>& nameSpace) const;
 
     KeychainStore keychain_;
 };

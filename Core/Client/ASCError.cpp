@@ -13,18 +13,23 @@ namespace {
 
 constexpr std::size_t kBodyNoteLength = 200;
 
+// Where the user mends the key in use: the global key's pane, or an app's own key block.
+constexpr const char* kGlobalKeyPlace = "Settings → App Store Connect";
+constexpr const char* kAppsOwnKeyPlace =
+    "the app's own key block in its Settings tab (\u201CPick .p8 file\u2026\u201D reads the key file)";
+
 bool isPresentText(const std::optional<std::string>& text) {
     return text && !text->empty();
 }
 
-std::string friendlyHTTP(int code, const std::optional<std::string>& body) {
+std::string friendlyHTTP(int code, const std::optional<std::string>& body, const std::string& keyPlace) {
     const std::string status = std::to_string(code);
     const std::string bodyNote =
         isPresentText(body) ? " (" + text::graphemePrefix(*body, kBodyNoteLength) + ")" : std::string();
     switch (code) {
         case 401:
-            return "App Store Connect rejected the API key (401). Check the Key ID, Issuer ID and .p8 in "
-                   "Settings → App Store Connect — a revoked key fails the same way.";
+            return "App Store Connect rejected the API key (401). Check the Key ID, Issuer ID and .p8 in " +
+                   keyPlace + " — a revoked key fails the same way.";
         case 403:
             return "The API key isn't allowed to do this (403). Metadata and builds need the App Manager or "
                    "Admin role; sales reports need Admin, Finance or Sales.";
@@ -49,7 +54,7 @@ std::string friendlyHTTP(int code, const std::optional<std::string>& body) {
     return "App Store Connect answered HTTP " + status + "." + bodyNote;
 }
 
-std::string friendlyAPIError(const ASCError::APIError& e) {
+std::string friendlyAPIError(const ASCError::APIError& e, const std::string& keyPlace) {
     std::string info;
     for (const auto* part : {&e.title, &e.detail}) {
         if (!isPresentText(*part))
@@ -86,7 +91,7 @@ std::string friendlyAPIError(const ASCError::APIError& e) {
         return "App Store Connect rejected a value." + tail;
     }
     if (code == "UNAUTHORIZED" || code == "NOT_AUTHENTICATED") {
-        return "App Store Connect rejected the API key. Check it in Settings → App Store Connect." + tail;
+        return "App Store Connect rejected the API key. Check it in " + keyPlace + "." + tail;
     }
     if (!info.empty())
         return info + codeTag;
@@ -185,16 +190,25 @@ std::string ASCError::description() const {
     return description_;
 }
 
+ASCError ASCError::ofAppsOwnKey() const {
+    ASCError error = *this;
+    error.appsOwnKey_ = true;
+    error.word();
+    return error;
+}
+
 void ASCError::word() {
+    const std::string keyPlace = appsOwnKey_ ? kAppsOwnKeyPlace : kGlobalKeyPlace;
     switch (kind_) {
         case Kind::invalidPrivateKey:
             description_ =
                 "The .p8 private key can't be read (" + text_ +
                 "). Download it again from App Store Connect → Users and Access → Integrations and "
-                "pick the new file in Settings → App Store Connect.";
+                "pick the new file in " +
+                keyPlace + ".";
             break;
         case Kind::httpStatus:
-            description_ = friendlyHTTP(code_, body_);
+            description_ = friendlyHTTP(code_, body_, keyPlace);
             break;
         case Kind::apiErrors:
             if (errors_.empty()) {
@@ -204,7 +218,7 @@ void ASCError::word() {
                 for (const auto& apiError : errors_) {
                     if (!description_.empty())
                         description_ += ' ';
-                    description_ += friendlyAPIError(apiError);
+                    description_ += friendlyAPIError(apiError, keyPlace);
                 }
             }
             break;
@@ -221,14 +235,11 @@ void ASCError::word() {
             break;
         case Kind::jwtEncodingFailed:
             description_ =
-                "Couldn't sign the request to App Store Connect. Re-enter the API key in Settings → App "
-                "Store "
-                "Connect.";
+                "Couldn't sign the request to App Store Connect. Re-enter the API key in " + keyPlace + ".";
             break;
         case Kind::missingCredentials:
             description_ =
-                "No App Store Connect API key yet. Add the Key ID, Issuer ID and .p8 in Settings → App Store "
-                "Connect.";
+                "No App Store Connect API key yet. Add the Key ID, Issuer ID and .p8 in " + keyPlace + ".";
             break;
         case Kind::partialCredentials:
             description_ =
@@ -268,7 +279,7 @@ bool ASCError::isDuplicate(const std::exception_ptr& error) {
 bool operator==(const ASCError& a, const ASCError& b) {
     // Unused payloads keep their defaults, so comparing all of them compares the case's own.
     return a.kind_ == b.kind_ && a.text_ == b.text_ && a.code_ == b.code_ && a.body_ == b.body_ &&
-           a.errors_ == b.errors_ && a.retryAfter_ == b.retryAfter_;
+           a.errors_ == b.errors_ && a.retryAfter_ == b.retryAfter_ && a.appsOwnKey_ == b.appsOwnKey_;
 }
 
 void from_json(const JSONReader& reader, ASCError::APIError& out) {

@@ -68,6 +68,11 @@ public:
     // The same question of anything thrown; false for anything but an ASCError and for no error.
     static bool isDuplicate(const std::exception_ptr& error);
 
+    // The same error of an app's own key: a text that sends the user to the global key's pane
+    // ("Settings → App Store Connect") names the app's own key block in its Settings tab instead, with
+    // its "Pick .p8 file…" button. Texts that name no place stay as they are.
+    ASCError ofAppsOwnKey() const;
+
     std::string description() const;  // errorDescription
     const char* what() const noexcept override { return description_.c_str(); }
 
@@ -83,6 +88,7 @@ private:
     std::optional<std::string> body_;
     std::vector<APIError> errors_;
     std::optional<double> retryAfter_;
+    bool appsOwnKey_ = false;
     std::string description_;
 };
 

@@ -38,8 +38,6 @@ const std::vector<std::string>& secretEnvironmentVariables() {
 
 namespace {
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
 // One stream's bytes: the unfinished line and the most recent bytes (the tail is cut from them).
 class LineAccumulator {
 public:
@@ -92,10 +90,10 @@ public:
                  k < 3 && !window.empty() && (static_cast<unsigned char>(window.front()) & 0xC0) == 0x80; ++k)
                 window.remove_prefix(1);
         }
-        return decodeUTF8Lossily(window);
+        return text::decodeUTF8Lossily(window);
     }
 
-    std::string whole() const { return decodeUTF8Lossily(all_); }
+    std::string whole() const { return text::decodeUTF8Lossily(all_); }
 
 private:
     void appendTrail(std::string_view chunk) {
@@ -132,7 +130,7 @@ private:
         if (text::isValidUTF8(line)) {
             onLine(line, stream_);
         } else {
-            onLine(decodeUTF8Lossily(line), stream_);
+            onLine(text::decodeUTF8Lossily(line), stream_);
         }
     }
 
@@ -258,22 +256,6 @@ void check(int status, const char* what) {
 const ProcessRunner& defaultProcessRunner() {
     static const PosixProcessRunner runner;
     return runner;
-}
-
-std::string decodeUTF8Lossily(std::string_view bytes) {
-    if (text::isValidUTF8(bytes))
-        return std::string(bytes);
-    std::string out;
-    out.reserve(bytes.size() + 8);
-    while (!bytes.empty()) {
-        const auto next = text::leadingCodePoint(bytes);
-        if (next.value)
-            out.append(bytes.substr(0, next.length));
-        else
-            out.append(kReplacement);
-        bytes.remove_prefix(next.length);
-    }
-    return out;
 }
 
 ProcessRunner::Result PosixProcessRunner::run(const std::string& executable,

@@ -112,9 +112,6 @@ private:
 // The one PosixProcessRunner the services use unless a test hands them another runner.
 const ProcessRunner& defaultProcessRunner();
 
-// Decodes bytes as UTF-8, each ill-formed sequence becoming U+FFFD.
-std::string decodeUTF8Lossily(std::string_view bytes);
-
 // The names of the variables that never reach a child.
 const std::vector<std::string>& secretEnvironmentVariables();
 

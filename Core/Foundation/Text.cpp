@@ -151,6 +151,23 @@ LeadingCodePoint leadingCodePoint(std::string_view text) {
     return LeadingCodePoint{static_cast<char32_t>(c), taken};
 }
 
+std::string decodeUTF8Lossily(std::string_view bytes) {
+    if (isValidUTF8(bytes))
+        return std::string(bytes);
+    static constexpr std::string_view replacement = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(bytes.size() + 8);
+    while (!bytes.empty()) {
+        const auto next = leadingCodePoint(bytes);
+        if (next.value)
+            out.append(bytes.substr(0, next.length));
+        else
+            out.append(replacement);
+        bytes.remove_prefix(next.length);
+    }
+    return out;
+}
+
 void appendUTF8(std::string& out, char32_t codePoint) {
     const auto byte = [&](char32_t bits) { out.push_back(static_cast<char>(bits)); };
     if (codePoint < 0x80) {

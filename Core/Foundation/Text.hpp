@@ -36,6 +36,9 @@ struct LeadingCodePoint {
 };
 LeadingCodePoint leadingCodePoint(std::string_view text);
 
+// The bytes as UTF-8, each maximal ill-formed subpart becoming one U+FFFD.
+std::string decodeUTF8Lossily(std::string_view bytes);
+
 // Appends the UTF-8 form of a Unicode scalar value.
 void appendUTF8(std::string& out, char32_t codePoint);
 

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "Core/Foundation/ProcessRunner.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Revenue/ReportLines.hpp"
 
@@ -37,7 +36,7 @@ std::vector<AnalyticsReportRow> parseCSV(std::string_view segment) {
     // The figures are ASCII: a stray byte in a cell must not cost the segment its rows.
     std::string repaired;
     const std::string_view text =
-        text::isValidUTF8(segment) ? segment : (repaired = decodeUTF8Lossily(segment));
+        text::isValidUTF8(segment) ? segment : (repaired = text::decodeUTF8Lossily(segment));
     const auto lines = reportLines(text);
     if (lines.size() < 2)
         return rows;

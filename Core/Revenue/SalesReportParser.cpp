@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "Core/Foundation/ProcessRunner.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Revenue/ReportLines.hpp"
 
@@ -42,7 +41,8 @@ std::vector<SalesReportRow> parseTSV(std::string_view report) {
     std::vector<SalesReportRow> rows;
     // The figures are ASCII: a stray byte in a title must not cost the day its rows.
     std::string repaired;
-    const std::string_view text = text::isValidUTF8(report) ? report : (repaired = decodeUTF8Lossily(report));
+    const std::string_view text =
+        text::isValidUTF8(report) ? report : (repaired = text::decodeUTF8Lossily(report));
     const std::vector<std::string_view> lines = reportLines(text);
     if (lines.empty())
         return rows;

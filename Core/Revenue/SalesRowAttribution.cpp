@@ -97,6 +97,12 @@ bool SalesRowAttribution::owns(const Identifiers& row) const {
     return owns(viewsOf(row));
 }
 
+bool SalesRowAttribution::owns(const Identifiers& row, const std::set<std::string>& otherAppIds) const {
+    const bool anotherAppsOwn = row.appleIdentifier && *row.appleIdentifier != appStoreId_ &&
+                                otherAppIds.contains(*row.appleIdentifier);
+    return !anotherAppsOwn && owns(row);
+}
+
 bool SalesRowAttribution::owns(const IdentifierViews& row) const {
     if (!appStoreId_.empty() && row.appleIdentifier == appStoreId_)
         return true;

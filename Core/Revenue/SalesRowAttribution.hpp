@@ -6,8 +6,9 @@
 // a dot, for a row without a parent that is not of an app product type (an in-app item sold without
 // one) — never another app's own row, as "com.example.app.lite" is to "com.example.app". The app's
 // SKUs are the known ones plus those learned from its own rows (its Apple ID, no parent). Identifiers
-// are trimmed of spaces and tabs and compared exactly; the bundle id is taken as given. Ownership is
-// not exclusive here: SalesRowOwners gives a row carrying a workspace app's Apple ID to that app alone.
+// are trimmed of spaces and tabs and compared exactly; the bundle id is taken as given. Ownership by
+// itself is not exclusive; told the Apple IDs of the workspace's other apps, a row carrying one of
+// them is that app's alone (SalesRowOwners answers the same for every app at once).
 //
 // Thread-safety: immutable value.
 #pragma once
@@ -52,6 +53,9 @@ public:
     bool owns(const SalesReportRow& row) const { return owns(identifiers(row)); }
     bool owns(const Identifiers& row) const;
     bool owns(const IdentifierViews& row) const;
+    // The same, where `otherAppIds` are the trimmed Apple IDs of the workspace's other apps: a row
+    // whose Apple Identifier is one of them, and not this app's, is that app's own and never this one's.
+    bool owns(const Identifiers& row, const std::set<std::string>& otherAppIds) const;
 
     // Trimmed of spaces and tabs; absent when nothing is left or there was nothing.
     static std::optional<std::string> trimmed(std::optional<std::string_view> text);

@@ -2,9 +2,9 @@
 //
 // The apps that own a sales row, found through an index over their identifiers instead of asking
 // every app's SalesRowAttribution in turn: a workspace of many apps reads each row once. It answers
-// what SalesRowAttribution::owns answers for each app, except that a row whose Apple Identifier is
-// an app's of the workspace goes to that app (those apps, when two share the id) alone, so no row
-// counts for two apps.
+// what SalesRowAttribution::owns answers for each app told the other apps' Apple IDs: a row whose
+// Apple Identifier is an app's of the workspace goes to that app (those apps, when two share the id)
+// alone, so no row counts for two apps.
 //
 // Thread-safety: not thread-safe (`owners` reuses its scratch); one per thread.
 #pragma once

@@ -268,8 +268,7 @@ std::shared_ptr<ASOWorkspaceModel::Loop> ASOWorkspaceModel::makeLoop(std::vector
 bool ASOWorkspaceModel::endsRun(Loop& loop, const Outcome& outcome) {
     if (outcome.gone)
         return false;  // nothing was asked of the store
-    loop.transportFailures = outcome.transportFailure ? loop.transportFailures + 1 : 0;
-    return loop.transportFailures >= KeywordRefreshScheduler::transportFailuresEndingARun;
+    return loop.transportFailures.endsRunAfter(outcome.transportFailure);
 }
 
 void ASOWorkspaceModel::refreshOne(const Loop& loop, std::size_t index, std::function<void(Outcome)> done) {

@@ -172,7 +172,7 @@ private:
         std::stop_source stop;
         std::vector<TrackedKeyword> keywords;
         std::optional<std::string> ourAppStoreId;  // read when the run starts
-        int transportFailures = 0;                 // in a row
+        KeywordRefreshScheduler::TransportFailureStreak transportFailures;
     };
     // How one keyword's refresh ended.
     struct Outcome {

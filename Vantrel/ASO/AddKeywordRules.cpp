@@ -43,18 +43,26 @@ std::string cleanTerm(const std::string& term) {
     return text::trimmedWhiteSpace(term);
 }
 
+std::string termKey(const std::string& term) {
+    return text::lowercased(cleanTerm(term));
+}
+
+bool isTracked(const std::vector<TrackedKeyword>& tracked, const std::string& term,
+               const std::string& country) {
+    const std::string key = termKey(term);
+    return std::any_of(tracked.begin(), tracked.end(), [&](const TrackedKeyword& keyword) {
+        return keyword.country == country && termKey(keyword.term) == key;
+    });
+}
+
 std::vector<std::string> countriesToAdd(const std::vector<TrackedKeyword>& tracked, const std::string& term,
                                         const std::set<std::string>& countries) {
-    const std::string key = text::lowercased(cleanTerm(term));
-    if (key.empty())
+    if (cleanTerm(term).empty())
         return {};
     std::vector<std::string> result;
     for (const auto& country : countries) {
         const std::string code = text::lowercased(country);
-        const bool already = std::any_of(tracked.begin(), tracked.end(), [&](const TrackedKeyword& keyword) {
-            return keyword.country == code && text::lowercased(keyword.term) == key;
-        });
-        if (!already && std::find(result.begin(), result.end(), code) == result.end())
+        if (!isTracked(tracked, term, code) && std::find(result.begin(), result.end(), code) == result.end())
             result.push_back(code);
     }
     return result;

@@ -2,7 +2,9 @@
 //
 // The add-keyword sheet's rules: the common storefronts (the source locale's region when it is a
 // storefront, then us, gb, au and ca, each once), every other storefront in code order, the count
-// line, and which storefronts a term still needs (the match ignores letter case, per storefront).
+// line, and whether a term is tracked in a storefront and which storefronts it still needs (the
+// match takes the terms as stored and ignores letter case, per storefront). The discover and suggest
+// sheets ask the same.
 //
 // Thread-safety: pure functions.
 #pragma once
@@ -23,8 +25,13 @@ std::vector<std::string> otherCountries(const std::vector<std::string>& common);
 QString countriesSelectedLine(std::size_t count);
 // The term as stored: white space and line breaks trimmed, letter case kept.
 std::string cleanTerm(const std::string& term);
-// The storefronts of `countries` (lower-cased) where `tracked` has no keyword with the same term
-// regardless of case; none for an empty term.
+// What terms match by: the term as stored, lower-cased ("  Journal App \n" matches "journal app").
+std::string termKey(const std::string& term);
+// Whether `tracked` has a keyword whose term matches `term` in the storefront `country`, compared as
+// given.
+bool isTracked(const std::vector<TrackedKeyword>& tracked, const std::string& term,
+               const std::string& country);
+// The storefronts of `countries` (lower-cased) where `term` is not tracked yet; none for an empty term.
 std::vector<std::string> countriesToAdd(const std::vector<TrackedKeyword>& tracked, const std::string& term,
                                         const std::set<std::string>& countries);
 

@@ -31,7 +31,7 @@ struct AppKeywordRefreshDaemon::Sweep {
     BackgroundOperation runner;
     std::vector<Entry> entries;
     std::size_t next = 0;
-    int transportFailures = 0;  // in a row
+    KeywordRefreshScheduler::TransportFailureStreak transportFailures;
     std::optional<Scheduler::Token> pause;
 };
 
@@ -158,9 +158,8 @@ void AppKeywordRefreshDaemon::refreshEnded(std::uint64_t generation, bool stored
         retiredSweepEnded(generation);
         return;
     }
-    sweep_->transportFailures = transportFailure ? sweep_->transportFailures + 1 : 0;
-    if (++sweep_->next == sweep_->entries.size() ||
-        sweep_->transportFailures >= KeywordRefreshScheduler::transportFailuresEndingARun) {
+    const bool endsRun = sweep_->transportFailures.endsRunAfter(transportFailure);
+    if (++sweep_->next == sweep_->entries.size() || endsRun) {
         endSweep();
         return;
     }

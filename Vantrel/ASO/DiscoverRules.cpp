@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "Core/Foundation/Text.hpp"
+#include "Vantrel/ASO/AddKeywordRules.hpp"
 
 namespace vantrel::app::aso {
 
@@ -62,19 +63,11 @@ QString prefixCountLine(std::size_t prefixCount) {
         .arg(estimatedSeconds(prefixCount));
 }
 
-bool isTracked(const std::vector<TrackedKeyword>& tracked, const std::string& term,
-               const std::string& country) {
-    const std::string key = text::lowercased(term);
-    return std::any_of(tracked.begin(), tracked.end(), [&](const TrackedKeyword& keyword) {
-        return keyword.country == country && text::lowercased(keyword.term) == key;
-    });
-}
-
 std::set<std::string> trackedTerms(const std::vector<TrackedKeyword>& tracked, const std::string& country) {
     std::set<std::string> terms;
     for (const auto& keyword : tracked)
         if (keyword.country == country)
-            terms.insert(text::lowercased(keyword.term));
+            terms.insert(termKey(keyword.term));
     return terms;
 }
 

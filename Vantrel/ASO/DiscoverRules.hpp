@@ -2,8 +2,8 @@
 //
 // The discover sheet's rules: the storefronts it offers, the prefixes it proposes from the app's name
 // (its words of three letters or more, then ai, app, study, learn, pro, best, each once), the prefix
-// text split at commas and line feeds, the duration estimate, and whether a term is tracked in a
-// storefront (case-insensitive term, exact storefront).
+// text split at commas and line feeds, the duration estimate, and the terms tracked in a storefront
+// (matched as the add-keyword sheet matches them: termKey, exact storefront).
 //
 // Thread-safety: pure functions.
 #pragma once
@@ -32,9 +32,8 @@ std::vector<std::string> parsedPrefixes(const std::string& text);
 int estimatedSeconds(std::size_t prefixCount);
 // "3 prefixes · ~4s"
 QString prefixCountLine(std::size_t prefixCount);
-bool isTracked(const std::vector<TrackedKeyword>& tracked, const std::string& term,
-               const std::string& country);
-// The lower-cased terms tracked in `country`: one look-up per result in place of a scan.
+// The keys (termKey) of the terms tracked in `country`: one look-up of a result's key in place of a
+// scan.
 std::set<std::string> trackedTerms(const std::vector<TrackedKeyword>& tracked, const std::string& country);
 
 }  // namespace vantrel::app::aso

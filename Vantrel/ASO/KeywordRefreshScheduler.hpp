@@ -39,6 +39,19 @@ public:
     static constexpr std::chrono::seconds staleThreshold{86'400};
     static constexpr int transportFailuresEndingARun = 2;
 
+    // A run's refreshes that failed in transport in a row: each refresh's end is counted, and the
+    // answer tells whether the run ends there.
+    class TransportFailureStreak {
+    public:
+        bool endsRunAfter(bool transportFailure) {
+            inARow_ = transportFailure ? inARow_ + 1 : 0;
+            return inARow_ >= transportFailuresEndingARun;
+        }
+
+    private:
+        int inARow_ = 0;
+    };
+
     // The tracker service over `http`; the public store hosts are settings (PublicStore).
     explicit KeywordRefreshScheduler(std::shared_ptr<const HTTPClient> http);
     // Refreshes through `service` (tests).

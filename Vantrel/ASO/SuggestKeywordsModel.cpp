@@ -8,6 +8,7 @@
 #include "Core/Foundation/Log.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Stores/SQLite.hpp"
+#include "Vantrel/ASO/AddKeywordRules.hpp"
 #include "Vantrel/ASO/AdvisorServices.hpp"
 #include "Vantrel/Foundation/EventBus.hpp"
 
@@ -79,7 +80,7 @@ QString SuggestKeywordsModel::selectedText() const {
 }
 
 bool SuggestKeywordsModel::isAlreadyTracked(const std::string& term) const {
-    return isTracked(tracked_, term, country_);
+    return aso::isTracked(tracked_, term, country_);
 }
 
 void SuggestKeywordsModel::toggle(const std::string& term) {
@@ -94,7 +95,7 @@ bool SuggestKeywordsModel::addSelected() {
     std::vector<TrackedKeyword> known = tracked_;
     std::vector<TrackedKeyword> added;
     for (const auto& term : selected_) {
-        if (isTracked(known, term, country_))
+        if (aso::isTracked(known, term, country_))
             continue;
         const TimePoint created = services_.clock->now();
         const TimePoint updated = services_.clock->now();
@@ -176,15 +177,6 @@ std::vector<KeywordSuggestion> SuggestKeywordsModel::trimmedTerms(
             kept.push_back(std::move(suggestion));
     }
     return kept;
-}
-
-bool SuggestKeywordsModel::isTracked(const std::vector<TrackedKeyword>& keywords, const std::string& term,
-                                     const std::string& country) {
-    const std::string lowered = text::lowercased(text::trimmedWhiteSpace(term));
-    return std::any_of(keywords.begin(), keywords.end(), [&](const TrackedKeyword& keyword) {
-        return keyword.country == country &&
-               text::lowercased(text::trimmedWhiteSpace(keyword.term)) == lowered;
-    });
 }
 
 QString SuggestKeywordsModel::summaryLine(std::size_t trackedCount, std::size_t competitorCount,

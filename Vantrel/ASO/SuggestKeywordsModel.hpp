@@ -85,8 +85,6 @@ public:
     static std::vector<KeywordSuggestion> sortedForDisplay(std::vector<KeywordSuggestion> suggestions);
     // The suggestions with their terms trimmed, blank ones left out, in the reply's order.
     static std::vector<KeywordSuggestion> trimmedTerms(std::vector<KeywordSuggestion> suggestions);
-    static bool isTracked(const std::vector<TrackedKeyword>& keywords, const std::string& term,
-                          const std::string& country);
     static QString summaryLine(std::size_t trackedCount, std::size_t competitorCount,
                                const std::string& country);
     static ListingTone relevanceTone(std::int64_t relevance);

@@ -251,10 +251,10 @@ void AddAppSheetModel::OwnKey::save(const KeychainStore& keychain, const std::st
 }
 
 void AddAppSheetModel::OwnKey::remove(const KeychainStore& keychain, const std::string& appID) {
-    try {
-        ASCCredentialsLoader(keychain).clearOverride(ASCCredentialsLoader::appNameSpace(appID));
-    } catch (const std::exception&) {
-    }
+    // The app never had a key before this one: whatever of it was stored goes, each entry on its own.
+    // An all-or-nothing clear would keep the Key ID and Issuer ID of a key whose private key never
+    // reached an unavailable keyring.
+    ASCCredentialsLoader(keychain).restoreOverride(ASCCredentialsLoader::appNameSpace(appID), {});
 }
 
 std::optional<AddAppSheetModel::OwnKey> AddAppSheetModel::ownKey() const {

@@ -42,17 +42,12 @@ private:
                 list.currencies.push_back(std::move(*code));
             compact.currency = slot->second;
         }
-        compact.owned = attribution_.owns(ids) && !anotherAppsOwn(ids);
+        compact.owned = attribution_.owns(ids, others_);
         compact.country = row.country();
         compact.sku = row.sku();
         compact.title = row.title();
         compact.appleIdentifier = row.appleIdentifier();
         return compact;
-    }
-
-    bool anotherAppsOwn(const SalesRowAttribution::Identifiers& ids) const {
-        return ids.appleIdentifier && *ids.appleIdentifier != attribution_.appStoreId() &&
-               others_.contains(*ids.appleIdentifier);
     }
 
     const SalesRowAttribution& attribution_;

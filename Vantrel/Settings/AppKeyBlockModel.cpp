@@ -27,18 +27,6 @@ void announceCredentials() {
     EventBus::instance().post(QString::fromUtf8(NotificationNames::credentialsChanged));
 }
 
-// The text of a failure of this app's own key: its wording sends the user to the global key's pane,
-// while the key in use is this block's.
-std::string ownKeyFailure(std::exception_ptr error) {
-    std::string text = describe(error);
-    static const std::string globalPane = "in Settings \u2192 App Store Connect";
-    static const std::string thisBlock = "in this block (\u201CPick .p8 file\u2026\u201D reads the key file)";
-    for (auto at = text.find(globalPane); at != std::string::npos;
-         at = text.find(globalPane, at + thisBlock.size()))
-        text.replace(at, globalPane.size(), thisBlock);
-    return text;
-}
-
 }  // namespace
 
 int AppKeyBlockModel::Stored::count() const {
@@ -63,35 +51,8 @@ AppKeyBlockModel::Stored AppKeyBlockModel::readStored() const {
 }
 
 void AppKeyBlockModel::restore(const Stored& before) const {
-    const auto put = [&](const char* account, const std::string& value) {
-        const std::string name = nameSpace_ + "." + account;
-        try {
-            if (value.empty()) {
-                services_.keychain.deleteAccount(name);
-            } else {
-                services_.keychain.setString(value, name);
-            }
-        } catch (const std::exception&) {
-            // Each entry on its own: the key texts live in a file, the private key in the keyring.
-        }
-    };
-    put(Account::ascKeyID, before.keyID);
-    put(Account::ascIssuerID, before.issuerID);
-    put(Account::ascPrivateKeyPEM, before.pem);
-}
-
-void AppKeyBlockModel::clearStoredKey() const {
-    const Stored before = readStored();
-    // The keyring's entry first: it is the one that fails while the Secret Service is away, and then
-    // nothing has been removed.
-    services_.keychain.deleteAccount(nameSpace_ + "." + Account::ascPrivateKeyPEM);
-    try {
-        services_.keychain.deleteAccount(nameSpace_ + "." + Account::ascKeyID);
-        services_.keychain.deleteAccount(nameSpace_ + "." + Account::ascIssuerID);
-    } catch (...) {
-        restore(before);
-        throw;
-    }
+    ASCCredentialsLoader(services_.keychain)
+        .restoreOverride(nameSpace_, {before.keyID, before.issuerID, before.pem});
 }
 
 void AppKeyBlockModel::readDefault() {
@@ -134,7 +95,7 @@ void AppKeyBlockModel::setUseCustom(bool custom) {
         return;
     }
     try {
-        clearStoredKey();
+        ASCCredentialsLoader(services_.keychain).clearOverride(nameSpace_);
     } catch (const std::exception&) {
         // The entries stay in effect, so the form stays in Custom.
         saveStatus_ = "Couldn't clear the override: " + describe(std::current_exception());
@@ -171,7 +132,7 @@ void AppKeyBlockModel::save() {
         const std::string vendor = text::trimmedHorizontal(vendorNumber);
         if (vendor.empty())
             // An emptied field gives the global vendor number back; storing "" would keep the old one.
-            services_.keychain.deleteAccount(nameSpace_ + "." + Account::ascVendorNumber);
+            loader.clearVendorNumberOverride(nameSpace_);
         else
             loader.saveVendorNumber(vendor, nameSpace_);
     } catch (const std::exception&) {
@@ -223,9 +184,13 @@ void AppKeyBlockModel::startLookup(const std::string& bundleID) {
     };
     BackgroundOperation::detached<std::optional<std::string>>(
         this,
-        [clients, nameSpace, bundleID] {
-            const auto apps = clients(nameSpace)->getApps(bundleID, 1);
-            return apps.empty() ? std::nullopt : std::optional(apps.front().id);
+        [clients, keychain = services_.keychain, nameSpace, bundleID] {
+            try {
+                const auto apps = clients(nameSpace)->getApps(bundleID, 1);
+                return apps.empty() ? std::nullopt : std::optional(apps.front().id);
+            } catch (const ASCError& error) {
+                throw ASCCredentialsLoader(keychain).forKeyOf(error, nameSpace);
+            }
         },
         [store, appID, finish](std::optional<std::string> found) {
             if (!found) {
@@ -248,7 +213,7 @@ void AppKeyBlockModel::startLookup(const std::string& bundleID) {
             }
             finish("Saved. App Store ID resolved → " + *found + ".");
         },
-        [finish](std::exception_ptr error) { finish("Saved, but lookup failed: " + ownKeyFailure(error)); },
+        [finish](std::exception_ptr error) { finish("Saved, but lookup failed: " + describe(error)); },
         services_.pool ? *services_.pool : WorkerPool::shared());
 }
 

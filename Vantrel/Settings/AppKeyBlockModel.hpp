@@ -10,8 +10,8 @@
 // key found in the store shows Custom with a warning, since every operation of the app fails with it.
 // A picked key file fills the private key editor as read; one that cannot be read or is not UTF-8 text
 // changes nothing. After a save it looks the app up by bundle id and sets the App Store ID while that is
-// still empty; only the newest lookup sets the status line, whose failure points at this block rather
-// than at the global key's pane. Successful saves and clears post
+// still empty; only the newest lookup sets the status line, whose failure with the app's own key points
+// at this block rather than at the global key's pane. Successful saves and clears post
 // credentialsChanged.
 //
 // The store is read when the block loads and after its own writes, never per paint: a Secret Service
@@ -82,8 +82,6 @@ private:
     Stored readStored() const;
     // Puts back the entries as they were before a failed save.
     void restore(const Stored& before) const;
-    // Removes the three key entries, or none of them; throws what the failing removal threw.
-    void clearStoredKey() const;
     void readDefault();
     void startLookup(const std::string& bundleID);
 

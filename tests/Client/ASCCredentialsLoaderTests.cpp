@@ -106,6 +106,36 @@ TEST_F(CredentialsLoaderTest, OverridesAreReadSavedAndClearedWithoutTouchingTheR
     EXPECT_EQ(file->find("PRIVATE KEY"), std::string::npos);
 }
 
+// With the keyring away, removing the Key ID and Issuer ID first and then failing on the private key
+// left a key that read as incomplete at every load.
+TEST_F(CredentialsLoaderTest, AClearRemovesTheKeyWholeOrNotAtAll) {
+    loader_.saveAuth("K2", "I2", sharedKey().sec1PEM(), ns_);
+    loader_.saveVendorNumber("8675309", ns_);
+    secrets_->setAvailable(false);
+    EXPECT_THROW(loader_.clearOverride(ns_), KeychainStore::KeychainError);
+    secrets_->setAvailable(true);
+    EXPECT_EQ(loader_.loadOverrideOnly(ns_),
+              (ASCCredentialsLoader::RawCredentials{"K2", "I2", sharedKey().sec1PEM()}));
+
+    loader_.clearOverride(ns_);
+    for (const char* account : {Account::ascKeyID, Account::ascIssuerID, Account::ascPrivateKeyPEM})
+        EXPECT_FALSE(store_.getString(ns_ + "." + account)) << account;
+    EXPECT_EQ(loader_.loadVendorNumberOverrideOnly(ns_), "8675309");
+    loader_.clearVendorNumberOverride(ns_);
+    EXPECT_EQ(loader_.loadVendorNumberOverrideOnly(ns_), "");
+}
+
+TEST_F(CredentialsLoaderTest, AnErrorOfAnAppsOwnKeyPointsAtItsBlock) {
+    const std::string app = ASCCredentialsLoader::appNameSpace("5A1B0C2D-0000-4000-8000-00000000ABCD");
+    const ASCError rejected = ASCError::httpStatus(401, std::nullopt);
+    EXPECT_EQ(loader_.forKeyOf(rejected, app), rejected);  // the global key is taken
+    loader_.saveAuth("K", "I", "PEM", app);
+    loader_.saveAuth("K", "I", "PEM", ns_);
+    EXPECT_EQ(loader_.forKeyOf(rejected, app), rejected.ofAppsOwnKey());
+    EXPECT_EQ(loader_.forKeyOf(rejected, ns_), rejected);  // a workspace's key
+    EXPECT_EQ(loader_.forKeyOf(rejected, std::nullopt), rejected);
+}
+
 TEST_F(CredentialsLoaderTest, LoadedClientSignsWithTheStoredKey) {
     loader_.saveAuth("KEYID", "ISSUER", sharedKey().pkcs8PEM(), std::nullopt);
     auto http = std::make_shared<testing::ScriptedHTTPClient>(

@@ -203,6 +203,42 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"nothingAtAll", ASCError::apiErrors({APIError{}}), "App Store Connect error"}),
     [](const auto& info) { return info.param.name; });
 
+// An app's own key is mended in its key block, not in the global key's pane; every text that names the
+// pane names the block instead, and the rest read as before.
+INSTANTIATE_TEST_SUITE_P(
+    AppsOwnKey, ASCErrorTextTest,
+    ::testing::Values(
+        TextCase{
+            "invalidPrivateKey", ASCError::invalidPrivateKey("PEM is empty").ofAppsOwnKey(),
+            "The .p8 private key can't be read (PEM is empty). Download it again from App Store Connect → "
+            "Users and Access → Integrations and pick the new file in the app's own key block in its "
+            "Settings tab (“Pick .p8 file…” reads the key file)."},
+        TextCase{"jwtEncodingFailed", ASCError::jwtEncodingFailed().ofAppsOwnKey(),
+                 "Couldn't sign the request to App Store Connect. Re-enter the API key in the app's own key "
+                 "block in its Settings tab (“Pick .p8 file…” reads the key file)."},
+        TextCase{"missingCredentials", ASCError::missingCredentials().ofAppsOwnKey(),
+                 "No App Store Connect API key yet. Add the Key ID, Issuer ID and .p8 in the app's own key "
+                 "block in its Settings tab (“Pick .p8 file…” reads the key file)."},
+        TextCase{"http401", ASCError::httpStatus(401, "x").ofAppsOwnKey(),
+                 "App Store Connect rejected the API key (401). Check the Key ID, Issuer ID and .p8 in the "
+                 "app's own key block in its Settings tab (“Pick .p8 file…” reads the key file) — a revoked "
+                 "key fails the same way."},
+        TextCase{
+            "unauthorized",
+            ASCError::apiErrors({APIError{"403", "UNAUTHORIZED", std::nullopt, std::nullopt},
+                                 APIError{"404", "NOT_FOUND", "No such app", std::nullopt}})
+                .ofAppsOwnKey(),
+            "App Store Connect rejected the API key. Check it in the app's own key block in its Settings "
+            "tab (“Pick .p8 file…” reads the key file). [UNAUTHORIZED] " +
+                kMissing + " No such app [NOT_FOUND]"},
+        TextCase{"http404", ASCError::httpStatus(404, "gone").ofAppsOwnKey(), kNotFound404 + " (gone)"},
+        TextCase{
+            "networkFailure", ASCError::networkFailure("Timeout was reached").ofAppsOwnKey(),
+            "Couldn't reach App Store Connect (Timeout was reached). Check your connection and try again."},
+        TextCase{"partialCredentials", ASCError::partialCredentials().ofAppsOwnKey(),
+                 ASCError::partialCredentials().description()}),
+    [](const auto& info) { return info.param.name; });
+
 TEST(ASCErrorTest, TheCutBodyStaysWholeInTheValue) {
     const auto error = ASCError::httpStatus(404, kLongBody);
     EXPECT_EQ(error.body(), kLongBody);
@@ -227,6 +263,7 @@ TEST(ASCErrorTest, EqualityComparesTheCaseAndItsPayload) {
     EXPECT_EQ(ASCError::apiErrors({first, second}), ASCError::apiErrors({first, second}));
     EXPECT_NE(ASCError::apiErrors({first, second}), ASCError::apiErrors({second, first}));
     EXPECT_NE(ASCError::apiErrors({first}), ASCError::apiErrors({}));
+    EXPECT_NE(ASCError::missingCredentials().ofAppsOwnKey(), ASCError::missingCredentials());
 }
 
 // ---- JSON ----------------------------------------------------------------------------------------

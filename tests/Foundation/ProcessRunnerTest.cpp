@@ -285,13 +285,5 @@ TEST(ProcessRunnerTest, AStopEndsTheChildrenOfAToolThatExitsOnTermination) {
     }
 }
 
-TEST(ProcessRunnerTest, LossyDecodingReplacesEachIllFormedSubpart) {
-    EXPECT_EQ(decodeUTF8Lossily("plain é"), "plain é");
-    EXPECT_EQ(decodeUTF8Lossily("\xC3"), "\xEF\xBF\xBD");        // truncated pair
-    EXPECT_EQ(decodeUTF8Lossily("\xE2\x82z"), "\xEF\xBF\xBDz");  // one U+FFFD per maximal subpart
-    EXPECT_EQ(decodeUTF8Lossily("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // surrogate
-    EXPECT_EQ(decodeUTF8Lossily("\xF4\x90\x80\x80"), repeated("\xEF\xBF\xBD", 4));         // above U+10FFFF
-}
-
 }  // namespace
 }  // namespace vantrel

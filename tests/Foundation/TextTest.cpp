@@ -221,6 +221,15 @@ TEST(UTF8Test, LeadingCodePointTakesAWholeCharacterOrTheIllFormedPartOneReplacem
     }
 }
 
+TEST(UTF8Test, LossyDecodingReplacesEachIllFormedSubpart) {
+    EXPECT_EQ(decodeUTF8Lossily("plain é"), "plain é");
+    EXPECT_EQ(decodeUTF8Lossily("\xC3"), "\xEF\xBF\xBD");        // truncated pair
+    EXPECT_EQ(decodeUTF8Lossily("\xE2\x82z"), "\xEF\xBF\xBDz");  // one U+FFFD per maximal subpart
+    EXPECT_EQ(decodeUTF8Lossily("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // surrogate
+    EXPECT_EQ(decodeUTF8Lossily("\xF4\x90\x80\x80"),
+              "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // above U+10FFFF
+}
+
 TEST(SplitTest, KeepsEveryPieceBetweenSeparatorsAndOnlyTheLineFeedEndsALine) {
     using Pieces = std::vector<std::string_view>;
     EXPECT_EQ(lines(""), Pieces{""});

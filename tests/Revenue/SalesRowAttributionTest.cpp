@@ -72,6 +72,26 @@ INSTANTIATE_TEST_SUITE_P(
         OwnsCase{"another app's row", row("555", "777", "z"), false},
         OwnsCase{"no columns at all", SalesReportRow(), false}));
 
+// A workspace app's own row is that app's alone, even where this app's bundle id or SKUs would claim it.
+TEST(SalesRowAttributionTest, ARowOfAnotherWorkspaceAppsAppleIDIsThatAppsAlone) {
+    const SalesRowAttribution attribution("123", "x.y.app", {"known"}, std::vector<SalesReportRow>{});
+    const std::set<std::string> others = {"222", "123"};  // a second app sharing this one's id too
+    const struct {
+        const char* name;
+        SalesReportRow row;
+        bool owned;
+    } cases[] = {
+        {"another app's row under the bundle id", row("222", "", "x.y.app.lite"), false},
+        {"another app's item of this app's SKU", row(" 222 ", "known", "z"), false},
+        {"this app's own row, its id shared", row("123", "", "z"), true},
+        {"an item under the bundle id of no workspace app", row("555", "", "x.y.app.pro"), true},
+        {"a row of no Apple ID", row("", "known", "z"), true},
+        {"another account's row", row("555", "777", "z"), false},
+    };
+    for (const auto& [name, candidate, owned] : cases)
+        EXPECT_EQ(attribution.owns(SalesRowAttribution::identifiers(candidate), others), owned) << name;
+}
+
 TEST(SalesRowAttributionTest, EmptyIdentifiersNeverMatchAndTheBundleIdIsTakenAsGiven) {
     const SalesRowAttribution noIds("", "", {"known"}, std::vector<SalesReportRow>{});
     EXPECT_FALSE(noIds.owns(row("", "", "")));

@@ -1,5 +1,6 @@
 #include "Core/Revenue/SalesRowOwners.hpp"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,8 @@ SalesReportRow row(std::string appleId, std::string parent, std::string sku,
                            {"Product Type Identifier", productType}});
 }
 
-// The index must answer, for every row, the apps whose own attribution owns it; a row carrying an
-// app's Apple ID goes to that app (those apps) alone.
+// The index must answer, for every row, the apps whose own attribution owns it told the other apps'
+// Apple IDs; a row carrying an app's Apple ID goes to that app (those apps) alone.
 TEST(SalesRowOwnersTest, FindsTheSameOwnersAsAskingEveryAppAndGivesAnAppsOwnRowToItAlone) {
     const std::vector<SalesReportRow> learning = {row("100", "", "learned.sku"), row("200", "", "shared.sku"),
                                                   row("300", "", "shared.sku")};
@@ -55,17 +56,19 @@ TEST(SalesRowOwnersTest, FindsTheSameOwnersAsAskingEveryAppAndGivesAnAppsOwnRowT
         row("300", "", "com.a.b.lite", "1F"),
         SalesReportRow(),
     };
+    const auto otherAppIds = [&](std::size_t app) {
+        std::set<std::string> ids;
+        for (std::size_t other = 0; other < apps.size(); ++other)
+            if (other != app && !apps[other].appStoreId().empty())
+                ids.insert(apps[other].appStoreId());
+        return ids;
+    };
     SalesRowOwners owners(apps);
     for (const auto& candidate : rows) {
         const auto views = SalesRowAttribution::identifierViews(candidate);
-        std::vector<std::size_t> byAppleId;
+        std::vector<std::size_t> expected;
         for (std::size_t app = 0; app < apps.size(); ++app) {
-            if (!apps[app].appStoreId().empty() && views.appleIdentifier == apps[app].appStoreId())
-                byAppleId.push_back(app);
-        }
-        std::vector<std::size_t> expected = byAppleId;
-        for (std::size_t app = 0; app < apps.size() && byAppleId.empty(); ++app) {
-            if (apps[app].owns(candidate))
+            if (apps[app].owns(SalesRowAttribution::identifiers(candidate), otherAppIds(app)))
                 expected.push_back(app);
         }
         EXPECT_EQ(owners.owners(views), expected)

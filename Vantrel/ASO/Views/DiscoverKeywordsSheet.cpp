@@ -12,8 +12,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "Core/Foundation/Text.hpp"
 #include "Vantrel/ASO/ASOWorkspaceModel.hpp"
+#include "Vantrel/ASO/AddKeywordRules.hpp"
 #include "Vantrel/ASO/DiscoverRules.hpp"
 #include "Vantrel/ASO/DiscoverSweepModel.hpp"
 #include "Vantrel/ASO/Views/ASOTabLook.hpp"
@@ -323,7 +323,7 @@ void DiscoverKeywordsSheet::markTracked() {
     std::vector<bool> flags;
     flags.reserve(results.size());
     for (const auto& result : results)
-        flags.push_back(tracked.count(text::lowercased(result.term)) > 0);
+        flags.push_back(tracked.count(aso::termKey(result.term)) > 0);
     results_->setTracked(std::move(flags));
 }
 

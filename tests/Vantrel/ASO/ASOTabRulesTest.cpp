@@ -151,9 +151,36 @@ TEST(ASOTabRulesTest, DiscoverSeedsParsesEstimatesAndChecksTracking) {
     EXPECT_EQ(estimatedSeconds(3), 4);
     EXPECT_EQ(prefixCountLine(3), "3 prefixes · ~4s");
     EXPECT_EQ(prefixCountLine(1), "1 prefix · ~0s");
-    const std::vector<TrackedKeyword> tracked = {TrackedKeyword("1", "Study Plan", "us", "", now, now, "a")};
-    EXPECT_TRUE(isTracked(tracked, "study plan", "us"));
-    EXPECT_FALSE(isTracked(tracked, "study plan", "gb"));
+}
+
+// The add-keyword, discover and suggest sheets tell a tracked term alike: as stored (trimmed), letter
+// case ignored, in the storefront compared as given. The discover sheet once missed a result that
+// differed from a tracked term only in surrounding white space.
+TEST(ASOTabRulesTest, ATermIsTrackedAsStoredRegardlessOfCasePerStorefront) {
+    const std::vector<TrackedKeyword> tracked = {TrackedKeyword("1", "Study Plan", "us", "", now, now, "a"),
+                                                 TrackedKeyword("2", " Focus \n", "us", "", now, now, "a")};
+    const struct {
+        const char* term;
+        const char* country;
+        bool tracked;
+    } cases[] = {
+        {"study plan", "us", true}, {" STUDY PLAN\t", "us", true}, {"study plan", "gb", false},
+        {"focus", "us", true},      {"study  plan", "us", false},  {"study plan pro", "us", false},
+        {" ", "us", false},
+    };
+    const auto discovered = trackedTerms(tracked, "us");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.term) + " in " + c.country);
+        EXPECT_EQ(isTracked(tracked, c.term, c.country), c.tracked);
+        EXPECT_EQ(countriesToAdd(tracked, c.term, {c.country}).empty(),
+                  c.tracked || cleanTerm(c.term).empty());
+        if (std::string(c.country) == "us") {
+            EXPECT_EQ(discovered.count(termKey(c.term)) > 0, c.tracked);
+        }
+    }
+    // The storefront is compared as given; the add-keyword sheet lower-cases the ones picked.
+    EXPECT_FALSE(isTracked(tracked, "study plan", "US"));
+    EXPECT_TRUE(countriesToAdd(tracked, "study plan", {"US"}).empty());
 }
 
 KeywordSnapshot measured(int n, std::optional<std::int64_t> rank, std::optional<double> authority) {

@@ -70,6 +70,14 @@ TEST_F(KeywordRefreshSchedulerTest, NeverRefreshedComeFirstInStoreOrderThenTheOl
     EXPECT_TRUE(staleTerms(world_.addApp(3, "Gamma")).empty());
 }
 
+// Only failures in a row count: a refresh that got through, or failed otherwise, starts the streak anew.
+TEST(TransportFailureStreakTest, TheSecondTransportFailureInARowEndsTheRun) {
+    KeywordRefreshScheduler::TransportFailureStreak streak;
+    for (const bool transportFailure : {true, false, true, false, false, true})
+        EXPECT_FALSE(streak.endsRunAfter(transportFailure));
+    EXPECT_TRUE(streak.endsRunAfter(true));
+}
+
 TEST_F(KeywordRefreshSchedulerTest, TheServiceTypesThreePrefixesWithTheStoreUserAgentAndSearchesTheTerm) {
     LoopbackServer store;
     store.on("GET", "/WebObjects/MZSearchHints.woa/wa/hints", ScriptedAnswer{404, {}, ""});

@@ -9,6 +9,7 @@
 
 #include "Core/Client/ASCAuth.hpp"
 #include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/Files.hpp"
 #include "Vantrel/Home/AddAppSheetModel.hpp"
 #include "tests/Vantrel/LogicSupport.hpp"
 #include "tests/support/CapturedLog.hpp"
@@ -432,6 +433,9 @@ TEST_F(AddAppSheetModelTest, AFailedKeySaveWhileCreatingIsReportedAndCreatesNoth
     EXPECT_FALSE(model->isCreating());
     EXPECT_TRUE(store_->apps().empty());
     EXPECT_TRUE(secrets_->items().empty());
+    // The Key ID and Issuer ID written before the keyring refused the private key are gone too.
+    const std::string file = files::readFileIfExists(keychain_.fileURL()).value_or("");
+    EXPECT_EQ(file.find("app-"), std::string::npos) << file;
 
     stored("Lumen", "COM.X.LUMEN ", "lumen");
     EXPECT_THROW(model->startCreate(store_), AddAppSheetModel::DuplicateAppError);

@@ -178,23 +178,30 @@ TEST_F(AppKeyBlockModelTest, AnEmptiedVendorNumberGivesTheGlobalOneBackAndDefaul
     EXPECT_EQ(model.vendorNumber, "");
 }
 
-// A lookup with this block's key that fails points at this block, not at the global key's pane.
-TEST_F(AppKeyBlockModelTest, ALookupFailureOfThisKeyPointsAtThisBlock) {
-    AppKeyBlockModel::Services failing = services();
-    failing.clients = [](const std::string&) -> std::shared_ptr<const ASCClientProtocol> {
-        throw ASCError::missingCredentials();
-    };
-    AppKeyBlockModel model(appID, std::move(failing));
-    model.load();
-    model.keyID = "K";
-    model.issuerID = "I";
-    model.pem = "PEM";
-    model.save();
-    ASSERT_TRUE(processUntil([&] { return model.saveStatus() != "Saved. Looking up App Store ID…"; }));
-    EXPECT_EQ(
-        model.saveStatus(),
-        "Saved, but lookup failed: No App Store Connect API key yet. Add the Key ID, Issuer ID and .p8 in "
-        "this block (\u201CPick .p8 file\u2026\u201D reads the key file).");
+// A lookup with this block's key that fails points at this block, not at the global key's pane; one
+// with the global key (nothing of the app's own saved) points at that pane.
+TEST_F(AppKeyBlockModelTest, ALookupFailurePointsAtThePlaceOfTheKeyInUse) {
+    const ASCError rejected = ASCError::httpStatus(401, std::nullopt);
+    for (const bool ownKey : {true, false}) {
+        SCOPED_TRACE(ownKey ? "own key" : "global key");
+        ASCCredentialsLoader(keychain).clearOverride(ns);
+        AppKeyBlockModel::Services failing = services();
+        failing.clients = [&](const std::string&) -> std::shared_ptr<const ASCClientProtocol> {
+            throw rejected;
+        };
+        AppKeyBlockModel model(appID, std::move(failing));
+        model.load();
+        if (ownKey) {
+            model.keyID = "K";
+            model.issuerID = "I";
+            model.pem = "PEM";
+        }
+        model.save();
+        ASSERT_TRUE(processUntil([&] { return model.saveStatus() != "Saved. Looking up App Store ID…"; }));
+        EXPECT_EQ(model.saveStatus(),
+                  "Saved, but lookup failed: " + (ownKey ? rejected.ofAppsOwnKey() : rejected).description());
+        EXPECT_EQ(model.saveStatus()->find("Settings → App Store Connect") == std::string::npos, ownKey);
+    }
 }
 
 TEST_F(AppKeyBlockModelTest, TheLookupKeepsAnAppStoreIDSetMeanwhile) {
