@@ -219,12 +219,13 @@ TEST(ProcessRunnerTest, StopSendsTerminationOnceAndWaitsForTheExit) {
     EXPECT_EQ(run.result.exitCode, 15);  // SIGTERM's number
 
     // A child that ignores the signal for less than the kill grace keeps the run waiting; no second
-    // signal comes. The stop is asked for once the child says its trap is set.
+    // signal comes. The stop is asked for once both traps are set. The signal reaches the whole group,
+    // so the sleep ignores it too.
     std::stop_source source;
     std::vector<std::string> lines;
     const auto result = PosixProcessRunner{}.run(
-        "/bin/sh", {"-c", "trap 'echo term' TERM; echo started; sleep 1; echo survived"}, std::nullopt,
-        std::nullopt,
+        "/bin/sh", {"-c", "trap 'echo term' TERM; (trap '' TERM; echo started; sleep 1); echo survived"},
+        std::nullopt, std::nullopt,
         [&](std::string_view line, Stream) {
             lines.emplace_back(line);
             if (line == "started")
