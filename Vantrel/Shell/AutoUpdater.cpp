@@ -49,54 +49,75 @@ void AutoUpdater::checkForUpdates() {
                                                 "VANTREL_UPDATE_FEED_URL."));
         return;
     }
-    fetch(feed);
+    fetch(feed, Answer::toTheUser);
 }
 
 void AutoUpdater::checkIfConfigured() {
     const QString feed = feedURL();
     if (!feed.isEmpty())
-        fetch(feed);
+        fetch(feed, Answer::quiet);
 }
 
-void AutoUpdater::fetch(const QString& feed) {
+void AutoUpdater::fail(const std::string& reason, Answer answer) {
+    logger_.error(reason);
+    if (answer == Answer::toTheUser && deps_.alerts)
+        deps_.alerts->notice(QStringLiteral("Couldn't check for updates"), QString::fromStdString(reason));
+}
+
+void AutoUpdater::tellNoUpdateIsRequired(const QString& latest) {
+    if (!deps_.alerts)
+        return;
+    const auto newer = latest.isEmpty() ? std::nullopt : compareVersions(latest, deps_.programVersion);
+    if (newer && *newer > 0)
+        deps_.alerts->notice(
+            QStringLiteral("Vantrel %1 is available").arg(latest),
+            QStringLiteral("You have version %1, which is still supported.").arg(deps_.programVersion));
+    else
+        deps_.alerts->notice(QStringLiteral("Vantrel is up to date"),
+                             QStringLiteral("Version %1 is the newest.").arg(deps_.programVersion));
+}
+
+void AutoUpdater::fetch(const QString& feed, Answer answer) {
     const std::string url = feed.toStdString();
     if (!isPermittedURL(url)) {
-        logger_.error("The update feed's address is not https; no check was made.");
+        fail("The update feed's address is not https; no check was made.", answer);
         return;
     }
     QPointer<AutoUpdater> self(this);
-    deps_.pool->run([self, url, http = deps_.http, logger = logger_] {
+    deps_.pool->run([self, url, answer, http = deps_.http] {
         std::string body;
+        std::optional<std::string> failure;
         try {
             HTTPRequest request;
             request.url = url;
             request.timeout = std::chrono::seconds(30);
             request.maxResponseBytes = 1024 * 1024;
             auto [data, response] = http->data(request);
-            if (response.statusCode != 200) {
-                logger.error("The update feed answered with status " + std::to_string(response.statusCode) +
-                             ".");
-                return;
-            }
-            body = std::move(data);
+            if (response.statusCode == 200)
+                body = std::move(data);
+            else
+                failure = "The update feed answered with status " + std::to_string(response.statusCode) + ".";
         } catch (const std::exception& error) {
-            logger.error(std::string("The update check failed: ") + error.what());
-            return;
+            failure = std::string("The update check failed: ") + error.what();
         }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, body = std::move(body)] {
-                if (self)
-                    self->apply(body);
+            [self, answer, body = std::move(body), failure = std::move(failure)] {
+                if (!self)
+                    return;
+                if (failure)
+                    self->fail(*failure, answer);
+                else
+                    self->apply(body, answer);
             },
             Qt::QueuedConnection);
     });
 }
 
-void AutoUpdater::apply(const std::string& body) {
+void AutoUpdater::apply(const std::string& body, Answer answer) {
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(body));
     if (!document.isObject()) {
-        logger_.error("The update feed's answer is not a JSON object.");
+        fail("The update feed's answer is not a JSON object.", answer);
         return;
     }
     const QJsonObject feed = document.object();
@@ -104,11 +125,13 @@ void AutoUpdater::apply(const std::string& body) {
     const QString latest = feed.value(QStringLiteral("latestVersion")).toString();
     const auto comparison = compareVersions(deps_.programVersion, minimum);
     if (!comparison || (!latest.isEmpty() && !compareVersions(latest, minimum))) {
-        logger_.error("The update feed holds a version that can't be read.");
+        fail("The update feed holds a version that can't be read.", answer);
         return;
     }
     if (*comparison >= 0) {
         logger_.info("This version meets the update feed's minimum.");
+        if (answer == Answer::toTheUser)
+            tellNoUpdateIsRequired(latest);
         return;
     }
     setCriticalUpdateVersion(latest.isEmpty() ? minimum : latest);

@@ -6,8 +6,10 @@
 // after launch says nothing. With a feed, checkForUpdates() fetches a JSON object {"latestVersion",
 // "minimumVersion", "releaseNotesURL", "downloadURL"} on the pool through the HTTP seam; when the program's
 // version is below "minimumVersion" the required-update flag is set with "latestVersion" (or the minimum,
-// without a latest). The two addresses are kept only when they are https. Failures (transport, status, JSON,
-// a version that isn't dotted numbers) are logged and change nothing.
+// without a latest). The two addresses are kept only when they are https. Failures (an address that isn't
+// https, transport, status, JSON, a version that isn't dotted numbers) are logged and change nothing. The
+// menu's check also answers the user through the alerts: the failure, or that no update is required (up to
+// date, or a newer version that this one need not take); the check after launch answers only the log.
 //
 // Setting a property to its current value signals nothing.
 //
@@ -69,8 +71,13 @@ signals:
     void changed();
 
 private:
-    void fetch(const QString& feed);
-    void apply(const std::string& body);
+    // Whether the check answers the user (the menu's) or only the log (the one after launch).
+    enum class Answer { quiet, toTheUser };
+
+    void fetch(const QString& feed, Answer answer);
+    void apply(const std::string& body, Answer answer);
+    void fail(const std::string& reason, Answer answer);
+    void tellNoUpdateIsRequired(const QString& latest);
 
     Deps deps_;
     Logger logger_{std::string(kLogSubsystem), "AutoUpdater"};

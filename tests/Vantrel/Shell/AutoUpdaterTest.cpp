@@ -74,6 +74,7 @@ TEST_F(AutoUpdaterTest, AFeedDemandingANewerVersionSetsTheFlag) {
     EXPECT_EQ(updater.criticalUpdateReleaseNotesURL(), QUrl(QStringLiteral("https://example.com/notes")));
     EXPECT_EQ(updater.downloadURL(), std::nullopt);  // not https
     ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_TRUE(alerts.notices.empty());  // the notice over the main window says it
 
     // The same answer again changes nothing.
     QSignalSpy changes(&updater, &AutoUpdater::changed);
@@ -93,27 +94,39 @@ TEST_F(AutoUpdaterTest, TheEnvironmentWinsOverTheSetting) {
     EXPECT_EQ(updater.criticalUpdateReleaseNotesURL(), std::nullopt);
 }
 
-TEST_F(AutoUpdaterTest, AnswersThatDemandNothingOrCannotBeReadLeaveTheFlag) {
+// The menu's check said nothing when no update was required or the feed could not be read.
+TEST_F(AutoUpdaterTest, AnswersThatDemandNothingOrCannotBeReadLeaveTheFlagAndSaySo) {
     ScopedEnvironment feed{"VANTREL_UPDATE_FEED_URL", server.baseURL() + "/feed.json"};
-    const char* const bodies[] = {
-        R"({"latestVersion": "1.5", "minimumVersion": "1.2"})",    // met exactly
-        R"({"latestVersion": "1.5", "minimumVersion": "1.1.9"})",  // below us
-        R"({"latestVersion": "1.5", "minimumVersion": "two"})",    // bad version
-        R"({"latestVersion": "1.x", "minimumVersion": "9"})",      // bad latest
-        R"({"latestVersion": "1.5"})",                             // no minimum
-        R"([1, 2])",                                               // not an object
-        "not json",
+    const struct {
+        int status;
+        const char* body;
+        const char* notice;
+    } cases[] = {
+        {200, R"({"latestVersion": "1.2", "minimumVersion": "1.2"})",
+         "Vantrel is up to date"},  // met exactly
+        {200, R"({"minimumVersion": "1.1"})", "Vantrel is up to date"},
+        {200, R"({"latestVersion": "1.5", "minimumVersion": "1.1.9"})", "Vantrel 1.5 is available"},
+        {200, R"({"latestVersion": "1.5", "minimumVersion": "two"})", "Couldn't check for updates"},
+        {200, R"({"latestVersion": "1.x", "minimumVersion": "9"})", "Couldn't check for updates"},
+        {200, R"({"latestVersion": "1.5"})", "Couldn't check for updates"},  // no minimum
+        {200, R"([1, 2])", "Couldn't check for updates"},
+        {200, "not json", "Couldn't check for updates"},
+        {500, "{}", "Couldn't check for updates"},
     };
-    for (const char* body : bodies) {
-        serve(body);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        server.on("GET", "/feed.json", vantrel::testing::ScriptedAnswer{c.status, {}, c.body});
+        alerts.notices.clear();
         auto updater = make();
+        updater.checkIfConfigured();  // the check after launch tells only the log
+        pool.runAll();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(alerts.notices.empty());
         check(updater);
-        EXPECT_FALSE(updater.hasCriticalUpdatePending()) << body;
+        EXPECT_FALSE(updater.hasCriticalUpdatePending());
+        ASSERT_EQ(alerts.notices.size(), 1u);
+        EXPECT_EQ(alerts.notices[0].first, QString::fromUtf8(c.notice));
     }
-    server.on("GET", "/feed.json", vantrel::testing::ScriptedAnswer{500, {}, "{}"});
-    auto updater = make();
-    check(updater);
-    EXPECT_FALSE(updater.hasCriticalUpdatePending());
 }
 
 TEST_F(AutoUpdaterTest, APlainHTTPFeedIsNotFetched) {
@@ -121,6 +134,8 @@ TEST_F(AutoUpdaterTest, APlainHTTPFeedIsNotFetched) {
     auto updater = make();
     updater.checkForUpdates();
     EXPECT_FALSE(pool.runNext());
+    ASSERT_EQ(alerts.notices.size(), 1u);
+    EXPECT_EQ(alerts.notices[0].first, QStringLiteral("Couldn't check for updates"));
 }
 
 TEST(AutoUpdaterVersionsTest, ComparesDottedNumbers) {
