@@ -157,11 +157,12 @@ ProceedsCardView::ProceedsCardView(const home::ProceedsCard& card, Actions actio
     auto* downloads = label(card.downloads, 12.5, QFont::Medium, &DesignTokens::Palette::textDim, this);
     downloads->setToolTip(qs(card.downloadsHelp));
     details->addWidget(downloads);
-    footnote_ = label(card.footnote, 11.5, QFont::Normal, &DesignTokens::Palette::textFaint, this);
+    // The footnote can carry a report's failure, a sentence from outside: it wraps in the room left.
+    footnote_ = TokenLabel::paragraph(qs(card.footnote), designFont(11.5, QFont::Normal),
+                                      &DesignTokens::Palette::textFaint, this);
     footnote_->setObjectName(QStringLiteral("proceedsFootnote"));
     details->addWidget(footnote_);
-    row->addLayout(details);
-    row->addStretch(1);
+    row->addLayout(details, 1);
     row->addWidget(reloadButton(card.reloading));
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -12,6 +13,7 @@
 #include "Vantrel/Home/Views/ProceedsCardView.hpp"
 #include "Vantrel/Home/Views/WorkspaceHomeView.hpp"
 #include "tests/Vantrel/MinuteChecks.hpp"
+#include "tests/Vantrel/ParagraphChecks.hpp"
 #include "tests/support/ManualClock.hpp"
 #include "tests/support/ScriptedHTTPClient.hpp"
 #include "tests/support/ShellWorld.hpp"
@@ -175,6 +177,27 @@ TEST_F(WorkspaceHomeViewTest, RevenueShowsTheCardAndEveryAppsWeek) {
     revenue.set(week, std::nullopt, {RevenueStatus::Kind::loading, ""});
     EXPECT_FALSE(view.findChild<QPushButton*>(QStringLiteral("proceedsReload"))->isEnabled());
     view.grab().save(QStringLiteral("workspace-home-revenue.png"));
+}
+
+// A long failure in the card's footnote widened the page past its window.
+TEST_F(WorkspaceHomeViewTest, TheProceedsFootnoteIsShownWholeAtThePagesWidth) {
+    seed(1, "Lumen", "READY_FOR_SALE");
+    settle();
+    WorkspaceHomeView view(sources(), {[](const ManagedApp&) {}, {}, {}});
+    view.resize(1160, 760);
+    view.show();
+    const std::string failure =
+        "Vendor # 85009876: 1 report day(s) failed \u2014 Apple returned an unexpected error (500). For "
+        "sales "
+        "reports that almost always means the Vendor # doesn't belong to this key's team, or that the key "
+        "lacks the Sales and Reports role.";
+    revenue.set(weekOf("00000000-0000-4000-8000-000000000001"), std::nullopt,
+                {RevenueStatus::Kind::failed, failure});
+    QApplication::processEvents();
+    const auto* footnote = view.findChild<TokenLabel*>(QStringLiteral("proceedsFootnote"));
+    ASSERT_NE(footnote, nullptr);
+    EXPECT_TRUE(footnote->text().contains(QStringLiteral("Sales and Reports role")));
+    testing::expectShownWhole(view, footnote);
 }
 
 // "checked 8 seconds ago" and "updated …" stayed while the page was shown.
