@@ -14,7 +14,6 @@
 #include <system_error>
 
 #include "Core/Foundation/Crypto.hpp"
-#include "Core/Foundation/Descriptor.hpp"
 #include "Core/Foundation/Files.hpp"
 #include "Core/Foundation/Text.hpp"
 
@@ -84,13 +83,12 @@ void lockAndName(int lock, const std::filesystem::path& folder, const std::files
 }  // namespace
 
 StagedKey::~StagedKey() {
-    // Removed before the lock goes, so no sweep takes the folder for a stale one meanwhile.
-    if (!folder_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    if (lock_ >= 0)
-        ::close(lock_);
+    // Removed before the lock goes (with the members), so no sweep takes the folder for a stale one
+    // meanwhile.
+    if (folder_.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
 }
 
 std::filesystem::path keyStagingBase() {
@@ -122,7 +120,7 @@ StagedKey stageP8(const std::string& keyID, std::string_view privateKeyPEM, cons
         std::filesystem::remove(unlocked, ignored);  // still empty
         throw;
     }
-    StagedKey staged(folder, lock.release());
+    StagedKey staged(folder, std::move(lock));
     writeKeyFile(folder / ("AuthKey_" + keyID + ".p8"), privateKeyPEM);
     return staged;
 }
@@ -136,17 +134,16 @@ void removeStaleStagedKeys(const std::string& folderPrefix) {
         const std::string name = entry.path().filename().string();
         if (name.rfind(folderPrefix, 0) != 0)
             continue;
-        const int folder = openFolder(entry.path());
-        if (folder < 0)
+        const Descriptor folder(openFolder(entry.path()));
+        if (folder.get() < 0)
             continue;
         struct stat info {};
         // The lock is taken only when no live staging holds it, and kept while the folder goes.
-        if (::fstat(folder, &info) == 0 && info.st_uid == ::geteuid() &&
-            ::flock(folder, LOCK_EX | LOCK_NB) == 0) {
+        if (::fstat(folder.get(), &info) == 0 && info.st_uid == ::geteuid() &&
+            ::flock(folder.get(), LOCK_EX | LOCK_NB) == 0) {
             std::error_code ignored;
             std::filesystem::remove_all(entry.path(), ignored);
         }
-        ::close(folder);
     }
 }
 

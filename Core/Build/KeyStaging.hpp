@@ -27,15 +27,17 @@
 #include <string_view>
 #include <utility>
 
+#include "Core/Foundation/Descriptor.hpp"
+
 namespace vantrel {
 
 class StagedKey {
 public:
-    // `lock`: an open descriptor of the folder holding its lock, closed with the value; -1 for none.
-    explicit StagedKey(std::filesystem::path folder, int lock = -1)
-        : folder_(std::move(folder)), lock_(lock) {}
+    // `lock`: an open descriptor of the folder holding its lock, closed with the value.
+    StagedKey(std::filesystem::path folder, Descriptor lock)
+        : folder_(std::move(folder)), lock_(std::move(lock)) {}
     StagedKey(StagedKey&& other) noexcept
-        : folder_(std::exchange(other.folder_, {})), lock_(std::exchange(other.lock_, -1)) {}
+        : folder_(std::exchange(other.folder_, {})), lock_(std::move(other.lock_)) {}
     StagedKey& operator=(StagedKey&&) = delete;
     StagedKey(const StagedKey&) = delete;
     ~StagedKey();
@@ -44,7 +46,7 @@ public:
 
 private:
     std::filesystem::path folder_;
-    int lock_;
+    Descriptor lock_;
 };
 
 inline constexpr const char* kInvalidKeyIdMessage =
