@@ -36,6 +36,19 @@ relax_string_checks() {
   export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$root/tests/Vantrel/Screens/leaks.supp"
 }
 
+# Sends SIGTERM to each pid given that is still a child of this shell. A child the shell has already
+# reaped (bash reaps in the background, before any wait) leaves its pid free, and with the test runs
+# starting thousands of processes the machine soon hands it to another one: another run's X server.
+kill_own() {
+  local pid stat
+  for pid in "$@"; do
+    stat=$(cat "/proc/$pid/stat" 2>/dev/null) || continue
+    stat=${stat##*) }
+    [ "$(echo "$stat" | cut -d' ' -f2)" = "$BASHPID" ] && kill "$pid" 2>/dev/null
+  done
+  return 0
+}
+
 # Starts dunst with the screen runs' settings as the session's notification server; its pid goes to
 # $dunst_pid. The wait asks the bus who owns the name instead of calling dunst: a call that comes
 # before dunst holds the name makes D-Bus start a second dunst with its default settings.
