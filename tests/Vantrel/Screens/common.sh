@@ -40,11 +40,12 @@ relax_string_checks() {
 # reaped (bash reaps in the background, before any wait) leaves its pid free, and with the test runs
 # starting thousands of processes the machine soon hands it to another one: another run's X server.
 kill_own() {
-  local pid stat
+  local pid stat parent
   for pid in "$@"; do
     stat=$(cat "/proc/$pid/stat" 2>/dev/null) || continue
-    stat=${stat##*) }
-    [ "$(echo "$stat" | cut -d' ' -f2)" = "$BASHPID" ] && kill "$pid" 2>/dev/null
+    # The name in parentheses may hold spaces; the state and the parent's pid follow it.
+    read -r _ parent _ <<<"${stat##*) }"
+    [ "$parent" = "$BASHPID" ] && kill "$pid" 2>/dev/null
   done
   return 0
 }
