@@ -13,8 +13,9 @@ PondrelApp::PondrelApp(Setup setup, QObject* parent) : QObject(parent) {
     auto opened = StoreSetup::makeCoreStore(setup.openStore);
     store_ = std::move(opened.store);
     keptAside_ = std::move(opened.keptAside);
-    changeToken_ = store_->changes().connect([](const std::string& model) {
-        EventBus::instance().storeChangedFromAnyThread(QString::fromStdString(model));
+    changeToken_ = store_->changes().connect([](const ChangedModels& models) {
+        for (const auto& model : models)
+            EventBus::instance().storeChangedFromAnyThread(QString::fromStdString(model));
     });
     fontsDone_ = std::make_shared<std::promise<void>>();
     fontsRegistered_ = fontsDone_->get_future().share();
