@@ -18,8 +18,6 @@
 #include "Core/Metadata/AppleLocales.hpp"
 #include "Core/Metadata/MetadataFolder.hpp"
 #include "Core/Screenshots/Slug.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Foundation/ProgramResources.hpp"
 #include "Vantrel/Generator/ExportConcurrency.hpp"
 #include "Vantrel/Generator/GeneratedScreenshots.hpp"
@@ -589,10 +587,7 @@ bool GeneratorViewModel::isBusy() const {
 }
 
 void GeneratorViewModel::postScreenshotsChanged() {
-    QVariantMap info;
-    if (appID_)
-        info.insert(QStringLiteral("appID"), QString::fromStdString(*appID_));
-    EventBus::instance().post(QString::fromUtf8(NotificationNames::localGeneratedScreenshotsDidChange), info);
+    Q_EMIT services_.changes->generatedScreenshotsChanged(appID_);
 }
 
 void GeneratorViewModel::finishExport(std::optional<std::string> message, std::optional<fs::path> written) {

@@ -24,7 +24,7 @@
 // way with cancelMultiLocaleRun, which ends it once the image or request under way has returned.
 //
 // Outcomes are reported in exportMessage and multiLocaleStatus; nothing is thrown to the views.
-// Written screenshots are announced with localGeneratedScreenshotsDidChange (user info "appID").
+// Written screenshots are announced as StoreChanges::generatedScreenshotsChanged of the slide's app.
 //
 // Thread-safety: GUI thread only.
 #pragma once

@@ -16,8 +16,6 @@
 #include "Core/Stores/BookmarkResolver.hpp"
 #include "Core/Stores/ContextsStore.hpp"
 #include "Vantrel/Foundation/DesktopServices.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Foundation/UsageSignals.hpp"
 #include "Vantrel/Foundation/WhenWorkEnded.hpp"
 #include "Vantrel/Foundation/WorkspaceIndex.hpp"
@@ -117,22 +115,13 @@ MetadataController::MetadataController(ManagedApp app, Services services, QObjec
         services_.autoPulledAppIDs = sharedAutoPulledAppIDs();
     if (!services_.limiter)
         services_.limiter = &AutoPullLimiter::shared();
-    connect(&EventBus::instance(), &EventBus::posted, this,
-            [this](const QString& name, const QVariantMap& userInfo) {
-                if (name != QLatin1String(NotificationNames::buildAttachedToAppStoreVersion))
-                    return;
-                const QVariant value = userInfo.value(QStringLiteral("appStoreId"));
-                // The current App Store ID: one healed after start-up still matches.
-                const std::string current = trimmedWhiteSpace(app_.appStoreId);
-                if (value.typeId() != QMetaType::QString || current.empty() ||
-                    value.toString().toStdString() != current)
-                    return;
-                refreshBuildStatus();
-            });
-    connect(&EventBus::instance(), &EventBus::storeChanged, this, [this](const QString& model) {
-        if (model == QLatin1String("ManagedApp"))
-            reloadApp();
+    connect(services_.changes, &StoreChanges::buildAttached, this, [this](const BuildAttachment& attached) {
+        // The current App Store ID: one healed after start-up still matches.
+        const std::string current = trimmedWhiteSpace(app_.appStoreId);
+        if (!current.empty() && attached.appStoreId == current)
+            refreshBuildStatus();
     });
+    connect(services_.changes, &StoreChanges::appsChanged, this, &MetadataController::reloadApp);
     startInitialLoad();
 }
 
@@ -424,6 +413,8 @@ void MetadataController::reloadScreenshotsCatalog() {
     assign(screenshotsCatalog_, std::move(catalog), &MetadataController::screenshotsCatalogChanged);
 }
 
+// Not announced: this session already shows what it wrote, and the workspace index reads the file at
+// its next rebuild; only the review check announces its writes (see StoreChanges).
 void MetadataController::persistContexts() {
     if (!resolvedFolderURL_)
         return;

@@ -6,8 +6,6 @@
 
 #include <QCoreApplication>
 
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 #include "tests/support/RecordingKeywordRefresher.hpp"
 #include "tests/support/ShellWorld.hpp"
 
@@ -24,10 +22,8 @@ constexpr int sixHours = 21'600'000;
 class AppKeywordRefreshDaemonTest : public ::testing::Test {
 protected:
     AppKeywordRefreshDaemonTest() {
-        QObject::connect(&EventBus::instance(), &EventBus::posted, &receiver_, [this](const QString& name) {
-            if (name == QLatin1String(NotificationNames::localKeywordRefreshDidComplete))
-                ++posts_;
-        });
+        QObject::connect(&world_.changes, &StoreChanges::keywordRefreshCompleted, &receiver_,
+                         [this] { ++posts_; });
         QObject::connect(&daemon_, &AppKeywordRefreshDaemon::statusChanged, &receiver_,
                          [this] { statuses_.push_back(daemon_.status()); });
     }
@@ -75,7 +71,8 @@ protected:
     ManualClock clock_;
     std::shared_ptr<RecordingKeywordRefresher> refresher_ = std::make_shared<RecordingKeywordRefresher>();
     KeywordRefreshScheduler policy_{refresher_};
-    AppKeywordRefreshDaemon daemon_{{world_.store, &policy_, &world_.scheduler, &world_.pool, &clock_}};
+    AppKeywordRefreshDaemon daemon_{
+        {world_.store, &policy_, &world_.scheduler, &world_.pool, &clock_, &world_.changes}};
     QObject receiver_;
     int posts_ = 0;
     int keywords_ = 0;

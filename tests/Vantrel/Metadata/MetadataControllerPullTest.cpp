@@ -1,7 +1,6 @@
 #include <QSignalSpy>
 
 #include "Core/Stores/ContextsStore.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
 #include "tests/Vantrel/Metadata/MetadataControllerSupport.hpp"
 
 namespace vantrel::app::testing {
@@ -123,7 +122,7 @@ TEST_F(MetadataPullTest, AnEmptyAppStoreIdIsHealedByBundleIdBeforeThePull) {
         app.bundleId = "com.example.unknown";
         return app;
     }());
-    EventBus::instance().storeChangedFromAnyThread("ManagedApp");
+    Q_EMIT storeChanges.appsChanged();
     ASSERT_TRUE(processUntil([&] { return controller->app().bundleId == "com.example.unknown"; }));
     pullAndWait(*controller);
     EXPECT_EQ(controller->status(), Status::failedWith("App Store ID is empty."));
