@@ -11,6 +11,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "Server/Foundation/JSONValue.hpp"
@@ -48,11 +49,16 @@ struct ToolOutcome {
     bool isError() const noexcept { return kind == Kind::error; }
 };
 
+// What an error text quotes of an argument the caller gave: the whole text when short, else its start
+// and "…", so no refusal is ever as long as what it refuses.
+std::string argumentExcerpt(std::string_view argument);
+
 class ToolError : public std::exception {
 public:
     enum class Kind { badArgument, appNotFound, missingSource, noEditableVersion, unencodableResult };
 
     static ToolError badArgument(std::string text) { return ToolError(Kind::badArgument, std::move(text)); }
+    // The description quotes the query's argumentExcerpt; the payload keeps it whole.
     static ToolError appNotFound(std::string query) { return ToolError(Kind::appNotFound, std::move(query)); }
     static ToolError missingSource(std::string text) {
         return ToolError(Kind::missingSource, std::move(text));

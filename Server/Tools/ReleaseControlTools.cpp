@@ -161,7 +161,7 @@ ToolOutcome SetReleaseStrategyTool::run(const ASCClientProtocol& client, const J
         }
         releaseType = "SCHEDULED";
     } else {
-        throw ToolError::badArgument("Unknown strategy '" + strategy +
+        throw ToolError::badArgument("Unknown strategy '" + argumentExcerpt(strategy) +
                                      "'. Use manual / automatic / phased / scheduled.");
     }
 
@@ -275,7 +275,7 @@ ToolOutcome PhasedReleaseControlTool::run(const ASCClientProtocol& client, const
         throw ToolError::badArgument(noPhased);
     const auto& [version, phased] = (patchState && running) ? *running : *first;
     if (!patchState && !cancels && action != "status") {
-        throw ToolError::badArgument("Unknown action '" + action +
+        throw ToolError::badArgument("Unknown action '" + argumentExcerpt(action) +
                                      "'. Use status / pause / resume / release_to_all / cancel.");
     }
 

@@ -91,7 +91,7 @@ ChartSpec RenderChartTool::chartSpec(const JSONValue& given) {
     const std::string type = text::lowercased(optionalString(arguments, "type").value_or("line"));
     const auto parsed = chartTypeFromRaw(type);
     if (!parsed)
-        throw ToolError::badArgument("type must be 'line' or 'bar' (got '" + type + "')");
+        throw ToolError::badArgument("type must be 'line' or 'bar' (got '" + argumentExcerpt(type) + "')");
     spec.type = *parsed;
     spec.title = optionalString(arguments, "title").value_or("");
     spec.xLabel = optionalString(arguments, "x_label").value_or("");

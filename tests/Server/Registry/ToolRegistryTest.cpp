@@ -219,6 +219,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"badArgument", [] { throw ToolError::badArgument("x"); }, "Invalid argument: x"},
         FailureCase{"appNotFound", [] { throw ToolError::appNotFound("  Notes "); },
                     "Could not find an ASC app matching '  Notes '."},
+        // A query of any length is quoted by its start.
+        FailureCase{"appNotFoundLong", [] { throw ToolError::appNotFound(std::string(100000, 'n')); },
+                    "Could not find an ASC app matching '" + std::string(80, 'n') + "…'."},
         FailureCase{"missingSource", [] { throw ToolError::missingSource("de-DE"); },
                     "Source locale unavailable: de-DE"},
         FailureCase{"noEditableVersion", [] { throw ToolError::noEditableVersion(); },
