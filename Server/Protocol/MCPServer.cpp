@@ -2,10 +2,12 @@
 
 #include <sys/uio.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 #include "Core/Foundation/JSON.hpp"
 #include "Server/Foundation/ServerLog.hpp"
@@ -17,6 +19,13 @@ MCPServer::MCPServer(ToolRegistry& tools, int inputFD, int outputFD, std::size_t
     : tools_(tools), inputFD_(inputFD), outputFD_(outputFD), maxLineBytes_(maxLineBytes) {}
 
 void MCPServer::run() {
+    std::thread answering([this] { answerQueued(); });
+    read();
+    endInput();
+    answering.join();
+}
+
+void MCPServer::read() {
     std::string buffer;
     bool skipping = false;  // inside a line that went over the cap, until its line feed
     char chunk[kReadSize];
@@ -48,8 +57,7 @@ void MCPServer::run() {
                     buffer.clear();
                     buffer.shrink_to_fit();
                     skipping = true;
-                    writeError(JSONValue(), -32700,
-                               "Parse error: line longer than " + std::to_string(maxLineBytes_) + " bytes");
+                    refuseLongLine();
                 }
                 break;
             }
@@ -57,38 +65,128 @@ void MCPServer::run() {
             incoming.remove_prefix(lf + 1);
             if (buffer.size() + head.size() > maxLineBytes_) {
                 buffer.clear();
-                writeError(JSONValue(), -32700,
-                           "Parse error: line longer than " + std::to_string(maxLineBytes_) + " bytes");
+                refuseLongLine();
                 continue;
             }
             if (buffer.empty()) {
                 if (!head.empty())
-                    handle(head);
+                    accept(head);
             } else {
                 buffer.append(head);
                 std::string line;
                 line.swap(buffer);
-                handle(line);
+                accept(line);
             }
         }
     }
 }
 
-void MCPServer::handle(std::string_view line) {
+void MCPServer::refuseLongLine() {
+    enqueue(Refusal{JSONValue(), -32700,
+                    "Parse error: line longer than " + std::to_string(maxLineBytes_) + " bytes"});
+}
+
+void MCPServer::accept(std::string_view line) {
     JSONRPCRequest request;
     try {
         request = readRequest(line);
     } catch (const InvalidRequestError& error) {
-        writeError(error.id(), -32600, std::string("Invalid Request: ") + error.what());
+        enqueue(Refusal{error.id(), -32600, std::string("Invalid Request: ") + error.what()});
         return;
     } catch (const std::exception& error) {
-        writeError(JSONValue(), -32700, std::string("Parse error: ") + error.what());
+        enqueue(Refusal{JSONValue(), -32700, std::string("Parse error: ") + error.what()});
         return;
     }
     if (!request.id) {
         log("notification: " + request.method);
+        if (request.method == "notifications/cancelled")
+            cancel(request.params);
         return;
     }
+    enqueue(std::move(request));
+}
+
+void MCPServer::enqueue(Pending pending) {
+    {
+        std::lock_guard guard(lock_);
+        queue_.push_back(std::move(pending));
+    }
+    queued_.notify_one();
+}
+
+void MCPServer::cancel(const std::optional<JSONValue>& params) {
+    const JSON* named = params ? params->member("requestId") : nullptr;
+    if (named == nullptr || !(named->is_string() || named->is_number_integer()))
+        return;
+    const std::string label = compactJSON(*named);
+    std::lock_guard guard(lock_);
+    const auto waiting = std::find_if(queue_.begin(), queue_.end(), [&](const Pending& pending) {
+        const auto* request = std::get_if<JSONRPCRequest>(&pending);
+        return request != nullptr && request->id->json() == *named;
+    });
+    if (waiting != queue_.end()) {
+        queue_.erase(waiting);
+        log("request " + label + " cancelled before it started: it will not run");
+    } else if (runningID_ && runningID_->json() == *named) {
+        runningCancelled_ = true;
+        runningStop_.request_stop();
+        log("request " + label + " cancelled while running: asked it to stop");
+    } else {
+        log("request " + label + " cancelled, but it is neither waiting nor running");
+    }
+}
+
+void MCPServer::endInput() {
+    {
+        std::lock_guard guard(lock_);
+        inputEnded_ = true;
+        // The client has gone: nothing it asked for may start now, and what runs stops where it can.
+        const auto before = queue_.size();
+        std::erase_if(queue_, [](const Pending& pending) {
+            const auto* request = std::get_if<JSONRPCRequest>(&pending);
+            return request != nullptr && request->method == "tools/call";
+        });
+        if (const auto dropped = before - queue_.size(); dropped > 0)
+            log(std::to_string(dropped) + " tool call(s) not started at the end of input: they will not run");
+        runningStop_.request_stop();
+    }
+    queued_.notify_one();
+}
+
+void MCPServer::answerQueued() {
+    for (;;) {
+        Pending next;
+        std::stop_token stop;
+        {
+            std::unique_lock guard(lock_);
+            queued_.wait(guard, [this] { return !queue_.empty() || inputEnded_; });
+            if (queue_.empty())
+                return;
+            next = std::move(queue_.front());
+            queue_.pop_front();
+            const auto* request = std::get_if<JSONRPCRequest>(&next);
+            runningID_ = request != nullptr ? request->id : std::nullopt;
+            runningStop_ = std::stop_source();
+            if (inputEnded_)
+                runningStop_.request_stop();
+            runningCancelled_ = false;
+            stop = runningStop_.get_token();
+        }
+        answer(next, stop);
+        std::lock_guard guard(lock_);
+        runningID_.reset();
+    }
+}
+
+void MCPServer::answer(const Pending& pending, std::stop_token stop) {
+    if (const auto* refusal = std::get_if<Refusal>(&pending)) {
+        writeError(refusal->id, refusal->code, refusal->message);
+        return;
+    }
+    answerRequest(std::get<JSONRPCRequest>(pending), std::move(stop));
+}
+
+void MCPServer::answerRequest(const JSONRPCRequest& request, std::stop_token stop) {
     const JSONValue& id = *request.id;
     const std::string& method = request.method;
     if (method == "initialize") {
@@ -97,7 +195,7 @@ void MCPServer::handle(std::string_view line) {
         writeToolsList(id);
     } else if (method == "tools/call") {
         try {
-            handleToolsCall(id, request.params);
+            handleToolsCall(id, request.params, std::move(stop));
         } catch (const std::exception& error) {
             writeError(id, -32603, std::string("Internal error: ") + error.what());
         }
@@ -110,7 +208,8 @@ void MCPServer::handle(std::string_view line) {
     }
 }
 
-void MCPServer::handleToolsCall(const JSONValue& id, const std::optional<JSONValue>& params) {
+void MCPServer::handleToolsCall(const JSONValue& id, const std::optional<JSONValue>& params,
+                                std::stop_token stop) {
     const JSON* name = params ? params->member("name") : nullptr;
     if (name == nullptr || !name->is_string()) {
         writeError(id, -32602, "tools/call requires { name, arguments }");
@@ -118,7 +217,7 @@ void MCPServer::handleToolsCall(const JSONValue& id, const std::optional<JSONVal
     }
     const JSON* given = params->member("arguments");
     const JSONValue arguments = given ? JSONValue(*given) : JSONValue::emptyObject();
-    const ToolOutcome outcome = tools_.invoke(name->get<std::string>(), arguments);
+    const ToolOutcome outcome = tools_.invoke(name->get<std::string>(), arguments, std::move(stop));
     ToolCallResult result;
     result.content.push_back({"text", outcome.text});
     if (outcome.isError())
@@ -167,6 +266,11 @@ void MCPServer::writeError(const JSONValue& id, int code, std::string message) {
 }
 
 void MCPServer::writeLine(std::initializer_list<std::string_view> parts) {
+    {
+        std::lock_guard guard(lock_);
+        if (runningCancelled_)
+            return;
+    }
     static constexpr std::size_t kMaxParts = 3;
     iovec pieces[kMaxParts + 1];
     int count = 0;

@@ -4,6 +4,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "Core/Client/ASCClient.hpp"
 #include "Core/Client/ASCError.hpp"
 #include "Core/PublicStore/ASOError.hpp"
 #include "Core/Revenue/ReportParserError.hpp"
@@ -93,21 +94,24 @@ std::shared_ptr<ASCClient> ToolRegistry::client() {
     return *cachedClient_;
 }
 
-ToolOutcome ToolRegistry::invoke(const std::string& name, const JSONValue& arguments) {
+ToolOutcome ToolRegistry::invoke(const std::string& name, const JSONValue& arguments, std::stop_token stop) {
     try {
         const auto& tools = this->tools();
         const auto it = std::find_if(tools.begin(), tools.end(),
                                      [&](const ToolEntry& entry) { return entry.descriptor.name == name; });
         if (it == tools.end())
             return ToolOutcome::error("Unknown tool: " + name);
-        ToolCall call{arguments, nullptr, nullptr, {}};
+        ToolCall call{arguments, nullptr, nullptr, {}, stop};
         if (it->inputs == ToolInputs::aiClientAndArguments) {
             auto ai = makeClaude_();
             call.claude = std::move(ai.client);
             call.model = std::move(ai.model);
         }
-        if (it->inputs != ToolInputs::arguments)
+        if (it->inputs != ToolInputs::arguments) {
             call.client = client();
+            if (call.client && stop.stop_possible())
+                call.client = std::make_shared<ASCClient>(call.client->stoppingWhen(stop));
+        }
         return it->run(call);
     } catch (...) {
         return ToolOutcome::error(describeToolFailure(std::current_exception()));

@@ -10,6 +10,7 @@
 
 #include <exception>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,6 +35,9 @@ struct ToolCall {
     std::shared_ptr<ASCClient> client;     // set for every tool given the client
     std::shared_ptr<ClaudeClient> claude;  // set for the tool given the AI client
     std::string model;                     // the AI model identifier, with `claude`
+    // Requested when the caller gives up on the call; `client` already stops with it, a tool that
+    // waits or polls on its own stops there too.
+    std::stop_token stop;
 };
 
 // The result of one tool run: a success text or an error text. The loop sends it as one text content

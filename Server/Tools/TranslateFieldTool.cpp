@@ -9,6 +9,7 @@
 #include "Core/AI/PromptBuilder.hpp"
 #include "Core/AI/TokenLedger.hpp"
 #include "Core/AI/TranslationPipeline.hpp"
+#include "Core/Foundation/Cancellation.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Metadata/FieldType.hpp"
 #include "Core/Metadata/LocalizationWriter.hpp"
@@ -146,13 +147,13 @@ WriteBackContext loadWriteContext(const ASCClientProtocol& client, const ASCReso
 }
 
 Reply callClaude(const ClaudeClientProtocol& claude, const std::string& model,
-                 const PromptBuilder::Prompt& prompt) {
+                 const PromptBuilder::Prompt& prompt, std::stop_token stop) {
     ClaudeRequest request;
     request.model = model;
     request.maxTokens = kMaxOutputTokens;
     request.system = prompt.system;
     request.messages = {ClaudeRequest::Message::user(prompt.user)};
-    const ClaudeResponse response = claude.send(request);
+    const ClaudeResponse response = claude.send(request, std::move(stop));
     std::string text = text::trimmedWhiteSpace(response.combinedText());
     if (text.empty())
         throw ClaudeError::emptyResponse();
@@ -162,13 +163,15 @@ Reply callClaude(const ClaudeClientProtocol& claude, const std::string& model,
 // At most two requests: the shortening retry runs only for a first reply over the limit. Throws the
 // AI client's error; a failed retry drops the first reply.
 Translation translateOne(const ClaudeClientProtocol& claude, const std::string& model, const Request& request,
-                         const std::string& sourceText, const std::string& targetLocale) {
+                         const std::string& sourceText, const std::string& targetLocale,
+                         std::stop_token stop) {
     const PromptBuilder prompts;
     const auto ask = [&](std::optional<long long> previousLength) {
         return callClaude(
             claude, model,
             prompts.translatePrompt(sourceText, request.sourceLocale, targetLocale, request.field,
-                                    request.brandVoice, request.protectedTerms, {}, previousLength));
+                                    request.brandVoice, request.protectedTerms, {}, previousLength),
+            stop);
     };
     const std::size_t limit = maxLength(request.field);
 
@@ -260,8 +263,11 @@ std::string summaryText(const Request& request, std::size_t pushed) {
 }  // namespace
 
 TranslateFieldTool::TranslateFieldTool(std::shared_ptr<const ClaudeClientProtocol> claude, std::string model,
-                                       std::filesystem::path ledgerDirectory)
-    : claude_(std::move(claude)), model_(std::move(model)), ledgerDirectory_(std::move(ledgerDirectory)) {}
+                                       std::filesystem::path ledgerDirectory, std::stop_token stop)
+    : claude_(std::move(claude)),
+      model_(std::move(model)),
+      ledgerDirectory_(std::move(ledgerDirectory)),
+      stop_(std::move(stop)) {}
 
 namespace {
 
@@ -336,9 +342,10 @@ ToolOutcome TranslateFieldTool::run(const ASCClientProtocol& client, const JSONV
     std::size_t translated = 0;
     std::optional<std::string> firstFailure;
     for (const std::string& locale : request.targets) {
+        throwIfCancelled(stop_);
         Translation translation;
         try {
-            translation = translateOne(*claude_, model_, request, sourceText, locale);
+            translation = translateOne(*claude_, model_, request, sourceText, locale, stop_);
         } catch (const std::exception& error) {
             // Every error met here gives its user-facing description as what().
             translations.push_back(

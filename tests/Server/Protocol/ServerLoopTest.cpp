@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <latch>
+#include <mutex>
+
 #include "Server/Protocol/MCPServer.hpp"
 #include "tests/Server/ServerTestSupport.hpp"
 
@@ -40,10 +45,33 @@ protected:
         ToolEntry undecodable{{"vantrel_dashboard", "bad bytes", JSONValue::emptyObject()},
                               ToolInputs::arguments,
                               [](const ToolCall&) { return ToolOutcome::success("\xff\xfe"); }};
-        return {echo, failing, undecodable};
+        // Waits until its caller stops it.
+        ToolEntry waiting{{"vantrel_submit_for_review", "waits", JSONValue::emptyObject()},
+                          ToolInputs::arguments,
+                          [this](const ToolCall& call) {
+                              started_.count_down();
+                              std::mutex lock;
+                              std::condition_variable_any never;
+                              std::unique_lock guard(lock);
+                              never.wait(guard, call.stop, [] { return false; });
+                              stopped_ = call.stop.stop_requested();
+                              return ToolOutcome::error("stopped");
+                          }};
+        return {echo, failing, undecodable, waiting};
+    }
+
+    static std::string call(int id, const std::string& tool) {
+        return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+               R"(,"method":"tools/call","params":{"name":")" + tool + R"("}})" + "\n";
+    }
+    static std::string cancelled(int id) {
+        return R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":)" +
+               std::to_string(id) + R"(,"reason":"the user gave up"}})" + "\n";
     }
 
     std::string lastArguments_;
+    std::latch started_{1};
+    std::atomic<bool> stopped_{false};
     ToolRegistry registry_{tools(), testing::CountingClientMaker().maker(), testing::nullAIMaker()};
 };
 
@@ -141,7 +169,7 @@ TEST_F(ServerLoopTest, AnswersEveryMethodAndKeepsRunningAfterShutdown) {
     EXPECT_TRUE(replies[1].contains("result"));
     EXPECT_TRUE(replies[1]["result"].is_null());
     EXPECT_EQ(replies[2]["error"], (JSON{{"code", -32601}, {"message", "Method not found: resources/list"}}));
-    ASSERT_EQ(replies[3]["result"]["tools"].size(), 3u);
+    ASSERT_EQ(replies[3]["result"]["tools"].size(), 4u);
     EXPECT_EQ(replies[3]["result"]["tools"][0]["name"], "vantrel_list_apps");
     EXPECT_EQ(replies[4]["error"]["code"], -32601);
 }
@@ -193,6 +221,34 @@ TEST_F(ServerLoopTest, ALineOverTheCapIsAnsweredOnceAndSkippedToItsLineFeed) {
     EXPECT_EQ(replies[2]["error"]["code"], -32700);
     EXPECT_EQ(replies[3]["id"], 4);
     EXPECT_EQ(replies[4]["id"], 5);  // exactly at the cap is still a line
+}
+
+TEST_F(ServerLoopTest, ACancelledCallNeverStartsAndARunningOneIsStoppedUnanswered) {
+    testing::PipedServer server(registry_);
+    server.send(call(1, "vantrel_submit_for_review"));
+    started_.wait();
+    // Read while the first call runs: the second is dropped before the first is stopped.
+    server.send(call(2, "vantrel_list_apps") + cancelled(2) + cancelled(1) + ping(3) + "\n");
+    server.awaitOutput(R"("id":3)");
+    const auto replies = replyLines(server.finish());
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0]["id"], 3);
+    EXPECT_TRUE(stopped_);
+    EXPECT_TRUE(lastArguments_.empty()) << "the cancelled call ran";
+}
+
+TEST_F(ServerLoopTest, AtTheEndOfInputQueuedCallsNeverRunAndTheRunningOneStops) {
+    testing::PipedServer server(registry_);
+    server.send(call(1, "vantrel_submit_for_review"));
+    started_.wait();
+    server.send(call(2, "vantrel_list_apps") + ping(3) + "\n");
+    const auto replies = replyLines(server.finish());
+    EXPECT_TRUE(stopped_);
+    EXPECT_TRUE(lastArguments_.empty()) << "a call queued behind the client's end ran";
+    // What only answers is still answered.
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(replies[0]["id"], 1);
+    EXPECT_EQ(replies[1]["id"], 3);
 }
 
 }  // namespace

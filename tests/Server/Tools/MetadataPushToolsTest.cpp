@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
+#include <stop_token>
+#include <thread>
 
 #include "Core/Client/ASCError.hpp"
 #include "Server/Registry/ToolRegistry.hpp"
@@ -694,6 +697,31 @@ TEST_F(MetadataPushRegistryTest, PushCreatesBothLocalizationsOfANewLocaleWithThe
     const auto all = standIn_.requests();
     for (auto it = all.begin() + static_cast<std::ptrdiff_t>(before); it != all.end(); ++it)
         EXPECT_EQ(it->method, "GET") << it->path;
+}
+
+// A call its caller gave up on stops where it waits, and writes nothing after.
+TEST_F(MetadataPushRegistryTest, ACallStoppedByItsCallerSendsNothingMore) {
+    const auto push = JSONValue::parse(R"({"app":"notes","locale":"en-US","promotionalText":"Later"})");
+    std::stop_source before;
+    before.request_stop();
+    EXPECT_TRUE(registry_.invoke("vantrel_push_metadata", push, before.get_token()).isError());
+    EXPECT_TRUE(standIn_.requests().empty());
+
+    standIn_.enqueue("GET", "/v1/apps",
+                     {200,
+                      {},
+                      resourceList("apps", {{"100", {{"name", "Notes"}}}}).dump(),
+                      "application/json",
+                      std::chrono::milliseconds(30000)});
+    std::stop_source during;
+    std::thread stopper([&] {
+        while (standIn_.requests().empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        during.request_stop();
+    });
+    EXPECT_TRUE(registry_.invoke("vantrel_push_metadata", push, during.get_token()).isError());
+    stopper.join();
+    EXPECT_TRUE(testing::standInWrites(standIn_).empty());
 }
 
 TEST_F(MetadataPushRegistryTest, BulkPushUpdatesEachFoundAppAndReportsTheRest) {

@@ -9,7 +9,7 @@ namespace {
 
 JSON run(const std::string& arguments) {
     const JSONValue value = JSONValue::parse(arguments);
-    const auto outcome = RenderChartTool::run(ToolCall{value, nullptr, nullptr, {}});
+    const auto outcome = RenderChartTool::run(ToolCall{value, nullptr, nullptr, {}, {}});
     EXPECT_FALSE(outcome.isError());
     return JSON::parse(outcome.text);
 }
@@ -28,7 +28,7 @@ class BadChartTest : public ::testing::TestWithParam<BadChartCase> {};
 TEST_P(BadChartTest, NamesTheFirstFailingCheck) {
     const JSONValue arguments = JSONValue::parse(GetParam().arguments);
     EXPECT_EQ(testing::errorText([&] {
-                  RenderChartTool::run(ToolCall{arguments, nullptr, nullptr, {}});
+                  RenderChartTool::run(ToolCall{arguments, nullptr, nullptr, {}, {}});
               }),
               "Invalid argument: " + GetParam().message)
         << GetParam().arguments;
@@ -83,7 +83,7 @@ TEST(RenderChartToolTest, ReturnsSvgDataURIMarkdownAndSummary) {
 TEST(RenderChartToolTest, DefaultsAndReportsTheSizeActuallyDrawn) {
     const JSONValue arguments = JSONValue::parse(
         R"({"type":5,"title":"Sales [Q1]","width":-10,"series":[{"name":"a","points":[{"x":"m","y":1}]}]})");
-    const auto outcome = RenderChartTool::run(ToolCall{arguments, nullptr, nullptr, {}});
+    const auto outcome = RenderChartTool::run(ToolCall{arguments, nullptr, nullptr, {}, {}});
     EXPECT_NE(outcome.text.find(R"(\/)"), std::string::npos);  // slashes come escaped, as in every result
     const JSON result = JSON::parse(outcome.text);
     EXPECT_EQ(result["type"], "line");
