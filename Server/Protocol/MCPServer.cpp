@@ -10,13 +10,26 @@
 #include <thread>
 
 #include "Core/Foundation/JSON.hpp"
+#include "Core/Foundation/Text.hpp"
 #include "Server/Foundation/ServerLog.hpp"
 #include "Server/Registry/ToolRegistry.hpp"
 
 namespace vantrel::mcp {
 
-MCPServer::MCPServer(ToolRegistry& tools, int inputFD, int outputFD, std::size_t maxLineBytes)
-    : tools_(tools), inputFD_(inputFD), outputFD_(outputFD), maxLineBytes_(maxLineBytes) {}
+namespace {
+
+// What a message or log line quotes of a method name the client sent.
+constexpr std::size_t kQuotedCharacters = 120;
+
+}  // namespace
+
+MCPServer::MCPServer(ToolRegistry& tools, int inputFD, int outputFD, std::size_t maxLineBytes,
+                     std::size_t maxReplyBytes)
+    : tools_(tools),
+      inputFD_(inputFD),
+      outputFD_(outputFD),
+      maxLineBytes_(maxLineBytes),
+      maxReplyBytes_(maxReplyBytes) {}
 
 void MCPServer::run() {
     std::thread answering([this] { answerQueued(); });
@@ -98,7 +111,7 @@ void MCPServer::accept(std::string_view line) {
         return;
     }
     if (!request.id) {
-        log("notification: " + request.method);
+        log("notification: " + text::abbreviated(request.method, kQuotedCharacters));
         if (request.method == "notifications/cancelled")
             cancel(request.params);
         return;
@@ -118,7 +131,7 @@ void MCPServer::cancel(const std::optional<JSONValue>& params) {
     const JSON* named = params ? params->member("requestId") : nullptr;
     if (named == nullptr || !(named->is_string() || named->is_number_integer()))
         return;
-    const std::string label = compactJSON(*named);
+    const std::string label = text::abbreviated(compactJSON(*named), kQuotedCharacters);
     std::lock_guard guard(lock_);
     const auto waiting = std::find_if(queue_.begin(), queue_.end(), [&](const Pending& pending) {
         const auto* request = std::get_if<JSONRPCRequest>(&pending);
@@ -204,7 +217,7 @@ void MCPServer::answerRequest(const JSONRPCRequest& request, std::stop_token sto
     } else if (method == "shutdown") {
         writeResult(id, JSON());
     } else {
-        writeError(id, -32601, "Method not found: " + method);
+        writeError(id, -32601, "Method not found: " + text::abbreviated(method, kQuotedCharacters));
     }
 }
 
@@ -247,6 +260,14 @@ void MCPServer::writeResult(const JSONValue& id, const JSON& result) {
         log(std::string("write failed: ") + error.what());
         writeError(id, -32603,
                    std::string("Internal error: the reply could not be encoded: ") + error.what());
+        return;
+    }
+    if (line.size() > maxReplyBytes_) {
+        log("reply of " + std::to_string(line.size()) + " bytes refused");
+        writeError(id, -32603,
+                   "Internal error: the answer is " + std::to_string(line.size()) +
+                       " bytes, over the bound of " + std::to_string(maxReplyBytes_) +
+                       " bytes a reply may take; ask for less");
         return;
     }
     writeLine({line});

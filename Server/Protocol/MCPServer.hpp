@@ -10,8 +10,10 @@
 // returns once the last of them is done.
 //
 // A request without an id gets no reply. Replies that cannot be encoded are answered with -32603 for
-// their id, so the client never waits forever; a line longer than the line cap is answered with -32700
-// and skipped up to its line feed. Diagnostics go to log(), never to the output.
+// their id, and so is a reply longer than the reply cap, which the client's reader could not take: the
+// client never waits forever and never loses the session. A line longer than the line cap is answered
+// with -32700 and skipped up to its line feed. Messages quote at most the start of what a client sent.
+// Diagnostics go to log(), never to the output.
 //
 // initialize answers the client's protocol version when it is one of kSupportedProtocolVersions, else
 // the newest of them; the client then decides whether it can go on.
@@ -49,9 +51,11 @@ public:
     static constexpr std::string_view kServerVersion = "0.1.0";
     static constexpr std::size_t kReadSize = 4096;
     static constexpr std::size_t kMaxLineBytes = std::size_t{64} * 1024 * 1024;
+    // The official clients read at most 10 MiB at once; a reply stays well below that.
+    static constexpr std::size_t kMaxReplyBytes = std::size_t{8} * 1024 * 1024;
 
     explicit MCPServer(ToolRegistry& tools, int inputFD = 0, int outputFD = 1,
-                       std::size_t maxLineBytes = kMaxLineBytes);
+                       std::size_t maxLineBytes = kMaxLineBytes, std::size_t maxReplyBytes = kMaxReplyBytes);
 
     void run();
 
@@ -95,6 +99,7 @@ private:
     int inputFD_;
     int outputFD_;
     std::size_t maxLineBytes_;
+    std::size_t maxReplyBytes_;
     // The encoded tools/list result, made at the first tools/list: the list never changes in a process.
     std::optional<std::string> toolsListResult_;
 

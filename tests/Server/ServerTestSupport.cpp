@@ -40,13 +40,13 @@ struct PipedServer::State {
     std::thread drain;
 };
 
-PipedServer::PipedServer(ToolRegistry& registry, std::size_t maxLineBytes)
+PipedServer::PipedServer(ToolRegistry& registry, std::size_t maxLineBytes, std::size_t maxReplyBytes)
     : state_(std::make_unique<State>()) {
     if (::pipe2(state_->input, O_CLOEXEC) != 0 || ::pipe2(state_->output, O_CLOEXEC) != 0)
         throw std::runtime_error("no pipes for the loop");
     State& state = *state_;
-    state.loop = std::thread([&state, &registry, maxLineBytes] {
-        MCPServer(registry, state.input[0], state.output[1], maxLineBytes).run();
+    state.loop = std::thread([&state, &registry, maxLineBytes, maxReplyBytes] {
+        MCPServer(registry, state.input[0], state.output[1], maxLineBytes, maxReplyBytes).run();
         ::close(state.output[1]);
     });
     state.drain = std::thread([&state] {

@@ -16,6 +16,7 @@
 #include "Core/Client/ASCClientProtocol.hpp"
 #include "Core/Foundation/JSON.hpp"
 #include "Core/Foundation/Time.hpp"
+#include "Server/Protocol/MCPServer.hpp"
 #include "Server/Registry/ToolRegistry.hpp"
 
 namespace vantrel::testing {
@@ -28,7 +29,8 @@ namespace vantrel::mcp::testing {
 // drained as it comes. The destructor closes the input and joins.
 class PipedServer {
 public:
-    explicit PipedServer(ToolRegistry& registry, std::size_t maxLineBytes = SIZE_MAX);
+    explicit PipedServer(ToolRegistry& registry, std::size_t maxLineBytes = SIZE_MAX,
+                         std::size_t maxReplyBytes = MCPServer::kMaxReplyBytes);
     ~PipedServer();
     PipedServer(const PipedServer&) = delete;
     PipedServer& operator=(const PipedServer&) = delete;

@@ -57,7 +57,11 @@ protected:
                               stopped_ = call.stop.stop_requested();
                               return ToolOutcome::error("stopped");
                           }};
-        return {echo, failing, undecodable, waiting};
+        ToolEntry huge{
+            {"vantrel_render_chart", "too long an answer", JSONValue::emptyObject()},
+            ToolInputs::arguments,
+            [](const ToolCall&) { return ToolOutcome::success(std::string(9 * 1024 * 1024, 'x')); }};
+        return {echo, failing, undecodable, waiting, huge};
     }
 
     static std::string call(int id, const std::string& tool) {
@@ -169,7 +173,7 @@ TEST_F(ServerLoopTest, AnswersEveryMethodAndKeepsRunningAfterShutdown) {
     EXPECT_TRUE(replies[1].contains("result"));
     EXPECT_TRUE(replies[1]["result"].is_null());
     EXPECT_EQ(replies[2]["error"], (JSON{{"code", -32601}, {"message", "Method not found: resources/list"}}));
-    ASSERT_EQ(replies[3]["result"]["tools"].size(), 4u);
+    ASSERT_EQ(replies[3]["result"]["tools"].size(), 5u);
     EXPECT_EQ(replies[3]["result"]["tools"][0]["name"], "vantrel_list_apps");
     EXPECT_EQ(replies[4]["error"]["code"], -32601);
 }
@@ -249,6 +253,24 @@ TEST_F(ServerLoopTest, AtTheEndOfInputQueuedCallsNeverRunAndTheRunningOneStops) 
     ASSERT_EQ(replies.size(), 2u);
     EXPECT_EQ(replies[0]["id"], 1);
     EXPECT_EQ(replies[1]["id"], 3);
+}
+
+TEST_F(ServerLoopTest, AReplyOverTheCapIsRefusedWithAnErrorTheClientCanRead) {
+    const auto replies = run(call(1, "vantrel_render_chart") + ping(2) + "\n");
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(replies[0]["id"], 1);
+    EXPECT_EQ(replies[0]["error"]["code"], -32603);
+    EXPECT_TRUE(replies[0]["error"]["message"].get<std::string>().ends_with(
+        "over the bound of 8388608 bytes a reply may take; ask for less"))
+        << replies[0]["error"]["message"];
+    EXPECT_EQ(replies[1]["id"], 2);
+}
+
+TEST_F(ServerLoopTest, AnUnknownMethodIsQuotedByItsStartOnly) {
+    const auto replies = run(R"({"jsonrpc":"2.0","id":1,"method":")" + std::string(100000, 'm') + "\"}\n");
+    ASSERT_EQ(replies.size(), 1u);
+    const auto message = replies[0]["error"]["message"].get<std::string>();
+    EXPECT_EQ(message, "Method not found: " + std::string(120, 'm') + "…");
 }
 
 }  // namespace
