@@ -107,7 +107,8 @@ void MCPServer::accept(std::string_view line) {
         enqueue(Refusal{error.id(), -32600, std::string("Invalid Request: ") + error.what()});
         return;
     } catch (const std::exception& error) {
-        enqueue(Refusal{JSONValue(), -32700, std::string("Parse error: ") + error.what()});
+        enqueue(Refusal{readableRequestID(line).value_or(JSONValue()), -32700,
+                        std::string("Parse error: ") + error.what()});
         return;
     }
     if (!request.id) {

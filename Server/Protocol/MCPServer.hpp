@@ -12,8 +12,9 @@
 // A request without an id gets no reply. Replies that cannot be encoded are answered with -32603 for
 // their id, and so is a reply longer than the reply cap, which the client's reader could not take: the
 // client never waits forever and never loses the session. A line longer than the line cap is answered
-// with -32700 and skipped up to its line feed. Messages quote at most the start of what a client sent.
-// Diagnostics go to log(), never to the output.
+// with -32700 and skipped up to its line feed; a line that does not parse is answered with -32700 and
+// the id of its top level when that can be read, however deep the rest. Messages quote at most the
+// start of what a client sent. Diagnostics go to log(), never to the output.
 //
 // initialize answers the client's protocol version when it is one of kSupportedProtocolVersions, else
 // the newest of them; the client then decides whether it can go on.

@@ -266,6 +266,18 @@ TEST_F(ServerLoopTest, AReplyOverTheCapIsRefusedWithAnErrorTheClientCanRead) {
     EXPECT_EQ(replies[1]["id"], 2);
 }
 
+TEST_F(ServerLoopTest, ALineTooDeepToReadIsRefusedWithTheIdOfItsTopLevel) {
+    const std::string deep = std::string(600, '[') + std::string(600, ']');
+    const auto replies = run(
+        R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"vantrel_list_apps","arguments":{"x":)" +
+        deep + "}}}\n" + R"({"jsonrpc":"2.0","method":"m","params":)" + deep + "}\n");
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(replies[0]["id"], 7);
+    EXPECT_EQ(replies[0]["error"]["code"], -32700);
+    EXPECT_TRUE(replies[1]["id"].is_null());  // no id to give
+    EXPECT_TRUE(lastArguments_.empty());
+}
+
 TEST_F(ServerLoopTest, AnUnknownMethodIsQuotedByItsStartOnly) {
     const auto replies = run(R"({"jsonrpc":"2.0","id":1,"method":")" + std::string(100000, 'm') + "\"}\n");
     ASSERT_EQ(replies.size(), 1u);
