@@ -4,6 +4,7 @@
 #include "Server/Release/BuildConfigResolution.hpp"
 #include "Server/Release/ReleaseArguments.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/PlatformArgument.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
@@ -59,7 +60,7 @@ const ArgumentList& submitForBetaReviewArguments() {
     static const ArgumentList list =
         ArgumentList{
             appArgument(),
-            platformCodeArgument("ASC platform code. Defaults to IOS."),
+            platformArgument("ASC platform code. Defaults to IOS."),
             ToolArgument::string(
                 "build_id",
                 "Optional. ASC build id to submit. If omitted, the newest VALID build on the "
@@ -140,7 +141,7 @@ ToolOutcome SubmitForBetaReviewTool::run(const ASCClientProtocol& client, const 
     const bool wait = optionalBool(arguments, "wait_for_processing").value_or(true);
     const std::int64_t budget = waitBudgetSeconds(arguments);
     const auto buildId = optionalString(arguments, "build_id");
-    const std::string platform = upperPlatformArg(arguments);
+    const std::string platform = platformArg(arguments);
     const bool external = optionalBool(arguments, "submit_for_external_review").value_or(true);
 
     const auto app = resolveApp(client, query);

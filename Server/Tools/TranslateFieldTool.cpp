@@ -18,6 +18,7 @@
 #include "Server/ToolSupport/AppResolution.hpp"
 #include "Server/ToolSupport/FieldLimits.hpp"
 #include "Server/ToolSupport/MetadataPayload.hpp"
+#include "Server/ToolSupport/PlatformArgument.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
@@ -75,11 +76,11 @@ Request readRequest(const ToolArguments& arguments) {
         optionalStringArray(arguments, "protected_terms").value_or(std::vector<std::string>{});
     request.brandVoice = optionalString(arguments, "brand_voice").value_or("");
     request.apply = optionalBool(arguments, "apply").value_or(false);
-    request.platform = resolvePlatformArg(arguments);
+    request.platform = platformArg(arguments);
 
     const auto field = parseFieldType(fieldText);
     if (!field) {
-        throw ToolError::badArgument("unknown field '" + fieldText +
+        throw ToolError::badArgument("unknown field '" + argumentExcerpt(fieldText) +
                                      "' — expected one of name/subtitle/description/keywords/promotionalText/"
                                      "whatsNew");
     }
@@ -89,7 +90,7 @@ Request readRequest(const ToolArguments& arguments) {
     return request;
 }
 
-ASCPlatform platformCode(const std::string& platform) {
+ASCPlatform ascPlatform(const std::string& platform) {
     return platformFromRawValue(platform).value_or(ASCPlatform::iOS);
 }
 
@@ -125,7 +126,7 @@ std::string readSourceField(const ASCClientProtocol& client, const ASCResource<A
         return (field == FieldType::name ? a.name : a.subtitle).value_or("");
     }
 
-    const auto chosen = editableOrRecentVersion(client, app.id, platformCode(platform));
+    const auto chosen = editableOrRecentVersion(client, app.id, ascPlatform(platform));
     if (!chosen)
         return {};
     const auto localizations = client.getAppStoreVersionLocalizations(chosen->version.id);
@@ -136,7 +137,7 @@ std::string readSourceField(const ASCClientProtocol& client, const ASCResource<A
 // Loaded for every field kind, so writing back a name still needs an editable version.
 WriteBackContext loadWriteContext(const ASCClientProtocol& client, const ASCResource<ASCAppAttributes>& app,
                                   const std::string& platform) {
-    auto version = client.getEditableAppStoreVersion(app.id, platformCode(platform));
+    auto version = client.getEditableAppStoreVersion(app.id, ascPlatform(platform));
     if (!version)
         throw ToolError::noEditableVersion();
     WriteBackContext context{*version, client.getAppStoreVersionLocalizations(version->id), std::nullopt, {}};
@@ -251,13 +252,15 @@ std::string summaryText(const Request& request, std::size_t pushed) {
                              request.sourceLocale + " into " + std::to_string(total) + " locale(s)";
     if (!request.apply)
         return head + ". Review then call again with apply: true to push to ASC.";
+    // Name and subtitle belong to the app, the other fields to the platform's version.
+    const std::string target = isAppInfoField(request.field) ? "ASC" : "ASC (" + request.platform + ")";
     if (pushed == total)
-        return head + " — pushed to ASC.";
+        return head + " — pushed to " + target + ".";
     if (pushed == 0)
         return head + " — no locales pushed (all failed).";
     // A partial write-back must not read as a full one.
-    return head + " — pushed " + std::to_string(pushed) + " of " + std::to_string(total) +
-           " locale(s) to ASC.";
+    return head + " — pushed " + std::to_string(pushed) + " of " + std::to_string(total) + " locale(s) to " +
+           target + ".";
 }
 
 }  // namespace
@@ -271,6 +274,11 @@ TranslateFieldTool::TranslateFieldTool(std::shared_ptr<const ClaudeClientProtoco
 
 namespace {
 
+// "releaseNotes" is the release notes' other name.
+std::optional<std::string> fieldChoice(std::string_view given) {
+    return given == "releaseNotes" ? "whatsNew" : std::string(given);
+}
+
 const ArgumentList& translateFieldArguments() {
     static const ArgumentList list =
         ArgumentList{
@@ -278,6 +286,7 @@ const ArgumentList& translateFieldArguments() {
             ToolArgument::oneOf(
                 "field", {"name", "subtitle", "description", "keywords", "promotionalText", "whatsNew"},
                 "Which metadata field to translate.")
+                .spelledBy(&fieldChoice)
                 .required(),
             ToolArgument::string("source_locale", "Source ASC locale, e.g. 'en-US'. Default 'en-US'."),
             ToolArgument::strings("target_locales", "Target ASC locales, e.g. ['de-DE','fr-FR']. Required.")
@@ -291,8 +300,7 @@ const ArgumentList& translateFieldArguments() {
             ToolArgument::boolean(
                 "apply",
                 "If true, push translations to ASC immediately. Defaults to false — review JSON first."),
-            ToolArgument::string(
-                "platform",
+            platformArgument(
                 "Target platform for description/keywords/promotionalText/whatsNew: IOS (default), MAC_OS, "
                 "TV_OS, or VISION_OS. Pass MAC_OS to translate the macOS version when iOS is in review. "
                 "(name/subtitle are app-level and platform-agnostic.)"),

@@ -83,8 +83,10 @@ TEST_F(KeywordToolsTest, AFailedProbeStoresNoSnapshotAndSaysSo) {
 }
 
 TEST_F(KeywordToolsTest, TrackRejectsMissingKeywordsAndAppsWithoutBundleId) {
-    EXPECT_EQ(errorText([&] { call(TrackKeywordTool::run, R"({"app":"Notes","keywords":[" ", 3]})"); }),
+    EXPECT_EQ(errorText([&] { call(TrackKeywordTool::run, R"({"app":"Notes","keywords":[" ", "\t"]})"); }),
               "Invalid argument: Provide `keyword` or `keywords[]`.");
+    EXPECT_EQ(errorText([&] { call(TrackKeywordTool::run, R"({"app":"Notes","keywords":[" ", 3]})"); }),
+              "Invalid argument: keywords[1] must be a string");
     client_.setHandler<Apps>("getApps", [](const JSON&) { return Apps{app("100", "Notes", std::nullopt)}; });
     EXPECT_EQ(
         errorText([&] { call(TrackKeywordTool::run, R"({"app":"Notes","keyword":"a","snapshot":false})"); }),

@@ -286,7 +286,20 @@ TEST_F(PushMetadataToolTest, ArgumentErrorsComeBeforeAnyRequest) {
         {R"({"app":"Notes","locale":"","name":"x"})", "Invalid argument: missing required string 'locale'"},
         {R"({"app":"Notes","locale":"de-DE","privacy_url":"https://p","use_english_privacy":true})",
          atLeastOne},
-        {R"({"app":"Notes","locale":"de-DE","name":5,"platform":"MAC_OS"})", atLeastOne},
+        // A write goes only where it was asked: a field, flag or platform it cannot read is no field
+        // left out, no iOS.
+        {R"({"app":"Notes","locale":"de-DE","name":5,"platform":"MAC_OS"})",
+         "Invalid argument: name must be a string"},
+        {R"({"app":"Notes","locale":"en-US","subtitle":12345,"description":"Typed description."})",
+         "Invalid argument: subtitle must be a string"},
+        {R"({"app":"Notes","locale":"en-US","subtitle":["A calm notebook for ideas, lists and journals"]})",
+         "Invalid argument: subtitle must be a string"},
+        {R"({"app":"Notes","locale":"de-DE","name":"x","use_english_privacy":"true"})",
+         "Invalid argument: use_english_privacy must be true or false"},
+        {R"({"app":"Notes","locale":"de-DE","name":"x","platform":"mac os"})",
+         "Invalid argument: platform 'mac os' is not one of IOS / MAC_OS / TV_OS / VISION_OS"},
+        {R"({"app":"Notes","locale":"de-DE","name":"x","platform":"WATCH_OS"})",
+         "Invalid argument: platform 'WATCH_OS' is not one of IOS / MAC_OS / TV_OS / VISION_OS"},
         {R"({"app":"Notes","locale":"en-US","subtitle":"A calm notebook for ideas, lists and journals"})",
          "Invalid argument: subtitle for en-US is 45 characters, over its App Store limit of 30. Nothing was "
          "sent."},
@@ -322,9 +335,8 @@ TEST_F(PushMetadataToolTest, NewLocaleWithoutAnyPrivacyURLAsksForOne) {
     const std::string message =
         "Adding the new language “de-DE” needs a privacy policy URL, and no existing locale has one to copy. "
         "Re-run this push with privacy_url: \"https://…\" for de-DE.";
-    // An empty privacy_url counts as none, and only JSON true asks to reuse the English URL.
-    for (const char* extra : {"", R"(,"privacy_url":"")", R"(,"use_english_privacy":"true")",
-                              R"(,"use_english_privacy":false)"}) {
+    // An empty privacy_url counts as none, and only true asks to reuse the English URL.
+    for (const char* extra : {"", R"(,"privacy_url":"")", R"(,"use_english_privacy":false)"}) {
         infoLocalizations({infoLoc("il-en", "en-US")});
         JSON result = push(std::string(R"({"app":"Notes","locale":"de-DE","subtitle":"Kurz")") + extra + "}");
         EXPECT_EQ(result["status"], "needs_privacy_policy") << extra;
@@ -356,8 +368,9 @@ TEST_P(PushPrivacyChoiceTest, TheChosenURLGoesIntoTheCreate) {
     const PrivacyCase& c = GetParam();
     infoLocalizations(c.localizations);
     const JSON result = push(R"({"app":"Notes","locale":"de-DE","name":"Notizen")" + c.extraArguments + "}");
-    EXPECT_EQ(result, (JSON{{"summary", "Wrote de-DE for Notes: " + c.action + "."},
+    EXPECT_EQ(result, (JSON{{"summary", "Wrote de-DE for Notes (IOS): " + c.action + "."},
                             {"locale", "de-DE"},
+                            {"platform", "IOS"},
                             {"actions", JSON::array({c.action})}}));
     const auto sent = writes(client_);
     ASSERT_EQ(sent.size(), 1u);
@@ -438,7 +451,7 @@ TEST_P(PushVersionValuesTest, GivenURLsWinAndMissingOnesAreBorrowedOnCreate) {
     versionLocalizations(c.localizations);
     const JSON result = push(R"({"app":"Notes","locale":"de-DE")" + c.arguments + "}");
     EXPECT_EQ(result["actions"], JSON::array({c.action}));
-    EXPECT_EQ(result["summary"], "Wrote de-DE for Notes: " + c.action + ".");
+    EXPECT_EQ(result["summary"], "Wrote de-DE for Notes (IOS): " + c.action + ".");
     const auto sent = writes(client_);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].operation, c.operation);
@@ -474,9 +487,10 @@ TEST_F(PushMetadataToolTest, WithoutAnEditableAppInfoTheVersionIsWrittenAndTheNa
     const JSON result = push(R"({"app":"com.x.nameless","locale":"de-DE","name":"N","whatsNew":"W"})");
     EXPECT_EQ(result["actions"],
               (JSON{"updated version localization", "skipped name/subtitle: no editable app info"}));
-    EXPECT_EQ(result["summary"],
-              "Wrote de-DE for (unknown): updated version localization; skipped name/subtitle: no editable "
-              "app info.");
+    EXPECT_EQ(
+        result["summary"],
+        "Wrote de-DE for (unknown) (IOS): updated version localization; skipped name/subtitle: no editable "
+        "app info.");
     EXPECT_EQ(writes(client_).size(), 1u);
 }
 
@@ -505,11 +519,16 @@ TEST_F(BulkPushMetadataToolTest, ArgumentErrorsComeBeforeAnyRequest) {
         "whatsNew";
     const std::vector<std::pair<std::string, std::string>> cases{
         {R"({"locale":"de-DE","name":"x"})", required},
-        {R"({"apps":"Notes","locale":"de-DE","name":"x"})", required},
+        {R"({"apps":"Notes","locale":"de-DE","name":"x"})",
+         "Invalid argument: apps must be an array of strings"},
         {R"({"apps":[],"locale":"de-DE","name":"x"})", required},
         {R"(["Notes"])", required},
-        {R"({"apps":["",5,null],"locale":"de-DE","name":"x"})",
+        {R"({"apps":["",""],"locale":"de-DE","name":"x"})",
          "Invalid argument: `apps` must contain at least one non-empty string."},
+        {R"({"apps":["Notes",5,null],"locale":"de-DE","name":"x"})",
+         "Invalid argument: apps[1] must be a string"},
+        {R"({"apps":["Notes"],"locale":"de-DE","name":"x","platform":"WATCH_OS"})",
+         "Invalid argument: platform 'WATCH_OS' is not one of IOS / MAC_OS / TV_OS / VISION_OS"},
         {R"({"apps":["Notes"],"name":"x"})", "Invalid argument: missing required string 'locale'"},
         {R"({"apps":["Notes"],"locale":"de-DE"})", atLeastOne},
         {R"({"apps":["Notes"],"locale":"de-DE","platform":"MAC_OS"})", atLeastOne},
@@ -540,9 +559,9 @@ TEST_F(BulkPushMetadataToolTest, EveryAppGetsAnEntryAndFailuresDoNotStopTheRun) 
     });
     client_.setFailure("createAppInfoLocalization", ASCError::httpStatus(409, std::nullopt));
 
-    const JSON result = bulkPush(
-        R"({"apps":["Notes","",5,"Nothing"," \t","Tides","com.x.nameless","notes"],"locale":"de-DE",)"
-        R"("promotionalText":"Sommer","subtitle":"Neu","platform":"macos"})");
+    const JSON result =
+        bulkPush(R"({"apps":["Notes","","Nothing"," \t","Tides","com.x.nameless","notes"],"locale":"de-DE",)"
+                 R"("promotionalText":"Sommer","subtitle":"Neu","platform":"macos"})");
     const JSON updated = {"updated version localization", "updated app info localization"};
     EXPECT_EQ(
         result["results"],
@@ -556,7 +575,7 @@ TEST_F(BulkPushMetadataToolTest, EveryAppGetsAnEntryAndFailuresDoNotStopTheRun) 
                 "it. Pull to see the current state."}},
               {{"app", "com.x.nameless"}, {"bundleId", "com.x.nameless"}, {"ok", true}, {"actions", updated}},
               {{"app", "Notes"}, {"bundleId", "com.x.notes"}, {"ok", true}, {"actions", updated}}}));
-    EXPECT_EQ(result["summary"], "Pushed de-DE to 3/6 app(s). 3 failure(s).");
+    EXPECT_EQ(result["summary"], "Pushed de-DE (MAC_OS) to 3/6 app(s). 3 failure(s).");
     EXPECT_EQ(result["locale"], "de-DE");
 
     // The duplicate is written twice, the blank entry looks nothing up, and Tides keeps its new version
@@ -580,7 +599,7 @@ TEST_F(BulkPushMetadataToolTest, AllAppsFailingIsStillASuccessfulRun) {
                                           {"error",
                                            "No editable App Store version for this app — there's nothing to "
                                            "read or write."}}));
-    EXPECT_EQ(result["summary"], "Pushed de-DE to 0/2 app(s). 2 failure(s).");
+    EXPECT_EQ(result["summary"], "Pushed de-DE (IOS) to 0/2 app(s). 2 failure(s).");
 }
 
 // --- Through the registry against the stand-in App Store Connect ------------------------------------
@@ -653,11 +672,12 @@ TEST_F(MetadataPushRegistryTest, PushCreatesBothLocalizationsOfANewLocaleWithThe
     EXPECT_EQ(
         JSON::parse(outcome.text),
         (JSON{{"locale", "de-DE"},
+              {"platform", "IOS"},
               {"actions",
                {"created version localization (supportUrl copied from source: https://x.com/help)",
                 "created app info localization (privacy policy copied from English: https://x.com/privacy)"}},
               {"summary",
-               "Wrote de-DE for Notes: created version localization (supportUrl copied from source: "
+               "Wrote de-DE for Notes (IOS): created version localization (supportUrl copied from source: "
                "https://x.com/help); created app info localization (privacy policy copied from English: "
                "https://x.com/privacy)."}}));
     EXPECT_EQ(
@@ -734,6 +754,7 @@ TEST_F(MetadataPushRegistryTest, BulkPushUpdatesEachFoundAppAndReportsTheRest) {
     ASSERT_FALSE(outcome.isError()) << outcome.text;
     EXPECT_EQ(JSON::parse(outcome.text),
               (JSON{{"locale", "en-US"},
+                    {"platform", "IOS"},
                     {"results",
                      {{{"app", "Notes"},
                        {"bundleId", "com.x.notes"},
@@ -742,7 +763,7 @@ TEST_F(MetadataPushRegistryTest, BulkPushUpdatesEachFoundAppAndReportsTheRest) {
                       {{"app", "Nothing"},
                        {"ok", false},
                        {"error", "Could not find an ASC app matching 'Nothing'."}}}},
-                    {"summary", "Pushed en-US to 1/2 app(s). 1 failure(s)."}}));
+                    {"summary", "Pushed en-US (IOS) to 1/2 app(s). 1 failure(s)."}}));
     const auto sent = sentRequests(standIn_);
     ASSERT_EQ(sent.size(), 5u);
     EXPECT_EQ(sent[3], (SentRequest{"PATCH",

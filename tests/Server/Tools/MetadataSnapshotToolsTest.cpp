@@ -186,10 +186,10 @@ TEST_F(MetadataSnapshotToolsTest, ANameAtTheBoundIsSavedWhole) {
     EXPECT_TRUE(fs::exists(appFolder() / (name + ".json")));
 }
 
-TEST_F(MetadataSnapshotToolsTest, AbsentEmptyOrNonStringNameGivesATimeName) {
+TEST_F(MetadataSnapshotToolsTest, AbsentNullOrEmptyNameGivesATimeName) {
     const std::regex timeName(R"(\d{4}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2}Z)");
     for (const JSON& arguments : {JSON{{"app", "Notes"}}, JSON{{"app", "Notes"}, {"name", ""}},
-                                  JSON{{"app", "Notes"}, {"name", 42}}}) {
+                                  JSON{{"app", "Notes"}, {"name", nullptr}}}) {
         const std::string before = iso8601(std::chrono::system_clock::now());
         const std::string name = run<SnapshotMetadataTool>(arguments)["snapshot"]["name"];
         const std::string after = iso8601(std::chrono::system_clock::now());
@@ -274,6 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"snapshot", {{"app", "Notes"}, {"name", ".hidden"}}, refusedName(".hidden")},
         RefusalCase{"snapshot", {{"app", "Notes"}, {"name", kNul}}, refusedName(kNul)},
         RefusalCase{"snapshot", {{"app", "Notes"}, {"name", kTooLong}}, refusedName(kQuotedTooLong)},
+        RefusalCase{"snapshot", {{"app", "Notes"}, {"name", 42}}, "Invalid argument: name must be a string"},
         RefusalCase{"diff", {{"app", "Notes"}, {"snapshot", kTooLong}}, refusedName(kQuotedTooLong)},
         RefusalCase{"snapshot", {{"app", " "}, {"name", "a/b"}}, kMissingApp},
         RefusalCase{"list", {{"app", ""}}, kMissingApp},
