@@ -5,6 +5,7 @@
 #include "Server/ToolSupport/AppResolution.hpp"
 #include "Server/ToolSupport/FieldLimits.hpp"
 #include "Server/ToolSupport/FieldPush.hpp"
+#include "Server/ToolSupport/LocaleArgument.hpp"
 #include "Server/ToolSupport/PlatformArgument.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
 
@@ -75,7 +76,7 @@ ToolDescriptor BulkPushMetadataTool::descriptor() {
 ToolOutcome BulkPushMetadataTool::run(const ASCClientProtocol& client, const JSONValue& given) {
     const ToolArguments arguments(bulkPushMetadataArguments(), given);
     const std::vector<std::string> queries = readAppQueries(arguments);
-    const std::string locale = requireString(arguments, "locale");
+    const std::string locale = requireLocaleArg(arguments, "locale");
     const FieldTexts texts = FieldTexts::fromArguments(arguments);
     const std::string platformCode = platformArg(arguments);
     const ASCPlatform platform = *platformFromRawValue(platformCode);

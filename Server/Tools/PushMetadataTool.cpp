@@ -6,6 +6,7 @@
 #include "Server/ToolSupport/AppResolution.hpp"
 #include "Server/ToolSupport/FieldLimits.hpp"
 #include "Server/ToolSupport/FieldPush.hpp"
+#include "Server/ToolSupport/LocaleArgument.hpp"
 #include "Server/ToolSupport/PlatformArgument.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
 
@@ -29,7 +30,7 @@ struct PushRequest {
 PushRequest readRequest(const ToolArguments& arguments) {
     PushRequest request;
     request.query = requireAppQuery(arguments);
-    request.locale = requireString(arguments, "locale");
+    request.locale = requireLocaleArg(arguments, "locale");
     request.texts = FieldTexts::fromArguments(arguments);
     request.supportUrl = optionalString(arguments, "support_url");
     request.marketingUrl = optionalString(arguments, "marketing_url");

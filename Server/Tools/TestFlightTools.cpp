@@ -4,6 +4,7 @@
 #include "Server/Release/BuildConfigResolution.hpp"
 #include "Server/Release/ReleaseArguments.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/LocaleArgument.hpp"
 #include "Server/ToolSupport/PlatformArgument.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
 
@@ -137,7 +138,7 @@ ToolOutcome SubmitForBetaReviewTool::run(const ASCClientProtocol& client, const 
     const std::string query = requireAppQuery(arguments);
     const auto groups = optionalStringArray(arguments, "groups").value_or(std::vector<std::string>{});
     const std::string whatsNew = optionalString(arguments, "whats_new").value_or("");
-    const std::string locale = optionalString(arguments, "locale").value_or("en-US");
+    const std::string locale = optionalLocaleArg(arguments, "locale").value_or("en-US");
     const bool wait = optionalBool(arguments, "wait_for_processing").value_or(true);
     const std::int64_t budget = waitBudgetSeconds(arguments);
     const auto buildId = optionalString(arguments, "build_id");

@@ -17,6 +17,7 @@
 #include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
 #include "Server/ToolSupport/FieldLimits.hpp"
+#include "Server/ToolSupport/LocaleArgument.hpp"
 #include "Server/ToolSupport/MetadataPayload.hpp"
 #include "Server/ToolSupport/PlatformArgument.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
@@ -70,8 +71,11 @@ Request readRequest(const ToolArguments& arguments) {
     Request request;
     request.appQuery = requireAppQuery(arguments);
     const std::string fieldText = requireString(arguments, "field");
-    request.sourceLocale = optionalString(arguments, "source_locale").value_or("en-US");
-    request.targets = optionalStringArray(arguments, "target_locales").value_or(std::vector<std::string>{});
+    request.sourceLocale = optionalLocaleArg(arguments, "source_locale").value_or("en-US");
+    const auto targets =
+        optionalStringArray(arguments, "target_locales").value_or(std::vector<std::string>{});
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        request.targets.push_back(requireLocaleCode(targets[i], "target_locales[" + std::to_string(i) + "]"));
     request.protectedTerms =
         optionalStringArray(arguments, "protected_terms").value_or(std::vector<std::string>{});
     request.brandVoice = optionalString(arguments, "brand_voice").value_or("");

@@ -13,6 +13,7 @@
 #include "Server/Foundation/ServerLog.hpp"
 #include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/LocaleArgument.hpp"
 #include "Server/ToolSupport/MetadataPayload.hpp"
 #include "Server/ToolSupport/PlatformArgument.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
@@ -98,7 +99,9 @@ struct Preflight {
 
 Preflight preflight(const JSON& uploads) {
     Preflight result;
+    std::size_t index = 0;
     for (const JSON& entry : uploads) {
+        const std::string where = "uploads[" + std::to_string(index++) + "]";
         const JSON* locale = nullptr;
         const JSON* displayType = nullptr;
         const JSON* files = nullptr;
@@ -116,6 +119,8 @@ Preflight preflight(const JSON& uploads) {
             throw ToolError::badArgument(
                 "Each `uploads` entry needs non-empty `locale`, `display_type`, and `files`.");
         }
+        const std::string localeCode =
+            requireLocaleCode(locale->get_ref<const std::string&>(), where + ".locale");
         for (const JSON& file : *files) {
             if (!isNonEmptyString(&file) || !file.get_ref<const std::string&>().starts_with("/"))
                 throw ToolError::badArgument("Every file entry must be a non-empty absolute path.");
@@ -124,8 +129,7 @@ Preflight preflight(const JSON& uploads) {
                 result.warnings.push_back(std::move(*problem));
                 continue;
             }
-            result.items.emplace_back(locale->get<std::string>(), displayType->get<std::string>(),
-                                      fs::path(path), path);
+            result.items.emplace_back(localeCode, displayType->get<std::string>(), fs::path(path), path);
         }
     }
     return result;

@@ -286,8 +286,8 @@ TEST_F(PushMetadataToolTest, ArgumentErrorsComeBeforeAnyRequest) {
         {R"({"app":"Notes","locale":"","name":"x"})", "Invalid argument: missing required string 'locale'"},
         {R"({"app":"Notes","locale":"de-DE","privacy_url":"https://p","use_english_privacy":true})",
          atLeastOne},
-        // A write goes only where it was asked: a field, flag or platform it cannot read is no field
-        // left out, no iOS.
+        // A write goes only where it was asked: a field, flag, platform or locale it cannot read is no
+        // field left out, no iOS, no new locale.
         {R"({"app":"Notes","locale":"de-DE","name":5,"platform":"MAC_OS"})",
          "Invalid argument: name must be a string"},
         {R"({"app":"Notes","locale":"en-US","subtitle":12345,"description":"Typed description."})",
@@ -300,6 +300,9 @@ TEST_F(PushMetadataToolTest, ArgumentErrorsComeBeforeAnyRequest) {
          "Invalid argument: platform 'mac os' is not one of IOS / MAC_OS / TV_OS / VISION_OS"},
         {R"({"app":"Notes","locale":"de-DE","name":"x","platform":"WATCH_OS"})",
          "Invalid argument: platform 'WATCH_OS' is not one of IOS / MAC_OS / TV_OS / VISION_OS"},
+        {R"({"app":"Notes","locale":"xx-YY","name":"x","privacy_url":"https://p"})",
+         "Invalid argument: locale 'xx-YY' is not an App Store Connect locale; nearest: ar-SA, de-DE, en-AU, "
+         "en-CA"},
         {R"({"app":"Notes","locale":"en-US","subtitle":"A calm notebook for ideas, lists and journals"})",
          "Invalid argument: subtitle for en-US is 45 characters, over its App Store limit of 30. Nothing was "
          "sent."},
@@ -529,6 +532,9 @@ TEST_F(BulkPushMetadataToolTest, ArgumentErrorsComeBeforeAnyRequest) {
          "Invalid argument: apps[1] must be a string"},
         {R"({"apps":["Notes"],"locale":"de-DE","name":"x","platform":"WATCH_OS"})",
          "Invalid argument: platform 'WATCH_OS' is not one of IOS / MAC_OS / TV_OS / VISION_OS"},
+        {R"({"apps":["Notes"],"locale":"en-UK","name":"x"})",
+         "Invalid argument: locale 'en-UK' is not an App Store Connect locale; nearest: en-US, en-AU, en-CA, "
+         "en-GB"},
         {R"({"apps":["Notes"],"name":"x"})", "Invalid argument: missing required string 'locale'"},
         {R"({"apps":["Notes"],"locale":"de-DE"})", atLeastOne},
         {R"({"apps":["Notes"],"locale":"de-DE","platform":"MAC_OS"})", atLeastOne},

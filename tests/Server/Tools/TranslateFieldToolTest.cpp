@@ -147,6 +147,11 @@ TEST_F(TranslateFieldToolTest, ArgumentErrorsComeBeforeAnyRequest) {
          "Invalid argument: target_locales[0] must be a string"},
         {R"({"app":"Notes","field":"name","target_locales":"de-DE"})",
          "Invalid argument: target_locales must be an array of strings"},
+        {R"({"app":"Notes","field":"name","target_locales":["de-de","xx"]})",
+         "Invalid argument: target_locales[1] 'xx' is not an App Store Connect locale; nearest: ca, cs, da, "
+         "el"},
+        {R"({"app":"Notes","field":"name","source_locale":"","target_locales":["de-DE"]})",
+         "Invalid argument: source_locale '' is not an App Store Connect locale; nearest: ca, cs, da, el"},
     };
     for (const auto& [arguments, expected] : cases)
         EXPECT_EQ(error(arguments), expected) << arguments;
@@ -164,11 +169,6 @@ TEST_F(TranslateFieldToolTest, EmptySourceFailsBeforeAnyAIRequest) {
          "it / releaseNotes"},
         {R"({"app":"Notes","field":"releaseNotes","source_locale":"it","target_locales":["de-DE"]})",
          "it / releaseNotes"},
-        // Locales compare case-sensitively.
-        {R"({"app":"Notes","field":"description","source_locale":"en-us","target_locales":["de-DE"]})",
-         "en-us / description"},
-        {R"({"app":"Notes","field":"description","source_locale":"","target_locales":["de-DE"]})",
-         " / description"},
     };
     for (const auto& [arguments, source] : cases) {
         EXPECT_EQ(error(arguments),

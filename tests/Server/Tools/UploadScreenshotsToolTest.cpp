@@ -148,6 +148,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "Invalid argument: uploads[0].display_type must be a string", kNone},
         ArgumentCase{R"({"app":"Notes","uploads":[{"locale":"","display_type":"X","files":["$FILE"]}]})",
                      kEntry, kNone},
+        ArgumentCase{
+            R"({"app":"Notes","uploads":[{"locale":"xx-YY","display_type":"X","files":["$FILE"]}]})",
+            "Invalid argument: uploads[0].locale 'xx-YY' is not an App Store Connect locale; nearest: "
+            "ar-SA, de-DE, en-AU, en-CA",
+            kNone},
         ArgumentCase{R"({"app":"Notes","uploads":[{"locale":"en-US","display_type":"X","files":["$FILE"],)"
                      R"("dry_run":true}]})",
                      "Invalid argument: unknown argument 'uploads[0].dry_run'", kNone},
