@@ -96,7 +96,8 @@ void MCPServer::read() {
 
 void MCPServer::refuseLongLine() {
     enqueue(Refusal{JSONValue(), -32700,
-                    "Parse error: line longer than " + std::to_string(maxLineBytes_) + " bytes"});
+                    "Parse error: line longer than " + std::to_string(maxLineBytes_) + " bytes"},
+            0);
 }
 
 void MCPServer::accept(std::string_view line) {
@@ -104,11 +105,12 @@ void MCPServer::accept(std::string_view line) {
     try {
         request = readRequest(line);
     } catch (const InvalidRequestError& error) {
-        enqueue(Refusal{error.id(), -32600, std::string("Invalid Request: ") + error.what()});
+        enqueue(Refusal{error.id(), -32600, std::string("Invalid Request: ") + error.what()}, line.size());
         return;
     } catch (const std::exception& error) {
         enqueue(Refusal{readableRequestID(line).value_or(JSONValue()), -32700,
-                        std::string("Parse error: ") + error.what()});
+                        std::string("Parse error: ") + error.what()},
+                line.size());
         return;
     }
     if (!request.id) {
@@ -117,13 +119,15 @@ void MCPServer::accept(std::string_view line) {
             cancel(request.params);
         return;
     }
-    enqueue(std::move(request));
+    enqueue(std::move(request), line.size());
 }
 
-void MCPServer::enqueue(Pending pending) {
+void MCPServer::enqueue(Pending pending, std::size_t bytes) {
     {
-        std::lock_guard guard(lock_);
-        queue_.push_back(std::move(pending));
+        std::unique_lock guard(lock_);
+        room_.wait(guard, [&] { return queue_.empty() || queuedBytes_ + bytes <= kMaxQueuedBytes; });
+        queuedBytes_ += bytes;
+        queue_.push_back({std::move(pending), bytes});
     }
     queued_.notify_one();
 }
@@ -134,12 +138,14 @@ void MCPServer::cancel(const std::optional<JSONValue>& params) {
         return;
     const std::string label = text::abbreviated(compactJSON(*named), kQuotedCharacters);
     std::lock_guard guard(lock_);
-    const auto waiting = std::find_if(queue_.begin(), queue_.end(), [&](const Pending& pending) {
-        const auto* request = std::get_if<JSONRPCRequest>(&pending);
+    const auto waiting = std::find_if(queue_.begin(), queue_.end(), [&](const Queued& queued) {
+        const auto* request = std::get_if<JSONRPCRequest>(&queued.pending);
         return request != nullptr && request->id->json() == *named;
     });
     if (waiting != queue_.end()) {
+        queuedBytes_ -= waiting->bytes;
         queue_.erase(waiting);
+        room_.notify_one();
         log("request " + label + " cancelled before it started: it will not run");
     } else if (runningID_ && runningID_->json() == *named) {
         runningCancelled_ = true;
@@ -156,9 +162,12 @@ void MCPServer::endInput() {
         inputEnded_ = true;
         // The client has gone: nothing it asked for may start now, and what runs stops where it can.
         const auto before = queue_.size();
-        std::erase_if(queue_, [](const Pending& pending) {
-            const auto* request = std::get_if<JSONRPCRequest>(&pending);
-            return request != nullptr && request->method == "tools/call";
+        std::erase_if(queue_, [this](const Queued& queued) {
+            const auto* request = std::get_if<JSONRPCRequest>(&queued.pending);
+            const bool drop = request != nullptr && request->method == "tools/call";
+            if (drop)
+                queuedBytes_ -= queued.bytes;
+            return drop;
         });
         if (const auto dropped = before - queue_.size(); dropped > 0)
             log(std::to_string(dropped) + " tool call(s) not started at the end of input: they will not run");
@@ -176,8 +185,10 @@ void MCPServer::answerQueued() {
             queued_.wait(guard, [this] { return !queue_.empty() || inputEnded_; });
             if (queue_.empty())
                 return;
-            next = std::move(queue_.front());
+            next = std::move(queue_.front().pending);
+            queuedBytes_ -= queue_.front().bytes;
             queue_.pop_front();
+            room_.notify_one();
             const auto* request = std::get_if<JSONRPCRequest>(&next);
             runningID_ = request != nullptr ? request->id : std::nullopt;
             runningStop_ = std::stop_source();

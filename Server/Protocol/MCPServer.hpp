@@ -7,7 +7,8 @@
 // asked to stop (its client and its waits end with OperationCancelled); neither is answered, as the
 // protocol asks. At the end of input the tool calls that have not started are dropped, the running
 // one is asked to stop, the requests that only answer (ping, tools/list) are still answered, and run
-// returns once the last of them is done.
+// returns once the last of them is done. What is read ahead is bounded by kMaxQueuedBytes of lines:
+// past it, reading waits for room, as a blocking read would.
 //
 // A request without an id gets no reply. Replies that cannot be encoded are answered with -32603 for
 // their id, and so is a reply longer than the reply cap, which the client's reader could not take: the
@@ -54,6 +55,7 @@ public:
     static constexpr std::size_t kMaxLineBytes = std::size_t{64} * 1024 * 1024;
     // The official clients read at most 10 MiB at once; a reply stays well below that.
     static constexpr std::size_t kMaxReplyBytes = std::size_t{8} * 1024 * 1024;
+    static constexpr std::size_t kMaxQueuedBytes = kMaxLineBytes;
 
     explicit MCPServer(ToolRegistry& tools, int inputFD = 0, int outputFD = 1,
                        std::size_t maxLineBytes = kMaxLineBytes, std::size_t maxReplyBytes = kMaxReplyBytes);
@@ -74,13 +76,17 @@ private:
         std::string message;
     };
     using Pending = std::variant<JSONRPCRequest, Refusal>;
+    struct Queued {
+        Pending pending;
+        std::size_t bytes = 0;  // of the line it was read from
+    };
 
     // The reading side.
     void read();
     // One complete line without its line feed: queued, or, for a cancellation, acted on at once.
     void accept(std::string_view line);
     void refuseLongLine();
-    void enqueue(Pending pending);
+    void enqueue(Pending pending, std::size_t bytes);
     void cancel(const std::optional<JSONValue>& params);
     void endInput();
 
@@ -107,7 +113,9 @@ private:
     // Shared by the two sides.
     std::mutex lock_;
     std::condition_variable queued_;
-    std::deque<Pending> queue_;
+    std::condition_variable room_;
+    std::deque<Queued> queue_;
+    std::size_t queuedBytes_ = 0;
     bool inputEnded_ = false;
     std::optional<JSONValue> runningID_;  // the request being answered, when it has an id
     std::stop_source runningStop_;
