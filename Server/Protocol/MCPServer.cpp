@@ -21,6 +21,12 @@ namespace {
 // What a message or log line quotes of a method name the client sent.
 constexpr std::size_t kQuotedCharacters = 120;
 
+// The tool a "tools/call" names, or nullptr when its params name none.
+const JSON* calledTool(const std::optional<JSONValue>& params) {
+    const JSON* name = params ? params->member("name") : nullptr;
+    return name != nullptr && name->is_string() ? name : nullptr;
+}
+
 }  // namespace
 
 MCPServer::MCPServer(ToolRegistry& tools, int inputFD, int outputFD, std::size_t maxLineBytes,
@@ -117,6 +123,11 @@ void MCPServer::accept(std::string_view line) {
         log("notification: " + text::abbreviated(request.method, kQuotedCharacters));
         if (request.method == "notifications/cancelled")
             cancel(request.params);
+        return;
+    }
+    // Refused at once, so the refusal is answered even when the client's end comes first.
+    if (request.method == "tools/call" && calledTool(request.params) == nullptr) {
+        enqueue(Refusal{*request.id, -32602, "tools/call requires { name, arguments }"}, line.size());
         return;
     }
     enqueue(std::move(request), line.size());
@@ -235,14 +246,10 @@ void MCPServer::answerRequest(const JSONRPCRequest& request, std::stop_token sto
 
 void MCPServer::handleToolsCall(const JSONValue& id, const std::optional<JSONValue>& params,
                                 std::stop_token stop) {
-    const JSON* name = params ? params->member("name") : nullptr;
-    if (name == nullptr || !name->is_string()) {
-        writeError(id, -32602, "tools/call requires { name, arguments }");
-        return;
-    }
     const JSON* given = params->member("arguments");
     const JSONValue arguments = given ? JSONValue(*given) : JSONValue::emptyObject();
-    const ToolOutcome outcome = tools_.invoke(name->get<std::string>(), arguments, std::move(stop));
+    const ToolOutcome outcome =
+        tools_.invoke(calledTool(params)->get<std::string>(), arguments, std::move(stop));
     ToolCallResult result;
     result.content.push_back({"text", outcome.text});
     if (outcome.isError())

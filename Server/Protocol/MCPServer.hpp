@@ -6,9 +6,10 @@
 // that waits its turn or runs. A cancelled call that has not started is dropped; a running one is
 // asked to stop (its client and its waits end with OperationCancelled); neither is answered, as the
 // protocol asks. At the end of input the tool calls that have not started are dropped, the running
-// one is asked to stop, the requests that only answer (ping, tools/list) are still answered, and run
-// returns once the last of them is done. What is read ahead is bounded by kMaxQueuedBytes of lines:
-// past it, reading waits for room, as a blocking read would.
+// one is asked to stop, the requests that only answer or are refused (ping, tools/list, a tools/call
+// naming no tool) are still answered, and run returns once the last of them is done. What is read
+// ahead is bounded by kMaxQueuedBytes of lines: past it, reading waits for room, as a blocking read
+// would.
 //
 // A request without an id gets no reply. Replies that cannot be encoded are answered with -32603 for
 // their id, and so is a reply longer than the reply cap, which the client's reader could not take: the

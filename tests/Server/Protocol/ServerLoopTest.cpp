@@ -245,14 +245,17 @@ TEST_F(ServerLoopTest, AtTheEndOfInputQueuedCallsNeverRunAndTheRunningOneStops) 
     testing::PipedServer server(registry_);
     server.send(call(1, "vantrel_submit_for_review"));
     started_.wait();
-    server.send(call(2, "vantrel_list_apps") + ping(3) + "\n");
+    server.send(call(2, "vantrel_list_apps") + ping(3) + "\n" +
+                R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":{"name":5}})" + "\n");
     const auto replies = replyLines(server.finish());
     EXPECT_TRUE(stopped_);
     EXPECT_TRUE(lastArguments_.empty()) << "a call queued behind the client's end ran";
-    // What only answers is still answered.
-    ASSERT_EQ(replies.size(), 2u);
+    // What only answers, or refuses, is still answered.
+    ASSERT_EQ(replies.size(), 3u);
     EXPECT_EQ(replies[0]["id"], 1);
     EXPECT_EQ(replies[1]["id"], 3);
+    EXPECT_EQ(replies[2]["id"], 4);
+    EXPECT_EQ(replies[2]["error"]["code"], -32602);
 }
 
 TEST_F(ServerLoopTest, AReplyOverTheCapIsRefusedWithAnErrorTheClientCanRead) {
