@@ -14,9 +14,9 @@
 #include <string_view>
 
 #include "Vantrel/Foundation/FilePicker.hpp"
-#include "Vantrel/Generator/HexColor.hpp"
+#include "Vantrel/Generator/Document/HexColor.hpp"
+#include "Vantrel/Generator/Editing/ValueBinding.hpp"
 #include "Vantrel/Generator/SlideEditing.hpp"
-#include "Vantrel/Generator/ValueBinding.hpp"
 
 namespace vantrel::app::BackgroundEditing {
 

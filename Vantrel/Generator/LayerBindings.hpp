@@ -20,9 +20,9 @@
 #include <string>
 #include <variant>
 
-#include "Vantrel/Generator/HexColor.hpp"
+#include "Vantrel/Generator/Document/HexColor.hpp"
+#include "Vantrel/Generator/Editing/ValueBinding.hpp"
 #include "Vantrel/Generator/SlideEditing.hpp"
-#include "Vantrel/Generator/ValueBinding.hpp"
 
 namespace vantrel::app::LayerBindings {
 

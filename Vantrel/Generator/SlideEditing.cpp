@@ -8,9 +8,9 @@
 #include "Core/Metadata/AppleLocales.hpp"
 #include "Vantrel/Foundation/ProgramResources.hpp"
 #include "Vantrel/Generator/AssignIfChanged.hpp"
-#include "Vantrel/Generator/ScreenshotTemplate.hpp"
-#include "Vantrel/Generator/ScreenshotTheme.hpp"
-#include "Vantrel/Generator/SlideLayers.hpp"
+#include "Vantrel/Generator/Document/ScreenshotTemplate.hpp"
+#include "Vantrel/Generator/Document/ScreenshotTheme.hpp"
+#include "Vantrel/Generator/Editing/SlideLayers.hpp"
 
 namespace vantrel::app {
 namespace {

@@ -30,8 +30,8 @@
 
 #include "Core/Stores/ManagedModels.hpp"
 #include "Vantrel/Foundation/FilePicker.hpp"
-#include "Vantrel/Generator/CanvasState.hpp"
-#include "Vantrel/Generator/EditorMode.hpp"
+#include "Vantrel/Generator/Document/CanvasState.hpp"
+#include "Vantrel/Generator/Editing/EditorMode.hpp"
 #include "Vantrel/Generator/GeneratorServices.hpp"
 
 namespace vantrel::app {

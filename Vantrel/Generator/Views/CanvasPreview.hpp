@@ -13,8 +13,8 @@
 #include <QImage>
 #include <QWidget>
 
-#include "Vantrel/Generator/CanvasGestureRecognizer.hpp"
-#include "Vantrel/Generator/PreviewPlacement.hpp"
+#include "Vantrel/Generator/Editing/CanvasGestureRecognizer.hpp"
+#include "Vantrel/Generator/Editing/PreviewPlacement.hpp"
 #include "Vantrel/Generator/SlideEditing.hpp"
 
 namespace vantrel::app {

@@ -10,11 +10,11 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "Vantrel/Generator/Document/ScreenshotTemplate.hpp"
+#include "Vantrel/Generator/Document/ScreenshotTheme.hpp"
+#include "Vantrel/Generator/Illustrations/LibraryBrowsing.hpp"
 #include "Vantrel/Generator/LayerBindings.hpp"
 #include "Vantrel/Generator/LayerListModel.hpp"
-#include "Vantrel/Generator/LibraryBrowsing.hpp"
-#include "Vantrel/Generator/ScreenshotTemplate.hpp"
-#include "Vantrel/Generator/ScreenshotTheme.hpp"
 #include "Vantrel/Generator/Views/GeneratorViewParts.hpp"
 #include "Vantrel/Generator/Views/LayerRowDelegate.hpp"
 #include "Vantrel/Generator/Views/LibrarySheet.hpp"

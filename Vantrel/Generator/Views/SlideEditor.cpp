@@ -13,7 +13,7 @@
 #include "Vantrel/Design/Fonts.hpp"
 #include "Vantrel/Design/RoundedPanel.hpp"
 #include "Vantrel/Design/Symbols.hpp"
-#include "Vantrel/Generator/PreviewPlacement.hpp"
+#include "Vantrel/Generator/Editing/PreviewPlacement.hpp"
 #include "Vantrel/Generator/Views/CanvasPreview.hpp"
 #include "Vantrel/Generator/Views/FieldLineEdit.hpp"
 #include "Vantrel/Generator/Views/GeneratorViewParts.hpp"

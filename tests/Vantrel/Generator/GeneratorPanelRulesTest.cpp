@@ -7,10 +7,10 @@
 
 #include <QSignalSpy>
 
-#include "Vantrel/Generator/InspectorValues.hpp"
+#include "Vantrel/Generator/Editing/InspectorValues.hpp"
+#include "Vantrel/Generator/Editing/PreviewPlacement.hpp"
+#include "Vantrel/Generator/Illustrations/LibraryBrowsing.hpp"
 #include "Vantrel/Generator/LayerListModel.hpp"
-#include "Vantrel/Generator/LibraryBrowsing.hpp"
-#include "Vantrel/Generator/PreviewPlacement.hpp"
 #include "tests/Vantrel/Generator/SlideTesting.hpp"
 #include "tests/support/FakeCanvasRasterizer.hpp"
 

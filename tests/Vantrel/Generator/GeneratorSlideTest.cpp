@@ -3,9 +3,9 @@
 #include <QSignalSpy>
 
 #include "Core/Foundation/Files.hpp"
+#include "Vantrel/Generator/Document/ScreenshotTemplate.hpp"
+#include "Vantrel/Generator/Document/ScreenshotTheme.hpp"
 #include "Vantrel/Generator/GeneratorWorkspace.hpp"
-#include "Vantrel/Generator/ScreenshotTemplate.hpp"
-#include "Vantrel/Generator/ScreenshotTheme.hpp"
 #include "tests/Vantrel/Generator/SlideTesting.hpp"
 #include "tests/support/FakeCanvasRasterizer.hpp"
 #include "tests/support/RecordingFilePicker.hpp"
