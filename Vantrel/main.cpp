@@ -22,6 +22,7 @@
 #include "Vantrel/BuildUpload/BuildConfigStore.hpp"
 #include "Vantrel/BuildUpload/BuildController.hpp"
 #include "Vantrel/BuildUpload/ComplianceSwitch.hpp"
+#include "Vantrel/BuildUpload/VersionBump.hpp"
 #include "Vantrel/BuildUpload/Views/BuildSheet.hpp"
 #include "Vantrel/BuildUpload/Views/BumpVersionSheet.hpp"
 #include "Vantrel/Canvas/CanvasFonts.hpp"
@@ -46,6 +47,7 @@
 #include "Vantrel/Platform/QtFilePicker.hpp"
 #include "Vantrel/Platform/SessionBusActivation.hpp"
 #include "Vantrel/Platform/SystemDesktopServices.hpp"
+#include "Vantrel/Release/ReleaseReadiness.hpp"
 #include "Vantrel/Release/ReviewStateMonitor.hpp"
 #include "Vantrel/Release/ReviewSubmissionController.hpp"
 #include "Vantrel/Release/TestFlightController.hpp"
@@ -194,27 +196,34 @@ int main(int argc, char** argv) {
             managed, TestFlightController::Services{storedKeyClients(clients, keychain),
                                                     complianceSwitch(settings), app->store(), &pool});
     };
-    const auto makeReviewSubmission = [&settings, &pool, keychain,
+    const auto makeReleaseReadiness = [&pool, &storeChanges, keychain,
                                        clients](const std::shared_ptr<MetadataControllerInterface>& metadata)
-        -> std::shared_ptr<ReviewSubmissionController> {
-        auto controller = std::dynamic_pointer_cast<MetadataController>(metadata);
-        if (!controller)
-            return nullptr;
-        return std::make_shared<ReviewSubmissionController>(
-            std::move(controller),
-            ReviewSubmissionController::Services{storedKeyClients(clients, keychain),
-                                                 std::make_shared<vantrel::RealSleeper>(),
-                                                 complianceSwitch(settings), &pool});
+        -> std::shared_ptr<ReleaseReadinessInterface> {
+        return std::make_shared<ReleaseReadiness>(
+            metadata, ReleaseReadiness::Services{storedKeyClients(clients, keychain), &pool, &storeChanges});
     };
+    const auto makeReviewSubmission =
+        [&settings, &pool, keychain, clients](const std::shared_ptr<MetadataControllerInterface>& metadata) {
+            return std::make_shared<ReviewSubmissionController>(
+                metadata, ReviewSubmissionController::Services{storedKeyClients(clients, keychain),
+                                                               std::make_shared<vantrel::RealSleeper>(),
+                                                               complianceSwitch(settings), &pool});
+        };
     const auto makeScreenshots = [&pool, keychain,
-                                  clients](const std::shared_ptr<MetadataControllerInterface>& metadata)
-        -> std::shared_ptr<ScreenshotsController> {
-        auto controller = std::dynamic_pointer_cast<MetadataController>(metadata);
-        if (!controller)
-            return nullptr;
+                                  clients](const std::shared_ptr<MetadataControllerInterface>& metadata) {
         return std::make_shared<ScreenshotsController>(
-            std::move(controller),
-            ScreenshotsController::Services{storedKeyClients(clients, keychain), &pool});
+            metadata, ScreenshotsController::Services{storedKeyClients(clients, keychain), &pool});
+    };
+    const auto makeVersionBump = [&settings, &pool, keychain,
+                                  clients](const std::shared_ptr<MetadataControllerInterface>& metadata)
+        -> std::shared_ptr<VersionBumpInterface> {
+        VersionBump::Services services;
+        services.ascClients = storedKeyClients(clients, keychain);
+        services.projectFor = [&settings](const vantrel::ManagedApp& app) {
+            return BuildConfigStore(settings).project(app.bundleId);
+        };
+        services.pool = &pool;
+        return std::make_shared<VersionBump>(metadata, std::move(services));
     };
     ReviewStateMonitoring* reviewChecks = nullptr;  // the monitor, once it exists
     RootNavigator navigator(
@@ -224,11 +233,8 @@ int main(int argc, char** argv) {
              if (reviewChecks)
                  reviewChecks->check(source);
          },
-         [&app, &desktop, &settings, &storeChanges, http, clients](const vantrel::ManagedApp& managed) {
-             auto services = MetadataController::defaultServices(
-                 app->store(), &desktop, http, clients, [&settings](const vantrel::ManagedApp& app) {
-                     return BuildConfigStore(settings).project(app.bundleId);
-                 });
+         [&app, &desktop, &storeChanges, http, clients](const vantrel::ManagedApp& managed) {
+             auto services = MetadataController::defaultServices(app->store(), &desktop, http, clients);
              services.changes = &storeChanges;
              return std::make_shared<MetadataController>(managed, std::move(services));
          },
@@ -237,7 +243,7 @@ int main(int argc, char** argv) {
              pool.run([keychain, appID] { forgetAppKey(keychain, appID); });
          },
          makeRevenue, makeASOWorkspace, makeCompetitors, makeBuild, makeReviews, makeTestFlight,
-         makeReviewSubmission, makeScreenshots});
+         makeReviewSubmission, makeScreenshots, makeReleaseReadiness, makeVersionBump});
     MessageBoxAlerts alerts(nullptr);
     WorkspaceRevenueModel revenue(
         {&settings, keychain, storedKeyClients(clients, keychain), clock, &pool, &storeChanges});
@@ -276,8 +282,8 @@ int main(int argc, char** argv) {
             return new BuildSheet(controller, {&QtScheduler::shared(), &windowFiles, &desktop},
                                   std::move(onRequestSubmit), std::move(onRequestTestFlight), parent);
         });
-    window.setBumpSheetFactory([](MetadataControllerInterface& controller, QWidget* parent) -> QDialog* {
-        return new BumpVersionSheet(controller, parent);
+    window.setBumpSheetFactory([](VersionBumpInterface& bump, QWidget* parent) -> QDialog* {
+        return new BumpVersionSheet(bump, parent);
     });
 
     window.setSettingsTabFactory([&app, &settings, &pool, &windowFiles, &desktop, &storeChanges, keychain,

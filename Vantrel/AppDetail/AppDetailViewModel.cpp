@@ -40,6 +40,7 @@ AppDetailViewModel::AppDetailViewModel(Dependencies dependencies, QObject* paren
     : QObject(parent), deps_(std::move(dependencies)) {
     if (deps_.session) {
         controller_ = deps_.session->metadata.get();
+        readiness_ = deps_.session->readiness.get();
         selectedTab_ = deps_.session->selectedTab;
     }
     app_.id = deps_.appID;
@@ -48,6 +49,9 @@ AppDetailViewModel::AppDetailViewModel(Dependencies dependencies, QObject* paren
         connect(deps_.apps, &AppsQuery::appsChanged, this, &AppDetailViewModel::reloadApp);
     if (controller_)
         connect(controller_, &MetadataControllerInterface::changed, this,
+                &AppDetailViewModel::controllerChanged);
+    if (readiness_)
+        connect(readiness_, &ReleaseReadinessInterface::changed, this,
                 &AppDetailViewModel::controllerChanged);
     connect(deps_.changes, &StoreChanges::contextsPersisted, this, &AppDetailViewModel::contextsPersisted);
     connect(deps_.requests, &ScreenRequests::autoPullRequested, this, &AppDetailViewModel::autoPullRequested);
@@ -101,9 +105,14 @@ void AppDetailViewModel::appeared() {
             controller_->loadPersistedContexts();
         controller_->ensureIconIfMissing(this, [this] {
             controller_->autoPullOncePerLaunch();
-            controller_->refreshEditableBuildStatus(this, [] {});
+            refreshBuildStatus();
         });
     });
+}
+
+void AppDetailViewModel::refreshBuildStatus() {
+    if (readiness_)
+        readiness_->refreshEditableBuildStatus(this, [] {});
 }
 
 void AppDetailViewModel::controllerChanged() {
@@ -120,7 +129,7 @@ void AppDetailViewModel::contextsPersisted(const std::set<std::string>& changedA
         return;
     if (!busy())
         controller_->loadPersistedContexts();
-    controller_->refreshEditableBuildStatus(this, [] {});
+    refreshBuildStatus();
 }
 
 void AppDetailViewModel::autoPullRequested(const std::string& appID) {
@@ -249,7 +258,7 @@ void AppDetailViewModel::pullAfterAsking() {
         if (busy())
             return;
     }
-    controller_->pull();
+    controller_->pull({});
 }
 
 bool AppDetailViewModel::pullEnabled() const {
@@ -377,12 +386,12 @@ void AppDetailViewModel::pressAddLocale() {
 }
 
 bool AppDetailViewModel::submitEnabled() const {
-    return controller_ && controller_->canSubmitForReview();
+    return controller_ && readiness_ && readiness_->canSubmitForReview();
 }
 
 QString AppDetailViewModel::submitToolTip() const {
-    if (controller_)
-        if (auto reason = controller_->submitDisabledReason())
+    if (controller_ && readiness_)
+        if (auto reason = readiness_->submitDisabledReason())
             return *reason;
     return QStringLiteral("Submit this version to App Store review");
 }
@@ -492,6 +501,10 @@ ReviewSubmissionController* AppDetailViewModel::reviewSubmissionController() con
     return deps_.session ? deps_.session->reviewSubmission.get() : nullptr;
 }
 
+VersionBumpInterface* AppDetailViewModel::versionBump() const {
+    return deps_.session ? deps_.session->bump.get() : nullptr;
+}
+
 void AppDetailViewModel::submitSheetRequestedBuildSheet() {
     later([this] { openBuildSheet(); });
 }
@@ -503,7 +516,7 @@ void AppDetailViewModel::refreshSidebarHint() {
 }
 
 ReleaseFacts AppDetailViewModel::releaseFacts() const {
-    return ReleaseFacts::from(app_, *controller_);
+    return ReleaseFacts::from(app_, *controller_, readiness_);
 }
 
 void AppDetailViewModel::recomputePipeline() {

@@ -1,6 +1,8 @@
 #include <QSignalSpy>
 
+#include "Core/Foundation/ErrorText.hpp"
 #include "Core/Stores/ContextsStore.hpp"
+#include "Vantrel/Metadata/MetadataStatusTexts.hpp"
 #include "tests/Vantrel/Metadata/MetadataControllerSupport.hpp"
 
 namespace vantrel::app::testing {
@@ -153,7 +155,7 @@ class PullSummaryTest : public ::testing::TestWithParam<SummaryCase> {};
 
 TEST_P(PullSummaryTest, CountsTakeTheirPluralAndWarningsShowOnlyWhenThere) {
     const auto& c = GetParam();
-    EXPECT_EQ(MetadataController::pullSummaryMessage(c.contexts, c.locales, c.fields, c.warnings),
+    EXPECT_EQ(MetadataStatusTexts::pullSummaryMessage(c.contexts, c.locales, c.fields, c.warnings),
               c.expected);
 }
 
