@@ -42,9 +42,10 @@ KeywordTrackerService::KeywordTrackerService(AppleSearchHintsClient hints, ITune
       search_(std::move(search)),
       maxPrefixLength_(std::max<std::int64_t>(maxPrefixLength, 1)) {}
 
-KeywordSnapshot KeywordTrackerService::refresh(TrackedKeyword& keyword,
-                                               const std::optional<std::string>& ourAppStoreId,
-                                               CoreStore& store, TimePoint now, std::stop_token stop) const {
+std::optional<KeywordSnapshot> KeywordTrackerService::refresh(TrackedKeyword& keyword,
+                                                              const std::optional<std::string>& ourAppStoreId,
+                                                              CoreStore& store, TimePoint now,
+                                                              std::stop_token stop) const {
     const auto term = keyword.term;
     const auto country = keyword.country;
     const auto popularity = probePopularity(term, country, stop);
@@ -64,10 +65,17 @@ KeywordSnapshot KeywordTrackerService::refresh(TrackedKeyword& keyword,
 
     auto updated = keyword;
     updated.updatedAt = now;
-    store.connection().transaction([&] {
-        KeywordSnapshot::insert(store, snapshot);
-        TrackedKeyword::save(store, updated);
-    });
+    try {
+        store.connection().transaction([&] {
+            KeywordSnapshot::insert(store, snapshot);
+            TrackedKeyword::save(store, updated);
+        });
+    } catch (const StoreError&) {
+        // Deleted while it was measured: its snapshot has nothing to belong to.
+        if (!TrackedKeyword::find(store, keyword.id))
+            return std::nullopt;
+        throw;
+    }
     keyword.updatedAt = now;
     return snapshot;
 }

@@ -13,8 +13,9 @@
 // Errors: a hint request that fails with an HTTP status or an unreadable answer is skipped (the probe
 // goes on); one that fails in transport (ASOError networkFailure: no connection, a time-out) skips
 // the term's remaining hint requests. A failed search ends the refresh with that error and stores
-// nothing, so an outage never enters the history as "not ranked". Store failures are thrown
-// (StoreError); the snapshot and the keyword's new updatedAt are written in one transaction.
+// nothing, so an outage never enters the history as "not ranked". The snapshot and the keyword's new
+// updatedAt are written in one transaction; a keyword deleted while it was measured stores nothing
+// and gives no snapshot. Other store failures are thrown (StoreError).
 //
 // Thread-safety: immutable; each refresh writes only its own snapshot and its keyword's updatedAt.
 #pragma once
@@ -55,10 +56,12 @@ public:
     KeywordTrackerService(AppleSearchHintsClient hints, ITunesSearchClient search,
                           std::int64_t maxPrefixLength);
 
-    // Stores a new snapshot of `keyword` captured at `now` and sets keyword.updatedAt to `now`.
-    // `ourAppStoreId` is the user's app's App Store id, absent when it has none.
-    KeywordSnapshot refresh(TrackedKeyword& keyword, const std::optional<std::string>& ourAppStoreId,
-                            CoreStore& store, TimePoint now, std::stop_token stop = {}) const;
+    // Stores a new snapshot of `keyword` captured at `now` and sets keyword.updatedAt to `now`; none,
+    // and nothing stored, when the keyword is no longer in the store. `ourAppStoreId` is the user's
+    // app's App Store id, absent when it has none.
+    std::optional<KeywordSnapshot> refresh(TrackedKeyword& keyword,
+                                           const std::optional<std::string>& ourAppStoreId, CoreStore& store,
+                                           TimePoint now, std::stop_token stop = {}) const;
 
     PopularityResult probePopularity(const std::string& term, const std::string& country,
                                      std::stop_token stop = {}) const;

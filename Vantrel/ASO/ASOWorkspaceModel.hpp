@@ -16,10 +16,10 @@
 // its end change nothing of the run that followed it.
 //
 // Each run reads the app from the store when it starts (its App Store ID may have been saved since the
-// model was made) and each keyword by its id before measuring it: one deleted meanwhile is skipped and
-// counted neither way. A keyword whose refresh fails in transport (the public App Store cannot be
-// reached) lets the run go on; a second such failure in a row ends the run there (Refresh all's
-// summary then counts the keywords measured so far and gives the first error).
+// model was made) and each keyword by its id before measuring it: one deleted meanwhile, or while it
+// is measured, is skipped and counted neither way. A keyword whose refresh fails in transport (the public App
+// Store cannot be reached) lets the run go on; a second such failure in a row ends the run there (Refresh
+// all's summary then counts the keywords measured so far and gives the first error).
 //
 // The app is read again when the store says apps changed and when a pull of the app's texts ends
 // (metadataStatusChanged); listingChanged() then tells the current-state card to load again.

@@ -141,11 +141,12 @@ void AppKeywordRefreshDaemon::refreshNext() {
         [store = setup_.store, service = setup_.scheduler->service(), clock = setup_.clock, entry](
             std::stop_token stop, const ProgressFunction&) {
             TrackedKeyword keyword = entry.keyword;
-            service->refresh(keyword, entry.appStoreId, *store, (clock ? *clock : systemClock()).now(),
-                             std::move(stop));
-            return true;
+            return service
+                ->refresh(keyword, entry.appStoreId, *store, (clock ? *clock : systemClock()).now(),
+                          std::move(stop))
+                .has_value();
         },
-        [this, generation](bool) { refreshEnded(generation, true, false); },
+        [this, generation](bool stored) { refreshEnded(generation, stored, false); },
         [this, generation](std::exception_ptr error) {
             refreshEnded(generation, false, ASOError::isTransportFailure(error));
         });

@@ -18,8 +18,9 @@ public:
         : service_(AppleSearchHintsClient(http, AppleSearchHintsClient::defaultUserAgent),
                    ITunesSearchClient(http), KeywordRefreshScheduler::maxPrefixLength) {}
 
-    KeywordSnapshot refresh(TrackedKeyword& keyword, const std::optional<std::string>& ourAppStoreId,
-                            CoreStore& store, TimePoint now, std::stop_token stop) const override {
+    std::optional<KeywordSnapshot> refresh(TrackedKeyword& keyword,
+                                           const std::optional<std::string>& ourAppStoreId, CoreStore& store,
+                                           TimePoint now, std::stop_token stop) const override {
         return service_.refresh(keyword, ourAppStoreId, store, now, std::move(stop));
     }
 

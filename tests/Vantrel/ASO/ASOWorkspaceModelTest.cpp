@@ -292,14 +292,17 @@ TEST_F(ASOWorkspaceModelTest, EachRunMeasuresWithTheAppStoreIDAsStoredWhenItStar
     EXPECT_EQ(refresher->calls()[1].ourAppStoreId, "1000000009");
 }
 
+// One deleted before its turn is not measured; one deleted while it is measured stores nothing.
 TEST_F(ASOWorkspaceModelTest, AKeywordDeletedDuringRefreshAllIsSkippedAndCountedNeitherWay) {
     track("alpha");
     const auto gone = track("beta");
+    track("gamma");
+    refresher->vanishing = {"gamma"};
     auto model = makeModel();
     model->refreshAll();  // alpha's refresh is queued
     TrackedKeyword::remove(*store, gone.id);
     settle();
-    EXPECT_EQ(refresher->terms(), std::vector<std::string>{"alpha"});
+    EXPECT_EQ(refresher->terms(), (std::vector<std::string>{"alpha", "gamma"}));
     const auto& state = model->refreshState();
     EXPECT_EQ(state.kind, Kind::finished);
     EXPECT_EQ(state.updated + state.failed, 1);
