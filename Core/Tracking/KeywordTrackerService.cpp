@@ -45,10 +45,11 @@ KeywordTrackerService::KeywordTrackerService(AppleSearchHintsClient hints, ITune
 std::optional<KeywordSnapshot> KeywordTrackerService::refresh(TrackedKeyword& keyword,
                                                               const std::optional<std::string>& ourAppStoreId,
                                                               CoreStore& store, TimePoint now,
-                                                              std::stop_token stop) const {
+                                                              std::stop_token stop, Run* run) const {
     const auto term = keyword.term;
     const auto country = keyword.country;
-    const auto popularity = probePopularity(term, country, stop);
+    const auto popularity =
+        run && run->hintsUnreachable() ? PopularityResult{} : probePopularity(term, country, stop, run);
     const auto rank = probeRankAndCompetitors(term, country, ourAppStoreId, stop);
 
     KeywordSnapshot snapshot;
@@ -82,7 +83,8 @@ std::optional<KeywordSnapshot> KeywordTrackerService::refresh(TrackedKeyword& ke
 
 KeywordTrackerService::PopularityResult KeywordTrackerService::probePopularity(const std::string& term,
                                                                                const std::string& country,
-                                                                               std::stop_token stop) const {
+                                                                               std::stop_token stop,
+                                                                               Run* run) const {
     const auto normalized = text::lowercased(text::trimmedWhiteSpace(term));
     if (normalized.empty())
         return {};
@@ -99,8 +101,11 @@ KeywordTrackerService::PopularityResult KeywordTrackerService::probePopularity(c
                 return *found;
         } catch (const ASOError& error) {
             // A store that cannot be reached would hold every later prefix as long.
-            if (error.kind() == ASOError::Kind::networkFailure)
+            if (error.kind() == ASOError::Kind::networkFailure) {
+                if (run)
+                    run->markHintsUnreachable();
                 return {};
+            }
         } catch (const std::exception&) {
             // One failed prefix: the next one may still find the term.
         }

@@ -106,6 +106,15 @@ QString autoRefreshProgressLine(int index, int count, const QString& term) {
     return QStringLiteral("Auto-refresh %1/%2 · ").arg(index).arg(count) + term;
 }
 
+QString popularityUnreadLine() {
+    return QStringLiteral(
+        "Popularity could not be read: the App Store's search hints did not answer, so only ranks were stored.");
+}
+
+QString popularityUnreadNote() {
+    return QStringLiteral(" · popularity could not be read");
+}
+
 QString csvFileName(const std::string& slug, bool includeAllSnapshots) {
     return QString::fromStdString(slug) +
            (includeAllSnapshots ? QStringLiteral("-aso-history.csv") : QStringLiteral("-aso-latest.csv"));

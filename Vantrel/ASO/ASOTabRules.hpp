@@ -36,6 +36,10 @@ QString refreshProgressLine(int completed, int total, const QString& term);
 QString autoRefreshStartLine(int count);
 // "Auto-refresh 1/3 · term"
 QString autoRefreshProgressLine(int index, int count, const QString& term);
+// What a run says once the search hints failed in transport: a sentence, and a note that follows a
+// running line (" · popularity could not be read").
+QString popularityUnreadLine();
+QString popularityUnreadNote();
 
 // "<slug>-aso-latest.csv" or "<slug>-aso-history.csv".
 QString csvFileName(const std::string& slug, bool includeAllSnapshots);

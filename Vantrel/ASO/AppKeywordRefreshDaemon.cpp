@@ -32,6 +32,7 @@ struct AppKeywordRefreshDaemon::Sweep {
     std::vector<Entry> entries;
     std::size_t next = 0;
     KeywordRefreshScheduler::TransportFailureStreak transportFailures;
+    std::shared_ptr<KeywordTrackerService::Run> run = std::make_shared<KeywordTrackerService::Run>();
     std::optional<Scheduler::Token> pause;
 };
 
@@ -138,14 +139,15 @@ void AppKeywordRefreshDaemon::refreshNext() {
     setStatus({Status::Running{static_cast<int>(sweep_->next), static_cast<int>(sweep_->entries.size()),
                                QString::fromStdString(entry.keyword.term)}});
     sweep_->runner.start<Ending>(
-        [store = setup_.store, service = setup_.scheduler->service(), clock = setup_.clock, entry](
-            std::stop_token stop, const ProgressFunction&) {
+        [store = setup_.store, service = setup_.scheduler->service(), clock = setup_.clock, entry,
+         run = sweep_->run](std::stop_token stop, const ProgressFunction&) {
             // Read afresh: the list is as old as the sweep, and a keyword deleted since is not measured.
             auto keyword = TrackedKeyword::find(*store, entry.keyword.id);
             if (!keyword)
                 return Ending::skipped;
-            const auto snapshot = service->refresh(*keyword, entry.appStoreId, *store,
-                                                   (clock ? *clock : systemClock()).now(), std::move(stop));
+            const auto snapshot =
+                service->refresh(*keyword, entry.appStoreId, *store, (clock ? *clock : systemClock()).now(),
+                                 std::move(stop), *run);
             return snapshot ? Ending::stored : Ending::storedNothing;
         },
         [this, generation](Ending ending) { refreshEnded(generation, ending); },

@@ -8,7 +8,8 @@
 // by its id just before it is measured (a sweep may last hours): one deleted since the sweep began,
 // with its app or alone, is skipped at once, nothing asked of the store. A refresh that fails (the
 // search failed, nothing stored) posts nothing and the sweep goes on with the next keyword, unless it
-// is the second in a row that failed in transport: the sweep ends there.
+// is the second in a row that failed in transport: the sweep ends there. Once the search hints failed
+// in transport, the rest of the sweep measures ranks only.
 //
 // stop() ends the timer and the sweep at once: it requests stop of the refresh in flight (its transfer
 // ends and nothing is stored) and waits for nothing, so a start() that follows begins a new sweep at once,

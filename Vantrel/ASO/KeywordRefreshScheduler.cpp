@@ -20,8 +20,9 @@ public:
 
     std::optional<KeywordSnapshot> refresh(TrackedKeyword& keyword,
                                            const std::optional<std::string>& ourAppStoreId, CoreStore& store,
-                                           TimePoint now, std::stop_token stop) const override {
-        return service_.refresh(keyword, ourAppStoreId, store, now, std::move(stop));
+                                           TimePoint now, std::stop_token stop,
+                                           KeywordTrackerService::Run& run) const override {
+        return service_.refresh(keyword, ourAppStoreId, store, now, std::move(stop), &run);
     }
 
 private:

@@ -191,6 +191,35 @@ TEST_F(KeywordRefreshTest, ATransportFailureSkipsTheTermsRemainingHintRequests) 
     EXPECT_EQ(keyword.snapshots(store).size(), 1u);
 }
 
+// A hints host that never answers while the search does: within one run only the first keyword waits
+// for it; the others are ranked without asking it. A new run asks again.
+TEST_F(KeywordRefreshTest, AHintsTransportFailureSkipsTheHintsForTheRestOfTheRun) {
+    const auto unreachable = [] { throw ASCError::networkFailure("Timeout was reached"); };
+    const testing::ScriptedExchange found{200, searchBody({{5, 4.0, 100}, {42}}), {}, {}};
+    auto http = std::make_shared<testing::ScriptedHTTPClient>(
+        std::vector<testing::ScriptedExchange>{{0, "", {}, unreachable}, found, found, found});
+    const KeywordTrackerService tracker(AppleSearchHintsClient(http, "UA", "https://hints.example"),
+                                        ITunesSearchClient(http, "https://search.example"), 3);
+    KeywordTrackerService::Run run;
+    for (int hour = 3; hour <= 5; ++hour) {
+        const auto snapshot = tracker.refresh(keyword, std::string("42"), store, testing::at(hour), {}, &run);
+        ASSERT_TRUE(snapshot);
+        EXPECT_EQ(snapshot->ourRank, 2);
+        EXPECT_EQ(snapshot->autocompleteRank, std::nullopt);
+    }
+    EXPECT_TRUE(run.hintsUnreachable());
+    const auto requests = http->requests();
+    ASSERT_EQ(requests.size(), 4u);  // one hint request, then three searches
+    for (std::size_t i = 1; i < requests.size(); ++i)
+        EXPECT_NE(requests[i].url.find("search.example/search?"), std::string::npos) << i;
+
+    http->setScript({{0, "", {}, unreachable}, found});
+    KeywordTrackerService::Run next;
+    tracker.refresh(keyword, std::string("42"), store, testing::at(6), {}, &next);
+    EXPECT_NE(http->requests().at(4).url.find("hints.example"), std::string::npos);
+    EXPECT_TRUE(next.hintsUnreachable());
+}
+
 TEST_F(KeywordRefreshTest, AFailedSearchStoresNothingAndThrows) {
     hints({});  // every hint request fails
     standIn.server.on("GET", "/search", testing::status(503));

@@ -247,6 +247,31 @@ TEST_F(AppKeywordRefreshDaemonTest, TheSecondTransportFailureInARowEndsTheSweep)
     EXPECT_TRUE(daemon_.status().isIdle());
 }
 
+// A hints host that never answers holds one keyword of a sweep for its time-out, not each of them; the
+// next sweep asks it again.
+TEST_F(AppKeywordRefreshDaemonTest, OnceTheHintsFailInTransportTheRestOfTheSweepSkipsThem) {
+    const auto first = addApp(1, "111", {"one", "two"});
+    addApp(2, "222", {"three"});
+    refresher_->hintsUnreachable = {"one"};
+
+    daemon_.start();
+    for (int keyword = 0; keyword < 3; ++keyword) {
+        settle();
+        advance(1500);
+    }
+    settle();
+    addKeyword(first, "four");
+    advance(sixHours);
+    settle();
+
+    std::vector<bool> skipped;
+    for (const auto& call : refresher_->calls())
+        skipped.push_back(call.hintsSkipped);
+    EXPECT_EQ(refresher_->terms(), (std::vector<std::string>{"one", "two", "three", "four"}));
+    EXPECT_EQ(skipped, (std::vector<bool>{false, true, true, false}));
+    EXPECT_EQ(posts_, 4);
+}
+
 // The sweep's list is read when it begins and a sweep may last hours: the keywords of an app deleted
 // meanwhile are skipped, nothing asked of the store for them, and the next app's follow at once.
 TEST_F(AppKeywordRefreshDaemonTest, AnAppDeletedDuringASweepHasItsRemainingKeywordsSkipped) {
