@@ -29,7 +29,8 @@ QString trackedCountLine(std::size_t count);
 // Indices into `entries` in display order.
 std::vector<std::size_t> sortedKeywords(const std::vector<KeywordEntry>& entries);
 
-QString refreshSummary(int updated, int failed, int skipped);
+// `leftStale`: the keywords a run stopped by the transport-failure streak did not try.
+QString refreshSummary(int updated, int failed, int skipped, int leftStale = 0);
 // "57/200 · refreshing term"
 QString refreshProgressLine(int completed, int total, const QString& term);
 // "Auto-refreshing 3 stale keywords…"

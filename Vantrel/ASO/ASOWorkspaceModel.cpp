@@ -122,7 +122,7 @@ QString ASOWorkspaceModel::progressText() const {
 
 QString ASOWorkspaceModel::summaryText() const {
     const auto& state = refreshState_;
-    QString text = aso::refreshSummary(state.updated, state.failed, state.skipped);
+    QString text = aso::refreshSummary(state.updated, state.failed, state.skipped, state.leftStale);
     if (state.popularityUnread)
         text += QLatin1Char('\n') + aso::popularityUnreadLine();
     if (!state.firstError.isEmpty())
@@ -374,7 +374,12 @@ void ASOWorkspaceModel::stepRefreshAll(std::shared_ptr<Loop> loop, std::size_t i
         }
         refreshState_.popularityUnread = loop->run->hintsUnreachable();
         reload();
-        stepRefreshAll(loop, endsRun(*loop, outcome) ? loop->keywords.size() : index + 1);
+        if (endsRun(*loop, outcome)) {
+            refreshState_.leftStale = static_cast<int>(loop->keywords.size() - index - 1);
+            stepRefreshAll(loop, loop->keywords.size());
+            return;
+        }
+        stepRefreshAll(loop, index + 1);
     });
 }
 

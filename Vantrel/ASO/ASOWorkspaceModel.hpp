@@ -17,11 +17,12 @@
 //
 // Each run reads the app from the store when it starts (its App Store ID may have been saved since the
 // model was made) and each keyword by its id before measuring it: one deleted meanwhile, or while it
-// is measured, is skipped and counted neither way. A keyword whose refresh fails in transport (the public App
-// Store cannot be reached) lets the run go on; a second such failure in a row ends the run there (Refresh
-// all's summary then counts the keywords measured so far and gives the first error). Once the search
-// hints failed in transport the rest of the run measures ranks only, and the strip says popularity
-// could not be read: the running line and Refresh all's summary, or a notice when an auto-refresh ends.
+// is measured, is skipped and counted neither way. A keyword whose refresh fails in transport (the
+// public App Store cannot be reached) lets the run go on; a second such failure in a row ends the run
+// there (Refresh all's summary then counts the keywords measured so far, says that it stopped and how
+// many keywords it left stale, and gives the first error). Once the search hints failed in transport
+// the rest of the run measures ranks only, and the strip says popularity could not be read: the
+// running line and Refresh all's summary, or a notice when an auto-refresh ends.
 //
 // The app is read again when the store says apps changed and when a pull of the app's texts ends
 // (metadataStatusChanged); listingChanged() then tells the current-state card to load again.
@@ -92,6 +93,7 @@ public:
         int skipped = 0;
         QString firstError;
         bool popularityUnread = false;  // the search hints failed in transport during the run
+        int leftStale = 0;              // not tried: the run stopped, the App Store out of reach
         friend bool operator==(const RefreshState&, const RefreshState&) = default;
     };
 

@@ -217,6 +217,7 @@ struct StoreCase {
     bool answers;  // false: accepts every request and never answers
     std::size_t requests;
     int failed;
+    int leftStale;
     const char* error;
 };
 
@@ -270,15 +271,17 @@ TEST_P(RefreshAllAgainstTheStore, ASecondTransportFailureInARowEndsTheRunAndASta
     const auto& state = model.refreshState();
     EXPECT_EQ(state.kind, Kind::finished);
     EXPECT_EQ(state.failed, GetParam().failed);
+    EXPECT_EQ(state.leftStale, GetParam().leftStale);
     EXPECT_TRUE(state.firstError.startsWith(QString::fromUtf8(GetParam().error)))
         << state.firstError.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stores, RefreshAllAgainstTheStore,
-    ::testing::Values(StoreCase{"silent", false, 3, 2, "Couldn't reach the App Store (Timeout was reached)."},
-                      StoreCase{"failing", true, 15, 3, "App Store endpoint returned HTTP 500."}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Stores, RefreshAllAgainstTheStore,
+                         ::testing::Values(StoreCase{"silent", false, 3, 2, 1,
+                                                     "Couldn't reach the App Store (Timeout was reached)."},
+                                           StoreCase{"failing", true, 15, 3, 0,
+                                                     "App Store endpoint returned HTTP 500."}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Hints that never answer while the search does: only the first keyword waits for them, every keyword
 // is ranked, and the strip says popularity could not be read.
@@ -379,6 +382,26 @@ TEST_F(ASOWorkspaceModelTest, AKeywordDeletedDuringRefreshAllIsSkippedAndCounted
     EXPECT_EQ(state.kind, Kind::finished);
     EXPECT_EQ(state.updated + state.failed, 1);
     EXPECT_TRUE(state.firstError.isEmpty()) << state.firstError.toStdString();
+}
+
+// Five stale keywords against a store out of reach: the run stops after two and says what it left.
+TEST_F(ASOWorkspaceModelTest, ARefreshAllThatTheStreakEndedSaysItStoppedAndWhatItLeftStale) {
+    for (const char* term : {"one", "two", "three", "four", "five"})
+        track(term);
+    const auto fresh = track("fresh");
+    snap(fresh, hours(1), 3);
+    refresher->unreachable = {"one", "two", "three", "four", "five"};
+    auto model = makeModel();
+    model->refreshAll();
+    settle();
+    EXPECT_EQ(refresher->terms(), (std::vector<std::string>{"one", "two"}));
+    const auto& state = model->refreshState();
+    EXPECT_EQ(state.kind, Kind::finished);
+    EXPECT_EQ(state.leftStale, 3);
+    EXPECT_EQ(model->summaryText().section(QLatin1Char('\n'), 0, 0),
+              "Refreshed 0, 2 failed. Stopped early because the App Store could not be reached; 3 keywords "
+              "left stale. 1 already fresh, skipped.");
+    EXPECT_TRUE(model->summaryText().contains("First error: Couldn't reach the App Store"));
 }
 
 TEST_F(ASOWorkspaceModelTest, TheAutoRefreshEndsAtTheSecondTransportFailureInARow) {
