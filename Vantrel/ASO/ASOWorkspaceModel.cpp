@@ -14,6 +14,7 @@
 #include "Core/PublicStore/ASOError.hpp"
 #include "Vantrel/ASO/ASOTabRules.hpp"
 #include "Vantrel/ASO/AddKeywordRules.hpp"
+#include "Vantrel/ASO/DiscoverRules.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
 #include "Vantrel/Foundation/EventBus.hpp"
 
@@ -501,14 +502,15 @@ std::optional<QString> ASOWorkspaceModel::addKeyword(const std::string& term,
 std::optional<QString> ASOWorkspaceModel::addDiscovered(const std::vector<std::string>& terms,
                                                         const std::string& country) {
     const TimePoint at = now();
+    const std::string code = text::lowercased(country);
+    // One key per tracked term, grown as terms are added: a look-up per term, not a scan of the list.
+    auto tracked = aso::trackedTerms(trackedKeywords(), code);
     std::vector<TrackedKeyword> made;
-    auto tracked = trackedKeywords();
-    for (const auto& term : terms)
-        if (!aso::countriesToAdd(tracked, term, {country}).empty()) {
-            made.emplace_back(crypto::uuidV4(), term, country, "Discovered via autocomplete sweep", at, at,
-                              app_.id);
-            tracked.push_back(made.back());
-        }
+    for (const auto& term : terms) {
+        const auto key = aso::termKey(term);
+        if (!key.empty() && tracked.insert(key).second)
+            made.emplace_back(crypto::uuidV4(), term, code, aso::discoveredNotes, at, at, app_.id);
+    }
     return insertAll(made);
 }
 

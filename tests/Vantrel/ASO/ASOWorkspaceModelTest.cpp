@@ -144,9 +144,12 @@ TEST_F(ASOWorkspaceModelTest, AddingSkipsStorefrontsThatTrackTheTermAndTrimsTheN
     EXPECT_EQ(stored[1].term, "Journal App");
     EXPECT_EQ(stored[1].country, "gb");
     EXPECT_EQ(stored[1].notes, "");
-    EXPECT_EQ(model->addDiscovered({"journal app", "diary"}, "us"), std::nullopt);
+    // A tracked term, a new one twice in two spellings, and a blank: one keyword more.
+    EXPECT_EQ(model->addDiscovered({"journal app", "diary", "Diary ", " "}, "US"), std::nullopt);
     const auto after = TrackedKeyword::forApp(*store, app.id);
     ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[2].term, "diary");
+    EXPECT_EQ(after[2].country, "us");
     EXPECT_EQ(after[2].notes, "Discovered via autocomplete sweep");
 }
 
