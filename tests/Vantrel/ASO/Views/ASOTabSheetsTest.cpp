@@ -214,6 +214,37 @@ TEST_F(DiscoverSheetTest, ATickThroughItsCheckBoxUpdatesTheRowInPlace) {
     testing::saveSchemeRenders(*sheet, QStringLiteral("aso-discover-results"), QSize(720, 600));
 }
 
+// A term ticked in one storefront and tracked in the one chosen next was left ticked and counted, and
+// Add then stored less than it said.
+TEST_F(DiscoverSheetTest, ATickedTermTrackedInTheNextStorefrontIsUntickedAndNotCounted) {
+    track("quill diary", "gb");
+    auto sheet = sweptSheet({{"quill notes", "quill diary", "quill planner"}}, "qu");
+    ASSERT_EQ(sheet->resultList()->rowCount(), 3);
+    const auto& results = sheet->sweep().results();
+    int diary = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (results[i].term == "quill diary")
+            diary = i;
+        if (results[i].term != "quill notes")
+            QTest::mouseClick(sheet->resultList()->checkBox(i), Qt::LeftButton);
+    }
+    ASSERT_EQ(sheet->addButton()->text(), "Add 2 to tracker");
+
+    sheet->country()->setCurrentIndex(sheet->country()->findData(QStringLiteral("gb")));
+    EXPECT_EQ(sheet->sweep().selected(), std::unordered_set<std::string>{"quill planner"});
+    EXPECT_EQ(sheet->addButton()->text(), "Add 1 to tracker");
+    ASSERT_NE(sheet->resultList()->checkBox(diary), nullptr);
+    EXPECT_FALSE(sheet->resultList()->checkBox(diary)->isEnabled());
+    EXPECT_FALSE(sheet->resultList()->checkBox(diary)->isChecked());
+
+    sheet->addButton()->click();
+    EXPECT_EQ(sheet->result(), QDialog::Accepted);
+    const auto stored = TrackedKeyword::forApp(*store, app.id);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[1].term, "quill planner");
+    EXPECT_EQ(stored[1].country, "gb");
+}
+
 TEST_F(DiscoverSheetTest, SelectAllOverTenThousandTermsBindsOnlyTheRowsOnScreen) {
     track("term 0-0", "us");
     std::vector<std::vector<std::string>> script(10);
