@@ -87,11 +87,13 @@ TEST(ASOTabRulesTest, RowTextsWithAndWithoutASnapshot) {
     EXPECT_EQ(popularityText(snapshot), "#1 of 8");
     EXPECT_EQ(popularityHelp(snapshot), "Found in autocomplete for prefix \"jo\"");
     EXPECT_EQ(rankText(snapshot), "not in top 200");
+    EXPECT_FALSE(isRanked(snapshot));  // neutral, not the good tone of a place in the results
     EXPECT_EQ(rankHelp(snapshot), "Searched 200 total apps");
     snapshot.autocompleteTotal.reset();
     EXPECT_EQ(popularityText(snapshot), "off-chart");
     snapshot.ourRank = 4;
     EXPECT_EQ(rankText(snapshot), "#4");
+    EXPECT_TRUE(isRanked(snapshot));
     // Nothing searched and no authority: no difficulty, but a hint rank still gives an opportunity.
     snapshot.totalSearchResults = 0;
     EXPECT_EQ(difficultyScore(snapshot, "journal"), std::nullopt);
