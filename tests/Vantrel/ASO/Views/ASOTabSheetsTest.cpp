@@ -106,6 +106,23 @@ TEST_F(ASOTabSheetsTest, TheAddSheetAddsOnReturnAndCtrlReturnClosesOnEscapeAndSt
     }
 }
 
+// "  Journal  " beside a tracked "journal" was merged into it without a word.
+TEST_F(ASOTabSheetsTest, TheAddSheetSaysWhereTheTermIsTrackedAlready) {
+    track("journal", "us");
+    auto model = makeModel();
+    AddKeywordSheet sheet(*model, "us");
+    sheet.show();
+    EXPECT_FALSE(sheet.trackedLine()->isVisibleTo(&sheet));
+    sheet.term()->setText("  Journal  ");
+    EXPECT_TRUE(sheet.trackedLine()->isVisibleTo(&sheet));
+    EXPECT_EQ(sheet.trackedLine()->text(), "“journal” is tracked already in US; Add stores nothing.");
+    sheet.chip("gb")->click();
+    EXPECT_EQ(sheet.trackedLine()->text(), "“journal” is tracked already in US; Add tracks it in GB.");
+    testing::saveSchemeRenders(sheet, QStringLiteral("aso-add-keyword-tracked"), QSize(560, 480));
+    sheet.term()->setText("diary");
+    EXPECT_FALSE(sheet.trackedLine()->isVisibleTo(&sheet));
+}
+
 TEST_F(ASOTabSheetsTest, TheDiscoverSheetSweepsAHintsServiceAndShowsEachPanel) {
     LoopbackServer hints;
     hints.on("GET", "/WebObjects/MZSearchHints.woa/wa/hints",
