@@ -4,7 +4,8 @@
 // cached reviews with the AI. A refresh pulls the newest reviews with their developer responses in
 // one request, inserts the new ones and rewrites title, body and rating of those already cached (one
 // transaction), then, when asked and an AI client is set, classifies every unclassified review of
-// the app, one request at a time, into "positive", "negative", "neutral" or "mixed" with short themes.
+// the app, one request at a time, into "positive", "negative", "neutral" or "mixed" with short themes,
+// and stores the classifications together (one transaction) once the last is in.
 // An app without an App Store id gives an empty outcome and sends nothing.
 //
 // Errors: the App Store Connect request's error (ASCError) and store failures (StoreError) are thrown.

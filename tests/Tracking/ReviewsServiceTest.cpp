@@ -107,6 +107,25 @@ TEST_F(ReviewsServiceTest, PullsInsertsAndClassifiesNewReviews) {
               "Rating: 0/5 stars\nTitle: (none)\nBody: (none)\nTerritory: \n\nReturn JSON only.");
 }
 
+// Each review once announced a change of the cache, and every screen over it reloaded as often.
+TEST_F(ReviewsServiceTest, APullOfTenReviewsIsOneChangeStoredAndOneClassified) {
+    JSON data = JSON::array();
+    for (int i = 0; i < 10; ++i) {
+        data.push_back(reviewResource("r" + std::to_string(i), fullReview("T", 4)));
+        claude->reply(R"({"sentiment":"positive","themes":["speed"]})");
+    }
+    serve(std::move(data));
+    std::vector<ChangedModels> batches;
+    const int token =
+        store.changes().connect([&](const ChangedModels& models) { batches.push_back(models); });
+    const auto outcome = service().refresh(app, store, 50, std::nullopt, true);
+    store.changes().disconnect(token);
+
+    EXPECT_EQ(outcome.classified, 10);
+    EXPECT_EQ(batches, (std::vector<ChangedModels>{{"CachedReview"}, {"CachedReview"}}));
+    EXPECT_TRUE(CachedReview::unclassified(store, kAppID).empty());
+}
+
 TEST_F(ReviewsServiceTest, AnEditedReviewKeepsItsClassification) {
     serve(JSON::array({reviewResource("r1", fullReview("Slow", 2))}));
     claude->reply(R"({"sentiment":"negative","themes":["slow sync"]})");
