@@ -123,9 +123,12 @@ ReviewsService::SentimentResult ReviewsService::parseSentiment(std::string_view 
     if (lowered != "positive" && lowered != "negative" && lowered != "neutral" && lowered != "mixed")
         throw ClaudeError::decoding("unknown sentiment '" + sentiment + "'");
     SentimentResult result{lowered, {}};
-    for (const auto& theme : themes)
+    for (const auto& theme : themes) {
+        if (result.themes.size() == maxThemes)
+            break;
         if (auto trimmed = text::trimmedHorizontal(theme); !trimmed.empty())
-            result.themes.push_back(std::move(trimmed));
+            result.themes.push_back(text::abbreviated(trimmed, maxThemeCharacters));
+    }
     return result;
 }
 

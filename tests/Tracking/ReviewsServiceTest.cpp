@@ -229,6 +229,11 @@ TEST(ReviewsServiceParsing, ClassifierPromptAndTimestamps) {
 
     EXPECT_EQ(ReviewsService::parseSentiment("```json\n{\"sentiment\":\"Positive\",\"themes\":[\"x\"]}\n```"),
               (ReviewsService::SentimentResult{"positive", {"x"}}));
+    // An answer of any number and length of themes is cut to a few short ones.
+    const std::string word(3000, 'w');
+    const auto many = ReviewsService::parseSentiment(R"({"sentiment":"mixed","themes":[")" + word +
+                                                     R"(","b","c","d","e","f","g"]})");
+    EXPECT_EQ(many.themes, (std::vector<std::string>{std::string(40, 'w') + "\u2026", "b", "c", "d", "e"}));
     EXPECT_EQ(testing::errorOf<ClaudeError>([] { ReviewsService::parseSentiment("} {"); }),
               ClaudeError::decoding("no JSON object in classifier response"));
 }

@@ -55,6 +55,26 @@ bool sameShown(const CachedReview& a, const CachedReview& b) {
     return shown(a) == shown(b);
 }
 
+// A theme with its count; a long theme is cut with "…" and its count stays shown.
+QWidget* themeChip(const std::string& theme, std::int64_t count, QWidget* parent) {
+    constexpr int widestTheme = 240;
+    auto* chip = new QFrame(parent);
+    chip->setObjectName(QStringLiteral("themeChip"));
+    chip->setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QHBoxLayout(chip);
+    layout->setContentsMargins(6, 2, 6, 2);
+    auto* name = new TokenLabel(qt(theme), chip->font(), &DesignTokens::Palette::text, chip);
+    name->setObjectName(QStringLiteral("themeName"));
+    name->setElideMode(Qt::ElideRight);
+    name->setMaximumWidth(widestTheme);
+    name->setToolTip(qt(theme));
+    layout->addWidget(name);
+    auto* number = new QLabel(QString::number(count), chip);
+    number->setObjectName(QStringLiteral("themeCount"));
+    layout->addWidget(number);
+    return chip;
+}
+
 QString stars(std::int64_t rating) {
     QString text;
     for (int i = 1; i <= 5; ++i)
@@ -303,13 +323,8 @@ QWidget* ReviewsTab::makeSummary(const std::vector<CachedReview>& cached) {
         sentimentLayout->addWidget(caption(QStringLiteral("TOP THEMES"), sentiment));
         auto* chips = new QWidget(sentiment);
         auto* flow = new FlowLayout(6, 8, chips);
-        for (const auto& theme : themes) {
-            auto* chip =
-                new QLabel(qt(theme.theme) + QStringLiteral("  ") + QString::number(theme.count), chips);
-            chip->setTextFormat(Qt::PlainText);
-            chip->setFrameShape(QFrame::StyledPanel);
-            flow->addWidget(chip);
-        }
+        for (const auto& theme : themes)
+            flow->addWidget(themeChip(theme.theme, theme.count, chips));
         sentimentLayout->addWidget(chips);
     }
     layout->addWidget(sentiment);

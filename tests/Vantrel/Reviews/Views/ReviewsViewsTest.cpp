@@ -188,6 +188,24 @@ TEST_F(ReviewsViewsTest, AReloadKeepsTheUnchangedRowsAndTheNewsOfOnePullIsOneRel
     EXPECT_LT(rowOf("r11")->y(), rowOf("r1")->y());
 }
 
+// A theme of 3,000 characters made a chip 28,438 px wide and hid its count.
+TEST_F(ReviewsViewsTest, ALongThemeIsCutInItsChipAndKeepsItsCount) {
+    cache("r1", 2, "negative", std::string(3000, 'w'));
+    ReviewsTab tab(store, changes, controller);
+    tab.resize(760, 900);
+    tab.show();
+    QApplication::processEvents();
+    const auto* chip = tab.findChild<QWidget*>("themeChip");
+    ASSERT_NE(chip, nullptr);
+    EXPECT_LE(chip->width(), 300);
+    const auto* count = chip->findChild<QLabel*>("themeCount");
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->text(), "1");
+    EXPECT_TRUE(count->isVisible());
+    EXPECT_LE(count->geometry().right(), chip->contentsRect().right());
+    EXPECT_TRUE(chip->findChild<TokenLabel*>("themeName")->displayedText().endsWith(QStringLiteral("…")));
+}
+
 // "2 hours ago" stayed on a review and its response while the tab was shown.
 TEST_F(ReviewsViewsTest, DatesAndResponsesReadAnewEachMinuteWhileShown) {
     CachedReview review;
