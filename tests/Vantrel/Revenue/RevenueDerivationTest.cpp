@@ -330,7 +330,16 @@ TEST(RevenueDerivationTest, NoCurrencyLeavesProceedsEmptyButCountsUnits) {
 TEST(RevenueDerivationTest, ARowOfAnotherLibraryAppsAppleIDIsNeverThisAppsOwn) {
     const std::vector<SalesReportService::DayResult> days = {
         dayOf(1, {{"US", 1, "10"}, {"US", 1, "3", "USD", "com.example.app.lite", "222"}})};
-    const auto ingest = ingestRevenue(days, {}, appStoreId, bundleId, {}, {"222", "333"});
+    const auto ingest = ingestRevenue(days, {}, appStoreId, bundleId, {}, {{"222", "333"}, {}});
+    EXPECT_DOUBLE_EQ(World{ingest}.derive().derived.totalProceeds, 10);
+}
+
+// Lite's item com.example.app.lite.pro, 2 × 5.00, counted for com.example.app too: 20 in its tab.
+TEST(RevenueDerivationTest, AnItemOfANestedBundleIdIsTheLongerOnesAlone) {
+    const std::vector<SalesReportService::DayResult> days = {
+        dayOf(1, {{"US", 1, "10"}, {"US", 2, "5", "USD", "com.example.app.lite.pro", "333"}})};
+    const auto ingest =
+        ingestRevenue(days, {}, appStoreId, bundleId, {}, {{"222"}, {"com.example.app.lite"}});
     EXPECT_DOUBLE_EQ(World{ingest}.derive().derived.totalProceeds, 10);
 }
 
