@@ -7,8 +7,11 @@
 //
 // Errors: status never fails. install and uninstall throw InstallError; a file that exists but is
 // not a JSON object is never overwritten. Files are read up to 64 MiB (the assistants keep their own
-// state in them); a larger one is left as it is, reported as too large (and read as not connected). Edits
-// keep every other key and value, and the file's mode (0600 for a new file); the file is replaced atomically.
+// state in them); a larger one is left as it is, and its status is too large. An edit whose result would
+// pass the bound is refused as too large before anything is written. Edits keep every other key and
+// value, the file's form (compact stays compact, an indented file keeps its indent and separator, and
+// "/" is escaped only where the file escaped it; a new file is indented by two spaces) and its mode
+// (0600 for a new file); the file is replaced atomically.
 // Numbers keep their value (integers exactly, other numbers as the nearest double, which is all the
 // assistants read them as).
 //
@@ -43,7 +46,7 @@ public:
 
     class Status {
     public:
-        enum class Kind { installed, installedButStale, notInstalled };
+        enum class Kind { installed, installedButStale, notInstalled, tooLarge };
         static Status installed(std::string binaryPath) {
             return Status(Kind::installed, std::move(binaryPath));
         }
@@ -51,6 +54,8 @@ public:
             return Status(Kind::installedButStale, std::move(currentBinaryPath));
         }
         static Status notInstalled() { return Status(Kind::notInstalled, {}); }
+        // The file is past the bound: whether it holds the entry is not known.
+        static Status tooLarge() { return Status(Kind::tooLarge, {}); }
         Kind kind() const noexcept { return kind_; }
         const std::string& binaryPath() const noexcept { return path_; }  // for both installed kinds
         friend bool operator==(const Status&, const Status&) = default;
