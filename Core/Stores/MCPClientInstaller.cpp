@@ -8,6 +8,8 @@
 #include <cstring>
 #include <functional>
 
+extern char** environ;
+
 #include "Core/Foundation/Files.hpp"
 #include "Core/Foundation/IndentedJSON.hpp"
 #include "Core/Foundation/JSON.hpp"
@@ -317,6 +319,21 @@ std::string MCPClientInstaller::defaultBinaryPath() {
     return (self.parent_path() / "vantrel-mcp").string();
 }
 
+MCPClientInstaller::Environment MCPClientInstaller::serverEnvironment() {
+    Environment environment;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const std::string_view variable(*entry);
+        const auto equals = variable.find('=');
+        if (equals == std::string_view::npos)
+            continue;
+        const auto name = variable.substr(0, equals);
+        const bool address = name.starts_with("VANTREL_") && name.ends_with("_URL");
+        if (address || name == "VANTREL_ALLOW_LOOPBACK_HTTP")
+            environment.emplace(name, variable.substr(equals + 1));
+    }
+    return environment;
+}
+
 MCPClientInstaller::Status MCPClientInstaller::status(MCPClient client) const {
     bool existed = false;
     bool tooLarge = false;
@@ -343,7 +360,10 @@ void MCPClientInstaller::install(MCPClient client) const {
         auto servers = object.contains("mcpServers") && object["mcpServers"].is_object()
                            ? object["mcpServers"]
                            : JSON::object();
-        servers[entryName] = JSON{{"command", binaryPath_}, {"args", JSON::array()}, {"env", JSON::object()}};
+        JSON env = JSON::object();
+        for (const auto& [name, value] : environment_)
+            env[name] = value;
+        servers[entryName] = JSON{{"command", binaryPath_}, {"args", JSON::array()}, {"env", std::move(env)}};
         object["mcpServers"] = std::move(servers);
     });
 }

@@ -1,7 +1,9 @@
 // Core/Stores/MCPClientInstaller.hpp
 //
 // Registers the server in the configuration files of the supported AI assistants: one entry
-// "vantrel" under "mcpServers" ({command, args: [], env: {}}). On Linux the files lie under the home
+// "vantrel" under "mcpServers" ({command, args: [], env}), `env` the addresses the server is to use
+// (serverEnvironment: the application's own, so a server started by the assistant reaches the same
+// hosts, the offline stand-ins included). On Linux the files lie under the home
 // folder (Claude Desktop's under $XDG_CONFIG_HOME, default ~/.config), and an assistant counts as
 // installed when its configuration folder exists or its command is an executable on PATH.
 //
@@ -21,6 +23,7 @@
 #include <array>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,9 +89,16 @@ public:
         std::string description_;
     };
 
-    explicit MCPClientInstaller(std::string binaryPath) : binaryPath_(std::move(binaryPath)) {}
+    using Environment = std::map<std::string, std::string>;
+
+    explicit MCPClientInstaller(std::string binaryPath, Environment environment = {})
+        : binaryPath_(std::move(binaryPath)), environment_(std::move(environment)) {}
     // "vantrel-mcp" in the folder of the running program (from /proc/self/exe).
     static std::string defaultBinaryPath();
+    // This process's addresses of the remote services (the VANTREL_… variables ending in _URL) and
+    // VANTREL_ALLOW_LOOPBACK_HTTP: never a key or a secret, which the assistant's file would hold in
+    // the clear.
+    static Environment serverEnvironment();
 
     const std::string& binaryPath() const noexcept { return binaryPath_; }
     Status status(MCPClient client) const;
@@ -97,6 +107,7 @@ public:
 
 private:
     std::string binaryPath_;
+    Environment environment_;
 };
 
 }  // namespace vantrel

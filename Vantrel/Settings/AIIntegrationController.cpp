@@ -139,7 +139,7 @@ QString failureText(const char* action, MCPClient client, const std::string& err
 void AIIntegrationController::connectClient(MCPClient client) {
     states_[client] = {};
     Q_EMIT changed();
-    const MCPClientInstaller installer(deps_.serverExecutablePath);
+    const MCPClientInstaller installer(deps_.serverExecutablePath, MCPClientInstaller::serverEnvironment());
     readState(
         client, [installer, client] { installer.install(client); },
         [this, client](std::optional<std::string> error) {
@@ -156,7 +156,7 @@ void AIIntegrationController::connectClient(MCPClient client) {
 void AIIntegrationController::disconnectClient(MCPClient client) {
     states_[client] = {};
     Q_EMIT changed();
-    const MCPClientInstaller installer(deps_.serverExecutablePath);
+    const MCPClientInstaller installer(deps_.serverExecutablePath, MCPClientInstaller::serverEnvironment());
     readState(
         client, [installer, client] { installer.uninstall(client); },
         [this, client](std::optional<std::string> error) {

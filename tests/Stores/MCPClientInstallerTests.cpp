@@ -245,6 +245,23 @@ TEST_F(InstallerTest, AnEditKeepsTheFilesFormAndNeverWritesPastTheBound) {
     EXPECT_EQ(std::filesystem::file_size(file), full.size());
 }
 
+// The entry's env was empty: a server the assistant started went to the real hosts, not the stand-ins
+// the application was pointed at.
+TEST_F(InstallerTest, TheEntryCarriesTheApplicationsAddressesAndNoSecret) {
+    testing::ScopedEnvironment asc{"VANTREL_ASC_BASE_URL", "http://127.0.0.1:4100"};
+    testing::ScopedEnvironment loopback{"VANTREL_ALLOW_LOOPBACK_HTTP", "1"};
+    testing::ScopedEnvironment secret{"VANTREL_AI_PROXY_SECRET", "offline-secret"};
+    testing::ScopedEnvironment key{"VANTREL_ASC_KEY_PEM", "-----BEGIN PRIVATE KEY-----"};
+    MCPClientInstaller(installer_.binaryPath(), MCPClientInstaller::serverEnvironment())
+        .install(MCPClient::cursor);
+    const auto env = parseJSON(slurp(configURL(MCPClient::cursor)))["mcpServers"]["vantrel"]["env"];
+    EXPECT_EQ(env["VANTREL_ASC_BASE_URL"], "http://127.0.0.1:4100");
+    EXPECT_EQ(env["VANTREL_ALLOW_LOOPBACK_HTTP"], "1");
+    EXPECT_FALSE(env.contains("VANTREL_AI_PROXY_SECRET"));
+    EXPECT_FALSE(env.contains("VANTREL_ASC_KEY_PEM"));
+    EXPECT_EQ(installer_.status(MCPClient::cursor), Status::installed(installer_.binaryPath()));
+}
+
 TEST_F(InstallerTest, EntryWithoutAStringCommandIsNotInstalled) {
     const auto file = configURL(MCPClient::cursor);
     for (std::string entry : {R"({})", R"({"command": 5})", R"("vantrel-mcp")"}) {
