@@ -96,8 +96,17 @@ HTTPRequest ASCClient::makeJSONRequest(std::string method, std::string url, cons
 std::string ASCClient::perform(const HTTPRequest& request, Loop loop, std::stop_token stop) const {
     // Uploads go to addresses App Store Connect handed out: their retries are not logged.
     const char* prefix = loop == Loop::write ? "ASC PATCH" : "ASC";
-    auto [body, response] = retries_.send([&] { return exchange(request, stop); }, stop,
-                                          loop == Loop::upload ? nullptr : &logger_, prefix);
+    std::int64_t attempt = 0;
+    auto [body, response] = retries_.send(
+        [&] {
+            // A wait can outlast the token the request was made with: a retry asks for it again.
+            if (++attempt == 1 || loop == Loop::upload)
+                return exchange(request, stop);
+            HTTPRequest retry = request;
+            retry.setHeader("Authorization", "Bearer " + tokens_->token());
+            return exchange(retry, stop);
+        },
+        stop, loop == Loop::upload ? nullptr : &logger_, prefix);
     const int status = response.statusCode;
 
     if (status >= 200 && status <= 299)

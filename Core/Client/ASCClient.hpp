@@ -5,17 +5,18 @@
 // copy empties the token for all of them.
 //
 // Every operation builds one address under `baseURL` (ids percent-encoded as one path segment, query
-// items in a fixed order), takes the token once, and sends the same request at most maxRetries + 1
-// times: 429 and 5xx answers are waited out (Retry-After or the backoff, never more than 300 s per
-// wait) and retried; a 401 empties the token cache and fails at once; transport failures are not
-// retried. Failures are ASCError values (a local failure too: a body text that is not UTF-8 or an
-// unreadable upload file is networkFailure, a token that cannot be signed jwtEncodingFailed); a stop
-// requested through the operation's stop token ends it with OperationCancelled, whether between
-// attempts, during a wait or inside a transfer. An empty id is refused with networkFailure before any
-// token or request is made. Every answer is capped at HTTPRequest::kDefaultMaxResponseBytes, report
-// files and segments at kMaxDownloadBytes. Upload and download addresses handed out by App Store
-// Connect must pass isPermittedURL and never receive the token. Neither the token nor any request
-// header is ever logged; the only log lines are the retry notices.
+// items in a fixed order) and sends the same request at most maxRetries + 1 times: 429 and 5xx answers
+// are waited out (Retry-After or the backoff, never more than 300 s per wait) and retried, each retry
+// with the token the cache gives at that moment, so a long wait never sends an expired one; a 401
+// empties the token cache and fails at once; transport failures are not retried. Failures are ASCError
+// values (a local failure too: a body text that is not UTF-8 or an unreadable upload file is
+// networkFailure, a token that cannot be signed jwtEncodingFailed); a stop requested through the
+// operation's stop token ends it with OperationCancelled, whether between attempts, during a wait or
+// inside a transfer. An empty id is refused with networkFailure before any token or request is made.
+// Every answer is capped at HTTPRequest::kDefaultMaxResponseBytes, report files and segments at
+// kMaxDownloadBytes. Upload and download addresses handed out by App Store Connect must pass
+// isPermittedURL and never receive the token. Neither the token nor any request header is ever logged;
+// the only log lines are the retry notices.
 //
 // Thread-safety: immutable; any number of concurrent operations on one value or its copies.
 #pragma once

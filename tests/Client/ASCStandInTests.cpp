@@ -63,6 +63,34 @@ TEST_F(StandInTest, AllAppsFollowsTheNextPagesUnderTheBaseAddressOnly) {
     EXPECT_EQ(server_.requests().size(), 3u);
 }
 
+TEST_F(StandInTest, ARetryAfterALongWaitCarriesATokenStillValidWhenSent) {
+    using namespace std::chrono_literals;
+    auto clock = std::make_shared<testing::ManualClock>();
+    server_.useClock(clock);
+    const ASCClient client = server_.makeClient();
+    server_.serveFixture("GET", "/v1/apps", "apps.json");
+    client.getApps(std::nullopt, std::nullopt);
+    clock->advance(1200s - 90s);  // the cached token has 90 s left: still handed out
+
+    for (int i = 0; i < 4; ++i)
+        server_.enqueue("GET", "/v1/apps", StandInASC::rateLimited("120"));
+    try {
+        client.getApps(std::nullopt, std::nullopt);
+        FAIL() << "the rate limit was not reported";
+    } catch (const ASCError& error) {
+        EXPECT_EQ(error, ASCError::rateLimited(120.0)) << error.description();
+    }
+
+    const auto requests = server_.requests();
+    ASSERT_EQ(requests.size(), 5u);
+    const auto tokenOf = [&](std::size_t i) { return headerValue(requests[i].headers, "Authorization"); };
+    EXPECT_EQ(tokenOf(1), tokenOf(0));
+    EXPECT_NE(tokenOf(2), tokenOf(1));  // the first retry goes out after the old token expired
+    EXPECT_EQ(tokenOf(3), tokenOf(2));
+    EXPECT_EQ(tokenOf(4), tokenOf(2));
+    EXPECT_EQ(server_.sleeps(), (std::vector<double>{120, 120, 120}));
+}
+
 TEST_F(StandInTest, IdsReachTheServerAsOneSegment) {
     server_.serveFixture("GET", "/v1/apps/a%2F..%2Fb/appStoreVersions", "appStoreVersions.json");
     const auto versions = client_.getRecentAppStoreVersions("a/../b");
