@@ -40,10 +40,15 @@ ASCClient::ASCClient(std::string baseURL, std::shared_ptr<const HTTPClient> http
       tokens_(std::move(tokens)),
       retries_(maxRetries, std::move(backoff), std::move(sleepFor)) {}
 
-std::string ASCClient::address(std::string_view path, const url::QueryItems& query) const {
+std::string ASCClient::rootAddress() const {
     std::string out = baseURL_;
     if (out.empty() || out.back() != '/')
         out += '/';
+    return out;
+}
+
+std::string ASCClient::address(std::string_view path, const url::QueryItems& query) const {
+    std::string out = rootAddress();
     out += path;
     if (!query.empty()) {
         out += '?';

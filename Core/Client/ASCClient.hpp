@@ -27,11 +27,13 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "Core/Client/ASCClientProtocol.hpp"
 #include "Core/Client/ASCError.hpp"
 #include "Core/Client/ASCTokenProvider.hpp"
 #include "Core/Client/HTTPClient.hpp"
+#include "Core/Client/PageWalk.hpp"
 #include "Core/Client/RetryPolicy.hpp"
 #include "Core/Client/URLPolicy.hpp"
 #include "Core/Foundation/JSON.hpp"
@@ -68,6 +70,7 @@ public:
     std::vector<ASCResource<ASCAppAttributes>> getApps(const OptionalText& filterBundleId,
                                                        std::optional<std::int64_t> limit,
                                                        std::stop_token stop = {}) const override;
+    // Every page by PageWalk's rule, each app once.
     std::vector<ASCResource<ASCAppAttributes>> getAllApps(std::stop_token stop = {}) const override;
     std::optional<ASCResource<AppStoreVersionAttributes>> getEditableAppStoreVersion(
         const std::string& appId, ASCPlatform platform, std::stop_token stop = {}) const override;
@@ -224,6 +227,8 @@ private:
 
     enum class Loop { read, write, upload };
 
+    // baseURL with one "/" at its end.
+    std::string rootAddress() const;
     // baseURL + "/" + path, then "?" and the encoded items when there are any.
     std::string address(std::string_view path, const url::QueryItems& query = {}) const;
     HTTPRequest makeRequest(std::string method, std::string url) const;
@@ -259,6 +264,23 @@ private:
                                         std::stop_token stop) const {
         return send<ASCResponse<std::vector<ASCResource<A>>>>(makeRequest("GET", address(path, query)), stop)
             .data;
+    }
+    // Every page of a listing, by PageWalk's rule; a resource whose id an earlier page gave is left out.
+    template <class A>
+    std::vector<ASCResource<A>> getAllPages(std::string_view path, const url::QueryItems& query,
+                                            std::stop_token stop) const {
+        using Page = ASCResponse<std::vector<ASCResource<A>>>;
+        std::vector<ASCResource<A>> all;
+        std::unordered_set<std::string> ids;
+        PageWalk walk(rootAddress(), address(path, query));
+        for (std::optional<std::string> page = walk.first(); page;) {
+            Page answer = send<Page>(makeRequest("GET", *page), stop);
+            for (auto& resource : answer.data)
+                if (ids.insert(resource.id).second)
+                    all.push_back(std::move(resource));
+            page = walk.next(answer.links ? answer.links->next : std::nullopt);
+        }
+        return all;
     }
     // One exchange without retries; a stale report version is retried once when allowed.
     std::string fetchSalesReport(const std::string& vendorNumber, const std::string& reportType,
