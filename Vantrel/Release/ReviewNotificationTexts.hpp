@@ -3,7 +3,9 @@
 // How a review-state change is worded and keyed. The transition key ("<APP UUID IN UPPER CASE>|IOS|
 // 1.1|IN_REVIEW"; the old state is not part of it) names a transition once across runs. The title is
 // "<app> <version> · <phrase>"; the phrase and the body go by the new state exactly, any state
-// without an entry reading as its words in lower case. The four rejection states are urgent.
+// without an entry reading as its words in lower case. Apple's three rejections are urgent; a version
+// the developer took out of review (DEVELOPER_REJECTED) is told as that, with no word of a verdict, at
+// normal urgency.
 //
 // Thread-safety: pure functions.
 #pragma once

@@ -66,9 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "macOS version moved to approved — scheduled.", normal},
         WordingCase{"READY_FOR_DISTRIBUTION", iOS, "Acme 2.1 · live on the App Store",
                     "The iOS version is live.", normal},
-        WordingCase{"DEVELOPER_REJECTED", iOS, "Acme 2.1 · rejected",
-                    "Apple rejected the iOS version. Open Resolution Center for the reviewer's note.",
-                    critical},
+        // Taken out of review by the developer: no verdict of Apple's, nothing urgent.
+        WordingCase{"DEVELOPER_REJECTED", iOS, "Acme 2.1 · removed from review",
+                    "The iOS version was removed from review. Submit it again when it's ready.", normal},
         WordingCase{"INVALID_BINARY", iOS, "Acme 2.1 · binary rejected",
                     "Apple rejected the iOS version. Open Resolution Center for the reviewer's note.",
                     critical},
