@@ -4,9 +4,18 @@
 
 namespace vantrel::app::ReviewNotificationTexts {
 
-std::string transitionKey(const ReviewTransitions::Change& change) {
+std::string versionKey(const ReviewTransitions::Change& change) {
     return QString::fromStdString(change.appID).toUpper().toStdString() + "|" +
-           std::string(rawValue(change.platform)) + "|" + change.version + "|" + change.newState;
+           std::string(rawValue(change.platform)) + "|" + change.version;
+}
+
+std::string transitionKey(const ReviewTransitions::Change& change) {
+    return versionKey(change) + "|" + change.newState;
+}
+
+bool isOfVersion(std::string_view key, std::string_view version) {
+    const auto bar = key.rfind('|');
+    return bar != std::string_view::npos && key.substr(0, bar) == version;
 }
 
 std::string statePhrase(std::string_view state) {
