@@ -30,9 +30,9 @@ ReviewSubmissionSteps ReviewSubmissionService::prepare(const ReviewSubmissionPla
         return steps;
     const auto& build = *steps.build.build;
 
-    if (!build.attributes.usesNonExemptEncryption && plan.declareCompliance)
+    if (sendsComplianceDeclaration(build, plan.declareCompliance))
         tell(observer, Stage::declaringCompliance, steps);
-    steps.compliance = steps_.declareCompliance(build, plan.declareCompliance, stop);
+    steps.compliance = declareCompliance(steps_.client(), build, plan.declareCompliance, stop);
 
     tell(observer, Stage::attachingBuild, steps);
     steps.attach = attach(plan, build, stop);

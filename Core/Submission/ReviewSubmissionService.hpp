@@ -17,9 +17,10 @@
 // The observer hears of each step before it starts, with the steps so far; the compliance step is
 // heard of only when a declaration is to be sent.
 //
-// Errors: prepare throws what chooseBuild throws; the attachment's failure other than a duplicate is an
-// outcome (the caller decides whether to go on); submit throws the client's errors but the duplicate
-// of an added item. Nothing done before a failure is undone.
+// Errors: prepare throws what chooseBuild throws and the compliance step's stop (OperationCancelled);
+// the attachment's failure other than a duplicate is an outcome (the caller decides whether to go on);
+// submit throws the client's errors but the duplicate of an added item. Nothing done before a failure
+// is undone.
 //
 // Thread-safety: keeps no state; runs on the caller's thread. The client, clock and sleeper must
 // outlive it.

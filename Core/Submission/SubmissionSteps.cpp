@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/Cancellation.hpp"
 #include "Core/Foundation/Text.hpp"
 
 namespace vantrel {
@@ -66,15 +67,21 @@ BuildChoice SubmissionSteps::chooseBuild(const BuildQuery& query, const BuildWai
     }
 }
 
-ComplianceStep SubmissionSteps::declareCompliance(const ASCResource<BuildAttributes>& build, bool declare,
-                                                  std::stop_token stop) const {
+bool sendsComplianceDeclaration(const ASCResource<BuildAttributes>& build, bool declare) {
+    return declare && !build.attributes.usesNonExemptEncryption;
+}
+
+ComplianceStep declareCompliance(const ASCClientProtocol& client, const ASCResource<BuildAttributes>& build,
+                                 bool declare, std::stop_token stop) {
     if (build.attributes.usesNonExemptEncryption)
         return {ComplianceStep::Kind::alreadyDeclared, nullptr};
     if (!declare)
         return {ComplianceStep::Kind::leftToUser, nullptr};
     try {
-        client_.setBuildEncryptionExempt(build.id, stop);
+        client.setBuildEncryptionExempt(build.id, stop);
         return {ComplianceStep::Kind::declared, nullptr};
+    } catch (const OperationCancelled&) {
+        throw;
     } catch (...) {
         return {ComplianceStep::Kind::failed, std::current_exception()};
     }

@@ -1,9 +1,9 @@
 // Core/Submission/SubmissionSteps.hpp
 //
 // The steps every submission of a build starts with, the App Review one and the TestFlight one alike:
-// choosing a processed build (or waiting for one) and declaring its export compliance. Each step
-// returns what it found and did; each surface (the server's tools, the desktop's controllers) writes
-// its own report texts from it.
+// choosing a processed build (or waiting for one) and declaring its export compliance, which the
+// desktop's watch after an upload declares the same way. Each step returns what it found and did; each
+// surface (the server's tools, the desktop's controllers) writes its own report texts from it.
 //
 // chooseBuild lists the recent builds of the query and takes the first VALID one that counts (every
 // build, or only the one with the query's build number). Without one it looks at the watched build
@@ -13,10 +13,12 @@
 // shows none.
 //
 // declareCompliance declares the build exempt when nobody has declared its compliance yet (and the
-// caller's switch allows it); a failed declaration is an outcome, never an error.
+// caller's switch allows it); a failed declaration is an outcome, never an error. A stop is no failed
+// declaration: its OperationCancelled is rethrown.
 //
 // Errors: chooseBuild throws ASCError::cancelled when the stop is requested before a listing, and the
-// client's errors unchanged; a stopped pause is noticed at the next listing.
+// client's errors unchanged; a stopped pause is noticed at the next listing. declareCompliance throws
+// only OperationCancelled.
 //
 // Thread-safety: keeps no state; the client, clock and sleeper decide, and must outlive the steps.
 #pragma once
@@ -71,15 +73,18 @@ struct ComplianceStep {
     std::exception_ptr error{};  // Kind::failed only
 };
 
+// Whether declareCompliance sends a request for the build: nobody answered yet and `declare` is on.
+bool sendsComplianceDeclaration(const ASCResource<BuildAttributes>& build, bool declare);
+// `declare` false: nothing is sent and the choice is left to the user.
+ComplianceStep declareCompliance(const ASCClientProtocol& client, const ASCResource<BuildAttributes>& build,
+                                 bool declare, std::stop_token stop = {});
+
 class SubmissionSteps {
 public:
     SubmissionSteps(const ASCClientProtocol& client, const Clock& clock, const Sleeper& sleeper);
 
     BuildChoice chooseBuild(const BuildQuery& query, const BuildWaitPolicy& policy,
                             std::stop_token stop = {}) const;
-    // `declare` false: nothing is sent and the choice is left to the user.
-    ComplianceStep declareCompliance(const ASCResource<BuildAttributes>& build, bool declare,
-                                     std::stop_token stop = {}) const;
 
     const ASCClientProtocol& client() const noexcept { return client_; }
     const Sleeper& sleeper() const noexcept { return sleeper_; }

@@ -108,8 +108,7 @@ JSON submitForBetaReviewCore(const ASCClientProtocol& client, const ASCResource<
         report.push_back("⚠ Selected build #" + label + " (id " + shortId(build.id) + ") in state " +
                          build.attributes.processingState.value_or("unknown") + ", not VALID");
     }
-    report.push_back(complianceLine(build, SubmissionSteps(client, *pacing.clock, *pacing.sleeper)
-                                               .declareCompliance(build, request.declareCompliance)));
+    report.push_back(complianceLine(build, declareCompliance(client, build, request.declareCompliance)));
     if (auto line = whatToTestLine(writeWhatToTest(client, build.id, request.locale, request.whatToTest),
                                    request.locale))
         report.push_back(std::move(*line));

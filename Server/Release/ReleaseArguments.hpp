@@ -2,7 +2,8 @@
 //
 // The arguments the release tools share, read and declared one way: a "platform" enumerating the four
 // App Store Connect codes, the platform code as given upper-cased (no aliases: "iphone" stays "IPHONE"
-// and matches nothing), and the "poll_minutes" wait budget.
+// and matches nothing), and the wait for a processed build: "wait_for_processing" and the
+// "poll_minutes" budget. Each declaration takes the tool's own description.
 //
 // Thread-safety: free functions without state.
 #pragma once
@@ -20,7 +21,15 @@ ToolArgument platformCodeArgument(std::string description);
 // "platform" upper-cased, `fallback` when absent.
 std::string upperPlatformArg(const ToolArguments& arguments, const std::string& fallback = "IOS");
 
-// "poll_minutes" clamped to 1...90, times 60; 1800 when absent.
+ToolArgument waitForProcessingArgument(std::string description);
+// "wait_for_processing", true when absent.
+bool waitsForProcessing(const ToolArguments& arguments);
+
+ToolArgument pollMinutesArgument(
+    std::string description = "Maximum minutes to wait for ASC processing. Clamped to [1, 90]. Default 30.");
+// "poll_minutes" clamped to 1...90; 30 when absent.
+std::int64_t waitBudgetMinutes(const ToolArguments& arguments);
+// The same in seconds.
 std::int64_t waitBudgetSeconds(const ToolArguments& arguments);
 
 inline constexpr std::int64_t kPollIntervalSec = 30;

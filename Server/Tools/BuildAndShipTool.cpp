@@ -1,6 +1,5 @@
 #include "Server/Tools/BuildAndShipTool.hpp"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -82,9 +81,8 @@ const ArgumentList& buildAndShipArguments() {
                 "If true, after upload poll ASC until the build is VALID, then declare export "
                 "compliance, attach to the editable AppStoreVersion, and submit for review. "
                 "Defaults to false (upload only)."),
-            ToolArgument::integer("poll_minutes",
-                                  "Only honoured with submit:true. Maximum minutes to wait for ASC to finish "
-                                  "processing the build before submit. Clamped to [1, 90]. Default 30."),
+            pollMinutesArgument("Only honoured with submit:true. Maximum minutes to wait for ASC to finish "
+                                "processing the build before submit. Clamped to [1, 90]. Default 30."),
             ToolArgument::string(
                 "platform",
                 "Which platform's saved build config to ship ('iOS' or 'macOS'). Optional — omit when only "
@@ -172,8 +170,7 @@ ToolOutcome BuildAndShipTool::runWithProgress(const ASCClientProtocol& client, c
     const std::string query = requireAppQuery(arguments);
     const bool submit = optionalBool(arguments, "submit") == true;
     const auto platformArg = optionalString(arguments, "platform");
-    const auto pollArg = optionalInt(arguments, "poll_minutes");
-    const std::int64_t minutes = pollArg ? std::clamp<std::int64_t>(*pollArg, 1, 90) : 30;
+    const std::int64_t minutes = waitBudgetMinutes(arguments);
 
     progress.beginStage("Resolving app on ASC");
     checkpoint(store, jobID, services.stop);

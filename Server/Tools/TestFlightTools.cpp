@@ -79,13 +79,10 @@ const ArgumentList& submitForBetaReviewArguments() {
                 "submit_for_external_review",
                 "If any selected group is external, also POST betaAppReviewSubmissions so external testers "
                 "see the build once Apple approves. Default true."),
-            ToolArgument::boolean(
-                "wait_for_processing",
+            waitForProcessingArgument(
                 "If true, poll until the newest build for this platform reaches VALID. If false, fail fast "
                 "when there's no VALID build yet. Default true."),
-            ToolArgument::integer(
-                "poll_minutes",
-                "Maximum minutes to wait for ASC processing. Clamped to [1, 90]. Default 30."),
+            pollMinutesArgument(),
         }
             .refusingUndeclared();
     return list;
@@ -137,7 +134,7 @@ ToolOutcome SubmitForBetaReviewTool::run(const ASCClientProtocol& client, const 
     const auto groups = optionalStringArray(arguments, "groups").value_or(std::vector<std::string>{});
     const std::string whatsNew = optionalString(arguments, "whats_new").value_or("");
     const std::string locale = optionalString(arguments, "locale").value_or("en-US");
-    const bool wait = optionalBool(arguments, "wait_for_processing").value_or(true);
+    const bool wait = waitsForProcessing(arguments);
     const std::int64_t budget = waitBudgetSeconds(arguments);
     const auto buildId = optionalString(arguments, "build_id");
     const std::string platform = upperPlatformArg(arguments);

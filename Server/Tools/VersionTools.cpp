@@ -169,13 +169,10 @@ const ArgumentList& submitForReviewArguments() {
         ArgumentList{
             appArgument(),
             platformCodeArgument(kPlatformDefaultIOS),
-            ToolArgument::boolean(
-                "wait_for_processing",
+            waitForProcessingArgument(
                 "If true, poll until the newest build for this platform+version reaches VALID. If false, "
                 "fail fast when there's no VALID build yet. Default true."),
-            ToolArgument::integer(
-                "poll_minutes",
-                "Maximum minutes to wait for ASC processing. Clamped to [1, 90]. Default 30."),
+            pollMinutesArgument(),
         }
             .refusingUndeclared();
     return list;
@@ -220,7 +217,7 @@ ToolOutcome SubmitForReviewTool::run(const ASCClientProtocol& client, const JSON
     const ToolArguments arguments(submitForReviewArguments(), given);
     const std::string query = requireAppQuery(arguments);
     const std::string platform = upperPlatformArg(arguments);
-    const bool wait = optionalBool(arguments, "wait_for_processing").value_or(true);
+    const bool wait = waitsForProcessing(arguments);
     const std::int64_t budget = waitBudgetSeconds(arguments);
 
     const auto app = resolveApp(client, query);

@@ -3,12 +3,12 @@
 #include "Core/AI/ClaudeError.hpp"
 #include "Core/ASO/ASOAdvisor.hpp"
 #include "Core/ASO/AdvisorError.hpp"
-#include "Core/Client/ASCCredentialsLoader.hpp"
 #include "Core/Client/CurlHTTPClient.hpp"
 #include "Core/Foundation/Log.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Vantrel/ASO/AdvisorFailureText.hpp"
 #include "Vantrel/ASO/AdvisorServices.hpp"
+#include "Vantrel/ASO/StoredKeyApply.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
 #include "Vantrel/Foundation/EventBus.hpp"
 
@@ -18,12 +18,6 @@ namespace {
 
 constexpr std::int64_t rewriteTokens = 4000;
 constexpr std::int64_t variantCount = 3;
-
-// What an apply came to on the worker: why no key could be loaded, or the applier's two outcomes.
-struct ApplyRun {
-    std::optional<std::string> keyProblem;
-    ASOMetadataApplier::ApplyResult result;
-};
 
 }  // namespace
 
@@ -186,37 +180,26 @@ void RewriteMetadataModel::applyPickedVariant() {
     const MetadataRewrite variant = variants_[*picked_];
     setApplyState({ApplyState::Kind::applying, {}});
 
-    const std::string nameSpace = ASCCredentialsLoader::appNameSpace(app_.id);
-    const std::string appStoreId = app_.appStoreId;
-    const std::string locale = applyLocale(app_);
-    auto keychain = services_.keychain;
-    auto clients = services_.clients;
-    BackgroundOperation::detached<ApplyRun>(
-        this,
-        [keychain, clients, nameSpace, appStoreId, locale, variant] {
-            ApplyRun run;
-            std::shared_ptr<const ASCClientProtocol> client;
-            try {
-                client = clientForStoredKey(clients, keychain, nameSpace);
-            } catch (const std::exception& error) {
-                run.keyProblem = error.what();
-                return run;
-            }
-            run.result = ASOMetadataApplier(*client).apply(variant, appStoreId, "IOS", locale);
-            return run;
-        },
-        [this](ApplyRun run) {
-            if (run.keyProblem) {
-                setApplyState({ApplyState::Kind::failed, QStringLiteral("Couldn't load ASC credentials: ") +
-                                                             QString::fromStdString(*run.keyProblem)});
-                return;
-            }
-            setApplyState(applyMessage(run.result));
-        },
-        [this](std::exception_ptr error) {
-            setApplyState({ApplyState::Kind::failed, BackgroundOperation::describe(error)});
-        },
-        *services_.pool);
+    applyWithStoredKey<ASOMetadataApplier::ApplyResult>(
+        this, *services_.pool,
+        {.appId = app_.id,
+         .keychain = services_.keychain,
+         .clients = services_.clients,
+         .apply =
+             [variant, appStoreId = app_.appStoreId,
+              locale = applyLocale(app_)](const ASOMetadataApplier& applier) {
+                 return applier.apply(variant, appStoreId, "IOS", locale);
+             },
+         .applied = [this](ASOMetadataApplier::ApplyResult result) { setApplyState(applyMessage(result)); },
+         .keyProblem =
+             [this](const QString& problem) {
+                 setApplyState(
+                     {ApplyState::Kind::failed, QStringLiteral("Couldn't load ASC credentials: ") + problem});
+             },
+         .failed =
+             [this](const QString& error) {
+                 setApplyState({ApplyState::Kind::failed, error});
+             }});
 }
 
 void RewriteMetadataModel::dismissApplyBanner() {

@@ -2,7 +2,9 @@
 
 #include <exception>
 
+#include "Core/Foundation/ErrorText.hpp"
 #include "Core/Foundation/Log.hpp"
+#include "Core/Submission/SubmissionSteps.hpp"
 #include "Vantrel/BuildUpload/VersionPreflight.hpp"
 
 namespace vantrel::app {
@@ -65,9 +67,8 @@ ProcessingWatch::Outcome ProcessingWatch::poll(const ASCClientProtocol& client, 
                                 "). Polling its state.");
     }
     outcome.state = state;
-    if (inputs.declareExempt && !build.attributes.usesNonExemptEncryption &&
-        !outcome.memory.declared.count(build.id))
-        declareExempt(client, build.id, outcome, stop);
+    if (!outcome.memory.declared.count(build.id))
+        declareExempt(client, build, inputs.declareExempt, outcome, stop);
     switch (*state) {
         case BuildProcessingState::failed:
             outcome.kind = Outcome::Kind::failed;
@@ -92,16 +93,18 @@ ProcessingWatch::Outcome ProcessingWatch::poll(const ASCClientProtocol& client, 
     return outcome;
 }
 
-void ProcessingWatch::declareExempt(const ASCClientProtocol& client, const std::string& buildId,
-                                    Outcome& outcome, std::stop_token stop) {
-    try {
-        client.setBuildEncryptionExempt(buildId, stop);
-        outcome.memory.declared.insert(buildId);
-        outcome.lines.push_back("Declared `usesNonExemptEncryption: false` on build " + shortId(buildId) +
+void ProcessingWatch::declareExempt(const ASCClientProtocol& client,
+                                    const ASCResource<BuildAttributes>& build, bool declare, Outcome& outcome,
+                                    std::stop_token stop) {
+    const ComplianceStep step = declareCompliance(client, build, declare, stop);
+    if (step.kind == ComplianceStep::Kind::declared) {
+        outcome.memory.declared.insert(build.id);
+        outcome.lines.push_back("Declared `usesNonExemptEncryption: false` on build " + shortId(build.id) +
                                 " \u2014 TestFlight will no longer show 'Missing Compliance'.");
-    } catch (const std::exception& error) {
-        logger().notice("Could not auto-set encryption-exempt flag: " + std::string(error.what()));
-        outcome.lines.push_back("Auto-compliance PATCH failed: " + std::string(error.what()) +
+    } else if (step.kind == ComplianceStep::Kind::failed) {
+        const std::string reason = errorDescription(step.error, "");
+        logger().notice("Could not auto-set encryption-exempt flag: " + reason);
+        outcome.lines.push_back("Auto-compliance PATCH failed: " + reason +
                                 " \u2014 set it manually in App Store Connect.");
     }
 }

@@ -1,15 +1,16 @@
 // Vantrel/BuildUpload/ProcessingWatch.hpp
 //
 // One poll of App Store Connect after an upload: find this run's build among the platform's recent
-// builds, declare it free of non-exempt encryption while it has no answer (when asked to), and on VALID
-// attach it to the platform's editable App Store version (when asked to). This run's build is the
-// newest one the pre-upload snapshot did not list (the newest of all when the snapshot is empty); among
-// several such builds the one carrying the archived build number, when known, is taken first.
-// What the poll remembers for the next one (the builds declared, whether the build was seen) travels in
-// Memory; the lines it adds to the build log come back in the outcome.
+// builds, declare it free of non-exempt encryption while it has no answer (when asked to, through the
+// submissions' compliance step), and on VALID attach it to the platform's editable App Store version
+// (when asked to). This run's build is the newest one the pre-upload snapshot did not list (the newest
+// of all when the snapshot is empty); among several such builds the one carrying the archived build
+// number, when known, is taken first. What the poll remembers for the next one (the builds declared,
+// whether the build was seen) travels in Memory; the lines it adds to the build log come back in the
+// outcome.
 //
-// Errors: none thrown; a failed listing is an outcome of its own, a failed declaration or attach a log
-// line.
+// Errors: a stop during the declaration ends the poll with OperationCancelled; nothing else is thrown:
+// a failed listing is an outcome of its own, a failed declaration or attach a log line.
 //
 // Thread-safety: poll() blocks on a worker; no shared state.
 #pragma once
@@ -67,8 +68,8 @@ public:
                         std::stop_token stop);
 
 private:
-    static void declareExempt(const ASCClientProtocol& client, const std::string& buildId, Outcome& outcome,
-                              std::stop_token stop);
+    static void declareExempt(const ASCClientProtocol& client, const ASCResource<BuildAttributes>& build,
+                              bool declare, Outcome& outcome, std::stop_token stop);
     static void attach(const ASCClientProtocol& client, const Inputs& inputs, const std::string& buildId,
                        const std::string& version, Outcome& outcome, std::stop_token stop);
 };

@@ -4,12 +4,12 @@
 
 #include "Core/AI/ClaudeError.hpp"
 #include "Core/ASO/ASOAdvisor.hpp"
-#include "Core/Client/ASCCredentialsLoader.hpp"
 #include "Core/Client/CurlHTTPClient.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Metadata/EnglishLocaleExpansion.hpp"
 #include "Vantrel/ASO/ASOContextLoader.hpp"
 #include "Vantrel/ASO/AdvisorFailureText.hpp"
+#include "Vantrel/ASO/StoredKeyApply.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
 
 namespace vantrel::app {
@@ -27,12 +27,6 @@ bool isEnglishLocale(const std::string& locale) {
 std::vector<std::string> englishLocales() {
     return {EnglishLocaleExpansion::allLocales.begin(), EnglishLocaleExpansion::allLocales.end()};
 }
-
-// What an apply came to on the worker: the reason no key could be loaded, or one outcome per locale.
-struct ApplyRun {
-    std::optional<std::string> keyProblem;
-    ASOMetadataApplier::LocalizedApplyResult result;
-};
 
 }  // namespace
 
@@ -194,48 +188,33 @@ void EnglishExpansionModel::applyToASC() {
         keywords.rationale = localized_->rationale;
     setApplyState({ApplyState::Kind::applying, {}, false, {}});
 
-    const std::string nameSpace = ASCCredentialsLoader::appNameSpace(app_.id);
-    const std::string appStoreId = app_.appStoreId;
-    auto keychain = services_.keychain;
-    auto clients = services_.clients;
-    BackgroundOperation::detached<ApplyRun>(
-        this,
-        [keychain, clients, nameSpace, appStoreId, keywords] {
-            ApplyRun run;
-            std::shared_ptr<const ASCClientProtocol> client;
-            try {
-                client = clientForStoredKey(clients, keychain, nameSpace);
-            } catch (const std::exception& error) {
-                run.keyProblem = error.what();
-                return run;
-            }
-            run.result = ASOMetadataApplier(*client).applyLocalizedKeywords(keywords, appStoreId, "IOS");
-            return run;
-        },
-        [this](ApplyRun run) {
-            if (run.keyProblem) {
-                setApplyState({ApplyState::Kind::failed,
-                               {},
-                               false,
-                               QStringLiteral("Couldn't apply: ") + QString::fromStdString(*run.keyProblem)});
-                return;
-            }
-            ApplyState state{ApplyState::Kind::finished, {}, false, {}};
-            bool allApplied = !run.result.outcomes.empty();
-            for (const auto& [locale, outcome] : run.result.outcomes) {
-                state.outcomes[locale] = outcomeText(outcome);
-                allApplied = allApplied && outcome.kind == ASOMetadataApplier::Outcome::Kind::applied;
-            }
-            state.allApplied = allApplied;
-            setApplyState(std::move(state));
-        },
-        [this](std::exception_ptr error) {
-            setApplyState({ApplyState::Kind::failed,
-                           {},
-                           false,
-                           QStringLiteral("Couldn't apply: ") + BackgroundOperation::describe(error)});
-        },
-        *services_.pool);
+    applyWithStoredKey<ASOMetadataApplier::LocalizedApplyResult>(
+        this, *services_.pool,
+        {.appId = app_.id,
+         .keychain = services_.keychain,
+         .clients = services_.clients,
+         .apply =
+             [keywords, appStoreId = app_.appStoreId](const ASOMetadataApplier& applier) {
+                 return applier.applyLocalizedKeywords(keywords, appStoreId, "IOS");
+             },
+         .applied = [this](ASOMetadataApplier::LocalizedApplyResult result) { recordApplied(result); },
+         .keyProblem = [this](const QString& problem) { recordApplyFailure(problem); },
+         .failed = [this](const QString& error) { recordApplyFailure(error); }});
+}
+
+void EnglishExpansionModel::recordApplied(const ASOMetadataApplier::LocalizedApplyResult& result) {
+    ApplyState state{ApplyState::Kind::finished, {}, false, {}};
+    bool allApplied = !result.outcomes.empty();
+    for (const auto& [locale, outcome] : result.outcomes) {
+        state.outcomes[locale] = outcomeText(outcome);
+        allApplied = allApplied && outcome.kind == ASOMetadataApplier::Outcome::Kind::applied;
+    }
+    state.allApplied = allApplied;
+    setApplyState(std::move(state));
+}
+
+void EnglishExpansionModel::recordApplyFailure(const QString& reason) {
+    setApplyState({ApplyState::Kind::failed, {}, false, QStringLiteral("Couldn't apply: ") + reason});
 }
 
 QString EnglishExpansionModel::outcomeText(const ASOMetadataApplier::Outcome& outcome) {

@@ -116,6 +116,8 @@ private:
     void setStep(Step step);
     void generated(LocalizedKeywords result, const std::string& base);
     void setApplyState(ApplyState state);
+    void recordApplied(const ASOMetadataApplier::LocalizedApplyResult& result);
+    void recordApplyFailure(const QString& reason);
 
     ManagedApp app_;
     Services services_;

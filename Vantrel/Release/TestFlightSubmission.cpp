@@ -3,10 +3,10 @@
 #include <stdexcept>
 
 #include "Core/Client/ASCError.hpp"
-#include "Core/Foundation/Cancellation.hpp"
 #include "Core/Foundation/ErrorText.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Submission/BetaSubmissionSteps.hpp"
+#include "Core/Submission/SubmissionSteps.hpp"
 #include "Vantrel/Release/ExportCompliance.hpp"
 
 namespace vantrel::app {
@@ -54,23 +54,23 @@ struct Run {
 
 void declareCompliance(const TestFlightSubmission::Plan& plan, const ASCClientProtocol& client, Run& run,
                        const TestFlightSubmission::StepReporter& step, std::stop_token stop) {
-    if (plan.summary.build.attributes.usesNonExemptEncryption) {
-        run.lines.emplace_back("✓ Compliance already declared");
-        return;
-    }
-    if (!plan.declareCompliance) {
-        run.lines.emplace_back(ExportCompliance::notDeclaredLine);
-        return;
-    }
-    step("Declaring export compliance…");
-    try {
-        client.setBuildEncryptionExempt(run.buildId, stop);
-        run.lines.emplace_back("✓ Declared usesNonExemptEncryption=false");
-    } catch (const OperationCancelled&) {
-        throw;
-    } catch (...) {
-        run.lines.push_back("✗ Could not declare compliance: " +
-                            errorDescription(std::current_exception(), ""));
+    const auto& build = plan.summary.build;
+    if (sendsComplianceDeclaration(build, plan.declareCompliance))
+        step("Declaring export compliance…");
+    const ComplianceStep compliance = vantrel::declareCompliance(client, build, plan.declareCompliance, stop);
+    switch (compliance.kind) {
+        case ComplianceStep::Kind::alreadyDeclared:
+            run.lines.emplace_back("✓ Compliance already declared");
+            break;
+        case ComplianceStep::Kind::leftToUser:
+            run.lines.emplace_back(ExportCompliance::notDeclaredLine);
+            break;
+        case ComplianceStep::Kind::declared:
+            run.lines.emplace_back("✓ Declared usesNonExemptEncryption=false");
+            break;
+        case ComplianceStep::Kind::failed:
+            run.lines.push_back("✗ Could not declare compliance: " + errorDescription(compliance.error, ""));
+            break;
     }
 }
 

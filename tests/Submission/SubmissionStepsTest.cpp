@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/Cancellation.hpp"
 #include "tests/support/FakeASCClient.hpp"
 #include "tests/support/ManualClock.hpp"
 
@@ -197,10 +198,7 @@ TEST_P(ComplianceTest, DeclaresOnlyWhatNobodyDeclaredAndTheSwitchAllows) {
     FakeASCClient client;
     if (c.failing)
         client.setFailure("setBuildEncryptionExempt", ASCError::httpStatus(409, std::nullopt));
-    ManualClock clock;
-    ClockSleeper sleeper(clock);
-    const auto step = SubmissionSteps(client, clock, sleeper)
-                          .declareCompliance(build("b1", "VALID", "41", c.declaredBefore), c.declare);
+    const auto step = declareCompliance(client, build("b1", "VALID", "41", c.declaredBefore), c.declare);
     EXPECT_EQ(step.kind, c.kind);
     EXPECT_EQ(step.error != nullptr, c.failing);
     EXPECT_EQ(client.callCount("setBuildEncryptionExempt"), c.requests);
@@ -216,6 +214,12 @@ INSTANTIATE_TEST_SUITE_P(
         ComplianceCase{"switchedOff", std::nullopt, false, false, ComplianceStep::Kind::leftToUser, 0},
         ComplianceCase{"aFailureIsAnOutcome", std::nullopt, true, true, ComplianceStep::Kind::failed, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ComplianceStopTest, AStopIsRethrownNotReportedAsAFailedDeclaration) {
+    FakeASCClient client;
+    client.setFailure("setBuildEncryptionExempt", OperationCancelled{});
+    EXPECT_THROW(declareCompliance(client, build("b1", "VALID", "41"), true), OperationCancelled);
+}
 
 TEST(BuildLabelTest, NamesABuildByItsNumberElseItsShortId) {
     EXPECT_EQ(buildLabel(build("abcdefghij", "VALID", "42")), "42");

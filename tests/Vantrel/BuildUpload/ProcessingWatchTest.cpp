@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/Cancellation.hpp"
 #include "Vantrel/BuildUpload/ProcessingWatch.hpp"
 #include "tests/support/FakeASCClient.hpp"
 
@@ -127,6 +128,12 @@ TEST_F(WatchPollTest, FinalStatesAndSwitchesOff) {
 
     client_.enqueueFailure("getRecentBuilds", ASCError::networkFailure("offline"));
     EXPECT_EQ(ProcessingWatch::poll(client_, inputs_, {}, {}).kind, Kind::requestFailed);
+}
+
+TEST_F(WatchPollTest, AStopWhileDeclaringEndsThePollBeforeTheAttach) {
+    client_.enqueueFailure("setBuildEncryptionExempt", OperationCancelled{});
+    EXPECT_THROW(poll({build("ours0001abc", "57", "VALID")}), OperationCancelled);
+    EXPECT_EQ(client_.callCount("getEditableAppStoreVersions"), 0u);
 }
 
 }  // namespace
