@@ -74,19 +74,19 @@ void BM_DragStepAgainstBackgroundRepaint(benchmark::State& state) {
     services.store = std::make_shared<CoreStore>(folder.path() / "store.sqlite");
     services.resources = std::filesystem::path(VANTREL_BENCH_RESOURCES_DIR);
     GeneratorViewModel slide(std::nullopt, services, {}, CanvasKind::iPhone69);
-    slide.applyTemplate("sceneGame");
-    CanvasPreview preview(slide);
+    slide.editing().applyTemplate("sceneGame");
+    CanvasPreview preview(slide.editing());
     preview.resize(previewSize);
-    const auto design = slide.sourceCanvas();
+    const auto design = slide.editing().sourceCanvas();
     const auto dragged = design.layers.back().id;
 
     for (auto _ : state) {
-        slide.setSourceCanvas(design);
-        slide.beginDrag(dragged, {0, 0});
+        slide.editing().setSourceCanvas(design);
+        slide.editing().beginDrag(dragged, {0, 0});
         const auto drag =
-            stepTimes(preview, [&](int step) { slide.updateDrag(QSizeF(step * 4.0, step * 3.0)); });
-        slide.setDragInProgress(std::nullopt);
-        slide.setSourceCanvas(CanvasState{design.kind, design.background, {}});
+            stepTimes(preview, [&](int step) { slide.editing().updateDrag(QSizeF(step * 4.0, step * 3.0)); });
+        slide.editing().setDragInProgress(std::nullopt);
+        slide.editing().setSourceCanvas(CanvasState{design.kind, design.background, {}});
         const auto floor = stepTimes(preview, [&](int) { preview.update(); });
         const double dragMedian = median(drag);
         const double floorMedian = median(floor);
@@ -117,8 +117,8 @@ CanvasState photoSlide(const std::vector<std::filesystem::path>& photos) {
 // A slide of these photos in a preview of its own, its photos' preview copies ready.
 struct PhotoPreview {
     PhotoPreview(const GeneratorServices& services, const std::vector<std::filesystem::path>& photos)
-        : slide(std::nullopt, services, {}, CanvasKind::iPhone69), preview(slide) {
-        slide.setSourceCanvas(photoSlide(photos));
+        : slide(std::nullopt, services, {}, CanvasKind::iPhone69), preview(slide.editing()) {
+        slide.editing().setSourceCanvas(photoSlide(photos));
         preview.resize(previewSize);
         QImage target(previewSize, QImage::Format_ARGB32_Premultiplied);
         preview.render(&target);  // asks for the photos

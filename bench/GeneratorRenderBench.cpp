@@ -29,8 +29,8 @@
 #include "Vantrel/Canvas/CanvasRenderer.hpp"
 #include "Vantrel/Canvas/PNGWriter.hpp"
 #include "Vantrel/Canvas/QtCanvasRasterizer.hpp"
+#include "Vantrel/Generator/Document/ScreenshotTemplate.hpp"
 #include "Vantrel/Generator/GeneratorViewModel.hpp"
-#include "Vantrel/Generator/ScreenshotTemplate.hpp"
 #include "bench/ProgramFonts.hpp"
 #include "tests/support/LocaleSampleLines.hpp"
 #include "tests/support/TemporaryHome.hpp"
@@ -140,19 +140,19 @@ std::vector<std::unique_ptr<GeneratorViewModel>> slides(const GeneratorServices&
     const auto states = designs();  // 10 templates x 40 locales, in template order
     for (std::size_t slide = 0; slide < 10; ++slide) {
         auto model = std::make_unique<GeneratorViewModel>(app, services, folders, states[slide * 40].kind);
-        model->setDesignName("Design " + std::to_string(slide + 1));
-        GeneratorViewModel::Variants variants;
+        model->editing().setDesignName("Design " + std::to_string(slide + 1));
+        SlideEditing::Variants variants;
         std::size_t at = slide * 40;
         for (const auto& [locale, line] : vantrel::testing::kLocaleSampleLines) {
             auto canvas = states[at++];
             if (backgroundOnly)
                 canvas.layers.clear();
             if (std::string(locale) == "en-US")
-                model->setSourceCanvas(canvas);
+                model->editing().setSourceCanvas(canvas);
             else
                 variants.emplace(std::string(locale), canvas);
         }
-        model->setLocaleVariants(std::move(variants));
+        model->editing().setLocaleVariants(std::move(variants));
         made.push_back(std::move(model));
     }
     return made;
@@ -161,11 +161,11 @@ std::vector<std::unique_ptr<GeneratorViewModel>> slides(const GeneratorServices&
 double exportAllSeconds(std::vector<std::unique_ptr<GeneratorViewModel>>& models) {
     const auto start = std::chrono::steady_clock::now();
     for (auto& model : models) {
-        model->exportAllLocales();
+        model->exports().exportAllLocales();
         while (model->isBusy())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (model->multiLocaleStatus().message != "Exported 40 PNGs")
-            std::fprintf(stderr, "export: %s\n", model->multiLocaleStatus().message.c_str());
+        if (model->multiLocaleRun().status().message != "Exported 40 PNGs")
+            std::fprintf(stderr, "export: %s\n", model->multiLocaleRun().status().message.c_str());
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }

@@ -40,6 +40,12 @@ ASCClient::ASCClient(std::string baseURL, std::shared_ptr<const HTTPClient> http
       tokens_(std::move(tokens)),
       retries_(maxRetries, std::move(backoff), std::move(sleepFor)) {}
 
+ASCClient ASCClient::stoppingWhen(std::stop_token stop) const {
+    ASCClient copy = *this;
+    copy.boundStop_ = std::move(stop);
+    return copy;
+}
+
 std::string ASCClient::rootAddress() const {
     std::string out = baseURL_;
     if (out.empty() || out.back() != '/')
@@ -99,6 +105,14 @@ HTTPRequest ASCClient::makeJSONRequest(std::string method, std::string url, cons
 }
 
 std::string ASCClient::perform(const HTTPRequest& request, Loop loop, std::stop_token stop) const {
+    if (!boundStop_.stop_possible())
+        return performUntilStopped(request, loop, std::move(stop));
+    const JoinedStop joined(stop, boundStop_);
+    return performUntilStopped(request, loop, joined.token());
+}
+
+std::string ASCClient::performUntilStopped(const HTTPRequest& request, Loop loop,
+                                           std::stop_token stop) const {
     // Uploads go to addresses App Store Connect handed out: their retries are not logged.
     const char* prefix = loop == Loop::write ? "ASC PATCH" : "ASC";
     std::int64_t attempt = 0;

@@ -66,6 +66,10 @@ public:
 
     const std::string& baseURL() const noexcept { return baseURL_; }
 
+    // A copy whose every operation also ends with OperationCancelled once `stop` is requested, as if
+    // each were given it: the stop of a whole task handed to code that calls the client without one.
+    ASCClient stoppingWhen(std::stop_token stop) const;
+
     // Apps, versions, localizations and app infos.
     std::vector<ASCResource<ASCAppAttributes>> getApps(const OptionalText& filterBundleId,
                                                        std::optional<std::int64_t> limit,
@@ -234,6 +238,7 @@ private:
     HTTPRequest makeRequest(std::string method, std::string url) const;
     // Sends until a 2xx answer (whose body it returns) or a failure, by the rules of `loop`.
     std::string perform(const HTTPRequest& request, Loop loop, std::stop_token stop) const;
+    std::string performUntilStopped(const HTTPRequest& request, Loop loop, std::stop_token stop) const;
 
     template <class T>
     T send(const HTTPRequest& request, std::stop_token stop) const {
@@ -316,6 +321,7 @@ private:
     std::shared_ptr<const HTTPClient> http_;
     std::shared_ptr<ASCTokenProvider> tokens_;
     RetryPolicy retries_;
+    std::stop_token boundStop_;  // see stoppingWhen
     Logger logger_{std::string(kLogSubsystem), "ASCClient"};
 };
 

@@ -138,8 +138,9 @@ std::string ASCClient::getSalesReport(const std::string& vendorNumber, const std
 
 std::pair<std::string, HTTPResponse> ASCClient::exchangeOnce(const HTTPRequest& request,
                                                              std::stop_token stop) const {
-    throwIfCancelled(stop);
-    return exchange(request, stop);
+    const JoinedStop joined(stop, boundStop_);
+    throwIfCancelled(joined.token());
+    return exchange(request, joined.token());
 }
 
 std::string ASCClient::fetchSalesReport(const std::string& vendorNumber, const std::string& reportType,

@@ -5,7 +5,11 @@
 // "stopped on request" from "failed". The App Store Connect client turns its HTTP seam's
 // ASCError::cancelled into this error, so a caller of the client meets one type.
 //
-// Thread-safety: immutable value.
+// JoinedStop is a stop requested as soon as either of two tokens is: the stop of one operation and the
+// stop of whatever it runs on behalf of.
+//
+// Thread-safety: OperationCancelled is an immutable value; a JoinedStop belongs to the one operation
+// that made it, its token may be read from any thread.
 #pragma once
 
 #include <exception>
@@ -23,5 +27,25 @@ inline void throwIfCancelled(const std::stop_token& stop) {
     if (stop.stop_requested())
         throw OperationCancelled{};
 }
+
+class JoinedStop {
+public:
+    JoinedStop(const std::stop_token& first, const std::stop_token& second)
+        : onFirst_(first, Request{&source_}), onSecond_(second, Request{&source_}) {}
+    JoinedStop(const JoinedStop&) = delete;
+    JoinedStop& operator=(const JoinedStop&) = delete;
+
+    std::stop_token token() const { return source_.get_token(); }
+
+private:
+    struct Request {
+        std::stop_source* source;
+        void operator()() const { source->request_stop(); }
+    };
+
+    std::stop_source source_;
+    std::stop_callback<Request> onFirst_;
+    std::stop_callback<Request> onSecond_;
+};
 
 }  // namespace vantrel

@@ -228,6 +228,17 @@ std::string graphemePrefix(std::string_view text, std::size_t count) {
     return std::string(text.substr(0, static_cast<std::size_t>(end)));
 }
 
+std::string abbreviated(std::string_view text, std::size_t count) {
+    // No cluster of real text is near 64 bytes long, so this much of the start holds `count` of them.
+    std::size_t length = std::min(text.size(), count * 64);
+    while (length > 0 && length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+        --length;
+    std::string prefix = graphemePrefix(text.substr(0, length), count);
+    if (prefix.size() == text.size())
+        return prefix;
+    return prefix + "…";
+}
+
 std::string graphemeSuffix(std::string_view text, std::size_t count) {
     if (text.empty() || count == 0)
         return {};

@@ -54,6 +54,9 @@ std::size_t graphemeCount(std::string_view text);
 std::string graphemePrefix(std::string_view text, std::size_t count);
 // The last `count` grapheme clusters (the whole text when it has fewer).
 std::string graphemeSuffix(std::string_view text, std::size_t count);
+// The text when it has at most `count` grapheme clusters, else its first `count` followed by "…": how
+// a message quotes a text of any length. Only the start of a long text is read.
+std::string abbreviated(std::string_view text, std::size_t count);
 
 // Canonical composition (NFC).
 std::string nfc(std::string_view text);

@@ -44,6 +44,10 @@ private:
 
 // Reads one input line (without its line feed).
 JSONRPCRequest readRequest(std::string_view line);
+// The id of a line readRequest refused as unreadable, when the line is still a whole JSON object (one
+// nested deeper than the reader allows, say) whose top-level "id" is one a request may carry; absent
+// otherwise. Reads the line without building it.
+std::optional<JSONValue> readableRequestID(std::string_view line);
 
 struct JSONRPCError {
     int code = 0;

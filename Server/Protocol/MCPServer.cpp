@@ -2,21 +2,49 @@
 
 #include <sys/uio.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 #include "Core/Foundation/JSON.hpp"
+#include "Core/Foundation/Text.hpp"
 #include "Server/Foundation/ServerLog.hpp"
 #include "Server/Registry/ToolRegistry.hpp"
 
 namespace vantrel::mcp {
 
-MCPServer::MCPServer(ToolRegistry& tools, int inputFD, int outputFD, std::size_t maxLineBytes)
-    : tools_(tools), inputFD_(inputFD), outputFD_(outputFD), maxLineBytes_(maxLineBytes) {}
+namespace {
+
+// What a message or log line quotes of a method name the client sent.
+constexpr std::size_t kQuotedCharacters = 120;
+
+// The tool a "tools/call" names, or nullptr when its params name none.
+const JSON* calledTool(const std::optional<JSONValue>& params) {
+    const JSON* name = params ? params->member("name") : nullptr;
+    return name != nullptr && name->is_string() ? name : nullptr;
+}
+
+}  // namespace
+
+MCPServer::MCPServer(ToolRegistry& tools, int inputFD, int outputFD, std::size_t maxLineBytes,
+                     std::size_t maxReplyBytes)
+    : tools_(tools),
+      inputFD_(inputFD),
+      outputFD_(outputFD),
+      maxLineBytes_(maxLineBytes),
+      maxReplyBytes_(maxReplyBytes) {}
 
 void MCPServer::run() {
+    std::thread answering([this] { answerQueued(); });
+    read();
+    endInput();
+    answering.join();
+}
+
+void MCPServer::read() {
     std::string buffer;
     bool skipping = false;  // inside a line that went over the cap, until its line feed
     char chunk[kReadSize];
@@ -48,8 +76,7 @@ void MCPServer::run() {
                     buffer.clear();
                     buffer.shrink_to_fit();
                     skipping = true;
-                    writeError(JSONValue(), -32700,
-                               "Parse error: line longer than " + std::to_string(maxLineBytes_) + " bytes");
+                    refuseLongLine();
                 }
                 break;
             }
@@ -57,38 +84,145 @@ void MCPServer::run() {
             incoming.remove_prefix(lf + 1);
             if (buffer.size() + head.size() > maxLineBytes_) {
                 buffer.clear();
-                writeError(JSONValue(), -32700,
-                           "Parse error: line longer than " + std::to_string(maxLineBytes_) + " bytes");
+                refuseLongLine();
                 continue;
             }
             if (buffer.empty()) {
                 if (!head.empty())
-                    handle(head);
+                    accept(head);
             } else {
                 buffer.append(head);
                 std::string line;
                 line.swap(buffer);
-                handle(line);
+                accept(line);
             }
         }
     }
 }
 
-void MCPServer::handle(std::string_view line) {
+void MCPServer::refuseLongLine() {
+    enqueue(Refusal{JSONValue(), -32700,
+                    "Parse error: line longer than " + std::to_string(maxLineBytes_) + " bytes"},
+            0);
+}
+
+void MCPServer::accept(std::string_view line) {
     JSONRPCRequest request;
     try {
         request = readRequest(line);
     } catch (const InvalidRequestError& error) {
-        writeError(error.id(), -32600, std::string("Invalid Request: ") + error.what());
+        enqueue(Refusal{error.id(), -32600, std::string("Invalid Request: ") + error.what()}, line.size());
         return;
     } catch (const std::exception& error) {
-        writeError(JSONValue(), -32700, std::string("Parse error: ") + error.what());
+        enqueue(Refusal{readableRequestID(line).value_or(JSONValue()), -32700,
+                        std::string("Parse error: ") + error.what()},
+                line.size());
         return;
     }
     if (!request.id) {
-        log("notification: " + request.method);
+        log("notification: " + text::abbreviated(request.method, kQuotedCharacters));
+        if (request.method == "notifications/cancelled")
+            cancel(request.params);
         return;
     }
+    // Refused at once, so the refusal is answered even when the client's end comes first.
+    if (request.method == "tools/call" && calledTool(request.params) == nullptr) {
+        enqueue(Refusal{*request.id, -32602, "tools/call requires { name, arguments }"}, line.size());
+        return;
+    }
+    enqueue(std::move(request), line.size());
+}
+
+void MCPServer::enqueue(Pending pending, std::size_t bytes) {
+    {
+        std::unique_lock guard(lock_);
+        room_.wait(guard, [&] { return queue_.empty() || queuedBytes_ + bytes <= kMaxQueuedBytes; });
+        queuedBytes_ += bytes;
+        queue_.push_back({std::move(pending), bytes});
+    }
+    queued_.notify_one();
+}
+
+void MCPServer::cancel(const std::optional<JSONValue>& params) {
+    const JSON* named = params ? params->member("requestId") : nullptr;
+    if (named == nullptr || !(named->is_string() || named->is_number_integer()))
+        return;
+    const std::string label = text::abbreviated(compactJSON(*named), kQuotedCharacters);
+    std::lock_guard guard(lock_);
+    const auto waiting = std::find_if(queue_.begin(), queue_.end(), [&](const Queued& queued) {
+        const auto* request = std::get_if<JSONRPCRequest>(&queued.pending);
+        return request != nullptr && request->id->json() == *named;
+    });
+    if (waiting != queue_.end()) {
+        queuedBytes_ -= waiting->bytes;
+        queue_.erase(waiting);
+        room_.notify_one();
+        log("request " + label + " cancelled before it started: it will not run");
+    } else if (runningID_ && runningID_->json() == *named) {
+        runningCancelled_ = true;
+        runningStop_.request_stop();
+        log("request " + label + " cancelled while running: asked it to stop");
+    } else {
+        log("request " + label + " cancelled, but it is neither waiting nor running");
+    }
+}
+
+void MCPServer::endInput() {
+    {
+        std::lock_guard guard(lock_);
+        inputEnded_ = true;
+        // The client has gone: nothing it asked for may start now, and what runs stops where it can.
+        const auto before = queue_.size();
+        std::erase_if(queue_, [this](const Queued& queued) {
+            const auto* request = std::get_if<JSONRPCRequest>(&queued.pending);
+            const bool drop = request != nullptr && request->method == "tools/call";
+            if (drop)
+                queuedBytes_ -= queued.bytes;
+            return drop;
+        });
+        if (const auto dropped = before - queue_.size(); dropped > 0)
+            log(std::to_string(dropped) + " tool call(s) not started at the end of input: they will not run");
+        runningStop_.request_stop();
+    }
+    queued_.notify_one();
+}
+
+void MCPServer::answerQueued() {
+    for (;;) {
+        Pending next;
+        std::stop_token stop;
+        {
+            std::unique_lock guard(lock_);
+            queued_.wait(guard, [this] { return !queue_.empty() || inputEnded_; });
+            if (queue_.empty())
+                return;
+            next = std::move(queue_.front().pending);
+            queuedBytes_ -= queue_.front().bytes;
+            queue_.pop_front();
+            room_.notify_one();
+            const auto* request = std::get_if<JSONRPCRequest>(&next);
+            runningID_ = request != nullptr ? request->id : std::nullopt;
+            runningStop_ = std::stop_source();
+            if (inputEnded_)
+                runningStop_.request_stop();
+            runningCancelled_ = false;
+            stop = runningStop_.get_token();
+        }
+        answer(next, stop);
+        std::lock_guard guard(lock_);
+        runningID_.reset();
+    }
+}
+
+void MCPServer::answer(const Pending& pending, std::stop_token stop) {
+    if (const auto* refusal = std::get_if<Refusal>(&pending)) {
+        writeError(refusal->id, refusal->code, refusal->message);
+        return;
+    }
+    answerRequest(std::get<JSONRPCRequest>(pending), std::move(stop));
+}
+
+void MCPServer::answerRequest(const JSONRPCRequest& request, std::stop_token stop) {
     const JSONValue& id = *request.id;
     const std::string& method = request.method;
     if (method == "initialize") {
@@ -97,7 +231,7 @@ void MCPServer::handle(std::string_view line) {
         writeToolsList(id);
     } else if (method == "tools/call") {
         try {
-            handleToolsCall(id, request.params);
+            handleToolsCall(id, request.params, std::move(stop));
         } catch (const std::exception& error) {
             writeError(id, -32603, std::string("Internal error: ") + error.what());
         }
@@ -106,19 +240,16 @@ void MCPServer::handle(std::string_view line) {
     } else if (method == "shutdown") {
         writeResult(id, JSON());
     } else {
-        writeError(id, -32601, "Method not found: " + method);
+        writeError(id, -32601, "Method not found: " + text::abbreviated(method, kQuotedCharacters));
     }
 }
 
-void MCPServer::handleToolsCall(const JSONValue& id, const std::optional<JSONValue>& params) {
-    const JSON* name = params ? params->member("name") : nullptr;
-    if (name == nullptr || !name->is_string()) {
-        writeError(id, -32602, "tools/call requires { name, arguments }");
-        return;
-    }
+void MCPServer::handleToolsCall(const JSONValue& id, const std::optional<JSONValue>& params,
+                                std::stop_token stop) {
     const JSON* given = params->member("arguments");
     const JSONValue arguments = given ? JSONValue(*given) : JSONValue::emptyObject();
-    const ToolOutcome outcome = tools_.invoke(name->get<std::string>(), arguments);
+    const ToolOutcome outcome =
+        tools_.invoke(calledTool(params)->get<std::string>(), arguments, std::move(stop));
     ToolCallResult result;
     result.content.push_back({"text", outcome.text});
     if (outcome.isError())
@@ -150,6 +281,14 @@ void MCPServer::writeResult(const JSONValue& id, const JSON& result) {
                    std::string("Internal error: the reply could not be encoded: ") + error.what());
         return;
     }
+    if (line.size() > maxReplyBytes_) {
+        log("reply of " + std::to_string(line.size()) + " bytes refused");
+        writeError(id, -32603,
+                   "Internal error: the answer is " + std::to_string(line.size()) +
+                       " bytes, over the bound of " + std::to_string(maxReplyBytes_) +
+                       " bytes a reply may take; ask for less");
+        return;
+    }
     writeLine({line});
 }
 
@@ -167,6 +306,11 @@ void MCPServer::writeError(const JSONValue& id, int code, std::string message) {
 }
 
 void MCPServer::writeLine(std::initializer_list<std::string_view> parts) {
+    {
+        std::lock_guard guard(lock_);
+        if (runningCancelled_)
+            return;
+    }
     static constexpr std::size_t kMaxParts = 3;
     iovec pieces[kMaxParts + 1];
     int count = 0;

@@ -1,23 +1,41 @@
 // Server/Protocol/MCPServer.hpp
 //
 // The protocol engine: reads JSON-RPC requests from a file descriptor, one per line, and answers each
-// with one line on another. Requests are handled strictly one at a time, in arrival order. A request
-// without an id gets no reply. Replies that cannot be encoded are answered with -32603 for their id,
-// so the client never waits forever; a line longer than the line cap is answered with -32700 and
-// skipped up to its line feed. Diagnostics go to log(), never to the output.
+// with one line on another. Requests are answered one at a time, in arrival order, on a thread of
+// their own, while the reading goes on ahead of them: so a "notifications/cancelled" reaches a call
+// that waits its turn or runs. A cancelled call that has not started is dropped; a running one is
+// asked to stop (its client and its waits end with OperationCancelled); neither is answered, as the
+// protocol asks. At the end of input the tool calls that have not started are dropped, the running
+// one is asked to stop, the requests that only answer or are refused (ping, tools/list, a tools/call
+// naming no tool) are still answered, and run returns once the last of them is done. What is read
+// ahead is bounded by kMaxQueuedBytes of lines: past it, reading waits for room, as a blocking read
+// would.
+//
+// A request without an id gets no reply. Replies that cannot be encoded are answered with -32603 for
+// their id, and so is a reply longer than the reply cap, which the client's reader could not take: the
+// client never waits forever and never loses the session. A line longer than the line cap is answered
+// with -32700 and skipped up to its line feed; a line that does not parse is answered with -32700 and
+// the id of its top level when that can be read, however deep the rest. Messages quote at most the
+// start of what a client sent. Diagnostics go to log(), never to the output.
 //
 // initialize answers the client's protocol version when it is one of kSupportedProtocolVersions, else
 // the newest of them; the client then decides whether it can go on.
 //
-// run returns at the end of input or on a read error. Thread-safety: one thread drives an instance.
+// run returns at the end of input or on a read error. Thread-safety: one thread calls run; it starts
+// and joins the thread that answers.
 #pragma once
 
 #include <array>
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <initializer_list>
+#include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "Server/Foundation/JSONValue.hpp"
 #include "Server/Protocol/MCPRecords.hpp"
@@ -36,13 +54,14 @@ public:
     static constexpr std::string_view kServerVersion = "0.1.0";
     static constexpr std::size_t kReadSize = 4096;
     static constexpr std::size_t kMaxLineBytes = std::size_t{64} * 1024 * 1024;
+    // The official clients read at most 10 MiB at once; a reply stays well below that.
+    static constexpr std::size_t kMaxReplyBytes = std::size_t{8} * 1024 * 1024;
+    static constexpr std::size_t kMaxQueuedBytes = kMaxLineBytes;
 
     explicit MCPServer(ToolRegistry& tools, int inputFD = 0, int outputFD = 1,
-                       std::size_t maxLineBytes = kMaxLineBytes);
+                       std::size_t maxLineBytes = kMaxLineBytes, std::size_t maxReplyBytes = kMaxReplyBytes);
 
     void run();
-    // One complete line without its line feed.
-    void handle(std::string_view line);
 
     static std::string encodeIDAsJSON(const JSONValue& id);
     // The version initialize answers for these params.
@@ -51,19 +70,57 @@ public:
     static std::string initializeReply(const JSONValue& id, const std::optional<JSONValue>& params);
 
 private:
-    void handleToolsCall(const JSONValue& id, const std::optional<JSONValue>& params);
+    // A line answered with an error without being run.
+    struct Refusal {
+        JSONValue id;
+        int code = 0;
+        std::string message;
+    };
+    using Pending = std::variant<JSONRPCRequest, Refusal>;
+    struct Queued {
+        Pending pending;
+        std::size_t bytes = 0;  // of the line it was read from
+    };
+
+    // The reading side.
+    void read();
+    // One complete line without its line feed: queued, or, for a cancellation, acted on at once.
+    void accept(std::string_view line);
+    void refuseLongLine();
+    void enqueue(Pending pending, std::size_t bytes);
+    void cancel(const std::optional<JSONValue>& params);
+    void endInput();
+
+    // The answering side.
+    void answerQueued();
+    void answer(const Pending& pending, std::stop_token stop);
+    void answerRequest(const JSONRPCRequest& request, std::stop_token stop);
+    void handleToolsCall(const JSONValue& id, const std::optional<JSONValue>& params, std::stop_token stop);
     void writeToolsList(const JSONValue& id);
     void writeResult(const JSONValue& id, const JSON& result);
     void writeError(const JSONValue& id, int code, std::string message);
-    // Writes the parts one after another and a line feed, as one line, without joining them first.
+    // Writes the parts one after another and a line feed, as one line, without joining them first;
+    // nothing when the client cancelled the request being answered.
     void writeLine(std::initializer_list<std::string_view> parts);
 
     ToolRegistry& tools_;
     int inputFD_;
     int outputFD_;
     std::size_t maxLineBytes_;
+    std::size_t maxReplyBytes_;
     // The encoded tools/list result, made at the first tools/list: the list never changes in a process.
     std::optional<std::string> toolsListResult_;
+
+    // Shared by the two sides.
+    std::mutex lock_;
+    std::condition_variable queued_;
+    std::condition_variable room_;
+    std::deque<Queued> queue_;
+    std::size_t queuedBytes_ = 0;
+    bool inputEnded_ = false;
+    std::optional<JSONValue> runningID_;  // the request being answered, when it has an id
+    std::stop_source runningStop_;
+    bool runningCancelled_ = false;
 };
 
 }  // namespace vantrel::mcp

@@ -47,6 +47,15 @@ ToolEntry clientTool() {
             [](const ToolCall& call) { return Tool::run(*call.client, call.arguments); }};
 }
 
+// The entry of a tool that polls App Store Connect: its waits end when the call is stopped.
+template <class Tool>
+ToolEntry pollingTool() {
+    return {Tool::descriptor(), ToolInputs::clientAndArguments, [](const ToolCall& call) {
+                return Tool::run(*call.client, call.arguments, MCPBuildConfigStore(),
+                                 PollPacing{.stop = call.stop});
+            }};
+}
+
 }  // namespace
 
 std::vector<ToolEntry> builtTools() {
@@ -66,7 +75,8 @@ std::vector<ToolEntry> builtTools() {
         clientTool<PullMetadataTool>(),
         {TranslateFieldTool::descriptor(), ToolInputs::aiClientAndArguments,
          [](const ToolCall& call) {
-             return TranslateFieldTool(call.claude, call.model).run(*call.client, call.arguments);
+             return TranslateFieldTool(call.claude, call.model, {}, call.stop)
+                 .run(*call.client, call.arguments);
          }},
         clientTool<ExpandEnglishTool>(),
         clientTool<ReviewStatusTool>(),
@@ -78,9 +88,9 @@ std::vector<ToolEntry> builtTools() {
         // The start needs no App Store Connect access, but a job without credentials could never run.
         {BuildAndShipTool::descriptor(), ToolInputs::clientAndArguments,
          [](const ToolCall& call) { return BuildAndShipTool::run(call.arguments); }},
-        clientTool<SubmitForReviewTool>(),
+        pollingTool<SubmitForReviewTool>(),
         clientTool<ListBetaGroupsTool>(),
-        clientTool<SubmitForBetaReviewTool>(),
+        pollingTool<SubmitForBetaReviewTool>(),
         clientTool<ListBuildsTool>(),
         clientTool<ReleaseNowTool>(),
         clientTool<SetReleaseStrategyTool>(),

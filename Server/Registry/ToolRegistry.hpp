@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,9 @@ public:
     ToolRegistry();
 
     std::vector<ToolDescriptor> descriptors() const;
-    ToolOutcome invoke(const std::string& name, const JSONValue& arguments);
+    // `stop` is the call's: its client, and the tool's own waits, end with OperationCancelled once it
+    // is requested.
+    ToolOutcome invoke(const std::string& name, const JSONValue& arguments, std::stop_token stop = {});
 
     // The process's one App Store Connect client; throws the resolver's error.
     std::shared_ptr<ASCClient> client();

@@ -17,8 +17,8 @@ Build explicitBuild(const ASCClientProtocol& client, const ASCResource<ASCAppAtt
         if (build.id == buildId)
             return build;
     }
-    throw ToolError::badArgument("Build id " + buildId + " not found among recent builds for " +
-                                 appLabel(app) + " on " + platform +
+    throw ToolError::badArgument("Build id " + argumentExcerpt(buildId) +
+                                 " not found among recent builds for " + appLabel(app) + " on " + platform +
                                  ". Use vantrel_list_builds to find a valid build id.");
 }
 
@@ -65,7 +65,8 @@ std::vector<Group> chooseGroups(const ASCClientProtocol& client, const ASCResour
                     found = &group;
             }
             if (!found) {
-                throw ToolError::badArgument("Beta group '" + entry + "' not found on " + appLabel(app) +
+                throw ToolError::badArgument("Beta group '" + argumentExcerpt(entry) + "' not found on " +
+                                             appLabel(app) +
                                              ". Use vantrel_list_beta_groups to see what exists.");
             }
             selected.push_back(*found);

@@ -25,7 +25,8 @@ std::pair<BuildConfig, TargetPlatform> resolveBuildConfig(const MCPBuildConfigSt
     if (!trimmed.empty()) {
         const auto platform = parsePlatform(trimmed);
         if (!platform)
-            throw ToolError::badArgument("platform must be 'iOS' or 'macOS' (got '" + trimmed + "')");
+            throw ToolError::badArgument("platform must be 'iOS' or 'macOS' (got '" +
+                                         argumentExcerpt(trimmed) + "')");
         if (auto config = store.find(bundleId, *platform))
             return {*config, *platform};
         const std::string word(rawValue(*platform));

@@ -2,18 +2,7 @@
 
 #include <algorithm>
 
-#include "Core/Foundation/Text.hpp"
-
 namespace vantrel::mcp {
-
-ToolArgument platformCodeArgument(std::string description) {
-    return ToolArgument::oneOf("platform", {"IOS", "MAC_OS", "TV_OS", "VISION_OS"}, std::move(description));
-}
-
-std::string upperPlatformArg(const ToolArguments& arguments, const std::string& fallback) {
-    const auto raw = optionalString(arguments, "platform");
-    return raw ? text::uppercased(*raw) : fallback;
-}
 
 ToolArgument waitForProcessingArgument(std::string description) {
     return ToolArgument::boolean("wait_for_processing", std::move(description));

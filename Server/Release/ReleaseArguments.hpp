@@ -1,9 +1,8 @@
 // Server/Release/ReleaseArguments.hpp
 //
-// The arguments the release tools share, read and declared one way: a "platform" enumerating the four
-// App Store Connect codes, the platform code as given upper-cased (no aliases: "iphone" stays "IPHONE"
-// and matches nothing), and the wait for a processed build: "wait_for_processing" and the
-// "poll_minutes" budget. Each declaration takes the tool's own description.
+// The arguments the release tools share, read and declared one way: the wait for a processed build,
+// "wait_for_processing" and the "poll_minutes" budget. Each declaration takes the tool's own
+// description. (Their "platform" is every tool's, PlatformArgument.)
 //
 // Thread-safety: free functions without state.
 #pragma once
@@ -15,11 +14,6 @@
 #include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
-
-ToolArgument platformCodeArgument(std::string description);
-
-// "platform" upper-cased, `fallback` when absent.
-std::string upperPlatformArg(const ToolArguments& arguments, const std::string& fallback = "IOS");
 
 ToolArgument waitForProcessingArgument(std::string description);
 // "wait_for_processing", true when absent.

@@ -17,7 +17,7 @@ namespace {
 
 void requireUsable(std::string_view name, const char* what) {
     if (!MetadataSnapshotStore::isUsableName(name))
-        throw std::invalid_argument(std::string("not a plain ") + what + ": " + std::string(name));
+        throw std::invalid_argument(std::string("not a plain ") + what + ": " + argumentExcerpt(name));
 }
 
 std::optional<TimePoint> modificationTime(const fs::path& file) {
@@ -38,8 +38,9 @@ fs::path MetadataSnapshotStore::defaultDirectory() {
 }
 
 bool MetadataSnapshotStore::isUsableName(std::string_view name) {
-    // A leading dot would hide the file and could meet the atomic writer's temporary siblings.
-    return files::isPlainPathComponent(name, false);
+    // A leading dot would hide the file and could meet the atomic writer's temporary siblings, whose
+    // names add some 25 bytes to the file's.
+    return name.size() <= kMaxNameBytes && files::isPlainPathComponent(name, false);
 }
 
 fs::path MetadataSnapshotStore::snapshotFile(const std::string& bundleId, const std::string& name) const {
@@ -82,9 +83,10 @@ std::string snapshotTimeText(const std::optional<TimePoint>& modifiedAt) {
 
 void requireUsableSnapshotName(const std::string& name) {
     if (!MetadataSnapshotStore::isUsableName(name)) {
-        throw ToolError::badArgument("Snapshot name '" + name +
-                                     "' cannot be used as a file name — give one plain name without '/' or "
-                                     "a leading '.', other than '.' and '..'.");
+        throw ToolError::badArgument("Snapshot name '" + argumentExcerpt(name) +
+                                     "' cannot be used as a file name — give one plain name of at most " +
+                                     std::to_string(MetadataSnapshotStore::kMaxNameBytes) +
+                                     " bytes without '/' or a leading '.', other than '.' and '..'.");
     }
 }
 
@@ -93,7 +95,7 @@ std::string requireSnapshotBundleId(const ASCResource<ASCAppAttributes>& app) {
     if (bundleId.empty())
         throw ToolError::badArgument("App resolved but has no bundleId on ASC.");
     if (!MetadataSnapshotStore::isUsableName(bundleId)) {
-        throw ToolError::badArgument("The bundleId '" + bundleId +
+        throw ToolError::badArgument("The bundleId '" + argumentExcerpt(bundleId) +
                                      "' from ASC cannot name a snapshot folder.");
     }
     return bundleId;

@@ -2,8 +2,10 @@
 //
 // Saved copies of an app's metadata payload: {directory}/{bundle id}/{name}.json, one file per
 // snapshot, its time the file's modification time. Snapshot names and bundle ids become path
-// components, so each must be one plain name (no "/", no NUL, not "." or "..", no leading dot) before
-// it names a file or folder; the snapshot tools check this first with the texts below.
+// components, so each must be one plain name (no "/", no NUL, not "." or "..", no leading dot) of at
+// most kMaxNameBytes, so that the file and the writer's temporary sibling beside it both stay within
+// a file name's length, before it names a file or folder; the snapshot tools check this first with the
+// texts below.
 //
 // Errors: save throws files::FileError when the folder cannot be created or the file cannot be
 // written; an earlier snapshot of that name then stays whole. list never throws. Every operation throws
@@ -13,6 +15,7 @@
 // leave the later file whole.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -36,6 +39,8 @@ public:
     // The shared support folder's "snapshots", computed on each call (it follows HOME and XDG_DATA_HOME).
     static std::filesystem::path defaultDirectory();
     const std::filesystem::path& directory() const noexcept { return directory_; }
+
+    static constexpr std::size_t kMaxNameBytes = 200;
 
     // True when `name` may name a snapshot file or an app's folder.
     static bool isUsableName(std::string_view name);

@@ -1,6 +1,13 @@
 #include "Server/ToolContract/Tool.hpp"
 
+#include "Core/Foundation/Text.hpp"
+
 namespace vantrel::mcp {
+
+std::string argumentExcerpt(std::string_view argument) {
+    static constexpr std::size_t kCharacters = 80;
+    return text::abbreviated(argument, kCharacters);
+}
 
 ToolError::ToolError(Kind kind, std::string payload) : kind_(kind), payload_(std::move(payload)) {
     switch (kind_) {
@@ -8,7 +15,7 @@ ToolError::ToolError(Kind kind, std::string payload) : kind_(kind), payload_(std
             description_ = "Invalid argument: " + payload_;
             break;
         case Kind::appNotFound:
-            description_ = "Could not find an ASC app matching '" + payload_ + "'.";
+            description_ = "Could not find an ASC app matching '" + argumentExcerpt(payload_) + "'.";
             break;
         case Kind::missingSource:
             description_ = "Source locale unavailable: " + payload_;

@@ -10,7 +10,9 @@
 
 #include <exception>
 #include <memory>
+#include <stop_token>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "Server/Foundation/JSONValue.hpp"
@@ -33,6 +35,9 @@ struct ToolCall {
     std::shared_ptr<ASCClient> client;     // set for every tool given the client
     std::shared_ptr<ClaudeClient> claude;  // set for the tool given the AI client
     std::string model;                     // the AI model identifier, with `claude`
+    // Requested when the caller gives up on the call; `client` already stops with it, a tool that
+    // waits or polls on its own stops there too.
+    std::stop_token stop;
 };
 
 // The result of one tool run: a success text or an error text. The loop sends it as one text content
@@ -48,11 +53,16 @@ struct ToolOutcome {
     bool isError() const noexcept { return kind == Kind::error; }
 };
 
+// What an error text quotes of an argument the caller gave: the whole text when short, else its start
+// and "…", so no refusal is ever as long as what it refuses.
+std::string argumentExcerpt(std::string_view argument);
+
 class ToolError : public std::exception {
 public:
     enum class Kind { badArgument, appNotFound, missingSource, noEditableVersion, unencodableResult };
 
     static ToolError badArgument(std::string text) { return ToolError(Kind::badArgument, std::move(text)); }
+    // The description quotes the query's argumentExcerpt; the payload keeps it whole.
     static ToolError appNotFound(std::string query) { return ToolError(Kind::appNotFound, std::move(query)); }
     static ToolError missingSource(std::string text) {
         return ToolError(Kind::missingSource, std::move(text));

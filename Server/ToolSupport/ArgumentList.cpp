@@ -8,7 +8,7 @@ namespace vantrel::mcp {
 namespace {
 
 ToolArgument typed(std::string name, const char* type, std::string description) {
-    return ToolArgument{std::move(name), type, std::move(description), false, {}, nullptr};
+    return ToolArgument{std::move(name), type, std::move(description), false, {}, nullptr, nullptr};
 }
 
 }  // namespace
@@ -63,6 +63,12 @@ ToolArgument ToolArgument::required() const {
     return argument;
 }
 
+ToolArgument ToolArgument::spelledBy(std::optional<std::string> (*spelling)(std::string_view given)) const {
+    ToolArgument argument = *this;
+    argument.spelledChoice = spelling;
+    return argument;
+}
+
 JSON ToolArgument::property() const {
     JSON out = JSON{{"description", description}};
     if (!type.empty())
@@ -99,6 +105,11 @@ ArgumentList ArgumentList::with(const ArgumentList& more) const {
 ArgumentList ArgumentList::refusingUndeclared() const {
     ArgumentList list = *this;
     list.refusesUndeclared_ = true;
+    for (auto& argument : list.arguments_) {
+        if (argument.itemFields)
+            argument.itemFields =
+                std::make_shared<const ArgumentList>(argument.itemFields->refusingUndeclared());
+    }
     return list;
 }
 

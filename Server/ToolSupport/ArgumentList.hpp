@@ -5,9 +5,10 @@
 // from the list, and its arguments are read through it (ToolArguments), so the two cannot drift apart.
 // An array argument holds strings, or objects whose fields are a list of their own.
 //
-// The list of a tool that changes App Store Connect or local files refuses undeclared arguments: its
-// schema says "additionalProperties": false, and ToolArguments throws on a member it does not declare,
-// before the tool acts. Other lists leave extra members unread.
+// The list of a tool that changes App Store Connect or local files refuses undeclared arguments, in
+// the fields of its array items too: its schema says "additionalProperties": false, and ToolArguments
+// throws, before the tool acts, on a member it does not declare, a declared one of another JSON type
+// and a text outside its choices. Other lists leave extra members unread.
 //
 // Errors: a list that names one argument twice throws std::logic_error, a programming error.
 //
@@ -16,6 +17,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,8 @@ struct ToolArgument {
     bool isRequired = false;
     std::vector<std::string> choices;                // the values a string, or an array's strings, may take
     std::shared_ptr<const ArgumentList> itemFields;  // an array of objects: the fields of each
+    // Maps a given text to the choice it spells, or to absent; null: choices are matched exactly.
+    std::optional<std::string> (*spelledChoice)(std::string_view given) = nullptr;
 
     static ToolArgument string(std::string name, std::string description);
     static ToolArgument integer(std::string name, std::string description);
@@ -47,6 +51,8 @@ struct ToolArgument {
 
     // The same argument, required.
     ToolArgument required() const;
+    // The same argument, its choices matched through `spelling`.
+    ToolArgument spelledBy(std::optional<std::string> (*spelling)(std::string_view given)) const;
 
     // Its property in the input schema.
     JSON property() const;
@@ -60,7 +66,7 @@ public:
 
     // This list followed by `more`; it refuses undeclared arguments when either does.
     ArgumentList with(const ArgumentList& more) const;
-    // The same list, refusing undeclared arguments.
+    // The same list, refusing undeclared arguments, and so do the lists of its array items.
     ArgumentList refusingUndeclared() const;
     bool refusesUndeclared() const noexcept { return refusesUndeclared_; }
 

@@ -9,14 +9,90 @@
 
 namespace vantrel::mcp {
 
+namespace {
+
+std::string typeWords(const ToolArgument& argument) {
+    if (argument.type == "string")
+        return "a string";
+    if (argument.type == "integer")
+        return "an integer";
+    if (argument.type == "number")
+        return "a number";
+    if (argument.type == "boolean")
+        return "true or false";
+    return argument.itemFields ? "an array of objects" : "an array of strings";
+}
+
+bool hasType(const JSON& value, const std::string& type) {
+    if (type == "string")
+        return value.is_string();
+    if (type == "integer")
+        return value.is_number_integer();  // 7.0 was read as 7 already
+    if (type == "number")
+        return value.is_number();
+    if (type == "boolean")
+        return value.is_boolean();
+    if (type == "array")
+        return value.is_array();
+    return true;
+}
+
+void requireChoice(const ToolArgument& argument, const std::string& given, const std::string& name) {
+    if (argument.choices.empty())
+        return;
+    const std::string spelled = argument.spelledChoice ? argument.spelledChoice(given).value_or("") : given;
+    if (std::find(argument.choices.begin(), argument.choices.end(), spelled) == argument.choices.end()) {
+        throw ToolError::badArgument(name + " '" + argumentExcerpt(given) + "' is not one of " +
+                                     text::joined(argument.choices, " / "));
+    }
+}
+
+void requireDeclaredForms(const ArgumentList& declared, const JSON& given, const std::string& prefix);
+
+// Null stands for an absent value, as every reader takes it.
+void requireDeclaredForm(const ToolArgument& argument, const JSON& value, const std::string& name) {
+    if (value.is_null())
+        return;
+    if (!hasType(value, argument.type))
+        throw ToolError::badArgument(name + " must be " + typeWords(argument));
+    if (value.is_string())
+        requireChoice(argument, value.get_ref<const std::string&>(), name);
+    if (argument.type != "array")
+        return;
+    for (std::size_t index = 0; index < value.size(); ++index) {
+        const JSON& item = value[index];
+        const std::string itemName = name + "[" + std::to_string(index) + "]";
+        if (argument.itemFields) {
+            if (!item.is_object())
+                throw ToolError::badArgument(itemName + " must be an object");
+            requireDeclaredForms(*argument.itemFields, item, itemName + ".");
+        } else {
+            if (!item.is_string())
+                throw ToolError::badArgument(itemName + " must be a string");
+            requireChoice(argument, item.get_ref<const std::string&>(), itemName);
+        }
+    }
+}
+
+void requireDeclaredForms(const ArgumentList& declared, const JSON& given, const std::string& prefix) {
+    for (const auto& member : given.items()) {
+        const ToolArgument* argument = declared.find(member.key());
+        if (argument == nullptr) {
+            if (declared.refusesUndeclared())
+                throw ToolError::badArgument("unknown argument '" + prefix + argumentExcerpt(member.key()) +
+                                             "'");
+            continue;
+        }
+        requireDeclaredForm(*argument, member.value(), prefix + member.key());
+    }
+}
+
+}  // namespace
+
 ToolArguments::ToolArguments(const ArgumentList& declared, const JSONValue& given)
     : declared_(declared), given_(given) {
-    if (!declared_.refusesUndeclared() || !given_.isObject())
-        return;
-    for (const auto& member : given_.json().items()) {
-        if (declared_.find(member.key()) == nullptr)
-            throw ToolError::badArgument("unknown argument '" + member.key() + "'");
-    }
+    if (declared_.refusesUndeclared() && given_.isObject())
+        requireDeclaredForms(declared_, given_.json(), "");
 }
 
 const JSON* ToolArguments::member(std::string_view name) const {
@@ -83,30 +159,6 @@ std::optional<std::vector<std::string>> optionalStringArray(const ToolArguments&
             out.push_back(element.get<std::string>());
     }
     return out;
-}
-
-std::string resolvePlatformArg(const ToolArguments& arguments) {
-    const auto raw = optionalString(arguments, "platform");
-    if (!raw)
-        return "IOS";
-    const std::string code = text::uppercased(text::trimmedHorizontal(*raw));
-    struct Alias {
-        const char* platform;
-        std::vector<std::string_view> names;
-    };
-    static const std::vector<Alias> aliases = {
-        {"IOS", {"", "IOS", "IPADOS", "IPHONEOS", "IPHONE", "IPAD"}},
-        {"MAC_OS", {"MAC_OS", "MACOS", "MAC", "OSX", "OS_X"}},
-        {"TV_OS", {"TV_OS", "TVOS", "TV", "APPLETV"}},
-        {"VISION_OS", {"VISION_OS", "VISIONOS", "XROS", "VISION"}},
-    };
-    for (const auto& alias : aliases) {
-        for (const auto name : alias.names) {
-            if (code == name)
-                return alias.platform;
-        }
-    }
-    return "IOS";
 }
 
 std::optional<FieldType> parseFieldType(std::string_view text) {

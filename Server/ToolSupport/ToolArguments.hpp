@@ -5,9 +5,14 @@
 // std::logic_error, a programming error the tool's tests meet, never the caller's. The readers consult
 // the members of the arguments only when they are a JSON object (anything else reads as an object
 // without members), match member names exactly, and never fail otherwise except requireString, which
-// throws ToolError::badArgument. Wrong JSON kinds read as absent. A list that refuses undeclared
-// arguments makes the constructor throw ToolError::badArgument ("unknown argument 'dry_run'") for the
-// first member of the arguments it does not declare.
+// throws ToolError::badArgument. Wrong JSON kinds read as absent.
+//
+// A list that refuses undeclared arguments (the write tools') makes the constructor check the whole
+// arguments first and throw ToolError::badArgument for the first member, in an array item too, that
+// it does not declare ("unknown argument 'uploads[0].dry_run'"), that has another JSON type than
+// declared ("subtitle must be a string"; null stays absent), or that is a text outside its choices
+// ("mode 'replace-set' is not one of append / replace_set"). So the readers of a write tool only ever
+// meet what its schema allows.
 //
 // Thread-safety: ToolArguments refers to the list and the arguments it is given, which must outlive
 // it; the free functions keep no state.
@@ -57,8 +62,6 @@ std::int64_t limitArgument(const ToolArguments& arguments, const char* key, std:
 // The "vendor_number" argument when present and non-empty, else VANTREL_ASC_VENDOR_NUMBER when set
 // and non-empty; absent otherwise. Neither is trimmed.
 std::optional<std::string> vendorNumberArgument(const ToolArguments& arguments);
-// The App Store Connect platform code named by "platform"; "IOS" when absent or unrecognised.
-std::string resolvePlatformArg(const ToolArguments& arguments);
 // The field kind of an exact field name; "whatsNew" and "releaseNotes" both name the release notes.
 std::optional<FieldType> parseFieldType(std::string_view text);
 

@@ -5,6 +5,7 @@
 
 #include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/LocaleArgument.hpp"
 #include "Server/ToolSupport/MetadataPayload.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
 
@@ -115,7 +116,7 @@ ToolDescriptor UpdateAppPrivacyTool::descriptor() {
 ToolOutcome UpdateAppPrivacyTool::run(const ASCClientProtocol& client, const JSONValue& given) {
     const ToolArguments arguments(privacyArguments(), given);
     const std::string query = requireAppQuery(arguments);
-    const std::string locale = requireString(arguments, "locale");
+    const std::string locale = requireLocaleArg(arguments, "locale");
     const auto policyUrl = optionalString(arguments, "privacy_url");
     const auto choicesUrl = optionalString(arguments, "privacy_choices_url");
     const auto policyText = optionalString(arguments, "privacy_policy_text");

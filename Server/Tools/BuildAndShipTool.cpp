@@ -50,7 +50,7 @@ void message(ProgressEmitter& progress, const std::string& text) {
 // archive or a package. It stays after the job: the result names the archive and the package in it.
 std::filesystem::path jobFolder(const std::filesystem::path& project, const std::string& jobID) {
     if (!files::isPlainPathComponent(jobID, false))
-        throw ToolError::badArgument("job id '" + jobID + "' cannot name a folder");
+        throw ToolError::badArgument("job id '" + argumentExcerpt(jobID) + "' cannot name a folder");
     return project.parent_path() / "vantrel-ship" / jobID;
 }
 

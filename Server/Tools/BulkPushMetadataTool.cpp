@@ -5,6 +5,8 @@
 #include "Server/ToolSupport/AppResolution.hpp"
 #include "Server/ToolSupport/FieldLimits.hpp"
 #include "Server/ToolSupport/FieldPush.hpp"
+#include "Server/ToolSupport/LocaleArgument.hpp"
+#include "Server/ToolSupport/PlatformArgument.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
@@ -50,10 +52,8 @@ const ArgumentList& bulkPushMetadataArguments() {
             ToolArgument::strings("apps", "Apps to update — names, bundle ids, or numeric ASC ids. Required.")
                 .required(),
             ToolArgument::string("locale", "ASC locale code, e.g. 'en-US'. Required.").required(),
-            ToolArgument::string(
-                "platform",
-                "Target platform: IOS (default), MAC_OS, TV_OS, or VISION_OS. Applies to all "
-                "apps in the batch."),
+            platformArgument("Target platform: IOS (default), MAC_OS, TV_OS, or VISION_OS. Applies to all "
+                             "apps in the batch."),
         }
             .with(FieldTexts::arguments())
             .refusingUndeclared();
@@ -76,10 +76,10 @@ ToolDescriptor BulkPushMetadataTool::descriptor() {
 ToolOutcome BulkPushMetadataTool::run(const ASCClientProtocol& client, const JSONValue& given) {
     const ToolArguments arguments(bulkPushMetadataArguments(), given);
     const std::vector<std::string> queries = readAppQueries(arguments);
-    const std::string locale = requireString(arguments, "locale");
+    const std::string locale = requireLocaleArg(arguments, "locale");
     const FieldTexts texts = FieldTexts::fromArguments(arguments);
-    const ASCPlatform platform =
-        platformFromRawValue(resolvePlatformArg(arguments)).value_or(ASCPlatform::iOS);
+    const std::string platformCode = platformArg(arguments);
+    const ASCPlatform platform = *platformFromRawValue(platformCode);
     if (!texts.hasAppInfoTexts() && !texts.hasVersionTexts()) {
         throw ToolError::badArgument(
             "must include at least one of name, subtitle, description, keywords, promotionalText, whatsNew");
@@ -99,11 +99,13 @@ ToolOutcome BulkPushMetadataTool::run(const ASCClientProtocol& client, const JSO
         }
     }
     const auto total = static_cast<std::int64_t>(queries.size());
-    const std::string summary = "Pushed " + locale + " to " + std::to_string(successes) + "/" +
-                                std::to_string(total) + " app(s). " + std::to_string(total - successes) +
-                                " failure(s).";
-    return ToolOutcome::success(
-        prettyJSON(JSON{{"locale", locale}, {"results", std::move(results)}, {"summary", summary}}));
+    const std::string summary = "Pushed " + locale + " (" + platformCode + ") to " +
+                                std::to_string(successes) + "/" + std::to_string(total) + " app(s). " +
+                                std::to_string(total - successes) + " failure(s).";
+    return ToolOutcome::success(prettyJSON(JSON{{"locale", locale},
+                                                {"platform", platformCode},
+                                                {"results", std::move(results)},
+                                                {"summary", summary}}));
 }
 
 }  // namespace vantrel::mcp

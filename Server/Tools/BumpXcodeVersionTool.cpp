@@ -149,14 +149,15 @@ ToolOutcome BumpXcodeVersionTool::run(const ASCClientProtocol& client, const JSO
     const auto bumpArg = optionalBool(arguments, "bump_build");
     const auto platformArg = optionalString(arguments, "platform");
     if (marketing && !isVersionShape(*marketing))
-        throw ToolError::badArgument("marketing_version must be X.Y or X.Y.Z, got '" + *marketing + "'");
+        throw ToolError::badArgument("marketing_version must be X.Y or X.Y.Z, got '" +
+                                     argumentExcerpt(*marketing) + "'");
     if (!marketing && bumpArg == false)
         throw ToolError::badArgument("specify at least one of marketing_version or bump_build");
 
     const auto app = resolveApp(client, query);
     const std::string bundleId = app.attributes.bundleId.value_or("");
     if (bundleId.empty())
-        throw ToolError::badArgument("app '" + query +
+        throw ToolError::badArgument("app '" + argumentExcerpt(query) +
                                      "' resolved but has no bundle id — cannot find build config");
     const auto [config, platform] = resolveBuildConfig(store, bundleId, app.attributes.name, platformArg);
     if (!config.isComplete()) {

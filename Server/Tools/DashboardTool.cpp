@@ -10,6 +10,7 @@
 #include "Server/ToolSupport/AppResolution.hpp"
 #include "Server/ToolSupport/MarketRows.hpp"
 #include "Server/ToolSupport/ParallelReads.hpp"
+#include "Server/ToolSupport/PlatformArgument.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
@@ -139,8 +140,7 @@ namespace {
 const ArgumentList& dashboardArguments() {
     static const ArgumentList list{
         appArgument(),
-        ToolArgument::oneOf("platform", {"IOS", "MAC_OS", "TV_OS", "VISION_OS"},
-                            "ASC platform. Default IOS."),
+        platformArgument("ASC platform. Default IOS."),
         ToolArgument::integer("review_limit", "Max recent reviews to include. Default 10, capped at 50."),
         ToolArgument::integer("build_limit", "Max recent builds to include. Default 5, capped at 50."),
         ToolArgument::string("vendor_number",
@@ -193,7 +193,7 @@ ToolOutcome DashboardTool::run(const ASCClientProtocol& client, const JSONValue&
                                const KeywordTrackingStore& store, const Clock& clock) {
     const ToolArguments arguments(dashboardArguments(), given);
     const std::string query = requireAppQuery(arguments);
-    const std::string platform = text::uppercased(optionalString(arguments, "platform").value_or("IOS"));
+    const std::string platform = platformArg(arguments);
     const std::int64_t reviewLimit = limitArgument(arguments, "review_limit", 10, 50);
     const std::int64_t buildLimit = limitArgument(arguments, "build_limit", 5, 50);
     const auto vendor = vendorNumberArgument(arguments);

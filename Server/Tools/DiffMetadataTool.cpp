@@ -93,8 +93,8 @@ ToolOutcome DiffMetadataTool::run(const ASCClientProtocol& client, const JSONVal
         beforeText.reset();  // unreadable counts as not there
     }
     if (!beforeText) {
-        throw ToolError::badArgument("Snapshot '" + snapshot + "' not found for " + bundleId +
-                                     ". Use vantrel_list_metadata_snapshots to see what's saved.");
+        throw ToolError::badArgument("Snapshot '" + argumentExcerpt(snapshot) + "' not found for " +
+                                     bundleId + ". Use vantrel_list_metadata_snapshots to see what's saved.");
     }
     const JSON before = localeTable(parseJSON(*beforeText));
 

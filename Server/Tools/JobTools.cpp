@@ -98,7 +98,7 @@ ToolOutcome JobStatusTool::run(const JSONValue& given, const JobStore& store) {
     const std::string jobID = requireString(arguments, "jobId");
     const auto status = store.loadStatus(jobID);
     if (!status) {
-        return ToolOutcome::error("No job with id '" + jobID +
+        return ToolOutcome::error("No job with id '" + argumentExcerpt(jobID) +
                                   "' on disk. Use vantrel_list_jobs to see recent ids.");
     }
     return ToolOutcome::success(prettyJSON(encodeStatus(*status)));
@@ -149,7 +149,7 @@ ToolOutcome CancelJobTool::run(const JSONValue& given, JobStore store) {
     const ToolArguments arguments(cancelJobArguments(), given);
     const std::string jobID = requireString(arguments, "jobId");
     if (!store.loadStatus(jobID))
-        return ToolOutcome::error("No job with id '" + jobID + "' on disk.");
+        return ToolOutcome::error("No job with id '" + argumentExcerpt(jobID) + "' on disk.");
     try {
         return ToolOutcome::success(prettyJSON(encodeStatus(store.requestCancel(jobID))));
     } catch (const std::exception& error) {

@@ -114,12 +114,8 @@ ToolOutcome KeywordRankTool::run(const KeywordToolContext& context, const ASCCli
     const std::string keyword = requireString(arguments, "keyword");
     const std::string country = countryArgument(arguments);
     const auto app = resolveApp(client, query);
-    std::optional<std::int64_t> rank;
-    try {
-        rank = context.search->rankPosition(app.id, keyword, country);
-    } catch (const std::exception& error) {
-        throw ToolError::badArgument("iTunes search failed: " + failureText(error));
-    }
+    // The public store's own error says what failed: no connection, a storefront it does not know.
+    const std::optional<std::int64_t> rank = context.search->rankPosition(app.id, keyword, country);
     const std::string name = app.attributes.name.value_or("(unknown)");
     const std::string upper = text::uppercased(country);
     const std::string summary = rank ? name + " ranks #" + std::to_string(*rank) + " for '" + keyword +

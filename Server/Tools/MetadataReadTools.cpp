@@ -7,6 +7,7 @@
 #include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
 #include "Server/ToolSupport/MetadataPayload.hpp"
+#include "Server/ToolSupport/PlatformArgument.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
@@ -41,10 +42,8 @@ const ArgumentList& pullMetadataArguments() {
         appArgument("App name (case-insensitive) or bundle ID. Required."),
         ToolArgument::strings(
             "locales", "Optional. Subset of locales to fetch (e.g. ['en-US','de-DE']). Defaults to all."),
-        ToolArgument::string(
-            "platform",
-            "Target platform: IOS (default), MAC_OS, TV_OS, or VISION_OS. For multi-platform "
-            "apps, pass MAC_OS to read the macOS version's fields instead of iOS."),
+        platformArgument("Target platform: IOS (default), MAC_OS, TV_OS, or VISION_OS. For multi-platform "
+                         "apps, pass MAC_OS to read the macOS version's fields instead of iOS."),
     };
     return list;
 }
@@ -64,7 +63,7 @@ ToolOutcome PullMetadataTool::run(const ASCClientProtocol& client, const JSONVal
     const std::string query = requireAppQuery(arguments);
     const auto filter = localeFilter(arguments);
     const auto app = resolveApp(client, query);
-    const auto platform = platformFromRawValue(resolvePlatformArg(arguments)).value_or(ASCPlatform::iOS);
+    const auto platform = *platformFromRawValue(platformArg(arguments));
     const auto chosen = editableOrRecentVersion(client, app.id, platform);
     if (!chosen)
         throw ToolError::noEditableVersion();
@@ -95,8 +94,7 @@ const ArgumentList& validateMetadataArguments() {
         appArgument("App name (case-insensitive) or bundle ID. Required."),
         ToolArgument::strings(
             "locales", "Optional. Subset of locales to validate (e.g. ['en-US','de-DE']). Defaults to all."),
-        ToolArgument::string(
-            "platform",
+        platformArgument(
             "Target platform: IOS (default), MAC_OS, TV_OS, or VISION_OS. For multi-platform apps — when "
             "iOS is in review the editable version is macOS, so pass MAC_OS to validate that one."),
     };
@@ -125,7 +123,7 @@ ToolOutcome ValidateMetadataTool::run(const ASCClientProtocol& client, const JSO
     const std::string query = requireAppQuery(arguments);
     const auto filter = localeFilter(arguments);
     const auto app = resolveApp(client, query);
-    const auto platform = platformFromRawValue(resolvePlatformArg(arguments)).value_or(ASCPlatform::iOS);
+    const auto platform = *platformFromRawValue(platformArg(arguments));
     const auto version = requireEditableVersion(client, app.id, platform);
     const LocaleTexts texts = fetchLocaleTexts(client, app.id, version.id);
 

@@ -6,6 +6,8 @@
 #include "Server/ToolSupport/AppResolution.hpp"
 #include "Server/ToolSupport/FieldLimits.hpp"
 #include "Server/ToolSupport/FieldPush.hpp"
+#include "Server/ToolSupport/LocaleArgument.hpp"
+#include "Server/ToolSupport/PlatformArgument.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
@@ -28,13 +30,13 @@ struct PushRequest {
 PushRequest readRequest(const ToolArguments& arguments) {
     PushRequest request;
     request.query = requireAppQuery(arguments);
-    request.locale = requireString(arguments, "locale");
+    request.locale = requireLocaleArg(arguments, "locale");
     request.texts = FieldTexts::fromArguments(arguments);
     request.supportUrl = optionalString(arguments, "support_url");
     request.marketingUrl = optionalString(arguments, "marketing_url");
     request.privacyUrl = optionalString(arguments, "privacy_url");
     request.useEnglishPrivacy = optionalBool(arguments, "use_english_privacy").value_or(false);
-    request.platform = platformFromRawValue(resolvePlatformArg(arguments)).value_or(ASCPlatform::iOS);
+    request.platform = *platformFromRawValue(platformArg(arguments));
     return request;
 }
 
@@ -133,8 +135,7 @@ const ArgumentList& pushMetadataArguments() {
                 "When creating a new locale, reuse the English (en-US) privacy policy URL instead of "
                 "providing a language-specific one. Ignored if privacy_url is set or the locale already "
                 "exists."),
-            ToolArgument::string(
-                "platform",
+            platformArgument(
                 "Target platform for version-level fields: IOS (default), MAC_OS, TV_OS, or VISION_OS. "
                 "Critical for multi-platform apps — when iOS is WAITING_FOR_REVIEW the editable version is "
                 "macOS, so pass MAC_OS to push to it. (name/subtitle/privacy are app-level, shared across "
@@ -219,11 +220,12 @@ ToolOutcome PushMetadataTool::run(const ASCClientProtocol& client, const JSONVal
     if (hasAppInfoValues)
         actions.push_back(pushAppInfoValues(client, context, request));
 
+    const std::string platform(rawValue(request.platform));
     const std::string summary = "Wrote " + request.locale + " for " +
-                                app.attributes.name.value_or("(unknown)") + ": " +
-                                text::joined(actions, "; ") + ".";
-    return ToolOutcome::success(
-        prettyJSON(JSON{{"summary", summary}, {"locale", request.locale}, {"actions", actions}}));
+                                app.attributes.name.value_or("(unknown)") + " (" + platform +
+                                "): " + text::joined(actions, "; ") + ".";
+    return ToolOutcome::success(prettyJSON(JSON{
+        {"summary", summary}, {"locale", request.locale}, {"platform", platform}, {"actions", actions}}));
 }
 
 }  // namespace vantrel::mcp

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "Core/Foundation/Text.hpp"
-#include "Server/Release/ReleaseArguments.hpp"
 #include "Server/Release/SubmissionSteps.hpp"
 #include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/PlatformArgument.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
@@ -24,6 +24,19 @@ std::string requiredLowered(const ToolArguments& arguments, const char* key) {
     return text::lowercased(requireString(arguments, key));
 }
 
+// The choice a strategy or an action names, in any case and by its older words.
+std::optional<std::string> strategyChoice(std::string_view given) {
+    const std::string word = text::lowercased(given);
+    return word == "auto" ? "automatic" : word;
+}
+
+std::optional<std::string> phasedActionChoice(std::string_view given) {
+    const std::string word = text::lowercased(given);
+    if (word == "delete")
+        return "cancel";
+    return word == "complete" ? "release_to_all" : word;
+}
+
 JSON nullOr(const std::optional<std::int64_t>& value) {
     return value ? JSON(*value) : JSON(nullptr);
 }
@@ -32,7 +45,7 @@ const ArgumentList& releaseNowArguments() {
     static const ArgumentList list =
         ArgumentList{
             appArgument(),
-            platformCodeArgument(kPlatformDefault),
+            platformArgument(kPlatformDefault),
         }
             .refusingUndeclared();
     return list;
@@ -54,7 +67,7 @@ ToolDescriptor ReleaseNowTool::descriptor() {
 ToolOutcome ReleaseNowTool::run(const ASCClientProtocol& client, const JSONValue& given) {
     const ToolArguments arguments(releaseNowArguments(), given);
     const std::string query = requireAppQuery(arguments);
-    const std::string platform = upperPlatformArg(arguments);
+    const std::string platform = platformArg(arguments);
     const auto app = resolveApp(client, query);
     const auto versions = client.getRecentAppStoreVersions(app.id);
     const Version* waiting = nullptr;
@@ -91,9 +104,10 @@ const ArgumentList& setReleaseStrategyArguments() {
     static const ArgumentList list =
         ArgumentList{
             appArgument(),
-            platformCodeArgument(kPlatformDefault),
+            platformArgument(kPlatformDefault),
             ToolArgument::oneOf("strategy", {"manual", "automatic", "phased", "scheduled"},
                                 "Release strategy. Required.")
+                .spelledBy(&strategyChoice)
                 .required(),
             ToolArgument::string(
                 "earliest_release_date",
@@ -126,7 +140,7 @@ ToolDescriptor SetReleaseStrategyTool::descriptor() {
 ToolOutcome SetReleaseStrategyTool::run(const ASCClientProtocol& client, const JSONValue& given) {
     const ToolArguments arguments(setReleaseStrategyArguments(), given);
     const std::string query = requireAppQuery(arguments);
-    const std::string platform = upperPlatformArg(arguments);
+    const std::string platform = platformArg(arguments);
     const std::string strategy = requiredLowered(arguments, "strategy");
     const auto date = optionalString(arguments, "earliest_release_date");
 
@@ -161,7 +175,7 @@ ToolOutcome SetReleaseStrategyTool::run(const ASCClientProtocol& client, const J
         }
         releaseType = "SCHEDULED";
     } else {
-        throw ToolError::badArgument("Unknown strategy '" + strategy +
+        throw ToolError::badArgument("Unknown strategy '" + argumentExcerpt(strategy) +
                                      "'. Use manual / automatic / phased / scheduled.");
     }
 
@@ -199,9 +213,10 @@ const ArgumentList& phasedReleaseControlArguments() {
     static const ArgumentList list =
         ArgumentList{
             appArgument(),
-            platformCodeArgument(kPlatformDefault),
+            platformArgument(kPlatformDefault),
             ToolArgument::oneOf("action", {"status", "pause", "resume", "release_to_all", "cancel"},
                                 "Action to perform. Required.")
+                .spelledBy(&phasedActionChoice)
                 .required(),
         }
             .refusingUndeclared();
@@ -233,7 +248,7 @@ ToolDescriptor PhasedReleaseControlTool::descriptor() {
 ToolOutcome PhasedReleaseControlTool::run(const ASCClientProtocol& client, const JSONValue& given) {
     const ToolArguments arguments(phasedReleaseControlArguments(), given);
     const std::string query = requireAppQuery(arguments);
-    const std::string platform = upperPlatformArg(arguments);
+    const std::string platform = platformArg(arguments);
     const std::string action = requiredLowered(arguments, "action");
 
     const auto app = resolveApp(client, query);
@@ -275,7 +290,7 @@ ToolOutcome PhasedReleaseControlTool::run(const ASCClientProtocol& client, const
         throw ToolError::badArgument(noPhased);
     const auto& [version, phased] = (patchState && running) ? *running : *first;
     if (!patchState && !cancels && action != "status") {
-        throw ToolError::badArgument("Unknown action '" + action +
+        throw ToolError::badArgument("Unknown action '" + argumentExcerpt(action) +
                                      "'. Use status / pause / resume / release_to_all / cancel.");
     }
 

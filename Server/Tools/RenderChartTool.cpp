@@ -35,6 +35,22 @@ std::int64_t dimension(const ToolArguments& arguments, const char* key, std::int
                                      : std::numeric_limits<std::int64_t>::max();
 }
 
+// Counted before anything is built from the points.
+void requireDrawablePointCount(const JSON& series) {
+    std::size_t count = 0;
+    for (const auto& entry : series) {
+        const auto points = entry.is_object() ? entry.find("points") : JSON::const_iterator();
+        if (entry.is_object() && points != entry.end() && points->is_array())
+            count += points->size();
+    }
+    if (count > RenderChartTool::kMaxPoints) {
+        throw ToolError::badArgument("the series hold " + std::to_string(count) +
+                                     " points; a chart takes at most " +
+                                     std::to_string(RenderChartTool::kMaxPoints) +
+                                     " in all. Thin them or add them up (days instead of hours) first.");
+    }
+}
+
 const ArgumentList& renderChartArguments() {
     static const ArgumentList point{
         ToolArgument::any("x", "Category label or numeric value.").required(),
@@ -55,7 +71,8 @@ const ArgumentList& renderChartArguments() {
         ToolArgument::integer("width", "SVG width in pixels. Default 800."),
         ToolArgument::integer("height", "SVG height in pixels. Default 420."),
         ToolArgument::objects("series", series,
-                              "One or more data series. Multi-series gets a legend automatically.")
+                              "One or more data series, at most 5000 points in all. Multi-series gets a "
+                              "legend automatically.")
             .required(),
     };
     return list;
@@ -91,7 +108,7 @@ ChartSpec RenderChartTool::chartSpec(const JSONValue& given) {
     const std::string type = text::lowercased(optionalString(arguments, "type").value_or("line"));
     const auto parsed = chartTypeFromRaw(type);
     if (!parsed)
-        throw ToolError::badArgument("type must be 'line' or 'bar' (got '" + type + "')");
+        throw ToolError::badArgument("type must be 'line' or 'bar' (got '" + argumentExcerpt(type) + "')");
     spec.type = *parsed;
     spec.title = optionalString(arguments, "title").value_or("");
     spec.xLabel = optionalString(arguments, "x_label").value_or("");
@@ -103,6 +120,7 @@ ChartSpec RenderChartTool::chartSpec(const JSONValue& given) {
     if (series == nullptr || !series->is_array() || series->empty()) {
         throw ToolError::badArgument("`series` is required and must be a non-empty array.");
     }
+    requireDrawablePointCount(*series);
     for (const auto& entry : *series) {
         const auto name = entry.is_object() ? entry.find("name") : JSON::const_iterator();
         const auto points = entry.is_object() ? entry.find("points") : JSON::const_iterator();

@@ -2,8 +2,12 @@
 //
 // "vantrel_render_chart": turns the assistant's chart description into SVG, a base64 data URI and a
 // markdown image. Reads nothing from App Store Connect and writes no file. Bad chart descriptions throw
-// ToolError::badArgument with the message of the first failing check.
+// ToolError::badArgument with the message of the first failing check. The answer carries the chart
+// three times, so a chart takes at most kMaxPoints points in all: more could not reach the client in
+// one reply, and would not show on a chart's width anyway.
 #pragma once
+
+#include <cstddef>
 
 #include "Server/Chart/SVGChartRenderer.hpp"
 #include "Server/Foundation/JSONValue.hpp"
@@ -13,6 +17,8 @@ namespace vantrel::mcp {
 
 class RenderChartTool {
 public:
+    static constexpr std::size_t kMaxPoints = 5000;
+
     static ToolDescriptor descriptor();
     static ChartSpec chartSpec(const JSONValue& arguments);  // throws ToolError
     static ToolOutcome run(const ToolCall& call);

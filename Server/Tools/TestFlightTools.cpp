@@ -4,6 +4,8 @@
 #include "Server/Release/BuildConfigResolution.hpp"
 #include "Server/Release/ReleaseArguments.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/LocaleArgument.hpp"
+#include "Server/ToolSupport/PlatformArgument.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
@@ -59,7 +61,7 @@ const ArgumentList& submitForBetaReviewArguments() {
     static const ArgumentList list =
         ArgumentList{
             appArgument(),
-            platformCodeArgument("ASC platform code. Defaults to IOS."),
+            platformArgument("ASC platform code. Defaults to IOS."),
             ToolArgument::string(
                 "build_id",
                 "Optional. ASC build id to submit. If omitted, the newest VALID build on the "
@@ -133,11 +135,11 @@ ToolOutcome SubmitForBetaReviewTool::run(const ASCClientProtocol& client, const 
     const std::string query = requireAppQuery(arguments);
     const auto groups = optionalStringArray(arguments, "groups").value_or(std::vector<std::string>{});
     const std::string whatsNew = optionalString(arguments, "whats_new").value_or("");
-    const std::string locale = optionalString(arguments, "locale").value_or("en-US");
+    const std::string locale = optionalLocaleArg(arguments, "locale").value_or("en-US");
     const bool wait = waitsForProcessing(arguments);
     const std::int64_t budget = waitBudgetSeconds(arguments);
     const auto buildId = optionalString(arguments, "build_id");
-    const std::string platform = upperPlatformArg(arguments);
+    const std::string platform = platformArg(arguments);
     const bool external = optionalBool(arguments, "submit_for_external_review").value_or(true);
 
     const auto app = resolveApp(client, query);

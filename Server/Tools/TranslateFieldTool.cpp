@@ -9,6 +9,7 @@
 #include "Core/AI/PromptBuilder.hpp"
 #include "Core/AI/TokenLedger.hpp"
 #include "Core/AI/TranslationPipeline.hpp"
+#include "Core/Foundation/Cancellation.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Metadata/FieldType.hpp"
 #include "Core/Metadata/LocalizationWriter.hpp"
@@ -16,7 +17,9 @@
 #include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
 #include "Server/ToolSupport/FieldLimits.hpp"
+#include "Server/ToolSupport/LocaleArgument.hpp"
 #include "Server/ToolSupport/MetadataPayload.hpp"
+#include "Server/ToolSupport/PlatformArgument.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
@@ -68,17 +71,20 @@ Request readRequest(const ToolArguments& arguments) {
     Request request;
     request.appQuery = requireAppQuery(arguments);
     const std::string fieldText = requireString(arguments, "field");
-    request.sourceLocale = optionalString(arguments, "source_locale").value_or("en-US");
-    request.targets = optionalStringArray(arguments, "target_locales").value_or(std::vector<std::string>{});
+    request.sourceLocale = optionalLocaleArg(arguments, "source_locale").value_or("en-US");
+    const auto targets =
+        optionalStringArray(arguments, "target_locales").value_or(std::vector<std::string>{});
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        request.targets.push_back(requireLocaleCode(targets[i], "target_locales[" + std::to_string(i) + "]"));
     request.protectedTerms =
         optionalStringArray(arguments, "protected_terms").value_or(std::vector<std::string>{});
     request.brandVoice = optionalString(arguments, "brand_voice").value_or("");
     request.apply = optionalBool(arguments, "apply").value_or(false);
-    request.platform = resolvePlatformArg(arguments);
+    request.platform = platformArg(arguments);
 
     const auto field = parseFieldType(fieldText);
     if (!field) {
-        throw ToolError::badArgument("unknown field '" + fieldText +
+        throw ToolError::badArgument("unknown field '" + argumentExcerpt(fieldText) +
                                      "' — expected one of name/subtitle/description/keywords/promotionalText/"
                                      "whatsNew");
     }
@@ -88,7 +94,7 @@ Request readRequest(const ToolArguments& arguments) {
     return request;
 }
 
-ASCPlatform platformCode(const std::string& platform) {
+ASCPlatform ascPlatform(const std::string& platform) {
     return platformFromRawValue(platform).value_or(ASCPlatform::iOS);
 }
 
@@ -124,7 +130,7 @@ std::string readSourceField(const ASCClientProtocol& client, const ASCResource<A
         return (field == FieldType::name ? a.name : a.subtitle).value_or("");
     }
 
-    const auto chosen = editableOrRecentVersion(client, app.id, platformCode(platform));
+    const auto chosen = editableOrRecentVersion(client, app.id, ascPlatform(platform));
     if (!chosen)
         return {};
     const auto localizations = client.getAppStoreVersionLocalizations(chosen->version.id);
@@ -135,7 +141,7 @@ std::string readSourceField(const ASCClientProtocol& client, const ASCResource<A
 // Loaded for every field kind, so writing back a name still needs an editable version.
 WriteBackContext loadWriteContext(const ASCClientProtocol& client, const ASCResource<ASCAppAttributes>& app,
                                   const std::string& platform) {
-    auto version = client.getEditableAppStoreVersion(app.id, platformCode(platform));
+    auto version = client.getEditableAppStoreVersion(app.id, ascPlatform(platform));
     if (!version)
         throw ToolError::noEditableVersion();
     WriteBackContext context{*version, client.getAppStoreVersionLocalizations(version->id), std::nullopt, {}};
@@ -146,13 +152,13 @@ WriteBackContext loadWriteContext(const ASCClientProtocol& client, const ASCReso
 }
 
 Reply callClaude(const ClaudeClientProtocol& claude, const std::string& model,
-                 const PromptBuilder::Prompt& prompt) {
+                 const PromptBuilder::Prompt& prompt, std::stop_token stop) {
     ClaudeRequest request;
     request.model = model;
     request.maxTokens = kMaxOutputTokens;
     request.system = prompt.system;
     request.messages = {ClaudeRequest::Message::user(prompt.user)};
-    const ClaudeResponse response = claude.send(request);
+    const ClaudeResponse response = claude.send(request, std::move(stop));
     std::string text = text::trimmedWhiteSpace(response.combinedText());
     if (text.empty())
         throw ClaudeError::emptyResponse();
@@ -162,13 +168,15 @@ Reply callClaude(const ClaudeClientProtocol& claude, const std::string& model,
 // At most two requests: the shortening retry runs only for a first reply over the limit. Throws the
 // AI client's error; a failed retry drops the first reply.
 Translation translateOne(const ClaudeClientProtocol& claude, const std::string& model, const Request& request,
-                         const std::string& sourceText, const std::string& targetLocale) {
+                         const std::string& sourceText, const std::string& targetLocale,
+                         std::stop_token stop) {
     const PromptBuilder prompts;
     const auto ask = [&](std::optional<long long> previousLength) {
         return callClaude(
             claude, model,
             prompts.translatePrompt(sourceText, request.sourceLocale, targetLocale, request.field,
-                                    request.brandVoice, request.protectedTerms, {}, previousLength));
+                                    request.brandVoice, request.protectedTerms, {}, previousLength),
+            stop);
     };
     const std::size_t limit = maxLength(request.field);
 
@@ -248,22 +256,32 @@ std::string summaryText(const Request& request, std::size_t pushed) {
                              request.sourceLocale + " into " + std::to_string(total) + " locale(s)";
     if (!request.apply)
         return head + ". Review then call again with apply: true to push to ASC.";
+    // Name and subtitle belong to the app, the other fields to the platform's version.
+    const std::string target = isAppInfoField(request.field) ? "ASC" : "ASC (" + request.platform + ")";
     if (pushed == total)
-        return head + " — pushed to ASC.";
+        return head + " — pushed to " + target + ".";
     if (pushed == 0)
         return head + " — no locales pushed (all failed).";
     // A partial write-back must not read as a full one.
-    return head + " — pushed " + std::to_string(pushed) + " of " + std::to_string(total) +
-           " locale(s) to ASC.";
+    return head + " — pushed " + std::to_string(pushed) + " of " + std::to_string(total) + " locale(s) to " +
+           target + ".";
 }
 
 }  // namespace
 
 TranslateFieldTool::TranslateFieldTool(std::shared_ptr<const ClaudeClientProtocol> claude, std::string model,
-                                       std::filesystem::path ledgerDirectory)
-    : claude_(std::move(claude)), model_(std::move(model)), ledgerDirectory_(std::move(ledgerDirectory)) {}
+                                       std::filesystem::path ledgerDirectory, std::stop_token stop)
+    : claude_(std::move(claude)),
+      model_(std::move(model)),
+      ledgerDirectory_(std::move(ledgerDirectory)),
+      stop_(std::move(stop)) {}
 
 namespace {
+
+// "releaseNotes" is the release notes' other name.
+std::optional<std::string> fieldChoice(std::string_view given) {
+    return given == "releaseNotes" ? "whatsNew" : std::string(given);
+}
 
 const ArgumentList& translateFieldArguments() {
     static const ArgumentList list =
@@ -272,6 +290,7 @@ const ArgumentList& translateFieldArguments() {
             ToolArgument::oneOf(
                 "field", {"name", "subtitle", "description", "keywords", "promotionalText", "whatsNew"},
                 "Which metadata field to translate.")
+                .spelledBy(&fieldChoice)
                 .required(),
             ToolArgument::string("source_locale", "Source ASC locale, e.g. 'en-US'. Default 'en-US'."),
             ToolArgument::strings("target_locales", "Target ASC locales, e.g. ['de-DE','fr-FR']. Required.")
@@ -285,8 +304,7 @@ const ArgumentList& translateFieldArguments() {
             ToolArgument::boolean(
                 "apply",
                 "If true, push translations to ASC immediately. Defaults to false — review JSON first."),
-            ToolArgument::string(
-                "platform",
+            platformArgument(
                 "Target platform for description/keywords/promotionalText/whatsNew: IOS (default), MAC_OS, "
                 "TV_OS, or VISION_OS. Pass MAC_OS to translate the macOS version when iOS is in review. "
                 "(name/subtitle are app-level and platform-agnostic.)"),
@@ -336,9 +354,10 @@ ToolOutcome TranslateFieldTool::run(const ASCClientProtocol& client, const JSONV
     std::size_t translated = 0;
     std::optional<std::string> firstFailure;
     for (const std::string& locale : request.targets) {
+        throwIfCancelled(stop_);
         Translation translation;
         try {
-            translation = translateOne(*claude_, model_, request, sourceText, locale);
+            translation = translateOne(*claude_, model_, request, sourceText, locale, stop_);
         } catch (const std::exception& error) {
             // Every error met here gives its user-facing description as what().
             translations.push_back(

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "Core/AI/ClaudeClientProtocol.hpp"
@@ -22,9 +23,10 @@ namespace vantrel::mcp {
 
 class TranslateFieldTool {
 public:
-    // `ledgerDirectory` holds the usage ledger (TokenLedger::defaultDirectory() unless a test says).
+    // `ledgerDirectory` holds the usage ledger (TokenLedger::defaultDirectory() unless a test says);
+    // `stop` ends the AI requests and the walk over the target locales.
     TranslateFieldTool(std::shared_ptr<const ClaudeClientProtocol> claude, std::string model,
-                       std::filesystem::path ledgerDirectory = {});
+                       std::filesystem::path ledgerDirectory = {}, std::stop_token stop = {});
 
     static ToolDescriptor descriptor();
     ToolOutcome run(const ASCClientProtocol& client, const JSONValue& arguments) const;
@@ -33,6 +35,7 @@ private:
     std::shared_ptr<const ClaudeClientProtocol> claude_;
     std::string model_;
     std::filesystem::path ledgerDirectory_;
+    std::stop_token stop_;
 };
 
 }  // namespace vantrel::mcp

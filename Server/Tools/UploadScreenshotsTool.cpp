@@ -13,7 +13,9 @@
 #include "Server/Foundation/ServerLog.hpp"
 #include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/LocaleArgument.hpp"
 #include "Server/ToolSupport/MetadataPayload.hpp"
+#include "Server/ToolSupport/PlatformArgument.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
@@ -97,7 +99,9 @@ struct Preflight {
 
 Preflight preflight(const JSON& uploads) {
     Preflight result;
+    std::size_t index = 0;
     for (const JSON& entry : uploads) {
+        const std::string where = "uploads[" + std::to_string(index++) + "]";
         const JSON* locale = nullptr;
         const JSON* displayType = nullptr;
         const JSON* files = nullptr;
@@ -115,6 +119,8 @@ Preflight preflight(const JSON& uploads) {
             throw ToolError::badArgument(
                 "Each `uploads` entry needs non-empty `locale`, `display_type`, and `files`.");
         }
+        const std::string localeCode =
+            requireLocaleCode(locale->get_ref<const std::string&>(), where + ".locale");
         for (const JSON& file : *files) {
             if (!isNonEmptyString(&file) || !file.get_ref<const std::string&>().starts_with("/"))
                 throw ToolError::badArgument("Every file entry must be a non-empty absolute path.");
@@ -123,11 +129,16 @@ Preflight preflight(const JSON& uploads) {
                 result.warnings.push_back(std::move(*problem));
                 continue;
             }
-            result.items.emplace_back(locale->get<std::string>(), displayType->get<std::string>(),
-                                      fs::path(path), path);
+            result.items.emplace_back(localeCode, displayType->get<std::string>(), fs::path(path), path);
         }
     }
     return result;
+}
+
+// A mode in any case; "replace" is replace_set's shorter name.
+std::optional<std::string> modeChoice(std::string_view given) {
+    const std::string word = text::lowercased(given);
+    return word == "replace" ? "replace_set" : word;
 }
 
 const ArgumentList& uploadScreenshotsArguments() {
@@ -147,11 +158,11 @@ const ArgumentList& uploadScreenshotsArguments() {
     static const ArgumentList list =
         ArgumentList{
             appArgument(),
-            ToolArgument::oneOf("platform", {"IOS", "MAC_OS", "TV_OS", "VISION_OS"},
-                                "ASC platform code. Default IOS."),
+            platformArgument("ASC platform code. Default IOS."),
             ToolArgument::oneOf("mode", {"append", "replace_set"},
                                 "`append` (default) leaves the existing screenshots in each touched set and "
-                                "adds new ones; `replace_set` deletes the existing set first."),
+                                "adds new ones; `replace_set` deletes the existing set first.")
+                .spelledBy(&modeChoice),
             ToolArgument::objects("uploads", uploadFields, "Required. Array of upload groups.").required(),
         }
             .refusingUndeclared();
@@ -184,33 +195,30 @@ ToolDescriptor UploadScreenshotsTool::descriptor() {
 ToolOutcome UploadScreenshotsTool::run(const ASCClientProtocol& client, const JSONValue& given) {
     const ToolArguments arguments(uploadScreenshotsArguments(), given);
     const std::string query = requireAppQuery(arguments);
-    const std::string platformCode = text::uppercased(optionalString(arguments, "platform").value_or("IOS"));
-    const std::string modeText = text::lowercased(optionalString(arguments, "mode").value_or("append"));
-    const bool replace = modeText == "replace_set" || modeText == "replace";
-    const ScreenshotPushMode mode = replace ? ScreenshotPushMode::replaceSet : ScreenshotPushMode::append;
+    const std::string platformCode = platformArg(arguments);
+    const auto mode = optionalString(arguments, "mode");
+    const bool replace = mode && modeChoice(*mode) == "replace_set";
     const JSON* uploads = arguments.member("uploads");
     if (uploads == nullptr || !uploads->is_array() || uploads->empty()) {
         throw ToolError::badArgument(
             "'uploads' is required and must be a non-empty array of {locale, display_type, files[]}.");
     }
-
-    const auto app = resolveApp(client, query);
-    const auto platform = platformFromRawValue(platformCode);
-    if (!platform) {
-        throw ToolError::badArgument("Unknown platform '" + platformCode +
-                                     "'. Use IOS / MAC_OS / TV_OS / VISION_OS.");
-    }
-    const PlatformContext context = editableContext(client, app.id, platformCode, *platform);
+    // Every entry is checked before App Store Connect is asked anything.
     Preflight checked = preflight(*uploads);
     if (checked.items.empty())
         throw ToolError::badArgument("No usable files. Pre-flight: " + text::joined(checked.warnings, "; "));
 
+    const auto app = resolveApp(client, query);
+    const PlatformContext context =
+        editableContext(client, app.id, platformCode, *platformFromRawValue(platformCode));
+
     const ScreenshotPusher pusher(context, app.id);
     const auto summary =
-        pusher.push(checked.items, mode, client, [](const ScreenshotPusher::PushProgress& progress) {
-            log("upload_screenshots: " + std::to_string(progress.completed) + "/" +
-                std::to_string(progress.total) + " — " + progress.stage);
-        });
+        pusher.push(checked.items, replace ? ScreenshotPushMode::replaceSet : ScreenshotPushMode::append,
+                    client, [](const ScreenshotPusher::PushProgress& progress) {
+                        log("upload_screenshots: " + std::to_string(progress.completed) + "/" +
+                            std::to_string(progress.total) + " — " + progress.stage);
+                    });
 
     std::vector<std::string> warnings = std::move(checked.warnings);
     warnings.insert(warnings.end(), summary.warnings.begin(), summary.warnings.end());

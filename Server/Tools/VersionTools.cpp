@@ -9,6 +9,7 @@
 #include "Server/Release/ReviewSubmissionCore.hpp"
 #include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
+#include "Server/ToolSupport/PlatformArgument.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
@@ -36,7 +37,7 @@ const ArgumentList& createVersionArguments() {
                 "Marketing version string, e.g. '2.4.4'. Must be greater than the current live "
                 "version. Required.")
                 .required(),
-            platformCodeArgument(kPlatformDefaultIOS),
+            platformArgument(kPlatformDefaultIOS),
         }
             .refusingUndeclared();
     return list;
@@ -60,13 +61,7 @@ ToolOutcome CreateVersionTool::run(const ASCClientProtocol& client, const JSONVa
     const ToolArguments arguments(createVersionArguments(), given);
     const std::string query = requireAppQuery(arguments);
     const std::string versionArg = requireString(arguments, "version");
-    const auto rawPlatform = optionalString(arguments, "platform");
-    const std::string platform = upperPlatformArg(arguments);
-    static const std::vector<std::string> codes = {"IOS", "MAC_OS", "TV_OS", "VISION_OS"};
-    if (std::find(codes.begin(), codes.end(), platform) == codes.end()) {
-        throw ToolError::badArgument("platform '" + rawPlatform.value_or("") +
-                                     "' is not one of IOS / MAC_OS / TV_OS / VISION_OS");
-    }
+    const std::string platform = platformArg(arguments);
 
     const auto app = resolveApp(client, query);
     const std::string label = app.attributes.name.value_or(query);
@@ -108,7 +103,7 @@ namespace {
 const ArgumentList& listBuildsArguments() {
     static const ArgumentList list{
         appArgument(),
-        platformCodeArgument("Optional. Restrict to one platform."),
+        platformArgument("Optional. Restrict to one platform."),
         ToolArgument::string(
             "marketing_version",
             "Optional. Restrict to builds matching a specific marketing version (e.g. '2.4.4')."),
@@ -131,9 +126,7 @@ ToolDescriptor ListBuildsTool::descriptor() {
 ToolOutcome ListBuildsTool::run(const ASCClientProtocol& client, const JSONValue& given) {
     const ToolArguments arguments(listBuildsArguments(), given);
     const std::string query = requireAppQuery(arguments);
-    std::optional<std::string> platform;
-    if (optionalString(arguments, "platform"))
-        platform = upperPlatformArg(arguments);
+    const std::optional<std::string> platform = optionalPlatformArg(arguments);
     const auto marketingVersion = optionalString(arguments, "marketing_version");
     const auto limitArg = optionalInt(arguments, "limit");
     const std::int64_t limit = limitArg ? std::clamp<std::int64_t>(*limitArg, 1, 200) : 20;
@@ -168,7 +161,7 @@ const ArgumentList& submitForReviewArguments() {
     static const ArgumentList list =
         ArgumentList{
             appArgument(),
-            platformCodeArgument(kPlatformDefaultIOS),
+            platformArgument(kPlatformDefaultIOS),
             waitForProcessingArgument(
                 "If true, poll until the newest build for this platform+version reaches VALID. If false, "
                 "fail fast when there's no VALID build yet. Default true."),
@@ -216,7 +209,7 @@ ToolOutcome SubmitForReviewTool::run(const ASCClientProtocol& client, const JSON
                                      const MCPBuildConfigStore& store, const PollPacing& pacing) {
     const ToolArguments arguments(submitForReviewArguments(), given);
     const std::string query = requireAppQuery(arguments);
-    const std::string platform = upperPlatformArg(arguments);
+    const std::string platform = platformArg(arguments);
     const bool wait = waitsForProcessing(arguments);
     const std::int64_t budget = waitBudgetSeconds(arguments);
 

@@ -10,7 +10,7 @@
 
 #include <QColor>
 
-#include "Vantrel/Generator/HexColor.hpp"
+#include "Vantrel/Generator/Document/HexColor.hpp"
 
 namespace vantrel::app {
 

@@ -22,9 +22,9 @@
 #include <QPaintDevice>
 #include <QString>
 
-#include "Vantrel/Generator/TextFontFamily.hpp"
-#include "Vantrel/Generator/TextFontWeight.hpp"
-#include "Vantrel/Generator/TextSpec.hpp"
+#include "Vantrel/Generator/Document/TextFontFamily.hpp"
+#include "Vantrel/Generator/Document/TextFontWeight.hpp"
+#include "Vantrel/Generator/Document/TextSpec.hpp"
 
 namespace vantrel::app {
 

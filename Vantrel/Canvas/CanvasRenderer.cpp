@@ -15,7 +15,7 @@
 #include "Vantrel/Canvas/ImagePlacement.hpp"
 #include "Vantrel/Canvas/Placeholders.hpp"
 #include "Vantrel/Canvas/TextLayerPainter.hpp"
-#include "Vantrel/Generator/DeviceFrameGeometry.hpp"
+#include "Vantrel/Generator/Document/DeviceFrameGeometry.hpp"
 
 namespace vantrel::app {
 

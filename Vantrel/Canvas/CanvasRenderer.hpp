@@ -24,7 +24,7 @@
 #include <QPainter>
 
 #include "Vantrel/Canvas/CanvasImageCache.hpp"
-#include "Vantrel/Generator/CanvasState.hpp"
+#include "Vantrel/Generator/Document/CanvasState.hpp"
 
 namespace vantrel::app {
 

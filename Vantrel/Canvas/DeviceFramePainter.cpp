@@ -6,7 +6,7 @@
 #include "Vantrel/Canvas/DropShadow.hpp"
 #include "Vantrel/Canvas/ImagePlacement.hpp"
 #include "Vantrel/Canvas/Placeholders.hpp"
-#include "Vantrel/Generator/DeviceFrameGeometry.hpp"
+#include "Vantrel/Generator/Document/DeviceFrameGeometry.hpp"
 
 namespace vantrel::app {
 

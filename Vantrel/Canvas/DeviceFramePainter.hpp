@@ -17,7 +17,7 @@
 #include <QSizeF>
 
 #include "Vantrel/Canvas/ScaledImages.hpp"
-#include "Vantrel/Generator/DeviceFrameSpec.hpp"
+#include "Vantrel/Generator/Document/DeviceFrameSpec.hpp"
 
 namespace vantrel::app {
 

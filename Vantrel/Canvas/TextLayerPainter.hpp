@@ -13,7 +13,7 @@
 #include <QPainter>
 #include <QSizeF>
 
-#include "Vantrel/Generator/TextSpec.hpp"
+#include "Vantrel/Generator/Document/TextSpec.hpp"
 
 namespace vantrel::app {
 

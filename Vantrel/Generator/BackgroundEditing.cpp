@@ -19,7 +19,7 @@ std::string primaryHex(const CanvasBackground& background) {
     return "#000000";
 }
 
-void store(GeneratorViewModel& model, CanvasBackground background) {
+void store(SlideEditing& model, CanvasBackground background) {
     if (model.activeCanvas().background == background)
         return;
     auto canvas = model.activeCanvas();
@@ -27,7 +27,7 @@ void store(GeneratorViewModel& model, CanvasBackground background) {
     model.setActiveCanvas(std::move(canvas));
 }
 
-void setKind(GeneratorViewModel& model, std::string_view kind, FilePicker& picker) {
+void setKind(SlideEditing& model, std::string_view kind, FilePicker& picker) {
     const auto& current = model.activeCanvas().background;
     if (kind == "image") {
         model.pickBackgroundImage(picker);
@@ -44,26 +44,26 @@ void setKind(GeneratorViewModel& model, std::string_view kind, FilePicker& picke
         store(model, GradientBackground{primary, primary, switchedGradientAngle});
 }
 
-ValueBinding<HexColor> solidColor(GeneratorViewModel& model, const SolidBackground& drawn) {
+ValueBinding<HexColor> solidColor(SlideEditing& model, const SolidBackground& drawn) {
     return {[drawn] { return HexColor::fromHex(drawn.hex); },
             [&model](HexColor color) { store(model, SolidBackground{color.hexString()}); }};
 }
 
-ValueBinding<HexColor> gradientTop(GeneratorViewModel& model, const GradientBackground& drawn) {
+ValueBinding<HexColor> gradientTop(SlideEditing& model, const GradientBackground& drawn) {
     return {[drawn] { return HexColor::fromHex(drawn.topHex); },
             [&model, drawn](HexColor color) {
                 store(model, GradientBackground{color.hexString(), drawn.bottomHex, drawn.angleDegrees});
             }};
 }
 
-ValueBinding<HexColor> gradientBottom(GeneratorViewModel& model, const GradientBackground& drawn) {
+ValueBinding<HexColor> gradientBottom(SlideEditing& model, const GradientBackground& drawn) {
     return {[drawn] { return HexColor::fromHex(drawn.bottomHex); },
             [&model, drawn](HexColor color) {
                 store(model, GradientBackground{drawn.topHex, color.hexString(), drawn.angleDegrees});
             }};
 }
 
-ValueBinding<double> gradientAngle(GeneratorViewModel& model, const GradientBackground& drawn) {
+ValueBinding<double> gradientAngle(SlideEditing& model, const GradientBackground& drawn) {
     return {[drawn] { return drawn.angleDegrees; },
             [&model, drawn](double angle) {
                 store(model, GradientBackground{drawn.topHex, drawn.bottomHex, angle});

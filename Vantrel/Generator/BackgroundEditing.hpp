@@ -14,9 +14,9 @@
 #include <string_view>
 
 #include "Vantrel/Foundation/FilePicker.hpp"
-#include "Vantrel/Generator/GeneratorViewModel.hpp"
-#include "Vantrel/Generator/HexColor.hpp"
-#include "Vantrel/Generator/ValueBinding.hpp"
+#include "Vantrel/Generator/Document/HexColor.hpp"
+#include "Vantrel/Generator/Editing/ValueBinding.hpp"
+#include "Vantrel/Generator/SlideEditing.hpp"
 
 namespace vantrel::app::BackgroundEditing {
 
@@ -26,12 +26,12 @@ inline constexpr double switchedGradientAngle = 135;
 std::string kindName(const CanvasBackground& background);
 std::string primaryHex(const CanvasBackground& background);
 // Writes the background into the active canvas when it differs from the one there.
-void store(GeneratorViewModel& model, CanvasBackground background);
-void setKind(GeneratorViewModel& model, std::string_view kind, FilePicker& picker);
+void store(SlideEditing& model, CanvasBackground background);
+void setKind(SlideEditing& model, std::string_view kind, FilePicker& picker);
 
-ValueBinding<HexColor> solidColor(GeneratorViewModel& model, const SolidBackground& drawn);
-ValueBinding<HexColor> gradientTop(GeneratorViewModel& model, const GradientBackground& drawn);
-ValueBinding<HexColor> gradientBottom(GeneratorViewModel& model, const GradientBackground& drawn);
-ValueBinding<double> gradientAngle(GeneratorViewModel& model, const GradientBackground& drawn);
+ValueBinding<HexColor> solidColor(SlideEditing& model, const SolidBackground& drawn);
+ValueBinding<HexColor> gradientTop(SlideEditing& model, const GradientBackground& drawn);
+ValueBinding<HexColor> gradientBottom(SlideEditing& model, const GradientBackground& drawn);
+ValueBinding<double> gradientAngle(SlideEditing& model, const GradientBackground& drawn);
 
 }  // namespace vantrel::app::BackgroundEditing

@@ -11,15 +11,15 @@
 #include <cstddef>
 #include <functional>
 
-#include "Vantrel/Generator/CanvasBackground.hpp"
-#include "Vantrel/Generator/CanvasLayer.hpp"
-#include "Vantrel/Generator/CanvasState.hpp"
-#include "Vantrel/Generator/DeviceFrameSpec.hpp"
-#include "Vantrel/Generator/IllustrationAsset.hpp"
-#include "Vantrel/Generator/ImageSpec.hpp"
-#include "Vantrel/Generator/ScreenshotTemplate.hpp"
-#include "Vantrel/Generator/ScreenshotTheme.hpp"
-#include "Vantrel/Generator/TextSpec.hpp"
+#include "Vantrel/Generator/Document/CanvasBackground.hpp"
+#include "Vantrel/Generator/Document/CanvasLayer.hpp"
+#include "Vantrel/Generator/Document/CanvasState.hpp"
+#include "Vantrel/Generator/Document/DeviceFrameSpec.hpp"
+#include "Vantrel/Generator/Document/ImageSpec.hpp"
+#include "Vantrel/Generator/Document/ScreenshotTemplate.hpp"
+#include "Vantrel/Generator/Document/ScreenshotTheme.hpp"
+#include "Vantrel/Generator/Document/TextSpec.hpp"
+#include "Vantrel/Generator/Illustrations/IllustrationAsset.hpp"
 
 template <>
 struct std::hash<vantrel::app::TextSpec> {

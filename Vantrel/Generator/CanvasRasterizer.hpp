@@ -16,7 +16,7 @@
 
 #include <QSize>
 
-#include "Vantrel/Generator/CanvasState.hpp"
+#include "Vantrel/Generator/Document/CanvasState.hpp"
 
 namespace vantrel::app {
 

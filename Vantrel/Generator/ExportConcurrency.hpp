@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "Vantrel/Generator/CanvasKind.hpp"
+#include "Vantrel/Generator/Document/CanvasKind.hpp"
 
 namespace vantrel::app::ExportConcurrency {
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "Vantrel/Generator/CanvasKind.hpp"
+#include "Vantrel/Generator/Document/CanvasKind.hpp"
 
 namespace vantrel::app::GeneratedScreenshots {
 

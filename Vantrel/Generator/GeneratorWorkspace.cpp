@@ -37,7 +37,7 @@ std::string GeneratorWorkspace::nextSlideName() const {
     // write over them.
     const auto taken = [this](const std::string& name) {
         return std::any_of(slides_.begin(), slides_.end(),
-                           [&](const auto& slide) { return slide->designName() == name; }) ||
+                           [&](const auto& slide) { return slide->editing().designName() == name; }) ||
                (folders_.root &&
                 GeneratedScreenshots::designFolderHoldsFiles(
                     *folders_.root, GeneratedScreenshots::designFolderName(name, "screenshot")));
@@ -50,7 +50,7 @@ std::string GeneratorWorkspace::nextSlideName() const {
 
 GeneratorViewModel& GeneratorWorkspace::addSlide() {
     auto slide = std::make_unique<GeneratorViewModel>(app_, services_, folders_, kind_);
-    slide->setDesignName(nextSlideName());
+    slide->editing().setDesignName(nextSlideName());
     const auto id = slide->id();
     slides_.push_back(std::move(slide));
     Q_EMIT slidesChanged();

@@ -29,7 +29,7 @@ bool resize(CanvasLayer& layer, double value, double limit, double CanvasLayer::
     return clamped;
 }
 
-ValueBinding<double> sizeBinding(GeneratorViewModel& model, double fallback, double CanvasLayer::*side,
+ValueBinding<double> sizeBinding(SlideEditing& model, double fallback, double CanvasLayer::*side,
                                  double CanvasLayer::*other, ClampedHandler clamped) {
     return {[&model, side, fallback] {
                 const auto selected = model.selectedLayer();
@@ -50,7 +50,7 @@ ValueBinding<double> sizeBinding(GeneratorViewModel& model, double fallback, dou
 
 }  // namespace
 
-void editSelectedLayer(GeneratorViewModel& model, const std::function<bool(CanvasLayer&)>& change) {
+void editSelectedLayer(SlideEditing& model, const std::function<bool(CanvasLayer&)>& change) {
     const auto& selected = model.selectedLayerId();
     if (!selected)
         return;
@@ -62,7 +62,7 @@ void editSelectedLayer(GeneratorViewModel& model, const std::function<bool(Canva
     model.setActiveCanvas(std::move(canvas));
 }
 
-ValueBinding<std::string> name(GeneratorViewModel& model) {
+ValueBinding<std::string> name(SlideEditing& model) {
     return {[&model] {
                 const auto selected = model.selectedLayer();
                 return selected ? selected->name : std::string();
@@ -77,7 +77,7 @@ ValueBinding<std::string> name(GeneratorViewModel& model) {
             }};
 }
 
-ValueBinding<double> layer(GeneratorViewModel& model, double CanvasLayer::*field, double fallback) {
+ValueBinding<double> layer(SlideEditing& model, double CanvasLayer::*field, double fallback) {
     return {[&model, field, fallback] {
                 const auto selected = model.selectedLayer();
                 return selected ? (*selected).*field : fallback;
@@ -102,15 +102,15 @@ std::string sizeLimitNotice(CanvasKind kind) {
            ", four times the canvas's longest side.";
 }
 
-ValueBinding<double> width(GeneratorViewModel& model, double fallback, ClampedHandler clamped) {
+ValueBinding<double> width(SlideEditing& model, double fallback, ClampedHandler clamped) {
     return sizeBinding(model, fallback, &CanvasLayer::width, &CanvasLayer::height, std::move(clamped));
 }
 
-ValueBinding<double> height(GeneratorViewModel& model, double fallback, ClampedHandler clamped) {
+ValueBinding<double> height(SlideEditing& model, double fallback, ClampedHandler clamped) {
     return sizeBinding(model, fallback, &CanvasLayer::height, &CanvasLayer::width, std::move(clamped));
 }
 
-void toggleAspectLock(GeneratorViewModel& model) {
+void toggleAspectLock(SlideEditing& model) {
     editSelectedLayer(model, [](CanvasLayer& layer) {
         layer.aspectLocked = !layer.aspectLocked;
         return true;

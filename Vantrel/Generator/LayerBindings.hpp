@@ -20,30 +20,30 @@
 #include <string>
 #include <variant>
 
-#include "Vantrel/Generator/GeneratorViewModel.hpp"
-#include "Vantrel/Generator/HexColor.hpp"
-#include "Vantrel/Generator/ValueBinding.hpp"
+#include "Vantrel/Generator/Document/HexColor.hpp"
+#include "Vantrel/Generator/Editing/ValueBinding.hpp"
+#include "Vantrel/Generator/SlideEditing.hpp"
 
 namespace vantrel::app::LayerBindings {
 
 // Applies `change` to the selected layer in a copy of the active canvas and writes it back when the
 // change reports that it changed something.
-void editSelectedLayer(GeneratorViewModel& model, const std::function<bool(CanvasLayer&)>& change);
+void editSelectedLayer(SlideEditing& model, const std::function<bool(CanvasLayer&)>& change);
 
-ValueBinding<std::string> name(GeneratorViewModel& model);
-ValueBinding<double> layer(GeneratorViewModel& model, double CanvasLayer::*field, double fallback);
+ValueBinding<std::string> name(SlideEditing& model);
+ValueBinding<double> layer(SlideEditing& model, double CanvasLayer::*field, double fallback);
 // The longest side a layer may have on a canvas of this kind, and the words that say so.
 double maxLayerSide(CanvasKind kind);
 std::string sizeLimitNotice(CanvasKind kind);
 
 using ClampedHandler = std::function<void(bool clamped)>;
-ValueBinding<double> width(GeneratorViewModel& model, double fallback, ClampedHandler clamped = {});
-ValueBinding<double> height(GeneratorViewModel& model, double fallback, ClampedHandler clamped = {});
-void toggleAspectLock(GeneratorViewModel& model);
+ValueBinding<double> width(SlideEditing& model, double fallback, ClampedHandler clamped = {});
+ValueBinding<double> height(SlideEditing& model, double fallback, ClampedHandler clamped = {});
+void toggleAspectLock(SlideEditing& model);
 
 // One field of the spec of a layer of kind Spec.
 template <typename Spec, typename T>
-ValueBinding<T> spec(GeneratorViewModel& model, T Spec::*field, T fallback) {
+ValueBinding<T> spec(SlideEditing& model, T Spec::*field, T fallback) {
     ValueBinding<T> binding;
     binding.get = [&model, field, fallback] {
         const auto selected = model.selectedLayer();
@@ -66,7 +66,7 @@ ValueBinding<T> spec(GeneratorViewModel& model, T Spec::*field, T fallback) {
 
 // A hex colour field of a spec: reads the colour of the stored text, writes "#RRGGBB".
 template <typename Spec>
-ValueBinding<HexColor> specColor(GeneratorViewModel& model, std::string Spec::*field,
+ValueBinding<HexColor> specColor(SlideEditing& model, std::string Spec::*field,
                                  const std::string& fallbackHex) {
     const auto text = spec<Spec, std::string>(model, field, fallbackHex);
     return {[text] { return HexColor::fromHex(text.get()); },

@@ -7,15 +7,15 @@
 
 namespace vantrel::app {
 
-LayerListModel::LayerListModel(GeneratorViewModel& slide, QObject* parent)
+LayerListModel::LayerListModel(SlideEditing& slide, QObject* parent)
     : QAbstractListModel(parent),
       slide_(slide),
       rows_(frontFirst(slide.activeCanvas())),
       selected_(slide.selectedLayerId()) {
-    for (auto signal : {&GeneratorViewModel::sourceCanvasChanged, &GeneratorViewModel::localeVariantsChanged,
-                        &GeneratorViewModel::editorModeChanged})
+    for (auto signal : {&SlideEditing::sourceCanvasChanged, &SlideEditing::localeVariantsChanged,
+                        &SlideEditing::editorModeChanged})
         connect(&slide_, signal, this, &LayerListModel::refreshLayers);
-    connect(&slide_, &GeneratorViewModel::selectedLayerIdChanged, this, &LayerListModel::refreshSelection);
+    connect(&slide_, &SlideEditing::selectedLayerIdChanged, this, &LayerListModel::refreshSelection);
 }
 
 int LayerListModel::rowCount(const QModelIndex& parent) const {

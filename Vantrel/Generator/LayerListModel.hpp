@@ -14,7 +14,7 @@
 
 #include <QAbstractListModel>
 
-#include "Vantrel/Generator/GeneratorViewModel.hpp"
+#include "Vantrel/Generator/SlideEditing.hpp"
 
 namespace vantrel::app {
 
@@ -29,7 +29,7 @@ public:
         selectedRole,
     };
 
-    explicit LayerListModel(GeneratorViewModel& slide, QObject* parent = nullptr);
+    explicit LayerListModel(SlideEditing& slide, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -46,7 +46,7 @@ private:
     void refreshSelection();
     static std::vector<CanvasLayer> frontFirst(const CanvasState& canvas);
 
-    GeneratorViewModel& slide_;
+    SlideEditing& slide_;
     std::vector<CanvasLayer> rows_;
     std::optional<LayerId> selected_;
 };

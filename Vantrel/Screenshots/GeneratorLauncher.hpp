@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "Vantrel/Generator/CanvasKind.hpp"
+#include "Vantrel/Generator/Document/CanvasKind.hpp"
 
 namespace vantrel::app {
 

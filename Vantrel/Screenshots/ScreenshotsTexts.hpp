@@ -15,7 +15,7 @@
 
 #include "Core/Foundation/Time.hpp"
 #include "Core/Stores/PlatformContext.hpp"
-#include "Vantrel/Generator/CanvasKind.hpp"
+#include "Vantrel/Generator/Document/CanvasKind.hpp"
 
 namespace vantrel::app::ScreenshotsTexts {
 

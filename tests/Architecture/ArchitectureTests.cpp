@@ -69,6 +69,23 @@ TEST_F(RealTreeTest, TheMetadataAreaIncludesNothingOfTheReleaseArea) {
             EXPECT_FALSE(table.mayInclude(from, to)) << from << " may include " << to;
 }
 
+// The generator's document model, its editing rules and its illustration library are rows of their
+// own below the generator's view models: none includes those, and the document model includes neither
+// of the others, so the include check above holds each file of them to its floor.
+TEST_F(RealTreeTest, TheGeneratorsFoldersStandBelowItsViewModels) {
+    const std::string document = "Vantrel/Generator/Document";
+    const std::string editing = "Vantrel/Generator/Editing";
+    const std::string illustrations = "Vantrel/Generator/Illustrations";
+    for (const auto& folder : {document, editing, illustrations}) {
+        EXPECT_EQ(table.areaOf(folder + "/Any.hpp"), folder);
+        EXPECT_TRUE(table.mayInclude("Vantrel/Generator", folder)) << folder;
+        EXPECT_FALSE(table.mayInclude(folder, "Vantrel/Generator")) << folder;
+    }
+    EXPECT_TRUE(table.mayInclude(editing, document));
+    for (const auto& above : {editing, illustrations})
+        EXPECT_FALSE(table.mayInclude(document, above)) << above;
+}
+
 TEST_F(RealTreeTest, TheProductUsesNoStandardRegularExpressions) {
     ASSERT_FALSE(source.empty());
     EXPECT_EQ(lines(standardRegexUses(source)), "");

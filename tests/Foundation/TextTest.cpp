@@ -43,6 +43,15 @@ TEST(GraphemeTest, CountBeyondTheTextGivesTheWholeText) {
     EXPECT_EQ(graphemePrefix("ab", 0), "");
 }
 
+TEST(GraphemeTest, AnAbbreviatedTextKeepsWholeCharactersAndSaysItWasCut) {
+    EXPECT_EQ(abbreviated("abc", 3), "abc");
+    EXPECT_EQ(abbreviated("abcd", 3), "abc…");
+    EXPECT_EQ(abbreviated("e\u0301e\u0301e\u0301", 2), "e\u0301e\u0301…");
+    EXPECT_EQ(abbreviated("\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA", 1), "\U0001F1EB\U0001F1F7…");
+    // Only the start of a long text is read.
+    EXPECT_EQ(abbreviated(std::string(64 * 1024 * 1024, 'a'), 80), std::string(80, 'a') + "…");
+}
+
 TEST(TextTest, CanonicalEquivalenceComparesComposedForms) {
     const std::string composed = "caf\u00E9";
     const std::string decomposed = "cafe\u0301";

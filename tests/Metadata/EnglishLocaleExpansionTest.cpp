@@ -70,5 +70,21 @@ TEST(AppleLocalesTest, TableAndDisplayNames) {
     EXPECT_NE(AppleLocales::displayName("de-DE"), "de-DE");
 }
 
+TEST(AppleLocalesTest, ACodeSpelledOtherwiseIsItsCanonicalCodeAndNothingElseIs) {
+    for (const auto code : AppleLocales::all)
+        EXPECT_EQ(AppleLocales::canonical(code), code);
+    EXPECT_EQ(AppleLocales::canonical("en-us"), "en-US");
+    EXPECT_EQ(AppleLocales::canonical("PT_br"), "pt-BR");
+    EXPECT_EQ(AppleLocales::canonical("zh-hans"), "zh-Hans");
+    for (const char* other : {"xx-YY", "en", "de", "en-US ", "enUS", "en--US", "zh-CN", ""})
+        EXPECT_EQ(AppleLocales::canonical(other), std::nullopt) << other;
+}
+
+TEST(AppleLocalesTest, TheNearestCodesShareTheLanguageFirst) {
+    EXPECT_EQ(AppleLocales::nearest("de", 1), std::vector<std::string_view>{"de-DE"});
+    EXPECT_EQ(AppleLocales::nearest("fr-BE", 2), (std::vector<std::string_view>{"fr-CA", "fr-FR"}));
+    EXPECT_EQ(AppleLocales::nearest(std::string(100000, 'x'), 3).size(), 3u);
+}
+
 }  // namespace
 }  // namespace vantrel

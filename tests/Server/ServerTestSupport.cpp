@@ -1,8 +1,11 @@
 #include "tests/Server/ServerTestSupport.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 #include <unistd.h>
+
+#include <condition_variable>
+#include <thread>
 
 #include "Core/Client/ASCClient.hpp"
 #include "Core/Client/ASCError.hpp"
@@ -26,19 +29,95 @@ void writeAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
+struct PipedServer::State {
+    int input[2] = {-1, -1};
+    int output[2] = {-1, -1};
+    std::mutex lock;
+    std::condition_variable grew;
+    std::string written;
+    bool ended = false;
+    std::thread loop;
+    std::thread drain;
+};
+
+PipedServer::PipedServer(ToolRegistry& registry, std::size_t maxLineBytes, std::size_t maxReplyBytes)
+    : state_(std::make_unique<State>()) {
+    if (::pipe2(state_->input, O_CLOEXEC) != 0 || ::pipe2(state_->output, O_CLOEXEC) != 0)
+        throw std::runtime_error("no pipes for the loop");
+    State& state = *state_;
+    state.loop = std::thread([&state, &registry, maxLineBytes, maxReplyBytes] {
+        MCPServer(registry, state.input[0], state.output[1], maxLineBytes, maxReplyBytes).run();
+        ::close(state.output[1]);
+    });
+    state.drain = std::thread([&state] {
+        char buffer[65536];
+        for (ssize_t got; (got = ::read(state.output[0], buffer, sizeof buffer)) > 0;) {
+            std::lock_guard guard(state.lock);
+            state.written.append(buffer, static_cast<std::size_t>(got));
+            state.grew.notify_all();
+        }
+        std::lock_guard guard(state.lock);
+        state.ended = true;
+        state.grew.notify_all();
+    });
+}
+
+PipedServer::~PipedServer() {
+    closeInput();
+    if (state_->loop.joinable())
+        state_->loop.join();
+    if (state_->drain.joinable())
+        state_->drain.join();
+    ::close(state_->input[0]);
+    ::close(state_->output[0]);
+}
+
+void PipedServer::send(std::string_view bytes) {
+    writeAll(state_->input[1], bytes);
+}
+
+void PipedServer::awaitOutput(std::string_view needle) {
+    std::unique_lock guard(state_->lock);
+    state_->grew.wait(guard,
+                      [&] { return state_->ended || state_->written.find(needle) != std::string::npos; });
+    EXPECT_NE(state_->written.find(needle), std::string::npos) << "the output ended without " << needle;
+}
+
+void PipedServer::closeInput() {
+    if (state_->input[1] >= 0) {
+        ::close(state_->input[1]);
+        state_->input[1] = -1;
+    }
+}
+
+std::string PipedServer::finish() {
+    closeInput();
+    state_->loop.join();
+    state_->drain.join();
+    return state_->written;
+}
+
 std::string runLoop(ToolRegistry& registry, std::string_view input, std::size_t maxLineBytes) {
-    const int in = ::memfd_create("loop-input", MFD_CLOEXEC);
-    const int out = ::memfd_create("loop-output", MFD_CLOEXEC);
-    writeAll(in, input);
-    ::lseek(in, 0, SEEK_SET);
-    MCPServer(registry, in, out, maxLineBytes).run();
-    std::string output;
-    ::lseek(out, 0, SEEK_SET);
-    char buffer[65536];
-    for (ssize_t got; (got = ::read(out, buffer, sizeof buffer)) > 0;)
-        output.append(buffer, static_cast<std::size_t>(got));
-    ::close(in);
-    ::close(out);
+    PipedServer server(registry, maxLineBytes);
+    const bool waitForReplies = input.empty() || input.back() == '\n';
+    // Answered after every request before it, since requests are answered in order.
+    static constexpr std::string_view kLast = R"({"jsonrpc":"2.0","id":"loop-end","method":"ping"})";
+    static constexpr std::string_view kLastReply = R"({"jsonrpc":"2.0","id":"loop-end","result":{}})"
+                                                   "\n";
+    // A writer of its own, so a long input never waits on a reader that waits on it.
+    std::thread writer([&] {
+        server.send(input);
+        if (waitForReplies) {
+            server.send(kLast);
+            server.send("\n");
+        }
+    });
+    if (waitForReplies)
+        server.awaitOutput(kLastReply);
+    writer.join();
+    std::string output = server.finish();
+    if (const auto last = output.find(kLastReply); waitForReplies && last != std::string::npos)
+        output.erase(last, kLastReply.size());
     return output;
 }
 

@@ -16,6 +16,7 @@
 #include "Core/Client/ASCClientProtocol.hpp"
 #include "Core/Foundation/JSON.hpp"
 #include "Core/Foundation/Time.hpp"
+#include "Server/Protocol/MCPServer.hpp"
 #include "Server/Registry/ToolRegistry.hpp"
 
 namespace vantrel::testing {
@@ -24,8 +25,32 @@ class StandInASC;
 
 namespace vantrel::mcp::testing {
 
-// Feeds `input` to a server over `registry` (read 4096 bytes at a time, as from a pipe) and returns
-// everything it wrote.
+// A server over `registry` reading and writing pipes, its loop on a thread of its own, its output
+// drained as it comes. The destructor closes the input and joins.
+class PipedServer {
+public:
+    explicit PipedServer(ToolRegistry& registry, std::size_t maxLineBytes = SIZE_MAX,
+                         std::size_t maxReplyBytes = MCPServer::kMaxReplyBytes);
+    ~PipedServer();
+    PipedServer(const PipedServer&) = delete;
+    PipedServer& operator=(const PipedServer&) = delete;
+
+    void send(std::string_view bytes);
+    // Waits until the output holds `needle`.
+    void awaitOutput(std::string_view needle);
+    // Ends the input: the server sees the client gone.
+    void closeInput();
+    // Closes the input and returns everything written once the loop has returned.
+    std::string finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// Feeds `input` to a server over `registry` and returns everything it wrote. When the input ends with
+// a line feed, the input is held open until every request has been answered (a ping sent last is
+// answered, and left out); otherwise it ends right after the bytes, as when a client quits.
 std::string runLoop(ToolRegistry& registry, std::string_view input, std::size_t maxLineBytes = SIZE_MAX);
 
 // Each output line parsed as JSON.

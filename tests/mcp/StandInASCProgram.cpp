@@ -7,8 +7,9 @@
 //   {"edit": "<resource id>", "attributes": {...}}  a change made elsewhere → {"ok": true}
 //   {"requests": true}                               → {"requests": ["GET /v1/apps", ...]}
 //   {"document": true}                               → the world as it stands
-//   {"serve"|"enqueue": {"method", "path", "status", "document" | "gzip"}}
-//        a standing (or one-time) answer outside the metadata world; "gzip" is a text sent compressed;
+//   {"serve"|"enqueue": {"method", "path", "status", "document" | "gzip", "delayMs" (optional)}}
+//        a standing (or one-time) answer outside the metadata world, held "delayMs" before it goes
+//        out (a slow service); "gzip" is a text sent compressed;
 //        "gzipZeros": N sends N concatenated gzip members of one MiB of zeros each (a gzip bomb)
 //        → {"ok": true}
 //   {"sales": {"vendorNumber", "date" (optional), "status", "gzip"}}
@@ -17,6 +18,7 @@
 //        (404: not published yet) → {"ok": true}
 //   {"analytics": {"appId", "days": {"yyyy-MM-dd": {"<source>": [6 figures]}}}}
 //        the app's analytics report chain with these daily figures (StandInAnalytics) → {"ok": true}
+#include <chrono>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -112,6 +114,7 @@ JSON run(const JSON& command, Services services) {
         const JSON& route = command.at(kind);
         vantrel::testing::ScriptedAnswer answer;
         answer.status = route.value("status", 200);
+        answer.delay = std::chrono::milliseconds(route.value("delayMs", 0));
         if (route.contains("gzipZeros")) {
             const std::string member = vantrel::gzipCompress(std::string(1024 * 1024, '\0'));
             for (int i = 0; i < route.at("gzipZeros").get<int>(); ++i)

@@ -287,7 +287,7 @@ test('a marketing version tens of kilobytes long is refused and the server keeps
       name: 'vantrel_bump_xcode_version', arguments: { app: 'Notes', marketing_version: long },
     });
     assert.equal(refused.isError, true);
-    assert.equal(textOf(refused), `Invalid argument: marketing_version must be X.Y or X.Y.Z, got '${long}'`);
+    assert.equal(textOf(refused), `Invalid argument: marketing_version must be X.Y or X.Y.Z, got '${'1'.repeat(80)}…'`);
     const builds = await call(session, 'vantrel_list_builds', { app: 'Notes', platform: 'ios' });
     assert.equal(builds.totals.returned, 2);
   });

@@ -30,7 +30,7 @@ constexpr double shadowOpacity = 0.18;
 
 }  // namespace
 
-CanvasPreview::CanvasPreview(GeneratorViewModel& model, QWidget* parent)
+CanvasPreview::CanvasPreview(SlideEditing& model, QWidget* parent)
     : QWidget(parent),
       model_(model),
       gestures_({[this](const LayerId& id) { model_.setSelectedLayerId(id); },
@@ -45,8 +45,8 @@ CanvasPreview::CanvasPreview(GeneratorViewModel& model, QWidget* parent)
     setMinimumSize(120, 120);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setFocusPolicy(Qt::ClickFocus);  // a click on the canvas finishes the field being edited
-    for (auto signal : {&GeneratorViewModel::sourceCanvasChanged, &GeneratorViewModel::localeVariantsChanged,
-                        &GeneratorViewModel::editorModeChanged, &GeneratorViewModel::selectedLayerIdChanged})
+    for (auto signal : {&SlideEditing::sourceCanvasChanged, &SlideEditing::localeVariantsChanged,
+                        &SlideEditing::editorModeChanged, &SlideEditing::selectedLayerIdChanged})
         connect(&model_, signal, this, qOverload<>(&QWidget::update));
     // A picture decoded in the background replaces its placeholder.
     connect(&CanvasImageCache::preview(), &CanvasImageCache::imageReady, this, qOverload<>(&QWidget::update),

@@ -13,16 +13,16 @@
 #include <QImage>
 #include <QWidget>
 
-#include "Vantrel/Generator/CanvasGestureRecognizer.hpp"
-#include "Vantrel/Generator/GeneratorViewModel.hpp"
-#include "Vantrel/Generator/PreviewPlacement.hpp"
+#include "Vantrel/Generator/Editing/CanvasGestureRecognizer.hpp"
+#include "Vantrel/Generator/Editing/PreviewPlacement.hpp"
+#include "Vantrel/Generator/SlideEditing.hpp"
 
 namespace vantrel::app {
 
 class CanvasPreview : public QWidget {
     Q_OBJECT
 public:
-    explicit CanvasPreview(GeneratorViewModel& model, QWidget* parent = nullptr);
+    explicit CanvasPreview(SlideEditing& model, QWidget* parent = nullptr);
     PreviewPlacement placement() const;
 
 protected:
@@ -34,7 +34,7 @@ protected:
 private:
     QPointF toCanvas(QPointF point) const;
 
-    GeneratorViewModel& model_;
+    SlideEditing& model_;
     CanvasGestureRecognizer gestures_;
     QImage canvas_;  // the surface the canvas is drawn on, kept while the preview's size stays
 };

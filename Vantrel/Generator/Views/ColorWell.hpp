@@ -13,8 +13,8 @@
 #include <QColor>
 #include <QToolButton>
 
-#include "Vantrel/Generator/HexColor.hpp"
-#include "Vantrel/Generator/ValueBinding.hpp"
+#include "Vantrel/Generator/Document/HexColor.hpp"
+#include "Vantrel/Generator/Editing/ValueBinding.hpp"
 
 namespace vantrel::app {
 

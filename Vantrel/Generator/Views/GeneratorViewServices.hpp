@@ -9,7 +9,7 @@
 #include "Vantrel/Foundation/Alerts.hpp"
 #include "Vantrel/Foundation/DesktopServices.hpp"
 #include "Vantrel/Foundation/FilePicker.hpp"
-#include "Vantrel/Generator/IllustrationLibrary.hpp"
+#include "Vantrel/Generator/Illustrations/IllustrationLibrary.hpp"
 
 namespace vantrel::app {
 

@@ -27,7 +27,7 @@ namespace {
 namespace Views = GeneratorViewParts;
 
 QString tabTitle(const GeneratorViewModel& slide) {
-    const auto name = QString::fromStdString(slide.designName());
+    const auto name = QString::fromStdString(slide.editing().designName());
     return name.isEmpty() ? QStringLiteral("Untitled") : name;
 }
 
@@ -111,16 +111,17 @@ GeneratorWindow::GeneratorWindow(GeneratorWorkspace& workspace, GeneratorViewSer
     connect(close, &QPushButton::clicked, this, &GeneratorWindow::reject);
     connect(exportButton_, &QPushButton::clicked, this, [this] {
         if (auto* slide = workspace_.selectedSlide())
-            slide->exportPNG(*services_.picker);
+            slide->exports().exportPNG(*services_.picker);
     });
     connect(addButton_, &QPushButton::clicked, this, [this] {
         if (auto* slide = workspace_.selectedSlide(); slide && addButton_->isEnabled())
-            slide->addToScreenshots();
+            slide->exports().addToScreenshots();
     });
     connect(revealButton_, &QPushButton::clicked, this, [this] {
         auto* slide = workspace_.selectedSlide();
-        if (slide && slide->lastExportURL() && services_.desktop)
-            services_.desktop->showInFileManager(QString::fromStdString(slide->lastExportURL()->string()));
+        if (slide && slide->exports().lastExportURL() && services_.desktop)
+            services_.desktop->showInFileManager(
+                QString::fromStdString(slide->exports().lastExportURL()->string()));
     });
     connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0)
@@ -147,7 +148,7 @@ bool GeneratorWindow::hasUnexportedWork() const {
     for (const auto& slide : workspace_.slides()) {
         const auto found = written_.find(slide->id());
         if (found == written_.end() ||
-            found->second != Snapshot{slide->sourceCanvas(), slide->localeVariants()})
+            found->second != Snapshot{slide->editing().sourceCanvas(), slide->editing().localeVariants()})
             return true;
     }
     return false;
@@ -213,36 +214,37 @@ void GeneratorWindow::showSelectedSlide() {
 }
 
 void GeneratorWindow::watch(GeneratorViewModel& slide) {
-    for (auto signal : {&GeneratorViewModel::exportMessageChanged, &GeneratorViewModel::isExportingChanged})
-        slideConnections_.push_back(connect(&slide, signal, this, &GeneratorWindow::showFooter));
+    for (auto signal : {&SlideExports::exportMessageChanged, &SlideExports::isExportingChanged})
+        slideConnections_.push_back(connect(&slide.exports(), signal, this, &GeneratorWindow::showFooter));
     slideConnections_.push_back(
-        connect(&slide, &GeneratorViewModel::lastExportURLChanged, this, [this, &slide] {
+        connect(&slide.exports(), &SlideExports::lastExportURLChanged, this, [this, &slide] {
             markWritten(slide);
             showFooter();
         }));
     slideConnections_.push_back(
-        connect(&slide, &GeneratorViewModel::multiLocaleStatusChanged, this, [this, &slide] {
-            const auto& status = slide.multiLocaleStatus();
+        connect(&slide.multiLocaleRun(), &MultiLocaleRun::statusChanged, this, [this, &slide] {
+            const auto& status = slide.multiLocaleRun().status();
             if (status.state == MultiLocaleStatus::State::completed && status.outputDirectory)
                 markWritten(slide);
         }));
-    slideConnections_.push_back(connect(&slide, &GeneratorViewModel::designNameChanged, this, [this, &slide] {
-        for (int index = 0; index < tabs_->count(); ++index)
-            if (tabs_->tabData(index).toUuid() == slide.id()) {
-                tabs_->setTabText(index, tabTitle(slide));
-                tabs_->setTabToolTip(index, tabTitle(slide));
-            }
-    }));
+    slideConnections_.push_back(
+        connect(&slide.editing(), &SlideEditing::designNameChanged, this, [this, &slide] {
+            for (int index = 0; index < tabs_->count(); ++index)
+                if (tabs_->tabData(index).toUuid() == slide.id()) {
+                    tabs_->setTabText(index, tabTitle(slide));
+                    tabs_->setTabToolTip(index, tabTitle(slide));
+                }
+        }));
 }
 
 void GeneratorWindow::markWritten(const GeneratorViewModel& slide) {
-    written_[slide.id()] = Snapshot{slide.sourceCanvas(), slide.localeVariants()};
+    written_[slide.id()] = Snapshot{slide.editing().sourceCanvas(), slide.editing().localeVariants()};
 }
 
 void GeneratorWindow::showFooter() {
     auto* slide = workspace_.selectedSlide();
-    const bool hasMessage = slide && slide->exportMessage();
-    const bool hasFile = slide && slide->lastExportURL();
+    const bool hasMessage = slide && slide->exports().exportMessage();
+    const bool hasFile = slide && slide->exports().lastExportURL();
     statusIcon_->setVisible(hasMessage);
     statusText_->setVisible(hasMessage);
     revealButton_->setVisible(hasMessage && hasFile);
@@ -256,7 +258,7 @@ void GeneratorWindow::showFooter() {
         statusIcon_->setPixmap(icon);
         statusIcon_->setProperty(
             "symbol", hasFile ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("info.circle"));
-        const auto message = QString::fromStdString(*slide->exportMessage());
+        const auto message = QString::fromStdString(*slide->exports().exportMessage());
         statusText_->setToolTip(message);
         statusText_->setText(statusText_->fontMetrics().elidedText(message, Qt::ElideMiddle, 520));
     }
@@ -264,9 +266,9 @@ void GeneratorWindow::showFooter() {
     addButton_->setVisible(slide != nullptr);
     if (!slide)
         return;
-    exportButton_->setEnabled(!slide->isExporting());
-    const bool hasFolder = slide->initialSaveDirectory().has_value();
-    addButton_->setEnabled(!slide->isExporting() && hasFolder);
+    exportButton_->setEnabled(!slide->exports().isExporting());
+    const bool hasFolder = slide->exports().initialSaveDirectory().has_value();
+    addButton_->setEnabled(!slide->exports().isExporting() && hasFolder);
     addButton_->setToolTip(hasFolder
                                ? QStringLiteral("Render this canvas into the app's screenshots folder so it "
                                                 "appears in the Screenshots list")

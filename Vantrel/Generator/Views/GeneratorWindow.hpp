@@ -50,7 +50,7 @@ public slots:
     void reject() override;
 
 private:
-    using Snapshot = std::pair<CanvasState, GeneratorViewModel::Variants>;
+    using Snapshot = std::pair<CanvasState, SlideEditing::Variants>;
 
     void rebuildTabs();
     void showSelectedSlide();

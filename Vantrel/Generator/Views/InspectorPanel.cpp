@@ -146,7 +146,7 @@ QWidget* numberHalf(const QString& label, NumberField* field, QWidget* parent) {
 }  // namespace
 
 InspectorPanel::InspectorPanel(GeneratorViewModel& model, FilePicker& picker, QWidget* parent)
-    : QScrollArea(parent), model_(model), picker_(picker) {
+    : QScrollArea(parent), model_(model.editing()), picker_(picker) {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -169,10 +169,10 @@ InspectorPanel::InspectorPanel(GeneratorViewModel& model, FilePicker& picker, QW
     column->addStretch(1);
     setWidget(content);
 
-    for (auto signal : {&GeneratorViewModel::sourceCanvasChanged, &GeneratorViewModel::localeVariantsChanged,
-                        &GeneratorViewModel::editorModeChanged, &GeneratorViewModel::selectedLayerIdChanged})
+    for (auto signal : {&SlideEditing::sourceCanvasChanged, &SlideEditing::localeVariantsChanged,
+                        &SlideEditing::editorModeChanged, &SlideEditing::selectedLayerIdChanged})
         connect(&model_, signal, this, &InspectorPanel::sync);
-    connect(&model_, &GeneratorViewModel::multiLocaleStatusChanged, this, &InspectorPanel::syncReadOnly);
+    connect(&model.multiLocaleRun(), &MultiLocaleRun::statusChanged, this, &InspectorPanel::syncReadOnly);
     sync();
 }
 

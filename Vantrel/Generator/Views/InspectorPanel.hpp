@@ -56,7 +56,7 @@ private:
                      std::vector<Refresh>& refreshes);
     QWidget* labelledRow(const QString& label, QWidget* control);
 
-    GeneratorViewModel& model_;
+    SlideEditing& model_;
     FilePicker& picker_;
     QLabel* readOnlyNotice_;
     QVBoxLayout* layerHost_;

@@ -10,11 +10,11 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "Vantrel/Generator/Document/ScreenshotTemplate.hpp"
+#include "Vantrel/Generator/Document/ScreenshotTheme.hpp"
+#include "Vantrel/Generator/Illustrations/LibraryBrowsing.hpp"
 #include "Vantrel/Generator/LayerBindings.hpp"
 #include "Vantrel/Generator/LayerListModel.hpp"
-#include "Vantrel/Generator/LibraryBrowsing.hpp"
-#include "Vantrel/Generator/ScreenshotTemplate.hpp"
-#include "Vantrel/Generator/ScreenshotTheme.hpp"
 #include "Vantrel/Generator/Views/GeneratorViewParts.hpp"
 #include "Vantrel/Generator/Views/LayerRowDelegate.hpp"
 #include "Vantrel/Generator/Views/LibrarySheet.hpp"
@@ -28,7 +28,7 @@ namespace Views = GeneratorViewParts;
 }  // namespace
 
 LayersPanel::LayersPanel(GeneratorViewModel& model, GeneratorViewServices services, QWidget* parent)
-    : QWidget(parent), model_(model), services_(services) {
+    : QWidget(parent), model_(model.editing()), services_(services) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -111,11 +111,11 @@ LayersPanel::LayersPanel(GeneratorViewModel& model, GeneratorViewServices servic
     });
     connect(themes_, &QComboBox::activated, this,
             [this](int index) { model_.applyTheme(themes_->itemData(index).toString().toStdString()); });
-    connect(&model_, &GeneratorViewModel::lastTemplateIdChanged, this, &LayersPanel::syncPickers);
-    connect(&model_, &GeneratorViewModel::lastThemeIdChanged, this, &LayersPanel::syncPickers);
+    connect(&model_, &SlideEditing::lastTemplateIdChanged, this, &LayersPanel::syncPickers);
+    connect(&model_, &SlideEditing::lastThemeIdChanged, this, &LayersPanel::syncPickers);
     // A render's start and end, or another canvas shown, may lock or free the pickers and the edits.
-    connect(&model_, &GeneratorViewModel::multiLocaleStatusChanged, this, &LayersPanel::syncLocks);
-    connect(&model_, &GeneratorViewModel::editorModeChanged, this, &LayersPanel::syncLocks);
+    connect(&model.multiLocaleRun(), &MultiLocaleRun::statusChanged, this, &LayersPanel::syncLocks);
+    connect(&model_, &SlideEditing::editorModeChanged, this, &LayersPanel::syncLocks);
     syncPickers();
     syncLocks();
 }

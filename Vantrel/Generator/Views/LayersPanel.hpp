@@ -44,7 +44,7 @@ private:
     void syncPickers();
     void syncLocks();
 
-    GeneratorViewModel& model_;
+    SlideEditing& model_;
     GeneratorViewServices services_;
     QComboBox* templates_;
     QComboBox* themes_;

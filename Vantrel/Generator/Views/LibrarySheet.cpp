@@ -20,7 +20,7 @@
 #include "Vantrel/Design/DesignTokens.hpp"
 #include "Vantrel/Design/Fonts.hpp"
 #include "Vantrel/Design/Symbols.hpp"
-#include "Vantrel/Generator/LibraryBrowsing.hpp"
+#include "Vantrel/Generator/Illustrations/LibraryBrowsing.hpp"
 #include "Vantrel/Generator/Views/FieldLineEdit.hpp"
 #include "Vantrel/Generator/Views/GeneratorViewParts.hpp"
 #include "Vantrel/Generator/Views/IllustrationThumbnails.hpp"

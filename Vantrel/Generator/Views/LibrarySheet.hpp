@@ -15,7 +15,7 @@
 
 #include <QDialog>
 
-#include "Vantrel/Generator/IllustrationLibrary.hpp"
+#include "Vantrel/Generator/Illustrations/IllustrationLibrary.hpp"
 #include "Vantrel/Generator/Views/GeneratorViewServices.hpp"
 
 class QHBoxLayout;

@@ -3,7 +3,7 @@
 
 #include <QLocale>
 
-#include "Vantrel/Generator/InspectorValues.hpp"
+#include "Vantrel/Generator/Editing/InspectorValues.hpp"
 
 namespace vantrel::app {
 

@@ -7,7 +7,7 @@
 // Thread-safety: GUI thread only.
 #pragma once
 
-#include "Vantrel/Generator/ValueBinding.hpp"
+#include "Vantrel/Generator/Editing/ValueBinding.hpp"
 #include "Vantrel/Generator/Views/FieldLineEdit.hpp"
 
 namespace vantrel::app {

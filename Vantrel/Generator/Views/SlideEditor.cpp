@@ -13,7 +13,7 @@
 #include "Vantrel/Design/Fonts.hpp"
 #include "Vantrel/Design/RoundedPanel.hpp"
 #include "Vantrel/Design/Symbols.hpp"
-#include "Vantrel/Generator/PreviewPlacement.hpp"
+#include "Vantrel/Generator/Editing/PreviewPlacement.hpp"
 #include "Vantrel/Generator/Views/CanvasPreview.hpp"
 #include "Vantrel/Generator/Views/FieldLineEdit.hpp"
 #include "Vantrel/Generator/Views/GeneratorViewParts.hpp"
@@ -69,7 +69,7 @@ SlideEditor::SlideEditor(GeneratorViewModel& model, GeneratorViewServices servic
     exportAll_->setObjectName(QStringLiteral("exportAll"));
     exportAll_->setToolTip(
         QStringLiteral("Render and save source + every variant as PNGs into the app's screenshots folder"));
-    connect(exportAll_, &QPushButton::clicked, this, [this] { model_.exportAllLocales(); });
+    connect(exportAll_, &QPushButton::clicked, this, [this] { model_.exports().exportAllLocales(); });
     variantRow->addWidget(exportAll_);
     column->addWidget(variants_);
 
@@ -90,7 +90,7 @@ SlideEditor::SlideEditor(GeneratorViewModel& model, GeneratorViewServices servic
     caption_->setObjectName(QStringLiteral("previewCaption"));
     captionRow->addWidget(caption_);
     previewColumn->addLayout(captionRow);
-    preview_ = new CanvasPreview(model_, this);
+    preview_ = new CanvasPreview(model_.editing(), this);
     previewColumn->addWidget(preview_, 1);
     body->addLayout(previewColumn, 1);
     body->addWidget(Views::divider(Qt::Vertical, this));
@@ -99,15 +99,15 @@ SlideEditor::SlideEditor(GeneratorViewModel& model, GeneratorViewServices servic
     body->addWidget(inspector);
     column->addLayout(body, 1);
 
-    connect(&model_, &GeneratorViewModel::designNameChanged, this, [this] {
+    connect(&model_.editing(), &SlideEditing::designNameChanged, this, [this] {
         if (!name_->hasFocus())
-            name_->setText(QString::fromStdString(model_.designName()));
+            name_->setText(QString::fromStdString(model_.editing().designName()));
     });
-    connect(&model_, &GeneratorViewModel::multiLocaleStatusChanged, this, &SlideEditor::showStatus);
-    connect(&model_, &GeneratorViewModel::localeVariantsChanged, this, &SlideEditor::rebuildVariants);
-    connect(&model_, &GeneratorViewModel::editorModeChanged, this, &SlideEditor::rebuildVariants);
-    connect(&model_, &GeneratorViewModel::editorModeChanged, this, &SlideEditor::showCaption);
-    connect(&model_, &GeneratorViewModel::localeVariantsChanged, this, &SlideEditor::showCaption);
+    connect(&model_.multiLocaleRun(), &MultiLocaleRun::statusChanged, this, &SlideEditor::showStatus);
+    connect(&model_.editing(), &SlideEditing::localeVariantsChanged, this, &SlideEditor::rebuildVariants);
+    connect(&model_.editing(), &SlideEditing::editorModeChanged, this, &SlideEditor::rebuildVariants);
+    connect(&model_.editing(), &SlideEditing::editorModeChanged, this, &SlideEditor::showCaption);
+    connect(&model_.editing(), &SlideEditing::localeVariantsChanged, this, &SlideEditor::showCaption);
     showStatus();
     rebuildVariants();
     showCaption();
@@ -132,15 +132,15 @@ QWidget* SlideEditor::header() {
     name_->setObjectName(QStringLiteral("slideName"));
     name_->setPlaceholderText(QStringLiteral("Untitled"));
     name_->setMaximumWidth(320);
-    name_->setText(QString::fromStdString(model_.designName()));
+    name_->setText(QString::fromStdString(model_.editing().designName()));
     connect(name_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { model_.setDesignName(text.toStdString()); });
+            [this](const QString& text) { model_.editing().setDesignName(text.toStdString()); });
     row->addWidget(name_, 1);
     row->addStretch(1);
     renderAll_ = Views::labelledButton(QStringLiteral("Render all locales"),
                                        QStringLiteral("globe.badge.chevron.backward"), header);
     renderAll_->setObjectName(QStringLiteral("renderAll"));
-    connect(renderAll_, &QPushButton::clicked, this, [this] { model_.renderAllLocales(); });
+    connect(renderAll_, &QPushButton::clicked, this, [this] { model_.render().renderAllLocales(); });
     row->addWidget(renderAll_);
     column->addLayout(row);
 
@@ -163,7 +163,7 @@ QWidget* SlideEditor::header() {
     revealOutput_ = Views::labelledButton(QStringLiteral("Reveal output"), QStringLiteral("folder"), status_);
     revealOutput_->setFlat(true);
     connect(revealOutput_, &QPushButton::clicked, this, [this] {
-        const auto& folder = model_.multiLocaleStatus().outputDirectory;
+        const auto& folder = model_.multiLocaleRun().status().outputDirectory;
         if (folder && services_.desktop)
             services_.desktop->showInFileManager(QString::fromStdString(folder->string()));
     });
@@ -172,23 +172,23 @@ QWidget* SlideEditor::header() {
         Views::labelledButton(QStringLiteral("Cancel"), QStringLiteral("xmark.circle.fill"), status_);
     cancelRun_->setObjectName(QStringLiteral("cancelRun"));
     cancelRun_->setFlat(true);
-    connect(cancelRun_, &QPushButton::clicked, this, [this] { model_.cancelMultiLocaleRun(); });
+    connect(cancelRun_, &QPushButton::clicked, this, [this] { model_.multiLocaleRun().cancel(); });
     statusRow->addWidget(cancelRun_);
     column->addWidget(status_);
     return header;
 }
 
 void SlideEditor::showStatus() {
-    const bool canRender = model_.canRenderAllLocales();
+    const bool canRender = model_.render().canRenderAllLocales();
     renderAll_->setEnabled(canRender);
-    const auto reason = model_.renderAllLocalesDisabledReason();
+    const auto reason = model_.render().renderAllLocalesDisabledReason();
     renderAll_->setToolTip(
         reason
             ? QString::fromStdString(*reason)
             : QStringLiteral(
                   "Translate text layers with Kestrio and generate one canvas per target locale for review"));
 
-    const auto& status = model_.multiLocaleStatus();
+    const auto& status = model_.multiLocaleRun().status();
     using State = MultiLocaleStatus::State;
     status_->setVisible(status.state != State::idle);
     const auto& tokens = paletteFor(*this);
@@ -198,7 +198,7 @@ void SlideEditor::showStatus() {
     status_->layout()->setAlignment(statusIcon_,
                                     status.state == State::failed ? Qt::AlignTop : Qt::AlignVCenter);
     cancelRun_->setVisible(status.state == State::running);
-    cancelRun_->setEnabled(model_.canCancelMultiLocaleRun());
+    cancelRun_->setEnabled(model_.multiLocaleRun().canCancel());
     const auto message = QString::fromStdString(status.message);
     switch (status.state) {
         case State::idle:
@@ -225,7 +225,7 @@ void SlideEditor::showStatus() {
 }
 
 void SlideEditor::rebuildVariants() {
-    const auto& variants = model_.localeVariants();
+    const auto& variants = model_.editing().localeVariants();
     variants_->setVisible(!variants.empty());
     while (auto* item = chips_->takeAt(0)) {
         if (auto* widget = item->widget()) {
@@ -236,18 +236,18 @@ void SlideEditor::rebuildVariants() {
     }
     if (variants.empty())
         return;
-    const auto& mode = model_.editorMode();
+    const auto& mode = model_.editing().editorMode();
     QPushButton* active = nullptr;
     auto chip = [this, &mode, &active](const QString& symbol, const QString& text, const EditorMode& target) {
         auto* button = new VariantChip(symbol, text, chipScroll_->widget());
         button->setChecked(mode == target);
         connect(button, &QPushButton::clicked, this, [this, target] {
-            if (model_.editorMode() == target) {
+            if (model_.editing().editorMode() == target) {
                 rebuildVariants();
                 return;
             }
-            model_.setEditorMode(target);
-            model_.setSelectedLayerId(std::nullopt);
+            model_.editing().setEditorMode(target);
+            model_.editing().setSelectedLayerId(std::nullopt);
         });
         chips_->addWidget(button);
         button->show();  // counted by the row's size at once, not when the queued show comes
@@ -255,7 +255,8 @@ void SlideEditor::rebuildVariants() {
             active = button;
     };
     chip(QStringLiteral("globe.americas"),
-         QString::fromStdString(model_.sourceLocale()) + QStringLiteral(" · source"), EditorMode::source());
+         QString::fromStdString(model_.editing().sourceLocale()) + QStringLiteral(" · source"),
+         EditorMode::source());
     for (const auto& [locale, canvas] : variants)
         chip(QStringLiteral("flag"), QString::fromStdString(locale), EditorMode::variant(locale));
     chips_->addStretch(1);
@@ -283,7 +284,7 @@ bool SlideEditor::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SlideEditor::showCaption() {
-    caption_->setText(QString::fromStdString(previewCaption(model_.activeCanvas().kind)));
+    caption_->setText(QString::fromStdString(previewCaption(model_.editing().activeCanvas().kind)));
 }
 
 }  // namespace vantrel::app

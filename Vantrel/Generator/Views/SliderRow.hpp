@@ -11,8 +11,8 @@
 #include <QString>
 #include <QWidget>
 
-#include "Vantrel/Generator/InspectorValues.hpp"
-#include "Vantrel/Generator/ValueBinding.hpp"
+#include "Vantrel/Generator/Editing/InspectorValues.hpp"
+#include "Vantrel/Generator/Editing/ValueBinding.hpp"
 
 class QLabel;
 class QSlider;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "Server/Foundation/JSONValue.hpp"
 #include "Server/Protocol/MCPRecords.hpp"
 #include "Server/Protocol/MCPServer.hpp"
@@ -37,6 +40,37 @@ TEST_P(UnreadableLineTest, FailsToParse) {
 INSTANTIATE_TEST_SUITE_P(Cases, UnreadableLineTest,
                          ::testing::Values("", "\r", R"({"jsonrpc":"2.0",)", "{oops"),
                          [](const auto& info) { return "Line" + std::to_string(info.index); });
+
+struct DeepLineCase {
+    std::string line;
+    std::optional<std::string> id;  // the id's compact text, absent when none can be read
+};
+
+class ReadableIDTest : public ::testing::TestWithParam<DeepLineCase> {};
+
+std::string nested(int depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
+TEST_P(ReadableIDTest, ReadsTheTopLevelIdOfAWholeObjectAtAnyDepth) {
+    const auto id = readableRequestID(GetParam().line);
+    EXPECT_EQ(id ? std::optional(id->compactText()) : std::nullopt, GetParam().id) << GetParam().line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadableIDTest,
+    ::testing::Values(DeepLineCase{R"({"jsonrpc":"2.0","id":7,"params":)" + nested(600) + "}", "7"},
+                      // The id after the deep part, an inner "id" passed over.
+                      DeepLineCase{R"({"params":[{"id":1},)" + nested(600) + R"(],"id":"k"})", R"("k")"},
+                      DeepLineCase{R"({"id":18446744073709551615,"p":)" + nested(600) + "}",
+                                   "18446744073709551615"},
+                      DeepLineCase{R"({"id":{"a":1},"p":)" + nested(600) + "}", std::nullopt},
+                      DeepLineCase{R"({"id":true})", std::nullopt},
+                      DeepLineCase{R"({"p":)" + nested(600) + "}", std::nullopt},
+                      DeepLineCase{"[" + nested(600) + R"(,{"id":1}])", std::nullopt},
+                      DeepLineCase{R"({"id":7,"p":)" + nested(600), std::nullopt},  // not whole
+                      DeepLineCase{R"({"id":7,)", std::nullopt}),
+    [](const auto& info) { return "Line" + std::to_string(info.index); });
 
 TEST(ParseErrorTest, InvalidUTF8IsAParseErrorThatQuotesNoBytes) {
     try {

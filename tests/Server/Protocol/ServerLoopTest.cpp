@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <latch>
+#include <mutex>
+
 #include "Server/Protocol/MCPServer.hpp"
 #include "tests/Server/ServerTestSupport.hpp"
 
@@ -40,10 +45,37 @@ protected:
         ToolEntry undecodable{{"vantrel_dashboard", "bad bytes", JSONValue::emptyObject()},
                               ToolInputs::arguments,
                               [](const ToolCall&) { return ToolOutcome::success("\xff\xfe"); }};
-        return {echo, failing, undecodable};
+        // Waits until its caller stops it.
+        ToolEntry waiting{{"vantrel_submit_for_review", "waits", JSONValue::emptyObject()},
+                          ToolInputs::arguments,
+                          [this](const ToolCall& call) {
+                              started_.count_down();
+                              std::mutex lock;
+                              std::condition_variable_any never;
+                              std::unique_lock guard(lock);
+                              never.wait(guard, call.stop, [] { return false; });
+                              stopped_ = call.stop.stop_requested();
+                              return ToolOutcome::error("stopped");
+                          }};
+        ToolEntry huge{
+            {"vantrel_render_chart", "too long an answer", JSONValue::emptyObject()},
+            ToolInputs::arguments,
+            [](const ToolCall&) { return ToolOutcome::success(std::string(9 * 1024 * 1024, 'x')); }};
+        return {echo, failing, undecodable, waiting, huge};
+    }
+
+    static std::string call(int id, const std::string& tool) {
+        return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+               R"(,"method":"tools/call","params":{"name":")" + tool + R"("}})" + "\n";
+    }
+    static std::string cancelled(int id) {
+        return R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":)" +
+               std::to_string(id) + R"(,"reason":"the user gave up"}})" + "\n";
     }
 
     std::string lastArguments_;
+    std::latch started_{1};
+    std::atomic<bool> stopped_{false};
     ToolRegistry registry_{tools(), testing::CountingClientMaker().maker(), testing::nullAIMaker()};
 };
 
@@ -141,7 +173,7 @@ TEST_F(ServerLoopTest, AnswersEveryMethodAndKeepsRunningAfterShutdown) {
     EXPECT_TRUE(replies[1].contains("result"));
     EXPECT_TRUE(replies[1]["result"].is_null());
     EXPECT_EQ(replies[2]["error"], (JSON{{"code", -32601}, {"message", "Method not found: resources/list"}}));
-    ASSERT_EQ(replies[3]["result"]["tools"].size(), 3u);
+    ASSERT_EQ(replies[3]["result"]["tools"].size(), 5u);
     EXPECT_EQ(replies[3]["result"]["tools"][0]["name"], "vantrel_list_apps");
     EXPECT_EQ(replies[4]["error"]["code"], -32601);
 }
@@ -193,6 +225,67 @@ TEST_F(ServerLoopTest, ALineOverTheCapIsAnsweredOnceAndSkippedToItsLineFeed) {
     EXPECT_EQ(replies[2]["error"]["code"], -32700);
     EXPECT_EQ(replies[3]["id"], 4);
     EXPECT_EQ(replies[4]["id"], 5);  // exactly at the cap is still a line
+}
+
+TEST_F(ServerLoopTest, ACancelledCallNeverStartsAndARunningOneIsStoppedUnanswered) {
+    testing::PipedServer server(registry_);
+    server.send(call(1, "vantrel_submit_for_review"));
+    started_.wait();
+    // Read while the first call runs: the second is dropped before the first is stopped.
+    server.send(call(2, "vantrel_list_apps") + cancelled(2) + cancelled(1) + ping(3) + "\n");
+    server.awaitOutput(R"("id":3)");
+    const auto replies = replyLines(server.finish());
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0]["id"], 3);
+    EXPECT_TRUE(stopped_);
+    EXPECT_TRUE(lastArguments_.empty()) << "the cancelled call ran";
+}
+
+TEST_F(ServerLoopTest, AtTheEndOfInputQueuedCallsNeverRunAndTheRunningOneStops) {
+    testing::PipedServer server(registry_);
+    server.send(call(1, "vantrel_submit_for_review"));
+    started_.wait();
+    server.send(call(2, "vantrel_list_apps") + ping(3) + "\n" +
+                R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":{"name":5}})" + "\n");
+    const auto replies = replyLines(server.finish());
+    EXPECT_TRUE(stopped_);
+    EXPECT_TRUE(lastArguments_.empty()) << "a call queued behind the client's end ran";
+    // What only answers, or refuses, is still answered.
+    ASSERT_EQ(replies.size(), 3u);
+    EXPECT_EQ(replies[0]["id"], 1);
+    EXPECT_EQ(replies[1]["id"], 3);
+    EXPECT_EQ(replies[2]["id"], 4);
+    EXPECT_EQ(replies[2]["error"]["code"], -32602);
+}
+
+TEST_F(ServerLoopTest, AReplyOverTheCapIsRefusedWithAnErrorTheClientCanRead) {
+    const auto replies = run(call(1, "vantrel_render_chart") + ping(2) + "\n");
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(replies[0]["id"], 1);
+    EXPECT_EQ(replies[0]["error"]["code"], -32603);
+    EXPECT_TRUE(replies[0]["error"]["message"].get<std::string>().ends_with(
+        "over the bound of 8388608 bytes a reply may take; ask for less"))
+        << replies[0]["error"]["message"];
+    EXPECT_EQ(replies[1]["id"], 2);
+}
+
+TEST_F(ServerLoopTest, ALineTooDeepToReadIsRefusedWithTheIdOfItsTopLevel) {
+    const std::string deep = std::string(600, '[') + std::string(600, ']');
+    const auto replies = run(
+        R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"vantrel_list_apps","arguments":{"x":)" +
+        deep + "}}}\n" + R"({"jsonrpc":"2.0","method":"m","params":)" + deep + "}\n");
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(replies[0]["id"], 7);
+    EXPECT_EQ(replies[0]["error"]["code"], -32700);
+    EXPECT_TRUE(replies[1]["id"].is_null());  // no id to give
+    EXPECT_TRUE(lastArguments_.empty());
+}
+
+TEST_F(ServerLoopTest, AnUnknownMethodIsQuotedByItsStartOnly) {
+    const auto replies = run(R"({"jsonrpc":"2.0","id":1,"method":")" + std::string(100000, 'm') + "\"}\n");
+    ASSERT_EQ(replies.size(), 1u);
+    const auto message = replies[0]["error"]["message"].get<std::string>();
+    EXPECT_EQ(message, "Method not found: " + std::string(120, 'm') + "…");
 }
 
 }  // namespace

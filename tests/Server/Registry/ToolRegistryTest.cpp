@@ -4,6 +4,8 @@
 #include <fstream>
 
 #include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/Paths.hpp"
 #include "Core/PublicStore/ASOError.hpp"
 #include "Core/Revenue/ReportParserError.hpp"
 #include "Server/Credentials/CredentialsError.hpp"
@@ -219,6 +221,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"badArgument", [] { throw ToolError::badArgument("x"); }, "Invalid argument: x"},
         FailureCase{"appNotFound", [] { throw ToolError::appNotFound("  Notes "); },
                     "Could not find an ASC app matching '  Notes '."},
+        // A query of any length is quoted by its start.
+        FailureCase{"appNotFoundLong", [] { throw ToolError::appNotFound(std::string(100000, 'n')); },
+                    "Could not find an ASC app matching '" + std::string(80, 'n') + "…'."},
         FailureCase{"missingSource", [] { throw ToolError::missingSource("de-DE"); },
                     "Source locale unavailable: de-DE"},
         FailureCase{"noEditableVersion", [] { throw ToolError::noEditableVersion(); },
@@ -263,6 +268,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "Failed to parse Apple's response: plist read: too deep."},
         FailureCase{"reportTooLarge", [] { throw ReportParserError::tooLarge("past 256 MiB"); },
                     "report too large: past 256 MiB"},
+        // No answer spells out where the user's home lies.
+        FailureCase{
+            "fileUnderHome",
+            [] {
+                throw files::FileError(paths::homeFolder() / ".local/share/snapshots/a.json",
+                                       "cannot create a temporary file: File name too long");
+            },
+            "Unexpected error: ~/.local/share/snapshots/a.json: cannot create a temporary file: File name "
+            "too long"},
         FailureCase{"file",
                     [] {
                         throw std::filesystem::filesystem_error(

@@ -3,6 +3,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "Server/ToolSupport/PlatformArgument.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
 #include "tests/Server/ServerTestSupport.hpp"
 
@@ -57,7 +58,7 @@ TEST(ToolArgumentsTest, OptionalReadersTakeOnlyTheirOwnKind) {
     EXPECT_EQ(optionalStringArray(a, "lone"), std::nullopt);
     const Call notObject(R"([{"s":"x"}])");
     EXPECT_EQ(optionalString(notObject.arguments, "s"), std::nullopt);
-    EXPECT_EQ(resolvePlatformArg(notObject.arguments), "IOS");
+    EXPECT_EQ(platformArg(notObject.arguments), "IOS");
 }
 
 struct Reader {
@@ -75,7 +76,7 @@ TEST(ToolArgumentsTest, ReadingANameTheToolDidNotDeclareIsAProgrammingError) {
         {"optionalBool", [](const ToolArguments& a) { optionalBool(a, "other"); }},
         {"optionalStringArray", [](const ToolArguments& a) { optionalStringArray(a, "other"); }},
         {"member", [](const ToolArguments& a) { a.member("other"); }},
-        {"resolvePlatformArg", [](const ToolArguments& a) { resolvePlatformArg(a); }},  // reads "platform"
+        {"platformArg", [](const ToolArguments& a) { platformArg(a); }},  // reads "platform"
     };
     // Present, absent, or no object at all: the declaration decides, not the call.
     for (const char* text : {R"({"app":"x","other":"y","platform":"IOS"})", "{}", R"(["other"])"}) {
@@ -111,7 +112,7 @@ TEST(ToolArgumentsTest, AListThatRefusesUndeclaredArgumentsNamesTheFirstBeforeAn
 
 struct PlatformCase {
     std::string json;
-    std::string platform;
+    std::string platform;  // or the refusal
 };
 
 void PrintTo(const PlatformCase& c, std::ostream* os) {
@@ -120,9 +121,15 @@ void PrintTo(const PlatformCase& c, std::ostream* os) {
 
 class PlatformArgTest : public ::testing::TestWithParam<PlatformCase> {};
 
-TEST_P(PlatformArgTest, MapsAliasesAndDefaultsToIOS) {
-    EXPECT_EQ(resolvePlatformArg(Call(R"({"platform":)" + GetParam().json + "}").arguments),
-              GetParam().platform);
+TEST_P(PlatformArgTest, MapsCodesAndAliasesAndRefusesAnyOtherText) {
+    const Call call(R"({"platform":)" + GetParam().json + "}");
+    std::string read;
+    const std::string error = testing::errorText([&] { read = platformArg(call.arguments); });
+    EXPECT_EQ(error == "(no error)" ? read : error, GetParam().platform);
+}
+
+std::string refused(const std::string& given) {
+    return "Invalid argument: platform '" + given + "' is not one of IOS / MAC_OS / TV_OS / VISION_OS";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,9 +137,92 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PlatformCase{R"(" macos ")", "MAC_OS"}, PlatformCase{R"("\tvisionOS")", "VISION_OS"},
                       PlatformCase{R"("xros")", "VISION_OS"}, PlatformCase{R"("AppleTV")", "TV_OS"},
                       PlatformCase{R"("OS_X")", "MAC_OS"}, PlatformCase{R"("iPadOS")", "IOS"},
-                      PlatformCase{R"("")", "IOS"}, PlatformCase{R"("watchos")", "IOS"},
-                      PlatformCase{"true", "IOS"},
-                      PlatformCase{R"("\nmacos")", "IOS"}));  // line breaks are not trimmed
+                      PlatformCase{R"("mac_os")", "MAC_OS"},
+                      // A read tool takes a value of another kind, and null, as absent.
+                      PlatformCase{"true", "IOS"}, PlatformCase{"null", "IOS"},
+                      PlatformCase{R"("mac os")", refused("mac os")},
+                      PlatformCase{R"("macOS 14")", refused("macOS 14")},
+                      PlatformCase{R"("WATCH_OS")", refused("WATCH_OS")}, PlatformCase{R"("")", refused("")},
+                      PlatformCase{R"("\nmacos")", refused("\nmacos")}));  // line breaks are not trimmed
+
+struct FormCase {
+    std::string json;
+    std::string refusal;  // empty: accepted
+};
+
+void PrintTo(const FormCase& c, std::ostream* os) {
+    *os << c.json;
+}
+
+// The arguments of a write tool, with each kind of declaration.
+const ArgumentList& writeList() {
+    static const ArgumentList list = [] {
+        const ArgumentList upload{ToolArgument::string("locale", "A locale.").required(),
+                                  ToolArgument::oneOf("kind", {"a", "b"}, "A kind.")};
+        return ArgumentList{ToolArgument::string("subtitle", "A text."),
+                            ToolArgument::integer("limit", "A count."),
+                            ToolArgument::number("scale", "A number."),
+                            ToolArgument::boolean("apply", "A flag."),
+                            ToolArgument::any("x", "Anything."),
+                            ToolArgument::oneOf("mode", {"append", "replace_set"}, "A mode."),
+                            ToolArgument::stringsOf("fields", {"name", "keywords"}, "Fields."),
+                            ToolArgument::strings("apps", "Apps."),
+                            platformArgument("A platform."),
+                            ToolArgument::objects("uploads", upload, "Uploads.")}
+            .refusingUndeclared();
+    }();
+    return list;
+}
+
+class DeclaredFormTest : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(DeclaredFormTest, AWriteToolRefusesWhatItsSchemaDoesNotAllowBeforeAnyRead) {
+    const JSONValue given = JSONValue::parse(GetParam().json);
+    const std::string error = testing::errorText([&] { ToolArguments(writeList(), given); });
+    EXPECT_EQ(error, GetParam().refusal.empty() ? "(no error)" : "Invalid argument: " + GetParam().refusal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeclaredFormTest,
+    ::testing::Values(
+        FormCase{
+            R"({"subtitle":"ok","limit":3,"scale":1.5,"apply":false,"x":[1],"mode":"append",)"
+            R"("fields":["name"],"apps":[],"platform":"macos","uploads":[{"locale":"de-DE","kind":"b"}]})",
+            ""},
+        FormCase{R"({"subtitle":null,"limit":null,"uploads":[{"locale":null}]})", ""},  // null is absent
+        FormCase{R"({"limit":7.0})", ""},                                               // integral
+        FormCase{R"({"subtitle":12345})", "subtitle must be a string"},
+        FormCase{R"({"subtitle":["a"]})", "subtitle must be a string"},
+        FormCase{R"({"limit":"3"})", "limit must be an integer"},
+        FormCase{R"({"limit":2.5})", "limit must be an integer"},
+        FormCase{R"({"scale":"1"})", "scale must be a number"},
+        FormCase{R"({"apply":"true"})", "apply must be true or false"},
+        FormCase{R"({"apps":"Notes"})", "apps must be an array of strings"},
+        FormCase{R"({"apps":["Notes",5]})", "apps[1] must be a string"},
+        FormCase{R"({"mode":"replace-set"})", "mode 'replace-set' is not one of append / replace_set"},
+        FormCase{R"({"fields":["name","whatsNew"]})", "fields[1] 'whatsNew' is not one of name / keywords"},
+        FormCase{R"({"platform":"WATCH_OS"})",
+                 "platform 'WATCH_OS' is not one of IOS / MAC_OS / TV_OS / VISION_OS"},
+        FormCase{R"({"uploads":{"locale":"de-DE"}})", "uploads must be an array of objects"},
+        FormCase{R"({"uploads":["de-DE"]})", "uploads[0] must be an object"},
+        FormCase{R"({"uploads":[{"locale":"de-DE"},{"locale":"en-US","dry_run":true}]})",
+                 "unknown argument 'uploads[1].dry_run'"},
+        FormCase{R"({"uploads":[{"locale":5}]})", "uploads[0].locale must be a string"},
+        FormCase{R"({"uploads":[{"locale":"en-US","kind":"c"}]})",
+                 "uploads[0].kind 'c' is not one of a / b"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST(ToolArgumentsTest, AReadToolKeepsItsLeniency) {
+    const ArgumentList list{ToolArgument::string("subtitle", "A text."),
+                            ToolArgument::oneOf("mode", {"append"}, "A mode.")};
+    const JSONValue given = JSONValue::parse(R"({"subtitle":12345,"mode":"other","extra":1})");
+    const ToolArguments arguments(list, given);
+    EXPECT_EQ(optionalString(arguments, "subtitle"), std::nullopt);
+    EXPECT_EQ(optionalString(arguments, "mode"), "other");
+    // The schema says so for a write tool's items as well as its top level.
+    const auto items = ArgumentList{ToolArgument::objects("uploads", list, "Uploads.")}.refusingUndeclared();
+    EXPECT_EQ(items.schema()["properties"]["uploads"]["items"]["additionalProperties"], false);
+}
 
 TEST(ToolArgumentsTest, FieldNamesMatchExactly) {
     EXPECT_EQ(parseFieldType("whatsNew"), FieldType::releaseNotes);

@@ -84,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"categories", R"({"app":"  ","secondary_category":"BOOKS"})", kMissingApp},
         ArgumentCase{"categories", "[]", kMissingApp},
         ArgumentCase{"categories", R"({"app":"Nothing"})", kNoCategory},
-        ArgumentCase{"categories", R"({"app":"Nothing","primary_category":7})", kNoCategory},
+        ArgumentCase{"categories", R"({"app":"Nothing","primary_category":7})",
+                     "Invalid argument: primary_category must be a string"},
         ArgumentCase{"privacy", R"({"locale":"en-US","privacy_url":"u"})", kMissingApp},
         ArgumentCase{"privacy", R"({"app":"Nothing"})", kMissingLocale},
         ArgumentCase{"privacy", R"({"app":"Nothing","locale":"","privacy_url":"u"})", kMissingLocale},
@@ -167,16 +168,18 @@ TEST_F(AppInfoToolsTest, PrivacyWritesTheFirstMatchingLocalizationWithOnlyTheGiv
                                         {"privacyPolicyText", nullptr}}));
 }
 
-TEST_F(AppInfoToolsTest, PrivacyNeverCreatesALocaleAndMatchesItExactly) {
-    for (const char* locale : {"en-us", " en-US", "fr-FR"}) {
-        const std::string arguments =
-            std::string(R"({"app":"Notes","privacy_url":"u","locale":")") + locale + R"("})";
-        EXPECT_EQ(errorText([&] { privacy(arguments); }),
-                  std::string("Invalid argument: Locale ") + locale +
-                      " doesn't exist on this AppInfo yet. Create it first with vantrel_push_metadata "
-                      "(name+subtitle required for create).");
-    }
+TEST_F(AppInfoToolsTest, PrivacyNeverCreatesALocaleAndTakesOnlyAStoreCode) {
+    EXPECT_EQ(errorText([&] { privacy(R"({"app":"Notes","privacy_url":"u","locale":"fr-FR"})"); }),
+              "Invalid argument: Locale fr-FR doesn't exist on this AppInfo yet. Create it first with "
+              "vantrel_push_metadata (name+subtitle required for create).");
+    EXPECT_EQ(errorText([&] { privacy(R"({"app":"Notes","privacy_url":"u","locale":" en-US"})"); }),
+              "Invalid argument: locale ' en-US' is not an App Store Connect locale; nearest: en-US, en-AU, "
+              "en-CA, en-GB");
     EXPECT_EQ(client_.callCount("updateAppInfoLocalizationPrivacy"), 0u);
+    // A code spelled otherwise is the code: the en-US localization is written, no second one made.
+    EXPECT_EQ(privacy(R"({"app":"Notes","privacy_url":"u","locale":"en-us"})")["locale"], "en-US");
+    ASSERT_EQ(client_.callCount("updateAppInfoLocalizationPrivacy"), 1u);
+    EXPECT_EQ(client_.calls("updateAppInfoLocalizationPrivacy")[0].arguments["id"], "il-us");
     EXPECT_EQ(client_.callCount("createAppInfoLocalization"), 0u);
 }
 

@@ -133,10 +133,11 @@ TEST_F(BumpXcodeVersionToolTest, ArgumentAndToolFailures) {
 
     // A version too long for a backtracking pattern is refused like any other malformed one.
     const std::string endless(40000, '1');
-    EXPECT_EQ(errorText([&] {
-                  run(JSON{{"app", "com.x.notes"}, {"marketing_version", endless + "x"}}.dump());
-              }),
-              "Invalid argument: marketing_version must be X.Y or X.Y.Z, got '" + endless + "x'");
+    EXPECT_EQ(
+        errorText([&] {
+            run(JSON{{"app", "com.x.notes"}, {"marketing_version", endless + "x"}}.dump());
+        }),
+        "Invalid argument: marketing_version must be X.Y or X.Y.Z, got '" + std::string(80, '1') + "…'");
 
     std::filesystem::remove_all(dir_.path() / "src");
     EXPECT_EQ(errorText([&] { run(R"({"app":"com.x.notes"})"); }), "Invalid argument: Project directory '" +

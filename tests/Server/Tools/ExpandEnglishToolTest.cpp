@@ -217,16 +217,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "name, subtitle",
                    {std::nullopt, std::nullopt, std::nullopt},
                    {"N", "S"}},
-        // An unknown name selects nothing but is listed in its sorted place; non-strings are dropped.
-        FieldsCase{R"(["title",7,"promotionalText","description"])",
-                   "description, promotionalText, title",
+        FieldsCase{R"(["promotionalText","description"])",
+                   "description, promotionalText",
                    {"D", std::nullopt, "P"},
-                   {std::nullopt, std::nullopt}},
-        // A lone string is no list, so the default fields apply.
-        FieldsCase{R"("keywords")",
-                   "description, keywords, name, promotionalText, subtitle",
-                   {"D", "K", "P"},
-                   {"N", "S"}}));
+                   {std::nullopt, std::nullopt}}));
 
 TEST_F(ExpandEnglishToolTest, WithoutAnEnUSAppInfoLocalizationLeavesNameAndSubtitleAloneAndSaysSo) {
     struct Case {
@@ -281,10 +275,17 @@ TEST_F(ExpandEnglishToolTest, WithoutAnAppInfoHandlesOnlyTheVersionLocalizations
 }
 
 TEST_F(ExpandEnglishToolTest, RefusesBeforeWritingWhenTheArgumentsOrTheSourceAreMissing) {
-    for (const char* arguments : {R"({})", R"({"app":""})", R"({"app":" \t"})", R"({"app":42})", "[]"}) {
+    for (const char* arguments : {R"({})", R"({"app":""})", R"({"app":" \t"})", "[]"}) {
         EXPECT_EQ(errorText([&] { run(arguments); }), "Invalid argument: missing required string 'app'")
             << arguments;
     }
+    EXPECT_EQ(errorText([&] { run(R"({"app":42})"); }), "Invalid argument: app must be a string");
+    // An unknown field would be copied as nothing, a lone string read as the default fields.
+    EXPECT_EQ(errorText([&] { run(R"({"app":"Notes","fields":["promotionalText","title"]})"); }),
+              "Invalid argument: fields[1] 'title' is not one of name / subtitle / description / keywords / "
+              "promotionalText");
+    EXPECT_EQ(errorText([&] { run(R"({"app":"Notes","fields":"keywords"})"); }),
+              "Invalid argument: fields must be an array of strings");
     EXPECT_TRUE(client_.calls().empty());
 
     EXPECT_EQ(errorText([&] { run(R"({"app":"Nothing"})"); }),

@@ -53,10 +53,14 @@ TEST_F(JobToolsTest, StatusCarriesProgressAndTheLogUnderShortKeys) {
 
 TEST_F(JobToolsTest, MissingJobsAndBadIdsAreErrors) {
     for (const char* bad : {R"({"jobId":""})", R"({"jobId":42})", "{}"}) {
-        for (auto run : {+[](const JSONValue& a) { return JobStatusTool::run(a); },
-                         +[](const JSONValue& a) { return CancelJobTool::run(a); }}) {
+        // Only the tool that writes refuses a value of another type as such.
+        for (const bool writes : {false, true}) {
+            const auto run = writes ? +[](const JSONValue& a) { return CancelJobTool::run(a); }
+                                    : +[](const JSONValue& a) { return JobStatusTool::run(a); };
             EXPECT_EQ(testing::errorText([&] { run(args(bad)); }),
-                      "Invalid argument: missing required string 'jobId'")
+                      writes && std::string(bad).find("42") != std::string::npos
+                          ? "Invalid argument: jobId must be a string"
+                          : "Invalid argument: missing required string 'jobId'")
                 << bad;
         }
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Core/Client/ASCError.hpp"
+#include "Server/Registry/ToolRegistry.hpp"
 #include "Server/Tools/KeywordTrackingTools.hpp"
 #include "tests/Server/ServerTestSupport.hpp"
 #include "tests/support/FakeASCClient.hpp"
@@ -81,8 +83,10 @@ TEST_F(KeywordToolsTest, AFailedProbeStoresNoSnapshotAndSaysSo) {
 }
 
 TEST_F(KeywordToolsTest, TrackRejectsMissingKeywordsAndAppsWithoutBundleId) {
-    EXPECT_EQ(errorText([&] { call(TrackKeywordTool::run, R"({"app":"Notes","keywords":[" ", 3]})"); }),
+    EXPECT_EQ(errorText([&] { call(TrackKeywordTool::run, R"({"app":"Notes","keywords":[" ", "\t"]})"); }),
               "Invalid argument: Provide `keyword` or `keywords[]`.");
+    EXPECT_EQ(errorText([&] { call(TrackKeywordTool::run, R"({"app":"Notes","keywords":[" ", 3]})"); }),
+              "Invalid argument: keywords[1] must be a string");
     client_.setHandler<Apps>("getApps", [](const JSON&) { return Apps{app("100", "Notes", std::nullopt)}; });
     EXPECT_EQ(
         errorText([&] { call(TrackKeywordTool::run, R"({"app":"Notes","keyword":"a","snapshot":false})"); }),
@@ -187,10 +191,21 @@ TEST_F(KeywordToolsTest, KeywordRankOutsideTheTopAndAFailedSearch) {
     EXPECT_EQ(d["summary"],
               "Notes is NOT in the top 200 for 'habit' in GB storefront. Either Apple's index doesn't "
               "surface it for this term, or competition pushed it past page 5+.");
+    // The store's failure reads as what it is, never as a bad argument.
+    const auto failure = [&] {
+        try {
+            call(KeywordRankTool::run, R"({"app":"Notes","keyword":"habit"})");
+        } catch (...) {
+            return describeToolFailure(std::current_exception());
+        }
+        return std::string("(no error)");
+    };
     http_->setScript({ScriptedExchange{500, "", {}, {}}});
-    EXPECT_TRUE(errorText([&] {
-                    call(KeywordRankTool::run, R"({"app":"Notes","keyword":"habit"})");
-                }).starts_with("Invalid argument: iTunes search failed: "));
+    EXPECT_EQ(failure(), "App Store endpoint returned HTTP 500.");
+    http_->setScript(
+        {ScriptedExchange{0, "", {}, [] { throw ASCError::networkFailure("Could not resolve host"); }}});
+    EXPECT_EQ(failure(),
+              "Couldn't reach the App Store (Could not resolve host). Check your connection and try again.");
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
+#include <stop_token>
+#include <thread>
 
 #include "Core/Client/ASCError.hpp"
 #include "Server/Registry/ToolRegistry.hpp"
@@ -283,7 +286,23 @@ TEST_F(PushMetadataToolTest, ArgumentErrorsComeBeforeAnyRequest) {
         {R"({"app":"Notes","locale":"","name":"x"})", "Invalid argument: missing required string 'locale'"},
         {R"({"app":"Notes","locale":"de-DE","privacy_url":"https://p","use_english_privacy":true})",
          atLeastOne},
-        {R"({"app":"Notes","locale":"de-DE","name":5,"platform":"MAC_OS"})", atLeastOne},
+        // A write goes only where it was asked: a field, flag, platform or locale it cannot read is no
+        // field left out, no iOS, no new locale.
+        {R"({"app":"Notes","locale":"de-DE","name":5,"platform":"MAC_OS"})",
+         "Invalid argument: name must be a string"},
+        {R"({"app":"Notes","locale":"en-US","subtitle":12345,"description":"Typed description."})",
+         "Invalid argument: subtitle must be a string"},
+        {R"({"app":"Notes","locale":"en-US","subtitle":["A calm notebook for ideas, lists and journals"]})",
+         "Invalid argument: subtitle must be a string"},
+        {R"({"app":"Notes","locale":"de-DE","name":"x","use_english_privacy":"true"})",
+         "Invalid argument: use_english_privacy must be true or false"},
+        {R"({"app":"Notes","locale":"de-DE","name":"x","platform":"mac os"})",
+         "Invalid argument: platform 'mac os' is not one of IOS / MAC_OS / TV_OS / VISION_OS"},
+        {R"({"app":"Notes","locale":"de-DE","name":"x","platform":"WATCH_OS"})",
+         "Invalid argument: platform 'WATCH_OS' is not one of IOS / MAC_OS / TV_OS / VISION_OS"},
+        {R"({"app":"Notes","locale":"xx-YY","name":"x","privacy_url":"https://p"})",
+         "Invalid argument: locale 'xx-YY' is not an App Store Connect locale; nearest: ar-SA, de-DE, en-AU, "
+         "en-CA"},
         {R"({"app":"Notes","locale":"en-US","subtitle":"A calm notebook for ideas, lists and journals"})",
          "Invalid argument: subtitle for en-US is 45 characters, over its App Store limit of 30. Nothing was "
          "sent."},
@@ -319,9 +338,8 @@ TEST_F(PushMetadataToolTest, NewLocaleWithoutAnyPrivacyURLAsksForOne) {
     const std::string message =
         "Adding the new language “de-DE” needs a privacy policy URL, and no existing locale has one to copy. "
         "Re-run this push with privacy_url: \"https://…\" for de-DE.";
-    // An empty privacy_url counts as none, and only JSON true asks to reuse the English URL.
-    for (const char* extra : {"", R"(,"privacy_url":"")", R"(,"use_english_privacy":"true")",
-                              R"(,"use_english_privacy":false)"}) {
+    // An empty privacy_url counts as none, and only true asks to reuse the English URL.
+    for (const char* extra : {"", R"(,"privacy_url":"")", R"(,"use_english_privacy":false)"}) {
         infoLocalizations({infoLoc("il-en", "en-US")});
         JSON result = push(std::string(R"({"app":"Notes","locale":"de-DE","subtitle":"Kurz")") + extra + "}");
         EXPECT_EQ(result["status"], "needs_privacy_policy") << extra;
@@ -353,8 +371,9 @@ TEST_P(PushPrivacyChoiceTest, TheChosenURLGoesIntoTheCreate) {
     const PrivacyCase& c = GetParam();
     infoLocalizations(c.localizations);
     const JSON result = push(R"({"app":"Notes","locale":"de-DE","name":"Notizen")" + c.extraArguments + "}");
-    EXPECT_EQ(result, (JSON{{"summary", "Wrote de-DE for Notes: " + c.action + "."},
+    EXPECT_EQ(result, (JSON{{"summary", "Wrote de-DE for Notes (IOS): " + c.action + "."},
                             {"locale", "de-DE"},
+                            {"platform", "IOS"},
                             {"actions", JSON::array({c.action})}}));
     const auto sent = writes(client_);
     ASSERT_EQ(sent.size(), 1u);
@@ -435,7 +454,7 @@ TEST_P(PushVersionValuesTest, GivenURLsWinAndMissingOnesAreBorrowedOnCreate) {
     versionLocalizations(c.localizations);
     const JSON result = push(R"({"app":"Notes","locale":"de-DE")" + c.arguments + "}");
     EXPECT_EQ(result["actions"], JSON::array({c.action}));
-    EXPECT_EQ(result["summary"], "Wrote de-DE for Notes: " + c.action + ".");
+    EXPECT_EQ(result["summary"], "Wrote de-DE for Notes (IOS): " + c.action + ".");
     const auto sent = writes(client_);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].operation, c.operation);
@@ -471,9 +490,10 @@ TEST_F(PushMetadataToolTest, WithoutAnEditableAppInfoTheVersionIsWrittenAndTheNa
     const JSON result = push(R"({"app":"com.x.nameless","locale":"de-DE","name":"N","whatsNew":"W"})");
     EXPECT_EQ(result["actions"],
               (JSON{"updated version localization", "skipped name/subtitle: no editable app info"}));
-    EXPECT_EQ(result["summary"],
-              "Wrote de-DE for (unknown): updated version localization; skipped name/subtitle: no editable "
-              "app info.");
+    EXPECT_EQ(
+        result["summary"],
+        "Wrote de-DE for (unknown) (IOS): updated version localization; skipped name/subtitle: no editable "
+        "app info.");
     EXPECT_EQ(writes(client_).size(), 1u);
 }
 
@@ -502,11 +522,19 @@ TEST_F(BulkPushMetadataToolTest, ArgumentErrorsComeBeforeAnyRequest) {
         "whatsNew";
     const std::vector<std::pair<std::string, std::string>> cases{
         {R"({"locale":"de-DE","name":"x"})", required},
-        {R"({"apps":"Notes","locale":"de-DE","name":"x"})", required},
+        {R"({"apps":"Notes","locale":"de-DE","name":"x"})",
+         "Invalid argument: apps must be an array of strings"},
         {R"({"apps":[],"locale":"de-DE","name":"x"})", required},
         {R"(["Notes"])", required},
-        {R"({"apps":["",5,null],"locale":"de-DE","name":"x"})",
+        {R"({"apps":["",""],"locale":"de-DE","name":"x"})",
          "Invalid argument: `apps` must contain at least one non-empty string."},
+        {R"({"apps":["Notes",5,null],"locale":"de-DE","name":"x"})",
+         "Invalid argument: apps[1] must be a string"},
+        {R"({"apps":["Notes"],"locale":"de-DE","name":"x","platform":"WATCH_OS"})",
+         "Invalid argument: platform 'WATCH_OS' is not one of IOS / MAC_OS / TV_OS / VISION_OS"},
+        {R"({"apps":["Notes"],"locale":"en-UK","name":"x"})",
+         "Invalid argument: locale 'en-UK' is not an App Store Connect locale; nearest: en-US, en-AU, en-CA, "
+         "en-GB"},
         {R"({"apps":["Notes"],"name":"x"})", "Invalid argument: missing required string 'locale'"},
         {R"({"apps":["Notes"],"locale":"de-DE"})", atLeastOne},
         {R"({"apps":["Notes"],"locale":"de-DE","platform":"MAC_OS"})", atLeastOne},
@@ -537,9 +565,9 @@ TEST_F(BulkPushMetadataToolTest, EveryAppGetsAnEntryAndFailuresDoNotStopTheRun) 
     });
     client_.setFailure("createAppInfoLocalization", ASCError::httpStatus(409, std::nullopt));
 
-    const JSON result = bulkPush(
-        R"({"apps":["Notes","",5,"Nothing"," \t","Tides","com.x.nameless","notes"],"locale":"de-DE",)"
-        R"("promotionalText":"Sommer","subtitle":"Neu","platform":"macos"})");
+    const JSON result =
+        bulkPush(R"({"apps":["Notes","","Nothing"," \t","Tides","com.x.nameless","notes"],"locale":"de-DE",)"
+                 R"("promotionalText":"Sommer","subtitle":"Neu","platform":"macos"})");
     const JSON updated = {"updated version localization", "updated app info localization"};
     EXPECT_EQ(
         result["results"],
@@ -553,7 +581,7 @@ TEST_F(BulkPushMetadataToolTest, EveryAppGetsAnEntryAndFailuresDoNotStopTheRun) 
                 "it. Pull to see the current state."}},
               {{"app", "com.x.nameless"}, {"bundleId", "com.x.nameless"}, {"ok", true}, {"actions", updated}},
               {{"app", "Notes"}, {"bundleId", "com.x.notes"}, {"ok", true}, {"actions", updated}}}));
-    EXPECT_EQ(result["summary"], "Pushed de-DE to 3/6 app(s). 3 failure(s).");
+    EXPECT_EQ(result["summary"], "Pushed de-DE (MAC_OS) to 3/6 app(s). 3 failure(s).");
     EXPECT_EQ(result["locale"], "de-DE");
 
     // The duplicate is written twice, the blank entry looks nothing up, and Tides keeps its new version
@@ -577,7 +605,7 @@ TEST_F(BulkPushMetadataToolTest, AllAppsFailingIsStillASuccessfulRun) {
                                           {"error",
                                            "No editable App Store version for this app — there's nothing to "
                                            "read or write."}}));
-    EXPECT_EQ(result["summary"], "Pushed de-DE to 0/2 app(s). 2 failure(s).");
+    EXPECT_EQ(result["summary"], "Pushed de-DE (IOS) to 0/2 app(s). 2 failure(s).");
 }
 
 // --- Through the registry against the stand-in App Store Connect ------------------------------------
@@ -650,11 +678,12 @@ TEST_F(MetadataPushRegistryTest, PushCreatesBothLocalizationsOfANewLocaleWithThe
     EXPECT_EQ(
         JSON::parse(outcome.text),
         (JSON{{"locale", "de-DE"},
+              {"platform", "IOS"},
               {"actions",
                {"created version localization (supportUrl copied from source: https://x.com/help)",
                 "created app info localization (privacy policy copied from English: https://x.com/privacy)"}},
               {"summary",
-               "Wrote de-DE for Notes: created version localization (supportUrl copied from source: "
+               "Wrote de-DE for Notes (IOS): created version localization (supportUrl copied from source: "
                "https://x.com/help); created app info localization (privacy policy copied from English: "
                "https://x.com/privacy)."}}));
     EXPECT_EQ(
@@ -696,6 +725,31 @@ TEST_F(MetadataPushRegistryTest, PushCreatesBothLocalizationsOfANewLocaleWithThe
         EXPECT_EQ(it->method, "GET") << it->path;
 }
 
+// A call its caller gave up on stops where it waits, and writes nothing after.
+TEST_F(MetadataPushRegistryTest, ACallStoppedByItsCallerSendsNothingMore) {
+    const auto push = JSONValue::parse(R"({"app":"notes","locale":"en-US","promotionalText":"Later"})");
+    std::stop_source before;
+    before.request_stop();
+    EXPECT_TRUE(registry_.invoke("vantrel_push_metadata", push, before.get_token()).isError());
+    EXPECT_TRUE(standIn_.requests().empty());
+
+    standIn_.enqueue("GET", "/v1/apps",
+                     {200,
+                      {},
+                      resourceList("apps", {{"100", {{"name", "Notes"}}}}).dump(),
+                      "application/json",
+                      std::chrono::milliseconds(30000)});
+    std::stop_source during;
+    std::thread stopper([&] {
+        while (standIn_.requests().empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        during.request_stop();
+    });
+    EXPECT_TRUE(registry_.invoke("vantrel_push_metadata", push, during.get_token()).isError());
+    stopper.join();
+    EXPECT_TRUE(testing::standInWrites(standIn_).empty());
+}
+
 TEST_F(MetadataPushRegistryTest, BulkPushUpdatesEachFoundAppAndReportsTheRest) {
     standIn_.serveDocument("PATCH", "/v1/appStoreVersionLocalizations/vl-en",
                            resourceDocument("appStoreVersionLocalizations", "vl-en", {{"locale", "en-US"}}));
@@ -706,6 +760,7 @@ TEST_F(MetadataPushRegistryTest, BulkPushUpdatesEachFoundAppAndReportsTheRest) {
     ASSERT_FALSE(outcome.isError()) << outcome.text;
     EXPECT_EQ(JSON::parse(outcome.text),
               (JSON{{"locale", "en-US"},
+                    {"platform", "IOS"},
                     {"results",
                      {{{"app", "Notes"},
                        {"bundleId", "com.x.notes"},
@@ -714,7 +769,7 @@ TEST_F(MetadataPushRegistryTest, BulkPushUpdatesEachFoundAppAndReportsTheRest) {
                       {{"app", "Nothing"},
                        {"ok", false},
                        {"error", "Could not find an ASC app matching 'Nothing'."}}}},
-                    {"summary", "Pushed en-US to 1/2 app(s). 1 failure(s)."}}));
+                    {"summary", "Pushed en-US (IOS) to 1/2 app(s). 1 failure(s)."}}));
     const auto sent = sentRequests(standIn_);
     ASSERT_EQ(sent.size(), 5u);
     EXPECT_EQ(sent[3], (SentRequest{"PATCH",

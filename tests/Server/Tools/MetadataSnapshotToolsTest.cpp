@@ -180,10 +180,16 @@ TEST_F(MetadataSnapshotToolsTest, SnapshotStoresThePayloadAndListShowsIt) {
     EXPECT_EQ(listed["summary"], "1 snapshot(s) for Notes.");
 }
 
-TEST_F(MetadataSnapshotToolsTest, AbsentEmptyOrNonStringNameGivesATimeName) {
+TEST_F(MetadataSnapshotToolsTest, ANameAtTheBoundIsSavedWhole) {
+    const std::string name(200, 'n');
+    EXPECT_EQ(run<SnapshotMetadataTool>({{"app", "Notes"}, {"name", name}})["snapshot"]["name"], name);
+    EXPECT_TRUE(fs::exists(appFolder() / (name + ".json")));
+}
+
+TEST_F(MetadataSnapshotToolsTest, AbsentNullOrEmptyNameGivesATimeName) {
     const std::regex timeName(R"(\d{4}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2}Z)");
     for (const JSON& arguments : {JSON{{"app", "Notes"}}, JSON{{"app", "Notes"}, {"name", ""}},
-                                  JSON{{"app", "Notes"}, {"name", 42}}}) {
+                                  JSON{{"app", "Notes"}, {"name", nullptr}}}) {
         const std::string before = iso8601(std::chrono::system_clock::now());
         const std::string name = run<SnapshotMetadataTool>(arguments)["snapshot"]["name"];
         const std::string after = iso8601(std::chrono::system_clock::now());
@@ -249,10 +255,13 @@ TEST_P(SnapshotRefusalTest, RefusesNamesThatAreNoPlainFileNameBeforeAnyRequest) 
 
 std::string refusedName(const std::string& name) {
     return "Invalid argument: Snapshot name '" + name +
-           "' cannot be used as a file name — give one plain name without '/' or a leading '.', other than "
-           "'.' "
-           "and '..'.";
+           "' cannot be used as a file name — give one plain name of at most 200 bytes without '/' or a "
+           "leading '.', other than '.' and '..'.";
 }
+
+// Its temporary sibling would be longer than a file name may be.
+const std::string kTooLong(201, 'a');
+const std::string kQuotedTooLong = std::string(80, 'a') + "…";
 
 const std::string kNul("a\0b", 3);
 const std::string kMissingApp = "Invalid argument: missing required string 'app'";
@@ -264,6 +273,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"snapshot", {{"app", "Notes"}, {"name", ".."}}, refusedName("..")},
         RefusalCase{"snapshot", {{"app", "Notes"}, {"name", ".hidden"}}, refusedName(".hidden")},
         RefusalCase{"snapshot", {{"app", "Notes"}, {"name", kNul}}, refusedName(kNul)},
+        RefusalCase{"snapshot", {{"app", "Notes"}, {"name", kTooLong}}, refusedName(kQuotedTooLong)},
+        RefusalCase{"snapshot", {{"app", "Notes"}, {"name", 42}}, "Invalid argument: name must be a string"},
+        RefusalCase{"diff", {{"app", "Notes"}, {"snapshot", kTooLong}}, refusedName(kQuotedTooLong)},
         RefusalCase{"snapshot", {{"app", " "}, {"name", "a/b"}}, kMissingApp},
         RefusalCase{"list", {{"app", ""}}, kMissingApp},
         RefusalCase{"diff", {{"app", "Notes"}}, "Invalid argument: missing required string 'snapshot'"},

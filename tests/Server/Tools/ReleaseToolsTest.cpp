@@ -55,8 +55,8 @@ protected:
 
 TEST_F(ReleaseToolsTest, CreateVersionChecksThePlatformFirstAndReturnsAnExistingVersion) {
     EXPECT_EQ(
-        errorText([&] { run<CreateVersionTool>(R"({"app":"Notes","version":"2.0","platform":"Mac"})"); }),
-        "Invalid argument: platform 'Mac' is not one of IOS / MAC_OS / TV_OS / VISION_OS");
+        errorText([&] { run<CreateVersionTool>(R"({"app":"Notes","version":"2.0","platform":"watchOS"})"); }),
+        "Invalid argument: platform 'watchOS' is not one of IOS / MAC_OS / TV_OS / VISION_OS");
     EXPECT_TRUE(client_.calls().empty());
 
     client_.setHandler<Versions>("getRecentAppStoreVersions", [](const JSON&) {
@@ -132,9 +132,12 @@ TEST_F(ReleaseToolsTest, ReleaseNowReleasesTheFirstWaitingVersionOrListsTheState
     EXPECT_EQ(result["summary"],
               "Triggered release for v? on IOS. Apple should flip the state to READY_FOR_SALE within a few "
               "minutes.");
+    EXPECT_EQ(errorText([&] { run<ReleaseNowTool>(R"({"app":"Notes","platform":"iphone os"})"); }),
+              "Invalid argument: platform 'iphone os' is not one of IOS / MAC_OS / TV_OS / VISION_OS");
+    EXPECT_EQ(client_.calls("requestReleaseForVersion").size(), 1u);
     EXPECT_EQ(
-        errorText([&] { run<ReleaseNowTool>(R"({"app":"Notes","platform":"iphone"})"); }),
-        "Invalid argument: No IPHONE version waiting in PENDING_DEVELOPER_RELEASE for Notes. Recent IPHONE "
+        errorText([&] { run<ReleaseNowTool>(R"({"app":"Notes","platform":"tvos"})"); }),
+        "Invalid argument: No TV_OS version waiting in PENDING_DEVELOPER_RELEASE for Notes. Recent TV_OS "
         "states: [none]. release_now works only after Apple approves the version.");
 }
 
@@ -158,14 +161,15 @@ TEST_F(ReleaseToolsTest, ReleaseStrategyMatchesThePhasedRelease) {
 
     client_.clearCalls();
     EXPECT_EQ(errorText([&] { run<SetReleaseStrategyTool>(R"({"app":"Notes","strategy":"later"})"); }),
-              "Invalid argument: Unknown strategy 'later'. Use manual / automatic / phased / scheduled.");
+              "Invalid argument: strategy 'later' is not one of manual / automatic / phased / scheduled");
     EXPECT_EQ(errorText([&] { run<SetReleaseStrategyTool>(R"({"app":"Notes","strategy":"scheduled"})"); }),
               "Invalid argument: `strategy: scheduled` requires `earliest_release_date` (ISO 8601, e.g. "
               "'2026-06-01T12:00:00Z').");
     EXPECT_EQ(client_.callCount("updateAppStoreVersionReleaseType"), 0u);
     EXPECT_EQ(
-        errorText(
-            [&] { run<SetReleaseStrategyTool>(R"({"app":"Notes","strategy":"later","platform":"TV_OS"})"); }),
+        errorText([&] {
+            run<SetReleaseStrategyTool>(R"({"app":"Notes","strategy":"Manual","platform":"TV_OS"})");
+        }),
         "Invalid argument: No editable TV_OS AppStoreVersion. Create one with vantrel_create_version first.");
 }
 
@@ -195,11 +199,11 @@ TEST_F(ReleaseToolsTest, PhasedControlChangesTheRunningRolloutAndCancelsOnlyTheN
     client_.clearCalls();
     EXPECT_EQ(
         errorText([&] { run<PhasedReleaseControlTool>(R"({"app":"Notes","action":"rewind"})"); }),
-        "Invalid argument: Unknown action 'rewind'. Use status / pause / resume / release_to_all / cancel.");
+        "Invalid argument: action 'rewind' is not one of status / pause / resume / release_to_all / cancel");
     EXPECT_EQ(client_.callCount("updatePhasedRelease") + client_.callCount("deletePhasedRelease"), 0u);
     EXPECT_EQ(
         errorText([&] {
-            run<PhasedReleaseControlTool>(R"({"app":"Notes","action":"rewind","platform":"MAC_OS"})");
+            run<PhasedReleaseControlTool>(R"({"app":"Notes","action":"STATUS","platform":"MAC_OS"})");
         }),
         "Invalid argument: No phased release found on any recent MAC_OS version for Notes. Enable phased "
         "rollout first via vantrel_set_release_strategy with strategy=phased.");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Core/Foundation/Crypto.hpp"
+#include "Server/Protocol/MCPServer.hpp"
 #include "Server/Tools/RenderChartTool.hpp"
 #include "tests/Server/ServerTestSupport.hpp"
 
@@ -9,7 +10,7 @@ namespace {
 
 JSON run(const std::string& arguments) {
     const JSONValue value = JSONValue::parse(arguments);
-    const auto outcome = RenderChartTool::run(ToolCall{value, nullptr, nullptr, {}});
+    const auto outcome = RenderChartTool::run(ToolCall{value, nullptr, nullptr, {}, {}});
     EXPECT_FALSE(outcome.isError());
     return JSON::parse(outcome.text);
 }
@@ -28,7 +29,7 @@ class BadChartTest : public ::testing::TestWithParam<BadChartCase> {};
 TEST_P(BadChartTest, NamesTheFirstFailingCheck) {
     const JSONValue arguments = JSONValue::parse(GetParam().arguments);
     EXPECT_EQ(testing::errorText([&] {
-                  RenderChartTool::run(ToolCall{arguments, nullptr, nullptr, {}});
+                  RenderChartTool::run(ToolCall{arguments, nullptr, nullptr, {}, {}});
               }),
               "Invalid argument: " + GetParam().message)
         << GetParam().arguments;
@@ -54,6 +55,32 @@ INSTANTIATE_TEST_SUITE_P(
         BadChartCase{R"({"series":[{"name":"a","points":[{"x":null,"y":null}]}]})", kPointMessage},
         BadChartCase{R"({"series":[{"name":"a","points":[{"x":true,"y":1}]}]})",
                      "Point `x` must be a string or number."}));
+
+// The answer holds the chart three times: the bound keeps a chart at it within one reply.
+TEST(RenderChartToolTest, AChartTakesAtMostItsBoundOfPointsInAll) {
+    const auto chart = [](std::size_t first, std::size_t second) {
+        JSON series = JSON::array();
+        for (const std::size_t count : {first, second}) {
+            JSON points = JSON::array();
+            for (std::size_t i = 0; i < count; ++i)
+                points.push_back(JSON{{"x", i}, {"y", static_cast<double>(i % 200) + 0.5}});
+            series.push_back(JSON{{"name", "rank " + std::to_string(count)}, {"points", points}});
+        }
+        return JSONValue(JSON{{"series", series}});
+    };
+    const JSONValue over = chart(2500, 2501);
+    EXPECT_EQ(
+        testing::errorText([&] {
+            RenderChartTool::run(ToolCall{over, nullptr, nullptr, {}, {}});
+        }),
+        "Invalid argument: the series hold 5001 points; a chart takes at most 5000 in all. Thin them or "
+        "add them up (days instead of hours) first.");
+    const JSONValue at = chart(2500, 2500);
+    const auto outcome = RenderChartTool::run(ToolCall{at, nullptr, nullptr, {}, {}});
+    ASSERT_FALSE(outcome.isError()) << outcome.text;
+    EXPECT_EQ(JSON::parse(outcome.text)["pointCount"], 5000);
+    EXPECT_LT(outcome.text.size(), MCPServer::kMaxReplyBytes / 2);
+}
 
 TEST(RenderChartToolTest, ReturnsSvgDataURIMarkdownAndSummary) {
     const JSON result = run(R"({"type":"BAR","width":640.9,"height":"tall","series":[
@@ -83,7 +110,7 @@ TEST(RenderChartToolTest, ReturnsSvgDataURIMarkdownAndSummary) {
 TEST(RenderChartToolTest, DefaultsAndReportsTheSizeActuallyDrawn) {
     const JSONValue arguments = JSONValue::parse(
         R"({"type":5,"title":"Sales [Q1]","width":-10,"series":[{"name":"a","points":[{"x":"m","y":1}]}]})");
-    const auto outcome = RenderChartTool::run(ToolCall{arguments, nullptr, nullptr, {}});
+    const auto outcome = RenderChartTool::run(ToolCall{arguments, nullptr, nullptr, {}, {}});
     EXPECT_NE(outcome.text.find(R"(\/)"), std::string::npos);  // slashes come escaped, as in every result
     const JSON result = JSON::parse(outcome.text);
     EXPECT_EQ(result["type"], "line");

@@ -132,16 +132,26 @@ TEST_F(TranslateFieldToolTest, ArgumentErrorsComeBeforeAnyRequest) {
     const std::pair<const char*, std::string> cases[] = {
         {R"({})", noApp},
         {R"({"app":" \n","field":"name","target_locales":["de-DE"]})", noApp},
-        {R"({"app":7,"field":"bogus"})", noApp},
+        {R"({"app":7,"field":"name"})", "Invalid argument: app must be a string"},
         {R"({"app":"Notes"})", noField},
-        {R"({"app":"Notes","field":"","target_locales":["de-DE"]})", noField},
+        {R"({"app":"Notes","field":"","target_locales":["de-DE"]})",
+         "Invalid argument: field '' is not one of name / subtitle / description / keywords / "
+         "promotionalText / "
+         "whatsNew"},
         {R"({"app":"Notes","field":"Keywords"})",
-         "Invalid argument: unknown field 'Keywords' — expected one of "
-         "name/subtitle/description/keywords/promotionalText/whatsNew"},
+         "Invalid argument: field 'Keywords' is not one of name / subtitle / description / keywords / "
+         "promotionalText / whatsNew"},
         {R"({"app":"Notes","field":"name"})", noTargets},
         {R"({"app":"Notes","field":"name","target_locales":[]})", noTargets},
-        {R"({"app":"Notes","field":"name","target_locales":[1,null,true]})", noTargets},
-        {R"({"app":"Notes","field":"name","target_locales":"de-DE"})", noTargets},
+        {R"({"app":"Notes","field":"name","target_locales":[1,null,true]})",
+         "Invalid argument: target_locales[0] must be a string"},
+        {R"({"app":"Notes","field":"name","target_locales":"de-DE"})",
+         "Invalid argument: target_locales must be an array of strings"},
+        {R"({"app":"Notes","field":"name","target_locales":["de-de","xx"]})",
+         "Invalid argument: target_locales[1] 'xx' is not an App Store Connect locale; nearest: ca, cs, da, "
+         "el"},
+        {R"({"app":"Notes","field":"name","source_locale":"","target_locales":["de-DE"]})",
+         "Invalid argument: source_locale '' is not an App Store Connect locale; nearest: ca, cs, da, el"},
     };
     for (const auto& [arguments, expected] : cases)
         EXPECT_EQ(error(arguments), expected) << arguments;
@@ -157,11 +167,8 @@ TEST_F(TranslateFieldToolTest, EmptySourceFailsBeforeAnyAIRequest) {
         // Release notes of blanks only, asked for under their other name.
         {R"({"app":"Notes","field":"whatsNew","source_locale":"it","target_locales":["de-DE"],"apply":true})",
          "it / releaseNotes"},
-        // Locales compare case-sensitively.
-        {R"({"app":"Notes","field":"description","source_locale":"en-us","target_locales":["de-DE"]})",
-         "en-us / description"},
-        {R"({"app":"Notes","field":"description","source_locale":"","target_locales":["de-DE"]})",
-         " / description"},
+        {R"({"app":"Notes","field":"releaseNotes","source_locale":"it","target_locales":["de-DE"]})",
+         "it / releaseNotes"},
     };
     for (const auto& [arguments, source] : cases) {
         EXPECT_EQ(error(arguments),
@@ -187,7 +194,7 @@ TEST_F(TranslateFieldToolTest, ReplyWithinTheLimitIsTakenAfterTrimmingWithoutRet
     ai_->reply("\n\n" + thirty + " \n", 40, 9);
     ai_->reply("Notes FR", 3, 2);
     const JSON result = run(R"({"app":"notes","field":"name","target_locales":["de-DE","fr-FR"],
-        "brand_voice":"warm","protected_terms":["Notes",4]})");
+        "brand_voice":"warm","protected_terms":["Notes"]})");
 
     const std::vector<std::string> terms{"Notes"};
     EXPECT_EQ(ai_->requests(),
@@ -330,7 +337,7 @@ TEST_F(TranslateFieldToolTest, WriteBackSendsOnlyTheFieldAndReportsAPartialPush)
     EXPECT_EQ(result["field"], "releaseNotes");
     EXPECT_EQ(result["source"]["value"], "Bug fixes.");
     EXPECT_EQ(result["summary"],
-              "Translated releaseNotes from en-US into 3 locale(s) — pushed 2 of 3 locale(s) to ASC.");
+              "Translated releaseNotes from en-US into 3 locale(s) — pushed 2 of 3 locale(s) to ASC (IOS).");
     const JSON& entries = result["translations"];
     EXPECT_EQ(entries[0]["applied"], true);
     EXPECT_EQ(entries[0]["warning"], nullptr);
@@ -504,7 +511,7 @@ TEST_F(TranslateFieldRegistryTest, TranslatesAndWritesBackThroughTheStandIns) {
             R"({"app":"Notes","field":"description","target_locales":["de-DE","fr-FR"],"apply":true})"));
     ASSERT_FALSE(outcome.isError()) << outcome.text;
     const JSON result = JSON::parse(outcome.text);
-    EXPECT_EQ(result["summary"], "Translated description from en-US into 2 locale(s) — pushed to ASC.");
+    EXPECT_EQ(result["summary"], "Translated description from en-US into 2 locale(s) — pushed to ASC (IOS).");
     EXPECT_EQ(result["translations"][0]["tokensIn"], 12);
     EXPECT_EQ(result["translations"][1]["value"], "Une app de notes.");
     EXPECT_EQ(result["translations"][1]["applied"], true);

@@ -103,9 +103,9 @@ void PrintTo(const ArgumentCase& c, std::ostream* os) {
 class UploadArgumentTest : public UploadScreenshotsToolTest,
                            public ::testing::WithParamInterface<ArgumentCase> {};
 
-// Each refusal comes at its own step: the request's shape before the app lookup, the platform after it,
-// the entries and files after the version was chosen, and none of them once anything was uploaded.
-TEST_P(UploadArgumentTest, RefusesWithTheStepsTextAfterOnlyTheEarlierRequests) {
+// Every refusal comes before App Store Connect is asked anything: the arguments' forms, then each
+// entry and file.
+TEST_P(UploadArgumentTest, RefusesBeforeAnyRequest) {
     std::string arguments = GetParam().arguments;
     for (auto at = arguments.find("$FILE"); at != std::string::npos; at = arguments.find("$FILE"))
         arguments.replace(at, 5, png_.string());
@@ -120,43 +120,54 @@ const std::string kUploads =
 const std::string kEntry =
     "Invalid argument: Each `uploads` entry needs non-empty `locale`, `display_type`, and `files`.";
 const std::string kPath = "Invalid argument: Every file entry must be a non-empty absolute path.";
+const std::string kNotObject = "Invalid argument: uploads[0] must be an object";
 const std::vector<std::string> kNone;
-const std::vector<std::string> kLookup{"getApps"};
 const std::vector<std::string> kLookupAndVersions{"getApps", "getEditableAppStoreVersions"};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UploadArgumentTest,
     ::testing::Values(
         ArgumentCase{R"({"uploads":[]})", kApp, kNone},
-        ArgumentCase{R"({"app":"  ","uploads":"x"})", kApp, kNone},
+        ArgumentCase{R"({"app":"  ","uploads":[{"locale":"en-US","display_type":"X","files":["$FILE"]}]})",
+                     kApp, kNone},
+        ArgumentCase{R"({"app":"  ","uploads":"x"})", "Invalid argument: uploads must be an array of objects",
+                     kNone},
         ArgumentCase{R"({"app":"Notes","platform":"macos"})", kUploads, kNone},
         ArgumentCase{R"({"app":"Notes","uploads":[]})", kUploads, kNone},
-        ArgumentCase{R"({"app":"Notes","uploads":{"locale":"en-US"}})", kUploads, kNone},
-        ArgumentCase{R"({"app":"Notes","platform":"macos","uploads":[1]})",
-                     "Invalid argument: Unknown platform 'MACOS'. Use IOS / MAC_OS / TV_OS / VISION_OS.",
-                     kLookup},
-        ArgumentCase{R"({"app":"Notes","platform":" IOS","uploads":[1]})",
-                     "Invalid argument: Unknown platform ' IOS'. Use IOS / MAC_OS / TV_OS / VISION_OS.",
-                     kLookup},
-        ArgumentCase{R"({"app":"Notes","uploads":[1]})", kEntry, kLookupAndVersions},
+        ArgumentCase{R"({"app":"Notes","platform":"WATCH_OS","uploads":[1]})",
+                     "Invalid argument: platform 'WATCH_OS' is not one of IOS / MAC_OS / TV_OS / VISION_OS",
+                     kNone},
+        ArgumentCase{R"({"app":"Notes","platform":" IOS","mode":"replace-set","uploads":[1]})",
+                     "Invalid argument: mode 'replace-set' is not one of append / replace_set", kNone},
+        ArgumentCase{R"({"app":"Notes","mode":7,"uploads":[1]})", "Invalid argument: mode must be a string",
+                     kNone},
+        ArgumentCase{R"({"app":"Notes","uploads":[1]})", kNotObject, kNone},
         ArgumentCase{R"({"app":"Notes","uploads":[{"locale":"en-US","display_type":"X","files":[]}]})",
-                     kEntry, kLookupAndVersions},
+                     kEntry, kNone},
         ArgumentCase{R"({"app":"Notes","uploads":[{"locale":"en-US","display_type":42,"files":["$FILE"]}]})",
-                     kEntry, kLookupAndVersions},
+                     "Invalid argument: uploads[0].display_type must be a string", kNone},
         ArgumentCase{R"({"app":"Notes","uploads":[{"locale":"","display_type":"X","files":["$FILE"]}]})",
-                     kEntry, kLookupAndVersions},
+                     kEntry, kNone},
+        ArgumentCase{
+            R"({"app":"Notes","uploads":[{"locale":"xx-YY","display_type":"X","files":["$FILE"]}]})",
+            "Invalid argument: uploads[0].locale 'xx-YY' is not an App Store Connect locale; nearest: "
+            "ar-SA, de-DE, en-AU, en-CA",
+            kNone},
+        ArgumentCase{R"({"app":"Notes","uploads":[{"locale":"en-US","display_type":"X","files":["$FILE"],)"
+                     R"("dry_run":true}]})",
+                     "Invalid argument: unknown argument 'uploads[0].dry_run'", kNone},
         ArgumentCase{
             R"({"app":"Notes","uploads":[{"locale":"en-US","display_type":"X","files":["shots/one.png"]}]})",
-            kPath, kLookupAndVersions},
+            kPath, kNone},
         ArgumentCase{
             R"({"app":"Notes","uploads":[{"locale":"en-US","display_type":"X","files":["$FILE",""]}]})",
-            kPath, kLookupAndVersions},
+            kPath, kNone},
         ArgumentCase{R"({"app":"Notes","uploads":[{"locale":"en-US","display_type":"X","files":[7]}]})",
-                     kPath, kLookupAndVersions},
+                     "Invalid argument: uploads[0].files[0] must be a string", kNone},
         // A good first entry is not uploaded when a later one is bad.
         ArgumentCase{R"({"app":"Notes","uploads":[{"locale":"en-US","display_type":"X","files":["$FILE"]},)"
                      R"({"locale":"en-US","display_type":"X"}]})",
-                     kEntry, kLookupAndVersions}));
+                     kEntry, kNone}));
 
 struct VersionCase {
     std::string name;
@@ -239,8 +250,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UploadModeTest,
                          ::testing::Values(ModeCase{"", "append"},
                                            ModeCase{R"("platform":"ios","mode":"Replace",)", "replace_set"},
                                            ModeCase{R"("mode":"REPLACE_SET",)", "replace_set"},
-                                           ModeCase{R"("mode":"overwrite",)", "append"},
-                                           ModeCase{R"("mode":7,)", "append"}));
+                                           ModeCase{R"("platform":"iPhone","mode":"Append",)", "append"}));
 
 TEST_F(UploadScreenshotsToolTest, UnusableFilesAreSkippedWithAWarningAndTheRestIsUploaded) {
     const fs::path missing = folder_.path() / "gone.png";
@@ -315,7 +325,7 @@ TEST_F(UploadScreenshotsToolTest, NoUsableFileFailsWithEveryPreflightWarningBefo
               "Invalid argument: No usable files. Pre-flight: Skipped: file not found — " + missing.string() +
                   "; Skipped: not a regular file — " + folder_.path().string() +
                   "; Skipped: not a PNG or JPEG image — " + text.string());
-    EXPECT_EQ(operations(), kLookupAndVersions);
+    EXPECT_TRUE(operations().empty());
 }
 
 TEST_F(UploadScreenshotsToolTest, AVersionWaitingForReviewIsRefusedByThePusherBeforeAnyUpload) {

@@ -6,7 +6,7 @@
 #include <QColorSpace>
 
 #include "Vantrel/Canvas/CanvasRenderer.hpp"
-#include "Vantrel/Generator/ScreenshotTemplate.hpp"
+#include "Vantrel/Generator/Document/ScreenshotTemplate.hpp"
 #include "tests/Vantrel/Canvas/CanvasTesting.hpp"
 
 namespace vantrel::app {

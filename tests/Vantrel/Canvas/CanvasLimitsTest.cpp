@@ -8,7 +8,7 @@
 #include "Vantrel/Canvas/CanvasRenderer.hpp"
 #include "Vantrel/Canvas/DropShadow.hpp"
 #include "Vantrel/Canvas/QtCanvasRasterizer.hpp"
-#include "Vantrel/Generator/DeviceFrameGeometry.hpp"
+#include "Vantrel/Generator/Document/DeviceFrameGeometry.hpp"
 #include "tests/Vantrel/Canvas/CanvasTesting.hpp"
 
 namespace vantrel::app {

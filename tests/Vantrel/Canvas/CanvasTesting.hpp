@@ -12,7 +12,7 @@
 #include <QColor>
 #include <QImage>
 
-#include "Vantrel/Generator/CanvasState.hpp"
+#include "Vantrel/Generator/Document/CanvasState.hpp"
 
 namespace vantrel::app::testing {
 

@@ -33,12 +33,12 @@ TEST_F(SlideExport, AddsARealPNGOfEachKindsPixelSize) {
     const auto app = world.storedApp();
     for (const auto kind : allCanvasKinds()) {
         const auto slide = world.slide(app, {}, kind);
-        slide->setDesignName("Launch");
-        slide->addToScreenshots();
+        slide->editing().setDesignName("Launch");
+        slide->exports().addToScreenshots();
         ASSERT_TRUE(testing::SlideWorld::settle(*slide));
         const auto file =
             world.root / "screenshots/generated/launch" / std::string(fileSlug(kind)) / "en-US.png";
-        EXPECT_EQ(slide->exportMessage(),
+        EXPECT_EQ(slide->exports().exportMessage(),
                   "Added to screenshots: launch/" + std::string(fileSlug(kind)) + "/en-US.png");
         const auto image = decoded(file);
         ASSERT_FALSE(image.isNull()) << file;
@@ -56,29 +56,29 @@ TEST_F(SlideExport, RendersThreeLocalesAgainstTheAIServiceAndExportsThem) {
         std::make_shared<vantrel::testing::RecordingSleeper>());
     world.localeFolders({"en-US", "de-DE", "fr-FR", "ja"});
     const auto slide = world.slide(world.storedApp(), [client] { return client; });
-    slide->setDesignName("Tour");
-    slide->setSourceCanvas(testing::designWithTexts({"Capture ideas"}));
+    slide->editing().setDesignName("Tour");
+    slide->editing().setSourceCanvas(testing::designWithTexts({"Capture ideas"}));
     service.reply("Ideen festhalten", 40, 6);
     service.reply("Capturez vos id\u00E9es", 40, 7);
     service.reply("\u30A2\u30A4\u30C7\u30A2\u3092\u8A18\u9332", 40, 8);
 
-    slide->renderAllLocales();
+    slide->render().renderAllLocales();
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
-    EXPECT_EQ(slide->multiLocaleStatus().state, MultiLocaleStatus::State::completed)
-        << slide->multiLocaleStatus().message;
+    EXPECT_EQ(slide->multiLocaleRun().status().state, MultiLocaleStatus::State::completed)
+        << slide->multiLocaleRun().status().message;
     const auto arrivals = service.arrivals();
     ASSERT_EQ(arrivals.size(), 3u);
     for (const auto& arrival : arrivals) {
         EXPECT_TRUE(arrival.signatureValid) << arrival.problem;
         EXPECT_TRUE(arrival.bodyValid) << arrival.problem;
     }
-    EXPECT_EQ(std::get<TextSpec>(slide->localeVariants().at("fr-FR").layers[0].kind).content,
+    EXPECT_EQ(std::get<TextSpec>(slide->editing().localeVariants().at("fr-FR").layers[0].kind).content,
               "Capturez vos id\u00E9es");
 
-    slide->exportAllLocales();
+    slide->exports().exportAllLocales();
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
     const auto folder = world.root / "screenshots/generated/tour/iphone-69";
-    EXPECT_EQ(slide->multiLocaleStatus(), MultiLocaleStatus::done("Exported 4 PNGs", folder));
+    EXPECT_EQ(slide->multiLocaleRun().status(), MultiLocaleStatus::done("Exported 4 PNGs", folder));
     for (const auto* locale : {"en-US", "de-DE", "fr-FR", "ja"}) {
         const auto image = decoded(folder / (std::string(locale) + ".png"));
         EXPECT_EQ(image.size(), QSize(1290, 2796)) << locale;

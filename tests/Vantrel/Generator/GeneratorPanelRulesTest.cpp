@@ -7,10 +7,10 @@
 
 #include <QSignalSpy>
 
-#include "Vantrel/Generator/InspectorValues.hpp"
+#include "Vantrel/Generator/Editing/InspectorValues.hpp"
+#include "Vantrel/Generator/Editing/PreviewPlacement.hpp"
+#include "Vantrel/Generator/Illustrations/LibraryBrowsing.hpp"
 #include "Vantrel/Generator/LayerListModel.hpp"
-#include "Vantrel/Generator/LibraryBrowsing.hpp"
-#include "Vantrel/Generator/PreviewPlacement.hpp"
 #include "tests/Vantrel/Generator/SlideTesting.hpp"
 #include "tests/support/FakeCanvasRasterizer.hpp"
 
@@ -80,7 +80,7 @@ protected:
         for (std::size_t i = 0; i < canvas.layers.size(); ++i)
             canvas.layers[i].name = std::string(1, static_cast<char>('A' + i));
         canvas.layers[1].kind = PhoneFrameSpec{};
-        slide->setSourceCanvas(canvas);
+        slide->editing().setSourceCanvas(canvas);
     }
     std::vector<QString> names() const {
         std::vector<QString> result;
@@ -91,7 +91,7 @@ protected:
 
     testing::SlideWorld world{std::make_shared<vantrel::testing::FakeCanvasRasterizer>()};
     std::unique_ptr<GeneratorViewModel> slide = world.slide(std::nullopt);
-    LayerListModel model{*slide};
+    LayerListModel model{slide->editing()};
 };
 
 TEST_F(LayerList, ListsFrontMostFirstAndSignalsOnlyChangedRows) {
@@ -101,16 +101,16 @@ TEST_F(LayerList, ListsFrontMostFirstAndSignalsOnlyChangedRows) {
 
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
-    const auto a = slide->sourceCanvas().layers[0].id;
-    slide->beginDrag(a, {0, 0});
-    slide->updateDrag({40, 10});
+    const auto a = slide->editing().sourceCanvas().layers[0].id;
+    slide->editing().beginDrag(a, {0, 0});
+    slide->editing().updateDrag({40, 10});
     ASSERT_FALSE(changed.isEmpty());
     for (const auto& signal : changed)
         EXPECT_EQ(signal[0].toModelIndex().row(), 2);  // A, selected and moved
     EXPECT_TRUE(model.index(2).data(LayerListModel::selectedRole).toBool());
     EXPECT_EQ(reset.count(), 0);
 
-    slide->moveSelectedLayer(1);
+    slide->editing().moveSelectedLayer(1);
     EXPECT_EQ(reset.count(), 1);
     EXPECT_EQ(names(), (std::vector<QString>{"C", "A", "B"}));
 }

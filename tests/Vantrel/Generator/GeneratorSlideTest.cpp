@@ -3,9 +3,9 @@
 #include <QSignalSpy>
 
 #include "Core/Foundation/Files.hpp"
+#include "Vantrel/Generator/Document/ScreenshotTemplate.hpp"
+#include "Vantrel/Generator/Document/ScreenshotTheme.hpp"
 #include "Vantrel/Generator/GeneratorWorkspace.hpp"
-#include "Vantrel/Generator/ScreenshotTemplate.hpp"
-#include "Vantrel/Generator/ScreenshotTheme.hpp"
 #include "tests/Vantrel/Generator/SlideTesting.hpp"
 #include "tests/support/FakeCanvasRasterizer.hpp"
 #include "tests/support/RecordingFilePicker.hpp"
@@ -32,127 +32,127 @@ protected:
 
 TEST_F(GeneratorSlide, IsBuiltFromTheDefaultTemplateWithOrWithoutAnApp) {
     const auto bare = world.slide(std::nullopt);
-    EXPECT_EQ(bare->designName(), "Untitled");
-    EXPECT_EQ(bare->lastThemeId(), "indigoNight");
-    EXPECT_EQ(bare->lastTemplateId(), ScreenshotTemplate::defaultId(CanvasKind::iPhone69));
-    EXPECT_TRUE(hasText(bare->sourceCanvas(), "Your headline"));
-    EXPECT_FALSE(bare->initialSaveDirectory());
-    EXPECT_FALSE(bare->app());
-    EXPECT_EQ(bare->sourceLocale(), "en-US");
+    EXPECT_EQ(bare->editing().designName(), "Untitled");
+    EXPECT_EQ(bare->editing().lastThemeId(), "indigoNight");
+    EXPECT_EQ(bare->editing().lastTemplateId(), ScreenshotTemplate::defaultId(CanvasKind::iPhone69));
+    EXPECT_TRUE(hasText(bare->editing().sourceCanvas(), "Your headline"));
+    EXPECT_FALSE(bare->exports().initialSaveDirectory());
+    EXPECT_FALSE(bare->editing().app());
+    EXPECT_EQ(bare->editing().sourceLocale(), "en-US");
 
     const auto app = world.storedApp("  de-DE\t");
     const auto slide = world.slide(app);
-    EXPECT_EQ(slide->designName(), "Acme Notes screenshot");
-    EXPECT_TRUE(hasText(slide->sourceCanvas(), "Acme Notes"));
-    EXPECT_EQ(slide->initialSaveDirectory(), world.root);
-    EXPECT_EQ(slide->sourceLocale(), "de-DE");
-    EXPECT_TRUE(slide->localeVariants().empty());
-    EXPECT_EQ(slide->multiLocaleStatus(), MultiLocaleStatus::idle());
+    EXPECT_EQ(slide->editing().designName(), "Acme Notes screenshot");
+    EXPECT_TRUE(hasText(slide->editing().sourceCanvas(), "Acme Notes"));
+    EXPECT_EQ(slide->exports().initialSaveDirectory(), world.root);
+    EXPECT_EQ(slide->editing().sourceLocale(), "de-DE");
+    EXPECT_TRUE(slide->editing().localeVariants().empty());
+    EXPECT_EQ(slide->multiLocaleRun().status(), MultiLocaleStatus::idle());
 }
 
 TEST_F(GeneratorSlide, TheActiveCanvasIsTheEditedLocalesCopyOnceItExists) {
     const auto slide = world.slide(std::nullopt);
-    const auto source = slide->sourceCanvas();
-    slide->setEditorMode(EditorMode::variant("de-DE"));
-    EXPECT_EQ(slide->activeCanvas(), source);  // no copy yet: the source
+    const auto source = slide->editing().sourceCanvas();
+    slide->editing().setEditorMode(EditorMode::variant("de-DE"));
+    EXPECT_EQ(slide->editing().activeCanvas(), source);  // no copy yet: the source
 
     auto edited = source;
     edited.layers.push_back(textLayer("Hallo"));
-    slide->setActiveCanvas(edited);
-    EXPECT_EQ(slide->sourceCanvas(), source);
-    ASSERT_EQ(slide->localeVariants().count("de-DE"), 1u);
-    EXPECT_EQ(slide->activeCanvas(), edited);
+    slide->editing().setActiveCanvas(edited);
+    EXPECT_EQ(slide->editing().sourceCanvas(), source);
+    ASSERT_EQ(slide->editing().localeVariants().count("de-DE"), 1u);
+    EXPECT_EQ(slide->editing().activeCanvas(), edited);
 
-    slide->setEditorMode(EditorMode::source());
+    slide->editing().setEditorMode(EditorMode::source());
     auto sourceEdit = source;
     sourceEdit.layers.clear();
-    slide->setActiveCanvas(sourceEdit);
-    EXPECT_EQ(slide->sourceCanvas(), sourceEdit);
-    EXPECT_EQ(slide->localeVariants().at("de-DE"), edited);
+    slide->editing().setActiveCanvas(sourceEdit);
+    EXPECT_EQ(slide->editing().sourceCanvas(), sourceEdit);
+    EXPECT_EQ(slide->editing().localeVariants().at("de-DE"), edited);
 }
 
 TEST_F(GeneratorSlide, EqualValuesNotifyNobodyButEveryDragAssignmentSignals) {
     const auto slide = world.slide(std::nullopt);
-    QSignalSpy canvas(slide.get(), &GeneratorViewModel::sourceCanvasChanged);
-    QSignalSpy drag(slide.get(), &GeneratorViewModel::dragInProgressChanged);
-    slide->setSourceCanvas(slide->sourceCanvas());
-    slide->setActiveCanvas(slide->activeCanvas());
+    QSignalSpy canvas(&slide->editing(), &SlideEditing::sourceCanvasChanged);
+    QSignalSpy drag(&slide->editing(), &SlideEditing::dragInProgressChanged);
+    slide->editing().setSourceCanvas(slide->editing().sourceCanvas());
+    slide->editing().setActiveCanvas(slide->editing().activeCanvas());
     EXPECT_EQ(canvas.count(), 0);
-    slide->setDragInProgress(std::nullopt);
-    slide->setDragInProgress(std::nullopt);
+    slide->editing().setDragInProgress(std::nullopt);
+    slide->editing().setDragInProgress(std::nullopt);
     EXPECT_EQ(drag.count(), 2);
 }
 
 TEST_F(GeneratorSlide, ATemplateDropsTheVariantsReturnsToTheSourceAndClearsTheSelection) {
     const auto slide = world.slide(world.storedApp());
-    slide->setLocaleVariants({{"de-DE", designWithTexts({"Hallo"})}});
-    slide->setEditorMode(EditorMode::variant("de-DE"));
-    slide->setSelectedLayerId(slide->activeCanvas().layers.front().id);
+    slide->editing().setLocaleVariants({{"de-DE", designWithTexts({"Hallo"})}});
+    slide->editing().setEditorMode(EditorMode::variant("de-DE"));
+    slide->editing().setSelectedLayerId(slide->editing().activeCanvas().layers.front().id);
 
-    slide->applyTemplate("macHero");
-    EXPECT_EQ(slide->lastTemplateId(), "macHero");
-    EXPECT_TRUE(slide->localeVariants().empty());
-    EXPECT_EQ(slide->editorMode(), EditorMode::source());
-    EXPECT_FALSE(slide->selectedLayerId());
-    EXPECT_EQ(slide->sourceCanvas().kind, CanvasKind::iPhone69);
+    slide->editing().applyTemplate("macHero");
+    EXPECT_EQ(slide->editing().lastTemplateId(), "macHero");
+    EXPECT_TRUE(slide->editing().localeVariants().empty());
+    EXPECT_EQ(slide->editing().editorMode(), EditorMode::source());
+    EXPECT_FALSE(slide->editing().selectedLayerId());
+    EXPECT_EQ(slide->editing().sourceCanvas().kind, CanvasKind::iPhone69);
 }
 
 TEST_F(GeneratorSlide, AThemeReachesTheSourceAndEveryVariantAndLeavesTheLayers) {
     const auto slide = world.slide(std::nullopt);
     auto variant = designWithTexts({"Hallo"});
     variant.background = ImageBackground{std::filesystem::path("/tmp/x.png")};
-    slide->setLocaleVariants({{"de-DE", variant}, {"fr-FR", designWithTexts({"Salut"})}});
-    const auto layers = slide->sourceCanvas().layers;
+    slide->editing().setLocaleVariants({{"de-DE", variant}, {"fr-FR", designWithTexts({"Salut"})}});
+    const auto layers = slide->editing().sourceCanvas().layers;
 
-    slide->applyTheme("noSuchTheme");
-    EXPECT_EQ(slide->lastThemeId(), "noSuchTheme");
+    slide->editing().applyTheme("noSuchTheme");
+    EXPECT_EQ(slide->editing().lastThemeId(), "noSuchTheme");
     const auto& fallback = ScreenshotTheme::named("noSuchTheme");
     const CanvasBackground expected =
         GradientBackground{fallback.backgroundTopHex, fallback.backgroundBottomHex, 135};
-    EXPECT_EQ(slide->sourceCanvas().background, expected);
-    EXPECT_EQ(slide->sourceCanvas().layers, layers);
-    for (const auto& [locale, canvas] : slide->localeVariants())
+    EXPECT_EQ(slide->editing().sourceCanvas().background, expected);
+    EXPECT_EQ(slide->editing().sourceCanvas().layers, layers);
+    for (const auto& [locale, canvas] : slide->editing().localeVariants())
         EXPECT_EQ(canvas.background, expected) << locale;
-    EXPECT_EQ(slide->localeVariants().at("de-DE").layers, variant.layers);
+    EXPECT_EQ(slide->editing().localeVariants().at("de-DE").layers, variant.layers);
 }
 
 TEST_F(GeneratorSlide, ADragMovesByTheChangeOfTheTranslationAndLockedLayersRefuse) {
     const auto slide = world.slide(std::nullopt);
     auto canvas = designWithTexts({"One", "Two"});
     canvas.layers[1].locked = true;
-    slide->setSourceCanvas(canvas);
+    slide->editing().setSourceCanvas(canvas);
     const auto id = canvas.layers[0].id;
 
-    slide->beginDrag(id, QSizeF(6, 0));
-    ASSERT_TRUE(slide->dragInProgress());
-    EXPECT_EQ(slide->dragInProgress()->startPosition, QPointF(94, 200));
-    EXPECT_EQ(slide->selectedLayerId(), id);
-    slide->beginDrag(id, QSizeF(20, 20));  // the gesture's later changes keep the first start
-    EXPECT_EQ(slide->dragInProgress()->startPosition, QPointF(94, 200));
-    slide->updateDrag(QSizeF(50, 30));
-    EXPECT_EQ(slide->sourceCanvas().layers[0].x, 144);
-    EXPECT_EQ(slide->sourceCanvas().layers[0].y, 230);
+    slide->editing().beginDrag(id, QSizeF(6, 0));
+    ASSERT_TRUE(slide->editing().dragInProgress());
+    EXPECT_EQ(slide->editing().dragInProgress()->startPosition, QPointF(94, 200));
+    EXPECT_EQ(slide->editing().selectedLayerId(), id);
+    slide->editing().beginDrag(id, QSizeF(20, 20));  // the gesture's later changes keep the first start
+    EXPECT_EQ(slide->editing().dragInProgress()->startPosition, QPointF(94, 200));
+    slide->editing().updateDrag(QSizeF(50, 30));
+    EXPECT_EQ(slide->editing().sourceCanvas().layers[0].x, 144);
+    EXPECT_EQ(slide->editing().sourceCanvas().layers[0].y, 230);
 
-    slide->setDragInProgress(std::nullopt);
-    slide->setSelectedLayerId(std::nullopt);
-    slide->beginDrag(canvas.layers[1].id, QSizeF(5, 5));
-    EXPECT_FALSE(slide->dragInProgress());
-    EXPECT_FALSE(slide->selectedLayerId());
-    const auto before = slide->sourceCanvas();
-    slide->updateDrag(QSizeF(40, 40));
-    EXPECT_EQ(slide->sourceCanvas(), before);
+    slide->editing().setDragInProgress(std::nullopt);
+    slide->editing().setSelectedLayerId(std::nullopt);
+    slide->editing().beginDrag(canvas.layers[1].id, QSizeF(5, 5));
+    EXPECT_FALSE(slide->editing().dragInProgress());
+    EXPECT_FALSE(slide->editing().selectedLayerId());
+    const auto before = slide->editing().sourceCanvas();
+    slide->editing().updateDrag(QSizeF(40, 40));
+    EXPECT_EQ(slide->editing().sourceCanvas(), before);
 }
 
 TEST_F(GeneratorSlide, DuplicatesSitBesideTheirOriginalAndMovesAreClamped) {
     const auto slide = world.slide(std::nullopt);
     auto canvas = designWithTexts({"A", "B", "C"});
     canvas.layers[0].aspectLocked = true;
-    slide->setSourceCanvas(canvas);
-    slide->setSelectedLayerId(canvas.layers[0].id);
+    slide->editing().setSourceCanvas(canvas);
+    slide->editing().setSelectedLayerId(canvas.layers[0].id);
 
-    slide->duplicateSelectedLayer();
-    slide->duplicateSelectedLayer();
-    const auto& layers = slide->sourceCanvas().layers;
+    slide->editing().duplicateSelectedLayer();
+    slide->editing().duplicateSelectedLayer();
+    const auto& layers = slide->editing().sourceCanvas().layers;
     ASSERT_EQ(layers.size(), 5u);
     EXPECT_EQ(layers[1].name, "Text copy");
     EXPECT_EQ(layers[1].x, 160);
@@ -161,21 +161,21 @@ TEST_F(GeneratorSlide, DuplicatesSitBesideTheirOriginalAndMovesAreClamped) {
     EXPECT_EQ(layers[2].y, 320);
     EXPECT_FALSE(layers[1].aspectLocked);
     EXPECT_FALSE(layers[2].aspectLocked);
-    EXPECT_EQ(slide->selectedLayerId(), layers[2].id);
+    EXPECT_EQ(slide->editing().selectedLayerId(), layers[2].id);
 
-    slide->setSelectedLayerId(layers[3].id);  // the second-last
+    slide->editing().setSelectedLayerId(layers[3].id);  // the second-last
     const auto moved = layers[3].id;
-    slide->moveSelectedLayer(3);
-    EXPECT_EQ(slide->sourceCanvas().layers.back().id, moved);
-    const auto atEnd = slide->sourceCanvas();
-    slide->moveSelectedLayer(1);
-    EXPECT_EQ(slide->sourceCanvas(), atEnd);
+    slide->editing().moveSelectedLayer(3);
+    EXPECT_EQ(slide->editing().sourceCanvas().layers.back().id, moved);
+    const auto atEnd = slide->editing().sourceCanvas();
+    slide->editing().moveSelectedLayer(1);
+    EXPECT_EQ(slide->editing().sourceCanvas(), atEnd);
 
-    slide->deleteSelectedLayer();
-    EXPECT_EQ(slide->sourceCanvas().layers.size(), 4u);
-    EXPECT_FALSE(slide->selectedLayerId());
-    slide->deleteSelectedLayer();
-    EXPECT_EQ(slide->sourceCanvas().layers.size(), 4u);
+    slide->editing().deleteSelectedLayer();
+    EXPECT_EQ(slide->editing().sourceCanvas().layers.size(), 4u);
+    EXPECT_FALSE(slide->editing().selectedLayerId());
+    slide->editing().deleteSelectedLayer();
+    EXPECT_EQ(slide->editing().sourceCanvas().layers.size(), 4u);
 }
 
 TEST_F(GeneratorSlide, NewLayersAreSizedAndPlacedOnTheCanvas) {
@@ -190,23 +190,23 @@ TEST_F(GeneratorSlide, NewLayersAreSizedAndPlacedOnTheCanvas) {
     for (const auto& c :
          {Case{wide, QRectF(295.5, 1223.25, 699, 349.5)}, Case{tall, QRectF(470.25, 1048.5, 349.5, 699)},
           Case{"/pictures/missing.png", QRectF(295.5, 1048.5, 699, 699)}}) {
-        slide->addImageLayer(c.file);
-        const auto layer = slide->selectedLayer();
+        slide->editing().addImageLayer(c.file);
+        const auto layer = slide->editing().selectedLayer();
         ASSERT_TRUE(layer);
         EXPECT_EQ(layer->box(), c.box) << c.file;
         EXPECT_EQ(layer->name, "Image");
         EXPECT_EQ(std::get<ImageSpec>(layer->kind).url, c.file);
     }
 
-    slide->setEditorMode(EditorMode::variant("ja"));
-    const auto source = slide->sourceCanvas();
-    slide->addTextLayer();
-    const auto text = slide->selectedLayer();
+    slide->editing().setEditorMode(EditorMode::variant("ja"));
+    const auto source = slide->editing().sourceCanvas();
+    slide->editing().addTextLayer();
+    const auto text = slide->editing().selectedLayer();
     ASSERT_TRUE(text);
     EXPECT_EQ(text->box(), QRectF(645, 1398, 800, 200));
     EXPECT_EQ(std::get<TextSpec>(text->kind).content, "New text");
-    EXPECT_EQ(slide->sourceCanvas(), source);
-    EXPECT_EQ(slide->localeVariants().at("ja").layers.size(), source.layers.size() + 1);
+    EXPECT_EQ(slide->editing().sourceCanvas(), source);
+    EXPECT_EQ(slide->editing().localeVariants().at("ja").layers.size(), source.layers.size() + 1);
 }
 
 TEST_F(GeneratorSlide, PickersChangeOnlyTheLayerOfTheRightKindOnceAFileIsChosen) {
@@ -215,28 +215,28 @@ TEST_F(GeneratorSlide, PickersChangeOnlyTheLayerOfTheRightKindOnceAFileIsChosen)
     CanvasLayer phone = textLayer("");
     phone.kind = PhoneFrameSpec{};
     canvas.layers.push_back(phone);
-    slide->setSourceCanvas(canvas);
+    slide->editing().setSourceCanvas(canvas);
     vantrel::testing::RecordingFilePicker picker;
 
-    slide->pickBackgroundImage(picker);  // cancelled
-    EXPECT_EQ(slide->sourceCanvas(), canvas);
+    slide->editing().pickBackgroundImage(picker);  // cancelled
+    EXPECT_EQ(slide->editing().sourceCanvas(), canvas);
     ASSERT_EQ(picker.requests.size(), 1u);
     EXPECT_EQ(picker.requests[0].title, "Use as background");
     EXPECT_EQ(picker.requests[0].acceptLabel, "Choose");
     EXPECT_TRUE(picker.requests[0].nameFilter.contains("*.heic"));
 
     picker.answer = QStringLiteral("/pictures/screen.png");
-    slide->pickDeviceScreenshot(picker, canvas.layers[0].id);  // a text layer: left alone
-    EXPECT_EQ(slide->sourceCanvas(), canvas);
-    slide->pickDeviceScreenshot(picker, phone.id);
-    EXPECT_EQ(std::get<PhoneFrameSpec>(slide->sourceCanvas().layers[1].kind).screenshotURL,
+    slide->editing().pickDeviceScreenshot(picker, canvas.layers[0].id);  // a text layer: left alone
+    EXPECT_EQ(slide->editing().sourceCanvas(), canvas);
+    slide->editing().pickDeviceScreenshot(picker, phone.id);
+    EXPECT_EQ(std::get<PhoneFrameSpec>(slide->editing().sourceCanvas().layers[1].kind).screenshotURL,
               std::filesystem::path("/pictures/screen.png"));
 
-    slide->setEditorMode(EditorMode::variant("fr-FR"));
-    slide->pickBackgroundImage(picker);
-    EXPECT_EQ(slide->localeVariants().at("fr-FR").background,
+    slide->editing().setEditorMode(EditorMode::variant("fr-FR"));
+    slide->editing().pickBackgroundImage(picker);
+    EXPECT_EQ(slide->editing().localeVariants().at("fr-FR").background,
               CanvasBackground(ImageBackground{std::filesystem::path("/pictures/screen.png")}));
-    EXPECT_EQ(slide->sourceCanvas().background, canvas.background);
+    EXPECT_EQ(slide->editing().sourceCanvas().background, canvas.background);
 }
 
 TEST(GeneratorWorkspaceNames, NamesSkipTakenOnesAndClosingSelectsTheFirst) {
@@ -249,7 +249,7 @@ TEST(GeneratorWorkspaceNames, NamesSkipTakenOnesAndClosingSelectsTheFirst) {
     auto& third = workspace.addSlide();
     std::vector<std::string> names;
     for (const auto& slide : workspace.slides())
-        names.push_back(slide->designName());
+        names.push_back(slide->editing().designName());
     EXPECT_EQ(names, (std::vector<std::string>{"Slide 1", "Slide 2", "Slide 3"}));
     EXPECT_EQ(workspace.selectedSlideId(), third.id());
 
@@ -257,22 +257,22 @@ TEST(GeneratorWorkspaceNames, NamesSkipTakenOnesAndClosingSelectsTheFirst) {
     EXPECT_EQ(workspace.selectedSlideId(), workspace.slides()[0]->id());
     workspace.closeSlide(workspace.slides()[0]->id());  // Slide 1
     ASSERT_EQ(workspace.slides().size(), 1u);
-    EXPECT_EQ(workspace.addSlide().designName(), "Slide 3");  // "Slide 2" is taken
+    EXPECT_EQ(workspace.addSlide().editing().designName(), "Slide 3");  // "Slide 2" is taken
     workspace.closeSlide(QUuid::createUuid());
     EXPECT_EQ(workspace.slides().size(), 2u);
 
-    workspace.slides()[0]->setDesignName("Slide 3 ");
+    workspace.slides()[0]->editing().setDesignName("Slide 3 ");
     workspace.setSelectedSlideId(QUuid::createUuid());
     EXPECT_EQ(workspace.selectedSlide(), nullptr);
 
     GeneratorWorkspace single(std::nullopt, world.services(), {}, CanvasKind::iPadPro11);
     single.closeSlide(single.slides()[0]->id());
     EXPECT_EQ(single.slides().size(), 1u);
-    EXPECT_EQ(single.slides()[0]->sourceCanvas().kind, CanvasKind::iPadPro11);
+    EXPECT_EQ(single.slides()[0]->editing().sourceCanvas().kind, CanvasKind::iPadPro11);
 
     const auto app = world.storedApp("en-US", "Foo");
     GeneratorWorkspace named(app, world.services(), {world.root, std::nullopt}, CanvasKind::iPhone69);
-    EXPECT_EQ(named.slides()[0]->designName(), "Foo screenshot 1");
+    EXPECT_EQ(named.slides()[0]->editing().designName(), "Foo screenshot 1");
 }
 
 // Designs are not stored, so an earlier opening's PNGs are all that is left of its slides.
@@ -285,8 +285,8 @@ TEST(GeneratorWorkspaceNames, ASecondOpeningNamesItsSlidesPastTheFoldersTheFirst
 
     GeneratorWorkspace first(app, world.services(), folders, CanvasKind::iPhone69);
     auto& earlier = *first.selectedSlide();
-    earlier.setSourceCanvas(testing::designWithTexts({"Earlier"}));
-    earlier.addToScreenshots();
+    earlier.editing().setSourceCanvas(testing::designWithTexts({"Earlier"}));
+    earlier.exports().addToScreenshots();
     ASSERT_TRUE(testing::SlideWorld::settle(earlier));
     const auto earlierFile = generated / "foo-screenshot-1" / "iphone-69" / "en-US.png";
     ASSERT_TRUE(std::filesystem::exists(earlierFile));
@@ -295,17 +295,17 @@ TEST(GeneratorWorkspaceNames, ASecondOpeningNamesItsSlidesPastTheFoldersTheFirst
 
     GeneratorWorkspace second(app, world.services(), folders, CanvasKind::iPhone69);
     auto& later = *second.selectedSlide();
-    EXPECT_EQ(later.designName(), "Foo screenshot 2");
-    later.setSourceCanvas(testing::designWithTexts({"Later"}));
-    later.addToScreenshots();
+    EXPECT_EQ(later.editing().designName(), "Foo screenshot 2");
+    later.editing().setSourceCanvas(testing::designWithTexts({"Later"}));
+    later.exports().addToScreenshots();
     ASSERT_TRUE(testing::SlideWorld::settle(later));
     EXPECT_EQ(files::readFileIfExists(earlierFile), "fake-png iPhone69|Earlier")
         << "the first opening's PNG is its own";
-    EXPECT_EQ(second.addSlide().designName(), "Foo screenshot 3");
+    EXPECT_EQ(second.addSlide().editing().designName(), "Foo screenshot 3");
 
     // A slide adding again replaces its own file.
-    earlier.setSourceCanvas(testing::designWithTexts({"Again"}));
-    earlier.addToScreenshots();
+    earlier.editing().setSourceCanvas(testing::designWithTexts({"Again"}));
+    earlier.exports().addToScreenshots();
     ASSERT_TRUE(testing::SlideWorld::settle(earlier));
     EXPECT_EQ(files::readFileIfExists(earlierFile), "fake-png iPhone69|Again");
 }

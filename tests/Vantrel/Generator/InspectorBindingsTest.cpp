@@ -21,11 +21,11 @@ protected:
         canvas.layers[0].height = 100;
         canvas.layers[0].aspectLocked = true;
         layerId = canvas.layers[0].id;
-        slide->setSourceCanvas(canvas);
-        slide->setSelectedLayerId(layerId);
+        slide->editing().setSourceCanvas(canvas);
+        slide->editing().setSelectedLayerId(layerId);
     }
 
-    const CanvasLayer& layer() const { return slide->activeCanvas().layers[0]; }
+    const CanvasLayer& layer() const { return slide->editing().activeCanvas().layers[0]; }
 
     testing::SlideWorld world{std::make_shared<vantrel::testing::FakeCanvasRasterizer>()};
     std::unique_ptr<GeneratorViewModel> slide = world.slide(std::nullopt);
@@ -42,27 +42,27 @@ TEST_F(InspectorBindings, TheLockedSizeFollowsTheEditedSideAndNeverDropsBelowOne
     for (const auto& c :
          {Case{"W", 300, 300, 150}, Case{"H", 30, 60, 30}, Case{"W", 0, 1, 1}, Case{"W", -20, 1, 1}}) {
         SCOPED_TRACE(std::string(c.side) + " " + std::to_string(c.entered));
-        slide->updateSelectedLayer([](CanvasLayer& l) {
+        slide->editing().updateSelectedLayer([](CanvasLayer& l) {
             l.width = 200;
             l.height = 100;
         });
-        auto binding =
-            std::string(c.side) == "W" ? LayerBindings::width(*slide, 0) : LayerBindings::height(*slide, 0);
+        auto binding = std::string(c.side) == "W" ? LayerBindings::width(slide->editing(), 0)
+                                                  : LayerBindings::height(slide->editing(), 0);
         binding.set(c.entered);
         EXPECT_DOUBLE_EQ(layer().width, c.width);
         EXPECT_DOUBLE_EQ(layer().height, c.height);
     }
 
     // Unlocked, or a stored side of 0, changes only the edited side.
-    slide->updateSelectedLayer([](CanvasLayer& l) {
+    slide->editing().updateSelectedLayer([](CanvasLayer& l) {
         l.width = 0;
         l.height = 100;
     });
-    LayerBindings::width(*slide, 0).set(50);
+    LayerBindings::width(slide->editing(), 0).set(50);
     EXPECT_DOUBLE_EQ(layer().height, 100);
-    LayerBindings::toggleAspectLock(*slide);
+    LayerBindings::toggleAspectLock(slide->editing());
     EXPECT_FALSE(layer().aspectLocked);
-    LayerBindings::height(*slide, 0).set(400);
+    LayerBindings::height(slide->editing(), 0).set(400);
     EXPECT_DOUBLE_EQ(layer().width, 50);
 }
 
@@ -87,15 +87,15 @@ TEST_F(InspectorBindings, ASizeStopsAtFourTimesTheCanvasAndSaysSo) {
           Case{"H", true, 8000, 11184, 5592, true}, Case{"W", false, 1'000'000, 11184, 100, true},
           Case{"W", true, 11184, 11184, 5592, false}, Case{"W", true, 0, 1, 1, false}}) {
         SCOPED_TRACE(std::string(c.side) + " " + std::to_string(c.entered));
-        slide->updateSelectedLayer([&](CanvasLayer& l) {
+        slide->editing().updateSelectedLayer([&](CanvasLayer& l) {
             l.width = 200;
             l.height = 100;
             l.aspectLocked = c.locked;
         });
         std::optional<bool> heard;
         const auto said = [&heard](bool clamped) { heard = clamped; };
-        auto binding = std::string(c.side) == "W" ? LayerBindings::width(*slide, 0, said)
-                                                  : LayerBindings::height(*slide, 0, said);
+        auto binding = std::string(c.side) == "W" ? LayerBindings::width(slide->editing(), 0, said)
+                                                  : LayerBindings::height(slide->editing(), 0, said);
         binding.set(c.entered);
         EXPECT_DOUBLE_EQ(layer().width, c.width);
         EXPECT_DOUBLE_EQ(layer().height, c.height);
@@ -104,51 +104,52 @@ TEST_F(InspectorBindings, ASizeStopsAtFourTimesTheCanvasAndSaysSo) {
 }
 
 TEST_F(InspectorBindings, WithoutASelectionOrOfAnotherKindReadsTheFallbackAndWritesNothing) {
-    const auto size = LayerBindings::spec<TextSpec, double>(*slide, &TextSpec::fontSize, 12);
+    const auto size = LayerBindings::spec<TextSpec, double>(slide->editing(), &TextSpec::fontSize, 12);
     EXPECT_DOUBLE_EQ(size.get(), 80);
     const auto shadow =
-        LayerBindings::spec<PhoneFrameSpec, double>(*slide, &PhoneFrameSpec::shadowOpacity, 0.3);
+        LayerBindings::spec<PhoneFrameSpec, double>(slide->editing(), &PhoneFrameSpec::shadowOpacity, 0.3);
     EXPECT_DOUBLE_EQ(shadow.get(), 0.3);
-    const auto before = slide->activeCanvas();
+    const auto before = slide->editing().activeCanvas();
     shadow.set(0.9);
-    EXPECT_EQ(slide->activeCanvas(), before);
+    EXPECT_EQ(slide->editing().activeCanvas(), before);
 
-    slide->setSelectedLayerId(QUuid::createUuid());  // names no layer
+    slide->editing().setSelectedLayerId(QUuid::createUuid());  // names no layer
     EXPECT_DOUBLE_EQ(size.get(), 12);
-    EXPECT_EQ(LayerBindings::name(*slide).get(), "");
+    EXPECT_EQ(LayerBindings::name(slide->editing()).get(), "");
     size.set(200);
-    LayerBindings::layer(*slide, &CanvasLayer::x, 0).set(5);
-    EXPECT_EQ(slide->activeCanvas(), before);
+    LayerBindings::layer(slide->editing(), &CanvasLayer::x, 0).set(5);
+    EXPECT_EQ(slide->editing().activeCanvas(), before);
 }
 
 TEST_F(InspectorBindings, AColourPickStoresSixUpperCaseDigitsAndNamesAreKeptAsTyped) {
-    slide->updateSelectedLayer(
+    slide->editing().updateSelectedLayer(
         [](CanvasLayer& l) { std::get<TextSpec>(l.kind).foregroundHex = "#ff800080"; });
-    const auto colour = LayerBindings::specColor<TextSpec>(*slide, &TextSpec::foregroundHex, "#000000");
+    const auto colour =
+        LayerBindings::specColor<TextSpec>(slide->editing(), &TextSpec::foregroundHex, "#000000");
     EXPECT_NEAR(colour.get().alpha, 128.0 / 255, 1e-9);
     colour.set(HexColor::fromHex("#abcdef"));
     EXPECT_EQ(std::get<TextSpec>(layer().kind).foregroundHex, "#ABCDEF");
 
-    LayerBindings::name(*slide).set("  Title ");
+    LayerBindings::name(slide->editing()).set("  Title ");
     EXPECT_EQ(layer().name, "  Title ");
-    LayerBindings::name(*slide).set("");
+    LayerBindings::name(slide->editing()).set("");
     EXPECT_EQ(layer().name, "");
 }
 
 TEST_F(InspectorBindings, AnEditInAVariantLeavesTheSource) {
-    const auto source = slide->sourceCanvas();
-    slide->setEditorMode(EditorMode::variant("de-DE"));
-    slide->setSelectedLayerId(layerId);
+    const auto source = slide->editing().sourceCanvas();
+    slide->editing().setEditorMode(EditorMode::variant("de-DE"));
+    slide->editing().setSelectedLayerId(layerId);
 
     // Reading, or writing what is stored, makes no copy of the variant.
-    LayerBindings::layer(*slide, &CanvasLayer::x, 0).set(layer().x);
-    EXPECT_TRUE(slide->localeVariants().empty());
+    LayerBindings::layer(slide->editing(), &CanvasLayer::x, 0).set(layer().x);
+    EXPECT_TRUE(slide->editing().localeVariants().empty());
 
-    LayerBindings::spec<TextSpec, std::string>(*slide, &TextSpec::content, "").set("Hallo");
+    LayerBindings::spec<TextSpec, std::string>(slide->editing(), &TextSpec::content, "").set("Hallo");
     vantrel::testing::RecordingFilePicker picker;
-    BackgroundEditing::setKind(*slide, "gradient", picker);
-    EXPECT_EQ(slide->sourceCanvas(), source);
-    const auto& variant = slide->localeVariants().at("de-DE");
+    BackgroundEditing::setKind(slide->editing(), "gradient", picker);
+    EXPECT_EQ(slide->editing().sourceCanvas(), source);
+    const auto& variant = slide->editing().localeVariants().at("de-DE");
     EXPECT_EQ(std::get<TextSpec>(variant.layers[0].kind).content, "Hallo");
     EXPECT_EQ(BackgroundEditing::kindName(variant.background), "gradient");
 }
@@ -172,16 +173,16 @@ TEST_F(InspectorBindings, TheBackgroundKindSwitchKeepsWhatItCan) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        BackgroundEditing::store(*slide, c.from);
-        BackgroundEditing::setKind(*slide, c.kind, picker);
-        EXPECT_EQ(slide->activeCanvas().background, c.to);
+        BackgroundEditing::store(slide->editing(), c.from);
+        BackgroundEditing::setKind(slide->editing(), c.kind, picker);
+        EXPECT_EQ(slide->editing().activeCanvas().background, c.to);
     }
     EXPECT_EQ(picker.requests.size(), 1u);
 
     // A colour edit builds on the drawn values: the bottom and the angle stay.
     const GradientBackground drawn{"#FF0000", "#0000FF", 20};
-    BackgroundEditing::gradientTop(*slide, drawn).set(HexColor::fromHex("#00ff00"));
-    EXPECT_EQ(slide->activeCanvas().background,
+    BackgroundEditing::gradientTop(slide->editing(), drawn).set(HexColor::fromHex("#00ff00"));
+    EXPECT_EQ(slide->editing().activeCanvas().background,
               (CanvasBackground{GradientBackground{"#00FF00", "#0000FF", 20}}));
 }
 

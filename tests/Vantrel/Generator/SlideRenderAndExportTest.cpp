@@ -77,8 +77,8 @@ protected:
     // Every status the slide went through.
     std::vector<MultiLocaleStatus> statuses;
     void record(GeneratorViewModel& slide) {
-        QObject::connect(&slide, &GeneratorViewModel::multiLocaleStatusChanged, &slide,
-                         [this, &slide] { statuses.push_back(slide.multiLocaleStatus()); });
+        QObject::connect(&slide.multiLocaleRun(), &MultiLocaleRun::statusChanged, &slide,
+                         [this, &slide] { statuses.push_back(slide.multiLocaleRun().status()); });
     }
 };
 
@@ -86,16 +86,16 @@ TEST_F(SlideRenderAndExport, RendersEveryTextLayerIntoTheContextsLocalesInOrder)
     world.localeFolders({"de-DE", "fr-FR", "en-US", "xx-YY"});
     fs::create_directories(world.root / "it");  // a locale folder of the root, not of the context
     const auto slide = slideFor();
-    slide->setSourceCanvas(designWithTexts({"One", "Two", "Three"}));
-    slide->setLocaleVariants({{"ja", designWithTexts({"Old"})}});
+    slide->editing().setSourceCanvas(designWithTexts({"One", "Two", "Three"}));
+    slide->editing().setLocaleVariants({{"ja", designWithTexts({"Old"})}});
     for (const auto* text : {"Eins", "Zwei", "Drei", "Un", "Deux", "Trois"})
         claude->reply(text, 100, 10);
     record(*slide);
 
-    ASSERT_TRUE(slide->canRenderAllLocales());
-    slide->renderAllLocales();
-    EXPECT_FALSE(slide->canRenderAllLocales());
-    EXPECT_EQ(slide->renderAllLocalesDisabledReason(), "Render in progress\u2026");
+    ASSERT_TRUE(slide->render().canRenderAllLocales());
+    slide->render().renderAllLocales();
+    EXPECT_FALSE(slide->render().canRenderAllLocales());
+    EXPECT_EQ(slide->render().renderAllLocalesDisabledReason(), "Render in progress\u2026");
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
 
     ASSERT_GE(statuses.size(), 3u);
@@ -104,16 +104,16 @@ TEST_F(SlideRenderAndExport, RendersEveryTextLayerIntoTheContextsLocalesInOrder)
               MultiLocaleStatus::running("fr-FR \u00B7 translating\u2026", 5, 6));
     const auto cost =
         TranslationCost::formatUSD(6 * TranslationCost::usdCost("openai/gpt-4.1-mini", 100, 10));
-    EXPECT_EQ(slide->multiLocaleStatus(),
+    EXPECT_EQ(slide->multiLocaleRun().status(),
               MultiLocaleStatus::done(
                   "Generated 2 locale variants \u00B7 " + cost + " \u2014 review per locale, then Export All",
                   std::nullopt));
-    ASSERT_EQ(slide->localeVariants().size(), 2u);
-    const auto& german = slide->localeVariants().at("de-DE");
+    ASSERT_EQ(slide->editing().localeVariants().size(), 2u);
+    const auto& german = slide->editing().localeVariants().at("de-DE");
     EXPECT_EQ(std::get<TextSpec>(german.layers[2].kind).content, "Drei");
-    EXPECT_EQ(german.layers[2].id, slide->sourceCanvas().layers[2].id);
-    EXPECT_EQ(slide->editorMode(), EditorMode::variant("de-DE"));
-    EXPECT_FALSE(slide->selectedLayerId());
+    EXPECT_EQ(german.layers[2].id, slide->editing().sourceCanvas().layers[2].id);
+    EXPECT_EQ(slide->editing().editorMode(), EditorMode::variant("de-DE"));
+    EXPECT_FALSE(slide->editing().selectedLayerId());
 
     const auto requests = claude->requests();
     ASSERT_EQ(requests.size(), 6u);
@@ -124,52 +124,53 @@ TEST_F(SlideRenderAndExport, RendersEveryTextLayerIntoTheContextsLocalesInOrder)
 TEST_F(SlideRenderAndExport, FailedTranslationsAreCountedAndATotalFailureChangesNothing) {
     world.localeFolders({"de-DE", "fr-FR"});
     const auto slide = slideFor();
-    slide->setSourceCanvas(designWithTexts({"One", "Two", "Three"}));
+    slide->editing().setSourceCanvas(designWithTexts({"One", "Two", "Three"}));
     for (int i = 0; i < 5; ++i)
         claude->reply("x", 0, 0);
     claude->fail(ClaudeError::emptyResponse());
-    slide->renderAllLocales();
+    slide->render().renderAllLocales();
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
-    EXPECT_EQ(slide->multiLocaleStatus().message,
+    EXPECT_EQ(slide->multiLocaleRun().status().message,
               "Generated 2 locale variants \u00B7 $0.0000 \u2014 review per locale, then Export All \u00B7 1 "
               "error");
-    EXPECT_EQ(std::get<TextSpec>(slide->localeVariants().at("fr-FR").layers[2].kind).content, "Three");
+    EXPECT_EQ(std::get<TextSpec>(slide->editing().localeVariants().at("fr-FR").layers[2].kind).content,
+              "Three");
 
-    const auto before = slide->localeVariants();
-    slide->setEditorMode(EditorMode::source());
-    slide->setSourceCanvas(designWithTexts({"Four", "Five", "Six"}));  // nothing cached
+    const auto before = slide->editing().localeVariants();
+    slide->editing().setEditorMode(EditorMode::source());
+    slide->editing().setSourceCanvas(designWithTexts({"Four", "Five", "Six"}));  // nothing cached
     for (int i = 0; i < 6; ++i)
         claude->fail(ClaudeError::notConfigured("The AI service isn't set up."));
-    slide->renderAllLocales();
+    slide->render().renderAllLocales();
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
     EXPECT_EQ(
-        slide->multiLocaleStatus(),
+        slide->multiLocaleRun().status(),
         MultiLocaleStatus::failed(ClaudeError::notConfigured("The AI service isn't set up.").description()));
-    EXPECT_EQ(slide->localeVariants(), before);
-    EXPECT_EQ(slide->editorMode(), EditorMode::source());
+    EXPECT_EQ(slide->editing().localeVariants(), before);
+    EXPECT_EQ(slide->editing().editorMode(), EditorMode::source());
 }
 
 TEST_F(SlideRenderAndExport, AnEditDuringTheRenderReachesOnlyTheLocalesNotYetBegun) {
     world.localeFolders({"de-DE", "fr-FR"});
     const auto slide = slideFor();
-    slide->setSourceCanvas(designWithTexts({"One", "Two"}));
+    slide->editing().setSourceCanvas(designWithTexts({"One", "Two"}));
     for (const auto* text : {"Eins", "Zwei", "Un", "Deux"})
         claude->reply(text);
     bool edited = false;
-    QObject::connect(slide.get(), &GeneratorViewModel::multiLocaleStatusChanged, slide.get(), [&] {
-        const auto& status = slide->multiLocaleStatus();
+    QObject::connect(&slide->multiLocaleRun(), &MultiLocaleRun::statusChanged, slide.get(), [&] {
+        const auto& status = slide->multiLocaleRun().status();
         if (!edited && status.isRunning() && status.completed == 1) {
             edited = true;
-            auto canvas = slide->sourceCanvas();
+            auto canvas = slide->editing().sourceCanvas();
             canvas.layers[0].x = 999;
-            slide->setSourceCanvas(canvas);
+            slide->editing().setSourceCanvas(canvas);
         }
     });
-    slide->renderAllLocales();
+    slide->render().renderAllLocales();
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
-    EXPECT_EQ(slide->localeVariants().at("de-DE").layers[0].x, 100);
-    EXPECT_EQ(slide->localeVariants().at("fr-FR").layers[0].x, 999);
-    EXPECT_EQ(std::get<TextSpec>(slide->localeVariants().at("fr-FR").layers[0].kind).content, "Un");
+    EXPECT_EQ(slide->editing().localeVariants().at("de-DE").layers[0].x, 100);
+    EXPECT_EQ(slide->editing().localeVariants().at("fr-FR").layers[0].x, 999);
+    EXPECT_EQ(std::get<TextSpec>(slide->editing().localeVariants().at("fr-FR").layers[0].kind).content, "Un");
 }
 
 TEST_F(SlideRenderAndExport, ACancelledRenderChangesNothing) {
@@ -180,43 +181,43 @@ TEST_F(SlideRenderAndExport, ACancelledRenderChangesNothing) {
     const auto slide = std::make_unique<GeneratorViewModel>(
         world.storedApp(), services, GeneratorFolders{world.root, world.root / "ios" / "next"},
         CanvasKind::iPhone69);
-    slide->setSourceCanvas(designWithTexts({"One", "Two"}));
-    const GeneratorViewModel::Variants before{{"ja", designWithTexts({"Old"})}};
-    slide->setLocaleVariants(before);
+    slide->editing().setSourceCanvas(designWithTexts({"One", "Two"}));
+    const SlideEditing::Variants before{{"ja", designWithTexts({"Old"})}};
+    slide->editing().setLocaleVariants(before);
     for (const auto* text : {"Eins", "Zwei", "Un", "Deux"})
         claude->reply(text);
 
-    EXPECT_FALSE(slide->canCancelMultiLocaleRun());
-    slide->renderAllLocales();
-    EXPECT_TRUE(slide->canCancelMultiLocaleRun());
+    EXPECT_FALSE(slide->multiLocaleRun().canCancel());
+    slide->render().renderAllLocales();
+    EXPECT_TRUE(slide->multiLocaleRun().canCancel());
     pool.runAll();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return slide->multiLocaleStatus().completed == 1; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slide->multiLocaleRun().status().completed == 1; }, 60000));
     pool.runAll();  // the second request is under way when the user cancels
-    slide->cancelMultiLocaleRun();
-    EXPECT_EQ(slide->multiLocaleStatus(), MultiLocaleStatus::running("Cancelling\u2026", 1, 4));
-    EXPECT_FALSE(slide->canCancelMultiLocaleRun());
-    EXPECT_EQ(slide->renderAllLocalesDisabledReason(), "Render in progress\u2026");
+    slide->multiLocaleRun().cancel();
+    EXPECT_EQ(slide->multiLocaleRun().status(), MultiLocaleStatus::running("Cancelling\u2026", 1, 4));
+    EXPECT_FALSE(slide->multiLocaleRun().canCancel());
+    EXPECT_EQ(slide->render().renderAllLocalesDisabledReason(), "Render in progress\u2026");
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
-    EXPECT_EQ(slide->multiLocaleStatus(),
+    EXPECT_EQ(slide->multiLocaleRun().status(),
               MultiLocaleStatus::failed("Render cancelled. The variants are unchanged."));
-    EXPECT_EQ(slide->localeVariants(), before);
-    EXPECT_EQ(slide->editorMode(), EditorMode::source());
+    EXPECT_EQ(slide->editing().localeVariants(), before);
+    EXPECT_EQ(slide->editing().editorMode(), EditorMode::source());
     EXPECT_EQ(claude->requests().size(), 2u);
-    EXPECT_TRUE(slide->canRenderAllLocales());
+    EXPECT_TRUE(slide->render().canRenderAllLocales());
 
     // A cancel from a status change, between two requests, sends no further request.
-    slide->setSourceCanvas(designWithTexts({"Three", "Four"}));  // nothing cached
-    QObject::connect(slide.get(), &GeneratorViewModel::multiLocaleStatusChanged, slide.get(), [&] {
-        if (slide->multiLocaleStatus().completed == 1)
-            slide->cancelMultiLocaleRun();
+    slide->editing().setSourceCanvas(designWithTexts({"Three", "Four"}));  // nothing cached
+    QObject::connect(&slide->multiLocaleRun(), &MultiLocaleRun::statusChanged, slide.get(), [&] {
+        if (slide->multiLocaleRun().status().completed == 1)
+            slide->multiLocaleRun().cancel();
     });
-    slide->renderAllLocales();
+    slide->render().renderAllLocales();
     pool.runAll();
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
     EXPECT_EQ(pool.queued(), 0u);
     EXPECT_EQ(claude->requests().size(), 3u);
-    EXPECT_EQ(slide->multiLocaleStatus().state, MultiLocaleStatus::State::failed);
-    EXPECT_EQ(slide->localeVariants(), before);
+    EXPECT_EQ(slide->multiLocaleRun().status().state, MultiLocaleStatus::State::failed);
+    EXPECT_EQ(slide->editing().localeVariants(), before);
 }
 
 // A template applied mid-render left the locales done so far in the old design: it is refused until
@@ -229,21 +230,21 @@ TEST_F(SlideRenderAndExport, WhileARenderRunsTheTemplateAndThemeStay) {
     const auto slide = std::make_unique<GeneratorViewModel>(
         world.storedApp(), services, GeneratorFolders{world.root, world.root / "ios" / "next"},
         CanvasKind::iPhone69);
-    slide->setSourceCanvas(designWithTexts({"One"}));
+    slide->editing().setSourceCanvas(designWithTexts({"One"}));
     claude->reply("Eins");
     claude->reply("Un");
-    EXPECT_FALSE(slide->designChangeDisabledReason());
+    EXPECT_FALSE(slide->editing().designChangeDisabledReason());
 
-    slide->renderAllLocales();  // its first request waits in the pool
-    const auto source = slide->sourceCanvas();
-    const auto templateId = slide->lastTemplateId();
-    EXPECT_EQ(slide->designChangeDisabledReason(),
+    slide->render().renderAllLocales();  // its first request waits in the pool
+    const auto source = slide->editing().sourceCanvas();
+    const auto templateId = slide->editing().lastTemplateId();
+    EXPECT_EQ(slide->editing().designChangeDisabledReason(),
               "A render is running. Cancel it to change the template or theme.");
-    slide->applyTemplate("sceneGame");
-    slide->applyTheme("graphite");
-    EXPECT_EQ(slide->sourceCanvas(), source);
-    EXPECT_EQ(slide->lastTemplateId(), templateId);
-    EXPECT_EQ(slide->lastThemeId(), "indigoNight");
+    slide->editing().applyTemplate("sceneGame");
+    slide->editing().applyTheme("graphite");
+    EXPECT_EQ(slide->editing().sourceCanvas(), source);
+    EXPECT_EQ(slide->editing().lastTemplateId(), templateId);
+    EXPECT_EQ(slide->editing().lastThemeId(), "indigoNight");
 
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -251,10 +252,10 @@ TEST_F(SlideRenderAndExport, WhileARenderRunsTheTemplateAndThemeStay) {
             return !slide->isBusy();
         },
         60000));
-    EXPECT_EQ(slide->multiLocaleStatus().state, MultiLocaleStatus::State::completed);
-    EXPECT_FALSE(slide->designChangeDisabledReason());
-    slide->applyTheme("graphite");
-    EXPECT_EQ(slide->lastThemeId(), "graphite");
+    EXPECT_EQ(slide->multiLocaleRun().status().state, MultiLocaleStatus::State::completed);
+    EXPECT_FALSE(slide->editing().designChangeDisabledReason());
+    slide->editing().applyTheme("graphite");
+    EXPECT_EQ(slide->editing().lastThemeId(), "graphite");
 }
 
 // A hand edit of a variant made during a render was thrown away when the render replaced the
@@ -267,46 +268,46 @@ TEST_F(SlideRenderAndExport, WhileARenderRunsTheVariantsAreReadOnlyAndTheSourceI
     const auto slide = std::make_unique<GeneratorViewModel>(
         world.storedApp(), services, GeneratorFolders{world.root, world.root / "ios" / "next"},
         CanvasKind::iPhone69);
-    slide->setSourceCanvas(designWithTexts({"One"}));
-    slide->setLocaleVariants({{"de-DE", designWithTexts({"Alt"})}});
+    slide->editing().setSourceCanvas(designWithTexts({"One"}));
+    slide->editing().setLocaleVariants({{"de-DE", designWithTexts({"Alt"})}});
     claude->reply("Eins");
     claude->reply("Un");
 
-    slide->renderAllLocales();  // its first request waits in the pool
-    slide->setEditorMode(EditorMode::variant("de-DE"));
-    EXPECT_TRUE(slide->isActiveCanvasReadOnly());
-    EXPECT_EQ(slide->readOnlyReason(),
+    slide->render().renderAllLocales();  // its first request waits in the pool
+    slide->editing().setEditorMode(EditorMode::variant("de-DE"));
+    EXPECT_TRUE(slide->editing().isActiveCanvasReadOnly());
+    EXPECT_EQ(slide->editing().readOnlyReason(),
               "The render replaces the locale variants when it ends, so they can't be edited until then. "
               "Cancel it to edit them now.");
-    const auto variant = slide->activeCanvas();
+    const auto variant = slide->editing().activeCanvas();
     const auto held = variant.layers[0].id;
     // A refused edit leaves the selection too: none selects a layer that was never added.
     const std::vector<std::pair<std::string, std::function<void()>>> edits = {
-        {"add a text layer", [&] { slide->addTextLayer(); }},
-        {"add an image layer", [&] { slide->addImageLayer(world.root / "photo.png"); }},
-        {"duplicate", [&] { slide->duplicateSelectedLayer(); }},
-        {"delete", [&] { slide->deleteSelectedLayer(); }},
-        {"move", [&] { slide->moveSelectedLayer(1); }},
+        {"add a text layer", [&] { slide->editing().addTextLayer(); }},
+        {"add an image layer", [&] { slide->editing().addImageLayer(world.root / "photo.png"); }},
+        {"duplicate", [&] { slide->editing().duplicateSelectedLayer(); }},
+        {"delete", [&] { slide->editing().deleteSelectedLayer(); }},
+        {"move", [&] { slide->editing().moveSelectedLayer(1); }},
         {"drag",
          [&] {
-             slide->beginDrag(held, {0, 0});
-             slide->updateDrag({50, 50});
+             slide->editing().beginDrag(held, {0, 0});
+             slide->editing().updateDrag({50, 50});
          }},
     };
     for (const auto& [name, edit] : edits) {
-        slide->setSelectedLayerId(held);
+        slide->editing().setSelectedLayerId(held);
         edit();
-        EXPECT_EQ(slide->selectedLayerId(), held) << name;
-        EXPECT_EQ(slide->localeVariants().at("de-DE"), variant) << name;
+        EXPECT_EQ(slide->editing().selectedLayerId(), held) << name;
+        EXPECT_EQ(slide->editing().localeVariants().at("de-DE"), variant) << name;
     }
-    EXPECT_FALSE(slide->dragInProgress());
+    EXPECT_FALSE(slide->editing().dragInProgress());
 
     // The source stays editable; its edits reach the locales not yet begun.
-    slide->setEditorMode(EditorMode::source());
-    EXPECT_FALSE(slide->isActiveCanvasReadOnly());
-    EXPECT_FALSE(slide->readOnlyReason());
-    slide->addTextLayer();
-    EXPECT_EQ(slide->sourceCanvas().layers.size(), 2u);
+    slide->editing().setEditorMode(EditorMode::source());
+    EXPECT_FALSE(slide->editing().isActiveCanvasReadOnly());
+    EXPECT_FALSE(slide->editing().readOnlyReason());
+    slide->editing().addTextLayer();
+    EXPECT_EQ(slide->editing().sourceCanvas().layers.size(), 2u);
 
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -314,25 +315,25 @@ TEST_F(SlideRenderAndExport, WhileARenderRunsTheVariantsAreReadOnlyAndTheSourceI
             return !slide->isBusy();
         },
         60000));
-    EXPECT_EQ(slide->localeVariants().at("de-DE").layers.size(), 1u);  // begun before the edit
-    EXPECT_EQ(slide->localeVariants().at("fr-FR").layers.size(), 2u);
-    EXPECT_FALSE(slide->isActiveCanvasReadOnly());  // de-DE, shown once the render ends
-    slide->addTextLayer();
-    EXPECT_EQ(slide->localeVariants().at("de-DE").layers.size(), 2u);
+    EXPECT_EQ(slide->editing().localeVariants().at("de-DE").layers.size(), 1u);  // begun before the edit
+    EXPECT_EQ(slide->editing().localeVariants().at("fr-FR").layers.size(), 2u);
+    EXPECT_FALSE(slide->editing().isActiveCanvasReadOnly());  // de-DE, shown once the render ends
+    slide->editing().addTextLayer();
+    EXPECT_EQ(slide->editing().localeVariants().at("de-DE").layers.size(), 2u);
 }
 
 TEST_F(SlideRenderAndExport, APaddedSourceLocaleIsNoTarget) {
     world.localeFolders({"en-US", "de-DE"});
     const auto slide = slideFor(" en-US");
-    slide->setSourceCanvas(designWithTexts({"One"}));
+    slide->editing().setSourceCanvas(designWithTexts({"One"}));
     claude->reply("Eins");
-    slide->renderAllLocales();
+    slide->render().renderAllLocales();
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
     ASSERT_EQ(claude->requests().size(), 1u);
     EXPECT_NE(claude->requests()[0].messages[0].content.find("from en-US to de-DE"), std::string::npos);
-    EXPECT_EQ(slide->localeVariants().count("en-US"), 0u);
+    EXPECT_EQ(slide->editing().localeVariants().count("en-US"), 0u);
 
-    slide->exportAllLocales();
+    slide->exports().exportAllLocales();
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
     const auto folder = world.root / "screenshots/generated/acme-notes-screenshot/iphone-69";
     EXPECT_EQ(contents(folder / "en-US.png"), "fake-png iPhone69|One");
@@ -341,48 +342,50 @@ TEST_F(SlideRenderAndExport, APaddedSourceLocaleIsNoTarget) {
 
 TEST_F(SlideRenderAndExport, RenderRefusalsSayWhy) {
     const auto bare = world.slide(std::nullopt);
-    EXPECT_EQ(bare->renderAllLocalesDisabledReason(),
+    EXPECT_EQ(bare->render().renderAllLocalesDisabledReason(),
               "Open the generator from a specific app's Screenshots tab.");
-    bare->renderAllLocales();
-    EXPECT_EQ(bare->multiLocaleStatus(), MultiLocaleStatus::failed("Generator missing app/folder/cache."));
+    bare->render().renderAllLocales();
+    EXPECT_EQ(bare->multiLocaleRun().status(),
+              MultiLocaleStatus::failed("Generator missing app/folder/cache."));
 
     const auto slide = slideFor();
     fs::create_directories(world.root / "de-DE");  // the root holds no locales
-    slide->renderAllLocales();
-    EXPECT_EQ(slide->multiLocaleStatus(),
+    slide->render().renderAllLocales();
+    EXPECT_EQ(slide->multiLocaleRun().status(),
               MultiLocaleStatus::failed("No target locales found on disk. Pull the app first."));
     // Pulled with the source locale alone: another pull would not help, a new locale would.
     world.localeFolders({"en-US"});
-    slide->renderAllLocales();
-    EXPECT_EQ(slide->multiLocaleStatus(),
+    slide->render().renderAllLocales();
+    EXPECT_EQ(slide->multiLocaleRun().status(),
               MultiLocaleStatus::failed("The app has no locale besides its source locale en-US. Add one with "
                                         "Translate \u2192 Add locale\u2026 in the Metadata tab, then render "
                                         "again."));
     world.localeFolders({"de-DE"});
-    slide->setSourceCanvas(designWithTexts({"  \n"}));
-    slide->renderAllLocales();
-    EXPECT_EQ(slide->multiLocaleStatus(),
+    slide->editing().setSourceCanvas(designWithTexts({"  \n"}));
+    slide->render().renderAllLocales();
+    EXPECT_EQ(slide->multiLocaleRun().status(),
               MultiLocaleStatus::failed("No non-empty text layers to translate."));
     EXPECT_TRUE(claude->requests().empty());
 }
 
 TEST_F(SlideRenderAndExport, ExportAllWritesTheSourceThenEveryVariantAndAnnouncesItOnce) {
     const auto slide = slideFor();
-    slide->setDesignName("Summer Sale 2024");
-    slide->setSourceCanvas(designWithTexts({"Hello"}));
-    slide->setLocaleVariants({{"de-DE", designWithTexts({"Hallo"})}, {"fr-FR", designWithTexts({"Salut"})}});
+    slide->editing().setDesignName("Summer Sale 2024");
+    slide->editing().setSourceCanvas(designWithTexts({"Hello"}));
+    slide->editing().setLocaleVariants(
+        {{"de-DE", designWithTexts({"Hallo"})}, {"fr-FR", designWithTexts({"Salut"})}});
     testing::PostedNotifications posted(NotificationNames::localGeneratedScreenshotsDidChange);
     record(*slide);
 
-    slide->exportAllLocales();
-    EXPECT_TRUE(slide->isExporting());
-    EXPECT_FALSE(slide->canRenderAllLocales());
-    EXPECT_EQ(slide->renderAllLocalesDisabledReason(), "Another operation is running.");
+    slide->exports().exportAllLocales();
+    EXPECT_TRUE(slide->exports().isExporting());
+    EXPECT_FALSE(slide->render().canRenderAllLocales());
+    EXPECT_EQ(slide->render().renderAllLocalesDisabledReason(), "Another operation is running.");
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
 
     const auto folder = world.root / "screenshots/generated/summer-sale-2024/iphone-69";
     EXPECT_EQ(statuses.front(), MultiLocaleStatus::running("en-US \u00B7 exporting\u2026", 0, 3));
-    EXPECT_EQ(slide->multiLocaleStatus(), MultiLocaleStatus::done("Exported 3 PNGs", folder));
+    EXPECT_EQ(slide->multiLocaleRun().status(), MultiLocaleStatus::done("Exported 3 PNGs", folder));
     EXPECT_EQ(contents(folder / "en-US.png"), "fake-png iPhone69|Hello");
     EXPECT_EQ(contents(folder / "fr-FR.png"), "fake-png iPhone69|Salut");
     EXPECT_EQ(
@@ -390,24 +393,25 @@ TEST_F(SlideRenderAndExport, ExportAllWritesTheSourceThenEveryVariantAndAnnounce
         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     ASSERT_EQ(posted.infos.size(), 1u);
     EXPECT_EQ(posted.infos[0].value("appID").toString(), "11111111-1111-4111-8111-111111111111");
-    EXPECT_FALSE(slide->isExporting());
+    EXPECT_FALSE(slide->exports().isExporting());
 }
 
 TEST_F(SlideRenderAndExport, AnExportThatWritesNothingFailsAndPartialOnesCountTheirErrors) {
     const auto slide = slideFor();
-    slide->setSourceCanvas(designWithTexts({"Broken"}));
+    slide->editing().setSourceCanvas(designWithTexts({"Broken"}));
     rasterizer->failingText = "Broken";
     testing::PostedNotifications posted(NotificationNames::localGeneratedScreenshotsDidChange);
-    slide->exportAllLocales();
+    slide->exports().exportAllLocales();
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
-    EXPECT_EQ(slide->multiLocaleStatus(), MultiLocaleStatus::failed("Exported 0 PNGs \u00B7 1 error"));
+    EXPECT_EQ(slide->multiLocaleRun().status(), MultiLocaleStatus::failed("Exported 0 PNGs \u00B7 1 error"));
     EXPECT_TRUE(posted.infos.empty());
 
-    slide->setLocaleVariants({{"de-DE", designWithTexts({"Gut"})}, {"../../x", designWithTexts({"Bad"})}});
-    slide->exportAllLocales();
+    slide->editing().setLocaleVariants(
+        {{"de-DE", designWithTexts({"Gut"})}, {"../../x", designWithTexts({"Bad"})}});
+    slide->exports().exportAllLocales();
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
-    EXPECT_EQ(slide->multiLocaleStatus().message, "Exported 1 PNG \u00B7 2 errors");
-    EXPECT_EQ(slide->multiLocaleStatus().state, MultiLocaleStatus::State::completed);
+    EXPECT_EQ(slide->multiLocaleRun().status().message, "Exported 1 PNG \u00B7 2 errors");
+    EXPECT_EQ(slide->multiLocaleRun().status().state, MultiLocaleStatus::State::completed);
     EXPECT_FALSE(fs::exists(world.root / "screenshots/generated/x.png"));
     EXPECT_EQ(posted.infos.size(), 1u);
 }
@@ -436,13 +440,13 @@ TEST_F(SlideRenderAndExport, ExportAllDrawsOneAtATimeWhenMemoryHoldsOneDrawing) 
     const auto slide = std::make_unique<GeneratorViewModel>(
         world.storedApp(), services, GeneratorFolders{world.root, world.root / "ios" / "next"},
         CanvasKind::iPhone69);
-    GeneratorViewModel::Variants variants;
+    SlideEditing::Variants variants;
     for (const auto* locale : {"de-DE", "fr-FR", "ja", "ko", "it", "es-ES", "nl-NL"})
         variants[locale] = designWithTexts({locale});
-    slide->setLocaleVariants(variants);
-    slide->exportAllLocales();
+    slide->editing().setLocaleVariants(variants);
+    slide->exports().exportAllLocales();
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
-    EXPECT_EQ(slide->multiLocaleStatus().message, "Exported 8 PNGs");
+    EXPECT_EQ(slide->multiLocaleRun().status().message, "Exported 8 PNGs");
     EXPECT_EQ(rasterizer->drawingThreads(), 1u);
 }
 
@@ -454,21 +458,21 @@ TEST_F(SlideRenderAndExport, ACancelledExportKeepsTheFilesItWroteAndSaysSo) {
     const auto slide = std::make_unique<GeneratorViewModel>(
         heldWorld.storedApp(), services, GeneratorFolders{heldWorld.root, heldWorld.root / "ios" / "next"},
         CanvasKind::iPhone69);
-    slide->setDesignName("Sale");
-    slide->setLocaleVariants({{"de-DE", designWithTexts({"Hallo"})},
-                              {"fr-FR", designWithTexts({"Salut"})},
-                              {"ja", designWithTexts({"Konnichiwa"})}});
+    slide->editing().setDesignName("Sale");
+    slide->editing().setLocaleVariants({{"de-DE", designWithTexts({"Hallo"})},
+                                        {"fr-FR", designWithTexts({"Salut"})},
+                                        {"ja", designWithTexts({"Konnichiwa"})}});
     testing::PostedNotifications posted(NotificationNames::localGeneratedScreenshotsDidChange);
 
-    slide->exportAllLocales();
-    ASSERT_TRUE(slide->canCancelMultiLocaleRun());
+    slide->exports().exportAllLocales();
+    ASSERT_TRUE(slide->multiLocaleRun().canCancel());
     held->waitUntilHeld();  // de-DE is being drawn
-    slide->cancelMultiLocaleRun();
-    EXPECT_EQ(slide->multiLocaleStatus().message, "Cancelling\u2026");
+    slide->multiLocaleRun().cancel();
+    EXPECT_EQ(slide->multiLocaleRun().status().message, "Cancelling\u2026");
     held->release();
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
     const auto folder = heldWorld.root / "screenshots/generated/sale/iphone-69";
-    EXPECT_EQ(slide->multiLocaleStatus(),
+    EXPECT_EQ(slide->multiLocaleRun().status(),
               MultiLocaleStatus::done("Export cancelled \u00B7 exported 2 of 4 PNGs", folder));
     EXPECT_TRUE(fs::exists(folder / "de-DE.png"));
     EXPECT_FALSE(fs::exists(folder / "fr-FR.png"));
@@ -480,42 +484,42 @@ TEST_F(SlideRenderAndExport, ACancelledExportKeepsTheFilesItWroteAndSaysSo) {
     const auto waiting = std::make_unique<GeneratorViewModel>(
         heldWorld.store->app("11111111-1111-4111-8111-111111111111"), services,
         GeneratorFolders{heldWorld.root, heldWorld.root / "ios" / "next"}, CanvasKind::iPhone69);
-    waiting->setDesignName("Later");
-    waiting->exportAllLocales();
-    waiting->cancelMultiLocaleRun();
+    waiting->editing().setDesignName("Later");
+    waiting->exports().exportAllLocales();
+    waiting->multiLocaleRun().cancel();
     pool.runAll();
     ASSERT_TRUE(testing::SlideWorld::settle(*waiting));
-    EXPECT_EQ(waiting->multiLocaleStatus(),
+    EXPECT_EQ(waiting->multiLocaleRun().status(),
               MultiLocaleStatus::failed("Export cancelled. No PNGs were written."));
     EXPECT_FALSE(fs::exists(heldWorld.root / "screenshots/generated/later/iphone-69/en-US.png"));
     EXPECT_EQ(posted.infos.size(), 1u);
-    EXPECT_FALSE(waiting->canCancelMultiLocaleRun());
+    EXPECT_FALSE(waiting->multiLocaleRun().canCancel());
 }
 
 TEST_F(SlideRenderAndExport, AnUnsafeSourceLocaleNamesNoFile) {
     const auto slide = slideFor("../../x");
-    slide->exportAllLocales();
-    EXPECT_EQ(slide->multiLocaleStatus(),
+    slide->exports().exportAllLocales();
+    EXPECT_EQ(slide->multiLocaleRun().status(),
               MultiLocaleStatus::failed("The app's source locale isn't a locale code: ../../x"));
-    slide->addToScreenshots();
-    EXPECT_EQ(slide->exportMessage(), "The app's source locale isn't a locale code: ../../x");
+    slide->exports().addToScreenshots();
+    EXPECT_EQ(slide->exports().exportMessage(), "The app's source locale isn't a locale code: ../../x");
     EXPECT_FALSE(slide->isBusy());
     EXPECT_FALSE(fs::exists(world.root / "screenshots/generated"));
 }
 
 TEST_F(SlideRenderAndExport, AddingWritesTheEditedLocaleAndReportsTheFolderWritten) {
     const auto slide = slideFor();
-    slide->setDesignName("Hi");
-    slide->setSourceCanvas(designWithTexts({"Hello"}));
-    slide->setEditorMode(EditorMode::variant("de-DE"));  // no copy yet: the source under de-DE
+    slide->editing().setDesignName("Hi");
+    slide->editing().setSourceCanvas(designWithTexts({"Hello"}));
+    slide->editing().setEditorMode(EditorMode::variant("de-DE"));  // no copy yet: the source under de-DE
     testing::PostedNotifications posted(NotificationNames::localGeneratedScreenshotsDidChange);
-    slide->addToScreenshots();
-    EXPECT_TRUE(slide->isExporting());
-    slide->addToScreenshots();  // ignored while exporting
+    slide->exports().addToScreenshots();
+    EXPECT_TRUE(slide->exports().isExporting());
+    slide->exports().addToScreenshots();  // ignored while exporting
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
     const auto file = world.root / "screenshots/generated/design-hi/iphone-69/de-DE.png";
-    EXPECT_EQ(slide->exportMessage(), "Added to screenshots: design-hi/iphone-69/de-DE.png");
-    EXPECT_EQ(slide->lastExportURL(), file);
+    EXPECT_EQ(slide->exports().exportMessage(), "Added to screenshots: design-hi/iphone-69/de-DE.png");
+    EXPECT_EQ(slide->exports().lastExportURL(), file);
     EXPECT_EQ(contents(file), "fake-png iPhone69|Hello");
     EXPECT_EQ(posted.infos.size(), 1u);
     EXPECT_EQ(rasterizer->renders.load(), 1);
@@ -523,17 +527,19 @@ TEST_F(SlideRenderAndExport, AddingWritesTheEditedLocaleAndReportsTheFolderWritt
 
 TEST_F(SlideRenderAndExport, AddingFailsWithoutAFolderOnAFileInTheWayAndOnALink) {
     const auto bare = world.slide(std::nullopt);
-    bare->addToScreenshots();
-    EXPECT_EQ(bare->exportMessage(), "Open the generator from a specific app to add screenshots there.");
+    bare->exports().addToScreenshots();
+    EXPECT_EQ(bare->exports().exportMessage(),
+              "Open the generator from a specific app to add screenshots there.");
 
     const auto slide = slideFor();
-    slide->setDesignName("Promo");
+    slide->editing().setDesignName("Promo");
     std::ofstream(world.root / "screenshots" / "generated") << "not a folder";
-    slide->addToScreenshots();
+    slide->exports().addToScreenshots();
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
-    ASSERT_TRUE(slide->exportMessage());
-    EXPECT_TRUE(slide->exportMessage()->starts_with("Could not create folder: ")) << *slide->exportMessage();
-    EXPECT_FALSE(slide->lastExportURL());
+    ASSERT_TRUE(slide->exports().exportMessage());
+    EXPECT_TRUE(slide->exports().exportMessage()->starts_with("Could not create folder: "))
+        << *slide->exports().exportMessage();
+    EXPECT_FALSE(slide->exports().lastExportURL());
 
     fs::remove(world.root / "screenshots" / "generated");
     const auto folder = world.root / "screenshots/generated/promo/iphone-69";
@@ -542,9 +548,9 @@ TEST_F(SlideRenderAndExport, AddingFailsWithoutAFolderOnAFileInTheWayAndOnALink)
     std::ofstream(elsewhere) << "keep";
     fs::create_symlink(elsewhere, folder / "en-US.png");
     testing::PostedNotifications posted(NotificationNames::localGeneratedScreenshotsDidChange);
-    slide->addToScreenshots();
+    slide->exports().addToScreenshots();
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
-    EXPECT_EQ(slide->exportMessage(), "Render failed.");
+    EXPECT_EQ(slide->exports().exportMessage(), "Render failed.");
     EXPECT_TRUE(fs::is_symlink(folder / "en-US.png"));
     EXPECT_EQ(contents(elsewhere), "keep");
     EXPECT_TRUE(posted.infos.empty());
@@ -552,9 +558,9 @@ TEST_F(SlideRenderAndExport, AddingFailsWithoutAFolderOnAFileInTheWayAndOnALink)
 
 TEST_F(SlideRenderAndExport, ExportPNGProposesANameInTheMetadataFolderAndSavesTheChosenFile) {
     const auto slide = slideFor();
-    slide->setSourceCanvas(designWithTexts({"Hello"}));
+    slide->editing().setSourceCanvas(designWithTexts({"Hello"}));
     vantrel::testing::RecordingFilePicker picker;
-    slide->exportPNG(picker);  // cancelled
+    slide->exports().exportPNG(picker);  // cancelled
     ASSERT_EQ(picker.requests.size(), 1u);
     const auto& request = picker.requests[0];
     EXPECT_TRUE(request.saving);
@@ -563,46 +569,47 @@ TEST_F(SlideRenderAndExport, ExportPNGProposesANameInTheMetadataFolderAndSavesTh
     EXPECT_EQ(request.acceptLabel, "Export");
     EXPECT_EQ(request.defaultSuffix, "png");
     EXPECT_EQ(request.startDirectory.toStdString(),
-              (world.root / ("acme-" + slide->lastTemplateId() + ".png")).string());
-    EXPECT_FALSE(slide->exportMessage());
-    EXPECT_FALSE(slide->isExporting());
+              (world.root / ("acme-" + slide->editing().lastTemplateId() + ".png")).string());
+    EXPECT_FALSE(slide->exports().exportMessage());
+    EXPECT_FALSE(slide->exports().isExporting());
 
     const auto chosen = world.temp.path() / "out" / "mine.png";
     fs::create_directories(chosen.parent_path());
     picker.answer = QString::fromStdString(chosen.string());
-    slide->exportPNG(picker);
+    slide->exports().exportPNG(picker);
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
-    EXPECT_EQ(slide->exportMessage(), "Saved to " + chosen.string());  // where it wrote
-    EXPECT_EQ(slide->lastExportURL(), chosen);
-    EXPECT_EQ(slide->initialSaveDirectory(), world.root);
+    EXPECT_EQ(slide->exports().exportMessage(), "Saved to " + chosen.string());  // where it wrote
+    EXPECT_EQ(slide->exports().lastExportURL(), chosen);
+    EXPECT_EQ(slide->exports().initialSaveDirectory(), world.root);
     EXPECT_EQ(contents(chosen), "fake-png iPhone69|Hello");
     // The same file again: the line goes while it is written and comes back.
-    QSignalSpy lines(slide.get(), &GeneratorViewModel::exportMessageChanged);
-    slide->exportPNG(picker);
-    EXPECT_FALSE(slide->exportMessage());
+    QSignalSpy lines(&slide->exports(), &SlideExports::exportMessageChanged);
+    slide->exports().exportPNG(picker);
+    EXPECT_FALSE(slide->exports().exportMessage());
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
     EXPECT_EQ(lines.count(), 2);
-    EXPECT_EQ(slide->exportMessage(), "Saved to " + chosen.string());
+    EXPECT_EQ(slide->exports().exportMessage(), "Saved to " + chosen.string());
 
     picker.answer = QString::fromStdString((world.temp.path() / "no-such-folder" / "x.png").string());
     std::ofstream(world.temp.path() / "no-such-folder") << "a file";
-    slide->exportPNG(picker);
+    slide->exports().exportPNG(picker);
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
-    ASSERT_TRUE(slide->exportMessage());
-    EXPECT_TRUE(slide->exportMessage()->starts_with("Save failed: ")) << *slide->exportMessage();
-    EXPECT_EQ(slide->lastExportURL(), chosen);
+    ASSERT_TRUE(slide->exports().exportMessage());
+    EXPECT_TRUE(slide->exports().exportMessage()->starts_with("Save failed: "))
+        << *slide->exports().exportMessage();
+    EXPECT_EQ(slide->exports().lastExportURL(), chosen);
 }
 
 TEST_F(SlideRenderAndExport, ClosingTheSlideStopsItsWorkAndLeavesOnlyWholeFiles) {
     auto slide = slideFor();
-    slide->setDesignName("Closing");
-    GeneratorViewModel::Variants variants;
+    slide->editing().setDesignName("Closing");
+    SlideEditing::Variants variants;
     for (const auto code : AppleLocales::all) {
         if (code != "en-US")
             variants.emplace(std::string(code), designWithTexts({"Copy " + std::string(code)}));
     }
-    slide->setLocaleVariants(std::move(variants));
-    slide->exportAllLocales();
+    slide->editing().setLocaleVariants(std::move(variants));
+    slide->exports().exportAllLocales();
     slide.reset();  // stops the export and waits for the image being written
     const auto folder = world.root / "screenshots/generated/closing/iphone-69";
     if (fs::exists(folder)) {
@@ -618,8 +625,8 @@ TEST_F(SlideRenderAndExport, ClosingTheSlideStopsItsWorkAndLeavesOnlyWholeFiles)
         world.slide(world.store->app("11111111-1111-4111-8111-111111111111"), [c = claude] { return c; });
     claude->reply("Eins");
     claude->reply("Un");
-    rendering->setSourceCanvas(designWithTexts({"One"}));
-    rendering->renderAllLocales();
+    rendering->editing().setSourceCanvas(designWithTexts({"One"}));
+    rendering->render().renderAllLocales();
     rendering.reset();
     QCoreApplication::processEvents();  // a delivery for the closed slide is dropped
 }

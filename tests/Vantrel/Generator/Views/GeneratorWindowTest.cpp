@@ -98,7 +98,7 @@ protected:
         auto slide = std::make_unique<GeneratorViewModel>(
             world.storedApp(), services, GeneratorFolders{world.root, world.root / "ios" / "next"},
             CanvasKind::iPhone69);
-        slide->setSourceCanvas(testing::designWithTexts({"Hello"}));
+        slide->editing().setSourceCanvas(testing::designWithTexts({"Hello"}));
         return slide;
     }
 
@@ -151,7 +151,7 @@ TEST_F(GeneratorViews, TabsCloseFromTwoSlidesOnAndClosingTheSelectedSelectsTheFi
     EXPECT_TRUE(tabs->tabsClosable());
     EXPECT_EQ(tabs->currentIndex(), 2);
 
-    third.setDesignName("");
+    third.editing().setDesignName("");
     EXPECT_EQ(tabs->tabText(2), QStringLiteral("Untitled"));
     Q_EMIT tabs->tabCloseRequested(2);
     EXPECT_EQ(tabs->count(), 2);
@@ -173,7 +173,7 @@ TEST_F(GeneratorViews, AddToScreenshotsNeedsAFolderAndReturnInAFieldWritesNoPNG)
     ASSERT_TRUE(shown->focusWidget());
     EXPECT_EQ(shown->focusWidget()->objectName(), QStringLiteral("canvasPreview"));  // not a field
     auto& slide = *slides->selectedSlide();
-    slide.setSelectedLayerId(slide.sourceCanvas().layers.back().id);
+    slide.editing().setSelectedLayerId(slide.editing().sourceCanvas().layers.back().id);
     QCoreApplication::processEvents();
     auto* width = shown->findChild<QLineEdit*>(QStringLiteral("fieldW"));
     ASSERT_TRUE(width);
@@ -181,9 +181,9 @@ TEST_F(GeneratorViews, AddToScreenshotsNeedsAFolderAndReturnInAFieldWritesNoPNG)
     width->selectAll();
     QTest::keyClicks(width, QStringLiteral("640"));
     QTest::keyClick(width, Qt::Key_Return);
-    EXPECT_DOUBLE_EQ(slide.selectedLayer()->width, 640);
+    EXPECT_DOUBLE_EQ(slide.editing().selectedLayer()->width, 640);
     EXPECT_TRUE(writtenPNGs().empty());
-    EXPECT_FALSE(slide.exportMessage());
+    EXPECT_FALSE(slide.exports().exportMessage());
 
     // Elsewhere Return adds the slide to the screenshots.
     shown->addToScreenshotsButton()->setFocus();
@@ -204,7 +204,7 @@ TEST_F(GeneratorViews, AWidthPastTheLimitStopsThereAndTheInspectorSaysSo) {
     auto slides = workspace(false);
     auto shown = window(*slides);
     auto& slide = *slides->selectedSlide();
-    slide.setSelectedLayerId(slide.sourceCanvas().layers.back().id);
+    slide.editing().setSelectedLayerId(slide.editing().sourceCanvas().layers.back().id);
     QCoreApplication::processEvents();
     auto* notice = shown->findChild<QLabel*>(QStringLiteral("sizeLimitNotice"));
     ASSERT_TRUE(notice);
@@ -217,11 +217,11 @@ TEST_F(GeneratorViews, AWidthPastTheLimitStopsThereAndTheInspectorSaysSo) {
         QTest::keyClick(width, Qt::Key_Return);
     };
     type(QStringLiteral("1000000"));
-    EXPECT_DOUBLE_EQ(slide.selectedLayer()->width, 11184);
+    EXPECT_DOUBLE_EQ(slide.editing().selectedLayer()->width, 11184);
     EXPECT_TRUE(notice->isVisible());
     EXPECT_EQ(notice->text(), QStringLiteral("W and H stop at 11184, four times the canvas's longest side."));
     type(QStringLiteral("500"));
-    EXPECT_DOUBLE_EQ(slide.selectedLayer()->width, 500);
+    EXPECT_DOUBLE_EQ(slide.editing().selectedLayer()->width, 500);
     EXPECT_FALSE(notice->isVisible());
 }
 
@@ -234,8 +234,8 @@ TEST_F(GeneratorViews, ThePreviewRepaintsWhenAPictureDecodedInTheBackgroundIsRea
     ASSERT_TRUE(picture.save(QString::fromStdString(photo.string())));
     const auto slide = world.slide(std::nullopt);
     CanvasState canvas{CanvasKind::iPhone69, SolidBackground{"#FFFFFF"}, {}};
-    slide->setSourceCanvas(canvas);
-    CanvasPreview preview(*slide);
+    slide->editing().setSourceCanvas(canvas);
+    CanvasPreview preview(slide->editing());
     preview.resize(440, 470);
     preview.show();
     QCoreApplication::processEvents();
@@ -247,7 +247,7 @@ TEST_F(GeneratorViews, ThePreviewRepaintsWhenAPictureDecodedInTheBackgroundIsRea
         }
     } counter;
     preview.installEventFilter(&counter);
-    slide->addImageLayer(photo);
+    slide->editing().addImageLayer(photo);
     preview.repaint();
     const int beforeReady = counter.paints;
     ASSERT_TRUE(QTest::qWaitFor([&] { return counter.paints > beforeReady; }, 60000));
@@ -264,7 +264,7 @@ TEST_F(GeneratorViews, EscapeAfterAnEditAsksAndKeepEditingKeepsEverything) {
 
     shown = window(*slides);
     QSignalSpy again(shown.get(), &QDialog::finished);
-    slides->selectedSlide()->addTextLayer();
+    slides->selectedSlide()->editing().addTextLayer();
     alerts.answer = false;  // Keep Editing
     QTest::keyClick(shown.get(), Qt::Key_Escape);
     ASSERT_EQ(alerts.questions.size(), 1u);
@@ -284,12 +284,12 @@ TEST_F(GeneratorViews, TheStatusIconAndRevealFollowTheLastWrittenFile) {
     auto& slide = *slides->selectedSlide();
     EXPECT_FALSE(shown->statusIcon()->isVisible());
 
-    slide.setExportMessage("Render failed.");
+    slide.exports().setExportMessage("Render failed.");
     EXPECT_EQ(shown->statusIcon()->property("symbol").toString(), QStringLiteral("info.circle"));
     EXPECT_FALSE(shown->revealButton()->isVisible());
 
-    slide.setLastExportURL(world.root / "a.png");
-    slide.setExportMessage("Render failed.");
+    slide.exports().setLastExportURL(world.root / "a.png");
+    slide.exports().setExportMessage("Render failed.");
     EXPECT_EQ(shown->statusIcon()->property("symbol").toString(), QStringLiteral("checkmark.circle.fill"));
     ASSERT_TRUE(shown->revealButton()->isVisible());
     shown->revealButton()->click();
@@ -316,7 +316,7 @@ TEST_F(GeneratorViews, APreviewDragMovesByThePixelsOverTheScaleAndASmallMoveOnly
     auto canvas = testing::designWithTexts({"Under", "Over"});
     canvas.layers[1].x = canvas.layers[0].x;
     canvas.layers[1].y = canvas.layers[0].y;
-    slide.setSourceCanvas(canvas);
+    slide.editing().setSourceCanvas(canvas);
     QCoreApplication::processEvents();
     auto* preview = shown->editor()->preview();
     const auto placed = preview->placement();
@@ -329,48 +329,48 @@ TEST_F(GeneratorViews, APreviewDragMovesByThePixelsOverTheScaleAndASmallMoveOnly
 
     drag(*preview, onLayer, {5, 0});  // under the drag distance: a tap
     const auto top = canvas.layers[1].id;
-    EXPECT_EQ(slide.selectedLayerId(), top);
-    EXPECT_DOUBLE_EQ(slide.sourceCanvas().layers[1].x, 100);
+    EXPECT_EQ(slide.editing().selectedLayerId(), top);
+    EXPECT_DOUBLE_EQ(slide.editing().sourceCanvas().layers[1].x, 100);
 
     // The drag begins once the pointer is 6 px away, leaving the layer where it is; from there the
     // layer follows the pointer's pixels over the scale.
     sendMouse(*preview, QEvent::MouseButtonPress, onLayer, Qt::LeftButton);
     sendMouse(*preview, QEvent::MouseMove, onLayer + QPointF(8, 0), Qt::LeftButton);
-    EXPECT_DOUBLE_EQ(slide.sourceCanvas().layers[1].x, 100);
-    ASSERT_TRUE(slide.dragInProgress());
+    EXPECT_DOUBLE_EQ(slide.editing().sourceCanvas().layers[1].x, 100);
+    ASSERT_TRUE(slide.editing().dragInProgress());
     sendMouse(*preview, QEvent::MouseMove, onLayer + QPointF(48, 30), Qt::LeftButton);
     sendMouse(*preview, QEvent::MouseButtonRelease, onLayer + QPointF(48, 30), Qt::NoButton);
-    EXPECT_NEAR(slide.sourceCanvas().layers[1].x, 100 + 40 / placed.scale, 1e-6);
-    EXPECT_NEAR(slide.sourceCanvas().layers[1].y, 200 + 30 / placed.scale, 1e-6);
-    EXPECT_FALSE(slide.dragInProgress());
+    EXPECT_NEAR(slide.editing().sourceCanvas().layers[1].x, 100 + 40 / placed.scale, 1e-6);
+    EXPECT_NEAR(slide.editing().sourceCanvas().layers[1].y, 200 + 30 / placed.scale, 1e-6);
+    EXPECT_FALSE(slide.editing().dragInProgress());
 
     // A locked top layer takes the gesture: the one beneath stays put.
     canvas.layers[1].locked = true;
-    slide.setSourceCanvas(canvas);
-    const auto before = slide.sourceCanvas();
+    slide.editing().setSourceCanvas(canvas);
+    const auto before = slide.editing().sourceCanvas();
     drag(*preview, onLayer, {60, 60});
-    EXPECT_EQ(slide.sourceCanvas(), before);
+    EXPECT_EQ(slide.editing().sourceCanvas(), before);
 }
 
 TEST_F(GeneratorViews, TheInspectorShowsLocaleNumbersTruncatedReadoutsAndWritesNothingOnSelection) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     auto slides = workspace(false);
     auto& slide = *slides->selectedSlide();
-    slide.applyTemplate("sceneGame");
+    slide.editing().applyTemplate("sceneGame");
     InspectorPanel panel(slide, picker);
     panel.resize(360, 1400);
     panel.show();
-    QSignalSpy writes(&slide, &GeneratorViewModel::sourceCanvasChanged);
-    auto canvas = slide.sourceCanvas();
+    QSignalSpy writes(&slide.editing(), &SlideEditing::sourceCanvasChanged);
+    auto canvas = slide.editing().sourceCanvas();
     const CanvasLayer* headline = nullptr;
     for (const auto& layer : canvas.layers)
         if (const auto* text = std::get_if<TextSpec>(&layer.kind); text && text->fontSize > 360)
             headline = &layer;
     ASSERT_TRUE(headline) << "sceneGame keeps a headline above the size slider's range";
-    slide.setSelectedLayerId(headline->id);
+    slide.editing().setSelectedLayerId(headline->id);
     QCoreApplication::processEvents();
     EXPECT_EQ(writes.count(), 0);
-    EXPECT_EQ(slide.sourceCanvas(), canvas);
+    EXPECT_EQ(slide.editing().sourceCanvas(), canvas);
     auto* size = panel.findChild<SliderRow*>(QStringLiteral("Size"));
     ASSERT_TRUE(size);
     EXPECT_EQ(size->slider()->value(), InspectorValues::sliderSteps);
@@ -386,7 +386,7 @@ TEST_F(GeneratorViews, TheInspectorShowsLocaleNumbersTruncatedReadoutsAndWritesN
     }
     EXPECT_EQ(groups, (std::vector<int>{4, 8, 2}));
 
-    slide.updateSelectedLayer([](CanvasLayer& layer) {
+    slide.editing().updateSelectedLayer([](CanvasLayer& layer) {
         layer.width = 1290;
         layer.rotation = -45.7;
     });
@@ -408,7 +408,7 @@ TEST_F(GeneratorViews, TheInspectorShowsLocaleNumbersTruncatedReadoutsAndWritesN
     ASSERT_TRUE(textColour);
     textColour->click();
     ColorWell::chooser() = previous;
-    EXPECT_EQ(std::get<TextSpec>(slide.selectedLayer()->kind).foregroundHex, "#12ABEF");
+    EXPECT_EQ(std::get<TextSpec>(slide.editing().selectedLayer()->kind).foregroundHex, "#12ABEF");
     QLocale::setDefault(QLocale::c());
 }
 
@@ -418,7 +418,7 @@ TEST_F(GeneratorViews, LayerRowsListFrontFirstAndOnlyTheSelectedRowHasTheMenu) {
     auto canvas = testing::designWithTexts({"A", "B", "C"});
     for (std::size_t i = 0; i < 3; ++i)
         canvas.layers[i].name = std::string(1, static_cast<char>('A' + i));
-    slide.setSourceCanvas(canvas);
+    slide.editing().setSourceCanvas(canvas);
     LayersPanel panel(slide, services());
     panel.resize(300, 700);
     panel.show();
@@ -432,10 +432,10 @@ TEST_F(GeneratorViews, LayerRowsListFrontFirstAndOnlyTheSelectedRowHasTheMenu) {
     };
     const QRect rowRect(QPoint(0, 0), list->visualRect(list->model()->index(1, 0)).size());
     clickAt(1, LayerRowDelegate::menuRect(rowRect).center());  // no menu on an unselected row: it selects
-    EXPECT_EQ(slide.selectedLayerId(), canvas.layers[1].id);
+    EXPECT_EQ(slide.editing().selectedLayerId(), canvas.layers[1].id);
     clickAt(2, LayerRowDelegate::eyeRect(rowRect).center());
-    EXPECT_FALSE(slide.sourceCanvas().layers[0].visible);
-    EXPECT_EQ(slide.selectedLayerId(), canvas.layers[1].id);
+    EXPECT_FALSE(slide.editing().sourceCanvas().layers[0].visible);
+    EXPECT_EQ(slide.editing().selectedLayerId(), canvas.layers[1].id);
 
     auto* menu = panel.makeLayerMenu(&panel);
     QStringList items;
@@ -446,7 +446,7 @@ TEST_F(GeneratorViews, LayerRowsListFrontFirstAndOnlyTheSelectedRowHasTheMenu) {
     EXPECT_EQ(list->model()->index(0, 0).data().toString(), QStringLiteral("B"));
 
     panel.addIllustration(shipped / "rocket-launch_blue.png");
-    EXPECT_EQ(slide.sourceCanvas().layers.back().name, "Rocket Launch Blue");
+    EXPECT_EQ(slide.editing().sourceCanvas().layers.back().name, "Rocket Launch Blue");
 }
 
 TEST_F(GeneratorViews, TheLibrarySheetPicksOnceShowsItsErrorAndStopsUsingTheFolder) {
@@ -499,8 +499,8 @@ TEST_F(GeneratorViews, VariantChipsFollowTheLocaleOrderAndSwitchTheEditedCanvas)
     const int narrowest = editor.minimumSizeHint().width();
     auto* exportAll = editor.findChild<QPushButton*>(QStringLiteral("exportAll"));
     EXPECT_FALSE(exportAll->isVisibleTo(&editor));
-    const auto canvas = slide.sourceCanvas();
-    slide.setLocaleVariants({{"ja", canvas}, {"fr-FR", canvas}, {"de-DE", canvas}});
+    const auto canvas = slide.editing().sourceCanvas();
+    slide.editing().setLocaleVariants({{"ja", canvas}, {"fr-FR", canvas}, {"de-DE", canvas}});
     EXPECT_TRUE(exportAll->isVisibleTo(&editor));
     EXPECT_EQ(exportAll->text(), QStringLiteral("Export All (4)"));
     const auto chips = [&] {
@@ -517,23 +517,23 @@ TEST_F(GeneratorViews, VariantChipsFollowTheLocaleOrderAndSwitchTheEditedCanvas)
         texts << chip->text();
     EXPECT_EQ(texts, (QStringList{"en-US · source", "de-DE", "fr-FR", "ja"}));
 
-    slide.setSelectedLayerId(canvas.layers.front().id);
+    slide.editing().setSelectedLayerId(canvas.layers.front().id);
     chips()[0]->click();  // the active chip keeps the selection
-    EXPECT_TRUE(slide.selectedLayerId());
+    EXPECT_TRUE(slide.editing().selectedLayerId());
     chips()[2]->click();
-    EXPECT_EQ(slide.editorMode(), EditorMode::variant("fr-FR"));
-    EXPECT_FALSE(slide.selectedLayerId());
+    EXPECT_EQ(slide.editing().editorMode(), EditorMode::variant("fr-FR"));
+    EXPECT_FALSE(slide.editing().selectedLayerId());
 
     // Every store locale: the chips scroll within the row, which keeps the window's width, and the
     // active one is scrolled into view.
-    GeneratorViewModel::Variants all;
+    SlideEditing::Variants all;
     for (const auto code : AppleLocales::all)
         if (code != "en-US")
             all.emplace(std::string(code), canvas);
-    slide.setLocaleVariants(std::move(all));
+    slide.editing().setLocaleVariants(std::move(all));
     editor.resize(narrowest, 700);
     editor.show();
-    slide.setEditorMode(EditorMode::variant("ja"));
+    slide.editing().setEditorMode(EditorMode::variant("ja"));
     QCoreApplication::processEvents();
     EXPECT_LE(editor.minimumSizeHint().width(), narrowest);
     auto* scroll = editor.findChild<QScrollArea*>(QStringLiteral("variantChips"));
@@ -558,7 +558,7 @@ TEST_F(GeneratorViews, TheRunningStatusRowCancelsTheRender) {
     auto* text = editor.findChild<QLabel*>(QStringLiteral("localeStatusText"));
     EXPECT_FALSE(cancel->isVisibleTo(&editor));
 
-    slide.renderAllLocales();
+    slide.render().renderAllLocales();
     ASSERT_TRUE(cancel->isVisibleTo(&editor));
     EXPECT_TRUE(cancel->isEnabled());
     EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
@@ -571,7 +571,7 @@ TEST_F(GeneratorViews, TheRunningStatusRowCancelsTheRender) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !slide.isBusy(); }, 60000));
     EXPECT_FALSE(cancel->isVisibleTo(&editor));
     EXPECT_EQ(text->text(), QStringLiteral("Render cancelled. The variants are unchanged."));
-    EXPECT_TRUE(slide.localeVariants().empty());
+    EXPECT_TRUE(slide.editing().localeVariants().empty());
 }
 
 // The stand-in AI's answer waits in the pool while the user tries the pickers.
@@ -584,7 +584,7 @@ TEST_F(GeneratorViews, WhileARenderWaitsThePickersAreDisabledAndSaySo) {
     ASSERT_TRUE(templates && themes);
     EXPECT_TRUE(templates->isEnabled());
 
-    slide.renderAllLocales();
+    slide.render().renderAllLocales();
     for (auto* picker : {templates, themes}) {
         EXPECT_FALSE(picker->isEnabled());
         EXPECT_EQ(picker->toolTip(),
@@ -601,18 +601,18 @@ TEST_F(GeneratorViews, WhileARenderWaitsThePickersAreDisabledAndSaySo) {
 TEST_F(GeneratorViews, WhileARenderWaitsAVariantsInspectorIsDisabledAndSaysWhy) {
     const auto made = slideTranslatedInThePool();
     GeneratorViewModel& slide = *made;
-    slide.setLocaleVariants({{"de-DE", testing::designWithTexts({"Alt"})}});
+    slide.editing().setLocaleVariants({{"de-DE", testing::designWithTexts({"Alt"})}});
     SlideEditor editor(slide, this->services());
     auto* notice = editor.findChild<QLabel*>(QStringLiteral("readOnlyNotice"));
     ASSERT_TRUE(notice);
 
-    slide.renderAllLocales();
+    slide.render().renderAllLocales();
     EXPECT_FALSE(notice->isVisibleTo(&editor)) << "the source stays editable";
-    slide.setEditorMode(EditorMode::variant("de-DE"));
-    slide.setSelectedLayerId(slide.activeCanvas().layers.front().id);
+    slide.editing().setEditorMode(EditorMode::variant("de-DE"));
+    slide.editing().setSelectedLayerId(slide.editing().activeCanvas().layers.front().id);
     QCoreApplication::processEvents();
     EXPECT_TRUE(notice->isVisibleTo(&editor));
-    EXPECT_EQ(notice->text().toStdString(), slide.readOnlyReason().value_or(""));
+    EXPECT_EQ(notice->text().toStdString(), slide.editing().readOnlyReason().value_or(""));
     auto* width = editor.findChild<QLineEdit*>(QStringLiteral("fieldW"));
     ASSERT_TRUE(width);
     EXPECT_FALSE(width->isEnabled());
@@ -623,11 +623,13 @@ TEST_F(GeneratorViews, WhileARenderWaitsAVariantsInspectorIsDisabledAndSaysWhy) 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !slide.isBusy(); }, 60000));
     QCoreApplication::processEvents();
     EXPECT_FALSE(notice->isVisibleTo(&editor));
-    slide.setSelectedLayerId(slide.activeCanvas().layers.front().id);  // the render's end cleared it
+    slide.editing().setSelectedLayerId(
+        slide.editing().activeCanvas().layers.front().id);  // the render's end cleared it
     QCoreApplication::processEvents();
     ASSERT_TRUE(editor.findChild<QLineEdit*>(QStringLiteral("fieldW")));
     EXPECT_TRUE(editor.findChild<QLineEdit*>(QStringLiteral("fieldW"))->isEnabled());
-    EXPECT_EQ(std::get<TextSpec>(slide.localeVariants().at("de-DE").layers[0].kind).content, "Hallo");
+    EXPECT_EQ(std::get<TextSpec>(slide.editing().localeVariants().at("de-DE").layers[0].kind).content,
+              "Hallo");
 }
 
 TEST_F(GeneratorViews, TheLauncherFindsTheAppsFolderAndItsSelectedContext) {
@@ -648,19 +650,19 @@ TEST_F(GeneratorViews, TheLauncherFindsTheAppsFolderAndItsSelectedContext) {
 TEST_F(GeneratorViews, Gallery) {
     auto slides = workspace(true);
     auto& slide = *slides->selectedSlide();
-    slide.setExportMessage("Added to screenshots: Acme Notes screenshot/iphone-69/en-US.png");
-    slide.setLastExportURL(world.root / "screenshots" / "generated" / "en-US.png");
-    slide.setSelectedLayerId(slide.sourceCanvas().layers.back().id);
+    slide.exports().setExportMessage("Added to screenshots: Acme Notes screenshot/iphone-69/en-US.png");
+    slide.exports().setLastExportURL(world.root / "screenshots" / "generated" / "en-US.png");
+    slide.editing().setSelectedLayerId(slide.editing().sourceCanvas().layers.back().id);
     GeneratorWindow shown(*slides, services());
     testing::saveSchemeRenders(shown, QStringLiteral("generator-window"), {1340, 820});
 
     const auto sections = [&](const char* name, CanvasLayerKind kind) {
-        auto canvas = slide.sourceCanvas();
+        auto canvas = slide.editing().sourceCanvas();
         auto layer = testing::textLayer("Sample");
         layer.kind = std::move(kind);
         canvas.layers.push_back(layer);
-        slide.setSourceCanvas(canvas);
-        slide.setSelectedLayerId(layer.id);
+        slide.editing().setSourceCanvas(canvas);
+        slide.editing().setSelectedLayerId(layer.id);
         InspectorPanel panel(slide, picker);
         testing::saveSchemeRenders(panel, QStringLiteral("generator-inspector-") + QString::fromLatin1(name),
                                    {360, 1300});
@@ -670,7 +672,7 @@ TEST_F(GeneratorViews, Gallery) {
     sections("image", ImageSpec{std::nullopt, ImageContentMode::fill, 24});
     sections("device", PhoneFrameSpec{});
     sections("ipad", IPadFrameSpec{});
-    BackgroundEditing::store(slide, GradientBackground{"#1E1B4B", "#6D28D9", 135});
+    BackgroundEditing::store(slide.editing(), GradientBackground{"#1E1B4B", "#6D28D9", 135});
     sections("gradient", ImageSpec{});
 
     LibrarySheet filled(library, services());
