@@ -22,6 +22,7 @@
 #include "Vantrel/BuildUpload/BuildConfigStore.hpp"
 #include "Vantrel/BuildUpload/BuildController.hpp"
 #include "Vantrel/BuildUpload/ComplianceSwitch.hpp"
+#include "Vantrel/BuildUpload/VersionBump.hpp"
 #include "Vantrel/BuildUpload/Views/BuildSheet.hpp"
 #include "Vantrel/BuildUpload/Views/BumpVersionSheet.hpp"
 #include "Vantrel/Canvas/CanvasFonts.hpp"
@@ -44,6 +45,7 @@
 #include "Vantrel/Platform/QtFilePicker.hpp"
 #include "Vantrel/Platform/SessionBusActivation.hpp"
 #include "Vantrel/Platform/SystemDesktopServices.hpp"
+#include "Vantrel/Release/ReleaseReadiness.hpp"
 #include "Vantrel/Release/ReviewStateMonitor.hpp"
 #include "Vantrel/Release/ReviewSubmissionController.hpp"
 #include "Vantrel/Release/TestFlightController.hpp"
@@ -188,49 +190,53 @@ int main(int argc, char** argv) {
             managed, TestFlightController::Services{storedKeyClients(clients, keychain),
                                                     complianceSwitch(settings), app->store(), &pool});
     };
-    const auto makeReviewSubmission = [&settings, &pool, keychain,
+    const auto makeReleaseReadiness = [&pool, keychain,
                                        clients](const std::shared_ptr<MetadataControllerInterface>& metadata)
-        -> std::shared_ptr<ReviewSubmissionController> {
-        auto controller = std::dynamic_pointer_cast<MetadataController>(metadata);
-        if (!controller)
-            return nullptr;
-        return std::make_shared<ReviewSubmissionController>(
-            std::move(controller),
-            ReviewSubmissionController::Services{storedKeyClients(clients, keychain),
-                                                 std::make_shared<vantrel::RealSleeper>(),
-                                                 complianceSwitch(settings), &pool});
+        -> std::shared_ptr<ReleaseReadinessInterface> {
+        return std::make_shared<ReleaseReadiness>(
+            metadata, ReleaseReadiness::Services{storedKeyClients(clients, keychain), &pool});
     };
+    const auto makeReviewSubmission =
+        [&settings, &pool, keychain, clients](const std::shared_ptr<MetadataControllerInterface>& metadata) {
+            return std::make_shared<ReviewSubmissionController>(
+                metadata, ReviewSubmissionController::Services{storedKeyClients(clients, keychain),
+                                                               std::make_shared<vantrel::RealSleeper>(),
+                                                               complianceSwitch(settings), &pool});
+        };
     const auto makeScreenshots = [&pool, keychain,
-                                  clients](const std::shared_ptr<MetadataControllerInterface>& metadata)
-        -> std::shared_ptr<ScreenshotsController> {
-        auto controller = std::dynamic_pointer_cast<MetadataController>(metadata);
-        if (!controller)
-            return nullptr;
+                                  clients](const std::shared_ptr<MetadataControllerInterface>& metadata) {
         return std::make_shared<ScreenshotsController>(
-            std::move(controller),
-            ScreenshotsController::Services{storedKeyClients(clients, keychain), &pool});
+            metadata, ScreenshotsController::Services{storedKeyClients(clients, keychain), &pool});
+    };
+    const auto makeVersionBump = [&settings, &pool, keychain,
+                                  clients](const std::shared_ptr<MetadataControllerInterface>& metadata)
+        -> std::shared_ptr<VersionBumpInterface> {
+        VersionBump::Services services;
+        services.ascClients = storedKeyClients(clients, keychain);
+        services.projectFor = [&settings](const vantrel::ManagedApp& app) {
+            return BuildConfigStore(settings).project(app.bundleId);
+        };
+        services.pool = &pool;
+        return std::make_shared<VersionBump>(metadata, std::move(services));
     };
     ReviewStateMonitoring* reviewChecks = nullptr;  // the monitor, once it exists
-    RootNavigator navigator({&apps, &app->workspaceIndex(), &settings, &QtScheduler::shared(),
-                             [keychain] { return hasASCCredentials(keychain); },
-                             [&reviewChecks](const QString& source) {
-                                 if (reviewChecks)
-                                     reviewChecks->check(source);
-                             },
-                             [&app, &desktop, &settings, http, clients](const vantrel::ManagedApp& managed) {
-                                 auto services = MetadataController::defaultServices(
-                                     app->store(), &desktop, http, clients,
-                                     [&settings](const vantrel::ManagedApp& app) {
-                                         return BuildConfigStore(settings).project(app.bundleId);
-                                     });
-                                 return std::make_shared<MetadataController>(managed, std::move(services));
-                             },
-                             // The keyring may wait for an unlock prompt, so off the GUI thread.
-                             [&pool, keychain](const std::string& appID) {
-                                 pool.run([keychain, appID] { forgetAppKey(keychain, appID); });
-                             },
-                             makeRevenue, makeASOWorkspace, makeCompetitors, makeBuild, makeReviews,
-                             makeTestFlight, makeReviewSubmission, makeScreenshots});
+    RootNavigator navigator(
+        {&apps, &app->workspaceIndex(), &settings, &QtScheduler::shared(),
+         [keychain] { return hasASCCredentials(keychain); },
+         [&reviewChecks](const QString& source) {
+             if (reviewChecks)
+                 reviewChecks->check(source);
+         },
+         [&app, &desktop, http, clients](const vantrel::ManagedApp& managed) {
+             return std::make_shared<MetadataController>(
+                 managed, MetadataController::defaultServices(app->store(), &desktop, http, clients));
+         },
+         // The keyring may wait for an unlock prompt, so off the GUI thread.
+         [&pool, keychain](const std::string& appID) {
+             pool.run([keychain, appID] { forgetAppKey(keychain, appID); });
+         },
+         makeRevenue, makeASOWorkspace, makeCompetitors, makeBuild, makeReviews, makeTestFlight,
+         makeReviewSubmission, makeScreenshots, makeReleaseReadiness, makeVersionBump});
     MessageBoxAlerts alerts(nullptr);
     WorkspaceRevenueModel revenue({&settings, keychain, storedKeyClients(clients, keychain), clock, &pool});
     FXRatesModel rates(vantrel::FXRateStore::shared());
@@ -267,8 +273,8 @@ int main(int argc, char** argv) {
             return new BuildSheet(controller, {&QtScheduler::shared(), &windowFiles, &desktop},
                                   std::move(onRequestSubmit), std::move(onRequestTestFlight), parent);
         });
-    window.setBumpSheetFactory([](MetadataControllerInterface& controller, QWidget* parent) -> QDialog* {
-        return new BumpVersionSheet(controller, parent);
+    window.setBumpSheetFactory([](VersionBumpInterface& bump, QWidget* parent) -> QDialog* {
+        return new BumpVersionSheet(bump, parent);
     });
 
     window.setSettingsTabFactory([&app, &settings, &pool, &windowFiles, &desktop, keychain, clients, clock](

@@ -44,6 +44,7 @@ AppDetailViewModel::AppDetailViewModel(Dependencies dependencies, QObject* paren
     : QObject(parent), deps_(std::move(dependencies)) {
     if (deps_.session) {
         controller_ = deps_.session->metadata.get();
+        readiness_ = deps_.session->readiness.get();
         selectedTab_ = deps_.session->selectedTab;
     }
     app_.id = deps_.appID;
@@ -52,6 +53,9 @@ AppDetailViewModel::AppDetailViewModel(Dependencies dependencies, QObject* paren
         connect(deps_.apps, &AppsQuery::appsChanged, this, &AppDetailViewModel::reloadApp);
     if (controller_)
         connect(controller_, &MetadataControllerInterface::changed, this,
+                &AppDetailViewModel::controllerChanged);
+    if (readiness_)
+        connect(readiness_, &ReleaseReadinessInterface::changed, this,
                 &AppDetailViewModel::controllerChanged);
     connect(&EventBus::instance(), &EventBus::posted, this, &AppDetailViewModel::notified);
     if (controller_)
@@ -104,9 +108,14 @@ void AppDetailViewModel::appeared() {
             controller_->loadPersistedContexts();
         controller_->ensureIconIfMissing(this, [this] {
             controller_->autoPullOncePerLaunch();
-            controller_->refreshEditableBuildStatus(this, [] {});
+            refreshBuildStatus();
         });
     });
+}
+
+void AppDetailViewModel::refreshBuildStatus() {
+    if (readiness_)
+        readiness_->refreshEditableBuildStatus(this, [] {});
 }
 
 void AppDetailViewModel::controllerChanged() {
@@ -132,7 +141,7 @@ void AppDetailViewModel::notified(const QString& name, const QVariantMap& userIn
             return;
         if (!busy())
             controller_->loadPersistedContexts();
-        controller_->refreshEditableBuildStatus(this, [] {});
+        refreshBuildStatus();
         return;
     }
     if (name == QLatin1String(NotificationNames::metadataAutoPullRequested)) {
@@ -263,7 +272,7 @@ void AppDetailViewModel::pullAfterAsking() {
         if (busy())
             return;
     }
-    controller_->pull();
+    controller_->pull({});
 }
 
 bool AppDetailViewModel::pullEnabled() const {
@@ -391,12 +400,12 @@ void AppDetailViewModel::pressAddLocale() {
 }
 
 bool AppDetailViewModel::submitEnabled() const {
-    return controller_ && controller_->canSubmitForReview();
+    return controller_ && readiness_ && readiness_->canSubmitForReview();
 }
 
 QString AppDetailViewModel::submitToolTip() const {
-    if (controller_)
-        if (auto reason = controller_->submitDisabledReason())
+    if (controller_ && readiness_)
+        if (auto reason = readiness_->submitDisabledReason())
             return *reason;
     return QStringLiteral("Submit this version to App Store review");
 }
@@ -506,6 +515,10 @@ ReviewSubmissionController* AppDetailViewModel::reviewSubmissionController() con
     return deps_.session ? deps_.session->reviewSubmission.get() : nullptr;
 }
 
+VersionBumpInterface* AppDetailViewModel::versionBump() const {
+    return deps_.session ? deps_.session->bump.get() : nullptr;
+}
+
 void AppDetailViewModel::submitSheetRequestedBuildSheet() {
     later([this] { openBuildSheet(); });
 }
@@ -517,7 +530,7 @@ void AppDetailViewModel::refreshSidebarHint() {
 }
 
 ReleaseFacts AppDetailViewModel::releaseFacts() const {
-    return ReleaseFacts::from(app_, *controller_);
+    return ReleaseFacts::from(app_, *controller_, readiness_);
 }
 
 void AppDetailViewModel::recomputePipeline() {

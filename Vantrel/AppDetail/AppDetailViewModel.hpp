@@ -2,14 +2,15 @@
 //
 // What the screen of one app does, without its widgets: one per shown app, gone with its view. It
 // keeps the app's id and re-reads the record whenever the stored apps change, takes the metadata
-// controller and the tab from the app's session (writing every tab change back), runs the start-up
-// sequence when the screen appears, answers the review monitor's "contexts persisted" and the
-// request to pull this app, and holds every guard, label, tooltip and action of the header, the
-// toolbar and the menu commands. Requests to the Metadata tab (push, submit, add locale, expand
+// controller, the release readiness and the tab from the app's session (writing every tab change
+// back), runs the start-up sequence when the screen appears, answers the review monitor's "contexts
+// persisted" and the request to pull this app, and holds every guard, label, tooltip and action of the
+// header, the toolbar and the menu commands. Requests to the Metadata tab (push, submit, add locale, expand
 // English) and to the screen's sheets (build, bump, TestFlight) are signals. Steps that follow a
 // closing sheet run 0.35 s later through the Scheduler, with this object as their context.
 //
-// Without a metadata controller every guarded control is off and the start-up does nothing.
+// Without a metadata controller every guarded control is off and the start-up does nothing; without a
+// release readiness Submit is off and the build's facts are unknown.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -88,6 +89,9 @@ public:
     TestFlightControllerInterface* testFlightController() const { return deps_.testFlight; }
     // None while the session holds no review-submission controller.
     ReviewSubmissionController* reviewSubmissionController() const;
+    // None while the session holds no release readiness, or no version bump.
+    ReleaseReadinessInterface* releaseReadiness() const { return readiness_; }
+    VersionBumpInterface* versionBump() const;
 
     // The record as last read; the screen of an app that left the store keeps its last values.
     const ManagedApp& app() const { return app_; }
@@ -204,6 +208,7 @@ signals:
 private:
     void reloadApp();
     void controllerChanged();
+    void refreshBuildStatus();
     void notified(const QString& name, const QVariantMap& userInfo);
     bool busy() const;
     // Asks first when the pull would replace unpushed local edits.
@@ -215,6 +220,7 @@ private:
 
     Dependencies deps_;
     MetadataControllerInterface* controller_ = nullptr;
+    ReleaseReadinessInterface* readiness_ = nullptr;
     ManagedApp app_;
     TabKind selectedTab_ = TabKind::metadata;
     PostBuildAction pendingPostBuildAction_ = PostBuildAction::openAppStoreSubmit;

@@ -9,7 +9,9 @@ AppSessionStore::AppSessionStore(MetadataFactory makeMetadata, RevenueFactory ma
                                  CompetitorsFactory makeCompetitors, BuildFactory makeBuild,
                                  ReviewsFactory makeReviews, TestFlightFactory makeTestFlight,
                                  ReviewSubmissionFactory makeReviewSubmission,
-                                 ScreenshotsFactory makeScreenshots)
+                                 ScreenshotsFactory makeScreenshots,
+                                 ReleaseReadinessFactory makeReleaseReadiness,
+                                 VersionBumpFactory makeVersionBump)
     : makeMetadata_(std::move(makeMetadata)),
       makeRevenue_(std::move(makeRevenue)),
       makeASO_(std::move(makeASO)),
@@ -18,7 +20,9 @@ AppSessionStore::AppSessionStore(MetadataFactory makeMetadata, RevenueFactory ma
       makeReviews_(std::move(makeReviews)),
       makeTestFlight_(std::move(makeTestFlight)),
       makeReviewSubmission_(std::move(makeReviewSubmission)),
-      makeScreenshots_(std::move(makeScreenshots)) {}
+      makeScreenshots_(std::move(makeScreenshots)),
+      makeReleaseReadiness_(std::move(makeReleaseReadiness)),
+      makeVersionBump_(std::move(makeVersionBump)) {}
 
 AppSessionStore::~AppSessionStore() = default;
 
@@ -29,10 +33,14 @@ std::shared_ptr<AppSession> AppSessionStore::session(const ManagedApp& app) {
         slot->appID = app.id;
         if (makeMetadata_)
             slot->metadata = makeMetadata_(app);
+        if (slot->metadata && makeReleaseReadiness_)
+            slot->readiness = makeReleaseReadiness_(slot->metadata);
         if (slot->metadata && makeReviewSubmission_)
             slot->reviewSubmission = makeReviewSubmission_(slot->metadata);
         if (slot->metadata && makeScreenshots_)
             slot->screenshots = makeScreenshots_(slot->metadata);
+        if (slot->metadata && makeVersionBump_)
+            slot->bump = makeVersionBump_(slot->metadata);
         if (makeRevenue_)
             slot->revenue = makeRevenue_(app);
         if (makeBuild_)
@@ -72,16 +80,18 @@ void AppSessionStore::prune(const std::set<std::string>& keeping) {
 }
 
 void AppSessionStore::keepUntilStopped(std::shared_ptr<AppSession> dropped) {
-    const int controllers = (dropped->metadata ? 1 : 0) + (dropped->reviewSubmission ? 1 : 0) +
-                            (dropped->screenshots ? 1 : 0) + (dropped->revenue ? 1 : 0) +
-                            (dropped->aso ? 1 : 0) + (dropped->competitors ? 1 : 0) +
-                            (dropped->reviews ? 1 : 0);
+    const int controllers = (dropped->metadata ? 1 : 0) + (dropped->readiness ? 1 : 0) +
+                            (dropped->reviewSubmission ? 1 : 0) + (dropped->screenshots ? 1 : 0) +
+                            (dropped->bump ? 1 : 0) + (dropped->revenue ? 1 : 0) + (dropped->aso ? 1 : 0) +
+                            (dropped->competitors ? 1 : 0) + (dropped->reviews ? 1 : 0);
     if (controllers == 0)
         return;
     const AppSession* key = dropped.get();
     auto metadata = dropped->metadata;
+    auto readiness = dropped->readiness;
     auto reviewSubmission = dropped->reviewSubmission;
     auto screenshots = dropped->screenshots;
+    auto bump = dropped->bump;
     auto revenue = dropped->revenue;
     auto aso = dropped->aso;
     auto competitors = dropped->competitors;
@@ -103,10 +113,14 @@ void AppSessionStore::keepUntilStopped(std::shared_ptr<AppSession> dropped) {
     };
     if (metadata)
         metadata->stop(ended);
+    if (readiness)
+        readiness->stop(ended);
     if (reviewSubmission)
         reviewSubmission->stop(ended);
     if (screenshots)
         screenshots->stop(ended);
+    if (bump)
+        bump->stop(ended);
     if (revenue)
         revenue->stop(ended);
     if (aso)

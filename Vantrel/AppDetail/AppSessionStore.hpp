@@ -2,9 +2,9 @@
 //
 // The per-app sessions of the main window: one AppSession per app, created the first time the app's
 // detail view is shown and kept while the app stays in the data store, so switching apps loses
-// nothing a session holds (the metadata controller with its running work, the submission for review
-// and the screenshot transfers made over it, the competitors' refresh, the reviews pull, the tab last
-// shown).
+// nothing a session holds (the metadata controller with its running work, the release readiness, the
+// submission for review, the screenshot transfers and the version bump made over it, the competitors'
+// refresh, the reviews pull, the tab last shown).
 //
 // A session's ASO workspace follows its metadata controller's status, so the ASO tab reads the app and
 // its texts again after each pull.
@@ -26,8 +26,10 @@
 #include "Vantrel/ASO/ASOWorkspaceModel.hpp"
 #include "Vantrel/AppDetail/BuildControllerInterface.hpp"
 #include "Vantrel/AppDetail/TabKind.hpp"
+#include "Vantrel/AppDetail/VersionBumpInterface.hpp"
 #include "Vantrel/Competitors/CompetitorsController.hpp"
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
+#include "Vantrel/Release/ReleaseReadinessInterface.hpp"
 #include "Vantrel/Release/ReviewSubmissionController.hpp"
 #include "Vantrel/Release/TestFlightControllerInterface.hpp"
 #include "Vantrel/Revenue/RevenueController.hpp"
@@ -55,8 +57,10 @@ struct AppSession {
     // None while the program has no TestFlight controller to make.
     std::shared_ptr<TestFlightControllerInterface> testFlight = {};
     // Made over the metadata controller; none while the program has none to make.
+    std::shared_ptr<ReleaseReadinessInterface> readiness = {};
     std::shared_ptr<ReviewSubmissionController> reviewSubmission = {};
     std::shared_ptr<ScreenshotsController> screenshots = {};
+    std::shared_ptr<VersionBumpInterface> bump = {};
 };
 
 class AppSessionStore {
@@ -70,9 +74,13 @@ public:
         std::function<std::shared_ptr<TestFlightControllerInterface>(const ManagedApp&)>;
     using ReviewsFactory = std::function<std::shared_ptr<ReviewsController>(const ManagedApp&)>;
     // Called with the session's metadata controller once it is made.
+    using ReleaseReadinessFactory = std::function<std::shared_ptr<ReleaseReadinessInterface>(
+        const std::shared_ptr<MetadataControllerInterface>&)>;
     using ReviewSubmissionFactory = std::function<std::shared_ptr<ReviewSubmissionController>(
         const std::shared_ptr<MetadataControllerInterface>&)>;
     using ScreenshotsFactory = std::function<std::shared_ptr<ScreenshotsController>(
+        const std::shared_ptr<MetadataControllerInterface>&)>;
+    using VersionBumpFactory = std::function<std::shared_ptr<VersionBumpInterface>(
         const std::shared_ptr<MetadataControllerInterface>&)>;
 
     explicit AppSessionStore(MetadataFactory makeMetadata = {}, RevenueFactory makeRevenue = {},
@@ -80,7 +88,9 @@ public:
                              BuildFactory makeBuild = {}, ReviewsFactory makeReviews = {},
                              TestFlightFactory makeTestFlight = {},
                              ReviewSubmissionFactory makeReviewSubmission = {},
-                             ScreenshotsFactory makeScreenshots = {});
+                             ScreenshotsFactory makeScreenshots = {},
+                             ReleaseReadinessFactory makeReleaseReadiness = {},
+                             VersionBumpFactory makeVersionBump = {});
     ~AppSessionStore();
     AppSessionStore(const AppSessionStore&) = delete;
     AppSessionStore& operator=(const AppSessionStore&) = delete;
@@ -107,6 +117,8 @@ private:
     TestFlightFactory makeTestFlight_;
     ReviewSubmissionFactory makeReviewSubmission_;
     ScreenshotsFactory makeScreenshots_;
+    ReleaseReadinessFactory makeReleaseReadiness_;
+    VersionBumpFactory makeVersionBump_;
     std::map<std::string, std::shared_ptr<AppSession>> sessions_;
     std::shared_ptr<Stopping> stopping_ = std::make_shared<Stopping>();
 };

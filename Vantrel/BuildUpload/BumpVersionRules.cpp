@@ -82,7 +82,7 @@ QString progressText(const OperationStatus& status) {
            QStringLiteral(" \u00b7 ") + qt(status.message);
 }
 
-QString outcomeText(const MetadataControllerInterface::BumpVersionOutcome& outcome) {
+QString outcomeText(const VersionBumpInterface::BumpVersionOutcome& outcome) {
     return outcome.success ? qt(outcome.message) : QStringLiteral("Bump failed. ") + qt(outcome.message);
 }
 

@@ -1,6 +1,6 @@
 // Vantrel/BuildUpload/BumpVersionRules.hpp
 //
-// The bump version sheet's rules, pure functions of what it reads from the metadata controller: the
+// The bump version sheet's rules, pure functions of what it reads from the version bump: the
 // check of the typed version, the platform's unreleased version, the header's context line, the texts
 // of a version row and of the footer's progress, and the outcome's notice.
 //
@@ -14,8 +14,8 @@
 #include <QString>
 
 #include "Core/Stores/PlatformContext.hpp"
+#include "Vantrel/AppDetail/VersionBumpInterface.hpp"
 #include "Vantrel/Foundation/OperationStatus.hpp"
-#include "Vantrel/Metadata/MetadataControllerInterface.hpp"
 
 namespace vantrel::app::BumpVersionRules {
 
@@ -42,6 +42,6 @@ QString versionText(const std::optional<PlatformContext>& context);
 QString progressText(const OperationStatus& status);
 
 // The outcome's notice: the message, or "Bump failed. " and the message.
-QString outcomeText(const MetadataControllerInterface::BumpVersionOutcome& outcome);
+QString outcomeText(const VersionBumpInterface::BumpVersionOutcome& outcome);
 
 }  // namespace vantrel::app::BumpVersionRules

@@ -8,7 +8,7 @@
 #include "Core/AI/AnthropicCredentialsLoader.hpp"
 #include "Core/AI/ClaudeError.hpp"
 #include "Core/Client/ASCCredentialsLoader.hpp"
-#include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/ErrorText.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Metadata/AppleLocales.hpp"
 #include "Core/PublicStore/AppIconLoader.hpp"
@@ -17,12 +17,10 @@
 #include "Core/Stores/ContextsStore.hpp"
 #include "Vantrel/Foundation/DesktopServices.hpp"
 #include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Foundation/UsageSignals.hpp"
 #include "Vantrel/Foundation/WhenWorkEnded.hpp"
 #include "Vantrel/Foundation/WorkspaceIndex.hpp"
 #include "Vantrel/Metadata/MetadataAvailability.hpp"
-#include "Vantrel/Metadata/PlatformContexts.hpp"
 
 namespace vantrel::app {
 
@@ -46,10 +44,6 @@ const std::vector<FieldType>& allFields() {
     return fields;
 }
 
-std::string plural(long count, const std::string& word) {
-    return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
-}
-
 }  // namespace
 
 // MARK: - Services
@@ -57,8 +51,7 @@ std::string plural(long count, const std::string& word) {
 MetadataController::Services MetadataController::defaultServices(std::shared_ptr<CoreStore> store,
                                                                  DesktopServices* desktop,
                                                                  std::shared_ptr<const HTTPClient> http,
-                                                                 ASCClientFactory clients,
-                                                                 ProjectLocator projectFor) {
+                                                                 ASCClientFactory clients) {
     Services services;
     services.store = std::move(store);
     services.ascClients = storedKeyClients(std::move(clients), KeychainStore(KeychainStore::defaultService));
@@ -81,7 +74,6 @@ MetadataController::Services MetadataController::defaultServices(std::shared_ptr
             UsageSignals::send(name, parameter, value);
     };
     services.desktop = desktop;
-    services.projectFor = std::move(projectFor);
     services.autoPulledAppIDs = sharedAutoPulledAppIDs();
     return services;
 }
@@ -98,12 +90,11 @@ MetadataController::MetadataController(ManagedApp app, Services services, QObjec
       app_(std::move(app)),
       services_(std::move(services)),
       logger_(std::string(kLogSubsystem), "MetadataController"),
+      lookups_(services_.ascClients, services_.iconLookup, logger_),
       operation_(std::make_unique<BackgroundOperation>(
           this, services_.pool ? *services_.pool : WorkerPool::shared())),
       loader_(std::make_unique<BackgroundOperation>(this,
                                                     services_.pool ? *services_.pool : WorkerPool::shared())),
-      buildStatusRunner_(std::make_unique<BackgroundOperation>(
-          this, services_.pool ? *services_.pool : WorkerPool::shared())),
       iconRunner_(std::make_unique<BackgroundOperation>(
           this, services_.pool ? *services_.pool : WorkerPool::shared())),
       itemRunner_(std::make_unique<BackgroundOperation>(
@@ -117,18 +108,6 @@ MetadataController::MetadataController(ManagedApp app, Services services, QObjec
         services_.autoPulledAppIDs = sharedAutoPulledAppIDs();
     if (!services_.limiter)
         services_.limiter = &AutoPullLimiter::shared();
-    connect(&EventBus::instance(), &EventBus::posted, this,
-            [this](const QString& name, const QVariantMap& userInfo) {
-                if (name != QLatin1String(NotificationNames::buildAttachedToAppStoreVersion))
-                    return;
-                const QVariant value = userInfo.value(QStringLiteral("appStoreId"));
-                // The current App Store ID: one healed after start-up still matches.
-                const std::string current = trimmedWhiteSpace(app_.appStoreId);
-                if (value.typeId() != QMetaType::QString || current.empty() ||
-                    value.toString().toStdString() != current)
-                    return;
-                refreshBuildStatus();
-            });
     connect(&EventBus::instance(), &EventBus::storeChanged, this, [this](const QString& model) {
         if (model == QLatin1String("ManagedApp"))
             reloadApp();
@@ -161,8 +140,8 @@ void MetadataController::stop(std::function<void()> ended) {
         std::move(ended));
 }
 
-std::array<std::unique_ptr<BackgroundOperation>*, 5> MetadataController::runners() {
-    return {&operation_, &loader_, &buildStatusRunner_, &iconRunner_, &itemRunner_};
+std::array<std::unique_ptr<BackgroundOperation>*, 4> MetadataController::runners() {
+    return {&operation_, &loader_, &iconRunner_, &itemRunner_};
 }
 
 std::string MetadataController::nameSpace() const {
@@ -178,15 +157,7 @@ void MetadataController::setSelectedContext(std::optional<PlatformContext> conte
 }
 
 void MetadataController::setAvailableContexts(std::vector<PlatformContext> contexts) {
-    assign(availableContexts_, std::move(contexts), &MetadataController::availableContextsChanged);
-}
-
-void MetadataController::setBuildStatus(std::optional<bool> ready, std::optional<bool> compliance,
-                                        std::optional<ReviewInfoReadiness> review) {
-    assign(editableBuildIsReady_, ready, &MetadataController::editableBuildIsReadyChanged);
-    assign(editableBuildComplianceAnswered_, compliance,
-           &MetadataController::editableBuildComplianceAnsweredChanged);
-    assign(reviewInfo_, std::move(review), &MetadataController::reviewInfoChanged);
+    assign(availableContexts_, std::move(contexts));
 }
 
 const std::vector<FieldType>& MetadataController::translatableFields() {
@@ -276,8 +247,8 @@ void MetadataController::startInitialLoad() {
         },
         [this](InitialLoad load) {
             assign(resolvedFolderURL_, load.folder.url, &MetadataController::resolvedFolderURLChanged);
-            assign(bookmarkIsStale_, load.folder.isStale, &MetadataController::bookmarkIsStaleChanged);
-            assign(folderProblem_, load.folder.problem, &MetadataController::folderProblemChanged);
+            assign(bookmarkIsStale_, load.folder.isStale);
+            assign(folderProblem_, load.folder.problem);
             if (!resolvedFolderURL_) {
                 preferredContextIDOnLoad_.reset();
                 finishInitialLoad();
@@ -314,12 +285,10 @@ void MetadataController::startInitialLoad() {
                 return;
             }
             const ManagedApp app = app_;
-            const auto clients = services_.ascClients;
-            const std::string ns = nameSpace();
-            const Logger logger = logger_;
+            const AppStoreLookups lookups = lookups_;
             loader_->start<std::optional<std::string>>(
-                [app, clients, ns, logger](std::stop_token stop, const ProgressFunction&) {
-                    return lookUpAppStoreId(app, clients, ns, logger, stop);
+                [app, lookups](std::stop_token stop, const ProgressFunction&) {
+                    return lookups.appStoreId(app, stop);
                 },
                 [this](std::optional<std::string> found) {
                     adoptAppStoreId(found);
@@ -354,30 +323,6 @@ void MetadataController::whenInitialLoadEnded(QObject* context, std::function<vo
         if (!guarded || guard)
             call();
     });
-}
-
-std::optional<std::string> MetadataController::lookUpAppStoreId(const ManagedApp& app,
-                                                                const StoredKeyClients& clients,
-                                                                const std::string& nameSpace,
-                                                                const Logger& logger, std::stop_token stop) {
-    const std::string stored = trimmedWhiteSpace(app.appStoreId);
-    if (!stored.empty())
-        return stored;
-    const std::string bundleId = trimmedWhiteSpace(app.bundleId);
-    if (bundleId.empty() || !clients)
-        return std::nullopt;
-    try {
-        const auto client = clients(nameSpace);
-        const auto apps = client->getApps(bundleId, 1, stop);
-        if (!apps.empty() && !apps.front().id.empty()) {
-            logger.notice("Self-healed appStoreId for " + app.bundleId + " → " + apps.front().id);
-            return apps.front().id;
-        }
-        logger.notice("ensureAppStoreId: no ASC app matches bundleId " + bundleId);
-    } catch (...) {
-        logger.error("ensureAppStoreId lookup failed: " + errorDescription(std::current_exception(), ""));
-    }
-    return std::nullopt;
 }
 
 void MetadataController::adoptAppStoreId(const std::optional<std::string>& id) {
@@ -421,7 +366,7 @@ void MetadataController::reloadScreenshotsCatalog() {
     std::optional<ScreenshotsCatalog> catalog;
     if (resolvedFolderURL_ && selectedContext_)
         catalog = ScreenshotsStore(MetadataFolder(*resolvedFolderURL_), *selectedContext_).loadCatalog();
-    assign(screenshotsCatalog_, std::move(catalog), &MetadataController::screenshotsCatalogChanged);
+    assign(screenshotsCatalog_, std::move(catalog));
 }
 
 void MetadataController::persistContexts() {
@@ -478,7 +423,7 @@ bool MetadataController::prepareMetadataFolder() {
         return true;  // the flag stays, so the next call tries again
     }
     updateApp([&](ManagedApp& app) { app.metadataFolderBookmark = bookmark; });
-    assign(bookmarkIsStale_, false, &MetadataController::bookmarkIsStaleChanged);
+    assign(bookmarkIsStale_, false);
     logger_.notice("Wrote fresh bookmark for " + app_.slug + " → " + resolvedFolderURL_->string());
     return true;
 }
@@ -490,8 +435,7 @@ void MetadataController::selectContext(const PlatformContext& context) {
     reloadFromDisk();
     reloadScreenshotsCatalog();
     persistContexts();
-    setBuildStatus(std::nullopt, std::nullopt, std::nullopt);
-    refreshBuildStatus();
+    Q_EMIT selectedVersionStale(true);
 }
 
 void MetadataController::selectContext(const std::string& id) {
@@ -508,11 +452,6 @@ void MetadataController::selectContext(const std::string& id) {
 void MetadataController::revealMetadataFolder() {
     if (resolvedFolderURL_ && services_.desktop)
         services_.desktop->showInFileManager(QString::fromStdString(resolvedFolderURL_->string()));
-}
-
-std::vector<PlatformContext> MetadataController::makeContexts(
-    const std::vector<ASCResource<AppStoreVersionAttributes>>& versions) {
-    return app::makeContexts(versions);
 }
 
 void MetadataController::adoptListedContexts(std::vector<PlatformContext> contexts) {
@@ -536,25 +475,14 @@ void MetadataController::adoptListedContexts(std::vector<PlatformContext> contex
     }
 }
 
-void MetadataController::adoptSubmittedState(const std::string& versionId, const std::string& state) {
-    if (versionId.empty())
-        return;
-    const auto submitted = [&](const PlatformContext& context) {
-        return context.versionId == versionId && context.appStoreState != state;
-    };
+void MetadataController::reviseContexts(const std::function<void(PlatformContext&)>& change) {
     std::vector<PlatformContext> contexts = availableContexts_;
     std::optional<PlatformContext> selected = selectedContext_;
-    bool changed = false;
     for (auto& context : contexts)
-        if (submitted(context)) {
-            context.appStoreState = state;
-            changed = true;
-        }
-    if (selected && submitted(*selected)) {
-        selected->appStoreState = state;
-        changed = true;
-    }
-    if (!changed)
+        change(context);
+    if (selected)
+        change(*selected);
+    if (contexts == availableContexts_ && selected == selectedContext_)
         return;
     setAvailableContexts(std::move(contexts));
     setSelectedContext(std::move(selected));
@@ -563,8 +491,7 @@ void MetadataController::adoptSubmittedState(const std::string& versionId, const
 
 void MetadataController::adoptScreenshotsCatalog(const std::string& contextId, ScreenshotsCatalog catalog) {
     if (selectedContext_ && selectedContext_->id() == contextId)
-        assign(screenshotsCatalog_, std::optional(std::move(catalog)),
-               &MetadataController::screenshotsCatalogChanged);
+        assign(screenshotsCatalog_, std::optional(std::move(catalog)));
     else
         reloadScreenshotsCatalog();
 }
@@ -660,7 +587,6 @@ MetadataFacts MetadataController::facts() const {
     facts.selected = selectedContext_;
     facts.contexts = availableContexts_;
     facts.pendingCount = pending_.size();
-    facts.buildReady = editableBuildIsReady_;
     facts.snapshot = &snapshot_;
     facts.sourceLocale = sourceLocale();
     return facts;
@@ -686,12 +612,6 @@ bool MetadataController::canPush() const {
 std::optional<QString> MetadataController::pushDisabledReason() const {
     return qt(MetadataAvailability::pushDisabledReason(facts()));
 }
-bool MetadataController::canSubmitForReview() const {
-    return MetadataAvailability::canSubmitForReview(facts());
-}
-std::optional<QString> MetadataController::submitDisabledReason() const {
-    return qt(MetadataAvailability::submitDisabledReason(facts()));
-}
 bool MetadataController::canExpandEnglish() const {
     return MetadataAvailability::canExpandEnglish(facts());
 }
@@ -703,68 +623,6 @@ bool MetadataController::canBumpVersion() const {
 }
 std::optional<QString> MetadataController::bumpDisabledReason() const {
     return qt(MetadataAvailability::bumpDisabledReason(facts()));
-}
-std::optional<PlatformContext> MetadataController::liveContext() const {
-    return MetadataAvailability::liveContext(facts());
-}
-std::string MetadataController::suggestedNextVersion() const {
-    return MetadataAvailability::suggestedNextVersion(liveContext());
-}
-
-// MARK: - Texts
-
-std::string MetadataController::shortLabel(FieldType field) {
-    switch (field) {
-        case FieldType::name:
-            return "name";
-        case FieldType::subtitle:
-            return "subtitle";
-        case FieldType::description:
-            return "desc";
-        case FieldType::promotionalText:
-            return "promo";
-        case FieldType::releaseNotes:
-            return "what's new";
-        case FieldType::keywords:
-            return "keywords";
-    }
-    return {};
-}
-
-std::string MetadataController::pullSummaryMessage(int contexts, std::size_t locales, int fields,
-                                                   std::size_t warnings) {
-    std::string message = "Pulled " + plural(contexts, "context") + " · " +
-                          plural(static_cast<long>(locales), "locale") + " · " + plural(fields, "field");
-    if (warnings > 0)
-        message += " · " + plural(static_cast<long>(warnings), "warning");
-    return message;
-}
-
-std::string MetadataController::pushProgressMessage(const PushOutcome& outcome) {
-    return outcome.change.locale() + " · " + shortLabel(outcome.change.field()) +
-           (outcome.success ? "" : " ✗");
-}
-
-std::string MetadataController::pushResultMessage(const std::vector<PushOutcome>& outcomes) {
-    const auto successes = std::count_if(outcomes.begin(), outcomes.end(),
-                                         [](const PushOutcome& outcome) { return outcome.success; });
-    const auto total = static_cast<long>(outcomes.size());
-    if (successes == total)
-        return "Pushed " + plural(successes, "field") + " to App Store Connect.";
-    const auto firstFailure = std::find_if(outcomes.begin(), outcomes.end(),
-                                           [](const PushOutcome& outcome) { return !outcome.success; });
-    return "Pushed " + std::to_string(successes) + " · " + std::to_string(total - successes) +
-           " failed.\nFirst error: " + firstFailure->errorMessage.value_or("");
-}
-
-std::string MetadataController::automaticPullSkippedMessage(std::size_t pendingEdits) {
-    return "Automatic pull skipped: " + std::to_string(pendingEdits) +
-           " unpushed local edit(s). Push them, or Pull to replace them.";
-}
-
-std::string MetadataController::textsNotRefreshedMessage(std::size_t pendingEdits) {
-    return "The texts were not pulled: " + std::to_string(pendingEdits) +
-           " unpushed local edit(s). Push them, or Pull to replace them.";
 }
 
 }  // namespace vantrel::app

@@ -1,10 +1,11 @@
 // Vantrel/Metadata/MetadataController.hpp
 //
-// The per-app controller behind everything done with an app's store metadata: it resolves the app's
-// metadata folder, knows the app's platform contexts and the selected one, holds the snapshot and the
-// pending edits of the selected context's folder (with its screenshot catalog), and runs the metadata
-// operations (pull, translation, push, version bump) one at a time, reporting through `status`, the
-// app session's one busy status (SessionStatus), which the submission for review claims too.
+// The per-app controller of an app's metadata session: it resolves the app's metadata folder, knows
+// the app's platform contexts and the selected one, holds the snapshot and the pending edits of the
+// selected context's folder (with its screenshot catalog), and runs the metadata operations (pull,
+// translation, push) one at a time, reporting through `status`, the app session's one busy status
+// (SessionStatus), which the other operations of the session (the submission for review, the version
+// bump) claim too.
 //
 // Operations: each one claims the session's status on the GUI thread (the busy test and the first
 // status in one step) and is refused while it is busy, changing nothing and returning false. Core's blocking
@@ -24,13 +25,11 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <set>
-#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -39,16 +38,11 @@
 
 #include "Core/AI/ClaudeClientProtocol.hpp"
 #include "Core/AI/TranslationPipeline.hpp"
-#include "Core/Client/ASCClientProtocol.hpp"
-#include "Core/Foundation/ErrorText.hpp"
 #include "Core/Foundation/Log.hpp"
-#include "Core/Foundation/ProcessRunner.hpp"
-#include "Core/Foundation/Time.hpp"
 #include "Core/Metadata/MetadataFolder.hpp"
 #include "Core/Metadata/MetadataSnapshot.hpp"
 #include "Core/Metadata/MetadataStore.hpp"
 #include "Core/Metadata/PendingChange.hpp"
-#include "Core/Records/ReviewRecords.hpp"
 #include "Core/Screenshots/ScreenshotsCatalog.hpp"
 #include "Core/Stores/CoreStore.hpp"
 #include "Core/Stores/PlatformContext.hpp"
@@ -56,6 +50,7 @@
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
 #include "Vantrel/Foundation/SessionStatus.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
+#include "Vantrel/Metadata/AppStoreLookups.hpp"
 #include "Vantrel/Metadata/AutoPullLimiter.hpp"
 #include "Vantrel/Metadata/MetadataAvailability.hpp"
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
@@ -69,14 +64,10 @@ class MetadataController : public MetadataControllerInterface {
 public:
     using AIClientFactory =
         std::function<std::shared_ptr<const ClaudeClientProtocol>(const std::string& nameSpace)>;
-    // The artwork address of the app's icon in the public store, or none; may throw.
-    using IconLookup =
-        std::function<std::optional<std::string>(const std::string& appStoreId, std::stop_token)>;
+    using IconLookup = AppStoreLookups::IconLookup;
     // A usage signal: its name and, when not empty, one parameter and its value.
     using UsageSink =
         std::function<void(const std::string& name, const std::string& parameter, const std::string& value)>;
-    // The project of the app's stored build configuration, when one is picked.
-    using ProjectLocator = std::function<std::optional<std::filesystem::path>(const ManagedApp& app)>;
 
     struct Services {
         std::shared_ptr<CoreStore> store;
@@ -86,21 +77,16 @@ public:
         AIClientFactory aiClients;
         IconLookup iconLookup;
         UsageSink usage;
-        DesktopServices* desktop = nullptr;            // reveal; nothing when none
-        ProjectLocator projectFor;                     // none: no project is known; GUI thread
-        const ProcessRunner* processRunner = nullptr;  // the default runner when none
+        DesktopServices* desktop = nullptr;  // reveal; nothing when none
         // Apps whose automatic pull was started in this process.
         std::shared_ptr<std::set<std::string>> autoPulledAppIDs;
         TaskPool* pool = nullptr;            // the shared worker pool when none
         AutoPullLimiter* limiter = nullptr;  // the shared limiter when none
     };
     // The application's services over the data store, with the process's HTTP client and its one client
-    // factory; keys come from the desktop keyring, the project from the app's build configuration.
+    // factory; keys come from the desktop keyring.
     static Services defaultServices(std::shared_ptr<CoreStore> store, DesktopServices* desktop,
-                                    std::shared_ptr<const HTTPClient> http, ASCClientFactory clients,
-                                    ProjectLocator projectFor);
-    // The process-wide once-per-launch set.
-    static std::shared_ptr<std::set<std::string>> sharedAutoPulledAppIDs();
+                                    std::shared_ptr<const HTTPClient> http, ASCClientFactory clients);
 
     // Starts the initial load at once.
     MetadataController(ManagedApp app, Services services, QObject* parent = nullptr);
@@ -116,8 +102,7 @@ public:
     const std::vector<PendingChange>& pending() const override { return pending_; }
     std::size_t pendingEditsInAllContexts() const override;
     const OperationStatus& status() const override { return sessionStatus_->value(); }
-    // The session's status, for the controllers that claim it too.
-    const std::shared_ptr<SessionStatus>& sessionStatus() const { return sessionStatus_; }
+    const std::shared_ptr<SessionStatus>& sessionStatus() const override { return sessionStatus_; }
     const std::optional<PullSummary>& lastSummary() const override { return lastSummary_; }
     const std::optional<ScreenshotsCatalog>& screenshotsCatalog() const override {
         return screenshotsCatalog_;
@@ -131,46 +116,24 @@ public:
     const std::optional<PlatformContext>& selectedContext() const override { return selectedContext_; }
     const std::vector<PlatformContext>& availableContexts() const override { return availableContexts_; }
     const std::optional<std::string>& preferredContextIDOnLoad() const { return preferredContextIDOnLoad_; }
-    std::optional<bool> editableBuildIsReady() const override { return editableBuildIsReady_; }
-    std::optional<bool> editableBuildComplianceAnswered() const override {
-        return editableBuildComplianceAnswered_;
-    }
-    const std::optional<ReviewInfoReadiness>& reviewInfo() const override { return reviewInfo_; }
     bool isBusy() const { return sessionStatus_->isBusy(); }
     bool initialLoadFinished() const { return initialLoadFinished_; }
     void whenInitialLoadEnded(QObject* context, std::function<void()> call) override;
     std::set<std::string>& autoPulledAppIDs() override { return *services_.autoPulledAppIDs; }
 
-    static const std::vector<FieldType>& translatableFields();
-
     // Folder and contexts.
     std::optional<MetadataFolder> metadataFolder() const;
     void reloadFromDisk() override;
-    void reloadScreenshotsCatalog();
-    void persistContexts();
+    void reloadScreenshotsCatalog() override;
     void loadPersistedContexts() override;
-    // Creates the folder and renews a stale bookmark; false without a folder or when creation fails.
-    bool prepareMetadataFolder();
+    bool prepareMetadataFolder() override;
     void selectContext(const PlatformContext& context) override;
     void selectContext(const std::string& id) override;
     void revealMetadataFolder() override;
-    // What a listing of App Store Connect's versions found, from another operation (the screenshot
-    // pull): the contexts (kept selection, else the first; none clears both) and the App Store ID.
-    void adoptListedContexts(std::vector<PlatformContext> contexts);
-    void adoptAppStoreId(const std::optional<std::string>& id);
-    // App Store Connect took a submission of the version with this id: its contexts (selected and
-    // available) take the state it now has, at once, and the contexts file is written; the next
-    // listing replaces it as any other.
-    void adoptSubmittedState(const std::string& versionId, const std::string& state);
-    // A catalog pulled for the context with this id; it replaces the shown one only while that context
-    // is selected, else the selected context's catalog is read from disk again.
-    void adoptScreenshotsCatalog(const std::string& contextId, ScreenshotsCatalog catalog);
-    static std::vector<PlatformContext> makeContexts(
-        const std::vector<ASCResource<AppStoreVersionAttributes>>& versions);
-    // The app's App Store ID: the stored one, else looked up by bundle id; none when neither finds one.
-    static std::optional<std::string> lookUpAppStoreId(const ManagedApp& app, const StoredKeyClients& clients,
-                                                       const std::string& nameSpace, const Logger& logger,
-                                                       std::stop_token stop);
+    void adoptListedContexts(std::vector<PlatformContext> contexts) override;
+    void adoptAppStoreId(const std::optional<std::string>& id) override;
+    void adoptScreenshotsCatalog(const std::string& contextId, ScreenshotsCatalog catalog) override;
+    void reviseContexts(const std::function<void(PlatformContext&)>& change) override;
 
     struct ResolvedFolder {
         std::optional<std::filesystem::path> url;
@@ -188,23 +151,18 @@ public:
     void addLocale(const std::string& code);
 
     // Availability (MetadataAvailability over the current facts).
-    MetadataFacts facts() const;
+    MetadataFacts facts() const override;
     bool canPull() const override;
     std::optional<QString> pullDisabledReason() const override;
     bool canPush() const override;
     std::optional<QString> pushDisabledReason() const override;
-    bool canSubmitForReview() const override;
-    std::optional<QString> submitDisabledReason() const override;
     bool canExpandEnglish() const override;
     bool canTranslate() const override;
     bool canBumpVersion() const override;
     std::optional<QString> bumpDisabledReason() const override;
-    std::optional<PlatformContext> liveContext() const override;
-    std::string suggestedNextVersion() const override;
 
     // Operations. Each returns false when refused (busy, or stopped), `done` then called at once.
-    void pull() override { pull(std::function<void()>{}); }
-    bool pull(std::function<void()> done);
+    bool pull(std::function<void()> done) override;
     bool push(const std::vector<PendingChange>& changes,
               std::function<void(std::vector<PushOutcome>)> done = {});
     void translate(bool retranslateAll) override { translate(retranslateAll, std::function<void()>{}); }
@@ -217,87 +175,63 @@ public:
     bool translateItem(
         const TranslationPipeline::Item& item, const MetadataFolder& folder,
         std::function<void(std::optional<TranslationPipeline::Outcome>, std::exception_ptr)> done);
-    void refreshEditableBuildStatus(QObject* context, std::function<void()> done) override;
     void ensureIconIfMissing(QObject* context, std::function<void()> done) override;
     void autoPullOncePerLaunch() override;
     bool pullUnlessEdited() override;
-    bool bumpVersion(const std::string& requested, std::function<void(BumpVersionOutcome)> done) override;
-
-    // The project sync after a bump: the note for the user, never a failure.
-    static std::string syncXcodeMarketingVersion(const std::optional<std::filesystem::path>& project,
-                                                 const std::string& version, const ProcessRunner& runner,
-                                                 std::stop_token stop = {});
-    // One history row per outcome, all with one run id and timestamp, under the given context.
-    void recordPushHistory(const std::vector<PushOutcome>& outcomes,
-                           const std::optional<PlatformContext>& context);
-
-    // Texts.
-    static std::string shortLabel(FieldType field);
-    static std::string pullSummaryMessage(int contexts, std::size_t locales, int fields,
-                                          std::size_t warnings);
-    static std::string pushResultMessage(const std::vector<PushOutcome>& outcomes);
-    static std::string pushProgressMessage(const PushOutcome& outcome);
-    static std::string automaticPullSkippedMessage(std::size_t pendingEdits);
-    // The bump's note when its refresh left the texts alone.
-    static std::string textsNotRefreshedMessage(std::size_t pendingEdits);
+    bool pullAfterVersionCreated(std::function<void()> done) override;
+    void readAlongPulls(PullReading reading) override { pullReading_ = std::move(reading); }
 
 signals:
     void appChanged();
     void snapshotChanged();
     void pendingChanged();
     void statusChanged();
-    void lastSummaryChanged();
-    void screenshotsCatalogChanged();
     void resolvedFolderURLChanged();
-    void folderProblemChanged();
-    void bookmarkIsStaleChanged();
     void selectedContextChanged();
-    void availableContextsChanged();
-    void editableBuildIsReadyChanged();
-    void editableBuildComplianceAnsweredChanged();
-    void reviewInfoChanged();
 
 private:
     struct PullResult;
-    struct BuildStatus;
+
+    // The process-wide once-per-launch set.
+    static std::shared_ptr<std::set<std::string>> sharedAutoPulledAppIDs();
+    static const std::vector<FieldType>& translatableFields();
 
     template <class T>
-    void assign(T& field, T value, void (MetadataController::*changed)());
+    void assign(T& field, T value, void (MetadataController::*changed)() = nullptr);
     void setStatus(OperationStatus status);
     void setSelectedContext(std::optional<PlatformContext> context);
     void setAvailableContexts(std::vector<PlatformContext> contexts);
-    void refreshBuildStatus(std::function<void()> done = {});
-    void setBuildStatus(std::optional<bool> ready, std::optional<bool> compliance,
-                        std::optional<ReviewInfoReadiness> review);
 
     std::string nameSpace() const;
-    static std::optional<std::string> lookUpIcon(const IconLookup& lookup, const std::string& appStoreId,
-                                                 const Logger& logger, std::stop_token stop);
-    static BuildStatus fetchBuildStatus(const ASCClientProtocol& client, const std::string& appStoreId,
-                                        const PlatformContext& context, std::stop_token stop);
     void adoptIconURL(const std::optional<std::string>& url);
     void startInitialLoad();
-    std::array<std::unique_ptr<BackgroundOperation>*, 5> runners();
+    std::array<std::unique_ptr<BackgroundOperation>*, 4> runners();
     void finishInitialLoad();
     // Re-reads the app row, sets one field and saves; the copy follows the store.
     void updateApp(const std::function<void(ManagedApp&)>& change);
     void reloadApp();
+    void persistContexts();
     // Applies the contexts a listing found: the selection keeps its id (taking the fresh value) or
     // becomes the first context; then the contexts file is written.
     void adoptContexts(std::vector<PlatformContext> contexts);
     void applyPullResult(PullResult result);
-    enum class PullKind { manual, automatic, afterBump };
-    // afterBump continues the bump's busy run; with unpushed edits it only refreshes the contexts.
+    enum class PullKind { manual, automatic, afterVersionCreated };
+    // afterVersionCreated continues another operation's busy run; with unpushed edits it only refreshes
+    // the contexts.
     bool startPull(PullKind kind, std::function<void()> done);
     void runAutomaticPull();
+    // One history row per outcome, all with one run id and timestamp, under the given context.
+    void recordPushHistory(const std::vector<PushOutcome>& outcomes,
+                           const std::optional<PlatformContext>& context);
 
     ManagedApp app_;
     Services services_;
     Logger logger_;
+    AppStoreLookups lookups_;
+    PullReading pullReading_;
     // Destroying a runner requests stop and waits; stop() drops them.
     std::unique_ptr<BackgroundOperation> operation_;
     std::unique_ptr<BackgroundOperation> loader_;
-    std::unique_ptr<BackgroundOperation> buildStatusRunner_;
     std::unique_ptr<BackgroundOperation> iconRunner_;
     std::unique_ptr<BackgroundOperation> itemRunner_;  // translateItem
     AutoPullLimiter::Slot autoPullSlot_;               // while this app's automatic pull runs
@@ -315,15 +249,9 @@ private:
     std::optional<PlatformContext> selectedContext_;
     std::optional<std::string> preferredContextIDOnLoad_;
     std::vector<PlatformContext> availableContexts_;
-    std::optional<bool> editableBuildIsReady_;
-    std::optional<bool> editableBuildComplianceAnswered_;
-    std::optional<ReviewInfoReadiness> reviewInfo_;
 
     bool initialLoadFinished_ = false;
     std::vector<std::function<void()>> initialLoadWaiters_;
-    std::uint64_t buildStatusGeneration_ = 0;
-    std::vector<std::function<void()>> buildStatusWaiters_;
-    bool buildStatusRerun_ = false;
 };
 
 template <class T>
@@ -331,7 +259,8 @@ void MetadataController::assign(T& field, T value, void (MetadataController::*ch
     if (field == value)
         return;
     field = std::move(value);
-    Q_EMIT(this->*changed)();
+    if (changed)
+        Q_EMIT(this->*changed)();
     Q_EMIT this->changed();
 }
 

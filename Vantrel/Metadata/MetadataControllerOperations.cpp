@@ -1,5 +1,5 @@
 // The metadata controller's operations that reach App Store Connect or the AI service: pull, push,
-// translation, the editable build status, the icon and the automatic pull.
+// translation, the icon and the automatic pull.
 #include <map>
 #include <set>
 
@@ -8,23 +8,18 @@
 #include "Core/AI/PromptBuilder.hpp"
 #include "Core/AI/TranslationCache.hpp"
 #include "Core/AI/TranslationCost.hpp"
-#include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/ErrorText.hpp"
 #include "Core/Foundation/Text.hpp"
+#include "Core/Foundation/Time.hpp"
 #include "Core/Metadata/PushHistoryEntry.hpp"
-#include "Core/Records/BuildRecords.hpp"
 #include "Vantrel/Metadata/MetadataController.hpp"
+#include "Vantrel/Metadata/MetadataStatusTexts.hpp"
+#include "Vantrel/Metadata/PlatformContexts.hpp"
 
 namespace vantrel::app {
 
-using text::lowercased;
-using text::trimmedHorizontal;
 using text::trimmedWhiteSpace;
-
-struct MetadataController::BuildStatus {
-    std::optional<bool> ready;
-    std::optional<bool> compliance;
-    std::optional<ReviewInfoReadiness> review;
-};
+using namespace MetadataStatusTexts;
 
 struct MetadataController::PullResult {
     std::optional<std::string> appStoreId;
@@ -35,8 +30,8 @@ struct MetadataController::PullResult {
     int fields = 0;
     std::size_t warnings = 0;
     std::optional<std::string> iconURL;
-    std::optional<PlatformContext> statusContext;
-    std::optional<BuildStatus> buildStatus;
+    std::optional<PlatformContext> readContext;
+    std::function<void()> reading;  // applies what the pull's reading found
     std::optional<std::string> error;
     bool contextsOnly = false;  // the texts were left as they are
 };
@@ -57,126 +52,9 @@ TranslationPipeline::BrandContext brandOf(const ManagedApp& app) {
     return brand;
 }
 
-// The icon comes from the public App Store's lookup, whose transport errors arrive as App Store
-// Connect's; the log names the service that was asked.
-std::string iconFailureText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ASCError& failure) {
-        if (failure.kind() == ASCError::Kind::networkFailure)
-            return "Couldn't reach the App Store lookup service (" + failure.text() + ")";
-        if (failure.kind() == ASCError::Kind::decodingFailed)
-            return "The App Store lookup service sent an answer Vantrel couldn't read (" + failure.text() +
-                   ")";
-        return failure.description();
-    } catch (...) {
-        return errorDescription(error, "Unknown error");
-    }
-}
-
 }  // namespace
 
-// MARK: - Build status and icon
-
-MetadataController::BuildStatus MetadataController::fetchBuildStatus(const ASCClientProtocol& client,
-                                                                     const std::string& appStoreId,
-                                                                     const PlatformContext& context,
-                                                                     std::stop_token stop) {
-    const auto builds = client.getRecentBuilds(appStoreId, std::string(rawValue(context.platform)),
-                                               context.versionString, 10, stop);
-    BuildStatus status;
-    const BuildAttributes* newestValid = nullptr;
-    for (const auto& build : builds) {
-        if (build.attributes.processingState == "VALID") {
-            newestValid = &build.attributes;
-            break;
-        }
-    }
-    status.ready = newestValid != nullptr;
-    if (newestValid)
-        status.compliance = newestValid->usesNonExemptEncryption.has_value();
-    if (context.isEditable()) {
-        const auto detail = client.getAppStoreReviewDetail(context.versionId, stop);
-        status.review = ReviewInfoReadiness(detail ? std::optional(detail->attributes) : std::nullopt);
-    }
-    return status;
-}
-
-void MetadataController::refreshEditableBuildStatus(QObject* context, std::function<void()> done) {
-    const QPointer<QObject> guard(context);
-    const bool guarded = context != nullptr;
-    refreshBuildStatus([guard, guarded, done = std::move(done)] {
-        if (done && (!guarded || guard))
-            done();
-    });
-}
-
-void MetadataController::refreshBuildStatus(std::function<void()> done) {
-    if (done)
-        buildStatusWaiters_.push_back(std::move(done));
-    const std::uint64_t generation = ++buildStatusGeneration_;
-    const auto finish = [this] {
-        auto waiters = std::move(buildStatusWaiters_);
-        buildStatusWaiters_.clear();
-        for (auto& waiter : waiters)
-            waiter();
-    };
-    const std::string appStoreId = trimmedWhiteSpace(app_.appStoreId);
-    if (stopped_ || !selectedContext_ || appStoreId.empty()) {
-        assign(editableBuildIsReady_, std::optional<bool>{},
-               &MetadataController::editableBuildIsReadyChanged);
-        if (!buildStatusRunner_ || !buildStatusRunner_->isRunning())
-            finish();
-        return;
-    }
-    if (buildStatusRunner_->isRunning()) {
-        // The running refresh is superseded: its answer is dropped and this one runs after it.
-        buildStatusRunner_->requestStop();
-        buildStatusRerun_ = true;
-        return;
-    }
-    const PlatformContext context = *selectedContext_;
-    const auto clients = services_.ascClients;
-    const std::string ns = nameSpace();
-    const auto settle = [this, generation, finish] {
-        if (buildStatusRerun_) {
-            buildStatusRerun_ = false;
-            refreshBuildStatus();
-            return;
-        }
-        if (generation == buildStatusGeneration_ || !buildStatusRunner_->isRunning())
-            finish();
-    };
-    buildStatusRunner_->start<BuildStatus>(
-        [clients, ns, appStoreId, context](std::stop_token stop, const ProgressFunction&) {
-            return fetchBuildStatus(*clients(ns), appStoreId, context, stop);
-        },
-        [this, generation, settle](BuildStatus status) {
-            if (generation == buildStatusGeneration_)
-                setBuildStatus(status.ready, status.compliance, std::move(status.review));
-            settle();
-        },
-        [this, generation, settle](std::exception_ptr error) {
-            if (generation == buildStatusGeneration_) {
-                logger_.notice("refreshEditableBuildStatus failed: " + errorDescription(error, ""));
-                setBuildStatus(std::nullopt, std::nullopt, std::nullopt);
-            }
-            settle();
-        });
-}
-
-std::optional<std::string> MetadataController::lookUpIcon(const IconLookup& lookup,
-                                                          const std::string& appStoreId, const Logger& logger,
-                                                          std::stop_token stop) {
-    if (!lookup)
-        return std::nullopt;
-    try {
-        return lookup(appStoreId, stop);
-    } catch (...) {
-        logger.notice("Icon fetch failed: " + iconFailureText(std::current_exception()));
-        return std::nullopt;
-    }
-}
+// MARK: - Icon
 
 void MetadataController::ensureIconIfMissing(QObject* context, std::function<void()> done) {
     const QPointer<QObject> guard(context);
@@ -193,10 +71,7 @@ void MetadataController::ensureIconIfMissing(QObject* context, std::function<voi
     if (iconRunner_->isRunning())
         return;
     const ManagedApp app = app_;
-    const auto clients = services_.ascClients;
-    const auto icons = services_.iconLookup;
-    const std::string ns = nameSpace();
-    const Logger logger = logger_;
+    const AppStoreLookups lookups = lookups_;
     struct Found {
         std::optional<std::string> appStoreId;
         std::optional<std::string> iconURL;
@@ -208,11 +83,11 @@ void MetadataController::ensureIconIfMissing(QObject* context, std::function<voi
             waiter();
     };
     iconRunner_->start<Found>(
-        [app, clients, icons, ns, logger](std::stop_token stop, const ProgressFunction&) {
+        [app, lookups](std::stop_token stop, const ProgressFunction&) {
             Found found;
-            found.appStoreId = lookUpAppStoreId(app, clients, ns, logger, stop);
+            found.appStoreId = lookups.appStoreId(app, stop);
             if (found.appStoreId)
-                found.iconURL = lookUpIcon(icons, *found.appStoreId, logger, stop);
+                found.iconURL = lookups.iconURL(*found.appStoreId, stop);
             return found;
         },
         [this, finish](Found found) {
@@ -247,7 +122,7 @@ bool MetadataController::startPull(PullKind kind, std::function<void()> done) {
         if (done)
             done();
     };
-    if (stopped_ || (isBusy() && kind != PullKind::afterBump)) {
+    if (stopped_ || (isBusy() && kind != PullKind::afterVersionCreated)) {
         finish();
         return false;
     }
@@ -265,14 +140,16 @@ bool MetadataController::startPull(PullKind kind, std::function<void()> done) {
             return true;
         }
     }
-    // After a bump the contexts must be fresh, but unpushed edits are not replaced without a question.
-    const bool contextsOnly = kind == PullKind::afterBump && pendingEditsInAllContexts() > 0;
+    // After a new version the contexts must be fresh, but unpushed edits are not replaced without a
+    // question.
+    const bool contextsOnly = kind == PullKind::afterVersionCreated && pendingEditsInAllContexts() > 0;
     // Busy before the App Store ID lookup, so no second pull can start meanwhile.
     setStatus(OperationStatus::pulling("Discovering versions on App Store Connect…"));
 
     const ManagedApp app = app_;
     const auto clients = services_.ascClients;
-    const auto icons = services_.iconLookup;
+    const AppStoreLookups lookups = lookups_;
+    const PullReading reading = pullReading_;
     const std::string ns = nameSpace();
     const Logger logger = logger_;
     const MetadataFolder root(*resolvedFolderURL_);
@@ -285,7 +162,7 @@ bool MetadataController::startPull(PullKind kind, std::function<void()> done) {
         [=](std::stop_token stop, const ProgressFunction& progress) {
             PullResult result;
             try {
-                result.appStoreId = lookUpAppStoreId(app, clients, ns, logger, stop);
+                result.appStoreId = lookups.appStoreId(app, stop);
                 if (!result.appStoreId) {
                     result.error = "App Store ID is empty.";
                     return result;
@@ -317,19 +194,15 @@ bool MetadataController::startPull(PullKind kind, std::function<void()> done) {
                     result.warnings += summary.warnings.size();
                     result.summaries.emplace(context.id(), std::move(summary));
                 }
-                result.iconURL = lookUpIcon(icons, *result.appStoreId, logger, stop);
-                // The build status of the context the selection lands on.
-                PlatformContext target = contexts.front();
-                for (const auto& context : contexts)
-                    if (selectedId && context.id() == *selectedId)
-                        target = context;
-                result.statusContext = target;
-                try {
-                    result.buildStatus = fetchBuildStatus(*client, *result.appStoreId, target, stop);
-                } catch (...) {
-                    logger.notice("refreshEditableBuildStatus failed: " +
-                                  errorDescription(std::current_exception(), ""));
-                    result.buildStatus = BuildStatus{};
+                result.iconURL = lookups.iconURL(*result.appStoreId, stop);
+                if (reading) {
+                    // Of the context the selection lands on.
+                    PlatformContext target = contexts.front();
+                    for (const auto& context : contexts)
+                        if (selectedId && context.id() == *selectedId)
+                            target = context;
+                    result.readContext = target;
+                    result.reading = reading(*client, *result.appStoreId, target, stop);
                 }
             } catch (...) {
                 result.error = errorDescription(std::current_exception(), "Pull failed");
@@ -371,23 +244,21 @@ void MetadataController::applyPullResult(PullResult result) {
     }
     if (result.contextsOnly) {
         reloadFromDisk();
-        refreshBuildStatus();
+        Q_EMIT selectedVersionStale(false);
         setStatus(OperationStatus::completedWith("Refreshed " + std::to_string(result.contexts) +
                                                  " contexts; the texts were not pulled."));
         return;
     }
     if (selectedContext_) {
         if (const auto found = result.summaries.find(selectedContext_->id()); found != result.summaries.end())
-            assign(lastSummary_, std::optional(found->second), &MetadataController::lastSummaryChanged);
+            assign(lastSummary_, std::optional(found->second));
     }
     reloadFromDisk();
     adoptIconURL(result.iconURL);
-    if (result.buildStatus && selectedContext_ && result.statusContext == selectedContext_) {
-        ++buildStatusGeneration_;  // an older refresh still on its way is superseded
-        setBuildStatus(result.buildStatus->ready, result.buildStatus->compliance, result.buildStatus->review);
-    } else {
-        refreshBuildStatus();
-    }
+    if (result.reading && selectedContext_ && result.readContext == selectedContext_)
+        result.reading();
+    else
+        Q_EMIT selectedVersionStale(false);
     setStatus(OperationStatus::completedWith(
         pullSummaryMessage(result.contexts, result.locales.size(), result.fields, result.warnings)));
     if (services_.usage)
@@ -416,7 +287,7 @@ void MetadataController::runAutomaticPull() {
             self->autoPullSlot_.release();
             if (self->status().kind == OperationStatus::Kind::failed)
                 self->services_.autoPulledAppIDs->erase(self->app_.id);
-            self->refreshBuildStatus();
+            Q_EMIT self->selectedVersionStale(false);
         };
         if (canPull() && startPull(PullKind::automatic, afterPull))
             return;
@@ -429,6 +300,10 @@ void MetadataController::runAutomaticPull() {
 
 bool MetadataController::pullUnlessEdited() {
     return startPull(PullKind::automatic, {});
+}
+
+bool MetadataController::pullAfterVersionCreated(std::function<void()> done) {
+    return startPull(PullKind::afterVersionCreated, std::move(done));
 }
 
 // MARK: - Push

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
+#include "Vantrel/Release/ReleaseReadinessInterface.hpp"
 
 namespace vantrel::app {
 
@@ -41,7 +42,8 @@ ReleaseFacts::CatalogCounts ReleaseFacts::countCatalog(const ScreenshotsCatalog&
     return counts;
 }
 
-ReleaseFacts ReleaseFacts::from(const ManagedApp& app, const MetadataControllerInterface& controller) {
+ReleaseFacts ReleaseFacts::from(const ManagedApp& app, const MetadataControllerInterface& controller,
+                                const ReleaseReadinessInterface* readiness) {
     ReleaseFacts facts;
     facts.appDisplayName = app.displayName;
     facts.sourceLocale = resolvedSourceLocale(app.sourceLocale);
@@ -55,9 +57,11 @@ ReleaseFacts ReleaseFacts::from(const ManagedApp& app, const MetadataControllerI
             ++facts.overLimitPendingCount;
     if (const auto& catalog = controller.screenshotsCatalog())
         facts.catalog = countCatalog(*catalog);
-    facts.buildReady = controller.editableBuildIsReady();
-    facts.complianceAnswered = controller.editableBuildComplianceAnswered();
-    facts.reviewInfo = controller.reviewInfo();
+    if (readiness) {
+        facts.buildReady = readiness->editableBuildIsReady();
+        facts.complianceAnswered = readiness->editableBuildComplianceAnswered();
+        facts.reviewInfo = readiness->reviewInfo();
+    }
     return facts;
 }
 

@@ -1,10 +1,11 @@
 // Vantrel/Release/ReleaseFacts.hpp
 //
 // What the release pipeline and the next-step hint are derived from: one plain value, read from an
-// app and its metadata controller at once. The counts over the snapshot and the screenshot catalog are
-// taken here, so the derivations are pure functions of this value and their tests are tables.
+// app, its metadata controller and its release readiness at once. The counts over the snapshot and the
+// screenshot catalog are taken here, so the derivations are pure functions of this value and their tests are
+// tables.
 //
-// Thread-safety: a value; from() reads the controller and so runs on the GUI thread.
+// Thread-safety: a value; from() reads the controllers and so runs on the GUI thread.
 #pragma once
 
 #include <optional>
@@ -19,6 +20,7 @@
 namespace vantrel::app {
 
 class MetadataControllerInterface;
+class ReleaseReadinessInterface;
 
 struct ReleaseFacts {
     struct CatalogCounts {
@@ -43,7 +45,9 @@ struct ReleaseFacts {
     std::optional<bool> complianceAnswered;
     std::optional<ReviewInfoReadiness> reviewInfo;
 
-    static ReleaseFacts from(const ManagedApp& app, const MetadataControllerInterface& controller);
+    // Without a readiness the build's facts stay absent.
+    static ReleaseFacts from(const ManagedApp& app, const MetadataControllerInterface& controller,
+                             const ReleaseReadinessInterface* readiness);
     // The stored source locale when anything is left of it after trimming spaces and tabs, else "en-US".
     static std::string resolvedSourceLocale(const std::string& stored);
     // Fills the snapshot's counts and the source locale's two flags (for `sourceLocale`).

@@ -42,7 +42,7 @@ ReviewSubmissionPlan submissionPlan(const PlatformContext& context, const std::s
 
 }  // namespace
 
-ReviewSubmissionController::ReviewSubmissionController(std::shared_ptr<MetadataController> metadata,
+ReviewSubmissionController::ReviewSubmissionController(std::shared_ptr<MetadataControllerInterface> metadata,
                                                        Services services, QObject* parent)
     : QObject(parent),
       metadata_(std::move(metadata)),
@@ -67,6 +67,15 @@ void ReviewSubmissionController::stop(std::function<void()> ended) {
 
 void ReviewSubmissionController::setStatus(OperationStatus status) {
     metadata_->sessionStatus()->set(std::move(status));
+}
+
+void ReviewSubmissionController::adoptSubmittedState(const std::string& versionId, const std::string& state) {
+    if (versionId.empty())
+        return;
+    metadata_->reviseContexts([&](PlatformContext& context) {
+        if (context.versionId == versionId)
+            context.appStoreState = state;
+    });
 }
 
 bool ReviewSubmissionController::hasNonBlankText(const std::optional<std::string>& text) {
@@ -245,7 +254,7 @@ bool ReviewSubmissionController::submitForReview(std::function<void(SubmitForRev
         if (done)
             done({false, std::nullopt, std::nullopt, message, false, ""});
     };
-    if (stopped_ || metadata_->isBusy()) {
+    if (stopped_ || metadata_->status().isBusy()) {
         if (done)
             done({false, std::nullopt, std::nullopt, anotherOperationIsRunning, false, ""});
         return false;
@@ -326,7 +335,7 @@ bool ReviewSubmissionController::submitForReview(std::function<void(SubmitForRev
             // The stepper, the sidebar hint and a reopened sheet see the version waiting for review now,
             // not after the next pull.
             if (outcome.success && outcome.stateAfter)
-                metadata_->adoptSubmittedState(versionId, *outcome.stateAfter);
+                adoptSubmittedState(versionId, *outcome.stateAfter);
             setStatus(outcome.success ? OperationStatus::completedWith(outcome.message)
                                       : OperationStatus::failedWith(outcome.message));
             if (done)

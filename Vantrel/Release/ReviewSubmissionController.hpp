@@ -32,7 +32,7 @@
 #include "Vantrel/Foundation/ASCClientFactory.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
-#include "Vantrel/Metadata/MetadataController.hpp"
+#include "Vantrel/Metadata/MetadataControllerInterface.hpp"
 #include "Vantrel/Release/ExportCompliance.hpp"
 
 namespace vantrel::app {
@@ -58,12 +58,12 @@ public:
         TaskPool* pool = nullptr;                   // the shared worker pool when none
     };
 
-    ReviewSubmissionController(std::shared_ptr<MetadataController> metadata, Services services,
+    ReviewSubmissionController(std::shared_ptr<MetadataControllerInterface> metadata, Services services,
                                QObject* parent = nullptr);
     ~ReviewSubmissionController() override;
 
     // The metadata controller whose version this submits; the sheet reads its state.
-    MetadataController& metadata() const { return *metadata_; }
+    MetadataControllerInterface& metadata() const { return *metadata_; }
 
     bool submitForReview(std::function<void(SubmitForReviewOutcome)> done);
 
@@ -86,8 +86,11 @@ public:
 
 private:
     void setStatus(OperationStatus status);
+    // App Store Connect took a submission of the version with this id: its contexts in the metadata
+    // session take the state it now has, at once.
+    void adoptSubmittedState(const std::string& versionId, const std::string& state);
 
-    std::shared_ptr<MetadataController> metadata_;
+    std::shared_ptr<MetadataControllerInterface> metadata_;
     Services services_;
     Logger logger_;
     std::unique_ptr<BackgroundOperation> operation_;

@@ -12,7 +12,9 @@
 #include "Core/Screenshots/ScreenshotsStore.hpp"
 #include "Vantrel/Foundation/Trash.hpp"
 #include "Vantrel/Foundation/WhenWorkEnded.hpp"
+#include "Vantrel/Metadata/AppStoreLookups.hpp"
 #include "Vantrel/Metadata/MetadataAvailability.hpp"
+#include "Vantrel/Metadata/PlatformContexts.hpp"
 
 namespace vantrel::app {
 
@@ -45,8 +47,8 @@ std::optional<QString> qt(const std::optional<std::string>& text) {
 
 }  // namespace
 
-ScreenshotsController::ScreenshotsController(std::shared_ptr<MetadataController> metadata, Services services,
-                                             QObject* parent)
+ScreenshotsController::ScreenshotsController(std::shared_ptr<MetadataControllerInterface> metadata,
+                                             Services services, QObject* parent)
     : QObject(parent),
       metadata_(std::move(metadata)),
       services_(std::move(services)),
@@ -111,7 +113,7 @@ void ScreenshotsController::setScreenshotsStatus(OperationStatus status) {
 }
 
 bool ScreenshotsController::refused() const {
-    return stopped_ || metadata_->isBusy() || screenshotsStatus_.isBusy();
+    return stopped_ || metadata_->status().isBusy() || screenshotsStatus_.isBusy();
 }
 
 std::string ScreenshotsController::screenshotsPullMessage(std::int64_t screenshots, int contexts,
@@ -147,11 +149,8 @@ std::string ScreenshotsController::screenshotsPushMessage(const ScreenshotPushSu
 
 void ScreenshotsController::observeScreenshots(QObject* context, std::function<void()> changed) {
     connect(this, &ScreenshotsController::screenshotsStatusChanged, context, changed);
-    MetadataController* metadata = metadata_.get();
-    connect(metadata, &MetadataController::screenshotsCatalogChanged, context, changed);
-    connect(metadata, &MetadataController::resolvedFolderURLChanged, context, changed);
-    connect(metadata, &MetadataController::selectedContextChanged, context, changed);
-    connect(metadata, &MetadataControllerInterface::changed, context, changed);
+    // The session's changed() follows the catalog, the folder and the selection too.
+    connect(metadata_.get(), &MetadataControllerInterface::changed, context, changed);
 }
 
 void ScreenshotsController::clearScreenshotsStatus() {
@@ -210,20 +209,20 @@ bool ScreenshotsController::pullScreenshots(std::function<void()> done) {
     const std::string ns = ASCCredentialsLoader::appNameSpace(app.id);
     const Logger logger = logger_;
     const fs::path root = *metadata_->resolvedFolderURL();
-    const QPointer<MetadataController> self(metadata_.get());
+    const QPointer<MetadataControllerInterface> self(metadata_.get());
     const QPointer<QObject> receiver(this);
     runner_->start<Pulled>(
         [=](std::stop_token stop, const ProgressFunction& progress) {
             Pulled pulled;
             try {
-                pulled.appStoreId = MetadataController::lookUpAppStoreId(app, clients, ns, logger, stop);
+                pulled.appStoreId = AppStoreLookups(clients, {}, logger).appStoreId(app, stop);
                 if (!pulled.appStoreId) {
                     pulled.error = "App Store ID is empty.";
                     return pulled;
                 }
                 const auto client = clients(ns);
-                const auto contexts = MetadataController::makeContexts(
-                    client->getRecentAppStoreVersions(*pulled.appStoreId, stop));
+                const auto contexts =
+                    makeContexts(client->getRecentAppStoreVersions(*pulled.appStoreId, stop));
                 if (contexts.empty()) {
                     pulled.noVersions = true;
                     return pulled;

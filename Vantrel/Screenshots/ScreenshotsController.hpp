@@ -30,7 +30,7 @@
 #include "Vantrel/Foundation/ASCClientFactory.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
-#include "Vantrel/Metadata/MetadataController.hpp"
+#include "Vantrel/Metadata/MetadataControllerInterface.hpp"
 #include "Vantrel/Screenshots/ScreenshotsControllerInterface.hpp"
 
 namespace vantrel::app {
@@ -44,7 +44,7 @@ public:
         TaskPool* pool = nullptr;  // the shared worker pool when none
     };
 
-    ScreenshotsController(std::shared_ptr<MetadataController> metadata, Services services,
+    ScreenshotsController(std::shared_ptr<MetadataControllerInterface> metadata, Services services,
                           QObject* parent = nullptr);
     ~ScreenshotsController() override;
 
@@ -88,7 +88,7 @@ private:
     MetadataFacts facts() const;
     bool refused() const;
 
-    std::shared_ptr<MetadataController> metadata_;
+    std::shared_ptr<MetadataControllerInterface> metadata_;
     Services services_;
     Logger logger_;
     std::unique_ptr<BackgroundOperation> runner_;

@@ -40,7 +40,7 @@ RootNavigator::RootNavigator(Dependencies dependencies, QObject* parent)
       sessions_(deps_.makeMetadataController, deps_.makeRevenueController, deps_.makeASOWorkspace,
                 deps_.makeCompetitorsController, deps_.makeBuildController, deps_.makeReviewsController,
                 deps_.makeTestFlightController, deps_.makeReviewSubmissionController,
-                deps_.makeScreenshotsController) {
+                deps_.makeScreenshotsController, deps_.makeReleaseReadiness, deps_.makeVersionBump) {
     hasASCCreds_ = deps_.hasCredentials && deps_.hasCredentials();
     hasCompletedActivation_ = deps_.settings->boolValue(SettingsKeys::hasCompletedActivation, false);
     welcomeShown_ = welcomeSheetShown();

@@ -73,6 +73,8 @@ public:
         // Made over an app's metadata controller; none until the program has them.
         AppSessionStore::ReviewSubmissionFactory makeReviewSubmissionController = {};
         AppSessionStore::ScreenshotsFactory makeScreenshotsController = {};
+        AppSessionStore::ReleaseReadinessFactory makeReleaseReadiness = {};
+        AppSessionStore::VersionBumpFactory makeVersionBump = {};
     };
 
     explicit RootNavigator(Dependencies dependencies, QObject* parent = nullptr);

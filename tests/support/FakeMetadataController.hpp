@@ -2,9 +2,8 @@
 //
 // A metadata controller for the app screen's tests: every observed value and guard is a public field
 // the test sets (announce() then signals the change), and every operation is recorded by name in
-// `calls`, in order. The calls that take a completion keep it until the test runs it with finish()
-// (finishBump() for the version bump). stop() keeps its `ended` likewise. Header-only, for the
-// application's tests.
+// `calls`, in order. The calls that take a completion and a context keep it until the test runs it
+// with finish(). stop() keeps its `ended` likewise. Header-only, for the application's tests.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -34,25 +33,18 @@ public:
     std::optional<std::filesystem::path> folder;
     std::optional<PlatformContext> selected;
     std::vector<PlatformContext> contexts;
-    std::optional<bool> buildReady;
-    std::optional<bool> complianceAnswered;
-    std::optional<ReviewInfoReadiness> review;
     std::optional<ScreenshotsCatalog> catalog;
     std::string source = "en-US";
+    app::MetadataFacts factsValue;
 
     bool pullAllowed = true;
     std::optional<QString> pullReason;
     bool pushAllowed = false;
     std::optional<QString> pushReason;
-    bool submitAllowed = false;
-    std::optional<QString> submitReason;
     bool expandEnglishAllowed = false;
     bool translateAllowed = false;
     bool bumpAllowed = false;
     std::optional<QString> bumpReason;
-    std::optional<PlatformContext> live;
-    std::string suggestion = "1.0.0";
-    std::vector<std::string> bumpRequests;
     bool translationTargets = false;
     bool sourceReady = false;
 
@@ -61,13 +53,13 @@ public:
     std::vector<std::string> calls;
     std::vector<std::string> selectedIDs;
     std::function<void()> ended;
+    PullReading reading;
 
     void announce() { Q_EMIT changed(); }
     bool called(const std::string& name) const {
         return std::find(calls.begin(), calls.end(), name) != calls.end();
     }
-    // Runs the kept completion of `name` ("initialLoad", "ensureIconIfMissing",
-    // "refreshEditableBuildStatus").
+    // Runs the kept completion of `name` ("initialLoad", "ensureIconIfMissing").
     void finish(const std::string& name) {
         auto found = waiting_.find(name);
         if (found == waiting_.end())
@@ -78,16 +70,10 @@ public:
             call();
     }
     bool isWaiting(const std::string& name) const { return waiting_.count(name) != 0; }
-    // Runs the kept completion of the last bumpVersion with `outcome`.
-    void finishBump(const BumpVersionOutcome& outcome) {
-        auto done = std::move(bumpDone_);
-        bumpDone_ = nullptr;
-        if (done)
-            done(outcome);
-    }
 
     const ManagedApp& app() const override { return appValue; }
     const app::OperationStatus& status() const override { return statusValue; }
+    const std::shared_ptr<app::SessionStatus>& sessionStatus() const override { return session_; }
     const MetadataSnapshot& snapshot() const override { return snapshotValue; }
     const std::vector<PendingChange>& pending() const override { return pendingValue; }
     std::size_t pendingEditsInAllContexts() const override { return editsInAllContexts; }
@@ -95,18 +81,14 @@ public:
     const std::optional<std::filesystem::path>& resolvedFolderURL() const override { return folder; }
     const std::optional<PlatformContext>& selectedContext() const override { return selected; }
     const std::vector<PlatformContext>& availableContexts() const override { return contexts; }
-    std::optional<bool> editableBuildIsReady() const override { return buildReady; }
-    std::optional<bool> editableBuildComplianceAnswered() const override { return complianceAnswered; }
-    const std::optional<ReviewInfoReadiness>& reviewInfo() const override { return review; }
     const std::optional<ScreenshotsCatalog>& screenshotsCatalog() const override { return catalog; }
     std::string sourceLocale() const override { return source; }
+    app::MetadataFacts facts() const override { return factsValue; }
 
     bool canPull() const override { return pullAllowed; }
     std::optional<QString> pullDisabledReason() const override { return pullReason; }
     bool canPush() const override { return pushAllowed; }
     std::optional<QString> pushDisabledReason() const override { return pushReason; }
-    bool canSubmitForReview() const override { return submitAllowed; }
-    std::optional<QString> submitDisabledReason() const override { return submitReason; }
     bool canExpandEnglish() const override { return expandEnglishAllowed; }
     bool canTranslate() const override { return translateAllowed; }
     bool canBumpVersion() const override { return bumpAllowed; }
@@ -124,7 +106,12 @@ public:
             waiting_["initialLoad"] = {QPointer<QObject>(context), std::move(call)};
     }
     void reloadFromDisk() override { calls.push_back("reloadFromDisk"); }
+    void reloadScreenshotsCatalog() override { calls.push_back("reloadScreenshotsCatalog"); }
     void loadPersistedContexts() override { calls.push_back("loadPersistedContexts"); }
+    bool prepareMetadataFolder() override {
+        calls.push_back("prepareMetadataFolder");
+        return folder.has_value();
+    }
     void selectContext(const std::string& id) override {
         calls.push_back("selectContextID");
         selectedIDs.push_back(id);
@@ -144,30 +131,36 @@ public:
         calls.push_back("pullUnlessEdited");
         return pullUnlessEditedStarts;
     }
-    void refreshEditableBuildStatus(QObject* context, std::function<void()> done) override {
-        calls.push_back("refreshEditableBuildStatus");
-        waiting_["refreshEditableBuildStatus"] = {QPointer<QObject>(context), std::move(done)};
+    bool pull(std::function<void()>) override {
+        calls.push_back("pull");
+        return true;
     }
-    void pull() override { calls.push_back("pull"); }
     void translate(bool retranslateAll) override {
         calls.push_back(retranslateAll ? "translateAll" : "translateMissing");
     }
     void revealMetadataFolder() override { calls.push_back("revealMetadataFolder"); }
-    std::optional<PlatformContext> liveContext() const override { return live; }
-    std::string suggestedNextVersion() const override { return suggestion; }
-    bool bumpVersion(const std::string& requested, std::function<void(BumpVersionOutcome)> done) override {
-        calls.push_back("bumpVersion");
-        bumpRequests.push_back(requested);
-        bumpDone_ = std::move(done);
+    void adoptListedContexts(std::vector<PlatformContext>) override {
+        calls.push_back("adoptListedContexts");
+    }
+    void adoptAppStoreId(const std::optional<std::string>&) override { calls.push_back("adoptAppStoreId"); }
+    void adoptScreenshotsCatalog(const std::string&, ScreenshotsCatalog) override {
+        calls.push_back("adoptScreenshotsCatalog");
+    }
+    void reviseContexts(const std::function<void(PlatformContext&)>&) override {
+        calls.push_back("reviseContexts");
+    }
+    bool pullAfterVersionCreated(std::function<void()>) override {
+        calls.push_back("pullAfterVersionCreated");
         return true;
     }
+    void readAlongPulls(PullReading given) override { reading = std::move(given); }
     void stop(std::function<void()> whenEnded) override {
         calls.push_back("stop");
         ended = std::move(whenEnded);
     }
 
 private:
-    std::function<void(BumpVersionOutcome)> bumpDone_;
+    std::shared_ptr<app::SessionStatus> session_ = std::make_shared<app::SessionStatus>();
     std::map<std::string, std::pair<QPointer<QObject>, std::function<void()>>> waiting_;
 };
 

@@ -256,10 +256,10 @@ void AppDetailView::openBuildSheet() {
 }
 
 void AppDetailView::openBumpSheet() {
-    MetadataControllerInterface* controller = model_->controller();
-    if (!bumpSheets_ || !controller)
+    VersionBumpInterface* bump = model_->versionBump();
+    if (!bumpSheets_ || !bump)
         return openPlaceholderSheet(QStringLiteral("Bump Version"));
-    QDialog* sheet = bumpSheets_(*controller, this);
+    QDialog* sheet = bumpSheets_(*bump, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
 }
@@ -276,12 +276,13 @@ void AppDetailView::openTestFlightSheet() {
 
 void AppDetailView::openSubmitSheet() {
     ReviewSubmissionController* review = model_->reviewSubmissionController();
-    if (!metadataTab_ || !review)
+    ReleaseReadinessInterface* readiness = model_->releaseReadiness();
+    if (!metadataTab_ || !review || !readiness)
         return;
     const QPointer<AppDetailViewModel> model(model_);
-    metadataTab_->presentSheet("submission", [this, review, model] {
+    metadataTab_->presentSheet("submission", [this, review, readiness, model] {
         return new SubmitReviewSheet(
-            *review,
+            *review, *readiness,
             [model] {
                 if (model)
                     model->submitSheetRequestedBuildSheet();

@@ -49,9 +49,8 @@ public:
     using BuildSheetFactory = std::function<QDialog*(BuildControllerInterface& controller, QWidget* parent,
                                                      std::function<void()> onRequestSubmit,
                                                      std::function<void()> onRequestTestFlight)>;
-    // Makes the version-bump sheet over an app's metadata controller.
-    using BumpSheetFactory =
-        std::function<QDialog*(MetadataControllerInterface& controller, QWidget* parent)>;
+    // Makes the version-bump sheet over an app's version bump.
+    using BumpSheetFactory = std::function<QDialog*(VersionBumpInterface& bump, QWidget* parent)>;
     // Makes the TestFlight sheet over an app's TestFlight controller, with its hand-off to a new build.
     using TestFlightSheetFactory =
         std::function<QDialog*(TestFlightControllerInterface& controller, QWidget* parent,
@@ -79,7 +78,7 @@ public:
 
     // Without one (or without a build controller) the build sheet is a placeholder naming it.
     void setBuildSheetFactory(BuildSheetFactory factory) { buildSheets_ = std::move(factory); }
-    // Without one the version-bump sheet is a placeholder naming it.
+    // Without one (or without a version bump) the version-bump sheet is a placeholder naming it.
     void setBumpSheetFactory(BumpSheetFactory factory) { bumpSheets_ = std::move(factory); }
 
     // Makes the Settings page of an app.

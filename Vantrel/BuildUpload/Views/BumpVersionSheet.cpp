@@ -51,8 +51,8 @@ QWidget* scrolled(QWidget* content, QWidget* parent) {
 
 }  // namespace
 
-BumpVersionSheet::BumpVersionSheet(MetadataControllerInterface& controller, QWidget* parent)
-    : QDialog(parent), controller_(controller) {
+BumpVersionSheet::BumpVersionSheet(VersionBumpInterface& bump, QWidget* parent)
+    : QDialog(parent), bump_(bump), controller_(bump.metadata()) {
     setWindowModality(Qt::WindowModal);
     setWindowTitle(QStringLiteral("Bump version"));
     setMinimumSize(540, 400);
@@ -115,7 +115,7 @@ QWidget* BumpVersionSheet::makeForm() {
 
     connect(field_, &QLineEdit::textChanged, this, &BumpVersionSheet::refresh);
     connect(suggest_, &QPushButton::clicked, this,
-            [this] { field_->setText(QString::fromStdString(controller_.suggestedNextVersion())); });
+            [this] { field_->setText(QString::fromStdString(bump_.suggestedNextVersion())); });
     return form;
 }
 
@@ -175,7 +175,7 @@ void BumpVersionSheet::refresh() {
     refreshCard();
     const bool allowed = controller_.canBumpVersion();
     const QString invalid =
-        BumpVersionRules::validationMessage(field_->text().toStdString(), controller_.liveContext());
+        BumpVersionRules::validationMessage(field_->text().toStdString(), bump_.liveContext());
     field_->setEnabled(!inFlight_);
     suggest_->setVisible(allowed);
     validation_->setText(invalid);
@@ -193,7 +193,7 @@ void BumpVersionSheet::refreshCard() {
         delete item;
     }
     auto* host = card_->parentWidget();
-    auto* live = versionRow(QStringLiteral("Live now"), controller_.liveContext());
+    auto* live = versionRow(QStringLiteral("Live now"), bump_.liveContext());
     live->setParent(host);
     card_->addWidget(live);
     if (const auto unreleased = BumpVersionRules::unreleasedContext(controller_.selectedContext(),
@@ -227,14 +227,14 @@ void BumpVersionSheet::createVersion() {
     refresh();
     // The request outlives a closed sheet; its outcome is then dropped.
     QPointer<BumpVersionSheet> sheet(this);
-    controller_.bumpVersion(BumpVersionRules::trimmedVersion(field_->text().toStdString()),
-                            [sheet](MetadataControllerInterface::BumpVersionOutcome outcome) {
-                                if (sheet)
-                                    sheet->finished(outcome);
-                            });
+    bump_.bumpVersion(BumpVersionRules::trimmedVersion(field_->text().toStdString()),
+                      [sheet](VersionBumpInterface::BumpVersionOutcome outcome) {
+                          if (sheet)
+                              sheet->finished(outcome);
+                      });
 }
 
-void BumpVersionSheet::finished(const MetadataControllerInterface::BumpVersionOutcome& outcome) {
+void BumpVersionSheet::finished(const VersionBumpInterface::BumpVersionOutcome& outcome) {
     outcome_ = outcome;
     inFlight_ = false;
     outcomeNotice_->setKind(outcome.success ? SheetNotice::Kind::success : SheetNotice::Kind::danger);
@@ -247,7 +247,7 @@ void BumpVersionSheet::finished(const MetadataControllerInterface::BumpVersionOu
 void BumpVersionSheet::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!suggested_ && field_->text().isEmpty())
-        field_->setText(QString::fromStdString(controller_.suggestedNextVersion()));
+        field_->setText(QString::fromStdString(bump_.suggestedNextVersion()));
     suggested_ = true;
 }
 

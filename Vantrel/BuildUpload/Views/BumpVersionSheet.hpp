@@ -1,13 +1,13 @@
 // Vantrel/BuildUpload/Views/BumpVersionSheet.hpp
 //
 // The "Bump version" sheet of one app: the selected platform's live and unreleased versions, a field
-// for the next version (filled with the controller's suggestion when the sheet first shows), the
-// controller's reason while no version may be created, and then the outcome in place of the form.
-// "Create version" asks the metadata controller to create the version once; the sheet changes nothing
+// for the next version (filled with the version bump's suggestion when the sheet first shows), the
+// metadata controller's reason while no version may be created, and then the outcome in place of the
+// form. "Create version" asks the version bump to create the version once; the sheet changes nothing
 // else and stores nothing.
 //
 // Return presses "Create version" (or "Done"), Escape cancels; Cancel closes the sheet also while the
-// request runs, which goes on in the controller and ends unseen.
+// request runs, which goes on in the version bump and ends unseen.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -16,7 +16,7 @@
 
 #include <QDialog>
 
-#include "Vantrel/Metadata/MetadataControllerInterface.hpp"
+#include "Vantrel/AppDetail/VersionBumpInterface.hpp"
 
 class QLabel;
 class QLineEdit;
@@ -35,7 +35,7 @@ class TokenLabel;
 class BumpVersionSheet : public QDialog {
     Q_OBJECT
 public:
-    explicit BumpVersionSheet(MetadataControllerInterface& controller, QWidget* parent = nullptr);
+    explicit BumpVersionSheet(VersionBumpInterface& bump, QWidget* parent = nullptr);
 
     // The texts and controls tests read; a hidden text reads empty.
     QString contextText() const;
@@ -64,10 +64,11 @@ private:
     void refresh();
     void refreshCard();
     void refreshFooter();
-    void finished(const MetadataControllerInterface::BumpVersionOutcome& outcome);
+    void finished(const VersionBumpInterface::BumpVersionOutcome& outcome);
 
+    VersionBumpInterface& bump_;
     MetadataControllerInterface& controller_;
-    std::optional<MetadataControllerInterface::BumpVersionOutcome> outcome_;
+    std::optional<VersionBumpInterface::BumpVersionOutcome> outcome_;
     bool inFlight_ = false;
     bool suggested_ = false;
 

@@ -33,7 +33,7 @@ QString text(const std::string& value) {
     return QString::fromStdString(value);
 }
 
-std::optional<QString> contextLine(const MetadataController& controller) {
+std::optional<QString> contextLine(const MetadataControllerInterface& controller) {
     const auto& context = controller.selectedContext();
     if (!context)
         return std::nullopt;
@@ -80,11 +80,12 @@ RoundedPanel* secondaryBox(QWidget* parent) {
 
 }  // namespace
 
-SubmitReviewSheet::SubmitReviewSheet(ReviewSubmissionController& review,
+SubmitReviewSheet::SubmitReviewSheet(ReviewSubmissionController& review, ReleaseReadinessInterface& readiness,
                                      std::function<void()> onRequestBuildSheet, QWidget* parent)
     : QDialog(parent),
       review_(review),
       controller_(review.metadata()),
+      readiness_(readiness),
       onRequestBuildSheet_(std::move(onRequestBuildSheet)) {
     setObjectName(QStringLiteral("submitReviewSheet"));
     setWindowModality(Qt::WindowModal);
@@ -138,13 +139,14 @@ SubmitReviewSheet::SubmitReviewSheet(ReviewSubmissionController& review,
         refresh();
     });
     connect(&controller_, &MetadataControllerInterface::changed, this, &SubmitReviewSheet::refresh);
+    connect(&readiness_, &ReleaseReadinessInterface::changed, this, &SubmitReviewSheet::refresh);
     refresh();
 }
 
 void SubmitReviewSheet::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // The sheet is the context: a refresh that ends after it closed is dropped.
-    controller_.refreshEditableBuildStatus(this, [] {});
+    readiness_.refreshEditableBuildStatus(this, [] {});
 }
 
 void SubmitReviewSheet::refresh() {
@@ -157,7 +159,7 @@ void SubmitReviewSheet::refreshFooter() {
     const bool done = outcome_.has_value();
     cancel_->setVisible(!done);
     submit_->setVisible(!done);
-    submit_->setEnabled(controller_.canSubmitForReview() && !inFlight_);
+    submit_->setEnabled(readiness_.canSubmitForReview() && !inFlight_);
     close_->setVisible(done);
     pull_->setVisible(done && outcome_->success);
     tryAgain_->setVisible(done && !outcome_->success);
@@ -178,12 +180,12 @@ void SubmitReviewSheet::rebuildBody() {
             << text(outcome_->message);
     } else {
         const auto& catalog = controller_.screenshotsCatalog();
-        const auto ready = controller_.editableBuildIsReady();
+        const auto ready = readiness_.editableBuildIsReady();
         key << QString::number(controller_.snapshot().locales().size())
             << QString::number(controller_.pending().size())
             << (catalog ? QString::number(catalog->totalScreenshotCount()) : QStringLiteral("-"))
             << (ready ? QString::number(int(*ready)) : QStringLiteral("-"))
-            << controller_.submitDisabledReason().value_or(QStringLiteral("-"));
+            << readiness_.submitDisabledReason().value_or(QStringLiteral("-"));
     }
     const QString joined = key.join(QChar(0x1f));
     if (body_ && joined == shownKey_)
@@ -230,7 +232,7 @@ void SubmitReviewSheet::fillPreSubmit(QVBoxLayout& column) {
         row->addWidget(new SheetStat(QStringLiteral("Screenshots"),
                                      QString::number(catalog->totalScreenshotCount()), StateTone::neutral,
                                      tiles));
-    const auto ready = controller_.editableBuildIsReady();
+    const auto ready = readiness_.editableBuildIsReady();
     row->addWidget(
         new SheetStat(QStringLiteral("Build"), text(SubmitReviewTexts::buildValue(ready)),
                       !ready ? StateTone::neutral : (*ready ? StateTone::live : StateTone::rejected), tiles));
@@ -238,7 +240,7 @@ void SubmitReviewSheet::fillPreSubmit(QVBoxLayout& column) {
     card->addContent(tiles);
     column.addWidget(card);
 
-    if (const auto reason = controller_.submitDisabledReason(); reason && !inFlight_)
+    if (const auto reason = readiness_.submitDisabledReason(); reason && !inFlight_)
         column.addWidget(new SheetNotice(SheetNotice::Kind::warning, *reason, std::nullopt, body));
     if (pending != 0)
         column.addWidget(new SheetNotice(

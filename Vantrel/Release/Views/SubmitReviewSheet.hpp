@@ -1,8 +1,9 @@
 // Vantrel/Release/Views/SubmitReviewSheet.hpp
 //
 // The sheet that sends the selected App Store version of an app to App Review over its review-submission
-// controller (the pre-flight, the calls and the progress texts) and the app's metadata controller under
-// it (whether the submission may start, why not, the snapshot, the status). Ready, it explains the three
+// controller (the pre-flight, the calls and the progress texts), the app's metadata controller under it
+// (the snapshot, the status) and its release readiness (the build, whether the submission may start and
+// why not). Ready, it explains the three
 // steps, shows the snapshot tiles (locales, unpushed edits, screenshots while a catalog is loaded, build) and
 // the controller's reason not to submit; submitting, it shows "n/4 · step" beside a spinner; then the
 // outcome: on success the message and the submission's id, on failure the reason, the pre-flight's self-heal
@@ -23,6 +24,7 @@
 
 #include <QDialog>
 
+#include "Vantrel/Release/ReleaseReadinessInterface.hpp"
 #include "Vantrel/Release/ReviewSubmissionController.hpp"
 
 class QLabel;
@@ -44,8 +46,8 @@ public:
     using Outcome = ReviewSubmissionController::SubmitForReviewOutcome;
 
     // `onRequestBuildSheet` may be empty: the missing-build guidance is then not offered.
-    SubmitReviewSheet(ReviewSubmissionController& review, std::function<void()> onRequestBuildSheet,
-                      QWidget* parent = nullptr);
+    SubmitReviewSheet(ReviewSubmissionController& review, ReleaseReadinessInterface& readiness,
+                      std::function<void()> onRequestBuildSheet, QWidget* parent = nullptr);
 
     const std::optional<Outcome>& outcome() const { return outcome_; }
     bool inFlight() const { return inFlight_; }
@@ -77,7 +79,8 @@ private:
     void requestBuildSheet();
 
     ReviewSubmissionController& review_;
-    MetadataController& controller_;
+    MetadataControllerInterface& controller_;
+    ReleaseReadinessInterface& readiness_;
     std::function<void()> onRequestBuildSheet_;
     std::optional<Outcome> outcome_;
     bool inFlight_ = false;

@@ -13,6 +13,7 @@
 #include "tests/support/AnsweringAlerts.hpp"
 #include "tests/support/FakeBuildController.hpp"
 #include "tests/support/FakeMetadataController.hpp"
+#include "tests/support/FakeReleaseReadiness.hpp"
 #include "tests/support/FakeTestFlightController.hpp"
 #include "tests/support/ShellWorld.hpp"
 
@@ -22,6 +23,7 @@ namespace {
 using vantrel::testing::AnsweringAlerts;
 using vantrel::testing::FakeBuildController;
 using vantrel::testing::FakeMetadataController;
+using vantrel::testing::FakeReleaseReadiness;
 using vantrel::testing::FakeTestFlightController;
 using Calls = std::vector<std::string>;
 using vantrel::testing::testUUID;
@@ -47,6 +49,7 @@ class AppDetailViewModelTest : public ::testing::Test, protected vantrel::testin
 protected:
     ManagedApp app = addApp(1, "Alpha");
     std::shared_ptr<FakeMetadataController> controller = std::make_shared<FakeMetadataController>();
+    std::shared_ptr<FakeReleaseReadiness> readiness = std::make_shared<FakeReleaseReadiness>();
     std::shared_ptr<AppSession> session = makeSession();
     AnsweringAlerts alerts;
     FakeBuildController build;
@@ -57,6 +60,9 @@ protected:
         auto made = std::make_shared<AppSession>();
         made->appID = app.id;
         made->metadata = controller;
+        // One log, so the order across the two shows.
+        readiness->log = &controller->calls;
+        made->readiness = readiness;
         return made;
     }
     std::unique_ptr<AppDetailViewModel> makeModel(std::optional<std::string> preferred = std::nullopt) {
@@ -349,7 +355,7 @@ TEST_F(AppDetailViewModelTest, ToolbarControlsFollowTheControllersGuards) {
     model->pressAddLocale();
     model->pressExpandEnglish();
     EXPECT_EQ(bump.count() + submit.count() + addLocale.count() + expand.count(), 0);
-    controller->bumpAllowed = controller->submitAllowed = controller->translateAllowed =
+    controller->bumpAllowed = readiness->submitAllowed = controller->translateAllowed =
         controller->expandEnglishAllowed = true;
     model->pressBump();
     model->pressSubmit();
@@ -396,7 +402,7 @@ TEST_F(AppDetailViewModelTest, TheHintIsSignalledWheneverWhatItSaysChanges) {
     hints.clear();
 
     controller->selected = iosNext;
-    controller->buildReady = false;
+    readiness->buildReady = false;
     controller->snapshotValue = MetadataSnapshot({"en-US"}, {});
     controller->announce();
     ASSERT_EQ(hints.count(), 1);
@@ -533,7 +539,7 @@ TEST_F(AppDetailViewModelTest, TheRefreshedHintIsKeptForTheSidebar) {
     ASSERT_TRUE(model->sidebarHint());
     EXPECT_EQ(model->sidebarHint()->title, "Pull Alpha");
     controller->selected = iosNext;
-    controller->buildReady = false;
+    readiness->buildReady = false;
     controller->announce();
     ASSERT_TRUE(model->sidebarHint());
     EXPECT_EQ(model->sidebarHint()->title, "Upload a build for v2.1");
@@ -553,7 +559,7 @@ TEST_F(AppDetailViewModelTest, ThePipelineIsPublishedOnlyWhenItDiffers) {
     EXPECT_EQ(published.count(), 1);
     EXPECT_EQ(model->pipeline().steps[2].detail, "checking…") << "the build status is not known yet";
 
-    controller->buildReady = false;
+    readiness->buildReady = false;
     controller->announce();
     EXPECT_EQ(published.count(), 2);
     EXPECT_EQ(model->pipeline().steps[2].detail, "upload a build");

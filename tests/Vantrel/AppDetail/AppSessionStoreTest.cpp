@@ -1,4 +1,5 @@
 #include <memory>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -7,11 +8,15 @@
 #include "Vantrel/AppDetail/AppSessionStore.hpp"
 #include "tests/Vantrel/LogicSupport.hpp"
 #include "tests/support/FakeMetadataController.hpp"
+#include "tests/support/FakeReleaseReadiness.hpp"
+#include "tests/support/FakeVersionBump.hpp"
 
 namespace vantrel::app {
 namespace {
 
 using vantrel::testing::FakeMetadataController;
+using vantrel::testing::FakeReleaseReadiness;
+using vantrel::testing::FakeVersionBump;
 
 ManagedApp appNamed(const std::string& id) {
     ManagedApp app;
@@ -93,6 +98,46 @@ TEST(AppSessionStoreTest, APrunedSessionWaitsForBothItsControllers) {
     QCoreApplication::processEvents();
     EXPECT_EQ(store.stoppingCount(), 0u);
     EXPECT_TRUE(revenue.expired());
+}
+
+TEST(AppSessionStoreTest, TheReadinessAndTheBumpAreMadeOverTheControllerAndStoppedWithIt) {
+    std::shared_ptr<FakeMetadataController> metadata;
+    std::weak_ptr<FakeReleaseReadiness> readiness;
+    std::weak_ptr<FakeVersionBump> bump;
+    AppSessionStore store(
+        [&](const ManagedApp&) {
+            metadata = std::make_shared<FakeMetadataController>();
+            return metadata;
+        },
+        {}, {}, {}, {}, {}, {}, {}, {},
+        [&](const std::shared_ptr<MetadataControllerInterface>& given) {
+            EXPECT_EQ(given, metadata);
+            auto made = std::make_shared<FakeReleaseReadiness>();
+            readiness = made;
+            return made;
+        },
+        [&](const std::shared_ptr<MetadataControllerInterface>& given) {
+            EXPECT_EQ(given, metadata);
+            auto made = std::make_shared<FakeVersionBump>(*given);
+            bump = made;
+            return made;
+        });
+    {
+        const auto session = store.session(appNamed("gone"));
+        EXPECT_EQ(session->readiness, readiness.lock());
+        EXPECT_EQ(session->bump, bump.lock());
+    }
+    store.prune({});
+    ASSERT_TRUE(metadata->ended && readiness.lock()->ended && bump.lock()->ended);
+    std::exchange(metadata->ended, nullptr)();
+    std::exchange(readiness.lock()->ended, nullptr)();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store.stoppingCount(), 1u) << "released before the bump's work ended";
+    std::exchange(bump.lock()->ended, nullptr)();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store.stoppingCount(), 0u);
+    EXPECT_TRUE(readiness.expired());
+    EXPECT_TRUE(bump.expired());
 }
 
 TEST(AppSessionStoreTest, WithoutAControllerFactoryASessionHoldsNoController) {

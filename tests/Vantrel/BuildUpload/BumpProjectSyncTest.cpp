@@ -1,11 +1,11 @@
-// The version bump of the metadata controller over the project the app's build configuration names,
-// as the application wires it.
+// The version bump over the project the app's build configuration names, as the application wires it.
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include "Core/Foundation/Files.hpp"
 #include "Vantrel/BuildUpload/BuildConfigStore.hpp"
+#include "Vantrel/BuildUpload/VersionBump.hpp"
 #include "Vantrel/Foundation/AppSettings.hpp"
 #include "tests/Vantrel/Metadata/MetadataControllerSupport.hpp"
 #include "tests/support/StandInXcrun.hpp"
@@ -23,19 +23,21 @@ protected:
         files::writeFileAtomically(project_.parent_path() / "marketing", "2.1\n", 0644);
     }
 
-    MetadataController::BumpVersionOutcome bump(const ManagedApp& app, const std::string& version) {
-        MetadataController::Services wired = services();
+    VersionBump::BumpVersionOutcome bump(const ManagedApp& app, const std::string& version) {
+        VersionBump::Services wired;
+        wired.ascClients = services().ascClients;
         wired.projectFor = [this](const ManagedApp& app) {
             guiThreadOnly_ = guiThreadOnly_ && QThread::currentThread() == qApp->thread();
             return BuildConfigStore(settings_, mirror_).project(app.bundleId);
         };
-        MetadataController controller(app, wired);
-        EXPECT_TRUE(processUntil([&] { return controller.initialLoadFinished(); }));
-        pullAndWait(controller);
-        std::optional<MetadataController::BumpVersionOutcome> outcome;
-        controller.bumpVersion(version, [&](auto result) { outcome = std::move(result); });
+        const auto controller = std::make_shared<MetadataController>(app, services());
+        EXPECT_TRUE(processUntil([&] { return controller->initialLoadFinished(); }));
+        VersionBump versionBump(controller, wired);
+        pullAndWait(*controller);
+        std::optional<VersionBump::BumpVersionOutcome> outcome;
+        versionBump.bumpVersion(version, [&](auto result) { outcome = std::move(result); });
         EXPECT_TRUE(processUntil([&] { return outcome.has_value(); }));
-        return outcome.value_or(MetadataController::BumpVersionOutcome{});
+        return outcome.value_or(VersionBump::BumpVersionOutcome{});
     }
 
     vantrel::testing::StandInXcrun xcrun_;

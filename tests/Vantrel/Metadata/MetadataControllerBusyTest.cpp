@@ -113,7 +113,6 @@ TEST_F(MetadataBusyTest, AnAutomaticPullNeverReplacesUnpushedEdits) {
                   "Automatic pull skipped: 1 unpushed local edit(s). Push them, or Pull to replace them."));
     EXPECT_EQ(readFile(edited), "Mein eigener Text.");
     EXPECT_EQ(readFile(root / "ios" / "next" / "en-US" / "description.txt"), snapshotFile);
-    settle(*controller);
     const auto requests = standIn.requests();
     for (std::size_t i = requestsBefore; i < requests.size(); ++i) {
         const auto& path = requests[i].path;
@@ -131,7 +130,6 @@ TEST_F(MetadataBusyTest, AFailedAutomaticPullMayRunAgain) {
 
     controller->autoPullOncePerLaunch();
     ASSERT_TRUE(processUntil([&] { return controller->status().kind == Kind::failed; }));
-    settle(*controller);
     EXPECT_EQ(autoPulled->count(controller->app().id), 0u);
     controller->autoPullOncePerLaunch();
     ASSERT_TRUE(processUntil([&] { return fake->callCount("getRecentAppStoreVersions") == 2; }));

@@ -1,9 +1,10 @@
 // The metadata controller and the user's unpushed edits across contexts: what the pull's question
-// counts, the pull of a re-added app, the bump's refresh, the re-translation's busy run and the
-// automatic pull's limiter slot, over the stand-in App Store Connect and the real worker pool.
+// counts, the pull of a re-added app, the re-translation's busy run and the automatic pull's limiter
+// slot, over the stand-in App Store Connect and the real worker pool.
 #include <QThread>
 
 #include "Vantrel/Metadata/AutoPullLimiter.hpp"
+#include "Vantrel/Metadata/MetadataStatusTexts.hpp"
 #include "tests/Vantrel/Metadata/MetadataControllerSupport.hpp"
 #include "tests/support/ManualTaskPool.hpp"
 
@@ -18,14 +19,6 @@ protected:
         pullAndWait(*controller);
         EXPECT_EQ(controller->selectedContext()->id(), "IOS-editable");
         return controller;
-    }
-    std::vector<std::string> textRequestsSince(std::size_t first) const {
-        std::vector<std::string> paths;
-        const auto requests = standIn.requests();
-        for (std::size_t i = first; i < requests.size(); ++i)
-            if (requests[i].path.find("Localizations") != std::string::npos)
-                paths.push_back(requests[i].path);
-        return paths;
     }
 };
 
@@ -51,7 +44,7 @@ TEST_F(MetadataEditsTest, APullThatKeepsEditsReplacesNothingAndSaysSo) {
 
     EXPECT_TRUE(controller->pullUnlessEdited());
     EXPECT_EQ(controller->status(),
-              Status::completedWith(MetadataController::automaticPullSkippedMessage(1)));
+              Status::completedWith(MetadataStatusTexts::automaticPullSkippedMessage(1)));
     EXPECT_EQ(readFile(edited), "Edited for the Mac.");
     EXPECT_TRUE(textRequestsSince(before).empty());
 
@@ -60,35 +53,6 @@ TEST_F(MetadataEditsTest, APullThatKeepsEditsReplacesNothingAndSaysSo) {
     ASSERT_TRUE(processUntil([&] { return !controller->isBusy(); }));
     EXPECT_TRUE(controller->status().message.starts_with("Pulled 3 contexts"))
         << controller->status().message;
-}
-
-TEST_F(MetadataEditsTest, ABumpWithUnpushedEditsRefreshesTheContextsAndKeepsTheTexts) {
-    world.edit("v1", {{"appStoreState", "READY_FOR_SALE"}});  // iOS has no next version now
-    auto controller = makeController(makeApp());
-    pullAndWait(*controller);
-    ASSERT_EQ(controller->selectedContext()->id(), "IOS-live");
-    // Text prepared in the live folder for the version about to be made.
-    const auto prepared = root / "ios" / "live" / "de-DE" / "description.txt";
-    writeFile(prepared, "Für die neue Version.");
-    controller->reloadFromDisk();
-    const auto before = standIn.requests().size();
-
-    std::optional<MetadataController::BumpVersionOutcome> outcome;
-    controller->bumpVersion("2.2.0", [&](auto result) { outcome = std::move(result); });
-    ASSERT_TRUE(processUntil([&] { return outcome.has_value(); }));
-
-    ASSERT_TRUE(outcome->success);
-    EXPECT_EQ(readFile(prepared), "Für die neue Version.");
-    EXPECT_TRUE(textRequestsSince(before).empty()) << "the refresh pulled texts over the edit";
-    ASSERT_TRUE(controller->selectedContext());
-    EXPECT_EQ(controller->selectedContext()->id(), "IOS-editable");
-    EXPECT_EQ(controller->selectedContext()->versionString, "2.2.0");
-    EXPECT_TRUE(
-        outcome->message.ends_with("\nThe texts were not pulled: 1 unpushed local edit(s). Push "
-                                   "them, or Pull to replace them."))
-        << outcome->message;
-    EXPECT_EQ(controller->status(), Status::completedWith(outcome->message));
-    EXPECT_EQ(controller->pendingEditsInAllContexts(), 1u);
 }
 
 TEST_F(MetadataEditsTest, AReTranslationIsBusyAndTheAutomaticPullItRefusesLeavesTheAppUnmarked) {

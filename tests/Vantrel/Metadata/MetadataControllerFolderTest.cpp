@@ -96,27 +96,28 @@ TEST_F(MetadataFolderTest, TheInitialLoadSelectsThePreferredThenTheStoredThenThe
     }
 }
 
-TEST_F(MetadataFolderTest, SelectingAContextReloadsPersistsAndClearsTheBuildState) {
+TEST_F(MetadataFolderTest, SelectingAContextReloadsPersistsAndSaysTheVersionIsToBeReadAgain) {
     const ManagedApp app = makeApp();
     ContextsStore(root).save({next, live}, "IOS-editable");
     writeFile(root / "ios" / "live" / "en-US" / "description.txt", "Live.");
     auto controller = makeController(app);
-    settle(*controller);
     QSignalSpy selections(controller.get(), &MetadataController::selectedContextChanged);
+    QSignalSpy stale(controller.get(), &MetadataControllerInterface::selectedVersionStale);
 
     controller->selectContext(next);  // already selected: nothing happens
     EXPECT_EQ(selections.count(), 0);
+    EXPECT_EQ(stale.count(), 0);
 
     controller->selectContext("IOS-live");
     EXPECT_EQ(selections.count(), 1);
     EXPECT_EQ(controller->snapshot().locales(), std::vector<std::string>{"en-US"});
     EXPECT_EQ(ContextsStore(root).load()->selectedContextId, "IOS-live");
-    EXPECT_FALSE(controller->editableBuildIsReady());
+    ASSERT_EQ(stale.count(), 1);
+    EXPECT_TRUE(stale.at(0).at(0).toBool()) << "what was read of the last context no longer holds";
 
     controller->selectContext("VISION_OS-editable");  // not known yet
     EXPECT_EQ(controller->selectedContext()->id(), "IOS-live");
     EXPECT_EQ(controller->preferredContextIDOnLoad(), "VISION_OS-editable");
-    settle(*controller);
 }
 
 TEST_F(MetadataFolderTest, RevealShowsTheFolderInTheFileManager) {

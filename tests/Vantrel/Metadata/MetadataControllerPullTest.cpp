@@ -1,7 +1,9 @@
 #include <QSignalSpy>
 
+#include "Core/Foundation/ErrorText.hpp"
 #include "Core/Stores/ContextsStore.hpp"
 #include "Vantrel/Foundation/EventBus.hpp"
+#include "Vantrel/Metadata/MetadataStatusTexts.hpp"
 #include "tests/Vantrel/Metadata/MetadataControllerSupport.hpp"
 
 namespace vantrel::app::testing {
@@ -154,7 +156,7 @@ class PullSummaryTest : public ::testing::TestWithParam<SummaryCase> {};
 
 TEST_P(PullSummaryTest, CountsTakeTheirPluralAndWarningsShowOnlyWhenThere) {
     const auto& c = GetParam();
-    EXPECT_EQ(MetadataController::pullSummaryMessage(c.contexts, c.locales, c.fields, c.warnings),
+    EXPECT_EQ(MetadataStatusTexts::pullSummaryMessage(c.contexts, c.locales, c.fields, c.warnings),
               c.expected);
 }
 

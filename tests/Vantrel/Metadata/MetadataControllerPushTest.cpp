@@ -5,7 +5,7 @@
 #include "Core/Metadata/PushHistoryEntry.hpp"
 #include "Core/Stores/ContextsStore.hpp"
 #include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
+#include "Vantrel/Metadata/MetadataStatusTexts.hpp"
 #include "tests/Vantrel/Metadata/MetadataControllerSupport.hpp"
 #include "tests/support/CapturedLog.hpp"
 
@@ -14,7 +14,6 @@ namespace {
 
 using vantrel::testing::FakeASCClient;
 using vantrel::testing::StandInASC;
-using Builds = std::vector<ASCResource<BuildAttributes>>;
 
 class MetadataPushTest : public MetadataControllerFixture {
 protected:
@@ -108,11 +107,11 @@ TEST_F(MetadataPushTest, PushesThatCannotStartSayWhy) {
 
 TEST(PushTextsTest, ResultAndProgressMessages) {
     const PendingChange change("de-DE", FieldType::releaseNotes, "a", "b", false);
-    EXPECT_EQ(MetadataController::pushProgressMessage({change, true, std::nullopt}), "de-DE · what's new");
-    EXPECT_EQ(MetadataController::pushProgressMessage({change, false, "no"}), "de-DE · what's new ✗");
-    EXPECT_EQ(MetadataController::pushResultMessage({{change, true, std::nullopt}}),
+    EXPECT_EQ(MetadataStatusTexts::pushProgressMessage({change, true, std::nullopt}), "de-DE · what's new");
+    EXPECT_EQ(MetadataStatusTexts::pushProgressMessage({change, false, "no"}), "de-DE · what's new ✗");
+    EXPECT_EQ(MetadataStatusTexts::pushResultMessage({{change, true, std::nullopt}}),
               "Pushed 1 field to App Store Connect.");
-    EXPECT_EQ(MetadataController::pushResultMessage(
+    EXPECT_EQ(MetadataStatusTexts::pushResultMessage(
                   {{change, true, std::nullopt}, {change, false, std::nullopt}, {change, false, "later"}}),
               "Pushed 1 · 2 failed.\nFirst error: ");
 }
@@ -226,22 +225,15 @@ TEST_F(MetadataTranslateTest, OneFieldReloadsOnSuccessAndLeavesStatusAlone) {
     EXPECT_EQ(controller->status(), Status::idle());
 }
 
-// MARK: - Editable build status
+// MARK: - Icon
 
-class BuildStatusTest : public MetadataControllerFixture {
+class MetadataIconTest : public MetadataControllerFixture {
 protected:
     const PlatformContext next{ASCPlatform::iOS, AppStoreVersionStateClass::editable, "2.1",
                                "PREPARE_FOR_SUBMISSION", "v1"};
     const PlatformContext live{ASCPlatform::iOS, AppStoreVersionStateClass::live, "2.0", "READY_FOR_SALE",
                                "v0"};
 
-    static ASCResource<BuildAttributes> build(std::string id, std::optional<std::string> state,
-                                              std::optional<bool> encryption = std::nullopt) {
-        ASCResource<BuildAttributes> resource{std::move(id), "builds", {}};
-        resource.attributes.processingState = std::move(state);
-        resource.attributes.usesNonExemptEncryption = encryption;
-        return resource;
-    }
     std::unique_ptr<MetadataController> selecting(const PlatformContext& context) {
         fake = std::make_shared<FakeASCClient>();
         const ManagedApp app = makeApp();
@@ -250,95 +242,7 @@ protected:
     }
 };
 
-TEST_F(BuildStatusTest, ReadyFromAnyValidBuildAndComplianceFromTheNewestValid) {
-    struct Case {
-        Builds builds;
-        std::optional<bool> ready;
-        std::optional<bool> compliance;
-    };
-    for (const auto& c :
-         {Case{{build("b3", "PROCESSING"), build("b2", "VALID", false), build("b1", "VALID")}, true, true},
-          Case{{build("b2", "VALID"), build("b1", "VALID", true)}, true, false},
-          Case{{build("b2", "PROCESSING"), build("b1", "FAILED"), build("b0", std::nullopt)},
-               false,
-               std::nullopt}}) {
-        auto controller = selecting(next);
-        fake->setHandler<Builds>("getRecentBuilds", [c](const JSON&) { return c.builds; });
-        settle(*controller);
-        EXPECT_EQ(controller->editableBuildIsReady(), c.ready);
-        EXPECT_EQ(controller->editableBuildComplianceAnswered(), c.compliance);
-        ASSERT_TRUE(controller->reviewInfo());
-        EXPECT_EQ(controller->reviewInfo()->missingContactFields.size(), 4u);  // no detail on record
-        const auto call = fake->calls("getRecentBuilds").back().arguments;
-        EXPECT_EQ(call["platform"], "IOS");
-        EXPECT_EQ(call["marketingVersion"], "2.1");
-        EXPECT_EQ(call["limit"], 10);
-        controller.reset();
-        store->deleteApp("00000000-0000-4000-8000-000000000027");
-    }
-}
-
-TEST_F(BuildStatusTest, ALiveContextAsksForNoReviewDetail) {
-    auto controller = selecting(live);
-    fake->setHandler<Builds>("getRecentBuilds",
-                             [this](const JSON&) { return Builds{build("b1", "VALID", true)}; });
-    settle(*controller);
-    EXPECT_EQ(controller->editableBuildIsReady(), true);
-    EXPECT_FALSE(controller->reviewInfo());
-    EXPECT_EQ(fake->callCount("getAppStoreReviewDetail"), 0u);
-}
-
-TEST_F(BuildStatusTest, AFailedReviewDetailClearsEverything) {
-    auto controller = selecting(next);
-    fake->setHandler<Builds>("getRecentBuilds",
-                             [this](const JSON&) { return Builds{build("b1", "VALID", true)}; });
-    settle(*controller);
-    ASSERT_EQ(controller->editableBuildIsReady(), true);
-    fake->setFailure("getAppStoreReviewDetail", ASCError::httpStatus(500, std::nullopt));
-    settle(*controller);
-    EXPECT_FALSE(controller->editableBuildIsReady());
-    EXPECT_FALSE(controller->editableBuildComplianceAnswered());
-    EXPECT_FALSE(controller->reviewInfo());
-}
-
-TEST_F(BuildStatusTest, TheBuildAttachedNoticeOfThisAppRefreshes) {
-    auto controller = selecting(next);
-    settle(*controller);
-    const auto before = fake->callCount("getRecentBuilds");
-    EventBus::instance().post(NotificationNames::buildAttachedToAppStoreVersion, {{"appStoreId", "999"}});
-    EventBus::instance().post(NotificationNames::buildAttachedToAppStoreVersion, {{"appStoreId", 100}});
-    EventBus::instance().post(NotificationNames::buildAttachedToAppStoreVersion, {});
-    settle(*controller);
-    EXPECT_EQ(fake->callCount("getRecentBuilds"), before + 1);  // only the settle's own
-    EventBus::instance().post(NotificationNames::buildAttachedToAppStoreVersion, {{"appStoreId", "100"}});
-    settle(*controller);
-    EXPECT_GE(fake->callCount("getRecentBuilds"), before + 2);
-
-    auto app = *store->app(controller->app().id);  // an ID set after start-up is the one compared
-    app.appStoreId = "200";
-    store->save(app);
-    EventBus::instance().storeChangedFromAnyThread("ManagedApp");
-    ASSERT_TRUE(processUntil([&] { return controller->app().appStoreId == "200"; }));
-    const auto afterChange = fake->callCount("getRecentBuilds");
-    EventBus::instance().post(NotificationNames::buildAttachedToAppStoreVersion, {{"appStoreId", "200"}});
-    settle(*controller);
-    EXPECT_GE(fake->callCount("getRecentBuilds"), afterChange + 2);
-}
-
-TEST_F(BuildStatusTest, AStoppedControllerEndsItsWorkAndStartsNoMore) {
-    auto controller = selecting(next);
-    bool ended = false;
-    controller->stop([&] { ended = true; });
-    EXPECT_FALSE(ended);  // never from inside stop()
-    ASSERT_TRUE(processUntil([&] { return ended; }));
-    const auto calls = fake->calls().size();
-    EXPECT_FALSE(controller->pull(std::function<void()>{}));
-    settle(*controller);
-    EXPECT_EQ(fake->calls().size(), calls);
-    EXPECT_EQ(controller->status(), Status::idle());
-}
-
-TEST_F(BuildStatusTest, IconIsFetchedOnlyWhenMissing) {
+TEST_F(MetadataIconTest, IconIsFetchedOnlyWhenMissing) {
     auto controller = selecting(next);
     bool done = false;
     controller->ensureIconIfMissing(nullptr, [&] { done = true; });
@@ -350,7 +254,7 @@ TEST_F(BuildStatusTest, IconIsFetchedOnlyWhenMissing) {
     EXPECT_EQ(iconLookups, 1);
 }
 
-TEST_F(BuildStatusTest, AFailedIconLookupLogsTheServiceItAsked) {
+TEST_F(MetadataIconTest, AFailedIconLookupLogsTheServiceItAsked) {
     const std::pair<ASCError, std::string> cases[] = {
         {ASCError::networkFailure("Could not resolve host: itunes.apple.com"),
          "Icon fetch failed: Couldn't reach the App Store lookup service (Could not resolve host: "

@@ -214,6 +214,16 @@ protected:
         return controller;
     }
 
+    // The stand-in's requests for localized texts since the one numbered `first`.
+    std::vector<std::string> textRequestsSince(std::size_t first) const {
+        std::vector<std::string> paths;
+        const auto requests = standIn.requests();
+        for (std::size_t i = first; i < requests.size(); ++i)
+            if (requests[i].path.find("Localizations") != std::string::npos)
+                paths.push_back(requests[i].path);
+        return paths;
+    }
+
     static bool pullAndWait(MetadataController& controller) {
         bool done = false;
         const bool started = controller.pull([&] { done = true; });
@@ -231,12 +241,6 @@ protected:
         });
         EXPECT_TRUE(processUntil([&] { return done; }));
         return outcomes;
-    }
-
-    static void settle(MetadataController& controller) {
-        bool done = false;
-        controller.refreshEditableBuildStatus(nullptr, [&] { done = true; });
-        EXPECT_TRUE(processUntil([&] { return done; }));
     }
 };
 

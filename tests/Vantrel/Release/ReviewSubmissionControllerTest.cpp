@@ -208,6 +208,7 @@ TEST_F(SubmissionTest, ASubmittedVersionWaitsForReviewAtOnceAndIsNotOfferedAgain
     ContextsStore(root).save({next, live}, "IOS-editable");
     const ManagedApp app = makeApp(" 100 ");
     std::shared_ptr<MetadataController> controller = makeController(app);
+    const auto readiness = makeReadiness(controller);
     fake->enqueueAnswer("createReviewSubmission", ASCResource<ReviewSubmissionAttributes>{"rs-9", "", {}});
 
     ASSERT_TRUE(submit(controller).success);
@@ -217,8 +218,8 @@ TEST_F(SubmissionTest, ASubmittedVersionWaitsForReviewAtOnceAndIsNotOfferedAgain
     EXPECT_EQ(controller->selectedContext(), waiting);
     EXPECT_EQ(controller->availableContexts(), (std::vector<PlatformContext>{waiting, live}));
     EXPECT_EQ(ContextsStore(root).load()->contexts, (std::vector<PlatformContext>{waiting, live}));
-    EXPECT_FALSE(controller->canSubmitForReview());
-    EXPECT_EQ(controller->submitDisabledReason(), QString::fromStdString(*waiting.lockReason()));
+    EXPECT_FALSE(readiness->canSubmitForReview());
+    EXPECT_EQ(readiness->submitDisabledReason(), QString::fromStdString(*waiting.lockReason()));
 
     // A failed submission leaves the state as it was.
     ContextsStore(root).save({next}, "IOS-editable");
@@ -285,7 +286,6 @@ TEST_F(SubmissionTest, WithoutAnIdOrAContextNothingIsAsked) {
 
 TEST_F(SubmissionTest, TheSubmissionAndTheMetadataOperationsShareTheSessionsOneStatus) {
     std::shared_ptr<MetadataController> metadata = ready();
-    settle(*metadata);
     const auto review = makeReview(metadata);
     Latch latch;
     fake->setHandler<std::optional<ASCResource<ReviewSubmissionAttributes>>>(
@@ -316,7 +316,6 @@ TEST_F(SubmissionTest, TheSubmissionAndTheMetadataOperationsShareTheSessionsOneS
 
 TEST_F(SubmissionTest, APrunedSessionStopsItsSubmissionAndWaitsForIt) {
     std::shared_ptr<MetadataController> metadata = ready();
-    settle(*metadata);
     std::weak_ptr<ReviewSubmissionController> made;
     AppSessionStore sessions([&](const ManagedApp&) { return metadata; }, {}, {}, {}, {}, {}, {},
                              [&](const std::shared_ptr<MetadataControllerInterface>& given) {

@@ -105,7 +105,6 @@ TEST_F(ScreenshotPullTest, AChangedSelectionGoesThroughContextSelection) {
     EXPECT_EQ(controller->selectedContext()->id(), "IOS-editable");
     EXPECT_EQ(ContextsStore(root).load()->selectedContextId, "IOS-editable");
     EXPECT_EQ(controller->status(), Status::idle());
-    settle(*controller);
 }
 
 // The tab shows a failed pull beside the local screenshots also after its status row is dismissed.
@@ -130,7 +129,6 @@ TEST_F(ScreenshotPullTest, AFailedPullsTextStaysUntilAPullSucceeds) {
     EXPECT_EQ(screenshots->screenshotsStatus(),
               Status::completedWith("No versions found on App Store Connect."));
     EXPECT_FALSE(screenshots->screenshotsPullError());
-    settle(*controller);
 }
 
 TEST_F(ScreenshotPullTest, APushWithoutWorkAsksNothingAndABusyControllerRefuses) {

@@ -28,6 +28,7 @@
 #include "tests/support/AnsweringAlerts.hpp"
 #include "tests/support/FakeMetadataController.hpp"
 #include "tests/support/FakeTestFlightController.hpp"
+#include "tests/support/FakeVersionBump.hpp"
 #include "tests/support/ScriptedHTTPClient.hpp"
 #include "tests/support/ShellWorld.hpp"
 
@@ -255,20 +256,22 @@ TEST_F(AppDetailViewTest, ReleaseOpensThePlaceholderOfTheBuildSheet) {
     sheet->reject();
 }
 
-TEST_F(AppDetailViewTest, BumpOpensTheSheetOfTheFactoryOverTheAppsController) {
+TEST_F(AppDetailViewTest, BumpOpensTheSheetOfTheFactoryOverTheAppsVersionBump) {
     withPulledContexts();
     controller->bumpAllowed = true;
+    const auto bump = std::make_shared<vantrel::testing::FakeVersionBump>(*controller);
+    session->bump = bump;
     auto view = makeView();
     settle(*view, 1300);
-    MetadataControllerInterface* given = nullptr;
-    view->setBumpSheetFactory([&](MetadataControllerInterface& each, QWidget* parent) -> QDialog* {
+    VersionBumpInterface* given = nullptr;
+    view->setBumpSheetFactory([&](VersionBumpInterface& each, QWidget* parent) -> QDialog* {
         given = &each;
         auto* sheet = new QDialog(parent);
         sheet->setObjectName("bumpSheet");
         return sheet;
     });
     view->model().pressBump();
-    EXPECT_EQ(given, controller.get());
+    EXPECT_EQ(given, bump.get());
     auto* sheet = view->findChild<QDialog*>("bumpSheet");
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->testAttribute(Qt::WA_DeleteOnClose));

@@ -9,11 +9,13 @@
 #include "Vantrel/BuildUpload/Views/BumpVersionSheet.hpp"
 #include "tests/Vantrel/Support.hpp"
 #include "tests/support/FakeMetadataController.hpp"
+#include "tests/support/FakeVersionBump.hpp"
 
 namespace vantrel::app {
 namespace {
 
 using vantrel::testing::FakeMetadataController;
+using vantrel::testing::FakeVersionBump;
 
 const PlatformContext live{ASCPlatform::iOS, AppStoreVersionStateClass::live, "2.4.3", "READY_FOR_SALE",
                            "ver-live"};
@@ -26,13 +28,13 @@ protected:
         controller_.appValue.displayName = "Notes";
         controller_.selected = live;
         controller_.contexts = {live};
-        controller_.live = live;
+        bump_.live = live;
         controller_.bumpAllowed = true;
-        controller_.suggestion = "2.4.4";
+        bump_.suggestion = "2.4.4";
     }
 
     std::unique_ptr<BumpVersionSheet> shown() {
-        auto sheet = std::make_unique<BumpVersionSheet>(controller_);
+        auto sheet = std::make_unique<BumpVersionSheet>(bump_);
         sheet->resize(560, 420);
         sheet->show();
         return sheet;
@@ -45,6 +47,7 @@ protected:
     }
 
     FakeMetadataController controller_;
+    FakeVersionBump bump_{controller_};
 };
 
 TEST_F(BumpVersionSheetTest, TheFieldOpensWithTheSuggestionAndIsChecked) {
@@ -80,7 +83,7 @@ TEST_F(BumpVersionSheetTest, ReturnCreatesTheTrimmedVersionAndTheFooterFollowsTh
     auto sheet = shown();
     sheet->versionField()->setText(" 2.5.0\n");
     QTest::keyClick(sheet->versionField(), Qt::Key_Return);
-    ASSERT_EQ(controller_.bumpRequests, std::vector<std::string>{"2.5.0"});
+    ASSERT_EQ(bump_.bumpRequests, std::vector<std::string>{"2.5.0"});
     EXPECT_EQ(sheet->versionField()->text(), " 2.5.0\n");
     EXPECT_TRUE(sheet->inFlight());
     EXPECT_FALSE(sheet->versionField()->isEnabled());
@@ -102,14 +105,14 @@ TEST_F(BumpVersionSheetTest, ReturnCreatesTheTrimmedVersionAndTheFooterFollowsTh
     controller_.statusValue = OperationStatus::completedWith("Created iOS v2.5.0 (id abcdefgh).");
     controller_.selected = next;
     controller_.contexts = {next, live};
-    controller_.finishBump({true, "abcdefgh-1", "2.5.0", "Created iOS v2.5.0 (id abcdefgh)."});
+    bump_.finishBump({true, "abcdefgh-1", "2.5.0", "Created iOS v2.5.0 (id abcdefgh)."});
     EXPECT_FALSE(sheet->inFlight());
     EXPECT_EQ(sheet->outcomeText(), "Created iOS v2.5.0 (id abcdefgh).");
     EXPECT_TRUE(sheet->cancelButton()->isHidden());
     EXPECT_TRUE(sheet->createButton()->isHidden());
     EXPECT_FALSE(sheet->doneButton()->isHidden());
     EXPECT_TRUE(sheet->doneButton()->isDefault());
-    EXPECT_EQ(controller_.bumpRequests.size(), 1u);
+    EXPECT_EQ(bump_.bumpRequests.size(), 1u);
     QTest::keyClick(sheet.get(), Qt::Key_Return);
     EXPECT_FALSE(sheet->isVisible());
 }
@@ -129,16 +132,16 @@ TEST_F(BumpVersionSheetTest, AVersionAlreadyUnreleasedBlocksTheRequestWithTheCon
     EXPECT_FALSE(sheet->createButton()->isEnabled());
     EXPECT_EQ(sheet->versionField()->text(), "2.4.4");
     QTest::keyClick(sheet->versionField(), Qt::Key_Return);
-    EXPECT_TRUE(controller_.bumpRequests.empty());
+    EXPECT_TRUE(bump_.bumpRequests.empty());
 }
 
 TEST_F(BumpVersionSheetTest, WithoutAPlatformThereIsNoContextLineAndNothingLive) {
     controller_.selected.reset();
     controller_.contexts.clear();
-    controller_.live.reset();
+    bump_.live.reset();
     controller_.bumpAllowed = false;
     controller_.bumpReason = QStringLiteral("Pick a platform first (run Pull).");
-    controller_.suggestion = "1.0.0";
+    bump_.suggestion = "1.0.0";
     auto sheet = shown();
     EXPECT_EQ(sheet->contextText(), "");
     EXPECT_EQ(sheet->versionRows(), QStringList{"Live now nothing on the App Store yet"});
@@ -150,7 +153,7 @@ TEST_F(BumpVersionSheetTest, WithoutAPlatformThereIsNoContextLineAndNothingLive)
 TEST_F(BumpVersionSheetTest, AFailureOffersOnlyDoneAndAClosedSheetDropsTheOutcome) {
     auto sheet = shown();
     sheet->createButton()->click();
-    controller_.finishBump({false, std::nullopt, "2.4.4", "The version already exists."});
+    bump_.finishBump({false, std::nullopt, "2.4.4", "The version already exists."});
     EXPECT_EQ(sheet->outcomeText(), "Bump failed. The version already exists.");
     testing::saveSchemeRenders(*sheet, QStringLiteral("bump-version-failed"), {560, 420});
     EXPECT_TRUE(sheet->cancelButton()->isHidden());
@@ -158,7 +161,7 @@ TEST_F(BumpVersionSheetTest, AFailureOffersOnlyDoneAndAClosedSheetDropsTheOutcom
     EXPECT_FALSE(sheet->isVisible());
 
     // Escape closes a sheet whose request still runs; the late outcome finds no sheet.
-    auto* running = new BumpVersionSheet(controller_);
+    auto* running = new BumpVersionSheet(bump_);
     running->setAttribute(Qt::WA_DeleteOnClose);
     running->show();
     running->createButton()->click();
@@ -166,8 +169,8 @@ TEST_F(BumpVersionSheetTest, AFailureOffersOnlyDoneAndAClosedSheetDropsTheOutcom
     QTest::keyClick(running, Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(watched.isNull());
-    controller_.finishBump({true, "id", "2.4.4", "Created."});
-    EXPECT_EQ(controller_.bumpRequests.size(), 2u);
+    bump_.finishBump({true, "id", "2.4.4", "Created."});
+    EXPECT_EQ(bump_.bumpRequests.size(), 2u);
 }
 
 }  // namespace

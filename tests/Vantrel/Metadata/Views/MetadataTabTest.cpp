@@ -392,7 +392,7 @@ TEST_F(MetadataTabTest, WithoutAFolderTheEmptyStateSaysWhyAndItsPullReportsIt) {
     EXPECT_EQ(tab.matrix()->face(), MatrixGeometry::Face::empty);
     EXPECT_EQ(tab.matrix()->emptyState()->description(), *metadata->pullDisabledReason());
     // The host asks first, like for every other Pull, then pulls.
-    QObject::connect(&tab, &MetadataTab::pullRequested, metadata.get(), [&] { metadata->pull(); });
+    QObject::connect(&tab, &MetadataTab::pullRequested, metadata.get(), [&] { metadata->pull({}); });
     QSignalSpy requests(&tab, &MetadataTab::pullRequested);
     tab.matrix()->emptyState()->pullButton()->click();
     EXPECT_EQ(requests.count(), 1);

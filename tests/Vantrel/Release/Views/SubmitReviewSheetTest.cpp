@@ -1,5 +1,5 @@
-// The review submission sheet over a real review-submission controller, its metadata controller and the
-// stand-in App Store Connect: its
+// The review submission sheet over a real review-submission controller, its metadata controller, the
+// release readiness and the stand-in App Store Connect: its
 // states as a table, the submission with the compliance switch off, the failure with its report and
 // the missing-build guidance, the keys, and closing during a submission.
 #include "Vantrel/Release/Views/SubmitReviewSheet.hpp"
@@ -46,7 +46,8 @@ protected:
     const PlatformContext next{ASCPlatform::iOS, AppStoreVersionStateClass::editable, "2.1",
                                "PREPARE_FOR_SUBMISSION", "v1"};
 
-    // The metadata controller, with the review-submission controller the sheets are made over.
+    // The metadata controller, with the release readiness and the review-submission controller the
+    // sheets are made over.
     std::shared_ptr<MetadataController> controller(int pendingEdits = 0) {
         const ManagedApp app = makeApp();
         ContextsStore(root).save({next}, "IOS-editable");
@@ -60,22 +61,23 @@ protected:
         if (pendingEdits > 1)
             folder.write("Notizen", "de-DE", FieldType::name);
         std::shared_ptr<MetadataController> metadata = makeController(app);
+        readiness = makeReadiness(metadata);
         review = makeReview(metadata);
         return metadata;
     }
 
     std::unique_ptr<SubmitReviewSheet> sheet(bool withBuildSheet = true) {
         auto made = std::make_unique<SubmitReviewSheet>(
-            *review,
+            *review, *readiness,
             withBuildSheet ? std::function<void()>([this] { ++buildSheets; }) : std::function<void()>());
         made->resize(600, 560);
         made->show();
         return made;
     }
 
-    static bool settled(MetadataController& metadata) {
+    bool settled(MetadataController& metadata) const {
         return processUntil(
-            [&] { return metadata.editableBuildIsReady().has_value() && !metadata.isBusy(); });
+            [&] { return readiness->editableBuildIsReady().has_value() && !metadata.isBusy(); });
     }
 
     static std::vector<std::pair<QString, QString>> tiles(const SubmitReviewSheet& view) {
@@ -109,6 +111,7 @@ protected:
 
     ScopedDesignStyle style;
     int buildSheets = 0;
+    std::unique_ptr<ReleaseReadiness> readiness;
     std::unique_ptr<ReviewSubmissionController> review;
 };
 
@@ -179,7 +182,7 @@ TEST_P(SubmitReviewSheetStates, TheSnapshotAndTheNoticesFollowTheController) {
         kinds.push_back(kind);
     EXPECT_EQ(kinds, GetParam().notices);
     if (!GetParam().notices.empty()) {
-        EXPECT_EQ(notices(*view).front().second, metadata->submitDisabledReason().value_or(QString()));
+        EXPECT_EQ(notices(*view).front().second, readiness->submitDisabledReason().value_or(QString()));
     }
     EXPECT_EQ(view->submitButton()->isEnabled(), GetParam().canSubmit);
     QTest::keyClick(view.get(), Qt::Key_Return);

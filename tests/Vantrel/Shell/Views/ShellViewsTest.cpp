@@ -34,6 +34,7 @@
 #include "tests/support/AnsweringAlerts.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/FakeMetadataController.hpp"
+#include "tests/support/FakeReleaseReadiness.hpp"
 #include "tests/support/ScriptedHTTPClient.hpp"
 #include "tests/support/ShellWorld.hpp"
 #include "tests/support/TemporaryHome.hpp"
@@ -140,14 +141,17 @@ TEST_F(ShellViewsTest, ChoosingARowShowsTheAppsScreenAndTheSidebarPublishesAddAp
 TEST_F(ShellViewsTest, TheSidebarShowsTheSelectedAppsHintAboveItsFooter) {
     const auto alpha = addApp(1, "Alpha");
     auto controller = std::make_shared<vantrel::testing::FakeMetadataController>();
-    RootNavigator withMetadata{{&apps,
-                                &index,
-                                &settings,
-                                &scheduler,
-                                [] { return true; },
-                                {},
-                                [controller](const ManagedApp&) { return controller; },
-                                {}}};
+    auto readiness = std::make_shared<vantrel::testing::FakeReleaseReadiness>();
+    RootNavigator::Dependencies dependencies{&apps,
+                                             &index,
+                                             &settings,
+                                             &scheduler,
+                                             [] { return true; },
+                                             {},
+                                             [controller](const ManagedApp&) { return controller; },
+                                             {}};
+    dependencies.makeReleaseReadiness = [readiness](const auto&) { return readiness; };
+    RootNavigator withMetadata{std::move(dependencies)};
     MainWindow window(withMetadata, apps, index, alerts, icons, {revenue, rates, settings, {}});
     window.show();
     SidebarHintCard* card = window.sidebar()->hintCard();
@@ -162,7 +166,7 @@ TEST_F(ShellViewsTest, TheSidebarShowsTheSelectedAppsHintAboveItsFooter) {
 
     controller->selected = PlatformContext{ASCPlatform::iOS, AppStoreVersionStateClass::editable, "2.0",
                                            "PREPARE_FOR_SUBMISSION", "v1"};
-    controller->buildReady = true;
+    readiness->buildReady = true;
     controller->announce();
     EXPECT_EQ(card->title()->text(), "Submit v2.0 for review");
     EXPECT_EQ(card->title()->colorRole(), &DesignTokens::Palette::ship);

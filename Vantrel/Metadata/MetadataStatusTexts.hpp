@@ -1,0 +1,30 @@
+// Vantrel/Metadata/MetadataStatusTexts.hpp
+//
+// The texts the metadata controller's status shows: a field's short label, the pull's summary, the
+// push's progress and result, and the notes of a pull that left unpushed edits alone.
+//
+// Thread-safety: pure functions.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "Core/Metadata/FieldType.hpp"
+#include "Core/Metadata/MetadataStore.hpp"
+
+namespace vantrel::app::MetadataStatusTexts {
+
+// "name", "desc", "promo", "what's new", …
+std::string shortLabel(FieldType field);
+// "Pulled 3 contexts · 40 locales · 120 fields", with " · n warnings" when there are some.
+std::string pullSummaryMessage(int contexts, std::size_t locales, int fields, std::size_t warnings);
+// "Pushed 2 fields to App Store Connect.", or the counts and the first error.
+std::string pushResultMessage(const std::vector<PushOutcome>& outcomes);
+// "de-DE · desc", with " ✗" when it failed.
+std::string pushProgressMessage(const PushOutcome& outcome);
+std::string automaticPullSkippedMessage(std::size_t pendingEdits);
+// The version bump's note when its refresh left the texts alone.
+std::string textsNotRefreshedMessage(std::size_t pendingEdits);
+
+}  // namespace vantrel::app::MetadataStatusTexts

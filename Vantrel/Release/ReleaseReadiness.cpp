@@ -1,0 +1,200 @@
+#include "Vantrel/Release/ReleaseReadiness.hpp"
+
+#include <QPointer>
+
+#include "Core/Client/ASCCredentialsLoader.hpp"
+#include "Core/Foundation/ErrorText.hpp"
+#include "Core/Foundation/Text.hpp"
+#include "Core/Records/BuildRecords.hpp"
+#include "Vantrel/Foundation/EventBus.hpp"
+#include "Vantrel/Foundation/NotificationNames.hpp"
+#include "Vantrel/Foundation/WhenWorkEnded.hpp"
+#include "Vantrel/Metadata/MetadataAvailability.hpp"
+
+namespace vantrel::app {
+
+using text::trimmedWhiteSpace;
+
+ReleaseReadiness::ReleaseReadiness(std::shared_ptr<MetadataControllerInterface> metadata, Services services,
+                                   QObject* parent)
+    : ReleaseReadinessInterface(parent),
+      metadata_(std::move(metadata)),
+      services_(std::move(services)),
+      logger_(std::string(kLogSubsystem), "MetadataController"),
+      runner_(std::make_unique<BackgroundOperation>(
+          this, services_.pool ? *services_.pool : WorkerPool::shared())) {
+    connect(metadata_.get(), &MetadataControllerInterface::selectedVersionStale, this, [this](bool switched) {
+        if (switched)
+            setBuildStatus({});
+        refreshBuildStatus();
+    });
+    connect(&EventBus::instance(), &EventBus::posted, this,
+            [this](const QString& name, const QVariantMap& userInfo) {
+                if (name != QLatin1String(NotificationNames::buildAttachedToAppStoreVersion))
+                    return;
+                const QVariant value = userInfo.value(QStringLiteral("appStoreId"));
+                // The current App Store ID: one healed after start-up still matches.
+                const std::string current = trimmedWhiteSpace(metadata_->app().appStoreId);
+                if (value.typeId() != QMetaType::QString || current.empty() ||
+                    value.toString().toStdString() != current)
+                    return;
+                refreshBuildStatus();
+            });
+    const QPointer<ReleaseReadiness> self(this);
+    const Logger logger = logger_;
+    metadata_->readAlongPulls([self, logger](const ASCClientProtocol& client, const std::string& appStoreId,
+                                             const PlatformContext& context,
+                                             std::stop_token stop) -> std::function<void()> {
+        BuildStatus status;
+        try {
+            status = fetchBuildStatus(client, appStoreId, context, stop);
+        } catch (...) {
+            logger.notice("refreshEditableBuildStatus failed: " +
+                          errorDescription(std::current_exception(), ""));
+        }
+        return [self, status] {
+            if (self)
+                self->adoptPulledStatus(status);
+        };
+    });
+}
+
+ReleaseReadiness::~ReleaseReadiness() {
+    metadata_->readAlongPulls({});
+    stopped_ = true;
+    runner_->requestStop();
+    // Destroying the runner waits for its work.
+    runner_.reset();
+}
+
+void ReleaseReadiness::stop(std::function<void()> ended) {
+    stopped_ = true;
+    runner_->requestStop();
+    whenWorkEnded(
+        this, [this] { return runner_->isRunning(); }, std::move(ended));
+}
+
+MetadataFacts ReleaseReadiness::facts() const {
+    MetadataFacts facts = metadata_->facts();
+    facts.buildReady = ready_;
+    return facts;
+}
+
+bool ReleaseReadiness::canSubmitForReview() const {
+    return MetadataAvailability::canSubmitForReview(facts());
+}
+
+std::optional<QString> ReleaseReadiness::submitDisabledReason() const {
+    if (const auto reason = MetadataAvailability::submitDisabledReason(facts()))
+        return QString::fromStdString(*reason);
+    return std::nullopt;
+}
+
+template <class T>
+void ReleaseReadiness::assign(T& field, T value) {
+    if (field == value)
+        return;
+    field = std::move(value);
+    Q_EMIT changed();
+}
+
+void ReleaseReadiness::setBuildStatus(BuildStatus status) {
+    assign(ready_, status.ready);
+    assign(complianceAnswered_, status.compliance);
+    assign(reviewInfo_, std::move(status.review));
+}
+
+void ReleaseReadiness::adoptPulledStatus(BuildStatus status) {
+    ++generation_;
+    setBuildStatus(std::move(status));
+}
+
+ReleaseReadiness::BuildStatus ReleaseReadiness::fetchBuildStatus(const ASCClientProtocol& client,
+                                                                 const std::string& appStoreId,
+                                                                 const PlatformContext& context,
+                                                                 std::stop_token stop) {
+    const auto builds = client.getRecentBuilds(appStoreId, std::string(rawValue(context.platform)),
+                                               context.versionString, 10, stop);
+    BuildStatus status;
+    const BuildAttributes* newestValid = nullptr;
+    for (const auto& build : builds) {
+        if (build.attributes.processingState == "VALID") {
+            newestValid = &build.attributes;
+            break;
+        }
+    }
+    status.ready = newestValid != nullptr;
+    if (newestValid)
+        status.compliance = newestValid->usesNonExemptEncryption.has_value();
+    if (context.isEditable()) {
+        const auto detail = client.getAppStoreReviewDetail(context.versionId, stop);
+        status.review = ReviewInfoReadiness(detail ? std::optional(detail->attributes) : std::nullopt);
+    }
+    return status;
+}
+
+void ReleaseReadiness::refreshEditableBuildStatus(QObject* context, std::function<void()> done) {
+    const QPointer<QObject> guard(context);
+    const bool guarded = context != nullptr;
+    refreshBuildStatus([guard, guarded, done = std::move(done)] {
+        if (done && (!guarded || guard))
+            done();
+    });
+}
+
+void ReleaseReadiness::refreshBuildStatus(std::function<void()> done) {
+    if (done)
+        waiters_.push_back(std::move(done));
+    const std::uint64_t generation = ++generation_;
+    const auto finish = [this] {
+        auto waiters = std::move(waiters_);
+        waiters_.clear();
+        for (auto& waiter : waiters)
+            waiter();
+    };
+    const ManagedApp& app = metadata_->app();
+    const std::string appStoreId = trimmedWhiteSpace(app.appStoreId);
+    const auto& selected = metadata_->selectedContext();
+    if (stopped_ || !selected || appStoreId.empty()) {
+        assign(ready_, std::optional<bool>{});
+        if (!runner_ || !runner_->isRunning())
+            finish();
+        return;
+    }
+    if (runner_->isRunning()) {
+        // The running refresh is superseded: its answer is dropped and this one runs after it.
+        runner_->requestStop();
+        rerun_ = true;
+        return;
+    }
+    const PlatformContext context = *selected;
+    const auto clients = services_.ascClients;
+    const std::string ns = ASCCredentialsLoader::appNameSpace(app.id);
+    const auto settle = [this, generation, finish] {
+        if (rerun_) {
+            rerun_ = false;
+            refreshBuildStatus();
+            return;
+        }
+        if (generation == generation_ || !runner_->isRunning())
+            finish();
+    };
+    runner_->start<BuildStatus>(
+        [clients, ns, appStoreId, context](std::stop_token stop, const ProgressFunction&) {
+            return fetchBuildStatus(*clients(ns), appStoreId, context, stop);
+        },
+        [this, generation, settle](BuildStatus status) {
+            if (generation == generation_)
+                setBuildStatus(std::move(status));
+            settle();
+        },
+        [this, generation, settle](std::exception_ptr error) {
+            if (generation == generation_) {
+                logger_.notice("refreshEditableBuildStatus failed: " + errorDescription(error, ""));
+                setBuildStatus({});
+            }
+            settle();
+        });
+}
+
+}  // namespace vantrel::app
