@@ -25,10 +25,17 @@ bool isHEIF(const std::filesystem::path& file) {
     return extension == QLatin1String(".heic") || extension == QLatin1String(".heif");
 }
 
+// Scaled to fit `longSide` square, each side kept at least one pixel: a 1 × 5000 strip scales its short
+// side to a fraction, which a plain scaling rounds to nothing and the reader then fails on.
+QSize scaledWithin(QSize size, int longSide) {
+    const QSize scaled = size.scaled(longSide, longSide, Qt::KeepAspectRatio);
+    return {std::max(scaled.width(), 1), std::max(scaled.height(), 1)};
+}
+
 QSize boundedSize(QSize size, int longSide) {
     if (size.width() <= longSide && size.height() <= longSide)
         return size;
-    return size.scaled(longSide, longSide, Qt::KeepAspectRatio);
+    return scaledWithin(size, longSide);
 }
 
 QImage inSRGB(QImage image) {
@@ -115,7 +122,7 @@ QImage decodeWithQt(const std::filesystem::path& file, int longSide) {
     const bool vector = reader.format() == "svg" || reader.format() == "svgz";
     const int vectorSide = std::min(ImageDecoder::vectorLongSide, longSide);
     if (vector && stored.isValid())
-        reader.setScaledSize(stored.scaled(vectorSide, vectorSide, Qt::KeepAspectRatio));
+        reader.setScaledSize(scaledWithin(stored, vectorSide));
     else if (stored.isValid() && boundedSize(stored, longSide) != stored)
         reader.setScaledSize(boundedSize(stored, longSide));
     return reader.read();

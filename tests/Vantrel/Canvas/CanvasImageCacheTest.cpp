@@ -92,6 +92,33 @@ TEST_F(CanvasImageCacheTest, AFortyEightMegapixelPhotoIsDecodedScaledAndDrawn) {
     EXPECT_LE(testing::channelDistance(drawn.pixel(100, 80), qRgb(20, 160, 90)), 4);
 }
 
+// A bounded decode scaled a thin picture's short side to nothing, and the reader failed on it: the
+// preview showed a placeholder, and past the export's bound the export drew grey where it should be.
+TEST_F(CanvasImageCacheTest, ThinPicturesDecodeAtEveryBoundAndExportWhole) {
+    struct Thin {
+        int width;
+        int height;
+    };
+    const QRgb colour = qRgb(20, 160, 90);
+    for (const auto& [width, height] : {Thin{1, 2000}, Thin{2, 4000}, Thin{1, 5000}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        const fs::path strip = fs::path(folder.path().toStdString()) /
+                               ("strip-" + std::to_string(width) + "x" + std::to_string(height) + ".png");
+        QImage picture(width, height, QImage::Format_RGB32);
+        picture.fill(colour);
+        ASSERT_TRUE(picture.save(QString::fromStdString(strip.string()), "png"));
+        for (const int side : {CanvasImageCache::previewLongSide, ImageDecoder::maxLongSide}) {
+            const QImage decoded = ImageDecoder::decode(strip, side);
+            ASSERT_FALSE(decoded.isNull()) << "at " << side;
+            EXPECT_EQ(decoded.height(), std::min(height, side));
+            EXPECT_GE(decoded.width(), 1);
+        }
+        const QImage exported = CanvasRenderer::render(
+            testing::canvasOf(CanvasKind::iPhone69, ImageBackground{strip}), 0.25, std::nullopt, cache);
+        EXPECT_EQ(exported.pixel(160, 350), colour) << "the strip covers the canvas, opaque";
+    }
+}
+
 // A dozen phone photos on one slide: at full size they overflow the cache, so each paint of the preview
 // decoded them all again. Three paints at the preview's scale decode each once.
 TEST_F(CanvasImageCacheTest, TwelvePhonePhotosPaintedThreeTimesAreDecodedOnceEach) {
