@@ -185,9 +185,12 @@ private:
             Painting inner(apart, state_, images_, purpose_);
             inner.content(layer);
         }
+        // Laid at its device pixels: a reset transform keeps the device's pixel ratio.
+        const double ratio = painter_.device()->devicePixelRatioF();
+        faded.setDevicePixelRatio(ratio);
         painter_.resetTransform();
         painter_.setOpacity(painter_.opacity() * layer.opacity);
-        painter_.drawImage(deviceArea.topLeft(), faded);
+        painter_.drawImage(QPointF(deviceArea.topLeft()) / ratio, faded);
     }
 
     QPainter& painter_;
