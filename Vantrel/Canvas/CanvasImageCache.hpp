@@ -11,8 +11,11 @@
 // calling thread. One that decodes in the background (the editor's preview(): copies at most
 // previewLongSide long, 256 MiB, so a dozen phone photos fit) never does: a picture not yet decoded
 // gives nothing, so the layer shows its placeholder, while it decodes on a thread of the cache's own;
-// imageReady() follows when it is stored. A file that failed to decode is not tried again until its
-// time changes; the last maxFailedFiles such files used are remembered, an older one is tried again.
+// imageReady() follows when it is stored.
+//
+// In either, a file that failed to decode is not tried again until its status changes (its
+// modification or change time, which a change of mode moves, or its size) or retryFailedAfter has
+// passed; the last maxFailedFiles such files are remembered, an older one is tried again.
 //
 // Thread-safety: any thread. Decoding runs outside the lock, so two lookups of one changed file in a
 // cache that decodes when asked may both decode it, and the later store wins. imageReady() is emitted
@@ -20,8 +23,11 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -33,6 +39,7 @@
 #include <QString>
 #include <QThreadPool>
 
+#include "Core/Foundation/Time.hpp"
 #include "Vantrel/Canvas/ImageDecoder.hpp"
 
 namespace vantrel::app {
@@ -44,6 +51,7 @@ public:
     static constexpr qsizetype previewCapacityBytes = 256LL * 1024 * 1024;
     static constexpr int previewLongSide = 1536;
     static constexpr qsizetype maxFailedFiles = 256;
+    static constexpr std::chrono::seconds retryFailedAfter{10};
 
     enum class Decoding { whenAsked, inBackground };
     using Decoder = std::function<QImage(const std::filesystem::path& file, int longSide)>;
@@ -52,7 +60,8 @@ public:
     static CanvasImageCache& preview();
     explicit CanvasImageCache(qsizetype capacityBytes = defaultCapacityBytes,
                               int longSide = ImageDecoder::maxLongSide,
-                              Decoding decoding = Decoding::whenAsked, Decoder decoder = {});
+                              Decoding decoding = Decoding::whenAsked, Decoder decoder = {},
+                              std::shared_ptr<const Clock> clock = nullptr);
     ~CanvasImageCache() override;
 
     std::optional<QImage> image(const std::filesystem::path& file);
@@ -69,19 +78,36 @@ private:
         QImage image;
         std::filesystem::file_time_type modifiedAt;
     };
+    // What tells a file's versions apart: its modification time and, for a remembered failure, what
+    // else a fix (a change of mode, a copy over it) moves.
+    struct FileStamp {
+        std::filesystem::file_time_type modifiedAt;
+        std::int64_t changedAt = 0;  // nanoseconds
+        std::uintmax_t size = 0;
+        friend bool operator==(const FileStamp&, const FileStamp&) = default;
+    };
+    struct Failure {
+        FileStamp stamp;
+        TimePoint at;
+    };
     using Key = std::pair<QString, std::filesystem::file_time_type>;
 
-    void decodeInBackground(const std::filesystem::path& file, const Key& key);
+    static FileStamp stampOf(const std::filesystem::path& file);
+    // Called with the lock held.
+    bool failedRecently(const QString& path, const FileStamp& stamp) const;
+    void rememberFailure(const QString& path, const FileStamp& stamp);
+    void decodeInBackground(const std::filesystem::path& file, const Key& key, const FileStamp& stamp);
     void store(const Key& key, const QImage& decoded);
 
     const int longSide_;
     const Decoding decoding_;
     const Decoder decoder_;
+    const std::shared_ptr<const Clock> clock_;
     std::atomic<int> decodes_{0};
     mutable std::mutex lock_;
     QCache<QString, Entry> entries_;
     std::set<Key> pending_;
-    QCache<QString, std::filesystem::file_time_type> failed_{maxFailedFiles};  // each costs 1
+    QCache<QString, Failure> failed_{maxFailedFiles};  // each costs 1
     QThreadPool decoders_;  // last: destroyed first, it waits for the decodes that use the rest
 };
 

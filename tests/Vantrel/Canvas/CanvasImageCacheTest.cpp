@@ -18,6 +18,7 @@
 #include "Vantrel/Canvas/CanvasImageCache.hpp"
 #include "Vantrel/Canvas/CanvasRenderer.hpp"
 #include "tests/Vantrel/Canvas/CanvasTesting.hpp"
+#include "tests/support/ManualClock.hpp"
 
 namespace vantrel::app {
 namespace {
@@ -241,6 +242,58 @@ TEST_F(CanvasImageCacheTest, ItRemembersOnlyTheLatestFilesThatFailedToDecode) {
     EXPECT_FALSE(background.image(broken(0)));
     settle();
     EXPECT_EQ(background.decodeCount(), files + 1) << "the oldest was forgotten and tried again";
+}
+
+// A picture that could not be read stayed a placeholder for as long as the process lived: making it
+// readable (a change of mode) leaves its modification time alone. A change of its status, or a short
+// while, has it tried again; nothing else does.
+TEST_F(CanvasImageCacheTest, AFailedPictureIsTriedAgainOnceItsStatusChangesOrAfterAWhile) {
+    write(qRgb(255, 0, 0), fs::file_time_type::clock::now() - std::chrono::hours(1));
+    for (const auto decoding :
+         {CanvasImageCache::Decoding::whenAsked, CanvasImageCache::Decoding::inBackground}) {
+        SCOPED_TRACE(decoding == CanvasImageCache::Decoding::whenAsked ? "when asked" : "in the background");
+        std::atomic<bool> readable{false};
+        auto clock = std::make_shared<vantrel::testing::ManualClock>();
+        CanvasImageCache images(
+            CanvasImageCache::previewCapacityBytes, CanvasImageCache::previewLongSide, decoding,
+            [&](const fs::path& picture, int longSide) {
+                return readable ? ImageDecoder::decode(picture, longSide) : QImage();
+            },
+            clock);
+        const auto look = [&] {
+            auto found = images.image(file);
+            if (!QTest::qWaitFor([&] { return !images.isDecoding(); }, 60000))
+                ADD_FAILURE() << "still decoding";
+            return found ? found : images.image(file);
+        };
+        EXPECT_FALSE(look());
+        readable = true;
+        EXPECT_FALSE(look()) << "remembered while nothing changed";
+        EXPECT_EQ(images.decodeCount(), 1);
+
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        EXPECT_TRUE(look()) << "its mode changed";
+        EXPECT_EQ(images.decodeCount(), 2);
+
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+        readable = false;
+        CanvasImageCache later(
+            CanvasImageCache::previewCapacityBytes, CanvasImageCache::previewLongSide, decoding,
+            [&](const fs::path& picture, int longSide) {
+                return readable ? ImageDecoder::decode(picture, longSide) : QImage();
+            },
+            clock);
+        EXPECT_FALSE(later.image(file));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !later.isDecoding(); }, 60000));
+        readable = true;
+        clock->advance(CanvasImageCache::retryFailedAfter - std::chrono::seconds(1));
+        EXPECT_FALSE(later.image(file));
+        clock->advance(std::chrono::seconds(1));
+        auto retried = later.image(file);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !later.isDecoding(); }, 60000));
+        EXPECT_TRUE(retried || later.image(file)) << "tried again after a while";
+        EXPECT_EQ(later.decodeCount(), 2);
+    }
 }
 
 // A reader opened on a pipe waits for a writer that never comes.
