@@ -53,7 +53,8 @@ CanvasImageCache::FileStamp CanvasImageCache::stampOf(const fs::path& file) {
     if (error)
         stamp.modifiedAt = fs::file_time_type::min();
     struct stat status {};
-    if (::stat(file.c_str(), &status) == 0) {
+    stamp.exists = ::stat(file.c_str(), &status) == 0;
+    if (stamp.exists) {
         stamp.changedAt =
             static_cast<std::int64_t>(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec;
         stamp.size = static_cast<std::uintmax_t>(status.st_size);
@@ -61,50 +62,75 @@ CanvasImageCache::FileStamp CanvasImageCache::stampOf(const fs::path& file) {
     return stamp;
 }
 
-bool CanvasImageCache::failedRecently(const QString& path, const FileStamp& stamp) const {
+const CanvasImageCache::Failure* CanvasImageCache::recentFailure(const QString& path,
+                                                                 const FileStamp& stamp) const {
     const Failure* failure = failed_.object(path);
-    return failure && failure->stamp == stamp && clock_->now() - failure->at < retryFailedAfter;
+    const bool recent = failure && failure->stamp == stamp && clock_->now() - failure->at < retryFailedAfter;
+    return recent ? failure : nullptr;
 }
 
-void CanvasImageCache::rememberFailure(const QString& path, const FileStamp& stamp) {
-    failed_.insert(path, new Failure{stamp, clock_->now()});
+// Only a file that is there has a problem; a missing one is a placeholder.
+std::optional<std::string> CanvasImageCache::rememberFailure(const fs::path& file, const FileStamp& stamp) {
+    std::optional<std::string> problem;
+    if (stamp.exists)
+        problem = ImageDecoder::whyUnreadable(file);
+    failed_.insert(QString::fromStdString(file.string()), new Failure{stamp, clock_->now(), problem});
+    return problem;
 }
 
 std::optional<QImage> CanvasImageCache::image(const fs::path& file) {
+    return lookup(file).image;
+}
+
+CanvasImageCache::Lookup CanvasImageCache::lookup(const fs::path& file) {
     const QString path = QString::fromStdString(file.string());
     const FileStamp stamp = stampOf(file);
     const Key key{path, stamp.modifiedAt};
-    {
-        std::lock_guard guard(lock_);
+    std::unique_lock guard(lock_);
+    for (;;) {
         if (const Entry* entry = entries_.object(path); entry && entry->modifiedAt == stamp.modifiedAt)
-            return entry->image;
-        if (failedRecently(path, stamp))
-            return std::nullopt;
+            return {entry->image, std::nullopt};
+        if (const Failure* failure = recentFailure(path, stamp))
+            return {std::nullopt, failure->problem};
         if (decoding_ == Decoding::inBackground) {
             if (pending_.insert(key).second)
                 decoders_.start([this, file, key, stamp] { decodeInBackground(file, key, stamp); });
-            return std::nullopt;
+            return {};
         }
+        if (pending_.insert(key).second)
+            break;
+        decoded_.wait(guard);  // another caller decodes this file; its outcome answers
     }
-    QImage decoded = decoder_(file, longSide_);
+    guard.unlock();
+    QImage decoded;
+    try {
+        decoded = decoder_(file, longSide_);
+    } catch (const std::exception&) {
+        decoded = QImage();  // out of memory on the way: a picture that did not decode
+    }
     ++decodes_;
-    std::lock_guard guard(lock_);
-    if (decoded.isNull()) {
-        rememberFailure(path, stamp);
-        return std::nullopt;
-    }
+    guard.lock();
+    pending_.erase(key);
+    decoded_.notify_all();
+    if (decoded.isNull())
+        return {std::nullopt, rememberFailure(file, stamp)};
     store(key, decoded);
-    return decoded;
+    return {decoded, std::nullopt};
 }
 
 void CanvasImageCache::decodeInBackground(const fs::path& file, const Key& key, const FileStamp& stamp) {
-    const QImage decoded = decoder_(file, longSide_);
+    QImage decoded;
+    try {
+        decoded = decoder_(file, longSide_);
+    } catch (const std::exception&) {
+        decoded = QImage();
+    }
     ++decodes_;
     {
         std::lock_guard guard(lock_);
         pending_.erase(key);
         if (decoded.isNull()) {
-            rememberFailure(key.first, stamp);
+            rememberFailure(file, stamp);
             return;
         }
         store(key, decoded);

@@ -193,10 +193,11 @@ void SlideEditor::showStatus() {
     status_->setVisible(status.state != State::idle);
     const auto& tokens = paletteFor(*this);
     progress_->setVisible(status.state == State::running);
-    revealOutput_->setVisible(status.state == State::completed && status.outputDirectory.has_value());
-    // The running and completed rows are centred, a failure's icon sits at its first line.
-    status_->layout()->setAlignment(statusIcon_,
-                                    status.state == State::failed ? Qt::AlignTop : Qt::AlignVCenter);
+    revealOutput_->setVisible(status.outputDirectory.has_value());
+    // The running and completed rows are centred; a failure's or a partial outcome's icon sits at its
+    // first line.
+    const bool warns = status.state == State::failed || status.state == State::partial;
+    status_->layout()->setAlignment(statusIcon_, warns ? Qt::AlignTop : Qt::AlignVCenter);
     cancelRun_->setVisible(status.state == State::running);
     cancelRun_->setEnabled(model_.multiLocaleRun().canCancel());
     const auto message = QString::fromStdString(status.message);
@@ -214,6 +215,10 @@ void SlideEditor::showStatus() {
         case State::completed:
             status_->setFill(&DesignTokens::Palette::success, 0.1);
             setSymbol(*statusIcon_, "checkmark.circle.fill", tokens.success.qcolor());
+            break;
+        case State::partial:
+            status_->setFill(&DesignTokens::Palette::warning, 0.12);
+            setSymbol(*statusIcon_, "exclamationmark.triangle.fill", tokens.warning.qcolor());
             break;
         case State::failed:
             status_->setFill(&DesignTokens::Palette::danger, 0.1);

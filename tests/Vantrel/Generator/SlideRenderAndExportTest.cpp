@@ -43,6 +43,7 @@ public:
         return "png";
     }
     std::optional<QSize> imageSize(const std::filesystem::path&) override { return std::nullopt; }
+    std::uint64_t decodedBytes(const std::filesystem::path&) override { return 0; }
 
     void waitUntilHeld() {
         std::unique_lock guard(lock_);
@@ -403,15 +404,18 @@ TEST_F(SlideRenderAndExport, AnExportThatWritesNothingFailsAndPartialOnesCountTh
     testing::PostedNotifications posted(NotificationNames::localGeneratedScreenshotsDidChange);
     slide->exports().exportAllLocales();
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
-    EXPECT_EQ(slide->multiLocaleRun().status(), MultiLocaleStatus::failed("Exported 0 PNGs \u00B7 1 error"));
+    EXPECT_EQ(slide->multiLocaleRun().status(),
+              MultiLocaleStatus::failed(
+                  "Exported 0 PNGs \u00B7 1 error \u2014 en-US: The image could not be drawn."));
     EXPECT_TRUE(posted.infos.empty());
 
     slide->editing().setLocaleVariants(
         {{"de-DE", designWithTexts({"Gut"})}, {"../../x", designWithTexts({"Bad"})}});
     slide->exports().exportAllLocales();
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
-    EXPECT_EQ(slide->multiLocaleRun().status().message, "Exported 1 PNG \u00B7 2 errors");
-    EXPECT_EQ(slide->multiLocaleRun().status().state, MultiLocaleStatus::State::completed);
+    EXPECT_EQ(slide->multiLocaleRun().status().message,
+              "Exported 1 PNG \u00B7 2 errors \u2014 en-US: The image could not be drawn.");
+    EXPECT_EQ(slide->multiLocaleRun().status().state, MultiLocaleStatus::State::partial);
     EXPECT_FALSE(fs::exists(world.root / "screenshots/generated/x.png"));
     EXPECT_EQ(posted.infos.size(), 1u);
 }
@@ -423,14 +427,44 @@ TEST(ExportConcurrency, DrawsNoMoreAtOnceThanHalfTheAvailableMemoryHolds) {
     struct Case {
         int threads;
         std::optional<std::uint64_t> available;
+        std::uint64_t pictures;
         int drawings;
     };
-    for (const auto& c : {Case{8, std::nullopt, 8}, Case{8, 6 * one, 3}, Case{8, 7 * one, 3},
-                          Case{2, 100 * one, 2}, Case{8, one, 1}, Case{8, 0, 1}, Case{0, 100 * one, 1}}) {
-        SCOPED_TRACE(c.threads);
-        EXPECT_EQ(ExportConcurrency::drawingsAtOnce(CanvasKind::iPhone69, c.threads, c.available),
+    for (const auto& c :
+         {Case{8, std::nullopt, 0, 8}, Case{8, 6 * one, 0, 3}, Case{8, 7 * one, 0, 3},
+          Case{2, 100 * one, 0, 2}, Case{8, one, 0, 1}, Case{8, 0, 0, 1}, Case{0, 100 * one, 0, 1},
+          // the pictures, held once for the export, come off the memory first
+          Case{8, 10 * one, 2 * one, 3}, Case{8, 6 * one, 3 * one, 1}, Case{8, 6 * one, 100 * one, 1},
+          Case{8, std::nullopt, 100 * one, 8}}) {
+        SCOPED_TRACE(std::to_string(c.threads) + " threads, pictures " + std::to_string(c.pictures));
+        EXPECT_EQ(ExportConcurrency::drawingsAtOnce(CanvasKind::iPhone69, c.threads, c.available, c.pictures),
                   c.drawings);
     }
+}
+
+TEST(ExportConcurrency, CountsEachPictureTheDesignsDrawOnce) {
+    auto design = designWithTexts({"Hi"});
+    design.background = ImageBackground{fs::path("/p/back.png")};
+    auto layer = [](CanvasLayerKind kind, bool visible = true, double opacity = 1) {
+        auto made = testing::textLayer("x");
+        made.kind = std::move(kind);
+        made.visible = visible;
+        made.opacity = opacity;
+        return made;
+    };
+    design.layers.push_back(layer(ImageSpec{fs::path("/p/photo.jpg"), ImageContentMode::fill, 0}));
+    design.layers.push_back(layer(ImageSpec{fs::path("/p/photo.jpg"), ImageContentMode::fit, 0}));
+    design.layers.push_back(
+        layer(PhoneFrameSpec{fs::path("/p/phone.png"), DeviceFrameColor::black, true, 0}));
+    design.layers.push_back(layer(IPadFrameSpec{fs::path("/p/pad.png"), DeviceFrameColor::black, true, 0}));
+    design.layers.push_back(layer(ImageSpec{fs::path("/p/hidden.jpg"), ImageContentMode::fit, 0}, false));
+    design.layers.push_back(layer(ImageSpec{fs::path("/p/clear.jpg"), ImageContentMode::fit, 0}, true, 0));
+    design.layers.push_back(layer(ImageSpec{std::nullopt, ImageContentMode::fit, 0}));
+    auto variant = design;
+    std::get<ImageSpec>(variant.layers[1].kind).url = fs::path("/p/other.jpg");
+    EXPECT_EQ(
+        ExportConcurrency::pictureFiles({design, variant}),
+        (std::set<fs::path>{"/p/back.png", "/p/photo.jpg", "/p/phone.png", "/p/pad.png", "/p/other.jpg"}));
 }
 
 TEST_F(SlideRenderAndExport, ExportAllDrawsOneAtATimeWhenMemoryHoldsOneDrawing) {
@@ -473,7 +507,7 @@ TEST_F(SlideRenderAndExport, ACancelledExportKeepsTheFilesItWroteAndSaysSo) {
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
     const auto folder = heldWorld.root / "screenshots/generated/sale/iphone-69";
     EXPECT_EQ(slide->multiLocaleRun().status(),
-              MultiLocaleStatus::done("Export cancelled \u00B7 exported 2 of 4 PNGs", folder));
+              MultiLocaleStatus::partial("Export cancelled \u00B7 exported 2 of 4 PNGs", folder));
     EXPECT_TRUE(fs::exists(folder / "de-DE.png"));
     EXPECT_FALSE(fs::exists(folder / "fr-FR.png"));
     EXPECT_EQ(posted.infos.size(), 1u);
@@ -550,7 +584,9 @@ TEST_F(SlideRenderAndExport, AddingFailsWithoutAFolderOnAFileInTheWayAndOnALink)
     testing::PostedNotifications posted(NotificationNames::localGeneratedScreenshotsDidChange);
     slide->exports().addToScreenshots();
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
-    EXPECT_EQ(slide->exports().exportMessage(), "Render failed.");
+    EXPECT_EQ(slide->exports().exportMessage(),
+              "Could not add the screenshot: " + (folder / "en-US.png").string() +
+                  ": is a symbolic link; it is left as it is");
     EXPECT_TRUE(fs::is_symlink(folder / "en-US.png"));
     EXPECT_EQ(contents(elsewhere), "keep");
     EXPECT_TRUE(posted.infos.empty());
