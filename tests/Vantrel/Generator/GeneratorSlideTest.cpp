@@ -203,7 +203,7 @@ TEST_F(GeneratorSlide, NewLayersAreSizedAndPlacedOnTheCanvas) {
     slide->editing().addTextLayer();
     const auto text = slide->editing().selectedLayer();
     ASSERT_TRUE(text);
-    EXPECT_EQ(text->box(), QRectF(645, 1398, 800, 200));
+    EXPECT_EQ(text->box(), QRectF(245, 1298, 800, 200));  // inside the canvas, centred
     EXPECT_EQ(std::get<TextSpec>(text->kind).content, "New text");
     EXPECT_EQ(slide->editing().sourceCanvas(), source);
     EXPECT_EQ(slide->editing().localeVariants().at("ja").layers.size(), source.layers.size() + 1);
