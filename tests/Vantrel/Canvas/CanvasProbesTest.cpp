@@ -119,7 +119,7 @@ TEST(CanvasProbesTest, EverythingIsCutAtTheCanvasEdge) {
 }
 
 // "Drop a screenshot" asks the editor's user for a picture; an exported PNG has no one to ask.
-TEST(CanvasProbesTest, TheEmptyScreensHintIsDrawnInThePreviewAndNotInAnExport) {
+TEST(CanvasProbesTest, TheEmptyScreensHintAndSymbolAreDrawnInThePreviewAndNotInAnExport) {
     const auto state = canvasOf(
         CanvasKind::iPhone69, kWhite,
         {layerOf(PhoneFrameSpec{std::nullopt, DeviceFrameColor::black, true, 0}, {100, 100, 880, 1910})});
@@ -142,8 +142,10 @@ TEST(CanvasProbesTest, TheEmptyScreensHintIsDrawnInThePreviewAndNotInAnExport) {
     const int grey = qRed(exported.pixel(540, 1500));
     EXPECT_LE(brightest(exported, hintLine), grey + 1) << "no hint in the export";
     EXPECT_GT(brightest(preview, hintLine), grey + 60) << "the hint in the preview";
-    // The export keeps the empty screen's symbol, alone in the middle.
-    EXPECT_GT(brightest(exported, QRect(500, 1015, 80, 80)), grey + 60);
+    // The export draws the empty screen plain: no symbol where the preview has one.
+    const QRect symbol(500, 1015, 80, 80);
+    EXPECT_LE(brightest(exported, symbol), grey + 1) << "no symbol in the export";
+    EXPECT_GT(brightest(preview, symbol), grey + 60) << "the symbol in the preview";
     EXPECT_EQ(qRed(preview.pixel(540, 1500)), grey) << "the same grey around them";
 }
 
