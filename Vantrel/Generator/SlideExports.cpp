@@ -286,7 +286,11 @@ void SlideExports::exportPNG(FilePicker& picker) {
     auto base = asSlug(stored ? stored->slug : std::string("screenshot"));
     if (base.empty())
         base = "screenshot";
-    const auto proposed = base + "-" + slide_.lastTemplateId() + ".png";
+    // The locale and device in the name, so the exports of two locales into one folder stay apart.
+    const auto& mode = slide_.editorMode();
+    const auto locale = mode.isVariant() ? *mode.variantLocale : slide_.sourceLocale();
+    const auto proposed = base + "-" + slide_.lastTemplateId() + "-" + std::string(fileSlug(canvas.kind)) +
+                          "-" + (MetadataFolder::isSafeLocaleCode(locale) ? locale : asSlug(locale)) + ".png";
     const auto start = folders_.root ? (*folders_.root / proposed).string() : proposed;
     const auto chosen =
         picker.chooseSaveFile(title, QStringLiteral("PNG image (*.png)"), QStringLiteral("Export"),

@@ -604,8 +604,10 @@ TEST_F(SlideRenderAndExport, ExportPNGProposesANameInTheMetadataFolderAndSavesTh
     EXPECT_EQ(request.nameFilter, "PNG image (*.png)");
     EXPECT_EQ(request.acceptLabel, "Export");
     EXPECT_EQ(request.defaultSuffix, "png");
-    EXPECT_EQ(request.startDirectory.toStdString(),
-              (world.root / ("acme-" + slide->editing().lastTemplateId() + ".png")).string());
+    const auto proposed = [&](const std::string& ending) {
+        return (world.root / ("acme-" + slide->editing().lastTemplateId() + ending)).string();
+    };
+    EXPECT_EQ(request.startDirectory.toStdString(), proposed("-iphone-69-en-US.png"));
     EXPECT_FALSE(slide->exports().exportMessage());
     EXPECT_FALSE(slide->exports().isExporting());
 
@@ -618,6 +620,12 @@ TEST_F(SlideRenderAndExport, ExportPNGProposesANameInTheMetadataFolderAndSavesTh
     EXPECT_EQ(slide->exports().lastExportURL(), chosen);
     EXPECT_EQ(slide->exports().initialSaveDirectory(), world.root);
     EXPECT_EQ(contents(chosen), "fake-png iPhone69|Hello");
+    slide->editing().setEditorMode(EditorMode::variant("de-DE"));  // each locale its own name
+    picker.answer.reset();
+    slide->exports().exportPNG(picker);
+    EXPECT_EQ(picker.requests.back().startDirectory.toStdString(), proposed("-iphone-69-de-DE.png"));
+    slide->editing().setEditorMode(EditorMode::source());
+    picker.answer = QString::fromStdString(chosen.string());
     // The same file again: the line goes while it is written and comes back.
     QSignalSpy lines(&slide->exports(), &SlideExports::exportMessageChanged);
     slide->exports().exportPNG(picker);
