@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 #include <QAbstractButton>
@@ -388,6 +389,43 @@ TEST_F(ScreenshotsViewsTest, EachFileDecodesOnceAcrossReloadsAndImportsJoinTheSe
     EXPECT_EQ(editor->cards(iphone).size(), 2u);
     EXPECT_TRUE(editor->notice()->isVisibleTo(editor.get()));
     EXPECT_TRUE(editor->notice()->text().contains(QStringLiteral("gone.png")));
+}
+
+// Each Export All rewrites the card's PNG, and every version stayed decoded while the editor lived
+// (400 rewrites kept 223 MB). A rewritten file's old images go, and what is kept is bounded by bytes,
+// the least recently used leaving first.
+TEST_F(ScreenshotsViewsTest, CardImagesKeepOnlyTheLatestVersionsWithinTheirBytes) {
+    const QSize card(64, 128);
+    const auto shot = metadata.path() / "rewritten.png";
+    writePNG(shot, Qt::blue, {129, 280});
+    const qsizetype oneImage =
+        decodeImageFile(QString::fromStdString(shot.string()), card * 2, true).sizeInBytes();
+    ScreenshotThumbnails thumbnails(pool, nullptr, 3 * oneImage);
+    const auto request = [&](const fs::path& file) {
+        QImage delivered;
+        thumbnails.request(file, card, &thumbnails, [&](const QImage& image) { delivered = image; });
+        settle();
+        return delivered;
+    };
+    const auto written = fs::last_write_time(shot);
+    for (int i = 0; i < 400; ++i) {
+        fs::last_write_time(shot, written + std::chrono::seconds(i));  // as each export rewrites it
+        ASSERT_FALSE(request(shot).isNull()) << i;
+        ASSERT_EQ(thumbnails.keptBytes(), oneImage) << "after rewrite " << i;
+    }
+    EXPECT_EQ(thumbnails.decodes(), 400u);
+
+    std::vector<fs::path> others;
+    for (int i = 0; i < 3; ++i) {
+        others.push_back(metadata.path() / ("other-" + std::to_string(i) + ".png"));
+        writePNG(others.back(), Qt::red, {129, 280});
+        request(others.back());
+    }
+    EXPECT_EQ(thumbnails.keptBytes(), 3 * oneImage);
+    request(others.back());  // kept
+    EXPECT_EQ(thumbnails.decodes(), 403u);
+    request(shot);  // the least recently used, gone
+    EXPECT_EQ(thumbnails.decodes(), 404u);
 }
 
 TEST_F(ScreenshotsViewsTest, ALocalCardOpensTheLightboxWithItsDesignAndName) {
