@@ -232,6 +232,17 @@ MultiLocaleStatus exportAllOutcome(const ExportTally& tally, int total, const fs
     return MultiLocaleStatus::done(message, folder);
 }
 
+// The variants Export All left out because they still hold source text, said after its outcome.
+MultiLocaleStatus withLeftOut(MultiLocaleStatus status, const std::vector<std::string>& untranslated) {
+    if (untranslated.empty())
+        return status;
+    status.message += " \u2014 left out " + MultiLocaleTexts::listed(untranslated) +
+                      ": not all of their texts are translated";
+    if (status.state == MultiLocaleStatus::State::completed)
+        status.state = MultiLocaleStatus::State::partial;
+    return status;
+}
+
 }  // namespace
 
 SlideExports::SlideExports(SlideEditing& slide, MultiLocaleRun& run, GeneratorServices services,
@@ -363,8 +374,13 @@ void SlideExports::exportAllLocales() {
     const auto& sourceCanvas = slide_.sourceCanvas();
     const auto folder = GeneratedScreenshots::folder(*folders_.root, design, sourceCanvas.kind);
     std::vector<ExportItem> items{{source, sourceCanvas}};
-    for (const auto& [locale, canvas] : slide_.localeVariants())
-        items.push_back({locale, canvas});
+    std::vector<std::string> untranslated;  // never written as the locale's screenshot
+    for (const auto& [locale, canvas] : slide_.localeVariants()) {
+        if (slide_.untranslatedReason(locale))
+            untranslated.push_back(locale);
+        else
+            items.push_back({locale, canvas});
+    }
     const int total = static_cast<int>(items.size());
     ExportBudget budget{services_.exportThreads > 0 ? services_.exportThreads : QThread::idealThreadCount(),
                         services_.availableMemory};
@@ -376,10 +392,10 @@ void SlideExports::exportAllLocales() {
             std::stop_token stop, const ProgressFunction& progress) {
             return exportAll(*rasterizer, items, folder, budget, std::move(stop), progress);
         },
-        [this, folder, total](ExportTally tally) {
+        [this, folder, total, untranslated](ExportTally tally) {
             const bool cancelled = run_.end();
             setIsExporting(false);
-            run_.setStatus(exportAllOutcome(tally, total, folder, cancelled));
+            run_.setStatus(withLeftOut(exportAllOutcome(tally, total, folder, cancelled), untranslated));
             if (!tally.folderError && !tally.writtenFiles.empty())
                 postScreenshotsChanged();
         },

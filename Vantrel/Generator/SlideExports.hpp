@@ -2,7 +2,8 @@
 //
 // The exports of one slide: "Export PNG…" (the active canvas, to a file the user chooses), "Add to
 // screenshots" (the active canvas, as the edited locale's PNG in the app's generated screenshots) and
-// "Export All" (the source and every variant, there). Each snapshots its canvases and draws, encodes and
+// "Export All" (the source and every variant, there; a variant still holding text a render could not
+// translate is left out, and the outcome names it). Each snapshots its canvases and draws, encodes and
 // writes on the exports' runner; Export All draws over a thread pool of its own, as many drawings at
 // once as ExportConcurrency allows, and reports on the slide's multi-locale line, where the user may
 // cancel it: it then ends once the image under way has been written, keeping the PNGs it wrote. PNGs

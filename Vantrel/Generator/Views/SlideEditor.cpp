@@ -243,8 +243,12 @@ void SlideEditor::rebuildVariants() {
         return;
     const auto& mode = model_.editing().editorMode();
     QPushButton* active = nullptr;
-    auto chip = [this, &mode, &active](const QString& symbol, const QString& text, const EditorMode& target) {
+    auto chip = [this, &mode, &active](const QString& symbol, const QString& text, const EditorMode& target,
+                                       const std::optional<std::string>& problem = std::nullopt) {
         auto* button = new VariantChip(symbol, text, chipScroll_->widget());
+        if (problem)
+            button->markProblem(QStringLiteral("Not all texts are translated: ") +
+                                QString::fromStdString(*problem));
         button->setChecked(mode == target);
         connect(button, &QPushButton::clicked, this, [this, target] {
             if (model_.editing().editorMode() == target) {
@@ -262,8 +266,11 @@ void SlideEditor::rebuildVariants() {
     chip(QStringLiteral("globe.americas"),
          QString::fromStdString(model_.editing().sourceLocale()) + QStringLiteral(" · source"),
          EditorMode::source());
-    for (const auto& [locale, canvas] : variants)
-        chip(QStringLiteral("flag"), QString::fromStdString(locale), EditorMode::variant(locale));
+    for (const auto& [locale, canvas] : variants) {
+        const auto problem = model_.editing().untranslatedReason(locale);
+        chip(problem ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("flag"),
+             QString::fromStdString(locale), EditorMode::variant(locale), problem);
+    }
     chips_->addStretch(1);
     exportAll_->setText(QStringLiteral("Export All (%1)").arg(static_cast<qlonglong>(variants.size() + 1)));
     fitChipRow(active);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <fstream>
 #include <functional>
@@ -75,6 +76,15 @@ protected:
         return world.slide(world.storedApp(sourceLocale), [c = claude] { return c; });
     }
 
+    // A slide whose work waits in `pool` until the test runs it.
+    std::unique_ptr<GeneratorViewModel> slideOver(vantrel::testing::ManualTaskPool& pool) {
+        auto services = world.services([c = claude] { return c; });
+        services.pool = &pool;
+        return std::make_unique<GeneratorViewModel>(world.storedApp(), services,
+                                                    GeneratorFolders{world.root, world.root / "ios" / "next"},
+                                                    CanvasKind::iPhone69);
+    }
+
     // Every status the slide went through.
     std::vector<MultiLocaleStatus> statuses;
     void record(GeneratorViewModel& slide) {
@@ -131,9 +141,12 @@ TEST_F(SlideRenderAndExport, FailedTranslationsAreCountedAndATotalFailureChanges
     claude->fail(ClaudeError::emptyResponse());
     slide->render().renderAllLocales();
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
-    EXPECT_EQ(slide->multiLocaleRun().status().message,
-              "Generated 2 locale variants \u00B7 $0.0000 \u2014 review per locale, then Export All \u00B7 1 "
-              "error");
+    EXPECT_EQ(
+        slide->multiLocaleRun().status(),
+        MultiLocaleStatus::partial("Generated 2 locale variants \u00B7 $0.0000 \u00B7 1 error \u2014 not all "
+                                   "texts translated in fr-FR: " +
+                                       ClaudeError::emptyResponse().description(),
+                                   std::nullopt));
     EXPECT_EQ(std::get<TextSpec>(slide->editing().localeVariants().at("fr-FR").layers[2].kind).content,
               "Three");
 
@@ -174,14 +187,101 @@ TEST_F(SlideRenderAndExport, AnEditDuringTheRenderReachesOnlyTheLocalesNotYetBeg
     EXPECT_EQ(std::get<TextSpec>(slide->editing().localeVariants().at("fr-FR").layers[0].kind).content, "Un");
 }
 
+// The render took the source's texts once: an edit and a new layer after the first locale began left
+// the later locales with the old headline's translation and the new layer in English, reported as a
+// success. Each locale now reads the source as it begins, and the end names those begun before.
+TEST_F(SlideRenderAndExport, EachLocaleTranslatesTheSourceAsItBeginsAndOlderOnesAreNamed) {
+    world.localeFolders({"de-DE", "ja"});
+    vantrel::testing::ManualTaskPool pool;
+    const auto slide = slideOver(pool);
+    slide->editing().setSourceCanvas(designWithTexts({"Plan trips faster"}));
+    for (const auto* text : {"Reisen schneller planen", "Smarter JA", "Offline JA"})
+        claude->reply(text);
+    record(*slide);
+
+    slide->render().renderAllLocales();  // de-DE begins; its request waits in the pool
+    auto edited = slide->editing().sourceCanvas();
+    std::get<TextSpec>(edited.layers[0].kind).content = "Plan trips smarter";
+    edited.layers.push_back(testing::textLayer("NEW: offline maps"));
+    slide->editing().setSourceCanvas(edited);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            pool.runAll();
+            return !slide->isBusy();
+        },
+        60000));
+
+    const auto requests = claude->requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_NE(requests[0].messages[0].content.find("Plan trips faster"), std::string::npos);
+    EXPECT_NE(requests[1].messages[0].content.find("Plan trips smarter"), std::string::npos);
+    EXPECT_NE(requests[2].messages[0].content.find("NEW: offline maps"), std::string::npos);
+    const auto& ja = slide->editing().localeVariants().at("ja");
+    ASSERT_EQ(ja.layers.size(), 2u);
+    EXPECT_EQ(std::get<TextSpec>(ja.layers[0].kind).content, "Smarter JA");
+    EXPECT_EQ(std::get<TextSpec>(ja.layers[1].kind).content, "Offline JA");
+    EXPECT_EQ(slide->editing().localeVariants().at("de-DE").layers.size(), 1u);
+    EXPECT_EQ(statuses.back().state, MultiLocaleStatus::State::partial);
+    EXPECT_TRUE(statuses.back().message.ends_with(
+        " \u2014 de-DE holds the older text: the source changed after it began; render again to update"))
+        << statuses.back().message;
+    EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(), [](const MultiLocaleStatus& status) {
+        return status == MultiLocaleStatus::running("ja \u00B7 translating\u2026", 1, 3);
+    }));
+}
+
+// A locale whose translations failed kept the English text with nothing to tell it apart, and Export
+// All wrote it as that locale's screenshot. Its chip is marked with the reason, the render is no
+// success, and Export All leaves it out, saying so, until its texts are translated.
+TEST_F(SlideRenderAndExport, AVariantLeftInSourceTextIsMarkedAndExportAllLeavesItOut) {
+    world.localeFolders({"de-DE", "fr-CA", "ja"});
+    const auto slide = slideFor();
+    slide->editing().setDesignName("Trips");
+    slide->editing().setSourceCanvas(designWithTexts({"One", "Two"}));
+    claude->reply("Eins");
+    claude->reply("Zwei");
+    const auto failure = ClaudeError::notConfigured("The AI service is down.");
+    claude->fail(failure);
+    claude->reply("Deux");
+    claude->reply("Ichi");
+    claude->reply("Ni");
+    slide->render().renderAllLocales();
+    ASSERT_TRUE(testing::SlideWorld::settle(*slide));
+    EXPECT_EQ(slide->multiLocaleRun().status().state, MultiLocaleStatus::State::partial);
+    EXPECT_NE(slide->multiLocaleRun().status().message.find("not all texts translated in fr-CA: " +
+                                                            failure.description()),
+              std::string::npos)
+        << slide->multiLocaleRun().status().message;
+    EXPECT_EQ(slide->editing().untranslatedReason("fr-CA"), failure.description());
+    EXPECT_FALSE(slide->editing().untranslatedReason("de-DE"));
+    EXPECT_FALSE(slide->editing().untranslatedReason("ja"));
+
+    slide->exports().exportAllLocales();
+    ASSERT_TRUE(testing::SlideWorld::settle(*slide));
+    const auto folder = world.root / "screenshots/generated/trips/iphone-69";
+    EXPECT_EQ(slide->multiLocaleRun().status(),
+              MultiLocaleStatus::partial("Exported 3 PNGs \u2014 left out fr-CA: not all of their texts are "
+                                         "translated",
+                                         folder));
+    EXPECT_FALSE(fs::exists(folder / "fr-CA.png"));
+    EXPECT_TRUE(fs::exists(folder / "ja.png"));
+
+    // Translated by hand, the variant loses its mark and is written.
+    slide->editing().setEditorMode(EditorMode::variant("fr-CA"));
+    auto french = slide->editing().activeCanvas();
+    std::get<TextSpec>(french.layers[0].kind).content = "Un";
+    slide->editing().setActiveCanvas(french);
+    EXPECT_FALSE(slide->editing().untranslatedReason("fr-CA"));
+    slide->exports().exportAllLocales();
+    ASSERT_TRUE(testing::SlideWorld::settle(*slide));
+    EXPECT_EQ(slide->multiLocaleRun().status(), MultiLocaleStatus::done("Exported 4 PNGs", folder));
+    EXPECT_EQ(contents(folder / "fr-CA.png"), "fake-png iPhone69|Un|Deux");
+}
+
 TEST_F(SlideRenderAndExport, ACancelledRenderChangesNothing) {
     world.localeFolders({"de-DE", "fr-FR"});
     vantrel::testing::ManualTaskPool pool;
-    auto services = world.services([c = claude] { return c; });
-    services.pool = &pool;
-    const auto slide = std::make_unique<GeneratorViewModel>(
-        world.storedApp(), services, GeneratorFolders{world.root, world.root / "ios" / "next"},
-        CanvasKind::iPhone69);
+    const auto slide = slideOver(pool);
     slide->editing().setSourceCanvas(designWithTexts({"One", "Two"}));
     const SlideEditing::Variants before{{"ja", designWithTexts({"Old"})}};
     slide->editing().setLocaleVariants(before);
@@ -226,11 +326,7 @@ TEST_F(SlideRenderAndExport, ACancelledRenderChangesNothing) {
 TEST_F(SlideRenderAndExport, WhileARenderRunsTheTemplateAndThemeStay) {
     world.localeFolders({"de-DE", "fr-FR"});
     vantrel::testing::ManualTaskPool pool;
-    auto services = world.services([c = claude] { return c; });
-    services.pool = &pool;
-    const auto slide = std::make_unique<GeneratorViewModel>(
-        world.storedApp(), services, GeneratorFolders{world.root, world.root / "ios" / "next"},
-        CanvasKind::iPhone69);
+    const auto slide = slideOver(pool);
     slide->editing().setSourceCanvas(designWithTexts({"One"}));
     claude->reply("Eins");
     claude->reply("Un");
@@ -264,11 +360,7 @@ TEST_F(SlideRenderAndExport, WhileARenderRunsTheTemplateAndThemeStay) {
 TEST_F(SlideRenderAndExport, WhileARenderRunsTheVariantsAreReadOnlyAndTheSourceIsNot) {
     world.localeFolders({"de-DE", "fr-FR"});
     vantrel::testing::ManualTaskPool pool;
-    auto services = world.services([c = claude] { return c; });
-    services.pool = &pool;
-    const auto slide = std::make_unique<GeneratorViewModel>(
-        world.storedApp(), services, GeneratorFolders{world.root, world.root / "ios" / "next"},
-        CanvasKind::iPhone69);
+    const auto slide = slideOver(pool);
     slide->editing().setSourceCanvas(designWithTexts({"One"}));
     slide->editing().setLocaleVariants({{"de-DE", designWithTexts({"Alt"})}});
     claude->reply("Eins");
