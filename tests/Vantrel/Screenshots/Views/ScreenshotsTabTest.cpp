@@ -453,6 +453,37 @@ TEST_F(ScreenshotsViewsTest, TheEmptyStateAndAPullErrorAreShownWholeAtTheTabsWid
     testing::expectShownWhole(*tab, tab->statusBanner()->messageLabel());
 }
 
+// After a failed pull, the first generated screenshot brought the editor with a second copy of the
+// error on one unwrapped line, the editor card wider than the page, its Push button cut off, and a
+// horizontal scroll bar. The error is said once, wrapped, and the card takes the page's width.
+TEST_F(ScreenshotsViewsTest, AFailedPullBesideLocalScreenshotsIsSaidOnceWithinThePage) {
+    controller.context = editableIOS();
+    const std::string error =
+        "App Store Connect couldn't find that \u2014 it may have been removed, or the key belongs to another "
+        "team. GET /v1/appScreenshotSets/" +
+        std::string(120, 'a') + " answered 404.";
+    controller.status = OperationStatus::failedWith(error);
+    controller.pullError = error;
+    writePNG(generated("en-US"), Qt::darkGreen);
+    auto tab = makeTab();
+    tab->resize(640, 800);
+    tab->show();
+    settle();
+    ASSERT_TRUE(tab->editor());
+    testing::expectShownWhole(*tab, tab->pullFailedNote());
+    EXPECT_FALSE(tab->statusBanner()->isVisibleTo(tab.get())) << "the error is said once";
+    const auto* card = tab->findChild<QWidget*>(QStringLiteral("screenshotsEditorCard"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_LE(card->mapTo(tab.get(), QPoint(card->width(), 0)).x(), tab->width());
+    const auto* push = tab->editor()->pushButton();
+    EXPECT_LE(push->mapTo(tab.get(), QPoint(push->width(), 0)).x(), tab->width());
+
+    controller.status = OperationStatus::failedWith("The push failed.");  // another failure is shown
+    controller.announce();
+    settle();
+    EXPECT_TRUE(tab->statusBanner()->isVisibleTo(tab.get()));
+}
+
 TEST_F(ScreenshotsViewsTest, Gallery) {
     auto empty = makeTab();
     testing::saveSchemeRenders(*empty, QStringLiteral("screenshots-tab-empty"), QSize(1000, 600));
