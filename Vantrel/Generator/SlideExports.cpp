@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -241,7 +243,46 @@ MultiLocaleStatus withLeftOut(MultiLocaleStatus status, const std::vector<std::s
     return status;
 }
 
+// What a refused replacement says after the PNG or folder it names.
+constexpr const char* refusedEnding = " is another design's, left as it is. Rename the slide to keep both.";
+
+// PNGs this slide did not write: another slide's or an earlier opening's.
+std::vector<fs::path> notWrittenBy(const std::set<fs::path>& written, const std::vector<fs::path>& targets) {
+    std::vector<fs::path> foreign;
+    for (const auto& target : targets) {
+        std::error_code error;
+        if (fs::symlink_status(target, error).type() != fs::file_type::not_found && !error &&
+            !written.contains(target))
+            foreign.push_back(target);
+    }
+    return foreign;
+}
+
+std::string replaceQuestion(const std::vector<fs::path>& foreign, const std::string& shownFolder) {
+    if (foreign.size() == 1) {
+        return "\u201C" + shownFolder + "/" + foreign.front().filename().string() +
+               "\u201D was not written by this slide: another slide or an earlier opening of the "
+               "generator made it. Replace it?";
+    }
+    std::vector<std::string> names;
+    for (const auto& file : foreign)
+        names.push_back(file.filename().string());
+    return counted(static_cast<int>(foreign.size()), "PNG") + " in \u201C" + shownFolder +
+           "\u201D were not written by this slide (" + MultiLocaleTexts::listed(names) +
+           "): another slide or an earlier opening of the generator made them. Replace them?";
+}
+
 }  // namespace
+
+bool SlideExports::mayReplace(const std::vector<fs::path>& targets, const std::string& shownFolder) {
+    const auto foreign = notWrittenBy(written_, targets);
+    if (foreign.empty())
+        return true;
+    return services_.alerts &&
+           services_.alerts->confirm(QStringLiteral("Replace screenshots?"),
+                                     QString::fromStdString(replaceQuestion(foreign, shownFolder)),
+                                     QStringLiteral("Replace"), Alerts::Role::destructive);
+}
 
 SlideExports::SlideExports(SlideEditing& slide, MultiLocaleRun& run, GeneratorServices services,
                            GeneratorFolders folders, TaskPool& pool)
@@ -336,6 +377,10 @@ void SlideExports::addToScreenshots() {
     const auto folder = GeneratedScreenshots::folder(*folders_.root, design, kind);
     const auto shown = GeneratedScreenshots::shownFolder(design, kind);
     const auto fileName = locale + ".png";
+    if (!mayReplace({folder / fileName}, shown)) {
+        setExportMessage("Not added: " + shown + "/" + fileName + refusedEnding);
+        return;
+    }
     setIsExporting(true);
     runner_.start<ActionOutcome>(
         [rasterizer = services_.rasterizer, canvas = slide_.activeCanvas(), folder, shown, fileName](
@@ -344,6 +389,8 @@ void SlideExports::addToScreenshots() {
         },
         [this](ActionOutcome outcome) {
             const bool added = outcome.written.has_value();
+            if (added)
+                written_.insert(*outcome.written);
             finishExport(std::move(outcome.message), std::move(outcome.written));
             if (added)
                 postScreenshotsChanged();
@@ -377,6 +424,15 @@ void SlideExports::exportAllLocales() {
             items.push_back({locale, canvas});
     }
     const int total = static_cast<int>(items.size());
+    std::vector<fs::path> targets;
+    for (const auto& item : items)
+        targets.push_back(folder / (item.locale + ".png"));
+    if (!mayReplace(targets, GeneratedScreenshots::shownFolder(design, sourceCanvas.kind))) {
+        run_.setStatus(MultiLocaleStatus::failed(
+            "Export All wrote nothing: " + GeneratedScreenshots::shownFolder(design, sourceCanvas.kind) +
+            refusedEnding));
+        return;
+    }
     ExportBudget budget{services_.exportThreads > 0 ? services_.exportThreads : QThread::idealThreadCount(),
                         services_.availableMemory};
     run_.begin([this] { runner_.requestStop(); });
@@ -390,6 +446,7 @@ void SlideExports::exportAllLocales() {
         [this, folder, total, untranslated](ExportTally tally) {
             const bool cancelled = run_.end();
             setIsExporting(false);
+            written_.insert(tally.writtenFiles.begin(), tally.writtenFiles.end());
             run_.setStatus(withLeftOut(exportAllOutcome(tally, total, folder, cancelled), untranslated));
             if (!tally.folderError && !tally.writtenFiles.empty())
                 postScreenshotsChanged();

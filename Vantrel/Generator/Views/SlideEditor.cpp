@@ -135,6 +135,9 @@ QWidget* SlideEditor::header() {
     name_->setText(QString::fromStdString(model_.editing().designName()));
     connect(name_, &QLineEdit::textEdited, this,
             [this](const QString& text) { model_.editing().setDesignName(text.toStdString()); });
+    // A name another slide's folder took was numbered while the field was being typed in.
+    connect(name_, &QLineEdit::editingFinished, this,
+            [this] { name_->setText(QString::fromStdString(model_.editing().designName())); });
     row->addWidget(name_, 1);
     row->addStretch(1);
     renderAll_ = Views::labelledButton(QStringLiteral("Render all locales"),

@@ -674,6 +674,7 @@ TEST_F(SlideRenderAndExport, AddingFailsWithoutAFolderOnAFileInTheWayAndOnALink)
     std::ofstream(elsewhere) << "keep";
     fs::create_symlink(elsewhere, folder / "en-US.png");
     testing::AnnouncedScreenshots posted(world.changes);
+    world.alerts.answer = true;  // replace what the slide did not write
     slide->exports().addToScreenshots();
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
     EXPECT_EQ(slide->exports().exportMessage(),
