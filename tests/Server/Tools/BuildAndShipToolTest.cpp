@@ -266,6 +266,31 @@ TEST_F(BuildAndShipToolTest, FailuresKeepNoKeyBehind) {
                   "' doesn't exist on disk. Re-pick it in Vantrel settings.");
 }
 
+// altool logs its refusal behind a time stamp and its process tag, goes on writing and exits 0.
+TEST_F(BuildAndShipToolTest, ALoggedRefusalFailsTheJob) {
+    vantrel::testing::StandInXcrun xcrun;
+    xcrun.answer("xcodebuild", R"(
+while [ $# -gt 0 ]; do
+  case "$1" in -archivePath) archive=$2 ;; -exportPath) out=$2 ;; -exportArchive) exporting=1 ;; esac
+  shift
+done
+if [ -z "$exporting" ]; then mkdir -p "$archive"; else mkdir -p "$out" && : >"$out/App.ipa"; fi
+)");
+    xcrun.answer("altool",
+                 "printf '\\351 2024-03-01 10:11:12.345 altool[4242:99123] *** Error: Redundant Binary "
+                 "Upload.\\n' >&2\n"
+                 "yes 'Uploading package: a long stream of progress lines' | head -n 800 >&2\n"
+                 "echo '{\"success-message\":\"No errors uploading\"}'\n");
+    try {
+        work(R"({"app":"Notes"})");
+        ADD_FAILURE() << "the refused upload shipped";
+    } catch (const BuildError& error) {
+        EXPECT_EQ(error.stage(), BuildStage::uploading);
+        EXPECT_EQ(error.description(), "Uploading failed (exit 0).\n*** Error: Redundant Binary Upload.");
+    }
+    EXPECT_EQ(stagedFolders(), 0u);
+}
+
 TEST_F(BuildAndShipToolTest, TheStartRecordsAQueuedJobOrAFailedOneWhenNoWorkerStarts) {
     std::string spawned;
     const auto started = BuildAndShipTool::run(JSONValue::parse(R"({"app":"Notes","submit":true})"), store_,

@@ -177,6 +177,24 @@ TEST_F(BuildControllerTest, EachFailingStepEndsTheRunWithItsText) {
     EXPECT_EQ(banner->stage, BuildStage::archiving);
 }
 
+// altool logs a refusal behind a time stamp and its process tag, may go on writing for long after it,
+// and exits 0: the run fails all the same and never says the upload completed.
+TEST_F(BuildControllerTest, ALoggedRefusalFailsTheRunWhateverFollowsIt) {
+    xcrun_.answer(
+        "altool",
+        "echo \"2024-03-01 10:11:12.345 altool[4242:99123] *** Error: Error uploading 'App.ipa'.\" >&2\n"
+        "yes 'Uploading package: a long stream of progress lines' | head -n 800 >&2\n"
+        "echo '{\"success-message\":\"No errors uploading\"}'\n");
+    auto controller = make();
+    controller->startBuild();
+    settle();
+    EXPECT_EQ(controller->status().kind, Kind::failed);
+    EXPECT_EQ(controller->status().message.toStdString(),
+              "Uploading failed (exit 0).\n*** Error: Error uploading 'App.ipa'.");
+    EXPECT_EQ(logText(*controller).find("Upload to ASC complete."), std::string::npos);
+    EXPECT_TRUE(controller->ipaURL().has_value());
+}
+
 TEST_F(BuildControllerTest, RunsThatCannotStartSayWhy) {
     auto controller = make();
     edit(*controller, [](BuildConfig& c) { c.scheme = " \t"; });
