@@ -33,16 +33,20 @@ std::optional<PlatformContext> blockingContext(const MetadataFacts& facts) {
     return std::nullopt;
 }
 
+bool pullHeldBack(const MetadataFacts& facts) {
+    return facts.busy && !facts.busyOnlyPullingScreenshots;
+}
+
 }  // namespace
 
 bool canPull(const MetadataFacts& facts) {
-    if (facts.busy || !facts.hasFolder)
+    if (pullHeldBack(facts) || !facts.hasFolder)
         return false;
     return !emptyId(facts.appStoreId) || !emptyId(facts.bundleId);
 }
 
 std::optional<std::string> pullDisabledReason(const MetadataFacts& facts) {
-    if (facts.busy)
+    if (pullHeldBack(facts))
         return anotherOperationIsRunning;
     if (emptyId(facts.appStoreId))
         return emptyAppStoreIdReason;

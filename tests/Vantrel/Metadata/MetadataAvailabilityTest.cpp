@@ -48,22 +48,25 @@ TEST_P(PullRuleTest, PullNeedsIdleFolderAndAnIdentifier) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Cases, PullRuleTest,
-    ::testing::Values(RuleCase{"ready", [](MetadataFacts&) {}, true, std::nullopt},
-                      RuleCase{"busy", [](MetadataFacts& f) { f.busy = true; }, false,
-                               "Another operation is running."},
-                      // the pull heals the id by bundle id, while the help text still names the empty id
-                      RuleCase{"no id", [](MetadataFacts& f) { f.appStoreId = " "; }, true,
-                               "App Store ID is empty — set it in the app's identity."},
-                      RuleCase{"no ids", [](MetadataFacts& f) { f.appStoreId = f.bundleId = ""; }, false,
-                               "App Store ID is empty — set it in the app's identity."},
-                      RuleCase{"no folder", [](MetadataFacts& f) { f.hasFolder = false; }, false,
-                               "Metadata folder bookmark could not be resolved."},
-                      RuleCase{"unresolved bookmark",
-                               [](MetadataFacts& f) {
-                                   f.hasFolder = false;
-                                   f.folderProblem = "The folder /Volumes/X/Notes can't be found.";
-                               },
-                               false, "The folder /Volumes/X/Notes can't be found."}));
+    ::testing::Values(
+        RuleCase{"ready", [](MetadataFacts&) {}, true, std::nullopt},
+        RuleCase{"busy", [](MetadataFacts& f) { f.busy = true; }, false, "Another operation is running."},
+        // a screenshot pull only reads, as this pull does
+        RuleCase{"beside a screenshot pull",
+                 [](MetadataFacts& f) { f.busy = f.busyOnlyPullingScreenshots = true; }, true, std::nullopt},
+        // the pull heals the id by bundle id, while the help text still names the empty id
+        RuleCase{"no id", [](MetadataFacts& f) { f.appStoreId = " "; }, true,
+                 "App Store ID is empty — set it in the app's identity."},
+        RuleCase{"no ids", [](MetadataFacts& f) { f.appStoreId = f.bundleId = ""; }, false,
+                 "App Store ID is empty — set it in the app's identity."},
+        RuleCase{"no folder", [](MetadataFacts& f) { f.hasFolder = false; }, false,
+                 "Metadata folder bookmark could not be resolved."},
+        RuleCase{"unresolved bookmark",
+                 [](MetadataFacts& f) {
+                     f.hasFolder = false;
+                     f.folderProblem = "The folder /Volumes/X/Notes can't be found.";
+                 },
+                 false, "The folder /Volumes/X/Notes can't be found."}));
 
 class PushRuleTest : public ::testing::TestWithParam<RuleCase> {};
 TEST_P(PushRuleTest, PushNeedsPendingEditsOfAnEditableContext) {
