@@ -30,6 +30,7 @@ struct MetadataFacts {
     std::vector<PlatformContext> contexts;
     std::size_t pendingCount = 0;
     std::optional<bool> buildReady;
+    std::optional<std::string> buildCheckFailure;  // why the last build check failed, while unknown
     const MetadataSnapshot* snapshot = nullptr;
     std::string sourceLocale = "en-US";
 };

@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"no selection", [](MetadataFacts& f) { f.selected.reset(); }, false, std::nullopt}));
 
 class SubmitRuleTest : public ::testing::TestWithParam<RuleCase> {};
-TEST_P(SubmitRuleTest, SubmissionNeedsPushedEditsAndNoKnownMissingBuild) {
+TEST_P(SubmitRuleTest, SubmissionNeedsPushedEditsAndAnAnsweredBuildCheck) {
     auto facts = ready();
     GetParam().change(facts);
     EXPECT_EQ(rules::canSubmitForReview(facts), GetParam().can) << GetParam().what;
@@ -101,7 +101,12 @@ const std::string pushAdvice =
 INSTANTIATE_TEST_SUITE_P(
     Cases, SubmitRuleTest,
     ::testing::Values(
-        RuleCase{"build unknown", [](MetadataFacts&) {}, true, std::nullopt},
+        RuleCase{"build unknown", [](MetadataFacts&) {}, false,
+                 "Checking the builds of v1.5 on App Store Connect…"},
+        RuleCase{"build check failed",
+                 [](MetadataFacts& f) { f.buildCheckFailure = "The API key was rejected (401)"; }, false,
+                 "Couldn't check the builds of v1.5 on App Store Connect: The API key was rejected (401). "
+                 "Once that is fixed, Pull to check again."},
         RuleCase{"build ready", [](MetadataFacts& f) { f.buildReady = true; }, true, std::nullopt},
         RuleCase{
             "no build", [](MetadataFacts& f) { f.buildReady = false; }, false,
