@@ -84,25 +84,6 @@ std::string_view trimmedEnd(std::string_view text) {
     return text;
 }
 
-bool containsIgnoringASCIICase(std::string_view text, std::string_view lowerNeedle) {
-    if (lowerNeedle.size() > text.size())
-        return false;
-    for (std::size_t start = 0; start + lowerNeedle.size() <= text.size(); ++start) {
-        std::size_t k = 0;
-        while (k < lowerNeedle.size()) {
-            char c = text[start + k];
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-            if (c != lowerNeedle[k])
-                break;
-            ++k;
-        }
-        if (k == lowerNeedle.size())
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 std::optional<std::string> AltoolOutputScan::refusalIn(std::string_view line) {
@@ -119,7 +100,7 @@ void AltoolOutputScan::judge(std::string_view line, ProcessRunner::Stream stream
     if (!first)
         first = refusalIn(line);
     if (!saidUploadFailed_)
-        saidUploadFailed_ = containsIgnoringASCIICase(line, "upload failed");
+        saidUploadFailed_ = text::lowercased(line).find("upload failed") != std::string::npos;
 }
 
 std::optional<std::string> AltoolOutputScan::firstError(const std::string& stdoutTail,
