@@ -206,6 +206,28 @@ TEST_F(FieldEditorSheetTest, RetranslateOverUnsavedTextAsksAndLocksTheText) {
     EXPECT_FALSE(editor->saveButton()->isEnabled());  // the file holds the translation
 }
 
+TEST_F(FieldEditorSheetTest, SaveAndResetKeepEveryCharacterNobodyTouched) {
+    auto metadata = controller();
+    // French punctuation with no-break and narrow no-break spaces, over two lines.
+    const std::string french = "Nouveau\u00A0: les dossiers\u00A0!\n\u00AB\u202FId\u00E9es\u202F\u00BB";
+    folder().write(french, "fr-FR", FieldType::promotionalText);
+    folder().writeShadow(french + " 10\u00A0%", "fr-FR", FieldType::promotionalText);
+    metadata->reloadFromDisk();
+    auto editor = sheet(*metadata, "fr-FR");
+    EXPECT_FALSE(editor->saveButton()->isEnabled());  // opening changes nothing
+
+    editor->editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor->editor(), "+");
+    editor->pressSave();
+    EXPECT_EQ(folder().read("fr-FR", FieldType::promotionalText), french + "+");
+
+    auto again = sheet(*metadata, "fr-FR");
+    again->pressReset();
+    EXPECT_EQ(again->model().targetText(), french + " 10\u00A0%");
+    again->pressSave();
+    EXPECT_EQ(folder().read("fr-FR", FieldType::promotionalText), french + " 10\u00A0%");
+}
+
 TEST_F(FieldEditorSheetTest, AFailedSaveStaysOpenWithTheMessage) {
     auto metadata = controller();
     auto editor = sheet(*metadata);
