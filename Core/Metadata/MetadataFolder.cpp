@@ -153,12 +153,12 @@ fs::path MetadataFolder::shadowURL(std::string_view locale, FieldType field) con
            std::string(fileName(field));
 }
 
-std::vector<std::string> MetadataFolder::existingLocaleCodes() const {
-    std::vector<std::string> codes;
+std::vector<std::string> MetadataFolder::visibleSubfolders() const {
+    std::vector<std::string> names;
     std::error_code error;
     fs::directory_iterator entries(root_, error);
     if (error)
-        return codes;
+        return names;
     for (const auto& entry : entries) {
         const auto name = entry.path().filename().string();
         if (name.empty() || name.front() == '.')
@@ -167,10 +167,22 @@ std::vector<std::string> MetadataFolder::existingLocaleCodes() const {
         std::error_code flagError;
         const auto status = entry.symlink_status(flagError);
         if (!flagError && fs::is_directory(status))
-            codes.push_back(name);
+            names.push_back(name);
     }
-    std::sort(codes.begin(), codes.end());
-    return codes;
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> MetadataFolder::existingLocaleCodes() const {
+    auto names = visibleSubfolders();
+    std::erase_if(names, [](const std::string& name) { return !isSafeLocaleCode(name); });
+    return names;
+}
+
+std::vector<std::string> MetadataFolder::strayFolderNames() const {
+    auto names = visibleSubfolders();
+    std::erase_if(names, [](const std::string& name) { return isSafeLocaleCode(name); });
+    return names;
 }
 
 MetadataFolder::Entry MetadataFolder::inspect(std::string_view locale, FieldType field) const {

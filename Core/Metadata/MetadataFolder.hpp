@@ -8,7 +8,7 @@
 // followed out of the tree), writes refuse a link standing where they would write, and empty field files
 // are created only where nothing stands (O_CREAT | O_EXCL | O_NOFOLLOW). The root itself may be a link.
 //
-// Errors: read/write/ensure* throw files::FileError; readShadow and existingLocaleCodes never throw
+// Errors: read/write/ensure* throw files::FileError; readShadow and the folder listings never throw
 // (unreadable means absent). Locale codes from outside (App Store Connect, folder names, callers) must
 // pass isSafeLocaleCode before they become paths; the path functions throw files::FileError otherwise.
 //
@@ -42,8 +42,12 @@ public:
     std::filesystem::path fileURL(std::string_view locale, FieldType field) const;
     std::filesystem::path shadowURL(std::string_view locale, FieldType field) const;
 
-    // Visible sub-folders of the root, sorted by code point; empty when the root can't be listed.
+    // Visible sub-folders of the root whose names are locale codes (isSafeLocaleCode), sorted by code
+    // point; empty when the root can't be listed.
     std::vector<std::string> existingLocaleCodes() const;
+    // The other visible sub-folders ("de-DE copy", "de-DE.old"), sorted the same way: never a locale,
+    // left as they are.
+    std::vector<std::string> strayFolderNames() const;
 
     // A working file as it stands: missing, its UTF-8 text, or unreadable with the reason (not UTF-8,
     // a folder or a link in its place, no permission). Never throws for the file itself.
@@ -84,6 +88,7 @@ private:
     // The tree of a sub-folder the system names itself ("ios/next"): plain components only, so a path
     // from elsewhere ("../..") never leaves the root.
     MetadataFolder scoped(const std::filesystem::path& relativePath) const;
+    std::vector<std::string> visibleSubfolders() const;
 
     std::filesystem::path root_;
 };

@@ -65,4 +65,13 @@ std::string textsNotRefreshedMessage(std::size_t pendingEdits) {
            " unpushed local edit(s). Push them, or Pull to replace them.";
 }
 
+std::string strayFoldersNote(const std::vector<std::string>& names) {
+    if (names.empty())
+        return {};
+    std::string list;
+    for (const auto& name : names)
+        list += (list.empty() ? "“" : ", “") + name + "”";
+    return "Skipped " + list + ": only folders named by a locale code (such as de-DE) are locales.";
+}
+
 }  // namespace vantrel::app::MetadataStatusTexts

@@ -1,7 +1,8 @@
 // Vantrel/Metadata/MetadataStatusTexts.hpp
 //
 // The texts the metadata controller's status shows: a field's short label, the pull's summary, the
-// push's progress and result, and the notes of a pull that left unpushed edits alone.
+// push's progress and result, the notes of a pull that left unpushed edits alone, and the note on
+// folders that are no locales.
 //
 // Thread-safety: pure functions.
 #pragma once
@@ -26,5 +27,8 @@ std::string pushProgressMessage(const PushOutcome& outcome);
 std::string automaticPullSkippedMessage(std::size_t pendingEdits);
 // The version bump's note when its refresh left the texts alone.
 std::string textsNotRefreshedMessage(std::size_t pendingEdits);
+
+// The Metadata tab's one line on folders it did not take for locales; empty without any.
+std::string strayFoldersNote(const std::vector<std::string>& names);
 
 }  // namespace vantrel::app::MetadataStatusTexts

@@ -45,12 +45,15 @@ TEST_F(MetadataFolderTest, ReadOfInvalidUTF8Throws) {
     EXPECT_FALSE(folder.readShadow("ja", FieldType::name));
 }
 
-TEST_F(MetadataFolderTest, ExistingLocaleCodesSkipsHiddenEntriesAndFiles) {
-    for (const auto* name : {"fr-FR", "en-US", ".pondrel", "de-DE", "macos"})
+TEST_F(MetadataFolderTest, ExistingLocaleCodesSkipsHiddenEntriesFilesAndStrayFolders) {
+    for (const auto* name :
+         {"fr-FR", "en-US", ".pondrel", "de-DE", "macos", "de-DE copy", "de-DE.old", "pt_BR"})
         fs::create_directories(folder.rootURL() / name);
     std::ofstream(folder.rootURL() / "notes.txt") << "x";
     EXPECT_EQ(folder.existingLocaleCodes(), (std::vector<std::string>{"de-DE", "en-US", "fr-FR", "macos"}));
+    EXPECT_EQ(folder.strayFolderNames(), (std::vector<std::string>{"de-DE copy", "de-DE.old", "pt_BR"}));
     EXPECT_TRUE(MetadataFolder(temp.path() / "missing").existingLocaleCodes().empty());
+    EXPECT_TRUE(MetadataFolder(temp.path() / "missing").strayFolderNames().empty());
 }
 
 TEST_F(MetadataFolderTest, EnsureLocaleCreatesSixEmptyFilesAndKeepsEdits) {

@@ -207,6 +207,26 @@ TEST_F(MetadataTranslateTest, FailuresBeforeAnyWorkSayWhy) {
         Status::failedWith(ClaudeError::notConfigured("VANTREL_AI_PROXY_SECRET is not set.").description()));
 }
 
+TEST_F(MetadataTranslateTest, FoldersThatAreNoLocalesAreNeitherTargetsNorNamedByTheirPath) {
+    auto controller = withTexts();
+    const MetadataFolder folder = MetadataFolder(root).scoped(next);
+    for (const char* stray : {"de-DE copy", "de-DE.old"})
+        writeFile(folder.rootURL() / stray / "description.txt", "");
+    controller->reloadFromDisk();
+    EXPECT_EQ(controller->targetLocales(), (std::vector<std::string>{"de-DE", "fr-FR"}));
+    EXPECT_EQ(controller->strayFolders(), (std::vector<std::string>{"de-DE copy", "de-DE.old"}));
+    EXPECT_EQ(controller->snapshot().locales(), (std::vector<std::string>{"en-US", "de-DE", "fr-FR"}));
+    for (const char* reply : {"Ein Notizbuch.", "notizen", "carnet"})
+        claude->reply(reply);
+
+    translateAndWait(*controller, false);
+
+    EXPECT_EQ(claude->requests().size(), 3u);
+    EXPECT_EQ(controller->status().kind, Kind::completed);
+    EXPECT_TRUE(controller->status().message.starts_with("Translated 3 · $")) << controller->status().message;
+    EXPECT_EQ(readFile(folder.rootURL() / "de-DE copy" / "description.txt"), "");
+}
+
 TEST_F(MetadataTranslateTest, OneFieldReloadsOnSuccessAndLeavesStatusAlone) {
     auto controller = withTexts();
     claude->reply("Ein Notizbuch.");

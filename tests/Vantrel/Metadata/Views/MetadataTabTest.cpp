@@ -460,6 +460,36 @@ TEST_F(MetadataTabTest, TheEmptyMatrixsPullAsksAboutTheEditsOfEveryContext) {
     EXPECT_EQ(liveFolder.read("de-DE", FieldType::description), "Mein eigener Text.");
 }
 
+TEST_F(MetadataTabTest, FoldersThatAreNoLocalesAreSkippedAndNamedOnce) {
+    // A file manager's copy and an old folder beside the locales, each with texts in it.
+    for (const char* stray : {"de-DE copy", "de-DE.old"})
+        writeFile(folder().rootURL() / stray / "description.txt", "Alt.");
+    auto metadata = controller();
+    StandardMetadataSheets sheets(alerts, store);
+    QWidget window;
+    auto* tab = new MetadataTab(*metadata, sheets, &window);
+    window.show();
+
+    auto* model = tab->matrixModel();
+    ASSERT_EQ(model->columnCount(), 2);
+    EXPECT_EQ(model->localeAt(1), "de-DE");
+    EXPECT_FALSE(tab->strayFoldersNote()->isHidden());
+    EXPECT_EQ(tab->strayFoldersNote()->text(),
+              "Skipped \u201Cde-DE copy\u201D, \u201Cde-DE.old\u201D: only folders named by a locale code "
+              "(such as de-DE) are locales.");
+    for (int column = 0; column < model->columnCount(); ++column) {
+        tab->openEditor(model->localeAt(column), FieldType::description);
+        ASSERT_NE(qobject_cast<FieldEditorSheet*>(tab->openSheet()), nullptr) << column;
+        tab->openSheet()->reject();
+        ASSERT_TRUE(processUntil([&] { return tab->openSheet() == nullptr; }));
+    }
+
+    fs::remove_all(folder().rootURL() / "de-DE copy");
+    fs::remove_all(folder().rootURL() / "de-DE.old");
+    metadata->reloadFromDisk();
+    EXPECT_TRUE(tab->strayFoldersNote()->isHidden());
+}
+
 TEST_F(MetadataTabTest, TheStandardSheetsWorkOnTheController) {
     auto metadata = controller();
     TrackedKeyword::insert(*store, TrackedKeyword("00000000-0000-4000-8000-0000000000a1", "Ordner", "de", "",
