@@ -96,6 +96,30 @@ std::optional<std::string> TranslationPipeline::readNonEmpty(const std::string& 
     }
 }
 
+void TranslationPipeline::Spend::add(std::string_view model, const ClaudeResponse::Usage& usage) {
+    const auto cost = TranslationCost::usdCost(model, usage.inputTokens, usage.outputTokens);
+    if (!cost) {
+        inputTokens.reset();
+        outputTokens.reset();
+        costUSD.reset();
+        return;
+    }
+    const auto addTo = [](std::optional<std::int64_t>& sum, std::int64_t count) {
+        if (sum && __builtin_add_overflow(*sum, count, &*sum))
+            sum.reset();
+    };
+    addTo(inputTokens, usage.inputTokens);
+    addTo(outputTokens, usage.outputTokens);
+    if (costUSD)
+        *costUSD += *cost;
+}
+
+void TranslationPipeline::Spend::setOn(Outcome& outcome) const {
+    outcome.inputTokens = inputTokens;
+    outcome.outputTokens = outputTokens;
+    outcome.costUSD = costUSD;
+}
+
 TranslationPipeline::Answer TranslationPipeline::callClaude(const PromptBuilder::Prompt& prompt,
                                                             std::stop_token stop) const {
     ClaudeRequest request;
@@ -107,7 +131,7 @@ TranslationPipeline::Answer TranslationPipeline::callClaude(const PromptBuilder:
     std::string text = text::trimmedWhiteSpace(response.combinedText());
     if (text.empty())
         throw ClaudeError::emptyResponse();
-    return Answer{std::move(text), response.usage.inputTokens, response.usage.outputTokens};
+    return Answer{std::move(text), response.usage};
 }
 
 TranslationPipeline::Outcome TranslationPipeline::translate(const Item& item, const BrandContext& brand,
@@ -145,9 +169,9 @@ TranslationPipeline::Outcome TranslationPipeline::translate(const Item& item, co
         Outcome hit;
         hit.item = item;
         hit.fromCache = true;
-        hit.inputTokens = entry->tokensIn;
-        hit.outputTokens = entry->tokensOut;
-        hit.costUSD = TranslationCost::usdCost(entry->model, entry->tokensIn, entry->tokensOut);
+        Spend spend;
+        spend.add(entry->model, {entry->tokensIn, entry->tokensOut});
+        spend.setOn(hit);
         if (cachedLength <= limit) {
             folder_.write(entry->translation, item.targetLocale, item.field);
             hit.translation = entry->translation;
@@ -176,16 +200,15 @@ TranslationPipeline::Outcome TranslationPipeline::translate(const Item& item, co
     };
     Answer first = callClaude(prompt(std::nullopt), stop);
     std::string kept = std::move(first.text);
-    std::int64_t inputTokens = first.inputTokens;
-    std::int64_t outputTokens = first.outputTokens;
+    Spend spend;
+    spend.add(model_, first.usage);
     for (int retry = 1; retry <= kFieldRetries && text::graphemeCount(kept) > limit; ++retry) {
         const std::size_t keptLength = text::graphemeCount(kept);
         logger_.notice("Field " + field + " for " + item.targetLocale + " was " + count(keptLength) + "/" +
                        count(limit) + " chars; retry " + std::to_string(retry) + " of " +
                        std::to_string(kFieldRetries) + ".");
         Answer again = callClaude(prompt(static_cast<long long>(keptLength)), stop);
-        inputTokens += again.inputTokens;
-        outputTokens += again.outputTokens;
+        spend.add(model_, again.usage);
         if (text::graphemeCount(again.text) < keptLength)
             kept = std::move(again.text);
     }
@@ -206,16 +229,15 @@ TranslationPipeline::Outcome TranslationPipeline::translate(const Item& item, co
         }
     }
 
-    cache_->upsert(key, sourceText, item.targetLocale, item.field, model_, kept, inputTokens, outputTokens,
-                   over);
+    cache_->upsert(key, sourceText, item.targetLocale, item.field, model_, kept,
+                   spend.inputTokens.value_or(ClaudeResponse::Usage::unknownCount),
+                   spend.outputTokens.value_or(ClaudeResponse::Usage::unknownCount), over);
     folder_.write(kept, item.targetLocale, item.field);
 
     Outcome outcome;
     outcome.item = item;
+    spend.setOn(outcome);
     outcome.translation = kept;
-    outcome.inputTokens = inputTokens;
-    outcome.outputTokens = outputTokens;
-    outcome.costUSD = TranslationCost::usdCost(model_, inputTokens, outputTokens);
     outcome.isOverLimit = over;
     if (over) {
         outcome.warning = "Translation is over the " + count(limit) + "-char limit even after retries.";
@@ -251,9 +273,9 @@ TranslationPipeline::Outcome TranslationPipeline::regenerateKeywords(const Item&
         hit.item = item;
         hit.translation = entry->translation;
         hit.fromCache = true;
-        hit.inputTokens = entry->tokensIn;
-        hit.outputTokens = entry->tokensOut;
-        hit.costUSD = TranslationCost::usdCost(entry->model, entry->tokensIn, entry->tokensOut);
+        Spend spend;
+        spend.add(entry->model, {entry->tokensIn, entry->tokensOut});
+        spend.setOn(hit);
         hit.isOverLimit = entry->overLimit;
         if (entry->overLimit)
             hit.warning = "Cached keywords are over the 100-char limit.";
@@ -264,8 +286,8 @@ TranslationPipeline::Outcome TranslationPipeline::regenerateKeywords(const Item&
                                                       brand.brandVoice, std::nullopt),
                               stop);
     std::string finalText = first.text;
-    std::int64_t inputTokens = first.inputTokens;
-    std::int64_t outputTokens = first.outputTokens;
+    Spend spend;
+    spend.add(model_, first.usage);
     bool over = false;
     const std::size_t firstLength = text::graphemeCount(first.text);
     if (firstLength > kKeywordsLimit) {
@@ -273,8 +295,7 @@ TranslationPipeline::Outcome TranslationPipeline::regenerateKeywords(const Item&
             callClaude(prompts_.keywordsPrompt(sourceText, item.targetLocale, name, subtitle,
                                                brand.brandVoice, static_cast<long long>(firstLength)),
                        stop);
-        inputTokens += again.inputTokens;
-        outputTokens += again.outputTokens;
+        spend.add(model_, again.usage);
         const std::size_t againLength = text::graphemeCount(again.text);
         if (againLength <= kKeywordsLimit) {
             finalText = std::move(again.text);
@@ -285,16 +306,15 @@ TranslationPipeline::Outcome TranslationPipeline::regenerateKeywords(const Item&
         }
     }
 
-    cache_->upsert(key, sourceText, item.targetLocale, FieldType::keywords, model_, finalText, inputTokens,
-                   outputTokens, over);
+    cache_->upsert(key, sourceText, item.targetLocale, FieldType::keywords, model_, finalText,
+                   spend.inputTokens.value_or(ClaudeResponse::Usage::unknownCount),
+                   spend.outputTokens.value_or(ClaudeResponse::Usage::unknownCount), over);
     folder_.write(finalText, item.targetLocale, FieldType::keywords);
 
     Outcome outcome;
     outcome.item = item;
+    spend.setOn(outcome);
     outcome.translation = finalText;
-    outcome.inputTokens = inputTokens;
-    outcome.outputTokens = outputTokens;
-    outcome.costUSD = TranslationCost::usdCost(model_, inputTokens, outputTokens);
     outcome.isOverLimit = over;
     if (over)
         outcome.warning = "Keywords are over the 100-char limit even after retry.";

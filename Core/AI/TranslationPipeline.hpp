@@ -8,6 +8,9 @@
 // cut; they are returned flagged). Answers are cached by a key over every input, so an unchanged item
 // costs no request; a cached field answer over its limit is salvaged by the same cut or re-translated.
 //
+// Costs: each reply is priced on its own; a reply whose token counts are unknown (ClaudeResponse::Usage)
+// makes the item's cost and counts unknown (none), never a made-up figure.
+//
 // Errors: the target locale's folder or files cannot be created, or the result cannot be written:
 // files::FileError. Any AI request fails, or an answer is empty once trimmed: the AI client's error
 // (ClaudeError `emptyResponse` for the empty answer), and nothing of that item is cached or written.
@@ -53,9 +56,10 @@ public:
     struct Outcome {
         Item item;
         std::string translation;
-        std::int64_t inputTokens = 0;
-        std::int64_t outputTokens = 0;
-        double costUSD = 0;
+        // None when a reply's count was unknown.
+        std::optional<std::int64_t> inputTokens = 0;
+        std::optional<std::int64_t> outputTokens = 0;
+        std::optional<double> costUSD = 0;
         bool isOverLimit = false;
         bool fromCache = false;
         bool skipped = false;
@@ -84,8 +88,15 @@ public:
 private:
     struct Answer {
         std::string text;
-        std::int64_t inputTokens = 0;
-        std::int64_t outputTokens = 0;
+        ClaudeResponse::Usage usage;
+    };
+    // What an item's replies cost together.
+    struct Spend {
+        std::optional<std::int64_t> inputTokens = 0;
+        std::optional<std::int64_t> outputTokens = 0;
+        std::optional<double> costUSD = 0;
+        void add(std::string_view model, const ClaudeResponse::Usage& usage);
+        void setOn(Outcome& outcome) const;
     };
 
     Outcome regenerateKeywords(const Item& item, const std::string& sourceText, const BrandContext& brand,

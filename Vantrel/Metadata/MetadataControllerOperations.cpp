@@ -430,12 +430,7 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
     struct Run {
         std::optional<std::string> failure;  // the client could not be loaded
         bool nothing = false;
-        int items = 0;
-        int cached = 0;
-        int overLimit = 0;
-        int skipped = 0;
-        double cost = 0;
-        std::vector<std::string> errors;
+        TranslationTally tally;
     };
     const auto aiClients = services_.aiClients;
     const auto store = services_.store;
@@ -454,14 +449,14 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
                 return run;
             }
             const auto pipeline = makePipeline(client, store, *folder);
+            auto& tally = run.tally;
             std::vector<TranslationPipeline::Item> work;
             for (const auto& target : targets) {
                 for (const FieldType field : translatableFields()) {
                     const auto entry = folder->inspect(target, field);
                     if (entry.kind == MetadataFolder::Entry::unreadable) {
                         // Never overwrite a file that could not be read.
-                        run.errors.push_back(target + "/" + shortLabel(field) + ": " + entry.problem);
-                        ++run.items;
+                        tally.errors.push_back(target + "/" + shortLabel(field) + ": " + entry.problem);
                         continue;
                     }
                     if (!retranslateAll && !trimmedWhiteSpace(entry.text).empty())
@@ -469,7 +464,7 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
                     work.push_back({source, target, field});
                 }
             }
-            if (work.empty() && run.errors.empty()) {
+            if (work.empty() && tally.errors.empty()) {
                 run.nothing = true;
                 return run;
             }
@@ -479,17 +474,21 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
                 if (stop.stop_requested())
                     break;
                 const auto& item = work[static_cast<std::size_t>(index)];
+                const std::string label = item.targetLocale + "/" + shortLabel(item.field);
                 progress(index, total, item.targetLocale + " · " + shortLabel(item.field));
-                ++run.items;
                 try {
                     const auto outcome = pipeline.translate(item, brand, stop);
-                    run.cached += outcome.fromCache ? 1 : 0;
-                    run.overLimit += outcome.isOverLimit ? 1 : 0;
-                    run.skipped += outcome.skipped ? 1 : 0;
-                    run.cost += outcome.costUSD;
+                    if (outcome.costUSD)
+                        tally.cost += *outcome.costUSD;
+                    else
+                        ++tally.unknownCosts;
+                    if (outcome.skipped)
+                        continue;
+                    ++tally.translated;
+                    tally.cached += outcome.fromCache ? 1 : 0;
+                    tally.overLimit += outcome.isOverLimit ? 1 : 0;
                 } catch (...) {
-                    run.errors.push_back(item.targetLocale + "/" + shortLabel(item.field) + ": " +
-                                         errorDescription(std::current_exception(), ""));
+                    tally.errors.push_back(label + ": " + errorDescription(std::current_exception(), ""));
                 }
             }
             return run;
@@ -501,21 +500,11 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
                 setStatus(OperationStatus::completedWith("Nothing to translate."));
             } else {
                 reloadFromDisk();
-                const int errors = static_cast<int>(run.errors.size());
-                std::string message = "Translated " + std::to_string(run.items - errors - run.skipped);
-                if (run.cached > 0)
-                    message += " · " + std::to_string(run.cached) + " cached";
-                if (run.overLimit > 0)
-                    message += " · " + std::to_string(run.overLimit) + " over limit";
-                if (errors > 0)
-                    message += " · " + std::to_string(errors) + " error" + (errors == 1 ? "" : "s");
-                message += " · " + TranslationCost::formatUSD(run.cost);
-                if (errors > 0) {
-                    message += "\nFirst error: " + run.errors.front();
-                    setStatus(OperationStatus::failedWith(message));
-                } else {
-                    setStatus(OperationStatus::completedWith(message));
-                }
+                for (const auto& error : run.tally.errors)
+                    logger_.error("Translation failed for " + error);
+                const std::string message = translationResultMessage(run.tally);
+                setStatus(run.tally.errors.empty() ? OperationStatus::completedWith(message)
+                                                   : OperationStatus::failedWith(message));
             }
             if (done)
                 done();

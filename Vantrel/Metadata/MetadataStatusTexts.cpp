@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Core/AI/TranslationCost.hpp"
+
 namespace vantrel::app::MetadataStatusTexts {
 
 namespace {
@@ -63,6 +65,23 @@ std::string automaticPullSkippedMessage(std::size_t pendingEdits) {
 std::string textsNotRefreshedMessage(std::size_t pendingEdits) {
     return "The texts were not pulled: " + std::to_string(pendingEdits) +
            " unpushed local edit(s). Push them, or Pull to replace them.";
+}
+
+std::string translationResultMessage(const TranslationTally& tally) {
+    std::string message = "Translated " + std::to_string(tally.translated);
+    if (tally.cached > 0)
+        message += " · " + std::to_string(tally.cached) + " cached";
+    if (tally.overLimit > 0)
+        message += " · " + std::to_string(tally.overLimit) + " over limit";
+    const auto errors = static_cast<long>(tally.errors.size());
+    if (errors > 0)
+        message += " · " + plural(errors, "error");
+    message += " · " + TranslationCost::formatUSD(tally.cost);
+    if (tally.unknownCosts > 0)
+        message += " · cost unknown for " + plural(tally.unknownCosts, "field");
+    if (errors > 0)
+        message += "\nFirst error: " + tally.errors.front();
+    return message;
 }
 
 std::string strayFoldersNote(const std::vector<std::string>& names) {

@@ -227,6 +227,19 @@ TEST_F(MetadataTranslateTest, FoldersThatAreNoLocalesAreNeitherTargetsNorNamedBy
     EXPECT_EQ(readFile(folder.rootURL() / "de-DE copy" / "description.txt"), "");
 }
 
+TEST_F(MetadataTranslateTest, ARepliesUnknownCostIsSaidAndAddsNothing) {
+    auto controller = withTexts();
+    claude->reply("Ein Notizbuch.", -2'000'000, -1'000'000);
+    claude->reply("notizen", 0, 0);
+    claude->reply("carnet", 0, 0);
+
+    translateAndWait(*controller, false);
+
+    EXPECT_EQ(controller->status().kind, Kind::completed);
+    EXPECT_TRUE(controller->status().message.starts_with("Translated 3 · $0.0000 · cost unknown for 1 field"))
+        << controller->status().message;
+}
+
 TEST_F(MetadataTranslateTest, OneFieldReloadsOnSuccessAndLeavesStatusAlone) {
     auto controller = withTexts();
     claude->reply("Ein Notizbuch.");
