@@ -96,6 +96,14 @@ std::optional<std::string> TranslationPipeline::readNonEmpty(const std::string& 
     }
 }
 
+std::string TranslationPipeline::readSource(const Item& item) const {
+    auto entry = folder_.inspect(item.sourceLocale, item.field);
+    if (entry.kind == MetadataFolder::Entry::unreadable)
+        throw std::runtime_error("The source text " + item.sourceLocale + " / " + skipLabel(item.field) +
+                                 " could not be read: " + entry.problem + ".");
+    return std::move(entry.text);
+}
+
 void TranslationPipeline::Spend::add(std::string_view model, const ClaudeResponse::Usage& usage) {
     const auto cost = TranslationCost::usdCost(model, usage.inputTokens, usage.outputTokens);
     if (!cost) {
@@ -138,12 +146,7 @@ TranslationPipeline::Outcome TranslationPipeline::translate(const Item& item, co
                                                             std::stop_token stop) const {
     folder_.ensureLocale(item.targetLocale);
 
-    std::string sourceText;
-    try {
-        sourceText = folder_.read(item.sourceLocale, item.field);
-    } catch (const files::FileError&) {
-        sourceText.clear();
-    }
+    const std::string sourceText = readSource(item);
     if (item.field == FieldType::keywords)
         return regenerateKeywords(item, sourceText, brand, stop);
 

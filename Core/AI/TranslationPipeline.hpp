@@ -12,9 +12,9 @@
 // makes the item's cost and counts unknown (none), never a made-up figure.
 //
 // Errors: the target locale's folder or files cannot be created, or the result cannot be written:
-// files::FileError. Any AI request fails, or an answer is empty once trimmed: the AI client's error
-// (ClaudeError `emptyResponse` for the empty answer), and nothing of that item is cached or written.
-// An unreadable source counts as empty (a field item is then skipped).
+// files::FileError. The source text cannot be read: std::runtime_error naming it, before any request.
+// Any AI request fails, or an answer is empty once trimmed: the AI client's error (ClaudeError
+// `emptyResponse` for the empty answer), and nothing of that item is cached or written.
 //
 // Thread-safety: calls are serialised by the caller (the application's main thread); trimToBoundary
 // is pure and runs anywhere.
@@ -103,6 +103,7 @@ private:
                                std::stop_token stop) const;
     Answer callClaude(const PromptBuilder::Prompt& prompt, std::stop_token stop) const;
     std::optional<std::string> readNonEmpty(const std::string& locale, FieldType field) const;
+    std::string readSource(const Item& item) const;
 
     std::shared_ptr<const ClaudeClientProtocol> claude_;
     std::shared_ptr<const TranslationCache> cache_;

@@ -1,5 +1,6 @@
 // The metadata controller's operations that reach App Store Connect or the AI service: pull, push,
 // translation, the icon and the automatic pull.
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -450,6 +451,10 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
             }
             const auto pipeline = makePipeline(client, store, *folder);
             auto& tally = run.tally;
+            const auto note = [&tally](std::string text) {
+                if (std::find(tally.notes.begin(), tally.notes.end(), text) == tally.notes.end())
+                    tally.notes.push_back(std::move(text));
+            };
             std::vector<TranslationPipeline::Item> work;
             for (const auto& target : targets) {
                 for (const FieldType field : translatableFields()) {
@@ -482,6 +487,8 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
                         tally.cost += *outcome.costUSD;
                     else
                         ++tally.unknownCosts;
+                    if (outcome.warning)
+                        note(outcome.skipped ? *outcome.warning : label + ": " + *outcome.warning);
                     if (outcome.skipped)
                         continue;
                     ++tally.translated;
@@ -500,6 +507,8 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
                 setStatus(OperationStatus::completedWith("Nothing to translate."));
             } else {
                 reloadFromDisk();
+                for (const auto& note : run.tally.notes)
+                    logger_.notice("Translation: " + note);
                 for (const auto& error : run.tally.errors)
                     logger_.error("Translation failed for " + error);
                 const std::string message = translationResultMessage(run.tally);

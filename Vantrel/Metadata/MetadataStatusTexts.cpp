@@ -68,6 +68,7 @@ std::string textsNotRefreshedMessage(std::size_t pendingEdits) {
 }
 
 std::string translationResultMessage(const TranslationTally& tally) {
+    constexpr std::size_t shownNotes = 4;
     std::string message = "Translated " + std::to_string(tally.translated);
     if (tally.cached > 0)
         message += " · " + std::to_string(tally.cached) + " cached";
@@ -81,6 +82,10 @@ std::string translationResultMessage(const TranslationTally& tally) {
         message += " · cost unknown for " + plural(tally.unknownCosts, "field");
     if (errors > 0)
         message += "\nFirst error: " + tally.errors.front();
+    for (std::size_t i = 0; i < tally.notes.size() && i < shownNotes; ++i)
+        message += "\n" + tally.notes[i];
+    if (tally.notes.size() > shownNotes)
+        message += "\n…and " + plural(static_cast<long>(tally.notes.size() - shownNotes), "more note") + ".";
     return message;
 }
 

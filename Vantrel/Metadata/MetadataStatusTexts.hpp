@@ -35,9 +35,10 @@ struct TranslationTally {
     int unknownCosts = 0;  // fields whose replies' cost is unknown: none of it is in `cost`
     double cost = 0;
     std::vector<std::string> errors;  // "de-DE/desc: why"
+    std::vector<std::string> notes;   // warnings and fields left alone, each once
 };
 // "Translated 3 · 1 cached · 1 over limit · 1 error · $0.0021", " · cost unknown for 1 field" when so,
-// then the first error.
+// then the first error and the notes, one a line (the first few, then how many more).
 std::string translationResultMessage(const TranslationTally& tally);
 
 // The Metadata tab's one line on folders it did not take for locales; empty without any.

@@ -313,6 +313,24 @@ TEST_F(TranslationPipelineTest, UnknownTokenCountsMakeTheCostUnknown) {
     EXPECT_EQ(TranslationCost::usdCost(model, 0, past), std::nullopt);
 }
 
+// An unreadable source is an error that names it, before any request, for keywords too.
+TEST_F(TranslationPipelineTest, AnUnreadableSourceIsAnErrorNotAnEmptyText) {
+    for (const FieldType field : {FieldType::description, FieldType::keywords}) {
+        source(field,
+               "Un carnet pour chaque id\xE9"
+               "e.");  // Latin-1
+        try {
+            pipeline.translate(Item{"en-US", "de-DE", field}, brand);
+            ADD_FAILURE() << "translated from an unreadable source";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()), "The source text en-US / " + std::string(rawValue(field)) +
+                                                     " could not be read: it is not UTF-8 text.");
+        }
+    }
+    EXPECT_TRUE(claude->requests().empty());
+    EXPECT_EQ(folder.read("de-DE", FieldType::keywords), "");
+}
+
 }  // namespace
 }  // namespace vantrel
 

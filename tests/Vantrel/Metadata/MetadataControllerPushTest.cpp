@@ -227,6 +227,33 @@ TEST_F(MetadataTranslateTest, FoldersThatAreNoLocalesAreNeitherTargetsNorNamedBy
     EXPECT_EQ(readFile(folder.rootURL() / "de-DE copy" / "description.txt"), "");
 }
 
+TEST_F(MetadataTranslateTest, AnUnreadableSourceFailsItsFieldsAndTheNotesAreShown) {
+    auto controller = withTexts();
+    const MetadataFolder folder = MetadataFolder(root).scoped(next);
+    folder.write(
+        "Un carnet pour chaque id\xE9"
+        "e.",
+        "en-US", FieldType::description);  // Latin-1
+    claude->reply("notizen");
+    claude->reply("carnet");
+
+    translateAndWait(*controller, false);
+
+    EXPECT_EQ(claude->requests().size(), 2u);  // the keywords; no description from nothing
+    EXPECT_EQ(folder.read("de-DE", FieldType::description), " \n ");
+    const auto& status = controller->status();
+    EXPECT_EQ(status.kind, Kind::failed);
+    EXPECT_TRUE(status.message.starts_with("Translated 2 · 1 error · $")) << status.message;
+    EXPECT_NE(
+        status.message.find("\nFirst error: de-DE/desc: The source text en-US / description could not be "
+                            "read: it is not UTF-8 text."),
+        std::string::npos)
+        << status.message;
+    // What the run collected on its way is shown too.
+    EXPECT_NE(status.message.find("\nSource for en-US / name is empty \u2014 skipped."), std::string::npos)
+        << status.message;
+}
+
 TEST_F(MetadataTranslateTest, ARepliesUnknownCostIsSaidAndAddsNothing) {
     auto controller = withTexts();
     claude->reply("Ein Notizbuch.", -2'000'000, -1'000'000);
