@@ -29,6 +29,13 @@ std::string count(std::size_t value) {
     return std::to_string(value);
 }
 
+TranslationPipeline::Outcome leftAlone(const TranslationPipeline::Item& item) {
+    TranslationPipeline::Outcome outcome;
+    outcome.item = item;
+    outcome.writtenMeanwhile = true;
+    return outcome;
+}
+
 // The byte offset where the last White_Space code point of `text` starts, if
 // any.
 std::optional<std::size_t> lastWhiteSpace(const std::string& text) {
@@ -104,6 +111,21 @@ std::string TranslationPipeline::readSource(const Item& item) const {
     return std::move(entry.text);
 }
 
+bool TranslationPipeline::targetIsEmpty(const Item& item) const {
+    const auto entry = folder_.inspect(item.targetLocale, item.field);
+    return entry.kind == MetadataFolder::Entry::missing ||
+           (entry.kind == MetadataFolder::Entry::readable && text::trimmedWhiteSpace(entry.text).empty());
+}
+
+bool TranslationPipeline::store(const Item& item, const std::string& text, Overwrite overwrite) const {
+    if (overwrite == Overwrite::always) {
+        folder_.write(text, item.targetLocale, item.field);
+        return true;
+    }
+    return folder_.write(text, item.targetLocale, item.field, files::Flush::fileAndFolder,
+                         [&] { return targetIsEmpty(item); });
+}
+
 void TranslationPipeline::Spend::add(std::string_view model, const ClaudeResponse::Usage& usage) {
     const auto cost = TranslationCost::usdCost(model, usage.inputTokens, usage.outputTokens);
     if (!cost) {
@@ -143,12 +165,14 @@ TranslationPipeline::Answer TranslationPipeline::callClaude(const PromptBuilder:
 }
 
 TranslationPipeline::Outcome TranslationPipeline::translate(const Item& item, const BrandContext& brand,
-                                                            std::stop_token stop) const {
+                                                            std::stop_token stop, Overwrite overwrite) const {
     folder_.ensureLocale(item.targetLocale);
+    if (overwrite == Overwrite::onlyEmpty && !targetIsEmpty(item))
+        return leftAlone(item);
 
     const std::string sourceText = readSource(item);
     if (item.field == FieldType::keywords)
-        return regenerateKeywords(item, sourceText, brand, stop);
+        return regenerateKeywords(item, sourceText, brand, stop, overwrite);
 
     if (text::trimmedWhiteSpace(sourceText).empty()) {
         Outcome skipped;
@@ -176,7 +200,8 @@ TranslationPipeline::Outcome TranslationPipeline::translate(const Item& item, co
         spend.add(entry->model, {entry->tokensIn, entry->tokensOut});
         spend.setOn(hit);
         if (cachedLength <= limit) {
-            folder_.write(entry->translation, item.targetLocale, item.field);
+            if (!store(item, entry->translation, overwrite))
+                return leftAlone(item);
             hit.translation = entry->translation;
             return hit;
         }
@@ -187,7 +212,8 @@ TranslationPipeline::Outcome TranslationPipeline::translate(const Item& item, co
                            count(cachedLength) + " \u2192 " + count(cutLength) + " chars.");
             cache_->upsert(key, sourceText, item.targetLocale, item.field, entry->model, cut, entry->tokensIn,
                            entry->tokensOut, false);
-            folder_.write(cut, item.targetLocale, item.field);
+            if (!store(item, cut, overwrite))
+                return leftAlone(item);
             hit.translation = cut;
             hit.warning =
                 "Trimmed to fit " + count(limit) + " chars at a word boundary \u2014 review before pushing.";
@@ -235,11 +261,11 @@ TranslationPipeline::Outcome TranslationPipeline::translate(const Item& item, co
     cache_->upsert(key, sourceText, item.targetLocale, item.field, model_, kept,
                    spend.inputTokens.value_or(ClaudeResponse::Usage::unknownCount),
                    spend.outputTokens.value_or(ClaudeResponse::Usage::unknownCount), over);
-    folder_.write(kept, item.targetLocale, item.field);
-
-    Outcome outcome;
+    Outcome outcome = store(item, kept, overwrite) ? Outcome{} : leftAlone(item);
     outcome.item = item;
     spend.setOn(outcome);
+    if (outcome.writtenMeanwhile)
+        return outcome;
     outcome.translation = kept;
     outcome.isOverLimit = over;
     if (over) {
@@ -254,7 +280,8 @@ TranslationPipeline::Outcome TranslationPipeline::translate(const Item& item, co
 TranslationPipeline::Outcome TranslationPipeline::regenerateKeywords(const Item& item,
                                                                      const std::string& sourceText,
                                                                      const BrandContext& brand,
-                                                                     std::stop_token stop) const {
+                                                                     std::stop_token stop,
+                                                                     Overwrite overwrite) const {
     auto localized = [&](FieldType field) {
         auto value = readNonEmpty(item.targetLocale, field);
         return value ? value : readNonEmpty(item.sourceLocale, field);
@@ -271,7 +298,8 @@ TranslationPipeline::Outcome TranslationPipeline::regenerateKeywords(const Item&
                                   brand.protectedTerms, glossary, model_);
 
     if (auto entry = cache_->lookup(key)) {
-        folder_.write(entry->translation, item.targetLocale, FieldType::keywords);
+        if (!store(item, entry->translation, overwrite))
+            return leftAlone(item);
         Outcome hit;
         hit.item = item;
         hit.translation = entry->translation;
@@ -312,11 +340,11 @@ TranslationPipeline::Outcome TranslationPipeline::regenerateKeywords(const Item&
     cache_->upsert(key, sourceText, item.targetLocale, FieldType::keywords, model_, finalText,
                    spend.inputTokens.value_or(ClaudeResponse::Usage::unknownCount),
                    spend.outputTokens.value_or(ClaudeResponse::Usage::unknownCount), over);
-    folder_.write(finalText, item.targetLocale, FieldType::keywords);
-
-    Outcome outcome;
+    Outcome outcome = store(item, finalText, overwrite) ? Outcome{} : leftAlone(item);
     outcome.item = item;
     spend.setOn(outcome);
+    if (outcome.writtenMeanwhile)
+        return outcome;
     outcome.translation = finalText;
     outcome.isOverLimit = over;
     if (over)

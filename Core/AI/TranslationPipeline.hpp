@@ -8,6 +8,10 @@
 // cut; they are returned flagged). Answers are cached by a key over every input, so an unchanged item
 // costs no request; a cached field answer over its limit is salvaged by the same cut or re-translated.
 //
+// Filling only empty fields (Overwrite::onlyEmpty), a field that holds a text right before the item is
+// asked for, or right before its answer would be written, is left as it is (`writtenMeanwhile`): a run
+// of many requests takes minutes, in which the user or another program may write it.
+//
 // Costs: each reply is priced on its own; a reply whose token counts are unknown (ClaudeResponse::Usage)
 // makes the item's cost and counts unknown (none), never a made-up figure.
 //
@@ -53,6 +57,8 @@ public:
         friend bool operator==(const BrandContext&, const BrandContext&) = default;
     };
 
+    enum class Overwrite { always, onlyEmpty };
+
     struct Outcome {
         Item item;
         std::string translation;
@@ -64,6 +70,8 @@ public:
         bool fromCache = false;
         bool skipped = false;
         std::optional<std::string> warning;
+        // Overwrite::onlyEmpty found a text in the field by then; nothing was written.
+        bool writtenMeanwhile = false;
         friend bool operator==(const Outcome&, const Outcome&) = default;
     };
 
@@ -71,7 +79,8 @@ public:
                         std::shared_ptr<const TranslationCache> cache, MetadataFolder folder,
                         std::string model, PromptBuilder prompts, std::int64_t maxOutputTokens);
 
-    Outcome translate(const Item& item, const BrandContext& brand, std::stop_token stop = {}) const;
+    Outcome translate(const Item& item, const BrandContext& brand, std::stop_token stop = {},
+                      Overwrite overwrite = Overwrite::always) const;
 
     // Cuts a text longer than `maxLength` characters at the last separator (",", ";", ".", "·", "—",
     // "-", tried in that order) or else the last white space of its first `maxLength` characters; the
@@ -100,10 +109,13 @@ private:
     };
 
     Outcome regenerateKeywords(const Item& item, const std::string& sourceText, const BrandContext& brand,
-                               std::stop_token stop) const;
+                               std::stop_token stop, Overwrite overwrite) const;
     Answer callClaude(const PromptBuilder::Prompt& prompt, std::stop_token stop) const;
     std::optional<std::string> readNonEmpty(const std::string& locale, FieldType field) const;
     std::string readSource(const Item& item) const;
+    bool targetIsEmpty(const Item& item) const;
+    // Writes the item's text; with Overwrite::onlyEmpty only while the field is still empty.
+    bool store(const Item& item, const std::string& text, Overwrite overwrite) const;
 
     std::shared_ptr<const ClaudeClientProtocol> claude_;
     std::shared_ptr<const TranslationCache> cache_;

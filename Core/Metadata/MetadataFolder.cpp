@@ -210,11 +210,11 @@ bool MetadataFolder::hasShadow(std::string_view locale, FieldType field) const {
     return ::lstat(shadowURL(locale, field).c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-void MetadataFolder::write(std::string_view value, std::string_view locale, FieldType field,
-                           files::Flush flush) const {
+bool MetadataFolder::write(std::string_view value, std::string_view locale, FieldType field,
+                           files::Flush flush, const std::function<bool()>& stillCurrent) const {
     const auto path = fileURL(locale, field);
     refuseLinks(root_, workingComponents(std::string(locale), field));
-    files::writeFileAtomically(path, value, 0644, flush);
+    return files::writeFileAtomically(path, value, 0644, flush, stillCurrent);
 }
 
 void MetadataFolder::writeShadow(std::string_view value, std::string_view locale, FieldType field,

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,9 +63,12 @@ public:
     std::string read(std::string_view locale, FieldType field) const;  // "" when missing
     std::optional<std::string> readShadow(std::string_view locale, FieldType field) const;
     bool hasShadow(std::string_view locale, FieldType field) const;
-    // Atomic replaces. With Flush::none the caller ends its run of writes with flush(locales).
-    void write(std::string_view value, std::string_view locale, FieldType field,
-               files::Flush flush = files::Flush::fileAndFolder) const;
+    // Atomic replaces. With Flush::none the caller ends its run of writes with flush(locales). A write
+    // given `stillCurrent` asks it right before the file is replaced and, when it says no, leaves the
+    // file as it is and returns false.
+    bool write(std::string_view value, std::string_view locale, FieldType field,
+               files::Flush flush = files::Flush::fileAndFolder,
+               const std::function<bool()>& stillCurrent = {}) const;
     void writeShadow(std::string_view value, std::string_view locale, FieldType field,
                      files::Flush flush = files::Flush::fileAndFolder) const;
     // Flushes to disk the folders that writes of these locales touch: each locale folder and its

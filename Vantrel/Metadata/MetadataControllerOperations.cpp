@@ -438,6 +438,8 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
     const std::string ns = nameSpace();
     const std::string source = sourceLocale();
     const auto brand = brandOf(app_);
+    const auto overwrite =
+        retranslateAll ? TranslationPipeline::Overwrite::always : TranslationPipeline::Overwrite::onlyEmpty;
     operation_->start<Run>(
         [=](std::stop_token stop, const ProgressFunction& progress) {
             Run run;
@@ -482,11 +484,15 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
                 const std::string label = item.targetLocale + "/" + shortLabel(item.field);
                 progress(index, total, item.targetLocale + " · " + shortLabel(item.field));
                 try {
-                    const auto outcome = pipeline.translate(item, brand, stop);
+                    const auto outcome = pipeline.translate(item, brand, stop, overwrite);
                     if (outcome.costUSD)
                         tally.cost += *outcome.costUSD;
                     else
                         ++tally.unknownCosts;
+                    if (outcome.writtenMeanwhile) {
+                        tally.leftAlone.push_back(writtenMeanwhileNote(item.targetLocale, item.field));
+                        continue;
+                    }
                     if (outcome.warning)
                         note(outcome.skipped ? *outcome.warning : label + ": " + *outcome.warning);
                     if (outcome.skipped)
@@ -507,6 +513,8 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
                 setStatus(OperationStatus::completedWith("Nothing to translate."));
             } else {
                 reloadFromDisk();
+                for (const auto& note : run.tally.leftAlone)
+                    logger_.notice("Translation: " + note);
                 for (const auto& note : run.tally.notes)
                     logger_.notice("Translation: " + note);
                 for (const auto& error : run.tally.errors)

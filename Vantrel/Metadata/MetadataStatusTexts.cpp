@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Core/AI/TranslationCost.hpp"
+#include "Vantrel/Metadata/FieldLabel.hpp"
 
 namespace vantrel::app::MetadataStatusTexts {
 
@@ -82,11 +83,18 @@ std::string translationResultMessage(const TranslationTally& tally) {
         message += " · cost unknown for " + plural(tally.unknownCosts, "field");
     if (errors > 0)
         message += "\nFirst error: " + tally.errors.front();
-    for (std::size_t i = 0; i < tally.notes.size() && i < shownNotes; ++i)
-        message += "\n" + tally.notes[i];
-    if (tally.notes.size() > shownNotes)
-        message += "\n…and " + plural(static_cast<long>(tally.notes.size() - shownNotes), "more note") + ".";
+    // The fields left alone first: they are about the user's own texts.
+    std::vector<std::string> lines = tally.leftAlone;
+    lines.insert(lines.end(), tally.notes.begin(), tally.notes.end());
+    for (std::size_t i = 0; i < lines.size() && i < shownNotes; ++i)
+        message += "\n" + lines[i];
+    if (lines.size() > shownNotes)
+        message += "\n…and " + plural(static_cast<long>(lines.size() - shownNotes), "more note") + ".";
     return message;
+}
+
+std::string writtenMeanwhileNote(const std::string& locale, FieldType field) {
+    return locale + " " + fieldLabel(field).toLower().toStdString() + " was written meanwhile; left as it is";
 }
 
 std::string strayFoldersNote(const std::vector<std::string>& names) {

@@ -34,12 +34,16 @@ struct TranslationTally {
     int overLimit = 0;
     int unknownCosts = 0;  // fields whose replies' cost is unknown: none of it is in `cost`
     double cost = 0;
-    std::vector<std::string> errors;  // "de-DE/desc: why"
-    std::vector<std::string> notes;   // warnings and fields left alone, each once
+    std::vector<std::string> errors;     // "de-DE/desc: why"
+    std::vector<std::string> leftAlone;  // writtenMeanwhileNote of each field the run did not replace
+    std::vector<std::string> notes;      // the run's warnings, each once
 };
 // "Translated 3 · 1 cached · 1 over limit · 1 error · $0.0021", " · cost unknown for 1 field" when so,
-// then the first error and the notes, one a line (the first few, then how many more).
+// then the first error, the fields left alone and the warnings, one a line (the first few, then how many
+// more).
 std::string translationResultMessage(const TranslationTally& tally);
+// "fr-FR description was written meanwhile; left as it is"
+std::string writtenMeanwhileNote(const std::string& locale, FieldType field);
 
 // The Metadata tab's one line on folders it did not take for locales; empty without any.
 std::string strayFoldersNote(const std::vector<std::string>& names);

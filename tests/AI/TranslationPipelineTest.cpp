@@ -98,7 +98,7 @@ TEST_F(TranslationPipelineTest, TranslatesStoresAndThenAnswersFromTheCache) {
     const auto outcome = pipeline.translate(item, brand);
     EXPECT_EQ(outcome, (TranslationPipeline::Outcome{item, "Schnelle Notizen", 300, 20,
                                                      TranslationCost::usdCost(model, 300, 20), false, false,
-                                                     false, std::nullopt}));
+                                                     false, std::nullopt, false}));
     EXPECT_EQ(folder.read("de-DE", FieldType::subtitle), "Schnelle Notizen");
 
     const auto requests = claude->requests();
@@ -289,6 +289,33 @@ TEST_F(TranslationPipelineTest, KeywordsKeyFollowsTheNameTheTargetShows) {
     source(FieldType::name, "Other Notes");  // now the target's own name decides
     EXPECT_TRUE(pipeline.translate(item, brand).fromCache);
     EXPECT_EQ(claude->requests().size(), 3u);
+}
+
+// Filling only empty fields, a text that arrives before the request or while it is under way stays.
+TEST_F(TranslationPipelineTest, OnlyEmptyLeavesAFieldWrittenBeforeOrDuringItsRequest) {
+    using Overwrite = TranslationPipeline::Overwrite;
+    source(FieldType::description, "A notebook for every idea.");
+    folder.write("Un carnet.", "fr-FR", FieldType::description);
+    const auto before =
+        pipeline.translate(Item{"en-US", "fr-FR", FieldType::description}, brand, {}, Overwrite::onlyEmpty);
+    EXPECT_TRUE(before.writtenMeanwhile);
+    EXPECT_TRUE(claude->requests().empty());
+
+    for (const FieldType field : {FieldType::description, FieldType::keywords}) {
+        claude->whileSending([&](const ClaudeRequest&) { folder.write("Von Hand.", "de-DE", field); });
+        claude->reply("Vom Modell.", 40, 8);
+        const auto during =
+            pipeline.translate(Item{"en-US", "de-DE", field}, brand, {}, Overwrite::onlyEmpty);
+        EXPECT_TRUE(during.writtenMeanwhile) << rawValue(field);
+        EXPECT_EQ(during.costUSD, TranslationCost::usdCost(model, 40, 8));  // the request was paid for
+        EXPECT_EQ(folder.read("de-DE", field), "Von Hand.");
+    }
+
+    // The answer left unwritten was kept: asked to overwrite, the item writes it without a request.
+    claude->whileSending({});
+    pipeline.translate(Item{"en-US", "de-DE", FieldType::description}, brand);
+    EXPECT_EQ(folder.read("de-DE", FieldType::description), "Vom Modell.");
+    EXPECT_EQ(claude->requests().size(), 2u);
 }
 
 // Counts no reply can have read as unknown: they price nothing, and any sum they join is unknown.

@@ -207,6 +207,33 @@ TEST_F(MetadataTranslateTest, FailuresBeforeAnyWorkSayWhy) {
         Status::failedWith(ClaudeError::notConfigured("VANTREL_AI_PROXY_SECRET is not set.").description()));
 }
 
+TEST_F(MetadataTranslateTest, AFieldWrittenWhileTheRunIsUnderWayIsLeftAlone) {
+    auto controller = withTexts();
+    const MetadataFolder folder = MetadataFolder(root).scoped(next);
+    folder.write("", "fr-FR", FieldType::description);
+    // While the first request (de-DE's description) is under way, both descriptions are written by hand.
+    claude->whileSending([&](const ClaudeRequest&) {
+        if (claude->requests().empty()) {
+            folder.write("Von Hand.", "de-DE", FieldType::description);
+            folder.write("\u00C0 la main.", "fr-FR", FieldType::description);
+        }
+    });
+    for (const char* reply : {"Ein Notizbuch.", "notizen", "carnet"})
+        claude->reply(reply);
+
+    translateAndWait(*controller, false);
+
+    EXPECT_EQ(folder.read("de-DE", FieldType::description), "Von Hand.");        // checked before the write
+    EXPECT_EQ(folder.read("fr-FR", FieldType::description), "\u00C0 la main.");  // before the request
+    EXPECT_EQ(claude->requests().size(), 3u);
+    const auto& status = controller->status();
+    EXPECT_EQ(status.kind, Kind::completed);
+    EXPECT_TRUE(status.message.starts_with("Translated 2 · $")) << status.message;
+    for (const char* note : {"\nde-DE description was written meanwhile; left as it is",
+                             "\nfr-FR description was written meanwhile; left as it is"})
+        EXPECT_NE(status.message.find(note), std::string::npos) << status.message;
+}
+
 TEST_F(MetadataTranslateTest, FoldersThatAreNoLocalesAreNeitherTargetsNorNamedByTheirPath) {
     auto controller = withTexts();
     const MetadataFolder folder = MetadataFolder(root).scoped(next);
