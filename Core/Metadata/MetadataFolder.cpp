@@ -17,10 +17,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string checkedLocale(std::string_view locale, const fs::path& root) {
+// The refusal names the code alone: the folder's full path says nothing more and shows the user's home.
+std::string checkedLocale(std::string_view locale) {
     std::string code(locale);
     if (!MetadataFolder::isSafeLocaleCode(locale))
-        throw files::FileError(root / code, "not a locale code");
+        throw files::FileError(code, "not a locale code");
     return code;
 }
 
@@ -141,7 +142,7 @@ bool MetadataFolder::isSafeLocaleCode(std::string_view locale) {
 }
 
 fs::path MetadataFolder::localeURL(std::string_view locale) const {
-    return root_ / checkedLocale(locale, root_);
+    return root_ / checkedLocale(locale);
 }
 
 fs::path MetadataFolder::fileURL(std::string_view locale, FieldType field) const {
@@ -149,7 +150,7 @@ fs::path MetadataFolder::fileURL(std::string_view locale, FieldType field) const
 }
 
 fs::path MetadataFolder::shadowURL(std::string_view locale, FieldType field) const {
-    return root_ / std::string(shadowDirectoryName) / "asc" / checkedLocale(locale, root_) /
+    return root_ / std::string(shadowDirectoryName) / "asc" / checkedLocale(locale) /
            std::string(fileName(field));
 }
 
@@ -186,7 +187,7 @@ std::vector<std::string> MetadataFolder::strayFolderNames() const {
 }
 
 MetadataFolder::Entry MetadataFolder::inspect(std::string_view locale, FieldType field) const {
-    return readInsideTree(root_, workingComponents(checkedLocale(locale, root_), field));
+    return readInsideTree(root_, workingComponents(checkedLocale(locale), field));
 }
 
 std::string MetadataFolder::read(std::string_view locale, FieldType field) const {
@@ -234,7 +235,7 @@ void MetadataFolder::flush(const std::vector<std::string>& locales) const {
     // Children before parents, so a folder's new entry is flushed after what it names.
     for (const auto& locale : locales) {
         flushIfThere(localeURL(locale));
-        flushIfThere(shadowRoot / checkedLocale(locale, root_));
+        flushIfThere(shadowRoot / checkedLocale(locale));
     }
     flushIfThere(shadowRoot);
     flushIfThere(shadowRoot.parent_path());

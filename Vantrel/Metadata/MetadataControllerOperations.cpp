@@ -10,6 +10,8 @@
 #include "Core/AI/TranslationCache.hpp"
 #include "Core/AI/TranslationCost.hpp"
 #include "Core/Foundation/ErrorText.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/Paths.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Foundation/Time.hpp"
 #include "Core/Metadata/PushHistoryEntry.hpp"
@@ -43,6 +45,23 @@ TranslationPipeline makePipeline(std::shared_ptr<const ClaudeClientProtocol> cli
                                  const std::shared_ptr<CoreStore>& store, const MetadataFolder& folder) {
     return TranslationPipeline(std::move(client), std::make_shared<const TranslationCache>(store), folder,
                                std::string(KestrioConfig::defaultModel), PromptBuilder(), 1024);
+}
+
+// An error as a translation run shows it: a file by its place in the metadata folder ("fr-FR/name.txt")
+// or from "~", never by a full path that spells out the user's home.
+std::string shownError(const std::exception_ptr& error, const MetadataFolder& folder,
+                       std::string_view fallback = "") {
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const files::FileError& fileError) {
+        const auto inside = fileError.path().lexically_relative(folder.rootURL());
+        const bool isInside = !inside.empty() && *inside.begin() != "..";
+        return (isInside ? inside.string() : paths::abbreviatingHome(fileError.path())) + ": " +
+               fileError.reason();
+    } catch (...) {
+    }
+    return errorDescription(error, fallback);
 }
 
 TranslationPipeline::BrandContext brandOf(const ManagedApp& app) {
@@ -501,7 +520,7 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
                     tally.cached += outcome.fromCache ? 1 : 0;
                     tally.overLimit += outcome.isOverLimit ? 1 : 0;
                 } catch (...) {
-                    tally.errors.push_back(label + ": " + errorDescription(std::current_exception(), ""));
+                    tally.errors.push_back(label + ": " + shownError(std::current_exception(), *folder));
                 }
             }
             return run;
@@ -526,8 +545,8 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
             if (done)
                 done();
         },
-        [this, done](std::exception_ptr error) {
-            setStatus(OperationStatus::failedWith(errorDescription(error, "Translation failed")));
+        [this, done, folder](std::exception_ptr error) {
+            setStatus(OperationStatus::failedWith(shownError(error, *folder, "Translation failed")));
             if (done)
                 done();
         },

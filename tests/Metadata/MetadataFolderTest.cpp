@@ -71,6 +71,13 @@ TEST_F(MetadataFolderTest, LocaleCodesThatAreNotPlainNamesNeverBecomePaths) {
         EXPECT_FALSE(MetadataFolder::isSafeLocaleCode(code)) << code;
         EXPECT_THROW(folder.write("x", code, FieldType::name), files::FileError) << code;
     }
+    // The refusal names the folder, not the path to it.
+    try {
+        folder.inspect("de-DE copy", FieldType::name);
+        ADD_FAILURE() << "no refusal";
+    } catch (const files::FileError& error) {
+        EXPECT_STREQ(error.what(), "de-DE copy: not a locale code");
+    }
     EXPECT_TRUE(MetadataFolder::isSafeLocaleCode("zh-Hans"));
 }
 
