@@ -93,7 +93,7 @@ struct ShownTab {
 
     explicit ShownTab(const std::shared_ptr<CoreStore>& store)
         : tab(
-              store, appID, nullptr, [this] { return clock; }, &scheduler) {
+              store, nullptr, appID, nullptr, [this] { return clock; }, &scheduler) {
         tab.resize(1000, 700);
         tab.show();
         QApplication::processEvents();

@@ -42,12 +42,14 @@ KeywordTrackerService::KeywordTrackerService(AppleSearchHintsClient hints, ITune
       search_(std::move(search)),
       maxPrefixLength_(std::max<std::int64_t>(maxPrefixLength, 1)) {}
 
-KeywordSnapshot KeywordTrackerService::refresh(TrackedKeyword& keyword,
-                                               const std::optional<std::string>& ourAppStoreId,
-                                               CoreStore& store, TimePoint now, std::stop_token stop) const {
+std::optional<KeywordSnapshot> KeywordTrackerService::refresh(TrackedKeyword& keyword,
+                                                              const std::optional<std::string>& ourAppStoreId,
+                                                              CoreStore& store, TimePoint now,
+                                                              std::stop_token stop, Run* run) const {
     const auto term = keyword.term;
     const auto country = keyword.country;
-    const auto popularity = probePopularity(term, country, stop);
+    const auto popularity =
+        run && run->hintsUnreachable() ? PopularityResult{} : probePopularity(term, country, stop, run);
     const auto rank = probeRankAndCompetitors(term, country, ourAppStoreId, stop);
 
     KeywordSnapshot snapshot;
@@ -64,17 +66,25 @@ KeywordSnapshot KeywordTrackerService::refresh(TrackedKeyword& keyword,
 
     auto updated = keyword;
     updated.updatedAt = now;
-    store.connection().transaction([&] {
-        KeywordSnapshot::insert(store, snapshot);
-        TrackedKeyword::save(store, updated);
-    });
+    try {
+        store.connection().transaction([&] {
+            KeywordSnapshot::insert(store, snapshot);
+            TrackedKeyword::save(store, updated);
+        });
+    } catch (const StoreError&) {
+        // Deleted while it was measured: its snapshot has nothing to belong to.
+        if (!TrackedKeyword::find(store, keyword.id))
+            return std::nullopt;
+        throw;
+    }
     keyword.updatedAt = now;
     return snapshot;
 }
 
 KeywordTrackerService::PopularityResult KeywordTrackerService::probePopularity(const std::string& term,
                                                                                const std::string& country,
-                                                                               std::stop_token stop) const {
+                                                                               std::stop_token stop,
+                                                                               Run* run) const {
     const auto normalized = text::lowercased(text::trimmedWhiteSpace(term));
     if (normalized.empty())
         return {};
@@ -91,8 +101,11 @@ KeywordTrackerService::PopularityResult KeywordTrackerService::probePopularity(c
                 return *found;
         } catch (const ASOError& error) {
             // A store that cannot be reached would hold every later prefix as long.
-            if (error.kind() == ASOError::Kind::networkFailure)
+            if (error.kind() == ASOError::Kind::networkFailure) {
+                if (run)
+                    run->markHintsUnreachable();
                 return {};
+            }
         } catch (const std::exception&) {
             // One failed prefix: the next one may still find the term.
         }

@@ -12,13 +12,18 @@
 //
 // Errors: a hint request that fails with an HTTP status or an unreadable answer is skipped (the probe
 // goes on); one that fails in transport (ASOError networkFailure: no connection, a time-out) skips
-// the term's remaining hint requests. A failed search ends the refresh with that error and stores
-// nothing, so an outage never enters the history as "not ranked". Store failures are thrown
-// (StoreError); the snapshot and the keyword's new updatedAt are written in one transaction.
+// the term's remaining hint requests, and those of every later refresh of the same Run: a hints host
+// that never answers while the search does would otherwise hold each keyword for its time-out. Those
+// refreshes store the rank alone. A failed search ends the refresh with that error and stores
+// nothing, so an outage never enters the history as "not ranked". The snapshot and the keyword's new
+// updatedAt are written in one transaction; a keyword deleted while it was measured stores nothing
+// and gives no snapshot. Other store failures are thrown (StoreError).
 //
-// Thread-safety: immutable; each refresh writes only its own snapshot and its keyword's updatedAt.
+// Thread-safety: immutable; each refresh writes only its own snapshot and its keyword's updatedAt. A
+// Run may be shared by refreshes on several threads.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <stop_token>
@@ -43,6 +48,15 @@ public:
         std::optional<std::string> prefix;  // the query that produced it
         friend bool operator==(const PopularityResult&, const PopularityResult&) = default;
     };
+    // What the refreshes of one run (keyword after keyword) learn as they go.
+    class Run {
+    public:
+        bool hintsUnreachable() const noexcept { return hintsUnreachable_.load(); }
+        void markHintsUnreachable() noexcept { hintsUnreachable_.store(true); }
+
+    private:
+        std::atomic<bool> hintsUnreachable_{false};
+    };
     struct RankResult {
         std::optional<std::int64_t> ourRank;
         std::int64_t total = 0;
@@ -55,13 +69,17 @@ public:
     KeywordTrackerService(AppleSearchHintsClient hints, ITunesSearchClient search,
                           std::int64_t maxPrefixLength);
 
-    // Stores a new snapshot of `keyword` captured at `now` and sets keyword.updatedAt to `now`.
-    // `ourAppStoreId` is the user's app's App Store id, absent when it has none.
-    KeywordSnapshot refresh(TrackedKeyword& keyword, const std::optional<std::string>& ourAppStoreId,
-                            CoreStore& store, TimePoint now, std::stop_token stop = {}) const;
+    // Stores a new snapshot of `keyword` captured at `now` and sets keyword.updatedAt to `now`; none,
+    // and nothing stored, when the keyword is no longer in the store. `ourAppStoreId` is the user's
+    // app's App Store id, absent when it has none. `run`, when given, is the run this refresh is part of.
+    std::optional<KeywordSnapshot> refresh(TrackedKeyword& keyword,
+                                           const std::optional<std::string>& ourAppStoreId, CoreStore& store,
+                                           TimePoint now, std::stop_token stop = {},
+                                           Run* run = nullptr) const;
 
+    // Marks `run`, when given, once a hint request fails in transport.
     PopularityResult probePopularity(const std::string& term, const std::string& country,
-                                     std::stop_token stop = {}) const;
+                                     std::stop_token stop = {}, Run* run = nullptr) const;
     // Throws what the search throws.
     RankResult probeRankAndCompetitors(const std::string& term, const std::string& country,
                                        const std::optional<std::string>& ourAppStoreId,

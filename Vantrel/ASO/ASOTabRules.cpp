@@ -81,13 +81,16 @@ std::vector<std::size_t> sortedKeywords(const std::vector<KeywordEntry>& entries
     return order;
 }
 
-QString refreshSummary(int updated, int failed, int skipped) {
+QString refreshSummary(int updated, int failed, int skipped, int leftStale) {
     if (updated == 0 && failed == 0 && skipped >= 1)
         return QStringLiteral("All ") + plural(skipped, "keyword", "keywords") +
                QStringLiteral(" already fresh — nothing to do.");
     QString summary =
         failed > 0 ? QStringLiteral("Refreshed %1, %2 failed.").arg(updated).arg(failed)
                    : QStringLiteral("Refreshed ") + plural(updated, "keyword", "keywords") + QLatin1Char('.');
+    if (leftStale > 0)
+        summary += QStringLiteral(" Stopped early because the App Store could not be reached; ") +
+                   plural(leftStale, "keyword", "keywords") + QStringLiteral(" left stale.");
     if (skipped > 0)
         summary += QStringLiteral(" %1 already fresh, skipped.").arg(skipped);
     return summary;
@@ -104,6 +107,16 @@ QString autoRefreshStartLine(int count) {
 
 QString autoRefreshProgressLine(int index, int count, const QString& term) {
     return QStringLiteral("Auto-refresh %1/%2 · ").arg(index).arg(count) + term;
+}
+
+QString popularityUnreadLine() {
+    return QStringLiteral(
+        "Popularity could not be read: the App Store's search hints did not answer, so only ranks were "
+        "stored.");
+}
+
+QString popularityUnreadNote() {
+    return QStringLiteral(" · popularity could not be read");
 }
 
 QString csvFileName(const std::string& slug, bool includeAllSnapshots) {

@@ -29,13 +29,18 @@ QString trackedCountLine(std::size_t count);
 // Indices into `entries` in display order.
 std::vector<std::size_t> sortedKeywords(const std::vector<KeywordEntry>& entries);
 
-QString refreshSummary(int updated, int failed, int skipped);
+// `leftStale`: the keywords a run stopped by the transport-failure streak did not try.
+QString refreshSummary(int updated, int failed, int skipped, int leftStale = 0);
 // "57/200 · refreshing term"
 QString refreshProgressLine(int completed, int total, const QString& term);
 // "Auto-refreshing 3 stale keywords…"
 QString autoRefreshStartLine(int count);
 // "Auto-refresh 1/3 · term"
 QString autoRefreshProgressLine(int index, int count, const QString& term);
+// What a run says once the search hints failed in transport: a sentence, and a note that follows a
+// running line (" · popularity could not be read").
+QString popularityUnreadLine();
+QString popularityUnreadNote();
 
 // "<slug>-aso-latest.csv" or "<slug>-aso-history.csv".
 QString csvFileName(const std::string& slug, bool includeAllSnapshots);

@@ -14,8 +14,8 @@
 #include "Core/PublicStore/ASOError.hpp"
 #include "Vantrel/ASO/ASOTabRules.hpp"
 #include "Vantrel/ASO/AddKeywordRules.hpp"
+#include "Vantrel/ASO/DiscoverRules.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
 
 namespace vantrel::app {
 
@@ -46,12 +46,8 @@ ASOWorkspaceModel::ASOWorkspaceModel(ManagedApp app, Services services, QObject*
     : QObject(parent), app_(std::move(app)), services_(std::move(services)) {
     if (!services_.pool)
         services_.pool = &WorkerPool::shared();
-    connect(&EventBus::instance(), &EventBus::storeChanged, this, [this](const QString& model) {
-        if (model == QLatin1String("TrackedKeyword") || model == QLatin1String("KeywordSnapshot"))
-            scheduleReload();
-        else if (model == QLatin1String("ManagedApp"))
-            rereadApp();
-    });
+    connect(services_.changes, &StoreChanges::keywordsChanged, this, &ASOWorkspaceModel::scheduleReload);
+    connect(services_.changes, &StoreChanges::appsChanged, this, &ASOWorkspaceModel::rereadApp);
     reload();
 }
 
@@ -114,9 +110,17 @@ TimePoint ASOWorkspaceModel::now() const {
     return services_.clock ? services_.clock->now() : std::chrono::system_clock::now();
 }
 
+QString ASOWorkspaceModel::progressText() const {
+    const auto& state = refreshState_;
+    return aso::refreshProgressLine(state.completed, state.total, state.current) +
+           (state.popularityUnread ? aso::popularityUnreadNote() : QString());
+}
+
 QString ASOWorkspaceModel::summaryText() const {
     const auto& state = refreshState_;
-    QString text = aso::refreshSummary(state.updated, state.failed, state.skipped);
+    QString text = aso::refreshSummary(state.updated, state.failed, state.skipped, state.leftStale);
+    if (state.popularityUnread)
+        text += QLatin1Char('\n') + aso::popularityUnreadLine();
     if (!state.firstError.isEmpty())
         text += QStringLiteral("\nFirst error: ") + state.firstError;
     return text;
@@ -277,6 +281,7 @@ void ASOWorkspaceModel::refreshOne(const Loop& loop, std::size_t index, std::fun
     auto store = services_.store;
     const auto storeId = loop.ourAppStoreId;
     const TimePoint at = now();
+    auto run = loop.run;
     auto finish = [this, done = std::move(done)](Outcome outcome) {
         --inFlight_;
         done(std::move(outcome));
@@ -284,13 +289,13 @@ void ASOWorkspaceModel::refreshOne(const Loop& loop, std::size_t index, std::fun
     };
     BackgroundOperation::detached<std::optional<KeywordSnapshot>>(
         this,
-        [refresher, store, id = loop.keywords[index].id, storeId, at,
+        [refresher, store, id = loop.keywords[index].id, storeId, at, run,
          stop = loop.stop.get_token()]() -> std::optional<KeywordSnapshot> {
             // Read afresh: a keyword deleted since the run began is not measured.
             auto measured = TrackedKeyword::find(*store, id);
             if (!measured)
                 return std::nullopt;
-            return refresher->refresh(*measured, storeId, *store, at, stop);
+            return refresher->refresh(*measured, storeId, *store, at, stop, *run);
         },
         [finish](std::optional<KeywordSnapshot> snapshot) {
             Outcome outcome;
@@ -363,8 +368,14 @@ void ASOWorkspaceModel::stepRefreshAll(std::shared_ptr<Loop> loop, std::size_t i
             if (!outcome.snapshot && refreshState_.firstError.isEmpty())
                 refreshState_.firstError = outcome.error;
         }
+        refreshState_.popularityUnread = loop->run->hintsUnreachable();
         reload();
-        stepRefreshAll(loop, endsRun(*loop, outcome) ? loop->keywords.size() : index + 1);
+        if (endsRun(*loop, outcome)) {
+            refreshState_.leftStale = static_cast<int>(loop->keywords.size() - index - 1);
+            stepRefreshAll(loop, loop->keywords.size());
+            return;
+        }
+        stepRefreshAll(loop, index + 1);
     });
 }
 
@@ -401,12 +412,15 @@ void ASOWorkspaceModel::stepAutoRefresh(std::shared_ptr<Loop> loop, std::size_t 
     autoPause_.reset();
     const int count = static_cast<int>(loop->keywords.size());
     setAutoRefreshLine(aso::autoRefreshProgressLine(static_cast<int>(index) + 1, count,
-                                                    QString::fromStdString(loop->keywords[index].term)));
+                                                    QString::fromStdString(loop->keywords[index].term)) +
+                       (loop->run->hintsUnreachable() ? aso::popularityUnreadNote() : QString()));
     refreshOne(*loop, index, [this, loop, index](Outcome outcome) {
         if (loop != autoLoop_)
             return;  // stopped: the run that followed owns the state
         reload();
         if (index + 1 >= loop->keywords.size() || endsRun(*loop, outcome)) {
+            if (loop->run->hintsUnreachable())
+                notice_ = aso::popularityUnreadLine();
             endAutoRefresh();
             return;
         }
@@ -483,14 +497,15 @@ std::optional<QString> ASOWorkspaceModel::addKeyword(const std::string& term,
 std::optional<QString> ASOWorkspaceModel::addDiscovered(const std::vector<std::string>& terms,
                                                         const std::string& country) {
     const TimePoint at = now();
+    const std::string code = text::lowercased(country);
+    // One key per tracked term, grown as terms are added: a look-up per term, not a scan of the list.
+    auto tracked = aso::trackedTerms(trackedKeywords(), code);
     std::vector<TrackedKeyword> made;
-    auto tracked = trackedKeywords();
-    for (const auto& term : terms)
-        if (!aso::countriesToAdd(tracked, term, {country}).empty()) {
-            made.emplace_back(crypto::uuidV4(), term, country, "Discovered via autocomplete sweep", at, at,
-                              app_.id);
-            tracked.push_back(made.back());
-        }
+    for (const auto& term : terms) {
+        const auto key = aso::termKey(term);
+        if (!key.empty() && tracked.insert(key).second)
+            made.emplace_back(crypto::uuidV4(), term, code, aso::discoveredNotes, at, at, app_.id);
+    }
     return insertAll(made);
 }
 

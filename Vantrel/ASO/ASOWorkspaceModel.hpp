@@ -16,10 +16,13 @@
 // its end change nothing of the run that followed it.
 //
 // Each run reads the app from the store when it starts (its App Store ID may have been saved since the
-// model was made) and each keyword by its id before measuring it: one deleted meanwhile is skipped and
-// counted neither way. A keyword whose refresh fails in transport (the public App Store cannot be
-// reached) lets the run go on; a second such failure in a row ends the run there (Refresh all's
-// summary then counts the keywords measured so far and gives the first error).
+// model was made) and each keyword by its id before measuring it: one deleted meanwhile, or while it
+// is measured, is skipped and counted neither way. A keyword whose refresh fails in transport (the
+// public App Store cannot be reached) lets the run go on; a second such failure in a row ends the run
+// there (Refresh all's summary then counts the keywords measured so far, says that it stopped and how
+// many keywords it left stale, and gives the first error). Once the search hints failed in transport
+// the rest of the run measures ranks only, and the strip says popularity could not be read: the
+// running line and Refresh all's summary, or a notice when an auto-refresh ends.
 //
 // The app is read again when the store says apps changed and when a pull of the app's texts ends
 // (metadataStatusChanged); listingChanged() then tells the current-state card to load again.
@@ -48,6 +51,7 @@
 #include "Core/Foundation/Time.hpp"
 #include "Core/Stores/CoreStore.hpp"
 #include "Core/Stores/ManagedModels.hpp"
+#include "Core/Tracking/KeywordTrackerService.hpp"
 #include "Core/Tracking/RankVelocityDetector.hpp"
 #include "Vantrel/ASO/KeywordEntry.hpp"
 #include "Vantrel/ASO/KeywordRefreshScheduler.hpp"
@@ -55,6 +59,7 @@
 #include "Vantrel/Foundation/FilePicker.hpp"
 #include "Vantrel/Foundation/OperationStatus.hpp"
 #include "Vantrel/Foundation/Scheduler.hpp"
+#include "Vantrel/Foundation/StoreChanges.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 
 namespace vantrel::app {
@@ -76,6 +81,7 @@ public:
         TaskPool* pool = nullptr;
         FilePicker* files = nullptr;
         DesktopServices* desktop = nullptr;
+        StoreChanges* changes = nullptr;
     };
 
     struct RefreshState {
@@ -88,6 +94,8 @@ public:
         int failed = 0;
         int skipped = 0;
         QString firstError;
+        bool popularityUnread = false;  // the search hints failed in transport during the run
+        int leftStale = 0;              // not tried: the run stopped, the App Store out of reach
         friend bool operator==(const RefreshState&, const RefreshState&) = default;
     };
 
@@ -116,11 +124,13 @@ public:
     TimePoint now() const;
 
     const RefreshState& refreshState() const { return refreshState_; }
+    // Refresh all's line while it runs: "1/3 · refreshing term".
+    QString progressText() const;
     // The auto-refresh's line while it runs.
     const std::optional<QString>& autoRefreshLine() const { return autoRefreshLine_; }
     // The finished summary, with "First error: " on a second line when a refresh threw.
     QString summaryText() const;
-    // A failed delete or export; empty when none.
+    // A failed delete or export, or popularity an auto-refresh could not read; empty when none.
     const QString& notice() const { return notice_; }
     // "Exported to <file>" after an export, until dismissed or another one starts; empty when none.
     const QString& exportedLine() const { return exported_; }
@@ -173,6 +183,7 @@ private:
         std::vector<TrackedKeyword> keywords;
         std::optional<std::string> ourAppStoreId;  // read when the run starts
         KeywordRefreshScheduler::TransportFailureStreak transportFailures;
+        std::shared_ptr<KeywordTrackerService::Run> run = std::make_shared<KeywordTrackerService::Run>();
     };
     // How one keyword's refresh ended.
     struct Outcome {

@@ -2,10 +2,25 @@
 
 #include <algorithm>
 
+#include <QStringList>
+
 #include "Core/Foundation/Text.hpp"
 #include "Core/PublicStore/AppleStorefront.hpp"
 
 namespace vantrel::app::aso {
+
+namespace {
+
+// The keyword that tracks a term of match key `key` in the storefront `country`; none when none does.
+const TrackedKeyword* trackedAs(const std::vector<TrackedKeyword>& tracked, const std::string& key,
+                                const std::string& country) {
+    const auto found = std::find_if(tracked.begin(), tracked.end(), [&](const TrackedKeyword& keyword) {
+        return keyword.country == country && termKey(keyword.term) == key;
+    });
+    return found == tracked.end() ? nullptr : &*found;
+}
+
+}  // namespace
 
 std::vector<std::string> commonCountries(const std::string& sourceLocale) {
     std::vector<std::string> candidates;
@@ -49,10 +64,7 @@ std::string termKey(const std::string& term) {
 
 bool isTracked(const std::vector<TrackedKeyword>& tracked, const std::string& term,
                const std::string& country) {
-    const std::string key = termKey(term);
-    return std::any_of(tracked.begin(), tracked.end(), [&](const TrackedKeyword& keyword) {
-        return keyword.country == country && termKey(keyword.term) == key;
-    });
+    return trackedAs(tracked, termKey(term), country) != nullptr;
 }
 
 std::vector<std::string> countriesToAdd(const std::vector<TrackedKeyword>& tracked, const std::string& term,
@@ -66,6 +78,31 @@ std::vector<std::string> countriesToAdd(const std::vector<TrackedKeyword>& track
             result.push_back(code);
     }
     return result;
+}
+
+QString alreadyTrackedLine(const std::vector<TrackedKeyword>& tracked, const std::string& term,
+                           const std::set<std::string>& countries) {
+    const std::string key = termKey(term);
+    if (key.empty())
+        return {};
+    std::set<std::string> codes;
+    for (const auto& country : countries)
+        codes.insert(text::lowercased(country));
+    const TrackedKeyword* stored = nullptr;
+    QStringList trackedIn;
+    QStringList adding;
+    for (const auto& code : codes) {
+        const auto* match = trackedAs(tracked, key, code);
+        if (match && !stored)
+            stored = match;
+        (match ? trackedIn : adding).push_back(QString::fromStdString(code).toUpper());
+    }
+    if (!stored)
+        return {};
+    return QStringLiteral("“%1” is tracked already in %2; ")
+               .arg(QString::fromStdString(stored->term), trackedIn.join(QStringLiteral(", "))) +
+           (adding.isEmpty() ? QStringLiteral("Add stores nothing.")
+                             : QStringLiteral("Add tracks it in %1.").arg(adding.join(QStringLiteral(", "))));
 }
 
 }  // namespace vantrel::app::aso

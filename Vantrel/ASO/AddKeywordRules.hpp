@@ -34,5 +34,10 @@ bool isTracked(const std::vector<TrackedKeyword>& tracked, const std::string& te
 // The storefronts of `countries` (lower-cased) where `term` is not tracked yet; none for an empty term.
 std::vector<std::string> countriesToAdd(const std::vector<TrackedKeyword>& tracked, const std::string& term,
                                         const std::set<std::string>& countries);
+// What the add-keyword sheet says when `term` is tracked already in some of `countries`, with the
+// spelling stored first and what Add does then: "“journal” is tracked already in US; Add tracks it in
+// GB." or "…; Add stores nothing."; empty when it is tracked in none of them.
+QString alreadyTrackedLine(const std::vector<TrackedKeyword>& tracked, const std::string& term,
+                           const std::set<std::string>& countries);
 
 }  // namespace vantrel::app::aso

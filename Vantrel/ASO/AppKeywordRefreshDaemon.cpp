@@ -7,8 +7,6 @@
 
 #include "Core/PublicStore/ASOError.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 
 namespace vantrel::app {
 
@@ -32,6 +30,7 @@ struct AppKeywordRefreshDaemon::Sweep {
     std::vector<Entry> entries;
     std::size_t next = 0;
     KeywordRefreshScheduler::TransportFailureStreak transportFailures;
+    std::shared_ptr<KeywordTrackerService::Run> run = std::make_shared<KeywordTrackerService::Run>();
     std::optional<Scheduler::Token> pause;
 };
 
@@ -137,28 +136,39 @@ void AppKeywordRefreshDaemon::refreshNext() {
     const Entry& entry = sweep_->entries[sweep_->next];
     setStatus({Status::Running{static_cast<int>(sweep_->next), static_cast<int>(sweep_->entries.size()),
                                QString::fromStdString(entry.keyword.term)}});
-    sweep_->runner.start<bool>(
-        [store = setup_.store, service = setup_.scheduler->service(), clock = setup_.clock, entry](
-            std::stop_token stop, const ProgressFunction&) {
-            TrackedKeyword keyword = entry.keyword;
-            service->refresh(keyword, entry.appStoreId, *store, (clock ? *clock : systemClock()).now(),
-                             std::move(stop));
-            return true;
+    sweep_->runner.start<Ending>(
+        [store = setup_.store, service = setup_.scheduler->service(), clock = setup_.clock, entry,
+         run = sweep_->run](std::stop_token stop, const ProgressFunction&) {
+            // Read afresh: the list is as old as the sweep, and a keyword deleted since is not measured.
+            auto keyword = TrackedKeyword::find(*store, entry.keyword.id);
+            if (!keyword)
+                return Ending::skipped;
+            const auto snapshot =
+                service->refresh(*keyword, entry.appStoreId, *store, (clock ? *clock : systemClock()).now(),
+                                 std::move(stop), *run);
+            return snapshot ? Ending::stored : Ending::storedNothing;
         },
-        [this, generation](bool) { refreshEnded(generation, true, false); },
+        [this, generation](Ending ending) { refreshEnded(generation, ending); },
         [this, generation](std::exception_ptr error) {
-            refreshEnded(generation, false, ASOError::isTransportFailure(error));
+            refreshEnded(generation, ASOError::isTransportFailure(error) ? Ending::failedInTransport
+                                                                         : Ending::storedNothing);
         });
 }
 
-void AppKeywordRefreshDaemon::refreshEnded(std::uint64_t generation, bool stored, bool transportFailure) {
+void AppKeywordRefreshDaemon::refreshEnded(std::uint64_t generation, Ending ending) {
+    const bool stored = ending == Ending::stored;
     if (stored)
-        EventBus::instance().post(QString::fromLatin1(NotificationNames::localKeywordRefreshDidComplete));
+        Q_EMIT setup_.changes->keywordRefreshCompleted();
     if (!sweep_ || sweep_->generation != generation) {
         retiredSweepEnded(generation);
         return;
     }
-    const bool endsRun = sweep_->transportFailures.endsRunAfter(transportFailure);
+    if (ending == Ending::skipped) {
+        ++sweep_->next;
+        refreshNext();  // nothing was asked of the store, so no pause either
+        return;
+    }
+    const bool endsRun = sweep_->transportFailures.endsRunAfter(ending == Ending::failedInTransport);
     if (++sweep_->next == sweep_->entries.size() || endsRun) {
         endSweep();
         return;

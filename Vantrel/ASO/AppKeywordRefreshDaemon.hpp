@@ -3,10 +3,13 @@
 // Keeps every app's tracked keywords fresh while the application is in front. start() sweeps at once
 // and then every six hours, the ticks falling on start + k × 6 h whatever the sweeps took; a tick that
 // finds a sweep running is dropped. A sweep reads the apps in store order and each app's stale keywords
-// (KeywordRefreshScheduler), then refreshes them one at a time, 1.5 s apart, posting
-// "Pondrel.localKeywordRefreshDidComplete" after each one that stored a snapshot. A refresh that
-// fails (the search failed, nothing stored) posts nothing and the sweep goes on with the next keyword,
-// unless it is the second in a row that failed in transport: the sweep ends there.
+// (KeywordRefreshScheduler), then refreshes them one at a time, 1.5 s apart, announcing
+// StoreChanges::keywordRefreshCompleted after each one that stored a snapshot. Each keyword is read
+// by its id just before it is measured (a sweep may last hours): one deleted since the sweep began,
+// with its app or alone, is skipped at once, nothing asked of the store. A refresh that fails (the
+// search failed, nothing stored) announces nothing and the sweep goes on with the next keyword, unless
+// it is the second in a row that failed in transport: the sweep ends there. Once the search hints
+// failed in transport, the rest of the sweep measures ranks only.
 //
 // stop() ends the timer and the sweep at once: it requests stop of the refresh in flight (its transfer
 // ends and nothing is stored) and waits for nothing, so a start() that follows begins a new sweep at once,
@@ -36,6 +39,7 @@
 #include "Vantrel/ASO/KeywordRefreshScheduler.hpp"
 #include "Vantrel/Foundation/LaunchService.hpp"
 #include "Vantrel/Foundation/Scheduler.hpp"
+#include "Vantrel/Foundation/StoreChanges.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 
 namespace vantrel::app {
@@ -62,6 +66,7 @@ public:
         Scheduler* timers = nullptr;
         TaskPool* pool = &WorkerPool::shared();
         const Clock* clock = nullptr;  // none: the system clock
+        StoreChanges* changes = nullptr;
     };
 
     static constexpr int recheckIntervalMilliseconds = 21'600'000;
@@ -92,13 +97,17 @@ private:
         std::optional<std::string> appStoreId;  // none: the app has none
     };
     struct Sweep;
+    // How one keyword's turn ended: skipped (gone before it was measured, nothing asked), or measured
+    // with a snapshot stored, nothing stored (the search failed, or the keyword went meanwhile), or a
+    // failure in transport.
+    enum class Ending { skipped, stored, storedNothing, failedInTransport };
 
     void startSweepIfIdle();
     void scheduleTick();
     void tick();
     void workListRead(std::uint64_t generation, std::vector<Entry> entries);
     void refreshNext();
-    void refreshEnded(std::uint64_t generation, bool stored, bool transportFailure);
+    void refreshEnded(std::uint64_t generation, Ending ending);
     void endSweep();
     void retiredSweepEnded(std::uint64_t generation);
     void setStatus(Status status);

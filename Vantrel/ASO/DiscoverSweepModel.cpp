@@ -97,6 +97,14 @@ void DiscoverSweepModel::setSelected(const std::string& term, bool on) {
     Q_EMIT changed();
 }
 
+void DiscoverSweepModel::unselect(const std::vector<std::string>& terms) {
+    std::size_t erased = 0;
+    for (const auto& term : terms)
+        erased += selected_.erase(term);
+    if (erased > 0)
+        Q_EMIT changed();
+}
+
 void DiscoverSweepModel::selectAll(const std::set<std::string>& except) {
     selected_.clear();
     selected_.reserve(results_.size());

@@ -52,6 +52,7 @@ public:
     // Refused while sweeping.
     void sweep(const std::vector<std::string>& prefixes, const std::string& country);
     void setSelected(const std::string& term, bool on);
+    void unselect(const std::vector<std::string>& terms);
     void selectAll(const std::set<std::string>& except);
     void selectNone();
 

@@ -18,9 +18,11 @@ public:
         : service_(AppleSearchHintsClient(http, AppleSearchHintsClient::defaultUserAgent),
                    ITunesSearchClient(http), KeywordRefreshScheduler::maxPrefixLength) {}
 
-    KeywordSnapshot refresh(TrackedKeyword& keyword, const std::optional<std::string>& ourAppStoreId,
-                            CoreStore& store, TimePoint now, std::stop_token stop) const override {
-        return service_.refresh(keyword, ourAppStoreId, store, now, std::move(stop));
+    std::optional<KeywordSnapshot> refresh(TrackedKeyword& keyword,
+                                           const std::optional<std::string>& ourAppStoreId, CoreStore& store,
+                                           TimePoint now, std::stop_token stop,
+                                           KeywordTrackerService::Run& run) const override {
+        return service_.refresh(keyword, ourAppStoreId, store, now, std::move(stop), &run);
     }
 
 private:

@@ -11,7 +11,9 @@
 //
 // A run that refreshes keyword after keyword ends at the second refresh in a row that failed in
 // transport (the public App Store cannot be reached): a store that never answers holds each keyword
-// for its time-outs, and the rest would fare no better.
+// for its time-outs, and the rest would fare no better. Its refreshes share one
+// KeywordTrackerService::Run, so once the search hints failed in transport the rest of the run ranks
+// its keywords without them.
 //
 // Errors: staleKeywords throws the store's StoreError.
 //

@@ -51,6 +51,10 @@ QString rankHelp(const std::optional<KeywordSnapshot>& snapshot) {
     return QStringLiteral("Searched %1 total apps").arg(snapshot->totalSearchResults);
 }
 
+bool isRanked(const std::optional<KeywordSnapshot>& snapshot) {
+    return snapshot && snapshot->ourRank;
+}
+
 std::optional<double> difficultyScore(const std::optional<KeywordSnapshot>& snapshot,
                                       const std::string& term) {
     if (!snapshot || (!snapshot->top10AuthorityMean && snapshot->totalSearchResults == 0))

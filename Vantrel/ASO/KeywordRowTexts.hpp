@@ -28,6 +28,9 @@ QString popularityText(const std::optional<KeywordSnapshot>& snapshot);
 QString popularityHelp(const std::optional<KeywordSnapshot>& snapshot);
 QString rankText(const std::optional<KeywordSnapshot>& snapshot);
 QString rankHelp(const std::optional<KeywordSnapshot>& snapshot);
+// Whether the app holds a place in the results: its rank is drawn in the good tone, "not in top 200"
+// and "—" in the neutral one.
+bool isRanked(const std::optional<KeywordSnapshot>& snapshot);
 std::optional<double> difficultyScore(const std::optional<KeywordSnapshot>& snapshot,
                                       const std::string& term);
 std::optional<double> opportunityScore(const std::optional<KeywordSnapshot>& snapshot,

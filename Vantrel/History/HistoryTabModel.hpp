@@ -2,9 +2,9 @@
 //
 // The History tab of one app: its push sessions, newest first, narrowed by an outcome filter, a locale
 // filter and a text search, and the selected session. It reads the app's push-history rows on the GUI
-// thread when reload() is called and on a store change of "PushHistoryEntry" while shown (setShown); a
-// change while hidden is read when next shown, and so is the history the first time. The sessions are
-// derived anew from each read; nothing in the rows is changed.
+// thread when reload() is called and on every change of the stored push history while shown
+// (setShown); a change while hidden is read when next shown, and so is the history the first time. The
+// sessions are derived anew from each read; nothing in the rows is changed.
 //
 // The filters are applied in one pass per change (filterPasses counts them), whose result every reader
 // shares: the kept sessions, the count line and the selection. The search's lower-cased texts are made
@@ -31,6 +31,7 @@
 
 #include "Core/Stores/CoreStore.hpp"
 #include "Vantrel/Foundation/MinuteTicker.hpp"
+#include "Vantrel/Foundation/StoreChanges.hpp"
 #include "Vantrel/History/PushSession.hpp"
 
 namespace vantrel::app {
@@ -56,8 +57,9 @@ public:
     static QString outcomeSymbol(PushSession::Outcome outcome);
 
     // `scheduler` none: the application's timers.
-    HistoryTabModel(std::shared_ptr<CoreStore> store, std::string appID, QObject* parent = nullptr,
-                    Scheduler* scheduler = nullptr);
+    // `changes` none: read only on reload().
+    HistoryTabModel(std::shared_ptr<CoreStore> store, StoreChanges* changes, std::string appID,
+                    QObject* parent = nullptr, Scheduler* scheduler = nullptr);
 
     void reload();
     // Replaces the rows as read from the store; reload() and tests use it.

@@ -153,7 +153,9 @@ protected:
 TEST_F(KeywordRefreshTest, StoresOneSnapshotAndMovesUpdatedAt) {
     hints({{"p", {"photo editor"}}});
     results({{5, 5, 100}, {42}});
-    const auto snapshot = service().refresh(keyword, std::string("42"), store, testing::at(3));
+    const auto refreshed = service().refresh(keyword, std::string("42"), store, testing::at(3));
+    ASSERT_TRUE(refreshed);
+    const auto& snapshot = *refreshed;
 
     EXPECT_EQ(snapshot.capturedAt, testing::at(3));
     EXPECT_EQ(snapshot.prefixUsed, "p");
@@ -179,7 +181,7 @@ TEST_F(KeywordRefreshTest, ATransportFailureSkipsTheTermsRemainingHintRequests) 
         {200, searchBody({{5, 4.0, 100}, {42}}), {}, {}}});
     const KeywordTrackerService tracker(AppleSearchHintsClient(http, "UA", "https://hints.example"),
                                         ITunesSearchClient(http, "https://search.example"), 3);
-    const auto snapshot = tracker.refresh(keyword, std::string("42"), store, testing::at(3));
+    const auto snapshot = tracker.refresh(keyword, std::string("42"), store, testing::at(3)).value();
     // One hint request of the four, then the search, which still ranks the app.
     const auto requests = http->requests();
     ASSERT_EQ(requests.size(), 2u);
@@ -187,6 +189,35 @@ TEST_F(KeywordRefreshTest, ATransportFailureSkipsTheTermsRemainingHintRequests) 
     EXPECT_EQ(snapshot.autocompleteRank, std::nullopt);
     EXPECT_EQ(snapshot.ourRank, 2);
     EXPECT_EQ(keyword.snapshots(store).size(), 1u);
+}
+
+// A hints host that never answers while the search does: within one run only the first keyword waits
+// for it; the others are ranked without asking it. A new run asks again.
+TEST_F(KeywordRefreshTest, AHintsTransportFailureSkipsTheHintsForTheRestOfTheRun) {
+    const auto unreachable = [] { throw ASCError::networkFailure("Timeout was reached"); };
+    const testing::ScriptedExchange found{200, searchBody({{5, 4.0, 100}, {42}}), {}, {}};
+    auto http = std::make_shared<testing::ScriptedHTTPClient>(
+        std::vector<testing::ScriptedExchange>{{0, "", {}, unreachable}, found, found, found});
+    const KeywordTrackerService tracker(AppleSearchHintsClient(http, "UA", "https://hints.example"),
+                                        ITunesSearchClient(http, "https://search.example"), 3);
+    KeywordTrackerService::Run run;
+    for (int hour = 3; hour <= 5; ++hour) {
+        const auto snapshot = tracker.refresh(keyword, std::string("42"), store, testing::at(hour), {}, &run);
+        ASSERT_TRUE(snapshot);
+        EXPECT_EQ(snapshot->ourRank, 2);
+        EXPECT_EQ(snapshot->autocompleteRank, std::nullopt);
+    }
+    EXPECT_TRUE(run.hintsUnreachable());
+    const auto requests = http->requests();
+    ASSERT_EQ(requests.size(), 4u);  // one hint request, then three searches
+    for (std::size_t i = 1; i < requests.size(); ++i)
+        EXPECT_NE(requests[i].url.find("search.example/search?"), std::string::npos) << i;
+
+    http->setScript({{0, "", {}, unreachable}, found});
+    KeywordTrackerService::Run next;
+    tracker.refresh(keyword, std::string("42"), store, testing::at(6), {}, &next);
+    EXPECT_NE(http->requests().at(4).url.find("hints.example"), std::string::npos);
+    EXPECT_TRUE(next.hintsUnreachable());
 }
 
 TEST_F(KeywordRefreshTest, AFailedSearchStoresNothingAndThrows) {
@@ -200,11 +231,29 @@ TEST_F(KeywordRefreshTest, AFailedSearchStoresNothingAndThrows) {
     EXPECT_EQ(TrackedKeyword::find(store, keyword.id)->updatedAt, testing::at(0));
 }
 
+// Deleted (here with its app) after the search and before the save: no snapshot and no error, where the
+// save once failed on the missing keyword.
+TEST_F(KeywordRefreshTest, AKeywordDeletedWhileItIsMeasuredGivesNoSnapshot) {
+    auto http = std::make_shared<testing::ScriptedHTTPClient>(std::vector<testing::ScriptedExchange>{
+        {200, testing::hintsPlist({"photo editor"}), {}, {}},
+        {200, searchBody({{42}}), {}, [&] { store.deleteApp(testing::kAppID); }}});
+    const KeywordTrackerService tracker(AppleSearchHintsClient(http, "UA", "https://hints.example"),
+                                        ITunesSearchClient(http, "https://search.example"), 3);
+    EXPECT_EQ(tracker.refresh(keyword, std::string("42"), store, testing::at(3)), std::nullopt);
+    EXPECT_EQ(http->requests().size(), 2u);
+    EXPECT_TRUE(keyword.snapshots(store).empty());
+    EXPECT_EQ(keyword.updatedAt, testing::at(0));
+}
+
 TEST_F(KeywordRefreshTest, AStoreFailureIsThrown) {
     hints({});
     results({});
-    store.deleteApp(testing::kAppID);  // the keyword's row is gone with its app
+    store.connection().exec(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON TrackedKeyword BEGIN SELECT RAISE(ABORT, 'disk is full'); "
+        "END");
     EXPECT_THROW(service().refresh(keyword, std::nullopt, store, testing::at(3)), StoreError);
+    EXPECT_TRUE(TrackedKeyword::find(store, keyword.id));
+    EXPECT_TRUE(keyword.snapshots(store).empty());  // the snapshot went with the failed transaction
 }
 
 }  // namespace

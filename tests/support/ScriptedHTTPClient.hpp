@@ -1,8 +1,9 @@
 // tests/support/ScriptedHTTPClient.hpp
 //
 // An in-process HTTPClient that answers from a script, one entry per exchange in order (the last
-// entry repeats once the script runs out), and records every request it was given. An entry either
-// answers (status, headers, body) or throws the error it holds, the way a transport failure would.
+// entry repeats once the script runs out), and records every request it was given. An entry answers
+// (status, headers, body); its `fail` step, when set, runs first: it throws the error it holds, the way
+// a transport failure would, or does what must happen while the request is in flight.
 //
 // Thread-safety: calls are serialised by a lock; scripts are set up before use.
 #pragma once
@@ -20,7 +21,7 @@ struct ScriptedExchange {
     int status = 200;
     std::string body;
     HTTPHeaders headers;
-    std::function<void()> fail;  // when set, called in place of answering (it throws)
+    std::function<void()> fail;  // when set, called before answering (a throw fails the exchange)
 };
 
 class ScriptedHTTPClient final : public HTTPClient {

@@ -31,6 +31,16 @@ QVBoxLayout* field(const QString& label, QWidget* parent) {
     return layout;
 }
 
+// A line that says something of what was typed, hidden until it has something to say.
+TokenLabel* noteLine(const QString& name, DesignTokens::ColorRole role, QWidget* parent) {
+    auto* line = new TokenLabel(QString(), designFont(10.5), role, parent);
+    line->setObjectName(name);
+    line->setTextFormat(Qt::PlainText);
+    line->setWordWrap(true);
+    line->hide();
+    return line;
+}
+
 }  // namespace
 
 AddKeywordSheet::AddKeywordSheet(ASOWorkspaceModel& model, const std::string& defaultCountry, QWidget* parent)
@@ -69,6 +79,8 @@ AddKeywordSheet::AddKeywordSheet(ASOWorkspaceModel& model, const std::string& de
     connect(term_, &QLineEdit::textChanged, this, &AddKeywordSheet::refresh);
     connect(term_, &QLineEdit::returnPressed, this, &AddKeywordSheet::submit);
     termField->addWidget(term_);
+    tracked_ = noteLine(QStringLiteral("addKeywordTracked"), &DesignTokens::Palette::warning, this);
+    termField->addWidget(tracked_);
     form->addLayout(termField);
 
     auto* countries = field(QStringLiteral("Track in countries"), this);
@@ -108,11 +120,7 @@ AddKeywordSheet::AddKeywordSheet(ASOWorkspaceModel& model, const std::string& de
     notes_->installEventFilter(this);
     notesField->addWidget(notes_);
     form->addLayout(notesField);
-    error_ = new TokenLabel(QString(), designFont(10.5), &DesignTokens::Palette::danger, this);
-    error_->setObjectName(QStringLiteral("addKeywordError"));
-    error_->setTextFormat(Qt::PlainText);
-    error_->setWordWrap(true);
-    error_->hide();
+    error_ = noteLine(QStringLiteral("addKeywordError"), &DesignTokens::Palette::danger, this);
     form->addWidget(error_);
     scroll->setWidget(formPage);
     layout->addWidget(scroll, 1);
@@ -153,7 +161,11 @@ std::set<std::string> AddKeywordSheet::selectedCountries() const {
 void AddKeywordSheet::refresh() {
     const auto selected = selectedCountries();
     count_->setText(aso::countriesSelectedLine(selected.size()));
-    add_->setEnabled(!aso::cleanTerm(term_->text().toStdString()).empty() && !selected.empty());
+    const std::string term = term_->text().toStdString();
+    add_->setEnabled(!aso::cleanTerm(term).empty() && !selected.empty());
+    const QString tracked = aso::alreadyTrackedLine(model_.trackedKeywords(), term, selected);
+    tracked_->setText(tracked);
+    tracked_->setVisible(!tracked.isEmpty());
 }
 
 void AddKeywordSheet::submit() {

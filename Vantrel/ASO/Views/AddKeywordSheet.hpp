@@ -3,7 +3,9 @@
 // "Track a new keyword": a term, the storefronts to track it in (the common ones, then all others, as
 // chips; the default storefront ticked), and optional notes. "Add" (Return in the term, Ctrl+Return in
 // the notes) tracks the term in every ticked storefront that lacks it and closes; a failed write
-// keeps the sheet open with its error. "Cancel" and Escape close without storing.
+// keeps the sheet open with its error. Under the term the sheet says in which ticked storefronts the
+// term is tracked already (any letter case) and what Add then does. "Cancel" and Escape close without
+// storing.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -34,6 +36,7 @@ public:
     QPushButton* addButton() const { return add_; }
     QPushButton* cancelButton() const { return cancel_; }
     TokenLabel* countLine() const { return count_; }
+    TokenLabel* trackedLine() const { return tracked_; }
     TokenLabel* error() const { return error_; }
     CountryChip* chip(const std::string& code) const;
     const std::vector<CountryChip*>& commonChips() const { return common_; }
@@ -55,6 +58,7 @@ private:
     QPushButton* add_;
     QPushButton* cancel_;
     TokenLabel* count_;
+    TokenLabel* tracked_;
     TokenLabel* error_;
     std::vector<CountryChip*> common_;
     std::vector<CountryChip*> others_;

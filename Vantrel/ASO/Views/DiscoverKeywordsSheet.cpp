@@ -321,10 +321,16 @@ void DiscoverKeywordsSheet::markTracked() {
     const auto tracked = aso::trackedTerms(workspace_.trackedKeywords(), currentCountry());
     const auto& results = sweep_->results();
     std::vector<bool> flags;
+    std::vector<std::string> trackedResults;
     flags.reserve(results.size());
-    for (const auto& result : results)
+    for (const auto& result : results) {
         flags.push_back(tracked.count(aso::termKey(result.term)) > 0);
+        if (flags.back())
+            trackedResults.push_back(result.term);
+    }
     results_->setTracked(std::move(flags));
+    // Add would skip them, so they are neither ticked nor counted.
+    sweep_->unselect(trackedResults);
 }
 
 bool DiscoverKeywordsSheet::eventFilter(QObject* watched, QEvent* event) {

@@ -3,7 +3,8 @@
 // "Discover popular terms": prefixes (proposed from the app's name) swept through the store's search
 // hints in a chosen storefront (Sweep, or Ctrl+Return in the prefixes), then every term found with the
 // prefixes that surfaced it and its best rank; ticked terms are tracked in that storefront ("Add N to
-// tracker", Return). Terms already tracked there are marked and cannot be ticked. The panel shows
+// tracker", Return). Terms already tracked there are marked and cannot be ticked; a ticked term that
+// becomes tracked there (another storefront chosen, or tracked meanwhile) is unticked. The panel shows
 // tips, the sweep's progress, the results (DiscoverResultList: only the rows on screen are built, and
 // a tick or "Select all" updates them in place), or the failure. A failed write keeps the sheet open
 // with its error; Cancel, Close and Escape close it at any time, also during a sweep, which then runs

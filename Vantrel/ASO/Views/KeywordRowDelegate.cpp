@@ -171,7 +171,7 @@ void KeywordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     drawStatColumn(*painter, centred(parts.popularity), QStringLiteral("Popularity"),
                    aso::popularityText(snapshot), colors.ship.qcolor(), colors);
     drawStatColumn(*painter, centred(parts.rank), QStringLiteral("Our rank"), aso::rankText(snapshot),
-                   colors.success.qcolor(), colors);
+                   aso::isRanked(snapshot) ? colors.success.qcolor() : colors.textDim.qcolor(), colors);
     drawScoreColumn(*painter, centred(parts.difficulty), QStringLiteral("Difficulty"),
                     aso::difficultyScore(snapshot, keyword.term), false, colors);
     drawScoreColumn(*painter, centred(parts.opportunity), QStringLiteral("Opportunity"),

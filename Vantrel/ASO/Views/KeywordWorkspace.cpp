@@ -336,8 +336,7 @@ void KeywordWorkspace::refreshStrip() {
         stripBar_->setRange(0, std::max(1, state.total));
         stripBar_->setValue(state.total == 0 ? 0 : state.completed);
         stripBar_->show();
-        stripText_->setText(QStringLiteral("%1/%2 · refreshing ").arg(state.completed).arg(state.total) +
-                            state.current);
+        stripText_->setText(model_.progressText());
         strip_->show();
         return;
     }
@@ -351,10 +350,10 @@ void KeywordWorkspace::refreshStrip() {
         return;
     }
     if (state.kind == Kind::finished) {
-        const bool failed = state.failed > 0;
-        strip_->setFill(failed ? &DesignTokens::Palette::warning : &DesignTokens::Palette::success, 0.1);
-        stripSymbol_->set(failed ? "exclamationmark.triangle.fill" : "checkmark.circle.fill",
-                          failed ? &DesignTokens::Palette::warning : &DesignTokens::Palette::success);
+        const bool partial = state.failed > 0 || state.popularityUnread;
+        strip_->setFill(partial ? &DesignTokens::Palette::warning : &DesignTokens::Palette::success, 0.1);
+        stripSymbol_->set(partial ? "exclamationmark.triangle.fill" : "checkmark.circle.fill",
+                          partial ? &DesignTokens::Palette::warning : &DesignTokens::Palette::success);
         stripSymbol_->show();
         stripText_->setText(model_.summaryText());
         stripClose_->show();
@@ -442,9 +441,10 @@ void KeywordWorkspace::openAuditSheet() {
 void KeywordWorkspace::openRewriteSheet() {
     const ManagedApp app = model_.currentApp();
     const std::string country = model_.defaultCountry();
-    present(new RewriteMetadataSheet(
-                app, country, RewriteMetadataModel::Services::standard(app, model_.services().store, country),
-                this),
+    present(new RewriteMetadataSheet(app, country,
+                                     RewriteMetadataModel::Services::standard(
+                                         app, model_.services().store, *model_.services().changes, country),
+                                     this),
             false);
 }
 

@@ -49,6 +49,10 @@ TEST(ASOTabRulesTest, TheCountLineAndTheSummaries) {
     EXPECT_EQ(refreshSummary(4, 0, 1), "Refreshed 4 keywords. 1 already fresh, skipped.");
     EXPECT_EQ(refreshSummary(2, 1, 3), "Refreshed 2, 1 failed. 3 already fresh, skipped.");
     EXPECT_EQ(refreshSummary(0, 2, 0), "Refreshed 0, 2 failed.");
+    EXPECT_EQ(
+        refreshSummary(0, 2, 0, 1),
+        "Refreshed 0, 2 failed. Stopped early because the App Store could not be reached; 1 keyword left "
+        "stale.");
     EXPECT_EQ(refreshProgressLine(57, 200, "journal"), "57/200 · refreshing journal");
     EXPECT_EQ(autoRefreshStartLine(1), "Auto-refreshing 1 stale keyword…");
     EXPECT_EQ(autoRefreshProgressLine(1, 1, "term"), "Auto-refresh 1/1 · term");
@@ -83,11 +87,13 @@ TEST(ASOTabRulesTest, RowTextsWithAndWithoutASnapshot) {
     EXPECT_EQ(popularityText(snapshot), "#1 of 8");
     EXPECT_EQ(popularityHelp(snapshot), "Found in autocomplete for prefix \"jo\"");
     EXPECT_EQ(rankText(snapshot), "not in top 200");
+    EXPECT_FALSE(isRanked(snapshot));  // neutral, not the good tone of a place in the results
     EXPECT_EQ(rankHelp(snapshot), "Searched 200 total apps");
     snapshot.autocompleteTotal.reset();
     EXPECT_EQ(popularityText(snapshot), "off-chart");
     snapshot.ourRank = 4;
     EXPECT_EQ(rankText(snapshot), "#4");
+    EXPECT_TRUE(isRanked(snapshot));
     // Nothing searched and no authority: no difficulty, but a hint rank still gives an opportunity.
     snapshot.totalSearchResults = 0;
     EXPECT_EQ(difficultyScore(snapshot, "journal"), std::nullopt);

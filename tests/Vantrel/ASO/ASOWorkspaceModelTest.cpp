@@ -12,8 +12,10 @@
 #include "Core/ASO/ASOExporter.hpp"
 #include "Core/ASO/ASOScoringEngine.hpp"
 #include "Core/Client/CurlHTTPClient.hpp"
+#include "Vantrel/ASO/ASOTabRules.hpp"
 #include "tests/support/ASOTabWorld.hpp"
 #include "tests/support/LoopbackServer.hpp"
+#include "tests/support/PublicStoreBodies.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 
 namespace vantrel::app {
@@ -21,6 +23,7 @@ namespace {
 
 using namespace std::chrono;
 using Kind = ASOWorkspaceModel::RefreshState::Kind;
+using vantrel::testing::LoopbackHandler;
 using vantrel::testing::LoopbackServer;
 using vantrel::testing::RecordedRequest;
 using vantrel::testing::ScopedEnvironment;
@@ -141,9 +144,12 @@ TEST_F(ASOWorkspaceModelTest, AddingSkipsStorefrontsThatTrackTheTermAndTrimsTheN
     EXPECT_EQ(stored[1].term, "Journal App");
     EXPECT_EQ(stored[1].country, "gb");
     EXPECT_EQ(stored[1].notes, "");
-    EXPECT_EQ(model->addDiscovered({"journal app", "diary"}, "us"), std::nullopt);
+    // A tracked term, a new one twice in two spellings, and a blank: one keyword more.
+    EXPECT_EQ(model->addDiscovered({"journal app", "diary", "Diary ", " "}, "US"), std::nullopt);
     const auto after = TrackedKeyword::forApp(*store, app.id);
     ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[2].term, "diary");
+    EXPECT_EQ(after[2].country, "us");
     EXPECT_EQ(after[2].notes, "Discovered via autocomplete sweep");
 }
 
@@ -214,56 +220,128 @@ struct StoreCase {
     bool answers;  // false: accepts every request and never answers
     std::size_t requests;
     int failed;
+    int leftStale;
     const char* error;
 };
 
-class RefreshAllAgainstTheStore : public ASOWorkspaceModelTest,
-                                  public ::testing::WithParamInterface<StoreCase> {
+// A stand-in public App Store reached through the real transport with 300 ms time-outs.
+class AgainstTheStore : public ASOWorkspaceModelTest {
 protected:
     // Released before the server goes, so its threads end.
     struct Release {
         std::promise<void> promise;
         ~Release() { promise.set_value(); }
     };
-    std::shared_future<void> released_;
+    // A handler that holds its request until the test ends, answering nothing in time.
+    LoopbackHandler silent() {
+        return [released = released_](const RecordedRequest&) {
+            released.wait_for(std::chrono::seconds(30));
+            return ScriptedAnswer{500, {}, "{}"};
+        };
+    }
+    ASOWorkspaceModel::Services throughTheStore() {
+        auto made = services();
+        made.refreshes = std::make_shared<const KeywordRefreshScheduler>(
+            std::make_shared<const ShortTimeouts>(std::chrono::milliseconds(300)));
+        return made;
+    }
+
     LoopbackServer store_;
     Release release_;
+    std::shared_future<void> released_ = release_.promise.get_future().share();
     ScopedEnvironment loopback_{"VANTREL_ALLOW_LOOPBACK_HTTP", "1"};
     ScopedEnvironment hints_{"VANTREL_SEARCH_HINTS_BASE_URL", store_.baseURL()};
     ScopedEnvironment search_{"VANTREL_ITUNES_BASE_URL", store_.baseURL()};
 };
 
+class RefreshAllAgainstTheStore : public AgainstTheStore, public ::testing::WithParamInterface<StoreCase> {};
+
 TEST_P(RefreshAllAgainstTheStore, ASecondTransportFailureInARowEndsTheRunAndAStatusOneDoesNot) {
-    released_ = release_.promise.get_future().share();
-    store_.on("GET", "*", [answers = GetParam().answers, released = released_](const RecordedRequest&) {
-        if (!answers)
-            released.wait_for(std::chrono::seconds(30));
-        return ScriptedAnswer{500, {}, "{}"};
-    });
+    if (GetParam().answers)
+        store_.on("GET", "*", ScriptedAnswer{500, {}, "{}"});
+    else
+        store_.on("GET", "*", silent());
     for (const char* term : {"alpha", "beta", "gamma"})
         track(term);
-    auto services = this->services();
-    services.refreshes = std::make_shared<const KeywordRefreshScheduler>(
-        std::make_shared<const ShortTimeouts>(std::chrono::milliseconds(300)));
-    ASOWorkspaceModel model(app, services);
+    ASOWorkspaceModel model(app, throughTheStore());
     model.refreshAll();
     settle();
 
-    // Without answers: one hint request and the search for alpha, the same for beta, then the end.
+    // Without answers: one hint request and the search for alpha, the search alone for beta (the
+    // hints failed in transport already), then the end.
     // With 500s: every prefix, the whole term and the search of each of the three.
     EXPECT_EQ(store_.requests().size(), GetParam().requests);
     const auto& state = model.refreshState();
     EXPECT_EQ(state.kind, Kind::finished);
     EXPECT_EQ(state.failed, GetParam().failed);
+    EXPECT_EQ(state.leftStale, GetParam().leftStale);
     EXPECT_TRUE(state.firstError.startsWith(QString::fromUtf8(GetParam().error)))
         << state.firstError.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stores, RefreshAllAgainstTheStore,
-    ::testing::Values(StoreCase{"silent", false, 4, 2, "Couldn't reach the App Store (Timeout was reached)."},
-                      StoreCase{"failing", true, 15, 3, "App Store endpoint returned HTTP 500."}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Stores, RefreshAllAgainstTheStore,
+                         ::testing::Values(StoreCase{"silent", false, 3, 2, 1,
+                                                     "Couldn't reach the App Store (Timeout was reached)."},
+                                           StoreCase{"failing", true, 15, 3, 0,
+                                                     "App Store endpoint returned HTTP 500."}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Hints that never answer while the search does: only the first keyword waits for them, every keyword
+// is ranked, and the strip says popularity could not be read.
+TEST_F(AgainstTheStore, SilentHintsAreAskedOncePerRunAndTheStripSaysPopularityWasNotRead) {
+    store_.on("GET", "/WebObjects/MZSearchHints.woa/wa/hints", silent());
+    store_.on("GET", "/search", ScriptedAnswer{200, {}, vantrel::testing::searchBody({{7}, {1000000002}})});
+    for (const char* term : {"alpha", "beta", "gamma"})
+        track(term);
+    ASOWorkspaceModel model(app, throughTheStore());
+    std::vector<QString> lines;
+    QObject::connect(&model, &ASOWorkspaceModel::changed, [&] {
+        if (model.refreshState().kind == Kind::running)
+            lines.push_back(model.progressText());
+    });
+    model.refreshAll();
+    settle();
+
+    std::vector<std::string> paths;
+    for (const auto& request : store_.requests())
+        paths.push_back(request.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/WebObjects/MZSearchHints.woa/wa/hints", "/search", "/search",
+                                               "/search"}));
+    const auto& state = model.refreshState();
+    EXPECT_EQ(state.kind, Kind::finished);
+    EXPECT_EQ(state.updated, 3);
+    EXPECT_TRUE(state.popularityUnread);
+    EXPECT_EQ(model.summaryText(),
+              "Refreshed 3 keywords.\nPopularity could not be read: the App Store's search "
+              "hints did not answer, so only ranks were stored.");
+    EXPECT_EQ(lines.back(), "2/3 · refreshing gamma · popularity could not be read");
+    for (const auto& keyword : TrackedKeyword::forApp(*store, app.id))
+        EXPECT_EQ(keyword.latestSnapshot(*store)->ourRank, 2) << keyword.term;
+}
+
+TEST_F(ASOWorkspaceModelTest, AnAutoRefreshThatCouldNotReadPopularitySaysSoWhenItEnds) {
+    track("alpha");
+    track("beta");
+    refresher->hintsUnreachable = {"alpha"};
+    auto model = makeModel();
+    std::vector<QString> lines;
+    QObject::connect(model.get(), &ASOWorkspaceModel::changed, [&] {
+        if (model->autoRefreshLine() && (lines.empty() || lines.back() != *model->autoRefreshLine()))
+            lines.push_back(*model->autoRefreshLine());
+    });
+    model->startAutoRefresh();
+    for (int keyword = 0; keyword < 2; ++keyword) {
+        scheduler.advance(ASOWorkspaceModel::autoRefreshPauseMs);
+        settle();
+    }
+    const auto calls = refresher->calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_FALSE(calls[0].hintsSkipped);
+    EXPECT_TRUE(calls[1].hintsSkipped);
+    EXPECT_EQ(lines.back(), "Auto-refresh 2/2 · beta · popularity could not be read");
+    EXPECT_FALSE(model->autoRefreshLine().has_value());
+    EXPECT_EQ(model->notice(), aso::popularityUnreadLine());
+}
 
 TEST_F(ASOWorkspaceModelTest, EachRunMeasuresWithTheAppStoreIDAsStoredWhenItStarts) {
     app.appStoreId.clear();  // as imported, before the pull healed it
@@ -292,18 +370,41 @@ TEST_F(ASOWorkspaceModelTest, EachRunMeasuresWithTheAppStoreIDAsStoredWhenItStar
     EXPECT_EQ(refresher->calls()[1].ourAppStoreId, "1000000009");
 }
 
+// One deleted before its turn is not measured; one deleted while it is measured stores nothing.
 TEST_F(ASOWorkspaceModelTest, AKeywordDeletedDuringRefreshAllIsSkippedAndCountedNeitherWay) {
     track("alpha");
     const auto gone = track("beta");
+    track("gamma");
+    refresher->vanishing = {"gamma"};
     auto model = makeModel();
     model->refreshAll();  // alpha's refresh is queued
     TrackedKeyword::remove(*store, gone.id);
     settle();
-    EXPECT_EQ(refresher->terms(), std::vector<std::string>{"alpha"});
+    EXPECT_EQ(refresher->terms(), (std::vector<std::string>{"alpha", "gamma"}));
     const auto& state = model->refreshState();
     EXPECT_EQ(state.kind, Kind::finished);
     EXPECT_EQ(state.updated + state.failed, 1);
     EXPECT_TRUE(state.firstError.isEmpty()) << state.firstError.toStdString();
+}
+
+// Five stale keywords against a store out of reach: the run stops after two and says what it left.
+TEST_F(ASOWorkspaceModelTest, ARefreshAllThatTheStreakEndedSaysItStoppedAndWhatItLeftStale) {
+    for (const char* term : {"one", "two", "three", "four", "five"})
+        track(term);
+    const auto fresh = track("fresh");
+    snap(fresh, hours(1), 3);
+    refresher->unreachable = {"one", "two", "three", "four", "five"};
+    auto model = makeModel();
+    model->refreshAll();
+    settle();
+    EXPECT_EQ(refresher->terms(), (std::vector<std::string>{"one", "two"}));
+    const auto& state = model->refreshState();
+    EXPECT_EQ(state.kind, Kind::finished);
+    EXPECT_EQ(state.leftStale, 3);
+    EXPECT_EQ(model->summaryText().section(QLatin1Char('\n'), 0, 0),
+              "Refreshed 0, 2 failed. Stopped early because the App Store could not be reached; 3 keywords "
+              "left stale. 1 already fresh, skipped.");
+    EXPECT_TRUE(model->summaryText().contains("First error: Couldn't reach the App Store"));
 }
 
 TEST_F(ASOWorkspaceModelTest, TheAutoRefreshEndsAtTheSecondTransportFailureInARow) {

@@ -6,9 +6,11 @@
 
 #include <QCoreApplication>
 
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
+#include "Core/Client/CurlHTTPClient.hpp"
+#include "tests/support/LoopbackServer.hpp"
+#include "tests/support/PublicStoreBodies.hpp"
 #include "tests/support/RecordingKeywordRefresher.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/ShellWorld.hpp"
 
 namespace vantrel::app {
@@ -24,10 +26,8 @@ constexpr int sixHours = 21'600'000;
 class AppKeywordRefreshDaemonTest : public ::testing::Test {
 protected:
     AppKeywordRefreshDaemonTest() {
-        QObject::connect(&EventBus::instance(), &EventBus::posted, &receiver_, [this](const QString& name) {
-            if (name == QLatin1String(NotificationNames::localKeywordRefreshDidComplete))
-                ++posts_;
-        });
+        QObject::connect(&world_.changes, &StoreChanges::keywordRefreshCompleted, &receiver_,
+                         [this] { ++posts_; });
         QObject::connect(&daemon_, &AppKeywordRefreshDaemon::statusChanged, &receiver_,
                          [this] { statuses_.push_back(daemon_.status()); });
     }
@@ -75,7 +75,8 @@ protected:
     ManualClock clock_;
     std::shared_ptr<RecordingKeywordRefresher> refresher_ = std::make_shared<RecordingKeywordRefresher>();
     KeywordRefreshScheduler policy_{refresher_};
-    AppKeywordRefreshDaemon daemon_{{world_.store, &policy_, &world_.scheduler, &world_.pool, &clock_}};
+    AppKeywordRefreshDaemon daemon_{
+        {world_.store, &policy_, &world_.scheduler, &world_.pool, &clock_, &world_.changes}};
     QObject receiver_;
     int posts_ = 0;
     int keywords_ = 0;
@@ -241,6 +242,62 @@ TEST_F(AppKeywordRefreshDaemonTest, TheSecondTransportFailureInARowEndsTheSweep)
     EXPECT_EQ(posts_, 1);
     EXPECT_FALSE(daemon_.isSweeping());
     EXPECT_TRUE(daemon_.status().isIdle());
+}
+
+// A hints host that never answers holds one keyword of a sweep for its time-out, not each of them; the
+// next sweep asks it again.
+TEST_F(AppKeywordRefreshDaemonTest, OnceTheHintsFailInTransportTheRestOfTheSweepSkipsThem) {
+    const auto first = addApp(1, "111", {"one", "two"});
+    addApp(2, "222", {"three"});
+    refresher_->hintsUnreachable = {"one"};
+
+    daemon_.start();
+    for (int keyword = 0; keyword < 3; ++keyword) {
+        settle();
+        advance(1500);
+    }
+    settle();
+    addKeyword(first, "four");
+    advance(sixHours);
+    settle();
+
+    std::vector<bool> skipped;
+    for (const auto& call : refresher_->calls())
+        skipped.push_back(call.hintsSkipped);
+    EXPECT_EQ(refresher_->terms(), (std::vector<std::string>{"one", "two", "three", "four"}));
+    EXPECT_EQ(skipped, (std::vector<bool>{false, true, true, false}));
+    EXPECT_EQ(posts_, 4);
+}
+
+// The sweep's list is read when it begins and a sweep may last hours: the keywords of an app deleted
+// meanwhile are skipped, nothing asked of the store for them, and the next app's follow at once.
+TEST_F(AppKeywordRefreshDaemonTest, AnAppDeletedDuringASweepHasItsRemainingKeywordsSkipped) {
+    LoopbackServer publicStore;
+    publicStore.on("GET", "/WebObjects/MZSearchHints.woa/wa/hints", ScriptedAnswer{404, {}, ""});
+    publicStore.on("GET", "/search", ScriptedAnswer{200, {}, searchBody({{111}})});
+    const ScopedEnvironment loopback("VANTREL_ALLOW_LOOPBACK_HTTP", "1");
+    const ScopedEnvironment hints("VANTREL_SEARCH_HINTS_BASE_URL", publicStore.baseURL());
+    const ScopedEnvironment search("VANTREL_ITUNES_BASE_URL", publicStore.baseURL());
+    const KeywordRefreshScheduler policy(std::make_shared<CurlHTTPClient>());
+    AppKeywordRefreshDaemon daemon(
+        {world_.store, &policy, &world_.scheduler, &world_.pool, &clock_, &world_.changes});
+    const auto deleted = addApp(1, "111", {"alpha", "beta", "gamma"});
+    addApp(2, "222", {"delta"});
+
+    daemon.start();
+    settle();  // alpha is measured
+    world_.store->deleteApp(deleted.id);
+    advance(1500);
+    settle();
+    daemon.stop();
+    settle();
+
+    std::vector<std::string> searched;
+    for (const auto& request : publicStore.requests())
+        if (request.path == "/search")
+            searched.push_back(request.query.substr(0, request.query.find('&')));
+    EXPECT_EQ(searched, (std::vector<std::string>{"term=alpha", "term=delta"}));
+    EXPECT_EQ(posts_, 2);
 }
 
 }  // namespace

@@ -89,9 +89,10 @@ TEST_F(KeywordRefreshSchedulerTest, TheServiceTypesThreePrefixesWithTheStoreUser
     addKeyword(app, "Quill", "us", {});
     auto keyword = scheduler_.staleKeywords(*world_.store, app.id, now).at(0);
 
+    KeywordTrackerService::Run run;
     KeywordRefreshScheduler(std::make_shared<CurlHTTPClient>())
         .service()
-        ->refresh(keyword, "42", *world_.store, now, {});
+        ->refresh(keyword, "42", *world_.store, now, {}, run);
 
     std::vector<std::string> hintTerms;
     for (const auto& request : store.requests()) {

@@ -4,7 +4,6 @@
 
 #include <QSignalSpy>
 
-#include "Vantrel/Foundation/EventBus.hpp"
 #include "Vantrel/History/HistoryTabModel.hpp"
 #include "tests/support/TemporaryHome.hpp"
 
@@ -44,7 +43,7 @@ std::vector<std::string> ids(const HistoryTabModel& model) {
 }
 
 TEST(HistoryTabModel, FiltersCombineAndCountSessions) {
-    HistoryTabModel model(nullptr, "app");
+    HistoryTabModel model(nullptr, nullptr, "app");
     model.setHistory(fiveSessions());
     EXPECT_EQ(ids(model), (std::vector<std::string>{"5", "4", "3", "2", "1"}));
     EXPECT_EQ(model.countLine(), "5 of 5 sessions");
@@ -78,7 +77,7 @@ TEST(HistoryTabModel, FiltersCombineAndCountSessions) {
 }
 
 TEST(HistoryTabModel, OneSessionCountLine) {
-    HistoryTabModel model(nullptr, "app");
+    HistoryTabModel model(nullptr, nullptr, "app");
     model.setHistory({row(1, "en-US", FieldType::name, true, "00000000-0000-4000-8000-000000000001")});
     EXPECT_EQ(model.countLine(), "1 of 1 session");
     model.setStatusFilter(HistoryTabModel::StatusFilter::failed);
@@ -86,7 +85,7 @@ TEST(HistoryTabModel, OneSessionCountLine) {
 }
 
 TEST(HistoryTabModel, LocaleMenuListsEveryRowsLocaleEnUSFirst) {
-    HistoryTabModel model(nullptr, "app");
+    HistoryTabModel model(nullptr, nullptr, "app");
     model.setHistory(fiveSessions());
     model.setStatusFilter(HistoryTabModel::StatusFilter::succeeded);
     EXPECT_EQ(model.availableLocales(), (QStringList{"en-US", "ar-SA", "de-DE", "fr-FR"}));
@@ -96,7 +95,7 @@ TEST(HistoryTabModel, LocaleMenuListsEveryRowsLocaleEnUSFirst) {
 }
 
 TEST(HistoryTabModel, SelectionSurvivesAFilter) {
-    HistoryTabModel model(nullptr, "app");
+    HistoryTabModel model(nullptr, nullptr, "app");
     model.setHistory(fiveSessions());
     const std::string second = model.sessions()[1].id;
     QSignalSpy selection(&model, &HistoryTabModel::selectionChanged);
@@ -121,23 +120,24 @@ TEST(HistoryTabModel, ReReadsOnTheStoresChange) {
     app.slug = "notes";
     store->insert(app);
 
-    HistoryTabModel model(store, app.id);
+    StoreChanges changes;
+    HistoryTabModel model(store, &changes, app.id);
     QSignalSpy history(&model, &HistoryTabModel::historyChanged);
     model.setShown(true);  // the first read
     EXPECT_EQ(history.count(), 1);
     EXPECT_FALSE(model.hasHistory());
 
     PushHistoryEntry::insert(*store, fiveSessions());
-    Q_EMIT EventBus::instance().storeChanged(QStringLiteral("ManagedApp"));
+    Q_EMIT changes.appsChanged();
     EXPECT_EQ(history.count(), 1);
-    Q_EMIT EventBus::instance().storeChanged(QStringLiteral("PushHistoryEntry"));
+    Q_EMIT changes.pushHistoryChanged();
     EXPECT_EQ(history.count(), 2);
     EXPECT_TRUE(model.hasHistory());
     EXPECT_EQ(model.sessions().size(), 5u);
 
     // Hidden, a change waits for the next showing; showing again without one reads nothing.
     model.setShown(false);
-    Q_EMIT EventBus::instance().storeChanged(QStringLiteral("PushHistoryEntry"));
+    Q_EMIT changes.pushHistoryChanged();
     EXPECT_EQ(history.count(), 2);
     model.setShown(true);
     EXPECT_EQ(history.count(), 3);
@@ -149,7 +149,7 @@ TEST(HistoryTabModel, ReReadsOnTheStoresChange) {
 // A keystroke, a menu choice and a new history each filter once, and a change that changes nothing
 // not at all; every reader shares that one pass.
 TEST(HistoryTabModel, EachChangeFiltersOnce) {
-    HistoryTabModel model(nullptr, "app");
+    HistoryTabModel model(nullptr, nullptr, "app");
     model.setHistory(fiveSessions());
     const auto passes = model.filterPasses();
     model.setSearchText(QStringLiteral("n"));

@@ -106,6 +106,23 @@ TEST_F(ASOTabSheetsTest, TheAddSheetAddsOnReturnAndCtrlReturnClosesOnEscapeAndSt
     }
 }
 
+// "  Journal  " beside a tracked "journal" was merged into it without a word.
+TEST_F(ASOTabSheetsTest, TheAddSheetSaysWhereTheTermIsTrackedAlready) {
+    track("journal", "us");
+    auto model = makeModel();
+    AddKeywordSheet sheet(*model, "us");
+    sheet.show();
+    EXPECT_FALSE(sheet.trackedLine()->isVisibleTo(&sheet));
+    sheet.term()->setText("  Journal  ");
+    EXPECT_TRUE(sheet.trackedLine()->isVisibleTo(&sheet));
+    EXPECT_EQ(sheet.trackedLine()->text(), "“journal” is tracked already in US; Add stores nothing.");
+    sheet.chip("gb")->click();
+    EXPECT_EQ(sheet.trackedLine()->text(), "“journal” is tracked already in US; Add tracks it in GB.");
+    testing::saveSchemeRenders(sheet, QStringLiteral("aso-add-keyword-tracked"), QSize(560, 480));
+    sheet.term()->setText("diary");
+    EXPECT_FALSE(sheet.trackedLine()->isVisibleTo(&sheet));
+}
+
 TEST_F(ASOTabSheetsTest, TheDiscoverSheetSweepsAHintsServiceAndShowsEachPanel) {
     LoopbackServer hints;
     hints.on("GET", "/WebObjects/MZSearchHints.woa/wa/hints",
@@ -212,6 +229,37 @@ TEST_F(DiscoverSheetTest, ATickThroughItsCheckBoxUpdatesTheRowInPlace) {
     EXPECT_EQ(sheet->sweep().selected(), std::unordered_set<std::string>{"quill diary"});
     EXPECT_TRUE(box->isChecked());
     testing::saveSchemeRenders(*sheet, QStringLiteral("aso-discover-results"), QSize(720, 600));
+}
+
+// A term ticked in one storefront and tracked in the one chosen next was left ticked and counted, and
+// Add then stored less than it said.
+TEST_F(DiscoverSheetTest, ATickedTermTrackedInTheNextStorefrontIsUntickedAndNotCounted) {
+    track("quill diary", "gb");
+    auto sheet = sweptSheet({{"quill notes", "quill diary", "quill planner"}}, "qu");
+    ASSERT_EQ(sheet->resultList()->rowCount(), 3);
+    const auto& results = sheet->sweep().results();
+    int diary = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (results[i].term == "quill diary")
+            diary = i;
+        if (results[i].term != "quill notes")
+            QTest::mouseClick(sheet->resultList()->checkBox(i), Qt::LeftButton);
+    }
+    ASSERT_EQ(sheet->addButton()->text(), "Add 2 to tracker");
+
+    sheet->country()->setCurrentIndex(sheet->country()->findData(QStringLiteral("gb")));
+    EXPECT_EQ(sheet->sweep().selected(), std::unordered_set<std::string>{"quill planner"});
+    EXPECT_EQ(sheet->addButton()->text(), "Add 1 to tracker");
+    ASSERT_NE(sheet->resultList()->checkBox(diary), nullptr);
+    EXPECT_FALSE(sheet->resultList()->checkBox(diary)->isEnabled());
+    EXPECT_FALSE(sheet->resultList()->checkBox(diary)->isChecked());
+
+    sheet->addButton()->click();
+    EXPECT_EQ(sheet->result(), QDialog::Accepted);
+    const auto stored = TrackedKeyword::forApp(*store, app.id);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[1].term, "quill planner");
+    EXPECT_EQ(stored[1].country, "gb");
 }
 
 TEST_F(DiscoverSheetTest, SelectAllOverTenThousandTermsBindsOnlyTheRowsOnScreen) {
