@@ -103,6 +103,8 @@ MetadataController::MetadataController(ManagedApp app, Services services, QObjec
         Q_EMIT statusChanged();
         Q_EMIT changed();
     });
+    // A screenshot transfer changes what the guards say.
+    connect(sessionStatus_.get(), &SessionStatus::transferChanged, this, &MetadataController::changed);
     if (!services_.autoPulledAppIDs)
         services_.autoPulledAppIDs = sharedAutoPulledAppIDs();
     if (!services_.limiter)
@@ -348,10 +350,12 @@ std::optional<MetadataFolder> MetadataController::metadataFolder() const {
 void MetadataController::reloadFromDisk() {
     const auto folder = metadataFolder();
     if (!folder) {
+        assign(strayFolders_, std::vector<std::string>{}, &MetadataController::snapshotChanged);
         assign(snapshot_, MetadataSnapshot({}, {}), &MetadataController::snapshotChanged);
         assign(pending_, std::vector<PendingChange>{}, &MetadataController::pendingChanged);
         return;
     }
+    assign(strayFolders_, folder->strayFolderNames(), &MetadataController::snapshotChanged);
     assign(snapshot_, MetadataSnapshot::read(*folder, std::nullopt, 120),
            &MetadataController::snapshotChanged);
     assign(pending_, MetadataDiff::pendingChanges(*folder, std::nullopt, allFields()),
@@ -578,6 +582,7 @@ void MetadataController::addLocale(const std::string& code) {
 MetadataFacts MetadataController::facts() const {
     MetadataFacts facts;
     facts.busy = isBusy();
+    facts.busyOnlyPullingScreenshots = facts.busy && !sessionStatus_->isBusyForPull();
     facts.hasFolder = resolvedFolderURL_.has_value();
     facts.folderProblem = folderProblem_;
     facts.appStoreId = app_.appStoreId;

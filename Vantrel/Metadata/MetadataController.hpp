@@ -8,7 +8,8 @@
 // bump) claim too.
 //
 // Operations: each one claims the session's status on the GUI thread (the busy test and the first
-// status in one step) and is refused while it is busy, changing nothing and returning false. Core's blocking
+// status in one step) and is refused while it is busy, changing nothing and returning false; a
+// screenshot transfer counts as busy, a screenshot pull not for a pull of the texts. Core's blocking
 // calls run on a worker through Foundation's BackgroundOperation with a stop token; progress and results come
 // back queued and are dropped once the controller is gone. What a caller awaits takes a completion callback,
 // called on the GUI thread when the operation ended (also when it was refused). reloadFromDisk and the
@@ -106,6 +107,9 @@ public:
     const OperationStatus& status() const override { return sessionStatus_->value(); }
     const std::shared_ptr<SessionStatus>& sessionStatus() const override { return sessionStatus_; }
     const std::optional<PullSummary>& lastSummary() const override { return lastSummary_; }
+    // The selected context's sub-folders whose names are no locale codes ("de-DE copy"), as the last
+    // reload found them; never locales, changed with snapshotChanged.
+    const std::vector<std::string>& strayFolders() const { return strayFolders_; }
     const std::optional<ScreenshotsCatalog>& screenshotsCatalog() const override {
         return screenshotsCatalog_;
     }
@@ -241,6 +245,7 @@ private:
     bool stopped_ = false;
 
     MetadataSnapshot snapshot_{{}, {}};
+    std::vector<std::string> strayFolders_;
     std::vector<PendingChange> pending_;
     std::shared_ptr<SessionStatus> sessionStatus_;
     std::optional<PullSummary> lastSummary_;
