@@ -19,6 +19,7 @@
 
 #include "Core/AI/ClaudeClientProtocol.hpp"
 #include "Core/Stores/CoreStore.hpp"
+#include "Vantrel/Foundation/Alerts.hpp"
 #include "Vantrel/Foundation/StoreChanges.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 #include "Vantrel/Generator/CanvasRasterizer.hpp"
@@ -37,6 +38,8 @@ struct GeneratorServices {
     // The memory available to Export All's drawings; empty: ExportConcurrency::availableMemory().
     std::function<std::optional<std::uint64_t>()> availableMemory;
     StoreChanges* changes = nullptr;  // where written screenshots are announced
+    // Asks before an export replaces a PNG the slide did not write; none: such an export is refused.
+    Alerts* alerts = nullptr;
 };
 
 struct GeneratorFolders {
