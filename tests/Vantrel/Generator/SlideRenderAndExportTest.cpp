@@ -114,7 +114,7 @@ TEST_F(SlideRenderAndExport, RendersEveryTextLayerIntoTheContextsLocalesInOrder)
     EXPECT_EQ(statuses[statuses.size() - 2],
               MultiLocaleStatus::running("fr-FR \u00B7 translating\u2026", 5, 6));
     const auto cost =
-        TranslationCost::formatUSD(6 * TranslationCost::usdCost("openai/gpt-4.1-mini", 100, 10));
+        TranslationCost::formatUSD(6 * TranslationCost::usdCost("openai/gpt-4.1-mini", 100, 10).value());
     EXPECT_EQ(slide->multiLocaleRun().status(),
               MultiLocaleStatus::done(
                   "Generated 2 locale variants \u00B7 " + cost + " \u2014 review per locale, then Export All",
