@@ -103,6 +103,8 @@ MetadataController::MetadataController(ManagedApp app, Services services, QObjec
         Q_EMIT statusChanged();
         Q_EMIT changed();
     });
+    // A screenshot transfer changes what the guards say.
+    connect(sessionStatus_.get(), &SessionStatus::transferChanged, this, &MetadataController::changed);
     if (!services_.autoPulledAppIDs)
         services_.autoPulledAppIDs = sharedAutoPulledAppIDs();
     if (!services_.limiter)
@@ -580,6 +582,7 @@ void MetadataController::addLocale(const std::string& code) {
 MetadataFacts MetadataController::facts() const {
     MetadataFacts facts;
     facts.busy = isBusy();
+    facts.busyOnlyPullingScreenshots = facts.busy && !sessionStatus_->isBusyForPull();
     facts.hasFolder = resolvedFolderURL_.has_value();
     facts.folderProblem = folderProblem_;
     facts.appStoreId = app_.appStoreId;
