@@ -7,6 +7,7 @@
 #include "Core/Client/ASCError.hpp"
 #include "Core/Foundation/ErrorText.hpp"
 #include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/Text.hpp"
 #include "Core/Metadata/LocalizationWriter.hpp"
 #include "Core/Records/PatchBodies.hpp"
 
@@ -45,6 +46,39 @@ void setAppInfoAttribute(AppInfoLocalizationPatchAttributes& group, FieldType fi
         group.name = text;
     else if (field == FieldType::subtitle)
         group.subtitle = text;
+}
+
+// The field's value in the listing: "" where it has no localization of the locale or the field is
+// empty there.
+std::string liveVersionValue(const VersionLocalizations& listing, const std::string& locale,
+                             FieldType field) {
+    const auto* localization = findLocalization(listing, locale);
+    if (!localization)
+        return {};
+    const auto& attributes = localization->attributes;
+    switch (field) {
+        case FieldType::description:
+            return attributes.description.value_or("");
+        case FieldType::keywords:
+            return attributes.keywords.value_or("");
+        case FieldType::promotionalText:
+            return attributes.promotionalText.value_or("");
+        case FieldType::releaseNotes:
+            return attributes.whatsNew.value_or("");
+        case FieldType::name:
+        case FieldType::subtitle:
+            break;
+    }
+    return {};
+}
+
+std::string liveAppInfoValue(const AppInfoLocalizations& listing, const std::string& locale,
+                             FieldType field) {
+    const auto* localization = findLocalization(listing, locale);
+    if (!localization)
+        return {};
+    return (field == FieldType::name ? localization->attributes.name : localization->attributes.subtitle)
+        .value_or("");
 }
 
 // The locales to write: those App Store Connect has a localization of, then the new ones, each in
@@ -147,6 +181,7 @@ PullSummary MetadataStore::pull(const ASCClientProtocol& client, const std::stri
 std::vector<PushOutcome> MetadataStore::push(const ASCClientProtocol& client, const std::string& appStoreId,
                                              const std::vector<PendingChange>& changes,
                                              const PlatformContext& context, const std::string& sourceLocale,
+                                             const std::set<std::string>& overwrite,
                                              const PushProgress& onProgress, std::stop_token stop) const {
     if (appStoreId.empty())
         throw ASCError::missingCredentials();
@@ -186,14 +221,31 @@ std::vector<PushOutcome> MetadataStore::push(const ASCClientProtocol& client, co
     std::map<std::string, std::vector<PendingChange>> versionChanges, appInfoChanges;
     std::vector<PendingChange> withoutAppInfo;
 
+    std::map<std::string, std::string> liveValues;  // by change id
+    std::vector<PendingChange> changedOnASC;
+    // Overwriting a value someone else wrote since the last pull needs the user's word.
+    const auto heldBack = [&](const PendingChange& change, std::string live) {
+        const bool changedElsewhere =
+            !text::canonicallyEqual(live, change.remote()) && !text::canonicallyEqual(live, change.local());
+        liveValues[change.id()] = std::move(live);
+        return changedElsewhere && !overwrite.count(change.id());
+    };
     for (const auto& change : changes) {
         const auto& locale = change.locale();
         if (isVersionField(change.field())) {
+            if (heldBack(change, liveVersionValue(versionListing, locale, change.field()))) {
+                changedOnASC.push_back(change);
+                continue;
+            }
             setVersionAttribute(versionTexts[locale], change.field(), change.local());
             versionChanges[locale].push_back(change);
         } else if (!appInfoId) {
             withoutAppInfo.push_back(change);
         } else {
+            if (heldBack(change, liveAppInfoValue(appInfoListing, locale, change.field()))) {
+                changedOnASC.push_back(change);
+                continue;
+            }
             setAppInfoAttribute(appInfoTexts[locale], change.field(), change.local());
             appInfoChanges[locale].push_back(change);
         }
@@ -202,6 +254,8 @@ std::vector<PushOutcome> MetadataStore::push(const ASCClientProtocol& client, co
     std::vector<PushOutcome> outcomes;
     outcomes.reserve(changes.size());
     const auto add = [&](PushOutcome outcome) {
+        if (const auto live = liveValues.find(outcome.id()); live != liveValues.end())
+            outcome.liveValue = live->second;
         outcomes.push_back(std::move(outcome));
         if (onProgress)
             onProgress(outcomes.size(), changes.size(), outcomes.back());
@@ -242,6 +296,8 @@ std::vector<PushOutcome> MetadataStore::push(const ASCClientProtocol& client, co
 
     for (const auto& change : withoutAppInfo)
         add({change, false, noAppInfoPushMessage});
+    for (const auto& change : changedOnASC)
+        add({.change = change, .errorMessage = changedOnASCMessage, .changedOnASC = true});
     for (const auto& locale : updatesFirst(versionTexts, versionListing)) {
         settle(versionChanges[locale], attempt([&] {
                    writer.writeVersion(context.versionId, versionListing, locale, versionTexts[locale], stop);

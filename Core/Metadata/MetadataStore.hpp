@@ -25,6 +25,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -52,6 +53,11 @@ struct PushOutcome {
     PendingChange change;
     bool success = false;
     std::optional<std::string> errorMessage;  // absent on success
+    // What App Store Connect held when the push read it ("" for a localization it does not have);
+    // absent when the push could not read it.
+    std::optional<std::string> liveValue{};
+    // Not written: App Store Connect's value changed since the last pull (liveValue holds it).
+    bool changedOnASC = false;
 
     std::string id() const { return change.id(); }
     friend bool operator==(const PushOutcome&, const PushOutcome&) = default;
@@ -65,6 +71,7 @@ public:
         "ASC has no AppInfo for this app — name and subtitle cannot be created. Add a localization in ASC "
         "web UI "
         "first.";
+    static constexpr const char* changedOnASCMessage = "Changed on App Store Connect since the last pull.";
 
     // Called once per outcome, right after it was added: outcomes so far (1 for the first), the number
     // of changes given, and the outcome. The push waits for it to return.
@@ -79,8 +86,9 @@ public:
 
     std::vector<PushOutcome> push(const ASCClientProtocol& client, const std::string& appStoreId,
                                   const std::vector<PendingChange>& changes, const PlatformContext& context,
-                                  const std::string& sourceLocale, const PushProgress& onProgress = {},
-                                  std::stop_token stop = {}) const;
+                                  const std::string& sourceLocale,
+                                  const std::set<std::string>& overwrite = {},
+                                  const PushProgress& onProgress = {}, std::stop_token stop = {}) const;
 
 private:
     MetadataFolder folder_;

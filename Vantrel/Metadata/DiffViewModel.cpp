@@ -19,6 +19,7 @@ DiffViewModel::DiffViewModel(PushReviewController& controller, QObject* parent)
     connect(&controller_, &PushReviewController::pendingChanged, this, &DiffViewModel::changed);
     connect(&controller_, &PushReviewController::selectedContextChanged, this, &DiffViewModel::changed);
     connect(&controller_, &PushReviewController::statusChanged, this, &DiffViewModel::statusChanged);
+    connect(&controller_, &PushReviewController::changedOnASCChanged, this, &DiffViewModel::changed);
 }
 
 void DiffViewModel::shown() {
@@ -128,6 +129,40 @@ void DiffViewModel::push() {
             chosen.push_back(change);
     awaitingPushEnd_ = true;
     controller_.push(chosen);
+}
+
+bool DiffViewModel::changedOnASC(const PendingChange& change) const {
+    return controller_.changedOnASC().count(change.id()) > 0;
+}
+
+QString DiffViewModel::remoteTitle(const PendingChange& change) const {
+    if (changedOnASC(change))
+        return QStringLiteral("On App Store Connect now");
+    return QStringLiteral("Last pulled from App Store Connect");
+}
+
+std::string DiffViewModel::remoteValue(const PendingChange& change) const {
+    const auto held = controller_.changedOnASC();
+    const auto live = held.find(change.id());
+    return live != held.end() ? live->second : change.remote();
+}
+
+QString DiffViewModel::overwriteConfirmationTitle(const PendingChange& change) const {
+    return QStringLiteral("Overwrite %1 · %2 on App Store Connect?")
+        .arg(QString::fromStdString(change.locale()), fieldLabel(change.field()));
+}
+
+void DiffViewModel::pullLiveValue(const std::string& id) {
+    if (isBusy())
+        return;
+    controller_.pullLiveValue(id);
+}
+
+void DiffViewModel::overwrite(const std::string& id) {
+    if (isBusy())
+        return;
+    awaitingPushEnd_ = true;
+    controller_.overwrite(id);
 }
 
 void DiffViewModel::statusChanged() {

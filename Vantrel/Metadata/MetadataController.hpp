@@ -163,8 +163,14 @@ public:
 
     // Operations. Each returns false when refused (busy, or stopped), `done` then called at once.
     bool pull(std::function<void()> done) override;
+    // A change whose field changed on App Store Connect since the last pull is held back unless its id
+    // is among `overwrite`.
     bool push(const std::vector<PendingChange>& changes,
-              std::function<void(std::vector<PushOutcome>)> done = {});
+              std::function<void(std::vector<PushOutcome>)> done = {},
+              const std::set<std::string>& overwrite = {});
+    // Takes App Store Connect's value of one changed field as a pull would (working file and shadow
+    // copy), so it stops being pending; refused while busy.
+    void adoptLiveValue(const PendingChange& change, const std::string& liveValue);
     void translate(bool retranslateAll) override { translate(retranslateAll, std::function<void()>{}); }
     bool translate(bool retranslateAll, std::function<void()> done);
     // One field of one locale, in the selected context's folder or the given one; `done` gets the outcome

@@ -309,7 +309,8 @@ bool MetadataController::pullAfterVersionCreated(std::function<void()> done) {
 // MARK: - Push
 
 bool MetadataController::push(const std::vector<PendingChange>& changes,
-                              std::function<void(std::vector<PushOutcome>)> done) {
+                              std::function<void(std::vector<PushOutcome>)> done,
+                              const std::set<std::string>& overwrite) {
     const auto finish = [&done](std::vector<PushOutcome> outcomes = {}) {
         if (done)
             done(std::move(outcomes));
@@ -361,7 +362,7 @@ bool MetadataController::push(const std::vector<PendingChange>& changes,
             const auto client = clients(ns);
             const MetadataStore store(*folder);
             return store.push(
-                *client, appStoreId, changes, context, source,
+                *client, appStoreId, changes, context, source, overwrite,
                 [&progress](std::size_t completed, std::size_t all, const PushOutcome& outcome) {
                     progress(static_cast<int>(completed), static_cast<int>(all),
                              pushProgressMessage(outcome));

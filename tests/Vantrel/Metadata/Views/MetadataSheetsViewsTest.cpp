@@ -26,7 +26,8 @@ public:
     void notice(const QString&, const QString&) override {}
     bool confirm(const QString& title, const QString&, const QString& action, Role role) override {
         asked.push_back(title);
-        EXPECT_EQ(action, QStringLiteral("Push"));
+        EXPECT_TRUE(action == QStringLiteral("Push") || action == QStringLiteral("Overwrite"))
+            << action.toStdString();
         EXPECT_EQ(role, Role::destructive);
         return answer;
     }
@@ -72,6 +73,40 @@ TEST(DiffViewTest, ARowTickChangesTheSelectionAndADeclinedAlertSendsNothing) {
     EXPECT_EQ(view.selectionButton()->text(), QStringLiteral("Select all"));
     view.pushButton()->click();
     EXPECT_TRUE(controller.pushes.empty());
+}
+
+// A change held back as changed on App Store Connect shows the live value under its own title and
+// takes the user's word: pull the field, or overwrite after a confirmation.
+TEST(DiffViewTest, AHeldBackChangeShowsTheLiveValueAndOffersPullOrOverwrite) {
+    FakePushReviewController controller;
+    controller.setPending({PendingChange("de-DE", FieldType::description, "Gezogen.", "Lokal.", false),
+                           PendingChange("en-US", FieldType::name, "Notes", "Notes+", false)});
+    AnsweringAlerts alerts;
+    DiffView view(controller, &alerts);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const auto titled = [&](const QString& text) {
+        int count = 0;
+        for (auto* label : view.findChildren<TokenLabel*>())
+            count += label->text() == text ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(titled(QStringLiteral("Last pulled from App Store Connect")), 2);
+    EXPECT_EQ(view.rowAction("de-DE/description", QStringLiteral("Overwrite")), nullptr);
+
+    controller.setChangedOnASC({{"de-DE/description", "Von MCP geändert."}});
+
+    EXPECT_EQ(titled(QStringLiteral("On App Store Connect now")), 1);
+    EXPECT_EQ(titled(QStringLiteral("Last pulled from App Store Connect")), 1);
+    EXPECT_EQ(view.rowAction("en-US/name", QStringLiteral("Overwrite")), nullptr);
+    view.rowAction("de-DE/description", QStringLiteral("Pull this field"))->click();
+    EXPECT_EQ(controller.pulledLive, (std::vector<std::string>{"de-DE/description"}));
+    view.rowAction("de-DE/description", QStringLiteral("Overwrite"))->click();
+    EXPECT_EQ(alerts.asked.back(), QStringLiteral("Overwrite de-DE · Description on App Store Connect?"));
+    EXPECT_EQ(controller.overwritten, (std::vector<std::string>{"de-DE/description"}));
+
+    controller.setStatus({OperationStatus::Kind::pushing, 0, 1, "Resolving ASC IDs…"});
+    EXPECT_FALSE(view.rowAction("de-DE/description", QStringLiteral("Overwrite"))->isEnabled());
 }
 
 TEST(AddLocaleSheetTest, ReturnAddsTheFirstCodeOnce) {
