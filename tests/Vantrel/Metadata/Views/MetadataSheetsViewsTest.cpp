@@ -120,6 +120,30 @@ TEST(AddLocaleSheetTest, ReturnAddsTheFirstCodeOnce) {
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
 }
 
+// The search field keeps the keyboard: Down and Up move the highlight among the rows it shows, and
+// the button names what Return adds.
+TEST(AddLocaleSheetTest, DownInTheSearchFieldMovesTheHighlightReturnAddsIt) {
+    vantrel::testing::ScopedICULocale english("en_US");
+    std::vector<std::string> created;
+    AddLocaleSheet sheet({"de-DE", "fr-CA", "fr-FR", "ja"},
+                         [&](const std::string& code) { created.push_back(code); });
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    QTest::keyClicks(sheet.searchField(), "French");
+    ASSERT_EQ(sheet.list()->count(), 2);
+    EXPECT_EQ(sheet.addButton()->text(), QStringLiteral("Add fr-CA"));
+
+    QTest::keyClick(sheet.searchField(), Qt::Key_Down);
+    QTest::keyClick(sheet.searchField(), Qt::Key_Down);  // stays on the last row shown
+    EXPECT_EQ(sheet.list()->currentItem()->data(Qt::UserRole).toString(), QStringLiteral("fr-FR"));
+    EXPECT_EQ(sheet.addButton()->text(), QStringLiteral("Add fr-FR"));
+    QTest::keyClick(sheet.searchField(), Qt::Key_Up);
+    QTest::keyClick(sheet.searchField(), Qt::Key_Down);
+    QTest::keyClick(sheet.searchField(), Qt::Key_Return);
+
+    EXPECT_EQ(created, (std::vector<std::string>{"fr-FR"}));
+}
+
 TEST(AddLocaleSheetTest, ReturnAfterASearchAddsTheRowItShows) {
     vantrel::testing::ScopedICULocale english("en_US");
     std::vector<std::string> created;
