@@ -163,6 +163,7 @@ PullSummary MetadataStore::pull(const ASCClientProtocol& client, const std::stri
             }
         }
 
+        forgetLocalesNotListed(received, warnings);
         summary.locales.assign(received.begin(), received.end());
         summary.writtenFields = written;
         summary.warnings = std::move(warnings);
@@ -175,6 +176,24 @@ PullSummary MetadataStore::pull(const ASCClientProtocol& client, const std::stri
         } catch (const files::FileError&) {
         }
         throw;
+    }
+}
+
+// A locale App Store Connect listed before but not now is only on this computer: its shadow copies go,
+// so its texts show, and push, as a new locale's.
+void MetadataStore::forgetLocalesNotListed(const std::set<std::string>& listed,
+                                           std::vector<std::string>& warnings) const {
+    for (const auto& locale : folder_.existingLocaleCodes()) {
+        if (listed.count(locale) || !MetadataFolder::isSafeLocaleCode(locale))
+            continue;
+        const bool wasListed = std::any_of(kAllFieldTypes.begin(), kAllFieldTypes.end(),
+                                           [&](FieldType field) { return folder_.hasShadow(locale, field); });
+        if (!wasListed)
+            continue;  // added here and never pushed: already a new locale
+        folder_.removeShadows(locale);
+        warnings.push_back(locale +
+                           " is only on this computer: App Store Connect no longer lists it. Its texts are "
+                           "kept; a push creates it again.");
     }
 }
 

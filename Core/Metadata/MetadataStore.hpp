@@ -2,7 +2,9 @@
 //
 // Joins one metadata folder (the folder of one platform context) to App Store Connect. pull copies the
 // six localized texts of the context's version and of the app's AppInfo into the working files and
-// the shadow copy, so afterwards nothing is pending. push sends pending changes, all changed fields
+// the shadow copy, so afterwards nothing is pending. A local locale App Store Connect listed before but
+// lists no more keeps its texts and loses its shadow copy (a warning of the summary says so), so it
+// shows as a new locale that a push would create. push sends pending changes, all changed fields
 // of one localization in one request (creating the localization when App Store Connect has none),
 // writes each accepted text into the shadow copy and returns exactly one PushOutcome per change.
 // Both write their files atomically without flushing each one and flush the folders they wrote once,
@@ -91,6 +93,9 @@ public:
                                   const PushProgress& onProgress = {}, std::stop_token stop = {}) const;
 
 private:
+    void forgetLocalesNotListed(const std::set<std::string>& listed,
+                                std::vector<std::string>& warnings) const;
+
     MetadataFolder folder_;
     Logger logger_;
 };

@@ -138,6 +138,8 @@ bool DiffViewModel::changedOnASC(const PendingChange& change) const {
 QString DiffViewModel::remoteTitle(const PendingChange& change) const {
     if (changedOnASC(change))
         return QStringLiteral("On App Store Connect now");
+    if (change.isNewLocale())
+        return QStringLiteral("Not on App Store Connect: the push creates this locale");
     return QStringLiteral("Last pulled from App Store Connect");
 }
 
