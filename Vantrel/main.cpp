@@ -32,6 +32,8 @@
 #include "Vantrel/Foundation/ASCClientFactory.hpp"
 #include "Vantrel/Foundation/AppsQuery.hpp"
 #include "Vantrel/Foundation/ProgramResources.hpp"
+#include "Vantrel/Foundation/ScreenRequests.hpp"
+#include "Vantrel/Foundation/StoreChanges.hpp"
 #include "Vantrel/Foundation/UsageSignals.hpp"
 #include "Vantrel/Generator/Views/GeneratorWindowLauncher.hpp"
 #include "Vantrel/Home/AppIconCache.hpp"
@@ -126,16 +128,18 @@ int main(int argc, char** argv) {
     }
 
     // The process-wide objects, made here once and handed down.
+    StoreChanges storeChanges(app->store());
+    ScreenRequests requests;
     AppSettings& settings = AppSettings::shared();
     TaskPool& pool = WorkerPool::shared();
     const std::shared_ptr<const vantrel::HTTPClient> http = vantrel::CurlHTTPClient::shared();
     const vantrel::KeychainStore keychain(vantrel::KeychainStore::defaultService);
     // The one client factory every App Store Connect client comes from.
     const ASCClientFactory clients = defaultASCClientFactory(http);
-    const ASCSettingsViewModel::Dependencies keyForm{keychain, &settings, clients,
-                                                     vantrel::ASCClient::defaultBaseURL(), &pool};
+    const ASCSettingsViewModel::Dependencies keyForm{
+        keychain, &settings, clients, vantrel::ASCClient::defaultBaseURL(), &pool, &storeChanges};
 
-    AppsQuery apps(app->store());
+    AppsQuery apps(app->store(), storeChanges);
     SystemDesktopServices desktop;
     // Every app's last pulled revenue for this run, handed to each app's session.
     RevenueSessionCache revenueSessions;
@@ -152,11 +156,12 @@ int main(int argc, char** argv) {
     // The ASO tabs' refreshes share the background daemon's policy but run their own loops.
     const auto tabKeywordRefreshes = std::make_shared<const KeywordRefreshScheduler>(http);
     QtFilePicker windowFiles(nullptr);  // pointed at the window once it exists
-    const auto makeASOWorkspace = [&app, &pool, &desktop, &windowFiles, tabKeywordRefreshes, http,
-                                   clock](const vantrel::ManagedApp& managed) {
+    const auto makeASOWorkspace = [&app, &pool, &desktop, &windowFiles, &storeChanges, tabKeywordRefreshes,
+                                   http, clock](const vantrel::ManagedApp& managed) {
         return std::make_shared<ASOWorkspaceModel>(
             managed, ASOWorkspaceModel::Services{app->store(), tabKeywordRefreshes, http, clock,
-                                                 &QtScheduler::shared(), &pool, &windowFiles, &desktop});
+                                                 &QtScheduler::shared(), &pool, &windowFiles, &desktop,
+                                                 &storeChanges});
     };
     const auto makeCompetitors = [&app, &pool, http, clock](const vantrel::ManagedApp& managed) {
         return std::make_shared<CompetitorsController>(
@@ -166,7 +171,7 @@ int main(int argc, char** argv) {
     // The program's one notification sender, shared by the build-ready and review notifications.
     FreedesktopNotifications notifications;
     const auto makeBuild =
-        [&settings, &pool, &notifications, keychain,
+        [&settings, &pool, &notifications, &storeChanges, keychain,
          clients](const vantrel::ManagedApp& managed) -> std::shared_ptr<BuildControllerInterface> {
         BuildController::Services services;
         services.settings = &settings;
@@ -177,6 +182,7 @@ int main(int argc, char** argv) {
             return vantrel::ASCCredentialsLoader(keychain).loadRaw(nameSpace);
         };
         services.notifications = &notifications;
+        services.changes = &storeChanges;
         return std::make_shared<BuildController>(managed, std::move(services));
     };
     const auto makeReviews = [&app, &pool, http, clock](const vantrel::ManagedApp& managed) {
@@ -190,11 +196,11 @@ int main(int argc, char** argv) {
             managed, TestFlightController::Services{storedKeyClients(clients, keychain),
                                                     complianceSwitch(settings), app->store(), &pool});
     };
-    const auto makeReleaseReadiness = [&pool, keychain,
+    const auto makeReleaseReadiness = [&pool, &storeChanges, keychain,
                                        clients](const std::shared_ptr<MetadataControllerInterface>& metadata)
         -> std::shared_ptr<ReleaseReadinessInterface> {
         return std::make_shared<ReleaseReadiness>(
-            metadata, ReleaseReadiness::Services{storedKeyClients(clients, keychain), &pool});
+            metadata, ReleaseReadiness::Services{storedKeyClients(clients, keychain), &pool, &storeChanges});
     };
     const auto makeReviewSubmission =
         [&settings, &pool, keychain, clients](const std::shared_ptr<MetadataControllerInterface>& metadata) {
@@ -221,15 +227,16 @@ int main(int argc, char** argv) {
     };
     ReviewStateMonitoring* reviewChecks = nullptr;  // the monitor, once it exists
     RootNavigator navigator(
-        {&apps, &app->workspaceIndex(), &settings, &QtScheduler::shared(),
+        {&apps, &app->workspaceIndex(), &settings, &QtScheduler::shared(), &storeChanges, &requests,
          [keychain] { return hasASCCredentials(keychain); },
          [&reviewChecks](const QString& source) {
              if (reviewChecks)
                  reviewChecks->check(source);
          },
-         [&app, &desktop, http, clients](const vantrel::ManagedApp& managed) {
-             return std::make_shared<MetadataController>(
-                 managed, MetadataController::defaultServices(app->store(), &desktop, http, clients));
+         [&app, &desktop, &storeChanges, http, clients](const vantrel::ManagedApp& managed) {
+             auto services = MetadataController::defaultServices(app->store(), &desktop, http, clients);
+             services.changes = &storeChanges;
+             return std::make_shared<MetadataController>(managed, std::move(services));
          },
          // The keyring may wait for an unlock prompt, so off the GUI thread.
          [&pool, keychain](const std::string& appID) {
@@ -238,7 +245,8 @@ int main(int argc, char** argv) {
          makeRevenue, makeASOWorkspace, makeCompetitors, makeBuild, makeReviews, makeTestFlight,
          makeReviewSubmission, makeScreenshots, makeReleaseReadiness, makeVersionBump});
     MessageBoxAlerts alerts(nullptr);
-    WorkspaceRevenueModel revenue({&settings, keychain, storedKeyClients(clients, keychain), clock, &pool});
+    WorkspaceRevenueModel revenue(
+        {&settings, keychain, storedKeyClients(clients, keychain), clock, &pool, &storeChanges});
     FXRatesModel rates(vantrel::FXRateStore::shared());
     QtFilePicker picker(nullptr);
     auto addAppSheet = [&](QWidget* parent) -> QDialog* {
@@ -255,7 +263,8 @@ int main(int argc, char** argv) {
                                        &pool,
                                        std::nullopt,
                                        0,
-                                       {}},
+                                       {},
+                                       &storeChanges},
                                       {&windowFiles, &desktop, &alerts, nullptr});
     MainWindow window(navigator, apps, app->workspaceIndex(), alerts, AppIconCache::shared(),
                       {revenue, rates, settings, addAppSheet, &generator, &windowFiles});
@@ -277,16 +286,17 @@ int main(int argc, char** argv) {
         return new BumpVersionSheet(bump, parent);
     });
 
-    window.setSettingsTabFactory([&app, &settings, &pool, &windowFiles, &desktop, keychain, clients, clock](
-                                     const std::string& appID, QWidget* parent) -> QWidget* {
-        return new AppSettingsTab({appID,
-                                   clock,
-                                   {app->store(), keychain, storedKeyClients(clients, keychain), &pool},
-                                   &settings,
-                                   vantrel::MCPBuildConfigStore(),
-                                   &windowFiles,
-                                   &desktop},
-                                  parent);
+    window.setSettingsTabFactory([&app, &settings, &pool, &windowFiles, &desktop, &storeChanges, keychain,
+                                  clients, clock](const std::string& appID, QWidget* parent) -> QWidget* {
+        return new AppSettingsTab(
+            {appID,
+             clock,
+             {app->store(), keychain, storedKeyClients(clients, keychain), &pool, &storeChanges},
+             &settings,
+             vantrel::MCPBuildConfigStore(),
+             &windowFiles,
+             &desktop},
+            parent);
     });
 
     window.setTestFlightSheetFactory([](TestFlightControllerInterface& testFlight, QWidget* parent,
@@ -299,28 +309,30 @@ int main(int argc, char** argv) {
     CriticalUpdateOverlay updateNotice(updater, desktop, window);
     // Every app's stale keywords are refreshed while Vantrel is in front, and big rank moves announced.
     const KeywordRefreshScheduler keywordRefreshes(http);
-    AppKeywordRefreshDaemon keywordDaemon({app->store(), &keywordRefreshes, &QtScheduler::shared(), &pool});
-    RankAlertNotifier rankAlerts({app->store(), &notifications, &settings, &pool});
+    AppKeywordRefreshDaemon keywordDaemon(
+        {app->store(), &keywordRefreshes, &QtScheduler::shared(), &pool, nullptr, &storeChanges});
+    RankAlertNotifier rankAlerts({app->store(), &notifications, &settings, &pool, nullptr, &storeChanges});
     app->addPausingService(keywordDaemon);
     app->addPausingService(rankAlerts);
-    ReviewStateMonitor reviewMonitor({app->store(), &settings, &QtScheduler::shared(), &notifications,
-                                      storedKeyClients(clients, keychain), &pool, nullptr,
-                                      [&window] { TrayIcon::bringForward(window); }});
+    ReviewStateMonitor reviewMonitor(
+        {app->store(), &settings, &QtScheduler::shared(), &notifications, storedKeyClients(clients, keychain),
+         &pool, nullptr, [&window] { TrayIcon::bringForward(window); }, &storeChanges, &requests});
     app->addMonitoringService(reviewMonitor);
     reviewChecks = &reviewMonitor;
     // Built when first opened: its forms read the keyring and the store, which the start does not need.
     std::unique_ptr<SettingsWindow> settingsWindow;
     auto presentSettings = [&] {
         if (!settingsWindow)
-            settingsWindow = std::make_unique<SettingsWindow>(
-                SettingsWindow::Dependencies{&settings,
-                                             keyForm,
-                                             nullptr,
-                                             &desktop,
-                                             {app->store(), vantrel::MCPHandoffStore(),
-                                              AIIntegrationController::defaultServerExecutablePath()},
-                                             &reviewMonitor,
-                                             &AppearanceSettings::instance()});
+            settingsWindow = std::make_unique<SettingsWindow>(SettingsWindow::Dependencies{
+                &settings,
+                keyForm,
+                nullptr,
+                &desktop,
+                {app->store(), vantrel::MCPHandoffStore(),
+                 AIIntegrationController::defaultServerExecutablePath(), &storeChanges},
+                &reviewMonitor,
+                &AppearanceSettings::instance(),
+                &requests});
         settingsWindow->present();
     };
     QObject::connect(&navigator, &RootNavigator::settingsRequested, &window, presentSettings);
@@ -347,7 +359,7 @@ int main(int argc, char** argv) {
                              settings.fileName().toStdString(),
                              QApplication::applicationDirPath().toStdString(), [] { QApplication::quit(); }});
     PondrelCommands commands(
-        *window.menuBar(), settings,
+        *window.menuBar(), settings, requests,
         {presentSettings, [&] { updater.checkForUpdates(); }, [&] { uninstaller.confirmAndRun(); }, {}});
     QObject::connect(&application, &QGuiApplication::applicationStateChanged, app.get(),
                      [&](Qt::ApplicationState state) {
@@ -365,7 +377,7 @@ int main(int argc, char** argv) {
                                 QString::fromStdString(StoreSetup::keptAsideMessage(*kept)));
     window.show();
     // After the window: the tray's bus and X calls need not hold it back.
-    TrayIcon tray(apps, app->workspaceIndex(), settings, window, &reviewMonitor);
+    TrayIcon tray(apps, app->workspaceIndex(), settings, requests, window, &reviewMonitor);
     const int status = QApplication::exec();
     UsageSignals::shutdown();
     return status;

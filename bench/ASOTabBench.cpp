@@ -108,9 +108,11 @@ void BM_WorkspaceAfterOneSnapshot(benchmark::State& state) {
     // The model reads at the world's own date, so its seven-day window holds a week of snapshots
     // whatever the day the benchmark runs.
     auto clock = std::make_shared<testing::ManualClock>(w.now);
+    StoreChanges changes;
     ASOWorkspaceModel::Services services;
     services.store = w.store;
     services.clock = clock;
+    services.changes = &changes;
     ASOWorkspaceModel model(w.app, services);
     double derived = 0;
     double floor = 0;

@@ -127,6 +127,7 @@ void BM_StreamBuildLogIntoTheSheet(benchmark::State& state) {
         "getEditableAppStoreVersions",
         [](const JSON&) { return std::vector<ASCResource<AppStoreVersionAttributes>>{}; });
 
+    StoreChanges changes;
     for (auto _ : state) {
         const double floor = gapWhileArchivingOnAThread(project, [](std::string_view, BuildStage) {});
 
@@ -142,6 +143,7 @@ void BM_StreamBuildLogIntoTheSheet(benchmark::State& state) {
         };
         services.mirror = mirror;
         services.buildsBase = project.work.path() / "Builds";
+        services.changes = &changes;
         BuildController controller(app, std::move(services));
         BuildSheet sheet(controller, {&QtScheduler::shared(), nullptr, nullptr}, nullptr, nullptr);
         sheet.resize(760, 640);

@@ -62,9 +62,11 @@ void BM_SelectAllAgainstBuildingTheList(benchmark::State& state) {
     TrackedKeyword::insert(
         *store, TrackedKeyword("00000000-0000-4000-8000-000000000002", "term 0-0", "us", "", {}, {}, app.id));
     testing::ManualTaskPool pool;
+    StoreChanges changes;
     ASOWorkspaceModel::Services services;
     services.store = store;
     services.pool = &pool;
+    services.changes = &changes;
     const auto script = tenThousandHints();
     const auto hints = std::make_shared<testing::ScriptedHTTPClient>(script);
     services.http = hints;

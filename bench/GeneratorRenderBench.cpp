@@ -188,9 +188,11 @@ void BM_SlidesExportAllAgainstBackgroundFloor(benchmark::State& state) {
     store->insert(app);
     const GeneratorFolders folders{temp.path() / "meta", std::nullopt};
     auto rasterizer = std::make_shared<QtCanvasRasterizer>(std::shared_future<void>{});
+    StoreChanges changes;  // the exports' announcements, heard by no one
     const auto measured = [&](int threads, bool backgroundOnly) {
         GeneratorServices services;
         services.store = store;
+        services.changes = &changes;
         services.rasterizer = rasterizer;
         services.resources = resourcesFolder();
         services.exportThreads = threads;

@@ -127,7 +127,7 @@ CachedTranslation TranslationCache::insert(CachedTranslation entry) const {
             .bind(9, nanosecondsSinceEpoch(entry.createdAt))
             .bind(10, entry.overLimit);
         statement.run();
-        context_->changes().emit("CachedTranslation");
+        context_->announce("CachedTranslation");
         if (auto stored = lookup(entry.hashKey))
             return *stored;
     } catch (const StoreError&) {
@@ -158,7 +158,7 @@ CachedTranslation TranslationCache::upsert(const std::string& key, const std::st
                 .bind(5, nanosecondsSinceEpoch(now))
                 .bind(6, *existing->persistentID);
             statement.run();
-            context_->changes().emit("CachedTranslation");
+            context_->announce("CachedTranslation");
         } catch (const StoreError&) {
         }
         return *existing;
@@ -181,7 +181,7 @@ TranslationCache::Usage TranslationCache::totalUsage() const {
 void TranslationCache::purgeAll() const {
     try {
         context_->connection().prepare(R"(DELETE FROM "CachedTranslation")").run();
-        context_->changes().emit("CachedTranslation");
+        context_->announce("CachedTranslation");
     } catch (const StoreError&) {
     }
 }

@@ -1,7 +1,5 @@
 #include "Core/Stores/ChangeSignal.hpp"
 
-#include <vector>
-
 namespace vantrel {
 
 int ChangeSignal::connect(Callback callback) {
@@ -16,7 +14,7 @@ void ChangeSignal::disconnect(int token) {
     callbacks_.erase(token);
 }
 
-void ChangeSignal::emit(const std::string& model) const {
+void ChangeSignal::emit(const ChangedModels& models) const {
     std::vector<Callback> callbacks;
     {
         std::lock_guard guard(mutex_);
@@ -24,7 +22,7 @@ void ChangeSignal::emit(const std::string& model) const {
             callbacks.push_back(callback);
     }
     for (const auto& callback : callbacks)
-        callback(model);
+        callback(models);
 }
 
 }  // namespace vantrel

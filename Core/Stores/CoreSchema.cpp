@@ -3,9 +3,12 @@
 namespace vantrel {
 
 std::vector<std::string> CoreSchema::allModels() {
-    return {"ManagedApp",        "ManagedLocale",      "FieldRule",      "CachedTranslation",
-            "PushHistoryEntry",  "ManagedWorkspace",   "TrackedKeyword", "KeywordSnapshot",
-            "TrackedCompetitor", "CompetitorSnapshot", "CachedReview"};
+    std::vector<std::string> models;
+    for (const auto model :
+         {managedApp, managedLocale, fieldRule, cachedTranslation, pushHistoryEntry, managedWorkspace,
+          trackedKeyword, keywordSnapshot, trackedCompetitor, competitorSnapshot, cachedReview})
+        models.emplace_back(model);
+    return models;
 }
 
 // Instants are INTEGER nanoseconds since 1970 UTC; UUIDs lower-case TEXT; collections JSON TEXT.

@@ -31,6 +31,19 @@ struct CoreSchema {
     // PRAGMA user_version of this program's files. 2: declared row keys (schema 1 relied on rowids).
     static constexpr int userVersion = 2;
 
+    // Each model's name, its table's name, as the store's changes announce it.
+    static constexpr std::string_view managedApp = "ManagedApp";
+    static constexpr std::string_view managedLocale = "ManagedLocale";
+    static constexpr std::string_view fieldRule = "FieldRule";
+    static constexpr std::string_view cachedTranslation = "CachedTranslation";
+    static constexpr std::string_view pushHistoryEntry = "PushHistoryEntry";
+    static constexpr std::string_view managedWorkspace = "ManagedWorkspace";
+    static constexpr std::string_view trackedKeyword = "TrackedKeyword";
+    static constexpr std::string_view keywordSnapshot = "KeywordSnapshot";
+    static constexpr std::string_view trackedCompetitor = "TrackedCompetitor";
+    static constexpr std::string_view competitorSnapshot = "CompetitorSnapshot";
+    static constexpr std::string_view cachedReview = "CachedReview";
+
     // The eleven persistent models, in schema order.
     static std::vector<std::string> allModels();
 

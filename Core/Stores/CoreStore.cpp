@@ -272,6 +272,7 @@ SQLiteDatabase& CoreStore::connection() {
     if (!slot) {
         try {
             slot = std::make_unique<SQLiteDatabase>(file_);
+            slot->setChangeListener([this](const ChangedModels& models) { changes_.emit(models); });
         } catch (...) {
             connections_->byThread.erase(std::this_thread::get_id());
             throw;
@@ -282,7 +283,7 @@ SQLiteDatabase& CoreStore::connection() {
 }
 
 void CoreStore::announce(const std::string& model) {
-    connection().afterCommit([this, model] { changes_.emit(model); });
+    connection().noteChanged(model);
 }
 
 // Every table whose rows go when a row of `model` is deleted, the cascades of those included.
@@ -359,12 +360,14 @@ std::vector<ManagedWorkspace> CoreStore::workspaces() {
 }
 
 void CoreStore::deleteWorkspace(const std::string& id) {
-    connection()
-        .prepare(R"(DELETE FROM "ManagedWorkspace" WHERE "id" = ?)")
-        .bind(1, std::string_view(canonicalUUID(id)))
-        .run();
-    committed("ManagedWorkspace");
-    committed("ManagedApp");
+    auto& db = connection();
+    db.transaction([&] {  // one batch with the apps it clears
+        db.prepare(R"(DELETE FROM "ManagedWorkspace" WHERE "id" = ?)")
+            .bind(1, std::string_view(canonicalUUID(id)))
+            .run();
+        committed("ManagedWorkspace");
+        committed("ManagedApp");
+    });
 }
 
 void CoreStore::writeApp(const ManagedApp& app, bool inserting) {
@@ -419,13 +422,13 @@ std::vector<ManagedApp> CoreStore::apps(const std::string& workspaceID) {
 void CoreStore::deleteApp(const std::string& id) {
     const auto canonical = canonicalUUID(id);
     const auto cascades = cascadesFrom("ManagedApp");
-    connection()
-        .prepare(R"(DELETE FROM "ManagedApp" WHERE "id" = ?)")
-        .bind(1, std::string_view(canonical))
-        .run();
-    committed("ManagedApp");
-    for (const auto& model : cascades)
-        committed(model);
+    auto& db = connection();
+    db.transaction([&] {  // one batch with the rows that go with it
+        db.prepare(R"(DELETE FROM "ManagedApp" WHERE "id" = ?)").bind(1, std::string_view(canonical)).run();
+        committed("ManagedApp");
+        for (const auto& model : cascades)
+            committed(model);
+    });
 }
 
 ManagedLocale CoreStore::insert(ManagedLocale locale) {
@@ -497,9 +500,9 @@ ManagedLocale CoreStore::insertWithFirstLocale(const ManagedApp& app) {
     db.transaction([&] {
         writeApp(app, true);
         first = insertLocaleRow(first);
+        committed("ManagedApp");
+        committed("ManagedLocale");
     });
-    committed("ManagedApp");
-    committed("ManagedLocale");
     return first;
 }
 

@@ -12,7 +12,9 @@
 //
 // Changes: each write announces the models whose rows it changed, cascades included (deleting an app
 // announces every table that cascades from it), once the write's transaction has committed; a write
-// inside a caller's transaction is announced when that commits, and never when it rolls back.
+// inside a caller's transaction is announced when that commits, and never when it rolls back. One
+// write batch (a transaction, the caller's included, or one write outside any) reaches the change
+// callbacks once, naming each model it changed once.
 //
 // Thread-safety: any thread; each thread gets its own connection (WAL lets readers and one writer
 // work at once; writers wait up to the busy timeout), closed when the thread ends or the store goes.
@@ -52,8 +54,8 @@ public:
     // Creates an area's tables once per store (IF NOT EXISTS).
     void ensureTables(const ModelTable& table);
     ChangeSignal& changes() noexcept { return changes_; }
-    // Announces a change of `model` once the calling thread's open transaction commits (at once
-    // outside one). Areas call it after their own writes.
+    // Announces a change of `model` with the rest of the calling thread's open transaction once it
+    // commits (at once outside one). Areas call it after their own writes.
     void announce(const std::string& model);
 
     // Workspaces. insert fails on an id that is already stored; save updates a stored one.

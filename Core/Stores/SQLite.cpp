@@ -1,5 +1,7 @@
 #include "Core/Stores/SQLite.hpp"
 
+#include <algorithm>
+
 #include "Core/Foundation/SharedLibrary.hpp"
 #include "Core/Stores/SQLiteLibrary.hpp"
 
@@ -244,7 +246,7 @@ bool SQLiteDatabase::inTransaction() const {
 }
 
 SQLiteDatabase::Level SQLiteDatabase::begin() {
-    Level level{!inTransaction(), depth_, afterCommit_.size()};
+    Level level{!inTransaction(), depth_, afterCommit_.size(), changed_.size()};
     exec(level.outer ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT vantrel_" + std::to_string(level.depth));
     ++depth_;
     return level;
@@ -261,21 +263,32 @@ void SQLiteDatabase::commit(const Level& level) {
     } catch (...) {
         sqlite().exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         afterCommit_.clear();
+        changed_.clear();
         throw;
     }
     auto actions = std::move(afterCommit_);
     afterCommit_.clear();
+    std::vector<std::string> changed;
+    for (auto& table : changed_)
+        if (std::find(changed.begin(), changed.end(), table) == changed.end())
+            changed.push_back(std::move(table));
+    changed_.clear();
     for (auto& action : actions)
         action();
+    if (!changed.empty() && changeListener_)
+        changeListener_(changed);
 }
 
 void SQLiteDatabase::rollback(const Level& level) noexcept {
     depth_ = level.depth;
     if (afterCommit_.size() > level.queued)
         afterCommit_.resize(level.queued);
+    if (changed_.size() > level.noted)
+        changed_.resize(level.noted);
     if (level.outer) {
         sqlite().exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         afterCommit_.clear();
+        changed_.clear();
         return;
     }
     const auto name = "vantrel_" + std::to_string(level.depth);
@@ -288,6 +301,13 @@ void SQLiteDatabase::afterCommit(std::function<void()> action) {
         afterCommit_.push_back(std::move(action));
     else
         action();
+}
+
+void SQLiteDatabase::noteChanged(const std::string& table) {
+    if (inTransaction())
+        changed_.push_back(table);
+    else if (changeListener_)
+        changeListener_({table});
 }
 
 }  // namespace vantrel

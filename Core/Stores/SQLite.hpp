@@ -123,11 +123,20 @@ public:
     // when the transaction, or the savepoint it was queued in, rolls back.
     void afterCommit(std::function<void()> action);
 
+    // Hears the tables each committed write changed: one call per committed transaction, after its
+    // afterCommit actions, naming each table noted in it once, in the order first noted; a write
+    // outside a transaction is heard at once. What a savepoint or transaction that rolls back noted
+    // goes with it.
+    using ChangeListener = std::function<void(const std::vector<std::string>& tables)>;
+    void setChangeListener(ChangeListener listener) { changeListener_ = std::move(listener); }
+    void noteChanged(const std::string& table);
+
 private:
     struct Level {
         bool outer;
         int depth;
         std::size_t queued;
+        std::size_t noted;
     };
     Level begin();
     void commit(const Level& level);
@@ -137,6 +146,8 @@ private:
     std::unordered_map<std::string, std::unique_ptr<SQLiteStatement>> reused_;
     int depth_ = 0;
     std::vector<std::function<void()>> afterCommit_;
+    std::vector<std::string> changed_;  // noted in the open transaction, repeats included
+    ChangeListener changeListener_;
 };
 
 }  // namespace vantrel

@@ -16,7 +16,6 @@
 #include "Vantrel/ASO/AddKeywordRules.hpp"
 #include "Vantrel/ASO/DiscoverRules.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
 
 namespace vantrel::app {
 
@@ -47,12 +46,8 @@ ASOWorkspaceModel::ASOWorkspaceModel(ManagedApp app, Services services, QObject*
     : QObject(parent), app_(std::move(app)), services_(std::move(services)) {
     if (!services_.pool)
         services_.pool = &WorkerPool::shared();
-    connect(&EventBus::instance(), &EventBus::storeChanged, this, [this](const QString& model) {
-        if (model == QLatin1String("TrackedKeyword") || model == QLatin1String("KeywordSnapshot"))
-            scheduleReload();
-        else if (model == QLatin1String("ManagedApp"))
-            rereadApp();
-    });
+    connect(services_.changes, &StoreChanges::keywordsChanged, this, &ASOWorkspaceModel::scheduleReload);
+    connect(services_.changes, &StoreChanges::appsChanged, this, &ASOWorkspaceModel::rereadApp);
     reload();
 }
 

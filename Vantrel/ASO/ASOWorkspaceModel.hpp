@@ -59,6 +59,7 @@
 #include "Vantrel/Foundation/FilePicker.hpp"
 #include "Vantrel/Foundation/OperationStatus.hpp"
 #include "Vantrel/Foundation/Scheduler.hpp"
+#include "Vantrel/Foundation/StoreChanges.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 
 namespace vantrel::app {
@@ -80,6 +81,7 @@ public:
         TaskPool* pool = nullptr;
         FilePicker* files = nullptr;
         DesktopServices* desktop = nullptr;
+        StoreChanges* changes = nullptr;
     };
 
     struct RefreshState {

@@ -7,8 +7,6 @@
 
 #include "Core/PublicStore/ASOError.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 
 namespace vantrel::app {
 
@@ -160,7 +158,7 @@ void AppKeywordRefreshDaemon::refreshNext() {
 void AppKeywordRefreshDaemon::refreshEnded(std::uint64_t generation, Ending ending) {
     const bool stored = ending == Ending::stored;
     if (stored)
-        EventBus::instance().post(QString::fromLatin1(NotificationNames::localKeywordRefreshDidComplete));
+        Q_EMIT setup_.changes->keywordRefreshCompleted();
     if (!sweep_ || sweep_->generation != generation) {
         retiredSweepEnded(generation);
         return;

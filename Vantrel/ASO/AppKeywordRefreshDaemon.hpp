@@ -3,13 +3,13 @@
 // Keeps every app's tracked keywords fresh while the application is in front. start() sweeps at once
 // and then every six hours, the ticks falling on start + k × 6 h whatever the sweeps took; a tick that
 // finds a sweep running is dropped. A sweep reads the apps in store order and each app's stale keywords
-// (KeywordRefreshScheduler), then refreshes them one at a time, 1.5 s apart, posting
-// "Pondrel.localKeywordRefreshDidComplete" after each one that stored a snapshot. Each keyword is read
+// (KeywordRefreshScheduler), then refreshes them one at a time, 1.5 s apart, announcing
+// StoreChanges::keywordRefreshCompleted after each one that stored a snapshot. Each keyword is read
 // by its id just before it is measured (a sweep may last hours): one deleted since the sweep began,
 // with its app or alone, is skipped at once, nothing asked of the store. A refresh that fails (the
-// search failed, nothing stored) posts nothing and the sweep goes on with the next keyword, unless it
-// is the second in a row that failed in transport: the sweep ends there. Once the search hints failed
-// in transport, the rest of the sweep measures ranks only.
+// search failed, nothing stored) announces nothing and the sweep goes on with the next keyword, unless
+// it is the second in a row that failed in transport: the sweep ends there. Once the search hints
+// failed in transport, the rest of the sweep measures ranks only.
 //
 // stop() ends the timer and the sweep at once: it requests stop of the refresh in flight (its transfer
 // ends and nothing is stored) and waits for nothing, so a start() that follows begins a new sweep at once,
@@ -39,6 +39,7 @@
 #include "Vantrel/ASO/KeywordRefreshScheduler.hpp"
 #include "Vantrel/Foundation/LaunchService.hpp"
 #include "Vantrel/Foundation/Scheduler.hpp"
+#include "Vantrel/Foundation/StoreChanges.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 
 namespace vantrel::app {
@@ -65,6 +66,7 @@ public:
         Scheduler* timers = nullptr;
         TaskPool* pool = &WorkerPool::shared();
         const Clock* clock = nullptr;  // none: the system clock
+        StoreChanges* changes = nullptr;
     };
 
     static constexpr int recheckIntervalMilliseconds = 21'600'000;

@@ -7,8 +7,6 @@
 
 #include "Core/Tracking/KeywordSnapshot.hpp"
 #include "Core/Tracking/TrackedKeyword.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 
 namespace vantrel::app {
 
@@ -96,10 +94,8 @@ DesktopNotifications::Notification RankAlertNotifier::notification(const AppAler
 void RankAlertNotifier::start() {
     if (observer_)
         return;
-    observer_ = connect(&EventBus::instance(), &EventBus::posted, this, [this](const QString& name) {
-        if (name == QLatin1String(NotificationNames::localKeywordRefreshDidComplete))
-            requestCheck();
-    });
+    observer_ = connect(setup_.changes, &StoreChanges::keywordRefreshCompleted, this,
+                        &RankAlertNotifier::requestCheck);
 }
 
 void RankAlertNotifier::stop() {

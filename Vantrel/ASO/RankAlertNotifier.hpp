@@ -1,7 +1,7 @@
 // Vantrel/ASO/RankAlertNotifier.hpp
 //
 // Announces each large move of an app's search rank once, as a desktop notification. While started it
-// answers every "Pondrel.localKeywordRefreshDidComplete" with a check: on the task pool, every app's
+// answers every StoreChanges::keywordRefreshCompleted with a check: on the task pool, every app's
 // tracked keywords (store order) go through the rank velocity detector over the last seven days; back
 // on the GUI thread the alerts already announced are dropped, and when any is left and a notification
 // server answers, each is shown in turn and its key joins the announced set, which is then written
@@ -36,6 +36,7 @@
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
 #include "Vantrel/Foundation/DesktopNotifications.hpp"
 #include "Vantrel/Foundation/LaunchService.hpp"
+#include "Vantrel/Foundation/StoreChanges.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 
 namespace vantrel::app {
@@ -49,6 +50,7 @@ public:
         AppSettings* settings = nullptr;
         TaskPool* pool = &WorkerPool::shared();
         const Clock* clock = nullptr;  // none: the system clock
+        StoreChanges* changes = nullptr;
     };
 
     // One alert of one app.

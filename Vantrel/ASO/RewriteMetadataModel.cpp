@@ -10,7 +10,6 @@
 #include "Vantrel/ASO/AdvisorServices.hpp"
 #include "Vantrel/ASO/StoredKeyApply.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
 
 namespace vantrel::app {
 
@@ -23,8 +22,10 @@ constexpr std::int64_t variantCount = 3;
 
 RewriteMetadataModel::Services RewriteMetadataModel::Services::standard(const ManagedApp& app,
                                                                         std::shared_ptr<CoreStore> store,
+                                                                        StoreChanges& changes,
                                                                         const std::string& country) {
     Services services;
+    services.changes = &changes;
     services.makeAIStack = makeStandardAdvisorStack;
     services.loadContext = standardContextLoader(app, store, country);
     services.loadTargets = [appID = app.id, store] {
@@ -43,10 +44,9 @@ RewriteMetadataModel::Services RewriteMetadataModel::Services::standard(const Ma
 RewriteMetadataModel::RewriteMetadataModel(ManagedApp app, std::string country, Services services,
                                            QObject* parent)
     : QObject(parent), app_(std::move(app)), country_(std::move(country)), services_(std::move(services)) {
-    connect(&EventBus::instance(), &EventBus::storeChanged, this, [this](const QString& model) {
-        if (model == QLatin1String("TrackedKeyword") || model == QLatin1String("KeywordSnapshot"))
-            reloadTargets();
-    });
+    if (services_.changes)
+        connect(services_.changes, &StoreChanges::keywordsChanged, this,
+                &RewriteMetadataModel::reloadTargets);
     reloadTargets();
 }
 

@@ -39,6 +39,7 @@
 #include "Core/Tracking/KeywordSnapshot.hpp"
 #include "Core/Tracking/TrackedKeyword.hpp"
 #include "Vantrel/Foundation/ASCClientFactory.hpp"
+#include "Vantrel/Foundation/StoreChanges.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 
 namespace vantrel::app {
@@ -78,11 +79,12 @@ public:
         KeychainStore keychain;
         ASCClientFactory clients;
         TaskPool* pool = &WorkerPool::shared();
+        StoreChanges* changes = nullptr;  // none: the targets are read once
 
         // The real services: the AI stack in its default folder with a day's cache, the context loader
         // over libcurl, the store's keywords, the default credential store and App Store Connect client.
         static Services standard(const ManagedApp& app, std::shared_ptr<CoreStore> store,
-                                 const std::string& country);
+                                 StoreChanges& changes, const std::string& country);
     };
 
     static constexpr std::size_t titleLimit = 30;

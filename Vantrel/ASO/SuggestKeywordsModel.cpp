@@ -10,7 +10,6 @@
 #include "Core/Stores/SQLite.hpp"
 #include "Vantrel/ASO/AddKeywordRules.hpp"
 #include "Vantrel/ASO/AdvisorServices.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
 
 namespace vantrel::app {
 
@@ -27,8 +26,10 @@ QString counted(std::size_t count, const QString& word) {
 
 SuggestKeywordsModel::Services SuggestKeywordsModel::Services::standard(const ManagedApp& app,
                                                                         std::shared_ptr<CoreStore> store,
+                                                                        StoreChanges& changes,
                                                                         const std::string& country) {
     Services services;
+    services.changes = &changes;
     services.makeAIStack = makeStandardAdvisorStack;
     services.loadContext = standardContextLoader(app, store, country);
     services.loadKeywords = [appID = app.id, store] { return TrackedKeyword::forApp(*store, appID); };
@@ -48,10 +49,11 @@ SuggestKeywordsModel::SuggestKeywordsModel(ManagedApp app, std::string country, 
       country_(std::move(country)),
       services_(std::move(services)),
       run_(this, *services_.pool) {
-    connect(&EventBus::instance(), &EventBus::storeChanged, this, [this](const QString& model) {
-        if (model == QLatin1String("TrackedKeyword"))
-            reloadKeywords();
-    });
+    if (services_.changes)
+        connect(services_.changes, &StoreChanges::keywordsChanged, this, [this](KeywordChange change) {
+            if (change == KeywordChange::keywords)
+                reloadKeywords();
+        });
     reloadKeywords();
 }
 

@@ -35,6 +35,7 @@
 #include "Vantrel/ASO/AdvisorSheetRun.hpp"
 #include "Vantrel/ASO/ListingTone.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
+#include "Vantrel/Foundation/StoreChanges.hpp"
 
 namespace vantrel::app {
 
@@ -52,9 +53,10 @@ public:
         std::function<void(const std::vector<TrackedKeyword>&)> insertKeywords;
         std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>();
         TaskPool* pool = &WorkerPool::shared();
+        StoreChanges* changes = nullptr;  // none: the keywords are read once
 
         static Services standard(const ManagedApp& app, std::shared_ptr<CoreStore> store,
-                                 const std::string& country);
+                                 StoreChanges& changes, const std::string& country);
     };
 
     static constexpr std::int64_t suggestionCount = 30;

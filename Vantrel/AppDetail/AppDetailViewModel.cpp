@@ -1,10 +1,6 @@
 #include "Vantrel/AppDetail/AppDetailViewModel.hpp"
 
-#include <QUuid>
-
 #include "Vantrel/AppDetail/AppDetailRules.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 
 namespace vantrel::app {
 
@@ -57,7 +53,8 @@ AppDetailViewModel::AppDetailViewModel(Dependencies dependencies, QObject* paren
     if (readiness_)
         connect(readiness_, &ReleaseReadinessInterface::changed, this,
                 &AppDetailViewModel::controllerChanged);
-    connect(&EventBus::instance(), &EventBus::posted, this, &AppDetailViewModel::notified);
+    connect(deps_.changes, &StoreChanges::contextsPersisted, this, &AppDetailViewModel::contextsPersisted);
+    connect(deps_.requests, &ScreenRequests::autoPullRequested, this, &AppDetailViewModel::autoPullRequested);
     if (controller_)
         pipeline_ = ReleasePipeline::make(releaseFacts());
 }
@@ -127,36 +124,25 @@ void AppDetailViewModel::controllerChanged() {
     Q_EMIT changed();
 }
 
-void AppDetailViewModel::notified(const QString& name, const QVariantMap& userInfo) {
-    if (!controller_)
+void AppDetailViewModel::contextsPersisted(const std::set<std::string>& changedAppIDs) {
+    if (!controller_ || !changedAppIDs.count(app_.id))
         return;
-    const QUuid mine = QUuid::fromString(text(app_.id));
-    if (name == QLatin1String(NotificationNames::metadataContextsPersisted)) {
-        const QVariant source = userInfo.value(QStringLiteral("source"));
-        const QVariant changedIDs = userInfo.value(QStringLiteral("changedAppIDs"));
-        if (source.typeId() != QMetaType::QString || source.toString() != QLatin1String("monitor"))
-            return;
-        if (changedIDs.typeId() != QMetaType::QVariantList ||
-            !changedIDs.toList().contains(QVariant::fromValue(mine)))
-            return;
-        if (!busy())
-            controller_->loadPersistedContexts();
-        refreshBuildStatus();
+    if (!busy())
+        controller_->loadPersistedContexts();
+    refreshBuildStatus();
+}
+
+void AppDetailViewModel::autoPullRequested(const std::string& appID) {
+    if (!controller_ || appID != app_.id)
         return;
-    }
-    if (name == QLatin1String(NotificationNames::metadataAutoPullRequested)) {
-        const QVariant appID = userInfo.value(QStringLiteral("appID"));
-        if (appID.typeId() != QMetaType::QUuid || appID.toUuid() != mine)
-            return;
-        auto& pulled = controller_->autoPulledAppIDs();
-        if (pulled.count(app_.id) || !controller_->canPull())
-            return;
-        pulled.insert(app_.id);
-        // Like the launch pull it never replaces unpushed edits: the folder may be one the app had
-        // before it was removed and added again.
-        if (!controller_->pullUnlessEdited())
-            pulled.erase(app_.id);
-    }
+    auto& pulled = controller_->autoPulledAppIDs();
+    if (pulled.count(app_.id) || !controller_->canPull())
+        return;
+    pulled.insert(app_.id);
+    // Like the launch pull it never replaces unpushed edits: the folder may be one the app had
+    // before it was removed and added again.
+    if (!controller_->pullUnlessEdited())
+        pulled.erase(app_.id);
 }
 
 void AppDetailViewModel::setSelectedTab(TabKind tab) {

@@ -17,13 +17,13 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 
 #include "Vantrel/AppDetail/AppSessionStore.hpp"
 #include "Vantrel/AppDetail/BuildControllerInterface.hpp"
@@ -33,6 +33,8 @@
 #include "Vantrel/Foundation/AppsQuery.hpp"
 #include "Vantrel/Foundation/FilePicker.hpp"
 #include "Vantrel/Foundation/Scheduler.hpp"
+#include "Vantrel/Foundation/ScreenRequests.hpp"
+#include "Vantrel/Foundation/StoreChanges.hpp"
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
 #include "Vantrel/Release/ReleasePipeline.hpp"
 #include "Vantrel/Release/TestFlightControllerInterface.hpp"
@@ -78,6 +80,9 @@ public:
         // The exchange rates and the settings the Revenue tab reads; without rates it names the tab only.
         FXRatesModel* rates = nullptr;
         AppSettings* settings = nullptr;
+        // What the screen and its tabs hear and ask.
+        StoreChanges* changes = nullptr;
+        ScreenRequests* requests = nullptr;
     };
 
     static constexpr int sheetHandOffDelayMs = 350;
@@ -209,7 +214,8 @@ private:
     void reloadApp();
     void controllerChanged();
     void refreshBuildStatus();
-    void notified(const QString& name, const QVariantMap& userInfo);
+    void contextsPersisted(const std::set<std::string>& changedAppIDs);
+    void autoPullRequested(const std::string& appID);
     bool busy() const;
     // Asks first when the pull would replace unpushed local edits.
     void pullAfterAsking();

@@ -6,7 +6,6 @@
 
 #include <QFileInfo>
 #include <QPointer>
-#include <QVariantMap>
 
 #include "Core/Build/BuildPipeline.hpp"
 #include "Core/Build/KeyStaging.hpp"
@@ -16,8 +15,6 @@
 #include "Vantrel/BuildUpload/VersionPreflight.hpp"
 #include "Vantrel/Foundation/AppSettings.hpp"
 #include "Vantrel/Foundation/DesktopNotifications.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Foundation/Scheduler.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 #include "Vantrel/Foundation/UsageSignals.hpp"
@@ -365,11 +362,8 @@ void BuildController::polled(ProcessingWatch::Outcome outcome) {
     if (outcome.state)
         processingProgress_->lastState = *outcome.state;
     if (outcome.attached)
-        EventBus::instance().post(
-            QString::fromLatin1(NotificationNames::buildAttachedToAppStoreVersion),
-            {{QStringLiteral("appStoreId"), QString::fromStdString(app_.appStoreId)},
-             {QStringLiteral("versionId"), QString::fromStdString(outcome.attached->versionId)},
-             {QStringLiteral("platform"), QString::fromStdString(outcome.attached->platform)}});
+        Q_EMIT services_.changes->buildAttached(
+            {app_.appStoreId, outcome.attached->versionId, outcome.attached->platform});
     Q_EMIT changed();
     using Kind = ProcessingWatch::Outcome::Kind;
     if (outcome.kind == Kind::ready)

@@ -48,6 +48,7 @@
 #include "Vantrel/BuildUpload/ProcessingWatch.hpp"
 #include "Vantrel/Foundation/ASCClientFactory.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
+#include "Vantrel/Foundation/StoreChanges.hpp"
 
 namespace vantrel::app {
 
@@ -102,6 +103,7 @@ public:
         std::string keyFolderPrefix = stagedKeyPrefix;
         // Where each app's builds folder goes; empty: the user's cache folder + "Pondrel/Builds".
         std::filesystem::path buildsBase;
+        StoreChanges* changes = nullptr;  // where an attached build is announced
     };
 
     static constexpr int pollIntervalMs = 30'000;

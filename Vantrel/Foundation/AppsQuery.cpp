@@ -4,7 +4,6 @@
 #include <tuple>
 
 #include "Core/Foundation/Log.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
 
 namespace vantrel::app {
 
@@ -22,12 +21,9 @@ bool sameApps(const std::vector<ManagedApp>& a, const std::vector<ManagedApp>& b
 
 }  // namespace
 
-AppsQuery::AppsQuery(std::shared_ptr<CoreStore> store, QObject* parent)
+AppsQuery::AppsQuery(std::shared_ptr<CoreStore> store, StoreChanges& changes, QObject* parent)
     : QObject(parent), store_(std::move(store)) {
-    connect(&EventBus::instance(), &EventBus::storeChanged, this, [this](const QString& model) {
-        if (model == QLatin1String("ManagedApp"))
-            reload();
-    });
+    connect(&changes, &StoreChanges::appsChanged, this, &AppsQuery::reload);
     reload();
 }
 

@@ -1,7 +1,7 @@
 // Vantrel/Foundation/AppsQuery.hpp
 //
 // The live query of all stored apps, sorted by displayName ascending (byte order, then id). It
-// re-reads the data store on the GUI thread whenever the store signals a change of "ManagedApp" and
+// re-reads the data store on the GUI thread whenever the stored apps changed (StoreChanges) and
 // signals appsChanged() only when what the views show changed (the set, the order, or a
 // field of an app).
 //
@@ -17,13 +17,14 @@
 #include <QObject>
 
 #include "Core/Stores/CoreStore.hpp"
+#include "Vantrel/Foundation/StoreChanges.hpp"
 
 namespace vantrel::app {
 
 class AppsQuery : public QObject {
     Q_OBJECT
 public:
-    explicit AppsQuery(std::shared_ptr<CoreStore> store, QObject* parent = nullptr);
+    AppsQuery(std::shared_ptr<CoreStore> store, StoreChanges& changes, QObject* parent = nullptr);
 
     const std::vector<ManagedApp>& apps() const { return apps_; }
     std::optional<ManagedApp> app(const std::string& id) const;

@@ -19,6 +19,7 @@
 
 #include "Core/AI/ClaudeClientProtocol.hpp"
 #include "Core/Stores/CoreStore.hpp"
+#include "Vantrel/Foundation/StoreChanges.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 #include "Vantrel/Generator/CanvasRasterizer.hpp"
 
@@ -35,6 +36,7 @@ struct GeneratorServices {
     int exportThreads = 0;                           // Export All's threads; 0: QThread::idealThreadCount()
     // The memory available to Export All's drawings; empty: ExportConcurrency::availableMemory().
     std::function<std::optional<std::uint64_t>()> availableMemory;
+    StoreChanges* changes = nullptr;  // where written screenshots are announced
 };
 
 struct GeneratorFolders {

@@ -13,8 +13,6 @@
 #include "Core/Foundation/Log.hpp"
 #include "Core/Metadata/MetadataFolder.hpp"
 #include "Core/Screenshots/Slug.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Generator/AssignIfChanged.hpp"
 #include "Vantrel/Generator/ExportConcurrency.hpp"
 #include "Vantrel/Generator/GeneratedScreenshots.hpp"
@@ -198,10 +196,7 @@ bool SlideExports::isBusy() const {
 }
 
 void SlideExports::postScreenshotsChanged() {
-    QVariantMap info;
-    if (const auto& appID = slide_.appID())
-        info.insert(QStringLiteral("appID"), QString::fromStdString(*appID));
-    EventBus::instance().post(QString::fromUtf8(NotificationNames::localGeneratedScreenshotsDidChange), info);
+    Q_EMIT services_.changes->generatedScreenshotsChanged(slide_.appID());
 }
 
 void SlideExports::finishExport(std::optional<std::string> message, std::optional<fs::path> written) {

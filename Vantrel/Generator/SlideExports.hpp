@@ -10,9 +10,9 @@
 //
 // One export at a time, and none while the render into every locale runs; a refused export does
 // nothing. Outcomes are reported in exportMessage (the single-file exports) and the multi-locale status
-// (Export All); nothing is thrown to the views. Written screenshots are announced with
-// localGeneratedScreenshotsDidChange (user info "appID"). Destroying the exports stops the running one
-// and waits for the image under way: a stopped export keeps only whole files.
+// (Export All); nothing is thrown to the views. Written screenshots are announced as
+// StoreChanges::generatedScreenshotsChanged of the slide's app. Destroying the exports stops the running
+// one and waits for the image under way: a stopped export keeps only whole files.
 //
 // Thread-safety: GUI thread only.
 #pragma once

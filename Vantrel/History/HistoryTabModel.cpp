@@ -5,7 +5,6 @@
 
 #include "Core/Foundation/DateText.hpp"
 #include "Core/Foundation/Log.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
 
 namespace vantrel::app {
 
@@ -99,16 +98,14 @@ HistoryTabModel::RowTexts HistoryTabModel::rowTexts(const PushSession& session, 
     return texts;
 }
 
-HistoryTabModel::HistoryTabModel(std::shared_ptr<CoreStore> store, std::string appID, QObject* parent,
-                                 Scheduler* scheduler)
+HistoryTabModel::HistoryTabModel(std::shared_ptr<CoreStore> store, StoreChanges* changes, std::string appID,
+                                 QObject* parent, Scheduler* scheduler)
     : QObject(parent),
       store_(std::move(store)),
       appID_(std::move(appID)),
       minutes_(new MinuteTicker(scheduler ? *scheduler : QtScheduler::shared(), this)) {
-    connect(&EventBus::instance(), &EventBus::storeChanged, this, [this](const QString& model) {
-        if (model == QLatin1String("PushHistoryEntry"))
-            reload();
-    });
+    if (changes)
+        connect(changes, &StoreChanges::pushHistoryChanged, this, &HistoryTabModel::reload);
     connect(minutes_, &MinuteTicker::ticked, this, &HistoryTabModel::relativeDatesChanged);
 }
 

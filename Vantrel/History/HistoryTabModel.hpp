@@ -2,8 +2,8 @@
 //
 // The History tab of one app: its push sessions, newest first, narrowed by an outcome filter, a locale
 // filter and a text search, and the selected session. It reads the app's push-history rows on the GUI
-// thread when reload() is called (the tab does so when shown) and on every store change of
-// "PushHistoryEntry", and derives the sessions anew each time; nothing in the rows is changed.
+// thread when reload() is called (the tab does so when shown) and on every change of the stored push
+// history, and derives the sessions anew each time; nothing in the rows is changed.
 //
 // The selection is never cleared: a session hidden by a filter is simply not selected until it shows
 // again. A locale filter whose code left the history stays in force and matches nothing. While the tab
@@ -26,6 +26,7 @@
 
 #include "Core/Stores/CoreStore.hpp"
 #include "Vantrel/Foundation/MinuteTicker.hpp"
+#include "Vantrel/Foundation/StoreChanges.hpp"
 #include "Vantrel/History/PushSession.hpp"
 
 namespace vantrel::app {
@@ -51,8 +52,9 @@ public:
     static QString outcomeSymbol(PushSession::Outcome outcome);
 
     // `scheduler` none: the application's timers.
-    HistoryTabModel(std::shared_ptr<CoreStore> store, std::string appID, QObject* parent = nullptr,
-                    Scheduler* scheduler = nullptr);
+    // `changes` none: read only on reload().
+    HistoryTabModel(std::shared_ptr<CoreStore> store, StoreChanges* changes, std::string appID,
+                    QObject* parent = nullptr, Scheduler* scheduler = nullptr);
 
     void reload();
     // Replaces the rows as read from the store; reload() and tests use it.

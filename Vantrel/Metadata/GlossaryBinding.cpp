@@ -1,11 +1,10 @@
 #include "Vantrel/Metadata/GlossaryBinding.hpp"
 
-#include "Vantrel/Foundation/EventBus.hpp"
 #include "Vantrel/Foundation/StoredAppEdit.hpp"
 
 namespace vantrel::app {
 
-GlossaryBinding::GlossaryBinding(std::shared_ptr<CoreStore> store, std::string appID,
+GlossaryBinding::GlossaryBinding(std::shared_ptr<CoreStore> store, StoreChanges& changes, std::string appID,
                                  GlossaryEditorModel& editor, Clock clock, QObject* parent)
     : QObject(parent),
       store_(std::move(store)),
@@ -14,10 +13,7 @@ GlossaryBinding::GlossaryBinding(std::shared_ptr<CoreStore> store, std::string a
       clock_(std::move(clock)) {
     reload();
     connect(&editor_, &GlossaryEditorModel::glossaryEdited, this, &GlossaryBinding::save);
-    connect(&EventBus::instance(), &EventBus::storeChanged, this, [this](const QString& model) {
-        if (model == QStringLiteral("ManagedApp"))
-            reload();
-    });
+    connect(&changes, &StoreChanges::appsChanged, this, &GlossaryBinding::reload);
 }
 
 void GlossaryBinding::reload() {

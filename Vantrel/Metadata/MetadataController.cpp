@@ -16,7 +16,6 @@
 #include "Core/Stores/BookmarkResolver.hpp"
 #include "Core/Stores/ContextsStore.hpp"
 #include "Vantrel/Foundation/DesktopServices.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
 #include "Vantrel/Foundation/UsageSignals.hpp"
 #include "Vantrel/Foundation/WhenWorkEnded.hpp"
 #include "Vantrel/Foundation/WorkspaceIndex.hpp"
@@ -109,10 +108,7 @@ MetadataController::MetadataController(ManagedApp app, Services services, QObjec
         services_.autoPulledAppIDs = sharedAutoPulledAppIDs();
     if (!services_.limiter)
         services_.limiter = &AutoPullLimiter::shared();
-    connect(&EventBus::instance(), &EventBus::storeChanged, this, [this](const QString& model) {
-        if (model == QLatin1String("ManagedApp"))
-            reloadApp();
-    });
+    connect(services_.changes, &StoreChanges::appsChanged, this, &MetadataController::reloadApp);
     startInitialLoad();
 }
 
@@ -370,6 +366,8 @@ void MetadataController::reloadScreenshotsCatalog() {
     assign(screenshotsCatalog_, std::move(catalog));
 }
 
+// Not announced: this session already shows what it wrote, and the workspace index reads the file at
+// its next rebuild; only the review check announces its writes (see StoreChanges).
 void MetadataController::persistContexts() {
     if (!resolvedFolderURL_)
         return;

@@ -49,6 +49,7 @@
 #include "Vantrel/Foundation/ASCClientFactory.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
 #include "Vantrel/Foundation/SessionStatus.hpp"
+#include "Vantrel/Foundation/StoreChanges.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 #include "Vantrel/Metadata/AppStoreLookups.hpp"
 #include "Vantrel/Metadata/AutoPullLimiter.hpp"
@@ -82,6 +83,7 @@ public:
         std::shared_ptr<std::set<std::string>> autoPulledAppIDs;
         TaskPool* pool = nullptr;            // the shared worker pool when none
         AutoPullLimiter* limiter = nullptr;  // the shared limiter when none
+        StoreChanges* changes = nullptr;     // the app's record and the builds attached to its versions
     };
     // The application's services over the data store, with the process's HTTP client and its one client
     // factory; keys come from the desktop keyring.

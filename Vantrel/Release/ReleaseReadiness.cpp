@@ -6,8 +6,6 @@
 #include "Core/Foundation/ErrorText.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Records/BuildRecords.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Foundation/WhenWorkEnded.hpp"
 #include "Vantrel/Metadata/MetadataAvailability.hpp"
 
@@ -28,18 +26,12 @@ ReleaseReadiness::ReleaseReadiness(std::shared_ptr<MetadataControllerInterface> 
             setBuildStatus({});
         refreshBuildStatus();
     });
-    connect(&EventBus::instance(), &EventBus::posted, this,
-            [this](const QString& name, const QVariantMap& userInfo) {
-                if (name != QLatin1String(NotificationNames::buildAttachedToAppStoreVersion))
-                    return;
-                const QVariant value = userInfo.value(QStringLiteral("appStoreId"));
-                // The current App Store ID: one healed after start-up still matches.
-                const std::string current = trimmedWhiteSpace(metadata_->app().appStoreId);
-                if (value.typeId() != QMetaType::QString || current.empty() ||
-                    value.toString().toStdString() != current)
-                    return;
-                refreshBuildStatus();
-            });
+    connect(services_.changes, &StoreChanges::buildAttached, this, [this](const BuildAttachment& attached) {
+        // The current App Store ID: one healed after start-up still matches.
+        const std::string current = trimmedWhiteSpace(metadata_->app().appStoreId);
+        if (!current.empty() && attached.appStoreId == current)
+            refreshBuildStatus();
+    });
     const QPointer<ReleaseReadiness> self(this);
     const Logger logger = logger_;
     metadata_->readAlongPulls([self, logger](const ASCClientProtocol& client, const std::string& appStoreId,

@@ -27,6 +27,7 @@
 #include "Core/Stores/PlatformContext.hpp"
 #include "Vantrel/Foundation/ASCClientFactory.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
+#include "Vantrel/Foundation/StoreChanges.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
 #include "Vantrel/Release/ReleaseReadinessInterface.hpp"
@@ -39,7 +40,8 @@ public:
     struct Services {
         // A fresh client for one operation under the app's key; may throw.
         StoredKeyClients ascClients;
-        TaskPool* pool = nullptr;  // the shared worker pool when none
+        TaskPool* pool = nullptr;         // the shared worker pool when none
+        StoreChanges* changes = nullptr;  // where attached builds are heard
     };
 
     ReleaseReadiness(std::shared_ptr<MetadataControllerInterface> metadata, Services services,

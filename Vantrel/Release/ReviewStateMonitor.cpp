@@ -1,13 +1,12 @@
 #include "Vantrel/Release/ReviewStateMonitor.hpp"
 
 #include <algorithm>
+#include <set>
 
 #include <QTimeZone>
 #include <QUuid>
 
 #include "Core/Client/ASCCredentialsLoader.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Metadata/PlatformContexts.hpp"
 
 namespace vantrel::app {
@@ -169,15 +168,11 @@ void ReviewStateMonitor::finishCheck() {
         lastCheckAt_ = at;
         Q_EMIT lastCheckAtChanged();
     }
-    QVariantList changed;
-    for (const auto& change : changes_) {
-        const QVariant id = QVariant::fromValue(QUuid::fromString(QString::fromStdString(change.appID)));
-        if (!changed.contains(id))
-            changed.push_back(id);
-    }
-    EventBus::instance().post(
-        QString::fromLatin1(NotificationNames::metadataContextsPersisted),
-        {{QStringLiteral("source"), QStringLiteral("monitor")}, {QStringLiteral("changedAppIDs"), changed}});
+    std::set<std::string> changed;
+    for (const auto& change : changes_)
+        changed.insert(change.appID);
+    // The check's writes of the contexts files are announced here, once; see StoreChanges.
+    Q_EMIT setup_.changes->contextsPersisted(changed);
     logger_.notice("Review check done — " + std::to_string(changes_.size()) + " transition(s)" +
                    (firstFailure_ ? ", with errors" : ""));
     if (changes_.empty()) {
@@ -208,8 +203,7 @@ void ReviewStateMonitor::openFromNotification(const QString& appID) {
         setup_.openMainWindow();
     const QUuid id = QUuid::fromString(appID);
     if (!id.isNull())
-        EventBus::instance().post(QString::fromLatin1(NotificationNames::selectAppRequested),
-                                  {{QStringLiteral("appID"), id}});
+        Q_EMIT setup_.requests->selectAppRequested(id.toString(QUuid::WithoutBraces).toStdString());
 }
 
 }  // namespace vantrel::app

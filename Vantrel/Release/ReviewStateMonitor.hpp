@@ -5,11 +5,11 @@
 // falling back to the global key, through the application's one client factory) and lists its recent App
 // Store versions on a worker; back on the GUI thread it makes the platform contexts, compares them with the
 // stored ones and stores them (ReviewTransitions). After the last app it sets lastError (the first failure)
-// and lastCheckAt (also kept under "ReviewMonitor.lastCheckAt"), posts "Vantrel.metadataContextsPersisted"
-// (source "monitor", changedAppIDs the QUuids of the check's changes, possibly none) and hands the changes to
-// the ReviewNotifier; the check ends once that has answered. A check with no app that has an App
-// Store ID ends at once and leaves everything as it was. Failures are per app: logged, the first
-// one kept, the app's stored contexts left as they were.
+// and lastCheckAt (also kept under "ReviewMonitor.lastCheckAt"), announces the contexts it stored once for
+// the whole check (StoreChanges::contextsPersisted, with the ids of the apps the check's changes are of,
+// possibly none) and hands the changes to the ReviewNotifier; the check ends once that has answered. A check
+// with no app that has an App Store ID ends at once and leaves everything as it was. Failures are per app:
+// logged, the first one kept, the app's stored contexts left as they were.
 //
 // start() runs the loop once: 20 s, then a check while enabled, then the interval, again and again.
 // The loop waits 30 minutes for an interval below 1, 5 for 1 to 5, else the interval; the foreground
@@ -17,7 +17,7 @@
 // int milliseconds. "ReviewMonitor.enabled" counts as on unless it reads as false.
 //
 // A click on one of the program's notifications opens the main window and, when it carries an app
-// id, asks for that app ("Vantrel.selectAppRequested" with the QUuid).
+// id (a UUID), asks for that app (ScreenRequests::selectAppRequested).
 //
 // Destroying the monitor stops a running request and waits for it.
 //
@@ -40,6 +40,8 @@
 #include "Vantrel/Foundation/DesktopNotifications.hpp"
 #include "Vantrel/Foundation/LaunchService.hpp"
 #include "Vantrel/Foundation/Scheduler.hpp"
+#include "Vantrel/Foundation/ScreenRequests.hpp"
+#include "Vantrel/Foundation/StoreChanges.hpp"
 #include "Vantrel/Release/ReviewNotifier.hpp"
 #include "Vantrel/Release/ReviewStateMonitoring.hpp"
 #include "Vantrel/Release/ReviewTransitions.hpp"
@@ -57,6 +59,8 @@ public:
         TaskPool* pool = &WorkerPool::shared();
         const Clock* clock = nullptr;  // none: the system clock
         std::function<void()> openMainWindow;
+        StoreChanges* changes = nullptr;
+        ScreenRequests* requests = nullptr;
     };
 
     static constexpr int firstCheckDelayMilliseconds = 20'000;

@@ -13,8 +13,6 @@
 #include "Core/Foundation/ReferenceDate.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Revenue/SalesRowAttribution.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Revenue/AppSKUBook.hpp"
 #include "Vantrel/Revenue/RevenueWindows.hpp"
 
@@ -37,10 +35,8 @@ WorkspaceRevenueModel::WorkspaceRevenueModel(Services services, QObject* parent)
       runner_(this, services_.pool ? *services_.pool : WorkerPool::shared()) {
     if (!services_.clock)
         services_.clock = std::make_shared<SystemClock>();
-    connect(&EventBus::instance(), &EventBus::posted, this, [this](const QString& name, const QVariantMap&) {
-        if (name == QLatin1String(NotificationNames::credentialsChanged))
-            credentialsChanged();
-    });
+    connect(services_.changes, &StoreChanges::credentialsChanged, this,
+            &WorkspaceRevenueModel::credentialsChanged);
     restoreCache();
 }
 

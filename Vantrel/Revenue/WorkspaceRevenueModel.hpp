@@ -31,6 +31,7 @@
 #include "Vantrel/Foundation/ASCClientFactory.hpp"
 #include "Vantrel/Foundation/AppSettings.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
+#include "Vantrel/Foundation/StoreChanges.hpp"
 #include "Vantrel/Home/WorkspaceRevenue.hpp"
 
 namespace vantrel::app {
@@ -44,6 +45,7 @@ public:
         StoredKeyClients clients;
         std::shared_ptr<const Clock> clock;
         TaskPool* pool = nullptr;
+        StoreChanges* changes = nullptr;
     };
 
     // One app, copied on the GUI thread with the SKUs already known to be its.

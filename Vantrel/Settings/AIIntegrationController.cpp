@@ -3,8 +3,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include "Vantrel/Foundation/EventBus.hpp"
-
 namespace vantrel::app {
 
 std::string AIIntegrationController::defaultServerExecutablePath() {
@@ -14,7 +12,7 @@ std::string AIIntegrationController::defaultServerExecutablePath() {
 AIIntegrationController::AIIntegrationController(Dependencies dependencies, QObject* parent)
     : QObject(parent), deps_(std::move(dependencies)) {
     reloadWorkspaces();
-    connect(&EventBus::instance(), &EventBus::storeChanged, this, [this] {
+    connect(deps_.changes, &StoreChanges::workspacesChanged, this, [this] {
         reloadWorkspaces();
         Q_EMIT changed();
     });

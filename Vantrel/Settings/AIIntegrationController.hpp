@@ -5,7 +5,7 @@
 // registration, and hands the chosen workspace to the server through the hand-off file. It keeps no
 // file or setting of its own; the assistants' files change only through MCPClientInstaller.
 //
-// The workspaces are the data store's, oldest first, re-read when the store changes (the selection is
+// The workspaces are the data store's, oldest first, re-read when they change (the selection is
 // then left as it is). A selection that changes writes the hand-off for it; none, or a workspace that
 // is gone, clears it. lastError is set by a failed connect, disconnect or hand-off save and cleared
 // by a successful connect or disconnect; a save failure during a connect stays shown.
@@ -25,6 +25,7 @@
 #include "Core/Stores/CoreStore.hpp"
 #include "Core/Stores/MCPClientInstaller.hpp"
 #include "Core/Stores/MCPHandoff.hpp"
+#include "Vantrel/Foundation/StoreChanges.hpp"
 
 namespace vantrel::app {
 
@@ -42,6 +43,7 @@ public:
         std::shared_ptr<CoreStore> store;
         MCPHandoffStore handoff;
         std::string serverExecutablePath;
+        StoreChanges* changes = nullptr;
     };
     // The program folder's "vantrel-mcp".
     static std::string defaultServerExecutablePath();

@@ -10,8 +10,6 @@
 #include "Core/Foundation/Cancellation.hpp"
 #include "Core/Foundation/Files.hpp"
 #include "Core/Foundation/Text.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Foundation/UsageSignals.hpp"
 
 namespace vantrel::app {
@@ -423,7 +421,7 @@ void ASCSettingsViewModel::validateAndSave() {
             setFlag(vendorClearedForNewTeam_, true);
         }
         if (changed)
-            EventBus::instance().post(QString::fromLatin1(NotificationNames::credentialsChanged));
+            Q_EMIT deps_.changes->credentialsChanged();
         savedKeyID_ = verifiedKeyID;
         savedIssuerID_ = verifiedIssuerID;
         savedPrivateKeyPEM_ = verifiedPEM;
@@ -495,7 +493,7 @@ void ASCSettingsViewModel::saveVendorNumber() {
     }
     if (!value.empty())
         setFlag(vendorClearedForNewTeam_, false);
-    EventBus::instance().post(QString::fromLatin1(NotificationNames::credentialsChanged));
+    Q_EMIT deps_.changes->credentialsChanged();
 }
 
 void ASCSettingsViewModel::clearForNewKey() {

@@ -13,6 +13,7 @@
 // cancelValidation() during the request stops it and stores nothing. Once App Store Connect accepted
 // the key, the write is not stopped: Cancel returns at once and the write's outcome is reported as
 // ever (valid with the notification, or invalid with the old entries put back). Cancel never waits.
+// A stored change of the key or the vendor number is announced as StoreChanges::credentialsChanged.
 //
 // load() reads the stored key on the task pool and applies it when it arrives: the saved copies
 // always, the fields only when they were not edited since the read started (the vendor number and the
@@ -41,6 +42,7 @@
 #include "Vantrel/Foundation/ASCClientFactory.hpp"
 #include "Vantrel/Foundation/AppSettings.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
+#include "Vantrel/Foundation/StoreChanges.hpp"
 
 namespace vantrel::app {
 
@@ -76,6 +78,7 @@ public:
         ASCClientFactory clients;  // the client the check asks through
         std::string baseURL;       // the address those clients send to, named to the user
         TaskPool* pool = nullptr;
+        StoreChanges* changes = nullptr;
     };
 
     static constexpr const char* fileNameKey = "asc.privateKey.fileName";

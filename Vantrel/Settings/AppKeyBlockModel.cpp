@@ -6,8 +6,6 @@
 #include "Core/Client/ASCError.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 
 namespace vantrel::app {
 
@@ -21,10 +19,6 @@ std::string describe(std::exception_ptr error) {
 
 std::string orStored(const std::string& typed, const std::string& stored) {
     return typed.empty() ? stored : typed;
-}
-
-void announceCredentials() {
-    EventBus::instance().post(QString::fromUtf8(NotificationNames::credentialsChanged));
 }
 
 }  // namespace
@@ -111,7 +105,7 @@ void AppKeyBlockModel::setUseCustom(bool custom) {
     saveStatus_ = "Override cleared. Using default.";
     defaultStatus_ = saveStatus_;
     readDefault();
-    announceCredentials();
+    Q_EMIT services_.changes->credentialsChanged();
     Q_EMIT changed();
 }
 
@@ -144,7 +138,7 @@ void AppKeyBlockModel::save() {
     hasStoredPrivateKey_ = !after.pem.empty();
     notice_.reset();
     saveStatus_ = "Saved.";
-    announceCredentials();
+    Q_EMIT services_.changes->credentialsChanged();
     const auto app = services_.store->app(appID_);
     if (app && text::trimmedHorizontal(app->appStoreId).empty() &&
         !text::trimmedHorizontal(app->bundleId).empty()) {

@@ -11,8 +11,8 @@
 // A picked key file fills the private key editor as read; one that cannot be read or is not UTF-8 text
 // changes nothing. After a save it looks the app up by bundle id and sets the App Store ID while that is
 // still empty; only the newest lookup sets the status line, whose failure with the app's own key points
-// at this block rather than at the global key's pane. Successful saves and clears post
-// credentialsChanged.
+// at this block rather than at the global key's pane. Successful saves and clears announce
+// StoreChanges::credentialsChanged.
 //
 // The store is read when the block loads and after its own writes, never per paint: a Secret Service
 // read blocks.
@@ -30,6 +30,7 @@
 #include "Core/Stores/KeychainStore.hpp"
 #include "Vantrel/Foundation/ASCClientFactory.hpp"
 #include "Vantrel/Foundation/FilePicker.hpp"
+#include "Vantrel/Foundation/StoreChanges.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 
 namespace vantrel::app {
@@ -42,6 +43,7 @@ public:
         KeychainStore keychain;
         StoredKeyClients clients;
         TaskPool* pool = nullptr;
+        StoreChanges* changes = nullptr;
     };
 
     AppKeyBlockModel(std::string appID, Services services, QObject* parent = nullptr);

@@ -7,23 +7,18 @@
 // Thread-safety: pure functions, except takePendingTab (GUI thread, as the settings).
 #pragma once
 
-#include <array>
 #include <optional>
 
 #include <QString>
 
 #include "Vantrel/Foundation/AppSettings.hpp"
+#include "Vantrel/Foundation/SettingsTabID.hpp"
 
 namespace vantrel::app {
 
 namespace SettingsKeys {
 inline constexpr const char* pendingSettingsTab = "settings.pendingTab";
 }  // namespace SettingsKeys
-
-enum class SettingsTabID { asc, ai, notifications, appearance };
-
-inline constexpr std::array<SettingsTabID, 4> settingsTabs{
-    SettingsTabID::asc, SettingsTabID::ai, SettingsTabID::notifications, SettingsTabID::appearance};
 
 QString rawValue(SettingsTabID tab);
 // Exact raw values only: no trimming, case-sensitive.

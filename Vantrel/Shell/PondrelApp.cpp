@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "Vantrel/Foundation/EventBus.hpp"
 #include "Vantrel/Foundation/UsageSignals.hpp"
 
 namespace vantrel::app {
@@ -13,9 +12,6 @@ PondrelApp::PondrelApp(Setup setup, QObject* parent) : QObject(parent) {
     auto opened = StoreSetup::makeCoreStore(setup.openStore);
     store_ = std::move(opened.store);
     keptAside_ = std::move(opened.keptAside);
-    changeToken_ = store_->changes().connect([](const std::string& model) {
-        EventBus::instance().storeChangedFromAnyThread(QString::fromStdString(model));
-    });
     fontsDone_ = std::make_shared<std::promise<void>>();
     fontsRegistered_ = fontsDone_->get_future().share();
     registerFonts_ = std::move(setup.registerFonts);
@@ -38,10 +34,7 @@ void PondrelApp::startFontRegistration() {
     });
 }
 
-PondrelApp::~PondrelApp() {
-    if (store_)
-        store_->changes().disconnect(changeToken_);
-}
+PondrelApp::~PondrelApp() = default;
 
 void PondrelApp::startServices() {
     for (auto* service : pausing_)

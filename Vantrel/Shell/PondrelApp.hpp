@@ -12,7 +12,7 @@
 // hidden or suspended stops the pausing services (the monitors keep running); active starts them,
 // starts the monitors and asks each monitor to check when due.
 //
-// The data store's change callback reaches EventBus::storeChanged on the GUI thread.
+// The program makes its StoreChanges over store() (see main.cpp).
 //
 // Errors: the constructor throws StoreSetupError when no data store can be opened.
 //
@@ -72,7 +72,6 @@ private:
     std::function<void()> registerFonts_;  // until it is handed to the pool
     std::shared_ptr<std::promise<void>> fontsDone_;
     std::shared_future<void> fontsRegistered_;
-    int changeToken_ = 0;
     std::vector<PausingService*> pausing_;
     std::vector<MonitoringService*> monitoring_;
 };

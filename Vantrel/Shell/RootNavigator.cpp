@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <set>
 
-#include <QUuid>
-
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Foundation/UsageSignals.hpp"
 #include "Vantrel/Settings/SettingsTab.hpp"
 
@@ -18,19 +14,6 @@ constexpr int quarterSecondMs = 250;
 constexpr int importCheckDelayMs = 1500;
 constexpr int tourDelayMs = 900;
 constexpr int tourSelectDelayMs = 300;
-
-// An app id from a notification's user info: a UUID value or its text; none for anything else.
-std::optional<std::string> appIDFrom(const QVariantMap& userInfo) {
-    const QVariant value = userInfo.value(QStringLiteral("appID"));
-    QUuid id;
-    if (value.typeId() == QMetaType::QUuid)
-        id = value.toUuid();
-    else if (value.typeId() == QMetaType::QString)
-        id = QUuid::fromString(value.toString());
-    if (id.isNull())
-        return std::nullopt;
-    return id.toString(QUuid::WithoutBraces).toStdString();
-}
 
 }  // namespace
 
@@ -46,7 +29,10 @@ RootNavigator::RootNavigator(Dependencies dependencies, QObject* parent)
     welcomeShown_ = welcomeSheetShown();
     lastApps_ = deps_.apps->apps();
     connect(deps_.apps, &AppsQuery::appsChanged, this, &RootNavigator::appsChanged);
-    connect(&EventBus::instance(), &EventBus::posted, this, &RootNavigator::notified);
+    connect(deps_.changes, &StoreChanges::contextsPersisted, this,
+            [this] { deps_.index->rebuild(deps_.apps->apps()); });
+    connect(deps_.requests, &ScreenRequests::selectAppRequested, this, &RootNavigator::selectRequested);
+    connect(deps_.requests, &ScreenRequests::tourRequested, this, &RootNavigator::tourRequested);
     connect(deps_.settings, &AppSettings::changed, this, &RootNavigator::settingChanged);
 }
 
@@ -121,11 +107,8 @@ void RootNavigator::appCreated(const std::string& appID, bool pullOnCreate) {
     UsageSignals::appAdded(pullOnCreate);
     if (!pullOnCreate)
         return;
-    const QString id = QString::fromStdString(appID);
-    deps_.scheduler->after(quarterSecondMs, this, [id] {
-        EventBus::instance().post(NotificationNames::metadataAutoPullRequested,
-                                  {{QStringLiteral("appID"), QVariant::fromValue(QUuid::fromString(id))}});
-    });
+    deps_.scheduler->after(quarterSecondMs, this,
+                           [this, appID] { Q_EMIT deps_.requests->autoPullRequested(appID); });
 }
 
 void RootNavigator::removeApp(const ManagedApp& app) {
@@ -145,8 +128,9 @@ void RootNavigator::removeApp(const ManagedApp& app) {
 
 void RootNavigator::showSettings(const QString& tab) {
     deps_.settings->setValue(SettingsKeys::pendingSettingsTab, tab);
-    if (tab == QLatin1String("asc"))
-        EventBus::instance().post(NotificationNames::openASCSettings);
+    // Only the key's pane is switched to at once; the others wait as the pending tab.
+    if (tab == rawValue(SettingsTabID::asc))
+        Q_EMIT deps_.requests->settingsPaneRequested(SettingsTabID::asc);
     Q_EMIT settingsRequested(tab);
 }
 
@@ -184,17 +168,14 @@ void RootNavigator::appsChanged() {
     }
 }
 
-void RootNavigator::notified(const QString& name, const QVariantMap& userInfo) {
-    if (name == QLatin1String(NotificationNames::metadataContextsPersisted)) {
-        deps_.index->rebuild(deps_.apps->apps());
-    } else if (name == QLatin1String(NotificationNames::selectAppRequested)) {
-        const auto id = appIDFrom(userInfo);
-        if (id && deps_.apps->app(*id))
-            select(*id, true);
-    } else if (name == QLatin1String(NotificationNames::startCoachmarkTour)) {
-        if (selectedAppID())
-            coachmarks_.setActiveStep(CoachmarkStep::tabs);
-    }
+void RootNavigator::selectRequested(const std::string& appID) {
+    if (deps_.apps->app(appID))
+        select(appID, true);
+}
+
+void RootNavigator::tourRequested() {
+    if (selectedAppID())
+        coachmarks_.setActiveStep(CoachmarkStep::tabs);
 }
 
 void RootNavigator::settingChanged(const QString& key) {

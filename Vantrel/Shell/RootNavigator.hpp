@@ -22,13 +22,14 @@
 
 #include <QObject>
 #include <QString>
-#include <QVariantMap>
 
 #include "Vantrel/AppDetail/AppSessionStore.hpp"
 #include "Vantrel/Coachmarks/CoachmarkController.hpp"
 #include "Vantrel/Foundation/AppSettings.hpp"
 #include "Vantrel/Foundation/AppsQuery.hpp"
 #include "Vantrel/Foundation/Scheduler.hpp"
+#include "Vantrel/Foundation/ScreenRequests.hpp"
+#include "Vantrel/Foundation/StoreChanges.hpp"
 #include "Vantrel/Foundation/WorkspaceIndex.hpp"
 #include "Vantrel/Shell/SidebarSelection.hpp"
 
@@ -53,6 +54,8 @@ public:
         WorkspaceIndex* index = nullptr;
         AppSettings* settings = nullptr;
         Scheduler* scheduler = nullptr;
+        StoreChanges* changes = nullptr;
+        ScreenRequests* requests = nullptr;
         std::function<bool()> hasCredentials;
         // The review-state monitor's check ("apps-added").
         std::function<void(const QString& source)> reviewCheck;
@@ -99,6 +102,8 @@ public:
     CoachmarkController& coachmarks() { return coachmarks_; }
     AppSettings& settings() const { return *deps_.settings; }
     Scheduler& scheduler() const { return *deps_.scheduler; }
+    StoreChanges& changes() const { return *deps_.changes; }
+    ScreenRequests& requests() const { return *deps_.requests; }
 
     // Once the window's content is on screen.
     void appeared();
@@ -129,7 +134,8 @@ signals:
 
 private:
     void appsChanged();
-    void notified(const QString& name, const QVariantMap& userInfo);
+    void selectRequested(const std::string& appID);
+    void tourRequested();
     void settingChanged(const QString& key);
     bool onboardingBehind() const;
     bool tourMayStart() const;

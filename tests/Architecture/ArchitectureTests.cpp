@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/Stores/CoreSchema.hpp"
 #include "tests/Architecture/CoreLinks.hpp"
 #include "tests/Architecture/DependencyTable.hpp"
 #include "tests/Architecture/IncludeCheck.hpp"
@@ -120,6 +121,26 @@ TEST(SourceScanTest, FindsClientsTheApplicationMakesBesideTheFactory) {
     EXPECT_EQ(lines(clientsMadeBesideTheFactory(root.path())),
               "Vantrel/Home/Import.cpp:1: auto c = std::make_shared<const ASCClient>(url);\n"
               "Vantrel/Settings/Check.cpp:1: ASCClient client(url, http, tokens);\n");
+}
+
+TEST_F(RealTreeTest, NoApplicationOrServerLineNamesAStoreTableOrTheOldBus) {
+    ASSERT_FALSE(source.empty());
+    EXPECT_EQ(lines(storeTablesNamedAsText(source, CoreSchema::allModels())), "");
+}
+
+TEST(SourceScanTest, FindsStoreTablesNamedAsTextAndTheOldBus) {
+    testing::TemporaryFolder root;
+    const auto write = [&](const std::string& path, const std::string& text) { writeFile(root, path, text); };
+    write("Core/Tracking/Keyword.cpp", "store.announce(\"TrackedKeyword\");\n");
+    write("Vantrel/ASO/Model.cpp",
+          "// reloads on \"TrackedKeyword\"\nif (model == QLatin1String(\"TrackedKeyword\"))\n"
+          "auto term = \"TrackedKeywords\";\n");
+    write("Vantrel/Shell/Nav.cpp", "#include \"Vantrel/Foundation/EventBus.hpp\"\n");
+    write("Server/Tools/Rows.cpp", "int x;\nsql(R\"(SELECT * FROM \"CachedReview\")\");\n");
+    EXPECT_EQ(lines(storeTablesNamedAsText(root.path(), {"TrackedKeyword", "CachedReview"})),
+              "Server/Tools/Rows.cpp:2: sql(R\"(SELECT * FROM \"CachedReview\")\");\n"
+              "Vantrel/ASO/Model.cpp:2: if (model == QLatin1String(\"TrackedKeyword\"))\n"
+              "Vantrel/Shell/Nav.cpp:1: #include \"Vantrel/Foundation/EventBus.hpp\"\n");
 }
 
 TEST_F(RealTreeTest, CoreLinkLinesSayWhatTheTableSays) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <functional>
 
 namespace vantrel::architecture {
 
@@ -44,7 +45,7 @@ bool makesASCClient(std::string line) {
     return false;
 }
 
-using LineRule = bool (*)(std::string);
+using LineRule = std::function<bool(std::string)>;
 
 std::vector<std::string> linesWhere(const std::filesystem::path& root, std::vector<const char*> libraries,
                                     LineRule rule, const std::filesystem::path& exempt = {}) {
@@ -78,6 +79,19 @@ std::vector<std::string> standardRegexUses(const std::filesystem::path& root) {
 
 std::vector<std::string> clientsMadeBesideTheFactory(const std::filesystem::path& root) {
     return linesWhere(root, {"Vantrel"}, makesASCClient, "Vantrel/Foundation/ASCClientFactory.cpp");
+}
+
+std::vector<std::string> storeTablesNamedAsText(const std::filesystem::path& root,
+                                                const std::vector<std::string>& models) {
+    std::vector<std::string> marks{"Vantrel/Foundation/EventBus.hpp",
+                                   "Vantrel/Foundation/NotificationNames.hpp"};
+    for (const auto& model : models)
+        marks.push_back('"' + model + '"');
+    return linesWhere(root, {"Server", "Vantrel"}, [&marks](std::string line) {
+        line = line.substr(0, line.find("//"));
+        return std::any_of(marks.begin(), marks.end(),
+                           [&line](const std::string& mark) { return line.find(mark) != std::string::npos; });
+    });
 }
 
 }  // namespace vantrel::architecture

@@ -143,9 +143,14 @@ TEST_F(CoreStoreTest, DeletingAnAppAnnouncesEveryModelItsCascadesReach) {
     FieldRule::insert(store_, FieldRule(FieldType::name, TranslateMode::on, std::nullopt, kApp1));
     PushHistoryEntry::insert(store_, {historyRow(kApp1)});
     std::set<std::string> seen;
-    store_.changes().connect([&](const std::string& model) { seen.insert(model); });
+    int batches = 0;
+    store_.changes().connect([&](const ChangedModels& models) {
+        ++batches;
+        seen.insert(models.begin(), models.end());
+    });
     store_.deleteApp(kApp1);
     EXPECT_EQ(seen, (std::set<std::string>{"ManagedApp", "ManagedLocale", "FieldRule", "PushHistoryEntry"}));
+    EXPECT_EQ(batches, 1);
 }
 
 }  // namespace

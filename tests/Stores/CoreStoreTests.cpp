@@ -204,7 +204,8 @@ TEST_F(CoreStoreTest, DeletingALocaleChangesNothingElseOfTheApp) {
 
 TEST_F(CoreStoreTest, CommittedWritesAreAnnounced) {
     std::vector<std::string> seen;
-    const int token = store_.changes().connect([&](const std::string& model) { seen.push_back(model); });
+    const int token = store_.changes().connect(
+        [&](const ChangedModels& models) { seen.insert(seen.end(), models.begin(), models.end()); });
     store_.insert(ManagedWorkspace{kWorkspace, "Studio", at(0)});
     EXPECT_THROW(store_.insert(ManagedWorkspace{kWorkspace, "Again", at(0)}), StoreError);
     store_.changes().disconnect(token);
@@ -214,8 +215,11 @@ TEST_F(CoreStoreTest, CommittedWritesAreAnnounced) {
 
 TEST_F(CoreStoreTest, AWriteInsideACallersTransactionIsAnnouncedWhenItCommits) {
     std::vector<std::string> seen;
-    store_.changes().connect([&](const std::string& model) {
-        seen.push_back(store_.connection().inTransaction() ? "early " + model : model);
+    int batches = 0;
+    store_.changes().connect([&](const ChangedModels& models) {
+        ++batches;
+        for (const auto& model : models)
+            seen.push_back(store_.connection().inTransaction() ? "early " + model : model);
     });
     auto& db = store_.connection();
     EXPECT_THROW(db.transaction([&] {
@@ -230,6 +234,7 @@ TEST_F(CoreStoreTest, AWriteInsideACallersTransactionIsAnnouncedWhenItCommits) {
         EXPECT_TRUE(seen.empty());
     });
     EXPECT_EQ(seen, (std::vector<std::string>{"ManagedWorkspace", "ManagedApp", "ManagedLocale"}));
+    EXPECT_EQ(batches, 1);
 }
 
 // SQLite removes the write-ahead log when the last connection to the file closes.

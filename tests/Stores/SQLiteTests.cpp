@@ -113,6 +113,45 @@ TEST_F(SQLiteTest, AfterCommitActionsWaitForTheCommitAndGoWithARollback) {
     EXPECT_TRUE(ran.empty());
 }
 
+// One call per committed transaction, each table once; nested savepoints that roll back take their
+// notes with them, and a commit that noted nothing is not heard.
+TEST_F(SQLiteTest, TheChangeListenerHearsEachCommittedTransactionOnce) {
+    std::vector<std::vector<std::string>> heard;
+    db.setChangeListener([&](const std::vector<std::string>& tables) {
+        heard.push_back(tables);
+        EXPECT_FALSE(db.inTransaction());
+    });
+    db.noteChanged("t");
+    EXPECT_EQ(heard, (std::vector<std::vector<std::string>>{{"t"}}));
+    heard.clear();
+
+    db.transaction([&] {
+        db.noteChanged("t");
+        try {
+            db.transaction([&] {
+                db.noteChanged("gone");
+                throw std::runtime_error("inner");
+            });
+        } catch (const std::runtime_error&) {
+        }
+        db.transaction([&] {
+            db.noteChanged("u");
+            db.noteChanged("t");
+        });
+        EXPECT_TRUE(heard.empty());
+    });
+    EXPECT_EQ(heard, (std::vector<std::vector<std::string>>{{"t", "u"}}));
+
+    heard.clear();
+    EXPECT_THROW(db.transaction([&] {
+        db.noteChanged("t");
+        throw std::runtime_error("outer");
+    }),
+                 std::runtime_error);
+    db.transaction([] {});
+    EXPECT_TRUE(heard.empty());
+}
+
 // A kept statement is the same one at every use and starts afresh each time: after a run, a failed
 // run, a rolled back transaction or a read left half-way.
 TEST_F(SQLiteTest, AReusedStatementIsPreparedOnceAndHandedOutReset) {

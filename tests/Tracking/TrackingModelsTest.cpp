@@ -288,7 +288,11 @@ TEST_F(TrackingModelsTest, ARowKeyIsNeverGivenToAnotherRow) {
 
 TEST_F(TrackingModelsTest, ChangesAreAnnouncedOnlyWhenTheCallersTransactionCommits) {
     std::vector<std::string> announced;
-    const int token = store.changes().connect([&](const std::string& model) { announced.push_back(model); });
+    std::vector<std::size_t> batchSizes;
+    const int token = store.changes().connect([&](const ChangedModels& models) {
+        batchSizes.push_back(models.size());
+        announced.insert(announced.end(), models.begin(), models.end());
+    });
     auto& db = store.connection();
     const TrackedKeyword k(crypto::uuidV4(), "notes", "us", "", at(0), at(0), kAppID);
 
@@ -312,6 +316,7 @@ TEST_F(TrackingModelsTest, ChangesAreAnnouncedOnlyWhenTheCallersTransactionCommi
 
     TrackedKeyword::remove(store, k.id);
     EXPECT_EQ(announced, (std::vector<std::string>{"TrackedKeyword", "TrackedKeyword", "KeywordSnapshot"}));
+    EXPECT_EQ(batchSizes, (std::vector<std::size_t>{1, 2})) << "a removal and its snapshots are one batch";
     store.changes().disconnect(token);
 }
 

@@ -54,6 +54,7 @@ struct ASOTabWorld : ShellWorld {
         made.pool = &pool;
         made.files = &files;
         made.desktop = &desktop;
+        made.changes = &changes;
         return made;
     }
     std::shared_ptr<app::ASOWorkspaceModel> makeModel() {

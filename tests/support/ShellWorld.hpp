@@ -1,10 +1,11 @@
 // tests/support/ShellWorld.hpp
 //
 // What the main window's logic stands on, for tests: a temporary home with a real data store, the
-// settings in a temporary file, the live apps query, the workspace index over a manual task pool, a
-// manual scheduler, a credential answer the test sets, a workspace revenue the test sets and
-// exchange rates with no service behind them (a refresh sends nothing). Header-only, for the application's
-// tests.
+// settings in a temporary file, the store's changes and the screens' requests (which carry only what a
+// test emits: the store's own writes are not relayed, so a test re-reads as it means to), the live apps
+// query, the workspace index over a manual task pool, a manual scheduler, a credential answer the test sets,
+// a workspace revenue the test sets and exchange rates with no service behind them (a refresh sends nothing).
+// Header-only, for the application's tests.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -17,6 +18,8 @@
 
 #include "Vantrel/Foundation/AppSettings.hpp"
 #include "Vantrel/Foundation/AppsQuery.hpp"
+#include "Vantrel/Foundation/ScreenRequests.hpp"
+#include "Vantrel/Foundation/StoreChanges.hpp"
 #include "Vantrel/Foundation/WorkspaceIndex.hpp"
 #include "Vantrel/Home/FXRatesModel.hpp"
 #include "tests/support/FakeWorkspaceRevenue.hpp"
@@ -42,7 +45,9 @@ struct ShellWorld {
     ManualTaskPool pool;
     std::shared_ptr<CoreStore> store = std::make_shared<CoreStore>(home.home() / "vantrel.store");
     app::AppSettings settings{folder.filePath("settings.ini")};
-    app::AppsQuery apps{store};
+    app::StoreChanges changes;
+    app::ScreenRequests requests;
+    app::AppsQuery apps{store, changes};
     app::WorkspaceIndex index{pool};
     bool credentials = false;
     FakeWorkspaceRevenue revenue;

@@ -60,7 +60,8 @@ QWidget* makeReviewsPage(const ASOTabContext& context, QWidget* parent) {
     holder->setObjectName(QStringLiteral("reviewsPage"));
     auto* layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ReviewsTab(context.workspace->services().store, context.reviews, holder));
+    const auto& services = context.workspace->services();
+    layout->addWidget(new ReviewsTab(services.store, *services.changes, context.reviews, holder));
     return holder;
 }
 
@@ -72,10 +73,11 @@ QDialog* makeAuditSheet(const ASOTabContext& context, QWidget* parent) {
 }
 
 QDialog* makeSuggestKeywordsSheet(const ASOTabContext& context, QWidget* parent) {
-    return new SuggestKeywordsSheet(context.app, context.country,
-                                    SuggestKeywordsModel::Services::standard(
-                                        context.app, context.workspace->services().store, context.country),
-                                    parent);
+    return new SuggestKeywordsSheet(
+        context.app, context.country,
+        SuggestKeywordsModel::Services::standard(context.app, context.workspace->services().store,
+                                                 *context.workspace->services().changes, context.country),
+        parent);
 }
 
 }  // namespace vantrel::app::asoslots

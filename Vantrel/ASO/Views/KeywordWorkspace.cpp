@@ -441,9 +441,10 @@ void KeywordWorkspace::openAuditSheet() {
 void KeywordWorkspace::openRewriteSheet() {
     const ManagedApp app = model_.currentApp();
     const std::string country = model_.defaultCountry();
-    present(new RewriteMetadataSheet(
-                app, country, RewriteMetadataModel::Services::standard(app, model_.services().store, country),
-                this),
+    present(new RewriteMetadataSheet(app, country,
+                                     RewriteMetadataModel::Services::standard(
+                                         app, model_.services().store, *model_.services().changes, country),
+                                     this),
             false);
 }
 

@@ -93,6 +93,8 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
     RevenueController* revenue = dependencies.session ? dependencies.session->revenue.get() : nullptr;
     FXRatesModel* rates = dependencies.rates;
     AppSettings* settings = dependencies.settings;
+    StoreChanges* changes = dependencies.changes;
+    ScreenRequests* requests = dependencies.requests;
     auto aso = dependencies.session ? dependencies.session->aso : nullptr;
     auto competitors = dependencies.session ? dependencies.session->competitors : nullptr;
     auto reviews = dependencies.session ? dependencies.session->reviews : nullptr;
@@ -137,10 +139,10 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
         if (tab == TabKind::history)  // inside the hairline border
             cardLayout->setContentsMargins(1, 1, 1, 1);
         if (tab == TabKind::history)
-            cardLayout->addWidget(new HistoryTab(store, appID, card));
+            cardLayout->addWidget(new HistoryTab(store, changes, appID, card));
         else if (tab == TabKind::screenshots && screenshots && alerts)
-            cardLayout->addWidget(
-                new ScreenshotsTab({appID, *screenshots, *alerts, icons, generator, files}, card));
+            cardLayout->addWidget(new ScreenshotsTab(
+                {appID, *screenshots, *alerts, icons, *changes, *requests, generator, files}, card));
         else if (tab == TabKind::revenue && revenue && rates)
             cardLayout->addWidget(new RevenueTab(
                 {*revenue, *rates, settings, [this] { Q_EMIT model_->settingsRequested(); }}, card));

@@ -49,10 +49,10 @@ QFrame* divider(QWidget* parent) {
 
 }  // namespace
 
-HistoryTab::HistoryTab(std::shared_ptr<CoreStore> store, std::string appID, QWidget* parent, Now now,
-                       Scheduler* scheduler)
+HistoryTab::HistoryTab(std::shared_ptr<CoreStore> store, StoreChanges* changes, std::string appID,
+                       QWidget* parent, Now now, Scheduler* scheduler)
     : QWidget(parent),
-      model_(new HistoryTabModel(std::move(store), std::move(appID), this, scheduler)),
+      model_(new HistoryTabModel(std::move(store), changes, std::move(appID), this, scheduler)),
       now_(now ? std::move(now) : Now([] { return std::chrono::system_clock::now(); })) {
     pages_ = new QStackedLayout(this);
     empty_ = new UnavailableView(

@@ -37,8 +37,8 @@ class HistoryTab : public QWidget {
 public:
     using Now = std::function<TimePoint()>;
 
-    HistoryTab(std::shared_ptr<CoreStore> store, std::string appID, QWidget* parent = nullptr, Now now = {},
-               Scheduler* scheduler = nullptr);
+    HistoryTab(std::shared_ptr<CoreStore> store, StoreChanges* changes, std::string appID,
+               QWidget* parent = nullptr, Now now = {}, Scheduler* scheduler = nullptr);
 
     HistoryTabModel& model() { return *model_; }
     QWidget* header() const { return header_; }

@@ -9,7 +9,6 @@
 #include "Core/Tracking/CachedReview.hpp"
 #include "Vantrel/Design/FlowLayout.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
 #include "Vantrel/Foundation/MinuteRefresh.hpp"
 #include "Vantrel/Reviews/ReviewSummaries.hpp"
 #include "Vantrel/Reviews/ReviewsController.hpp"
@@ -53,8 +52,8 @@ QString stars(std::int64_t rating) {
 
 }  // namespace
 
-ReviewsTab::ReviewsTab(std::shared_ptr<CoreStore> store, std::shared_ptr<ReviewsController> controller,
-                       QWidget* parent, Scheduler* scheduler)
+ReviewsTab::ReviewsTab(std::shared_ptr<CoreStore> store, StoreChanges& changes,
+                       std::shared_ptr<ReviewsController> controller, QWidget* parent, Scheduler* scheduler)
     : QWidget(parent), store_(std::move(store)), kept_(std::move(controller)), controller_(*kept_) {
     setObjectName(QStringLiteral("reviewsTab"));
     auto* outer = new QVBoxLayout(this);
@@ -101,10 +100,7 @@ ReviewsTab::ReviewsTab(std::shared_ptr<CoreStore> store, std::shared_ptr<Reviews
 
     connect(&controller_, &ReviewsController::refreshStateChanged, this, &ReviewsTab::reload);
     connect(&controller_, &ReviewsController::replyLogChanged, this, &ReviewsTab::reload);
-    connect(&EventBus::instance(), &EventBus::storeChanged, this, [this](const QString& model) {
-        if (model == QStringLiteral("CachedReview"))
-            reload();
-    });
+    connect(&changes, &StoreChanges::reviewsChanged, this, &ReviewsTab::reload);
     new MinuteRefresh(
         *this, [this] { showTimes(); }, scheduler);
     reload();

@@ -26,6 +26,7 @@
 #include "Core/Stores/CoreStore.hpp"
 #include "Core/Tracking/CachedReview.hpp"
 #include "Vantrel/Foundation/Scheduler.hpp"
+#include "Vantrel/Foundation/StoreChanges.hpp"
 
 class QLabel;
 class QPushButton;
@@ -40,8 +41,9 @@ class ReviewsTab : public QWidget {
     Q_OBJECT
 public:
     // `scheduler` none: the application's timers.
-    ReviewsTab(std::shared_ptr<CoreStore> store, std::shared_ptr<ReviewsController> controller,
-               QWidget* parent = nullptr, Scheduler* scheduler = nullptr);
+    ReviewsTab(std::shared_ptr<CoreStore> store, StoreChanges& changes,
+               std::shared_ptr<ReviewsController> controller, QWidget* parent = nullptr,
+               Scheduler* scheduler = nullptr);
 
     // Opens the reply sheet of one cached review.
     void openReply(const std::string& reviewID);

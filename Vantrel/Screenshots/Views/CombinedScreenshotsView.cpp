@@ -18,8 +18,6 @@
 #include "Vantrel/Design/SymbolButton.hpp"
 #include "Vantrel/Design/Symbols.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Screenshots/ScreenshotsTexts.hpp"
 #include "Vantrel/Screenshots/Views/ScreenshotCard.hpp"
 #include "Vantrel/Screenshots/Views/ScreenshotLightbox.hpp"
@@ -134,7 +132,8 @@ CombinedScreenshotsView::CombinedScreenshotsView(Dependencies dependencies, QWid
 
     connect(state_, &ScreenshotEditState::changed, this, &CombinedScreenshotsView::rebuild);
     deps_.controller.observeScreenshots(this, [this] { controllerChanged(); });
-    connect(&EventBus::instance(), &EventBus::posted, this, &CombinedScreenshotsView::notified);
+    connect(&deps_.changes, &StoreChanges::generatedScreenshotsChanged, this,
+            &CombinedScreenshotsView::generatedScreenshotsChanged);
     rebuild();
 }
 
@@ -170,12 +169,9 @@ void CombinedScreenshotsView::controllerChanged() {
     refreshHeader();
 }
 
-void CombinedScreenshotsView::notified(const QString& name, const QVariantMap& userInfo) {
-    if (name != QLatin1String(NotificationNames::localGeneratedScreenshotsDidChange))
-        return;
+void CombinedScreenshotsView::generatedScreenshotsChanged(const std::optional<std::string>& appID) {
     // Without an app id the news is for every app.
-    const QVariant app = userInfo.value(QStringLiteral("appID"));
-    if (app.isValid() && app.toString().toStdString() != deps_.appID)
+    if (appID && *appID != deps_.appID)
         return;
     state_->reloadKeepingArrangement();
 }
@@ -373,10 +369,8 @@ QWidget* CombinedScreenshotsView::makeEmptyState() {
         makeButton(QStringLiteral("Open Generator"), QStringLiteral("wand.and.stars"), std::nullopt, panel);
     openGenerator_->setObjectName(QStringLiteral("editorOpenGenerator"));
     openGenerator_->setToolTip(QStringLiteral("Design new screenshots from scratch in the local generator"));
-    connect(openGenerator_, &QPushButton::clicked, this, [this] {
-        EventBus::instance().post(QString::fromLatin1(NotificationNames::openScreenshotGeneratorRequested),
-                                  {{QStringLiteral("appID"), qt(deps_.appID)}});
-    });
+    connect(openGenerator_, &QPushButton::clicked, this,
+            [this] { Q_EMIT deps_.requests.generatorRequested(deps_.appID); });
     buttons->addWidget(openGenerator_);
     buttons->addStretch(1);
     column->addLayout(buttons);

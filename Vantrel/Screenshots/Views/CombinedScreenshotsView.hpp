@@ -25,6 +25,8 @@
 
 #include "Vantrel/Foundation/Alerts.hpp"
 #include "Vantrel/Foundation/FilePicker.hpp"
+#include "Vantrel/Foundation/ScreenRequests.hpp"
+#include "Vantrel/Foundation/StoreChanges.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 #include "Vantrel/Screenshots/LightboxItem.hpp"
 #include "Vantrel/Screenshots/ScreenshotEditState.hpp"
@@ -52,6 +54,8 @@ public:
         Alerts& alerts;
         FilePicker* files = nullptr;
         AppIconCache& remoteImages;
+        StoreChanges& changes;
+        ScreenRequests& requests;
         std::string appID;
         TaskPool* pool = nullptr;  // where card images decode; the worker pool when none
     };
@@ -89,7 +93,7 @@ private:
     void rebuild();
     void refreshHeader();
     void controllerChanged();
-    void notified(const QString& name, const QVariantMap& userInfo);
+    void generatedScreenshotsChanged(const std::optional<std::string>& appID);
     void showNotice(const QString& text);
     QWidget* makeLocaleCard(const std::string& locale);
     QWidget* makeSection(const ScreenshotGroupState& group, QWidget* parent);

@@ -17,9 +17,7 @@
 #include "Vantrel/Design/Spinner.hpp"
 #include "Vantrel/Design/Symbols.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
 #include "Vantrel/Foundation/MinuteRefresh.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Metadata/StatusBannerContent.hpp"
 #include "Vantrel/Metadata/Views/MetadataStatusBanner.hpp"
 #include "Vantrel/Screenshots/ScreenshotEditState.hpp"
@@ -144,7 +142,13 @@ ScreenshotsTab::ScreenshotsTab(Dependencies dependencies, QWidget* parent)
     root->addWidget(scroll, 1);
 
     deps_.controller.observeScreenshots(this, [this] { refresh(); });
-    connect(&EventBus::instance(), &EventBus::posted, this, &ScreenshotsTab::notified);
+    connect(&deps_.requests, &ScreenRequests::generatorRequested, this, [this](const std::string& appID) {
+        // Every shown app has a tab; only the addressed one opens its generator.
+        if (appID == deps_.appID)
+            openGenerator();
+    });
+    connect(&deps_.changes, &StoreChanges::generatedScreenshotsChanged, this,
+            &ScreenshotsTab::generatedScreenshotsChanged);
     new MinuteRefresh(
         *chips_, [this] { showLastPulled(); }, deps_.scheduler);
     lookForLocalScreenshots();
@@ -253,19 +257,12 @@ void ScreenshotsTab::pull() {
     deps_.controller.pullScreenshots({});
 }
 
-void ScreenshotsTab::notified(const QString& name, const QVariantMap& userInfo) {
-    // Every shown app has a tab; only the addressed one opens its generator.
-    if (name == QLatin1String(NotificationNames::openScreenshotGeneratorRequested) &&
-        userInfo.value(QStringLiteral("appID")).toString().toStdString() == deps_.appID)
-        openGenerator();
+void ScreenshotsTab::generatedScreenshotsChanged(const std::optional<std::string>& appID) {
     // New generated files of this app (without an app id, of every app) may be its first candidates.
-    if (name == QLatin1String(NotificationNames::localGeneratedScreenshotsDidChange)) {
-        const QVariant app = userInfo.value(QStringLiteral("appID"));
-        if (!app.isValid() || app.toString().toStdString() == deps_.appID) {
-            lookForLocalScreenshots();
-            refresh();
-        }
-    }
+    if (appID && *appID != deps_.appID)
+        return;
+    lookForLocalScreenshots();
+    refresh();
 }
 
 void ScreenshotsTab::refresh() {
@@ -338,8 +335,10 @@ void ScreenshotsTab::refreshContent() {
         card->setObjectName(QStringLiteral("screenshotsEditorCard"));
         auto* layout = new QVBoxLayout(card);
         layout->setContentsMargins(16, 16, 16, 16);
-        editor_ = new CombinedScreenshotsView(
-            {deps_.controller, deps_.alerts, deps_.files, deps_.remoteImages, deps_.appID, deps_.pool}, card);
+        editor_ =
+            new CombinedScreenshotsView({deps_.controller, deps_.alerts, deps_.files, deps_.remoteImages,
+                                         deps_.changes, deps_.requests, deps_.appID, deps_.pool},
+                                        card);
         layout->addWidget(editor_);
         editorCard_ = card;
         content_->addWidget(card);

@@ -27,6 +27,8 @@
 #include "Vantrel/Foundation/Alerts.hpp"
 #include "Vantrel/Foundation/FilePicker.hpp"
 #include "Vantrel/Foundation/Scheduler.hpp"
+#include "Vantrel/Foundation/ScreenRequests.hpp"
+#include "Vantrel/Foundation/StoreChanges.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 #include "Vantrel/Screenshots/GeneratorLauncher.hpp"
 #include "Vantrel/Screenshots/ScreenshotsControllerInterface.hpp"
@@ -50,6 +52,8 @@ public:
         ScreenshotsControllerInterface& controller;
         Alerts& alerts;
         AppIconCache& remoteImages;
+        StoreChanges& changes;
+        ScreenRequests& requests;
         GeneratorLauncher* generator = nullptr;
         FilePicker* files = nullptr;
         TaskPool* pool = nullptr;
@@ -86,7 +90,7 @@ private:
     void showLastPulled();
     TimePoint now() const;
     void refreshContent();
-    void notified(const QString& name, const QVariantMap& userInfo);
+    void generatedScreenshotsChanged(const std::optional<std::string>& appID);
     QWidget* makeLoadingView();
     QWidget* makeEmptyState();
 

@@ -280,8 +280,9 @@ QWidget* AppSettingsTab::makeBrandVoiceBlock() {
     layout->addWidget(divider(card, 16));
 
     glossary_ = std::make_unique<GlossaryEditorModel>();
-    glossaryBinding_ = std::make_unique<GlossaryBinding>(deps_.key.store, deps_.appID, *glossary_,
-                                                         [clock = deps_.clock] { return clock->now(); });
+    glossaryBinding_ =
+        std::make_unique<GlossaryBinding>(deps_.key.store, *deps_.key.changes, deps_.appID, *glossary_,
+                                          [clock = deps_.clock] { return clock->now(); });
     auto* editor = new GlossaryEditor(*glossary_, glossaryBinding_.get());
     layout->addWidget(settingRow(QStringLiteral("Glossary"),
                                  QStringLiteral("Force a specific translation per locale, e.g. \"invoice\" → "

@@ -9,8 +9,6 @@
 
 #include "Vantrel/Design/Symbols.hpp"
 #include "Vantrel/Design/WindowFit.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Platform/QtFilePicker.hpp"
 #include "Vantrel/Settings/Views/AIIntegrationSettingsView.hpp"
 #include "Vantrel/Settings/Views/ASCSettingsView.hpp"
@@ -63,10 +61,7 @@ SettingsWindow::SettingsWindow(Dependencies deps, QWidget* parent)
         connect(shortcut, &QShortcut::activated, this, &QWidget::close);
     }
 
-    connect(&EventBus::instance(), &EventBus::posted, this, [this](const QString& name) {
-        if (name == QLatin1String(NotificationNames::openASCSettings))
-            setSelectedTab(SettingsTabID::asc);
-    });
+    connect(deps.requests, &ScreenRequests::settingsPaneRequested, this, &SettingsWindow::setSelectedTab);
 }
 
 SettingsTabID SettingsWindow::selectedTab() const {

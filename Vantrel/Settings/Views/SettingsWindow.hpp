@@ -4,7 +4,7 @@
 // the order App Store Connect, AI Integration, Notifications, Appearance. It is made once and opens
 // on App Store Connect, the first time fitted to the screen it opens on (WindowFit). Each time it comes on
 // screen it applies and removes the pending tab left under "settings.pendingTab" (a value that names no tab
-// stays and changes nothing); while it exists, "Pondrel.openASCSettings" switches it to App Store Connect at
+// stays and changes nothing); while it exists, a request for a pane (ScreenRequests) switches it there at
 // once. Escape and Ctrl+W close it. Closing it stops a key check that is still running, which then stores
 // nothing.
 //
@@ -19,6 +19,7 @@
 #include "Vantrel/Foundation/AppSettings.hpp"
 #include "Vantrel/Foundation/DesktopServices.hpp"
 #include "Vantrel/Foundation/FilePicker.hpp"
+#include "Vantrel/Foundation/ScreenRequests.hpp"
 #include "Vantrel/Release/ReviewStateMonitoring.hpp"
 #include "Vantrel/Settings/AIIntegrationController.hpp"
 #include "Vantrel/Settings/ASCSettingsViewModel.hpp"
@@ -44,6 +45,7 @@ public:
         AIIntegrationController::Dependencies ai;
         ReviewStateMonitoring* monitor = nullptr;
         AppearanceSettings* appearance = nullptr;
+        ScreenRequests* requests = nullptr;
     };
 
     explicit SettingsWindow(Dependencies dependencies, QWidget* parent = nullptr);

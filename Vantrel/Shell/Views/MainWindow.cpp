@@ -149,6 +149,8 @@ void MainWindow::showDetail() {
                 dependencies.testFlight = dependencies.session->testFlight.get();
                 dependencies.rates = &rates_;
                 dependencies.settings = &settings_;
+                dependencies.changes = &navigator_.changes();
+                dependencies.requests = &navigator_.requests();
                 appDetail_ = new AppDetailView(std::move(dependencies), icons_, detail_);
                 appDetail_->setBuildSheetFactory(buildSheets_);
                 appDetail_->setSettingsTabFactory(settingsTabs_);

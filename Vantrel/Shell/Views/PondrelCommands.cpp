@@ -6,15 +6,14 @@
 
 #include "Vantrel/Design/CommandShortcuts.hpp"
 #include "Vantrel/Design/FocusedActions.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Shell/RootNavigator.hpp"
 
 namespace vantrel::app {
 
 namespace Keys = FocusedActionKeys;
 
-PondrelCommands::PondrelCommands(QMenuBar& bar, AppSettings& settings, Hooks hooks, QObject* parent)
+PondrelCommands::PondrelCommands(QMenuBar& bar, AppSettings& settings, ScreenRequests& requests, Hooks hooks,
+                                 QObject* parent)
     : QObject(parent), settings_(settings), hooks_(std::move(hooks)) {
     QMenu* vantrel = bar.addMenu(QStringLiteral("Vantrel"));
     QMenu* file = bar.addMenu(QStringLiteral("File"));
@@ -63,9 +62,7 @@ PondrelCommands::PondrelCommands(QMenuBar& bar, AppSettings& settings, Hooks hoo
     app->addSeparator();
     addFocused(app, QStringLiteral("Reveal Metadata Folder in File Manager"),
                CommandShortcuts::revealFolder(), Keys::revealFolderAction);
-    const auto tour = [] {
-        EventBus::instance().post(QString::fromLatin1(NotificationNames::startCoachmarkTour));
-    };
+    const auto tour = [&requests] { Q_EMIT requests.tourRequested(); };
     for (QMenu* menu : {app, help}) {
         menu->addSeparator();
         addPlain(menu, QStringLiteral("Show Welcome…"), [this] { showWelcome(); });

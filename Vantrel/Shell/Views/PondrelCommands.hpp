@@ -7,7 +7,7 @@
 // An item that calls a focused action holds no reference to a view: its enabled state is whether the
 // view in focus publishes its entry, re-read when focus moves, when a publisher announces a change and
 // when a menu opens; choosing it reads the entry again and triggers it when present. "Show Welcome…"
-// sets both onboarding flags to false; "Show Coachmark Tour" posts the tour notification. The items of
+// sets both onboarding flags to false; "Show Coachmark Tour" requests the tour. The items of
 // the "Vantrel" menu call the hooks given; "Settings…" stays disabled without one.
 //
 // Thread-safety: GUI thread only.
@@ -19,6 +19,7 @@
 #include <QObject>
 
 #include "Vantrel/Foundation/AppSettings.hpp"
+#include "Vantrel/Foundation/ScreenRequests.hpp"
 
 class QAction;
 class QMenu;
@@ -36,7 +37,8 @@ public:
         std::function<void()> quit;  // none: QApplication::quit
     };
 
-    PondrelCommands(QMenuBar& bar, AppSettings& settings, Hooks hooks, QObject* parent = nullptr);
+    PondrelCommands(QMenuBar& bar, AppSettings& settings, ScreenRequests& requests, Hooks hooks,
+                    QObject* parent = nullptr);
 
     // The item of that title in the menu of that title, for tests.
     QAction* item(const QString& menu, const QString& title) const;

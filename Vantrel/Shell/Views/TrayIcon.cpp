@@ -3,12 +3,9 @@
 #include <QApplication>
 #include <QPainter>
 #include <QSystemTrayIcon>
-#include <QUuid>
 
 #include "Vantrel/Design/Fonts.hpp"
 #include "Vantrel/Design/Symbols.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 
 namespace vantrel::app {
 
@@ -16,9 +13,10 @@ namespace {
 constexpr const char* menuBarEnabledKey = "MenuBar.enabled";
 }
 
-TrayIcon::TrayIcon(AppsQuery& apps, WorkspaceIndex& index, AppSettings& settings, QWidget& mainWindow,
-                   ReviewStateMonitoring* monitor, QObject* parent)
+TrayIcon::TrayIcon(AppsQuery& apps, WorkspaceIndex& index, AppSettings& settings, ScreenRequests& requests,
+                   QWidget& mainWindow, ReviewStateMonitoring* monitor, QObject* parent)
     : QObject(parent),
+      requests_(requests),
       apps_(apps),
       index_(index),
       settings_(settings),
@@ -103,11 +101,9 @@ void TrayIcon::rebuild() {
                 connect(menu_.addAction(entry.title), &QAction::triggered, this, &TrayIcon::openMainWindow);
                 break;
             case Kind::app: {
-                const QUuid id = QUuid::fromString(QString::fromStdString(entry.appID));
-                connect(menu_.addAction(entry.title), &QAction::triggered, this, [this, id] {
+                connect(menu_.addAction(entry.title), &QAction::triggered, this, [this, id = entry.appID] {
                     openMainWindow();
-                    EventBus::instance().post(QString::fromLatin1(NotificationNames::selectAppRequested),
-                                              {{QStringLiteral("appID"), id}});
+                    Q_EMIT requests_.selectAppRequested(id);
                 });
                 break;
             }

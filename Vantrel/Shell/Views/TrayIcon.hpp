@@ -3,7 +3,7 @@
 // The tray item (QSystemTrayIcon), shown while "MenuBar.enabled" (default on) holds and the desktop
 // has a tray. Its icon is the package symbol with the attention count painted on it, the count also
 // its tooltip; its menu is TrayMenu's entries, rebuilt each time it opens. "Open Vantrel" brings up
-// the main window; an app line does so too and then asks for that app over the EventBus. The check
+// the main window; an app line does so too and then asks for that app (ScreenRequests). The check
 // item asks the review-state monitor for a check (source "menu") and follows its state, with "Last
 // checked" after a check; without a monitor it stays disabled. While the item shows, closing the
 // main window keeps the program running.
@@ -17,6 +17,7 @@
 
 #include "Vantrel/Foundation/AppSettings.hpp"
 #include "Vantrel/Foundation/AppsQuery.hpp"
+#include "Vantrel/Foundation/ScreenRequests.hpp"
 #include "Vantrel/Release/ReviewStateMonitoring.hpp"
 #include "Vantrel/Shell/Views/TrayMenu.hpp"
 
@@ -27,8 +28,8 @@ namespace vantrel::app {
 class TrayIcon : public QObject {
     Q_OBJECT
 public:
-    TrayIcon(AppsQuery& apps, WorkspaceIndex& index, AppSettings& settings, QWidget& mainWindow,
-             ReviewStateMonitoring* monitor = nullptr, QObject* parent = nullptr);
+    TrayIcon(AppsQuery& apps, WorkspaceIndex& index, AppSettings& settings, ScreenRequests& requests,
+             QWidget& mainWindow, ReviewStateMonitoring* monitor = nullptr, QObject* parent = nullptr);
 
     // The shell's "Open Vantrel": shows, raises and activates the window (a Wayland compositor may
     // refuse the focus).
@@ -44,6 +45,7 @@ private:
     void updateIcon();
     void openMainWindow();
 
+    ScreenRequests& requests_;
     AppsQuery& apps_;
     WorkspaceIndex& index_;
     AppSettings& settings_;

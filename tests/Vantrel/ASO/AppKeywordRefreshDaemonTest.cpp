@@ -7,8 +7,6 @@
 #include <QCoreApplication>
 
 #include "Core/Client/CurlHTTPClient.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 #include "tests/support/LoopbackServer.hpp"
 #include "tests/support/PublicStoreBodies.hpp"
 #include "tests/support/RecordingKeywordRefresher.hpp"
@@ -28,10 +26,8 @@ constexpr int sixHours = 21'600'000;
 class AppKeywordRefreshDaemonTest : public ::testing::Test {
 protected:
     AppKeywordRefreshDaemonTest() {
-        QObject::connect(&EventBus::instance(), &EventBus::posted, &receiver_, [this](const QString& name) {
-            if (name == QLatin1String(NotificationNames::localKeywordRefreshDidComplete))
-                ++posts_;
-        });
+        QObject::connect(&world_.changes, &StoreChanges::keywordRefreshCompleted, &receiver_,
+                         [this] { ++posts_; });
         QObject::connect(&daemon_, &AppKeywordRefreshDaemon::statusChanged, &receiver_,
                          [this] { statuses_.push_back(daemon_.status()); });
     }
@@ -79,7 +75,8 @@ protected:
     ManualClock clock_;
     std::shared_ptr<RecordingKeywordRefresher> refresher_ = std::make_shared<RecordingKeywordRefresher>();
     KeywordRefreshScheduler policy_{refresher_};
-    AppKeywordRefreshDaemon daemon_{{world_.store, &policy_, &world_.scheduler, &world_.pool, &clock_}};
+    AppKeywordRefreshDaemon daemon_{
+        {world_.store, &policy_, &world_.scheduler, &world_.pool, &clock_, &world_.changes}};
     QObject receiver_;
     int posts_ = 0;
     int keywords_ = 0;
@@ -282,7 +279,8 @@ TEST_F(AppKeywordRefreshDaemonTest, AnAppDeletedDuringASweepHasItsRemainingKeywo
     const ScopedEnvironment hints("VANTREL_SEARCH_HINTS_BASE_URL", publicStore.baseURL());
     const ScopedEnvironment search("VANTREL_ITUNES_BASE_URL", publicStore.baseURL());
     const KeywordRefreshScheduler policy(std::make_shared<CurlHTTPClient>());
-    AppKeywordRefreshDaemon daemon({world_.store, &policy, &world_.scheduler, &world_.pool, &clock_});
+    AppKeywordRefreshDaemon daemon(
+        {world_.store, &policy, &world_.scheduler, &world_.pool, &clock_, &world_.changes});
     const auto deleted = addApp(1, "111", {"alpha", "beta", "gamma"});
     addApp(2, "222", {"delta"});
 

@@ -10,8 +10,6 @@
 
 #include "Core/Tracking/KeywordSnapshot.hpp"
 #include "Core/Tracking/TrackedKeyword.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 #include "tests/support/FakeDesktopNotifications.hpp"
 #include "tests/support/ShellWorld.hpp"
 
@@ -30,8 +28,8 @@ protected:
     ~RankAlertNotifierTest() override { settle(); }
 
     std::unique_ptr<RankAlertNotifier> makeNotifier(AppSettings& settings) {
-        auto notifier = std::make_unique<RankAlertNotifier>(
-            RankAlertNotifier::Setup{world_.store, &notifications_, &settings, &world_.pool, &clock_});
+        auto notifier = std::make_unique<RankAlertNotifier>(RankAlertNotifier::Setup{
+            world_.store, &notifications_, &settings, &world_.pool, &clock_, &world_.changes});
         notifier->start();
         return notifier;
     }
@@ -52,9 +50,7 @@ protected:
         snapshot.keyword = keyword;
         KeywordSnapshot::insert(*world_.store, snapshot);
     }
-    static void refreshed() {
-        EventBus::instance().post(QString::fromLatin1(NotificationNames::localKeywordRefreshDidComplete));
-    }
+    void refreshed() { Q_EMIT world_.changes.keywordRefreshCompleted(); }
     // Quill Journal's "quill journal" fell from #3 to #12 this week.
     void quillDropped() { addMove(world_.addApp(1, "Quill Journal"), "quill journal", 3, 12); }
     // One refresh, and the check it makes, to its end.

@@ -5,11 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
-#include <QUuid>
 
 #include "Vantrel/AppDetail/AppDetailViewModel.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 #include "tests/support/AnsweringAlerts.hpp"
 #include "tests/support/FakeBuildController.hpp"
 #include "tests/support/FakeMetadataController.hpp"
@@ -48,6 +45,7 @@ PendingChange change(const std::string& locale) {
 class AppDetailViewModelTest : public ::testing::Test, protected vantrel::testing::ShellWorld {
 protected:
     ManagedApp app = addApp(1, "Alpha");
+    ScreenRequests& screenRequests = ShellWorld::requests;  // `requests` below is what the screen asked
     std::shared_ptr<FakeMetadataController> controller = std::make_shared<FakeMetadataController>();
     std::shared_ptr<FakeReleaseReadiness> readiness = std::make_shared<FakeReleaseReadiness>();
     std::shared_ptr<AppSession> session = makeSession();
@@ -75,7 +73,13 @@ protected:
                                              &alerts,
                                              &build,
                                              &testFlight,
-                                             {"Ctrl+R", "Shift+Ctrl+P", "Shift+Ctrl+F"}});
+                                             {"Ctrl+R", "Shift+Ctrl+P", "Shift+Ctrl+F"},
+                                             nullptr,
+                                             nullptr,
+                                             nullptr,
+                                             nullptr,
+                                             &changes,
+                                             &screenRequests});
     }
     // What the screen said, in order: tab changes and requests.
     Calls recordRequests() {
@@ -91,7 +95,6 @@ protected:
                          [log] { log->push_back("testflight sheet"); });
         return {};
     }
-    void post(const char* name, const QVariantMap& userInfo) { EventBus::instance().post(name, userInfo); }
     Calls requests;
 };
 
@@ -134,63 +137,53 @@ TEST_F(AppDetailViewModelTest, AScreenThatWentAwayTakesNoFurtherStartUpSteps) {
 
 struct PersistedCase {
     const char* what;
-    QVariantMap userInfo;
+    std::set<std::string> changedAppIDs;
     bool busy;
     Calls expected;
 };
 
 TEST_F(AppDetailViewModelTest, ContextsPersistedByTheMonitorReloadThisAppOnly) {
-    const QString mineText = QString::fromStdString(app.id);
-    const QVariant mine = QVariant::fromValue(QUuid::fromString(mineText));
-    const QVariant other = QVariant::fromValue(QUuid::fromString(QString::fromStdString(testUUID(9))));
+    const std::string other = testUUID(9);
     const std::vector<PersistedCase> cases{
         {"monitor, this app",
-         {{"source", "monitor"}, {"changedAppIDs", QVariantList{other, mine}}},
+         {other, app.id},
          false,
          {"loadPersistedContexts", "refreshEditableBuildStatus"}},
-        {"monitor, this app, translating",
-         {{"source", "monitor"}, {"changedAppIDs", QVariantList{mine}}},
-         true,
-         {"refreshEditableBuildStatus"}},
-        {"monitor, other apps", {{"source", "monitor"}, {"changedAppIDs", QVariantList{other}}}, false, {}},
-        {"another source", {{"source", "apps-added"}, {"changedAppIDs", QVariantList{mine}}}, false, {}},
-        {"no source", {{"changedAppIDs", QVariantList{mine}}}, false, {}},
-        {"one id, not a list", {{"source", "monitor"}, {"changedAppIDs", mine}}, false, {}},
-        {"ids as texts", {{"source", "monitor"}, {"changedAppIDs", QStringList{mineText}}}, false, {}},
-        {"no user info", {}, false, {}},
+        {"monitor, this app, translating", {app.id}, true, {"refreshEditableBuildStatus"}},
+        {"monitor, other apps", {other}, false, {}},
+        {"monitor, no app", {}, false, {}},
     };
     for (const auto& c : cases) {
         controller->calls.clear();
         controller->statusValue =
             c.busy ? OperationStatus::translating(0, 0, "Translating…") : OperationStatus::idle();
-        post(NotificationNames::metadataContextsPersisted, c.userInfo);
+        Q_EMIT changes.contextsPersisted(c.changedAppIDs);
         EXPECT_EQ(controller->calls, c.expected) << c.what;
     }
 }
 
 TEST_F(AppDetailViewModelTest, APullRequestForThisAppPullsOnceAndARefusedOneIsNotRecorded) {
-    const QVariantMap mine{{"appID", QVariant::fromValue(QUuid::fromString(QString::fromStdString(app.id)))}};
+    const auto pullRequested = [this](const std::string& appID) {
+        Q_EMIT screenRequests.autoPullRequested(appID);
+    };
     controller->pullAllowed = false;
-    post(NotificationNames::metadataAutoPullRequested, mine);
+    pullRequested(app.id);
     EXPECT_FALSE(controller->called("pullUnlessEdited"));
     EXPECT_TRUE(controller->autoPulled.empty());
 
     controller->pullAllowed = true;
-    post(NotificationNames::metadataAutoPullRequested,
-         {{"appID", QString::fromStdString(app.id)}});  // not a UUID
-    post(NotificationNames::metadataAutoPullRequested,
-         {{"appID", QVariant::fromValue(QUuid::fromString(QString::fromStdString(testUUID(9))))}});
+    pullRequested(testUUID(9));
     EXPECT_FALSE(controller->called("pullUnlessEdited"));
 
     // Refused by the controller (it became busy): not recorded either.
     controller->pullUnlessEditedStarts = false;
-    post(NotificationNames::metadataAutoPullRequested, mine);
+    pullRequested(app.id);
     EXPECT_TRUE(controller->autoPulled.empty());
 
     controller->pullUnlessEditedStarts = true;
     controller->calls.clear();
-    post(NotificationNames::metadataAutoPullRequested, mine);
-    post(NotificationNames::metadataAutoPullRequested, mine);
+    pullRequested(app.id);
+    pullRequested(app.id);
     // The pull of a re-added app's folder keeps its unpushed edits, like the launch pull.
     EXPECT_EQ(controller->calls, std::vector<std::string>{"pullUnlessEdited"});
     EXPECT_EQ(controller->autoPulled, (std::set<std::string>{app.id}));

@@ -2,8 +2,6 @@
 
 #include <QCoreApplication>
 
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 #include "tests/Vantrel/BuildUpload/BuildControllerWorld.hpp"
 #include "tests/Vantrel/LogicSupport.hpp"
 #include "tests/support/ProcessProbe.hpp"
@@ -23,14 +21,9 @@ using Versions = std::vector<ASCResource<AppStoreVersionAttributes>>;
 class BuildControllerTest : public ::testing::Test, public testing::BuildControllerWorld {};
 
 TEST_F(BuildControllerTest, ARunGoesFromArchiveToAReadyAttachedBuild) {
-    QVariantMap attached;
-    // Dies before `attached`: no later test's post reaches this frame.
-    QObject listener;
-    QObject::connect(&EventBus::instance(), &EventBus::posted, &listener,
-                     [&](const QString& name, const QVariantMap& info) {
-                         if (name == NotificationNames::buildAttachedToAppStoreVersion)
-                             attached = info;
-                     });
+    std::vector<BuildAttachment> attached;
+    QObject::connect(&changes_, &StoreChanges::buildAttached,
+                     [&](const BuildAttachment& attachment) { attached.push_back(attachment); });
     auto controller = make();
     controller->startBuild();
     EXPECT_EQ(controller->status().kind, Kind::preparing);
@@ -78,9 +71,10 @@ TEST_F(BuildControllerTest, ARunGoesFromArchiveToAReadyAttachedBuild) {
     EXPECT_EQ(controller->readyBuildId(), "newbuild1");
     EXPECT_EQ(controller->readyBuildVersion(), "8");
     EXPECT_EQ(shipped_, std::vector<std::string>{"ios"});
-    EXPECT_EQ(attached.value("versionId").toString(), "ver-IOS");
-    EXPECT_EQ(attached.value("platform").toString(), "IOS");
-    EXPECT_EQ(attached.value("appStoreId").toString(), "123");
+    ASSERT_FALSE(attached.empty());
+    EXPECT_EQ(attached.back().versionId, "ver-IOS");
+    EXPECT_EQ(attached.back().platform, "IOS");
+    EXPECT_EQ(attached.back().appStoreId, "123");
     ASSERT_EQ(notifications_.shown.size(), 1u);
     EXPECT_EQ(notifications_.shown[0].title, "Notes is ready to submit");
     EXPECT_EQ(notifications_.shown[0].body, "Build v8 finished App Store Connect processing.");

@@ -25,8 +25,6 @@
 #include "Core/Foundation/Files.hpp"
 #include "Vantrel/BuildUpload/BuildController.hpp"
 #include "Vantrel/Foundation/AppSettings.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 #include "tests/support/FakeASCClient.hpp"
 #include "tests/support/FakeDesktopNotifications.hpp"
 #include "tests/support/ManualClock.hpp"
@@ -162,6 +160,7 @@ public:
             return ASCCredentialsLoader::RawCredentials{"KEY1", "issuer-1", kPEM};
         };
         services.notifications = &notifications_;
+        services.changes = &changes_;
         services.mirror = mirror();
         services.shipCompleted = [this](const std::string& platform) { shipped_.push_back(platform); };
         services.buildsBase = work_.path() / "Builds";
@@ -215,6 +214,7 @@ public:
     vantrel::testing::ManualScheduler scheduler_;
     vantrel::testing::ManualClock clock_;
     vantrel::testing::FakeDesktopNotifications notifications_;
+    StoreChanges changes_;
     std::shared_ptr<vantrel::testing::FakeASCClient> client_ =
         std::make_shared<vantrel::testing::FakeASCClient>();
     ManagedApp app_ = notesApp();

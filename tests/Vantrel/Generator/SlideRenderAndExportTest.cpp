@@ -374,7 +374,7 @@ TEST_F(SlideRenderAndExport, ExportAllWritesTheSourceThenEveryVariantAndAnnounce
     slide->editing().setSourceCanvas(designWithTexts({"Hello"}));
     slide->editing().setLocaleVariants(
         {{"de-DE", designWithTexts({"Hallo"})}, {"fr-FR", designWithTexts({"Salut"})}});
-    testing::PostedNotifications posted(NotificationNames::localGeneratedScreenshotsDidChange);
+    testing::AnnouncedScreenshots posted(world.changes);
     record(*slide);
 
     slide->exports().exportAllLocales();
@@ -391,8 +391,8 @@ TEST_F(SlideRenderAndExport, ExportAllWritesTheSourceThenEveryVariantAndAnnounce
     EXPECT_EQ(
         fs::status(folder / "de-DE.png").permissions() & fs::perms::all,
         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
-    ASSERT_EQ(posted.infos.size(), 1u);
-    EXPECT_EQ(posted.infos[0].value("appID").toString(), "11111111-1111-4111-8111-111111111111");
+    ASSERT_EQ(posted.appIDs.size(), 1u);
+    EXPECT_EQ(posted.appIDs[0], "11111111-1111-4111-8111-111111111111");
     EXPECT_FALSE(slide->exports().isExporting());
 }
 
@@ -400,11 +400,11 @@ TEST_F(SlideRenderAndExport, AnExportThatWritesNothingFailsAndPartialOnesCountTh
     const auto slide = slideFor();
     slide->editing().setSourceCanvas(designWithTexts({"Broken"}));
     rasterizer->failingText = "Broken";
-    testing::PostedNotifications posted(NotificationNames::localGeneratedScreenshotsDidChange);
+    testing::AnnouncedScreenshots posted(world.changes);
     slide->exports().exportAllLocales();
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
     EXPECT_EQ(slide->multiLocaleRun().status(), MultiLocaleStatus::failed("Exported 0 PNGs \u00B7 1 error"));
-    EXPECT_TRUE(posted.infos.empty());
+    EXPECT_TRUE(posted.appIDs.empty());
 
     slide->editing().setLocaleVariants(
         {{"de-DE", designWithTexts({"Gut"})}, {"../../x", designWithTexts({"Bad"})}});
@@ -413,7 +413,7 @@ TEST_F(SlideRenderAndExport, AnExportThatWritesNothingFailsAndPartialOnesCountTh
     EXPECT_EQ(slide->multiLocaleRun().status().message, "Exported 1 PNG \u00B7 2 errors");
     EXPECT_EQ(slide->multiLocaleRun().status().state, MultiLocaleStatus::State::completed);
     EXPECT_FALSE(fs::exists(world.root / "screenshots/generated/x.png"));
-    EXPECT_EQ(posted.infos.size(), 1u);
+    EXPECT_EQ(posted.appIDs.size(), 1u);
 }
 
 TEST(ExportConcurrency, DrawsNoMoreAtOnceThanHalfTheAvailableMemoryHolds) {
@@ -462,7 +462,7 @@ TEST_F(SlideRenderAndExport, ACancelledExportKeepsTheFilesItWroteAndSaysSo) {
     slide->editing().setLocaleVariants({{"de-DE", designWithTexts({"Hallo"})},
                                         {"fr-FR", designWithTexts({"Salut"})},
                                         {"ja", designWithTexts({"Konnichiwa"})}});
-    testing::PostedNotifications posted(NotificationNames::localGeneratedScreenshotsDidChange);
+    testing::AnnouncedScreenshots posted(heldWorld.changes);
 
     slide->exports().exportAllLocales();
     ASSERT_TRUE(slide->multiLocaleRun().canCancel());
@@ -476,7 +476,7 @@ TEST_F(SlideRenderAndExport, ACancelledExportKeepsTheFilesItWroteAndSaysSo) {
               MultiLocaleStatus::done("Export cancelled \u00B7 exported 2 of 4 PNGs", folder));
     EXPECT_TRUE(fs::exists(folder / "de-DE.png"));
     EXPECT_FALSE(fs::exists(folder / "fr-FR.png"));
-    EXPECT_EQ(posted.infos.size(), 1u);
+    EXPECT_EQ(posted.appIDs.size(), 1u);
 
     // Cancelled before its first image: nothing written, nothing announced.
     vantrel::testing::ManualTaskPool pool;
@@ -492,7 +492,7 @@ TEST_F(SlideRenderAndExport, ACancelledExportKeepsTheFilesItWroteAndSaysSo) {
     EXPECT_EQ(waiting->multiLocaleRun().status(),
               MultiLocaleStatus::failed("Export cancelled. No PNGs were written."));
     EXPECT_FALSE(fs::exists(heldWorld.root / "screenshots/generated/later/iphone-69/en-US.png"));
-    EXPECT_EQ(posted.infos.size(), 1u);
+    EXPECT_EQ(posted.appIDs.size(), 1u);
     EXPECT_FALSE(waiting->multiLocaleRun().canCancel());
 }
 
@@ -512,7 +512,7 @@ TEST_F(SlideRenderAndExport, AddingWritesTheEditedLocaleAndReportsTheFolderWritt
     slide->editing().setDesignName("Hi");
     slide->editing().setSourceCanvas(designWithTexts({"Hello"}));
     slide->editing().setEditorMode(EditorMode::variant("de-DE"));  // no copy yet: the source under de-DE
-    testing::PostedNotifications posted(NotificationNames::localGeneratedScreenshotsDidChange);
+    testing::AnnouncedScreenshots posted(world.changes);
     slide->exports().addToScreenshots();
     EXPECT_TRUE(slide->exports().isExporting());
     slide->exports().addToScreenshots();  // ignored while exporting
@@ -521,7 +521,7 @@ TEST_F(SlideRenderAndExport, AddingWritesTheEditedLocaleAndReportsTheFolderWritt
     EXPECT_EQ(slide->exports().exportMessage(), "Added to screenshots: design-hi/iphone-69/de-DE.png");
     EXPECT_EQ(slide->exports().lastExportURL(), file);
     EXPECT_EQ(contents(file), "fake-png iPhone69|Hello");
-    EXPECT_EQ(posted.infos.size(), 1u);
+    EXPECT_EQ(posted.appIDs.size(), 1u);
     EXPECT_EQ(rasterizer->renders.load(), 1);
 }
 
@@ -547,13 +547,13 @@ TEST_F(SlideRenderAndExport, AddingFailsWithoutAFolderOnAFileInTheWayAndOnALink)
     const auto elsewhere = world.temp.path() / "elsewhere.png";
     std::ofstream(elsewhere) << "keep";
     fs::create_symlink(elsewhere, folder / "en-US.png");
-    testing::PostedNotifications posted(NotificationNames::localGeneratedScreenshotsDidChange);
+    testing::AnnouncedScreenshots posted(world.changes);
     slide->exports().addToScreenshots();
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
     EXPECT_EQ(slide->exports().exportMessage(), "Render failed.");
     EXPECT_TRUE(fs::is_symlink(folder / "en-US.png"));
     EXPECT_EQ(contents(elsewhere), "keep");
-    EXPECT_TRUE(posted.infos.empty());
+    EXPECT_TRUE(posted.appIDs.empty());
 }
 
 TEST_F(SlideRenderAndExport, ExportPNGProposesANameInTheMetadataFolderAndSavesTheChosenFile) {

@@ -1,7 +1,8 @@
 // tests/Vantrel/Generator/SlideTesting.hpp
 //
 // A temporary data store with one app, a metadata folder whose selected context is "ios/next", and
-// the slides of the generator made over them, for the slide tests of the logic and of the canvas.
+// the slides of the generator made over them, for the slide tests of the logic and of the canvas. The
+// slides announce their written screenshots on the world's StoreChanges.
 #pragma once
 
 #include <filesystem>
@@ -13,8 +14,7 @@
 #include <QTest>
 
 #include "Core/Stores/CoreStore.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
+#include "Vantrel/Foundation/StoreChanges.hpp"
 #include "Vantrel/Generator/GeneratorViewModel.hpp"
 #include "tests/support/TemporaryHome.hpp"
 
@@ -41,21 +41,18 @@ inline CanvasState designWithTexts(const std::vector<std::string>& texts,
     return canvas;
 }
 
-// Records every notification the bus posts under one name.
-class PostedNotifications {
+// Records the app of every announcement of written screenshots.
+class AnnouncedScreenshots {
 public:
-    explicit PostedNotifications(const char* name) : name_(QString::fromUtf8(name)) {
-        connection_ = QObject::connect(&EventBus::instance(), &EventBus::posted,
-                                       [this](const QString& posted, const QVariantMap& info) {
-                                           if (posted == name_)
-                                               infos.push_back(info);
-                                       });
+    explicit AnnouncedScreenshots(StoreChanges& changes) {
+        connection_ =
+            QObject::connect(&changes, &StoreChanges::generatedScreenshotsChanged,
+                             [this](const std::optional<std::string>& appID) { appIDs.push_back(appID); });
     }
-    ~PostedNotifications() { QObject::disconnect(connection_); }
-    std::vector<QVariantMap> infos;
+    ~AnnouncedScreenshots() { QObject::disconnect(connection_); }
+    std::vector<std::optional<std::string>> appIDs;
 
 private:
-    QString name_;
     QMetaObject::Connection connection_;
 };
 
@@ -90,6 +87,7 @@ public:
         services.rasterizer = rasterizer_;
         services.claude = std::move(claude);
         services.resources = temp.path() / "resources";
+        services.changes = &changes;
         return services;
     }
 
@@ -107,6 +105,7 @@ public:
     }
 
     ::vantrel::testing::TemporaryFolder temp;
+    StoreChanges changes;
     std::filesystem::path root = temp.path() / "meta";
     std::shared_ptr<CoreStore> store = std::make_shared<CoreStore>(temp.path() / "store.sqlite");
 

@@ -4,7 +4,6 @@
 
 #include <QSignalSpy>
 
-#include "Vantrel/Foundation/EventBus.hpp"
 #include "Vantrel/History/HistoryTabModel.hpp"
 #include "tests/support/TemporaryHome.hpp"
 
@@ -41,7 +40,7 @@ std::vector<std::string> ids(const std::vector<PushSession>& sessions) {
 }
 
 TEST(HistoryTabModel, FiltersCombineAndCountSessions) {
-    HistoryTabModel model(nullptr, "app");
+    HistoryTabModel model(nullptr, nullptr, "app");
     model.setHistory(fiveSessions());
     EXPECT_EQ(ids(model.filteredSessions()), (std::vector<std::string>{"5", "4", "3", "2", "1"}));
     EXPECT_EQ(model.countLine(), "5 of 5 sessions");
@@ -75,7 +74,7 @@ TEST(HistoryTabModel, FiltersCombineAndCountSessions) {
 }
 
 TEST(HistoryTabModel, OneSessionCountLine) {
-    HistoryTabModel model(nullptr, "app");
+    HistoryTabModel model(nullptr, nullptr, "app");
     model.setHistory({row(1, "en-US", FieldType::name, true, "00000000-0000-4000-8000-000000000001")});
     EXPECT_EQ(model.countLine(), "1 of 1 session");
     model.setStatusFilter(HistoryTabModel::StatusFilter::failed);
@@ -83,7 +82,7 @@ TEST(HistoryTabModel, OneSessionCountLine) {
 }
 
 TEST(HistoryTabModel, LocaleMenuListsEveryRowsLocaleEnUSFirst) {
-    HistoryTabModel model(nullptr, "app");
+    HistoryTabModel model(nullptr, nullptr, "app");
     model.setHistory(fiveSessions());
     model.setStatusFilter(HistoryTabModel::StatusFilter::succeeded);
     EXPECT_EQ(model.availableLocales(), (QStringList{"en-US", "ar-SA", "de-DE", "fr-FR"}));
@@ -93,7 +92,7 @@ TEST(HistoryTabModel, LocaleMenuListsEveryRowsLocaleEnUSFirst) {
 }
 
 TEST(HistoryTabModel, SelectionSurvivesAFilter) {
-    HistoryTabModel model(nullptr, "app");
+    HistoryTabModel model(nullptr, nullptr, "app");
     model.setHistory(fiveSessions());
     const std::string second = model.sessions()[1].id;
     QSignalSpy selection(&model, &HistoryTabModel::selectionChanged);
@@ -118,15 +117,16 @@ TEST(HistoryTabModel, ReReadsOnTheStoresChange) {
     app.slug = "notes";
     store->insert(app);
 
-    HistoryTabModel model(store, app.id);
+    StoreChanges changes;
+    HistoryTabModel model(store, &changes, app.id);
     model.reload();
     EXPECT_FALSE(model.hasHistory());
 
     PushHistoryEntry::insert(*store, fiveSessions());
     QSignalSpy history(&model, &HistoryTabModel::historyChanged);
-    Q_EMIT EventBus::instance().storeChanged(QStringLiteral("ManagedApp"));
+    Q_EMIT changes.appsChanged();
     EXPECT_EQ(history.count(), 0);
-    Q_EMIT EventBus::instance().storeChanged(QStringLiteral("PushHistoryEntry"));
+    Q_EMIT changes.pushHistoryChanged();
     EXPECT_EQ(history.count(), 1);
     EXPECT_TRUE(model.hasHistory());
     EXPECT_EQ(model.sessions().size(), 5u);

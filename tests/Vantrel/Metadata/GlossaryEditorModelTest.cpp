@@ -4,7 +4,6 @@
 
 #include <QSignalSpy>
 
-#include "Vantrel/Foundation/EventBus.hpp"
 #include "Vantrel/Metadata/GlossaryBinding.hpp"
 #include "Vantrel/Metadata/GlossaryEditorModel.hpp"
 #include "tests/support/TemporaryHome.hpp"
@@ -195,13 +194,14 @@ protected:
 
     vantrel::testing::TemporaryHome home_;
     std::shared_ptr<CoreStore> store_ = std::make_shared<CoreStore>(home_.home() / "store.sqlite");
+    StoreChanges changes_;
     ManagedApp app_;
     const TimePoint now_ = TimePoint(std::chrono::seconds(1'800'000'000));
 };
 
 TEST_F(GlossaryBindingTest, SavesEditsIntoAFreshCopyOfTheApp) {
     GlossaryEditorModel editor;
-    GlossaryBinding binding(store_, app_.id, editor, [this] { return now_; });
+    GlossaryBinding binding(store_, changes_, app_.id, editor, [this] { return now_; });
     EXPECT_EQ(editor.glossary(), app_.glossary);
     editor.loadIfNeeded();
     EXPECT_EQ(store_->app(app_.id)->updatedAt, app_.updatedAt);  // showing saved nothing
@@ -223,7 +223,7 @@ TEST_F(GlossaryBindingTest, SavesEditsIntoAFreshCopyOfTheApp) {
 
 TEST_F(GlossaryBindingTest, AFailedSaveKeepsTheRowsAndShowsTheError) {
     GlossaryEditorModel editor;
-    GlossaryBinding binding(store_, app_.id, editor, [this] { return now_; });
+    GlossaryBinding binding(store_, changes_, app_.id, editor, [this] { return now_; });
     editor.loadIfNeeded();
     QSignalSpy errors(&binding, &GlossaryBinding::errorChanged);
     store_->deleteApp(app_.id);
@@ -237,12 +237,12 @@ TEST_F(GlossaryBindingTest, AFailedSaveKeepsTheRowsAndShowsTheError) {
 
 TEST_F(GlossaryBindingTest, AStoreChangeFromElsewhereReachesTheEditor) {
     GlossaryEditorModel editor;
-    GlossaryBinding binding(store_, app_.id, editor);
+    GlossaryBinding binding(store_, changes_, app_.id, editor);
     editor.loadIfNeeded();
     auto other = *store_->app(app_.id);
     other.glossary = {{"fr-FR", {{"invoice", "facture"}}}};
     store_->save(other);
-    Q_EMIT EventBus::instance().storeChanged(QStringLiteral("ManagedApp"));
+    Q_EMIT changes_.appsChanged();
     EXPECT_EQ(rows(editor.entries()), (std::vector<Row>{{"fr-FR", "invoice", "facture"}}));
 }
 

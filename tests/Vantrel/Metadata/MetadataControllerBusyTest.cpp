@@ -1,6 +1,5 @@
 #include "Core/Metadata/PushHistoryEntry.hpp"
 #include "Core/Stores/ContextsStore.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
 #include "Vantrel/Metadata/AutoPullLimiter.hpp"
 #include "tests/Vantrel/Metadata/MetadataControllerSupport.hpp"
 
@@ -56,7 +55,7 @@ TEST_F(MetadataBusyTest, EveryOperationIsRefusedWhileBusyAndChangesNothing) {
     ManagedApp emptied = *store->app(controller->app().id);
     emptied.appStoreId = "";
     store->save(emptied);
-    EventBus::instance().storeChangedFromAnyThread("ManagedApp");
+    Q_EMIT storeChanges.appsChanged();
     ASSERT_TRUE(processUntil([&] { return controller->app().appStoreId.empty(); }));
     fake->setHandler<Apps>("getApps", [this](const JSON&) {
         latch.wait();

@@ -2,7 +2,6 @@
 #include <QStandardPaths>
 
 #include "Core/Stores/ContextsStore.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
 #include "tests/Vantrel/Metadata/MetadataControllerSupport.hpp"
 
 namespace vantrel::app::testing {

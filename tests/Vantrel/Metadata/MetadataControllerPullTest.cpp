@@ -2,7 +2,6 @@
 
 #include "Core/Foundation/ErrorText.hpp"
 #include "Core/Stores/ContextsStore.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
 #include "Vantrel/Metadata/MetadataStatusTexts.hpp"
 #include "tests/Vantrel/Metadata/MetadataControllerSupport.hpp"
 
@@ -125,7 +124,7 @@ TEST_F(MetadataPullTest, AnEmptyAppStoreIdIsHealedByBundleIdBeforeThePull) {
         app.bundleId = "com.example.unknown";
         return app;
     }());
-    EventBus::instance().storeChangedFromAnyThread("ManagedApp");
+    Q_EMIT storeChanges.appsChanged();
     ASSERT_TRUE(processUntil([&] { return controller->app().bundleId == "com.example.unknown"; }));
     pullAndWait(*controller);
     EXPECT_EQ(controller->status(), Status::failedWith("App Store ID is empty."));

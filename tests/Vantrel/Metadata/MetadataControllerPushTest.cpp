@@ -4,7 +4,6 @@
 #include "Core/Client/ASCError.hpp"
 #include "Core/Metadata/PushHistoryEntry.hpp"
 #include "Core/Stores/ContextsStore.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
 #include "Vantrel/Metadata/MetadataPushReview.hpp"
 #include "Vantrel/Metadata/MetadataStatusTexts.hpp"
 #include "tests/Vantrel/Metadata/MetadataControllerSupport.hpp"
@@ -154,7 +153,7 @@ TEST_F(MetadataPushTest, PushesThatCannotStartSayWhy) {
     auto app = *store->app(controller->app().id);
     app.appStoreId = " ";
     store->save(app);
-    EventBus::instance().storeChangedFromAnyThread("ManagedApp");
+    Q_EMIT storeChanges.appsChanged();
     ASSERT_TRUE(processUntil([&] { return controller->app().appStoreId == " "; }));
     EXPECT_TRUE(pushAndWait(*controller, changes).empty());
     EXPECT_EQ(controller->status(), Status::failedWith("App Store ID is empty."));

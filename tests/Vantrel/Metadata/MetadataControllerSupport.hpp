@@ -145,6 +145,7 @@ protected:
     std::shared_ptr<vantrel::testing::FakeClaudeClient> claude =
         std::make_shared<vantrel::testing::FakeClaudeClient>();
     vantrel::testing::RecordingDesktopServices desktop;
+    StoreChanges storeChanges;  // carries what a test emits
     std::shared_ptr<std::set<std::string>> autoPulled = std::make_shared<std::set<std::string>>();
     std::vector<std::string> usage;
     // Clients are made on the pool, where a pull and a build check may ask at once.
@@ -205,6 +206,7 @@ protected:
         };
         services.desktop = &desktop;
         services.autoPulledAppIDs = autoPulled;
+        services.changes = &storeChanges;
         return services;
     }
 

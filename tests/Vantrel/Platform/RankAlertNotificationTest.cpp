@@ -8,8 +8,6 @@
 #include "Core/Tracking/KeywordSnapshot.hpp"
 #include "Core/Tracking/TrackedKeyword.hpp"
 #include "Vantrel/ASO/RankAlertNotifier.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Platform/FreedesktopNotifications.hpp"
 #include "tests/support/PrivateSessionBus.hpp"
 #include "tests/support/ShellWorld.hpp"
@@ -40,10 +38,11 @@ TEST(RankAlertNotificationTest, TheServerGetsTheMarkedTitleTheTwoLineBodyAndTheS
         snapshot.keyword = testUUID(10);
         KeywordSnapshot::insert(*world.store, snapshot);
     }
-    RankAlertNotifier notifier({world.store, &notifications, &world.settings, &world.pool});
+    RankAlertNotifier notifier(
+        {world.store, &notifications, &world.settings, &world.pool, nullptr, &world.changes});
     notifier.start();
 
-    EventBus::instance().post(QString::fromLatin1(NotificationNames::localKeywordRefreshDidComplete));
+    Q_EMIT world.changes.keywordRefreshCompleted();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             world.pool.runAll();

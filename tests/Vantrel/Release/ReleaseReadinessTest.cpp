@@ -4,8 +4,6 @@
 
 #include "Core/Client/ASCError.hpp"
 #include "Core/Stores/ContextsStore.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 #include "tests/Vantrel/Release/ReviewSubmissionSupport.hpp"
 
 namespace vantrel::app::testing {
@@ -99,22 +97,21 @@ TEST_F(BuildStatusTest, TheBuildAttachedNoticeOfThisAppRefreshes) {
     auto [controller, readiness] = selecting(next);
     settle(*readiness);
     const auto before = fake->callCount("getRecentBuilds");
-    EventBus::instance().post(NotificationNames::buildAttachedToAppStoreVersion, {{"appStoreId", "999"}});
-    EventBus::instance().post(NotificationNames::buildAttachedToAppStoreVersion, {{"appStoreId", 100}});
-    EventBus::instance().post(NotificationNames::buildAttachedToAppStoreVersion, {});
+    Q_EMIT storeChanges.buildAttached({"999", "v1", "IOS"});
+    Q_EMIT storeChanges.buildAttached({});
     settle(*readiness);
     EXPECT_EQ(fake->callCount("getRecentBuilds"), before + 1);  // only the settle's own
-    EventBus::instance().post(NotificationNames::buildAttachedToAppStoreVersion, {{"appStoreId", "100"}});
+    Q_EMIT storeChanges.buildAttached({"100", "v1", "IOS"});
     settle(*readiness);
     EXPECT_GE(fake->callCount("getRecentBuilds"), before + 2);
 
     auto app = *store->app(controller->app().id);  // an ID set after start-up is the one compared
     app.appStoreId = "200";
     store->save(app);
-    EventBus::instance().storeChangedFromAnyThread("ManagedApp");
+    Q_EMIT storeChanges.appsChanged();
     ASSERT_TRUE(processUntil([&] { return controller->app().appStoreId == "200"; }));
     const auto afterChange = fake->callCount("getRecentBuilds");
-    EventBus::instance().post(NotificationNames::buildAttachedToAppStoreVersion, {{"appStoreId", "200"}});
+    Q_EMIT storeChanges.buildAttached({"200", "v1", "IOS"});
     settle(*readiness);
     EXPECT_GE(fake->callCount("getRecentBuilds"), afterChange + 2);
 }

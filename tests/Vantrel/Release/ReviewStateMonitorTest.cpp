@@ -6,13 +6,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimeZone>
-#include <QUuid>
 
 #include "Core/Client/ASCError.hpp"
 #include "Core/Client/CurlHTTPClient.hpp"
 #include "Core/Stores/ContextsStore.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 #include "tests/Vantrel/LogicSupport.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/FakeDesktopNotifications.hpp"
@@ -33,18 +30,13 @@ using namespace vantrel::testing;
 using vantrel::app::testing::processUntil;
 using Key = KeychainStore::AccountKey;
 
-struct Posted {
-    QString name;
-    QVariantMap userInfo;
-};
-
 class ReviewStateMonitorTest : public ::testing::Test {
 protected:
     ReviewStateMonitorTest() {
-        QObject::connect(&EventBus::instance(), &EventBus::posted, &receiver_,
-                         [this](const QString& name, const QVariantMap& info) {
-                             posted_.push_back({name, info});
-                         });
+        QObject::connect(&changes_, &StoreChanges::contextsPersisted,
+                         [this](const std::set<std::string>& changed) { persisted_.push_back(changed); });
+        QObject::connect(&requests_, &ScreenRequests::selectAppRequested,
+                         [this](const std::string& appID) { selected_.push_back(appID); });
     }
 
     std::unique_ptr<ReviewStateMonitor> makeMonitor() {
@@ -59,6 +51,8 @@ protected:
         setup.pool = &pool_;
         setup.clock = &clock_;
         setup.openMainWindow = [this] { ++windowOpened_; };
+        setup.changes = &changes_;
+        setup.requests = &requests_;
         return std::make_unique<ReviewStateMonitor>(std::move(setup));
     }
     ManagedApp addApp(int n, std::string name, std::string appStoreId) {
@@ -100,13 +94,6 @@ protected:
             return !monitor.isChecking();
         }));
     }
-    std::vector<Posted> postedNamed(const char* name) const {
-        std::vector<Posted> result;
-        for (const auto& post : posted_)
-            if (post.name == QLatin1String(name))
-                result.push_back(post);
-        return result;
-    }
 
     TemporaryHome home_;
     QTemporaryDir folder_;
@@ -120,8 +107,10 @@ protected:
     ManualClock clock_;
     FakeDesktopNotifications notifications_;
     int windowOpened_ = 0;
-    QObject receiver_;
-    std::vector<Posted> posted_;
+    StoreChanges changes_;
+    ScreenRequests requests_;
+    std::vector<std::set<std::string>> persisted_;  // each check's changed apps
+    std::vector<std::string> selected_;
 };
 
 TEST_F(ReviewStateMonitorTest, ChecksEveryAppWithAnIDReportsTheFirstFailureAndNotifiesTheChange) {
@@ -152,11 +141,7 @@ TEST_F(ReviewStateMonitorTest, ChecksEveryAppWithAnIDReportsTheFirstFailureAndNo
     EXPECT_EQ(monitor->lastCheckAt(), now);
     EXPECT_EQ(AppSettings(folder_.filePath("settings.ini")).dateValue(ReviewMonitorKeys::lastCheckAt), now);
 
-    const auto persisted = postedNamed(NotificationNames::metadataContextsPersisted);
-    ASSERT_EQ(persisted.size(), 1u);
-    EXPECT_EQ(persisted[0].userInfo.value("source"), "monitor");
-    EXPECT_EQ(persisted[0].userInfo.value("changedAppIDs").toList(),
-              QVariantList{QVariant::fromValue(QUuid::fromString(QString::fromStdString(alpha.id)))});
+    EXPECT_EQ(persisted_, std::vector<std::set<std::string>>{{alpha.id}});
     ASSERT_EQ(notifications_.shown.size(), 1u);
     EXPECT_EQ(notifications_.shown[0].title, "Alpha 1.1 · in review");
     EXPECT_EQ(ContextsStore(folderOf(alpha)).load()->contexts.at(0).appStoreState, "IN_REVIEW");
@@ -168,13 +153,9 @@ TEST_F(ReviewStateMonitorTest, ChecksEveryAppWithAnIDReportsTheFirstFailureAndNo
                   "Review check done — 1 transition(s), with errors", "Posting 1 review notification(s)"}));
 
     // A click on the notification opens the window and asks for the app.
-    posted_.clear();
     notifications_.click(0);
     EXPECT_EQ(windowOpened_, 1);
-    const auto selected = postedNamed(NotificationNames::selectAppRequested);
-    ASSERT_EQ(selected.size(), 1u);
-    EXPECT_EQ(selected[0].userInfo.value("appID").value<QUuid>(),
-              QUuid::fromString(QString::fromStdString(alpha.id)));
+    EXPECT_EQ(selected_, std::vector<std::string>{alpha.id});
 }
 
 TEST_F(ReviewStateMonitorTest, ACheckWithoutAnyAppStoreIDChangesNothing) {
@@ -188,7 +169,7 @@ TEST_F(ReviewStateMonitorTest, ACheckWithoutAnyAppStoreIDChangesNothing) {
 
     EXPECT_FALSE(monitor->isChecking());
     EXPECT_EQ(monitor->lastCheckAt(), QDateTime::fromSecsSinceEpoch(1'700'000'000, QTimeZone::utc()));
-    EXPECT_TRUE(postedNamed(NotificationNames::metadataContextsPersisted).empty());
+    EXPECT_TRUE(persisted_.empty());
     EXPECT_TRUE(log.lines().empty());
     EXPECT_TRUE(asc_.requests().empty());
 }
@@ -203,9 +184,7 @@ TEST_F(ReviewStateMonitorTest, TheFirstSightOfAnAppIsStoredButNotAnnounced) {
     finishCheck(*monitor);
 
     EXPECT_EQ(monitor->lastError(), std::nullopt);
-    const auto persisted = postedNamed(NotificationNames::metadataContextsPersisted);
-    ASSERT_EQ(persisted.size(), 1u);
-    EXPECT_TRUE(persisted[0].userInfo.value("changedAppIDs").toList().isEmpty());
+    EXPECT_EQ(persisted_, std::vector<std::set<std::string>>{std::set<std::string>{}});
     EXPECT_TRUE(notifications_.shown.empty());
     EXPECT_EQ(ContextsStore(folderOf(alpha)).load()->selectedContextId, "IOS-editable");
 }

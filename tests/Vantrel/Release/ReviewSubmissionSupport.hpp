@@ -22,8 +22,8 @@ protected:
     ExportCompliance::Switch complianceSwitch;  // none: on
 
     std::unique_ptr<ReleaseReadiness> makeReadiness(std::shared_ptr<MetadataController> metadata) {
-        return std::make_unique<ReleaseReadiness>(std::move(metadata),
-                                                  ReleaseReadiness::Services{services().ascClients, nullptr});
+        return std::make_unique<ReleaseReadiness>(
+            std::move(metadata), ReleaseReadiness::Services{services().ascClients, nullptr, &storeChanges});
     }
 
     std::unique_ptr<ReviewSubmissionController> makeReview(std::shared_ptr<MetadataController> metadata) {

@@ -12,8 +12,6 @@
 #include "Core/Client/ASCCredentialsLoader.hpp"
 #include "Core/Client/CurlHTTPClient.hpp"
 #include "Core/Foundation/Text.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Revenue/AppSKUBook.hpp"
 #include "tests/Vantrel/LogicSupport.hpp"
 #include "tests/Vantrel/Revenue/RevenueTestRows.hpp"
@@ -76,7 +74,7 @@ protected:
             &settings_, keychain_,
             storedKeyClients(defaultASCClientFactory(std::make_shared<CurlHTTPClient>(), asc_.baseURL()),
                              keychain_),
-            clock_, nullptr});
+            clock_, nullptr, &changes_});
     }
     int requests() {
         std::lock_guard guard(lock_);
@@ -106,6 +104,7 @@ protected:
     KeychainStore keychain_{KeychainStore::defaultService, secrets_};
     StandInASC asc_;
     std::shared_ptr<ManualClock> clock_ = std::make_shared<ManualClock>();
+    StoreChanges changes_;
     std::vector<ManagedApp> apps_;
     std::mutex lock_;
     int requests_ = 0;
@@ -186,7 +185,7 @@ TEST_F(WorkspaceRevenueModelTest, FreshForSixHoursUnlessNoVendorWasFound) {
 TEST_F(WorkspaceRevenueModelTest, ACredentialsChangeMidReloadAppliesNothing) {
     auto model = makeModel();
     model->reload(apps_);
-    EventBus::instance().post(QString::fromLatin1(NotificationNames::credentialsChanged));
+    Q_EMIT changes_.credentialsChanged();
     EXPECT_EQ(model->status().kind, StatusKind::idle);
     ASSERT_TRUE(processUntil([&] { return settled(*model); }));
     processUntil([] { return false; }, 50ms);

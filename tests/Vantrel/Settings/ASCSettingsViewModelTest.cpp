@@ -14,8 +14,6 @@
 
 #include "Core/Client/ASCAuth.hpp"
 #include "Core/Client/CurlHTTPClient.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Settings/ASCSettingsViewModel.hpp"
 #include "tests/Vantrel/LogicSupport.hpp"
 #include "tests/support/CapturedLog.hpp"
@@ -106,8 +104,12 @@ protected:
     ASCSettingsViewModelTest() : keychain_(KeychainStore::defaultService, secrets_) {}
 
     ASCSettingsViewModel::Dependencies dependencies(TaskPool& pool) {
-        return {keychain_, &settings_, defaultASCClientFactory(CurlHTTPClient::shared(), server_.baseURL()),
-                server_.baseURL(), &pool};
+        return {keychain_,
+                &settings_,
+                defaultASCClientFactory(CurlHTTPClient::shared(), server_.baseURL()),
+                server_.baseURL(),
+                &pool,
+                &changes_};
     }
     // A model whose read of the stored key has arrived.
     std::unique_ptr<ASCSettingsViewModel> makeModel() {
@@ -164,6 +166,7 @@ protected:
     AppSettings settings_{folder_.filePath("settings.ini")};
     StandInASC server_;
     ManualTaskPool pool_;
+    StoreChanges changes_;
     std::string oldPEM_ = vantrel::testing::TestSigningKey().pkcs8PEM();
 };
 
@@ -172,7 +175,7 @@ TEST_F(ASCSettingsViewModelTest, AKeyAppStoreConnectAcceptsIsStoredWithItsSample
     auto model = makeModel();
     enterStandInKey(*model);
     model->setKeyID(QStringLiteral(" STANDIN42K\n"));
-    QSignalSpy posted(&EventBus::instance(), &EventBus::posted);
+    QSignalSpy posted(&changes_, &StoreChanges::credentialsChanged);
     check(*model);
 
     EXPECT_EQ(model->status(),
@@ -185,8 +188,7 @@ TEST_F(ASCSettingsViewModelTest, AKeyAppStoreConnectAcceptsIsStoredWithItsSample
               QStringLiteral("AuthKey_STANDIN42K.p8"));
     EXPECT_TRUE(model->hasSavedKey());
     EXPECT_FALSE(model->hasUnsavedChanges());
-    ASSERT_EQ(posted.count(), 1);
-    EXPECT_EQ(posted[0][0].toString(), QString::fromLatin1(NotificationNames::credentialsChanged));
+    EXPECT_EQ(posted.count(), 1);
     const auto requests = server_.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].query, "limit=1");
@@ -203,7 +205,7 @@ TEST_F(ASCSettingsViewModelTest, ATeamWithoutAppsVerifiesAndUnchangedValuesPostN
     check(*model);
     EXPECT_EQ(model->status(), ASCSettingsViewModel::ValidationStatus::valid(std::nullopt));
 
-    QSignalSpy posted(&EventBus::instance(), &EventBus::posted);
+    QSignalSpy posted(&changes_, &StoreChanges::credentialsChanged);
     check(*model);  // the saved key tested again
     EXPECT_EQ(model->status().kind, Kind::valid);
     EXPECT_EQ(posted.count(), 0);
@@ -368,9 +370,8 @@ TEST_F(ASCSettingsViewModelTest, CancelDuringTheKeyWriteReturnsAtOnceAndTheWrite
     auto model = std::make_unique<ASCSettingsViewModel>(dependencies);
     ASSERT_TRUE(testing::processUntil([&] { return !model->isLoading(); }));
     enterStandInKey(*model);
-    std::vector<QString> posted;
-    QObject::connect(&EventBus::instance(), &EventBus::posted, model.get(),
-                     [&](const QString& name) { posted.push_back(name); });
+    int posted = 0;
+    QObject::connect(&changes_, &StoreChanges::credentialsChanged, model.get(), [&] { ++posted; });
 
     model->validateAndSave();
     ASSERT_TRUE(testing::processUntil([&] { return keyring->holding(); }));
@@ -392,9 +393,7 @@ TEST_F(ASCSettingsViewModelTest, CancelDuringTheKeyWriteReturnsAtOnceAndTheWrite
     EXPECT_EQ(dependencies.keychain.getString(Key::ascKeyID), StandInASC::keyID);
     EXPECT_EQ(dependencies.keychain.getString(Key::ascPrivateKeyPEM), server_.privateKeyPEM());
     EXPECT_TRUE(model->hasSavedKey());
-    EXPECT_EQ(
-        std::count(posted.begin(), posted.end(), QString::fromLatin1(NotificationNames::credentialsChanged)),
-        1);
+    EXPECT_EQ(posted, 1);
 }
 
 TEST_F(ASCSettingsViewModelTest, ACheckCancelledBeforeTheWriteStoresNothingAndANewOneRuns) {

@@ -8,7 +8,6 @@
 #include "Core/Client/ASCCredentialsLoader.hpp"
 #include "Core/Client/ASCError.hpp"
 #include "Core/Foundation/Files.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
 #include "Vantrel/Settings/AppKeyBlockModel.hpp"
 #include "tests/Vantrel/LogicSupport.hpp"
 #include "tests/support/InMemorySecretBackend.hpp"
@@ -35,16 +34,19 @@ protected:
         std::make_shared<vantrel::testing::InMemorySecretBackend>();
     KeychainStore keychain{KeychainStore::defaultService, folder.path() / "keys", secrets};
     std::shared_ptr<CoreStore> store = std::make_shared<CoreStore>(folder.path() / "vantrel.store");
+    StoreChanges changes;
 
     AppKeyBlockModelTest() {
         vantrel::testing::insertApp(*store, appID, "Tips <Beta>", "", " com.example.tips ");
     }
 
     AppKeyBlockModel::Services services() {
-        return {store, keychain, [this](const std::string&) {
+        return {store, keychain,
+                [this](const std::string&) {
                     return std::shared_ptr<const ASCClientProtocol>(
                         std::make_shared<ASCClient>(asc.makeClient(0)));
-                }};
+                },
+                nullptr, &changes};
     }
     std::string stored(const char* account) const {
         return keychain.getString(ns + "." + account).value_or("");
@@ -111,9 +113,9 @@ TEST_F(AppKeyBlockModelTest, AFailedClearStaysInCustomWithTheKeyWhole) {
     model.load();
     EXPECT_FALSE(model.notice());
 
-    std::vector<QString> posted;
-    QObject::connect(&EventBus::instance(), &EventBus::posted, &model,
-                     [&](const QString& name) { posted.push_back(name); });
+    std::vector<std::string> posted;
+    QObject::connect(&changes, &StoreChanges::credentialsChanged, &model,
+                     [&] { posted.push_back("credentials"); });
     model.setUseCustom(false);
     EXPECT_FALSE(model.useCustom());
     EXPECT_EQ(model.defaultStatus(), "Override cleared. Using default.");

@@ -152,7 +152,7 @@ protected:
     }
     std::unique_ptr<AIIntegrationController> makeController() {
         return std::make_unique<AIIntegrationController>(
-            AIIntegrationController::Dependencies{store_, MCPHandoffStore(), server_.string()});
+            AIIntegrationController::Dependencies{store_, MCPHandoffStore(), server_.string(), &changes_});
     }
     ManagedWorkspace addWorkspace(const std::string& id, const std::string& name, int ageSeconds) {
         ManagedWorkspace workspace{id, name,
@@ -167,6 +167,7 @@ protected:
 
     TemporaryHome home_;
     std::shared_ptr<CoreStore> store_ = std::make_shared<CoreStore>(home_.home() / "vantrel.store");
+    StoreChanges changes_;
     fs::path server_ = home_.home() / "vantrel-mcp";
 };
 

@@ -4,15 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QSignalSpy>
-
 #include "Core/Client/ASCCredentialsLoader.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
 #include "Vantrel/Foundation/UsageSignals.hpp"
 #include "Vantrel/Shell/ASCCredentials.hpp"
 #include "Vantrel/Shell/BundledFonts.hpp"
 #include "Vantrel/Shell/PondrelApp.hpp"
-#include "tests/Vantrel/LogicSupport.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/InMemorySecretBackend.hpp"
 #include "tests/support/ManualTaskPool.hpp"
@@ -105,17 +101,6 @@ TEST_F(LaunchServicesTest, WithNoFontsToRegisterTheRegistrationHasEnded) {
     PondrelApp app(std::move(nothing));
     EXPECT_EQ(pool.queued(), 0u);
     EXPECT_EQ(app.fontsRegistered().wait_for(std::chrono::seconds(0)), std::future_status::ready);
-}
-
-TEST_F(LaunchServicesTest, StoreChangesReachTheEventBusOnTheGUIThread) {
-    PondrelApp app(setup());
-    QSignalSpy changed(&EventBus::instance(), &EventBus::storeChanged);
-    ManagedApp record;
-    record.id = "6a1b2c3d-0000-4000-8000-000000000001";
-    record.slug = "pebble";
-    app.store()->insert(record);
-    ASSERT_TRUE(testing::processUntil([&] { return changed.count() > 0; }));
-    EXPECT_EQ(changed[0][0].toString(), "ManagedApp");
 }
 
 struct PhaseCase {

@@ -5,11 +5,8 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QUuid>
 
 #include "Core/Stores/ContextsStore.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Foundation/UsageSignals.hpp"
 #include "Vantrel/Settings/SettingsTab.hpp"
 #include "Vantrel/Shell/RootNavigator.hpp"
@@ -44,6 +41,8 @@ protected:
             &index,
             &settings,
             &scheduler,
+            &changes,
+            &requests,
             [this] { return credentials; },
             [this](const QString& source) { reviewChecks.push_back(source); },
             {},
@@ -100,20 +99,19 @@ TEST_F(RootNavigatorTest, TheLegacyWelcomeFlagHidesTheSheetForGood) {
 
 TEST_F(RootNavigatorTest, ACreatedAppIsSelectedAndItsPullRequested250msLater) {
     const auto app = addApp(1, "Pebble");
-    QSignalSpy posted(&EventBus::instance(), &EventBus::posted);
+    std::vector<std::string> posted;
+    QObject::connect(&requests, &ScreenRequests::autoPullRequested,
+                     [&posted](const std::string& id) { posted.push_back(id); });
     navigator->appCreated(app.id, true);
     EXPECT_EQ(navigator->selection(), SidebarSelection::app(app.id));
     scheduler.advance(249);
-    EXPECT_EQ(posted.count(), 0);
+    EXPECT_EQ(posted.size(), 0u);
     scheduler.advance(1);
-    ASSERT_EQ(posted.count(), 1);
-    EXPECT_EQ(posted[0][0].toString(), NotificationNames::metadataAutoPullRequested);
-    EXPECT_EQ(posted[0][1].toMap().value("appID").toUuid(),
-              QUuid::fromString(QString::fromStdString(app.id)));
+    EXPECT_EQ(posted, std::vector<std::string>{app.id});
 
     navigator->appCreated(app.id, false);
     scheduler.advance(1000);
-    EXPECT_EQ(posted.count(), 1);
+    EXPECT_EQ(posted.size(), 1u);
     const auto names = signalNames();
     EXPECT_EQ(std::count(names.begin(), names.end(), "App.added"), 2);
 }
@@ -168,9 +166,7 @@ TEST_F(RootNavigatorTest, ASelectRequestOpensTheHeadlineContextOnlyUntilTheUserM
     const auto b = addApp(2, "Beta");
     indexWithHeadline(a,
                       {ASCPlatform::macOS, AppStoreVersionStateClass::live, "2.0", "READY_FOR_SALE", "v1"});
-    EventBus::instance().post(
-        NotificationNames::selectAppRequested,
-        {{"appID", QVariant::fromValue(QUuid::fromString(QString::fromStdString(a.id)))}});
+    Q_EMIT requests.selectAppRequested(a.id);
     EXPECT_EQ(navigator->selection(), SidebarSelection::app(a.id));
     EXPECT_EQ(navigator->preferredContextID(), "MAC_OS-live");
 
@@ -184,12 +180,9 @@ TEST_F(RootNavigatorTest, ASelectRequestOpensTheHeadlineContextOnlyUntilTheUserM
 
 TEST_F(RootNavigatorTest, MalformedSelectRequestsAreIgnored) {
     addApp(1, "Alpha");
-    for (const QVariantMap& info :
-         {QVariantMap{}, QVariantMap{{"appID", "not a uuid"}},
-          QVariantMap{{"appID", QVariant::fromValue(QUuid::fromString(QString::fromStdString(testUUID(9))))}},
-          QVariantMap{{"appID", 42}}}) {
-        EventBus::instance().post(NotificationNames::selectAppRequested, info);
-        EXPECT_EQ(navigator->selection(), SidebarSelection::home());
+    for (const std::string& id : {std::string(), std::string("not a uuid"), testUUID(9)}) {
+        Q_EMIT requests.selectAppRequested(id);
+        EXPECT_EQ(navigator->selection(), SidebarSelection::home()) << id;
     }
 }
 
@@ -221,23 +214,24 @@ TEST_F(RootNavigatorTest, NoTourWhileTheAddAppSheetIsOpenAtTheMark) {
 TEST_F(RootNavigatorTest, TheTourRequestStartsItOnlyWhileAnAppIsShown) {
     const auto a = addApp(1, "Alpha");
     settings.setValue(SettingsKeys::hasSeenCoachmarks, true);
-    EventBus::instance().post(NotificationNames::startCoachmarkTour);
+    Q_EMIT requests.tourRequested();
     EXPECT_FALSE(navigator->coachmarks().activeStep());
     navigator->setSelection(SidebarSelection::app(a.id));
-    EventBus::instance().post(NotificationNames::startCoachmarkTour);
+    Q_EMIT requests.tourRequested();
     EXPECT_EQ(navigator->coachmarks().activeStep(), CoachmarkStep::tabs);
 }
 
 TEST_F(RootNavigatorTest, SettingsRequestsStoreThePendingTabAndAnnounceTheKeyTab) {
-    QSignalSpy posted(&EventBus::instance(), &EventBus::posted);
+    std::vector<SettingsTabID> posted;
+    QObject::connect(&requests, &ScreenRequests::settingsPaneRequested,
+                     [&posted](SettingsTabID pane) { posted.push_back(pane); });
     QSignalSpy requested(navigator.get(), &RootNavigator::settingsRequested);
     navigator->showSettings("notifications");
     EXPECT_EQ(settings.stringValue(SettingsKeys::pendingSettingsTab), "notifications");
-    EXPECT_EQ(posted.count(), 0);
+    EXPECT_EQ(posted.size(), 0u);
     navigator->showSettings("asc");
     EXPECT_EQ(settings.stringValue(SettingsKeys::pendingSettingsTab), "asc");
-    ASSERT_EQ(posted.count(), 1);
-    EXPECT_EQ(posted[0][0].toString(), NotificationNames::openASCSettings);
+    EXPECT_EQ(posted, std::vector<SettingsTabID>{SettingsTabID::asc});
     EXPECT_EQ(requested.count(), 2);
 }
 
@@ -249,7 +243,7 @@ TEST_F(RootNavigatorTest, ContextsPersistedElsewhereRebuildTheIndex) {
     ContextsStore(documents / "Pondrel" / a.slug)
         .save({{ASCPlatform::iOS, AppStoreVersionStateClass::live, "1.0", "READY_FOR_SALE", "v"}},
               std::nullopt);
-    EventBus::instance().post(NotificationNames::metadataContextsPersisted, {{"source", "test"}});
+    Q_EMIT changes.contextsPersisted({});
     pool.runAll();
     QCoreApplication::processEvents();
     EXPECT_EQ(index.summary(a).bucket(), WorkspaceIndex::Bucket::live);

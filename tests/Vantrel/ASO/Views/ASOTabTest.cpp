@@ -44,6 +44,8 @@ TEST_F(ASOTabTest, TheAppScreenShowsTheTabWithItsThreeSubTabsAndTheirPlaceholder
     dependencies.apps = &apps;
     dependencies.scheduler = &scheduler;
     dependencies.alerts = &alerts;
+    dependencies.changes = &changes;
+    dependencies.requests = &requests;
     AppDetailView view(std::move(dependencies), icons);
     auto* tab = view.page(TabKind::aso)->findChild<ASOTab*>();
     ASSERT_NE(tab, nullptr);

@@ -64,6 +64,8 @@ protected:
         dependencies.apps = &apps;
         dependencies.scheduler = &scheduler;
         dependencies.alerts = &alerts;
+        dependencies.changes = &changes;
+        dependencies.requests = &requests;
         return std::make_unique<AppDetailView>(std::move(dependencies), icons);
     }
     void withPulledContexts() {
@@ -289,6 +291,8 @@ TEST_F(AppDetailViewTest, BetaOpensTheTestFlightSheetOverTheSessionsController) 
     dependencies.apps = &apps;
     dependencies.scheduler = &scheduler;
     dependencies.alerts = &alerts;
+    dependencies.changes = &changes;
+    dependencies.requests = &requests;
     dependencies.testFlight = &testFlight;
     AppDetailView view(std::move(dependencies), icons);
     TestFlightControllerInterface* given = nullptr;

@@ -74,7 +74,7 @@ protected:
 };
 
 TEST_F(HistoryTabViewTest, WithoutPushesOnlyThePlaceholderShows) {
-    HistoryTab tab(nullptr, "app", nullptr, fixedNow());
+    HistoryTab tab(nullptr, nullptr, "app", nullptr, fixedNow());
     EXPECT_TRUE(tab.showsEmptyHistory());
     const auto* empty = tab.findChild<UnavailableView*>();
     ASSERT_NE(empty, nullptr);
@@ -85,7 +85,7 @@ TEST_F(HistoryTabViewTest, WithoutPushesOnlyThePlaceholderShows) {
 }
 
 TEST_F(HistoryTabViewTest, ListsFiltersAndKeepsTheSelectionThroughAFilter) {
-    HistoryTab tab(nullptr, "app", nullptr, fixedNow());
+    HistoryTab tab(nullptr, nullptr, "app", nullptr, fixedNow());
     tab.model().setHistory(seededHistory());
     tab.resize(1000, 700);
     EXPECT_EQ(tab.countLabel()->text(), QStringLiteral("3 of 3 sessions"));
@@ -125,7 +125,7 @@ TEST_F(HistoryTabViewTest, RelativeDatesMoveOnEachMinuteWhileTheTabIsShown) {
     TimePoint clock = now + seconds(8);
     vantrel::testing::ManualScheduler scheduler;
     HistoryTab tab(
-        nullptr, "app", nullptr, [&] { return clock; }, &scheduler);
+        nullptr, nullptr, "app", nullptr, [&] { return clock; }, &scheduler);
     tab.model().setHistory({row(minutes(0), "en-US", FieldType::name, true,
                                 "00000000-0000-4000-8000-00000000000a", "Notes", "Notes Pro")});
     const auto shown = [&] {

@@ -116,7 +116,8 @@ TEST_F(MetadataSheetsGalleryTest, RendersTheGlossaryEditor) {
     app.glossary = {{"de-DE", {{"invoice", "Rechnung"}}}};
     store->insert(app);
     GlossaryEditorModel stored;
-    GlossaryBinding binding(store, app.id, stored);
+    StoreChanges changes;
+    GlossaryBinding binding(store, changes, app.id, stored);
     GlossaryEditor storedEditor(stored, &binding);
     stored.loadIfNeeded();
     store->deleteApp(app.id);

@@ -417,13 +417,17 @@ TEST_F(MetadataTabTest, TheEmptyMatrixsPullAsksAboutTheEditsOfEveryContext) {
     vantrel::testing::ManualScheduler scheduler;
     vantrel::testing::ManualTaskPool iconPool;
     AppIconCache icons(std::make_shared<vantrel::testing::ScriptedHTTPClient>(), iconPool);
-    AppsQuery apps(store);
+    StoreChanges changes;
+    ScreenRequests requests;
+    AppsQuery apps(store, changes);
     AppDetailViewModel::Dependencies dependencies;
     dependencies.appID = app.id;
     dependencies.session = std::make_shared<AppSession>(AppSession{app.id, metadata, TabKind::metadata});
     dependencies.apps = &apps;
     dependencies.scheduler = &scheduler;
     dependencies.alerts = &alerts;
+    dependencies.changes = &changes;
+    dependencies.requests = &requests;
     AppDetailView view(std::move(dependencies), icons);
     view.show();
     auto* tab = view.findChild<MetadataTab*>();

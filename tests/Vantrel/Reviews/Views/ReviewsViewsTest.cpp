@@ -30,6 +30,7 @@ protected:
     vantrel::testing::TemporaryFolder folder;
     std::shared_ptr<vantrel::testing::ManualClock> clock = std::make_shared<vantrel::testing::ManualClock>();
     std::shared_ptr<CoreStore> store = std::make_shared<CoreStore>(folder.path() / "vantrel.store");
+    StoreChanges changes;
     AppSettings settings{QString::fromStdString((folder.path() / "settings.ini").string())};
     std::vector<std::string> sends;
     std::shared_ptr<ReviewsController> controller;
@@ -65,7 +66,7 @@ protected:
 };
 
 TEST_F(ReviewsViewsTest, TheTabShowsTheEmptyStateThenTheLoadedCache) {
-    ReviewsTab empty(store, controller);
+    ReviewsTab empty(store, changes, controller);
     EXPECT_EQ(empty.findChild<QLabel*>("reviewsSubtitle")->text(),
               "No reviews cached yet — click Refresh to pull from App Store Connect.");
     EXPECT_TRUE(empty.findChild<QWidget*>("reviewsEmpty"));
@@ -75,7 +76,7 @@ TEST_F(ReviewsViewsTest, TheTabShowsTheEmptyStateThenTheLoadedCache) {
     cache("r2", 4, "", " login ISSUE ,,");
     cache("r3", 1, "negative", "crash");
     controller->replyLog().record("r3", "Sorry, fixed in 2.0.1.");
-    ReviewsTab loaded(store, controller);
+    ReviewsTab loaded(store, changes, controller);
     EXPECT_EQ(loaded.findChild<QLabel*>("reviewsSubtitle")->text(), "3 reviews cached");
     QStringList labels;
     for (auto* button : loaded.findChildren<QPushButton*>("replyButton"))
@@ -88,7 +89,7 @@ TEST_F(ReviewsViewsTest, TheTabShowsTheEmptyStateThenTheLoadedCache) {
 // Reply button to x = 63,389; a long refresh error ran off the right edge.
 TEST_F(ReviewsViewsTest, EveryTextFitsTheTabsWidth) {
     {
-        ReviewsTab empty(store, controller);
+        ReviewsTab empty(store, changes, controller);
         empty.resize(760, 900);
         empty.show();
         QApplication::processEvents();
@@ -108,7 +109,7 @@ TEST_F(ReviewsViewsTest, EveryTextFitsTheTabsWidth) {
     CachedReview review = *CachedReview::find(*store, "r1");
     review.body = "Before " + std::string(10000, 'w') + " after";
     CachedReview::upsertPulled(*store, review);
-    ReviewsTab tab(store, failing);
+    ReviewsTab tab(store, changes, failing);
     tab.resize(760, 900);
     tab.show();
     ASSERT_TRUE(failing->pull());
@@ -136,7 +137,7 @@ TEST_F(ReviewsViewsTest, DatesAndResponsesReadAnewEachMinuteWhileShown) {
     controller->replyLog().record("r1", "Thanks!");
     clock->advance(std::chrono::minutes(5));
     vantrel::testing::ManualScheduler scheduler;
-    ReviewsTab tab(store, controller, nullptr, &scheduler);
+    ReviewsTab tab(store, changes, controller, nullptr, &scheduler);
     testing::expectReadAnewEachMinuteWhileShown(
         {tab, scheduler, [&](auto by) { clock->advance(by); },
          [&] {

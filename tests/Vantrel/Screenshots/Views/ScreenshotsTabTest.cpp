@@ -14,8 +14,6 @@
 
 #include "Vantrel/Design/SymbolButton.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Home/AppIconCache.hpp"
 #include "Vantrel/Metadata/Views/MetadataStatusBanner.hpp"
 #include "Vantrel/Screenshots/ScreenshotsTexts.hpp"
@@ -85,17 +83,19 @@ protected:
     support::ManualTaskPool pool;
     AppIconCache icons{std::make_shared<support::ScriptedHTTPClient>(), pool};
     RecordingLauncher launcher;
+    StoreChanges changes;
+    ScreenRequests requests;
 
     void SetUp() override { controller.folder = metadata.path(); }
     std::unique_ptr<ScreenshotsTab> makeTab(const std::string& appID = "app-1") {
-        auto tab = std::make_unique<ScreenshotsTab>(
-            ScreenshotsTab::Dependencies{appID, controller, alerts, icons, &launcher, &files, &pool});
+        auto tab = std::make_unique<ScreenshotsTab>(ScreenshotsTab::Dependencies{
+            appID, controller, alerts, icons, changes, requests, &launcher, &files, &pool});
         tab->resize(1000, 800);
         return tab;
     }
     std::unique_ptr<CombinedScreenshotsView> makeEditor() {
-        auto editor = std::make_unique<CombinedScreenshotsView>(
-            CombinedScreenshotsView::Dependencies{controller, alerts, &files, icons, "app-1", &pool});
+        auto editor = std::make_unique<CombinedScreenshotsView>(CombinedScreenshotsView::Dependencies{
+            controller, alerts, &files, icons, changes, requests, "app-1", &pool});
         editor->resize(1000, 800);
         return editor;
     }
@@ -147,8 +147,8 @@ TEST_F(ScreenshotsViewsTest, TheLastPullReadsAnewEachMinuteWhileShown) {
     support::ManualScheduler scheduler;
     controller.catalog = catalogWith(1);
     controller.catalog->lastPulledAt = clock.now() - std::chrono::minutes(5);
-    ScreenshotsTab tab(ScreenshotsTab::Dependencies{"app-1", controller, alerts, icons, &launcher, &files,
-                                                    &pool, &clock, &scheduler});
+    ScreenshotsTab tab(ScreenshotsTab::Dependencies{"app-1", controller, alerts, icons, changes, requests,
+                                                    &launcher, &files, &pool, &clock, &scheduler});
     tab.resize(1000, 800);
     testing::expectReadAnewEachMinuteWhileShown(
         {tab, scheduler, [&](auto by) { clock.advance(by); },
@@ -240,8 +240,7 @@ TEST_F(ScreenshotsViewsTest, GeneratedFilesAreCandidatesBesideACatalogPullThatFa
     EXPECT_EQ(controller.pushedEdits[0][0].localsToUpload, std::vector<fs::path>{generated("en-US")});
 
     // The announcement of an earlier tab's first generated file brings its editor.
-    EventBus::instance().post(QString::fromLatin1(NotificationNames::localGeneratedScreenshotsDidChange),
-                              {{QStringLiteral("appID"), QStringLiteral("app-1")}});
+    Q_EMIT changes.generatedScreenshotsChanged(std::string("app-1"));
     EXPECT_TRUE(before->editor());
 
     // A pull that succeeds clears the note.

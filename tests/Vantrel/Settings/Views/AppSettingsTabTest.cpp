@@ -53,6 +53,7 @@ protected:
     KeychainStore keychain{KeychainStore::defaultService, folder.path() / "keys", secrets};
     AppSettings settings{QString::fromStdString((folder.path() / "settings.ini").string())};
     vantrel::testing::ManualTaskPool pool;
+    StoreChanges changes;
     vantrel::testing::RecordingFilePicker files;
     TimePoint created = clock->now() - 100h;
 
@@ -69,7 +70,7 @@ protected:
                                        [](const std::string&) -> std::shared_ptr<const ASCClientProtocol> {
                                            throw std::runtime_error("no client here");
                                        },
-                                       &pool};
+                                       &pool, &changes};
         auto tab = std::make_unique<AppSettingsTab>(AppSettingsTab::Dependencies{
             appID, clock, key, &settings, MCPBuildConfigStore("test.service", folder.path() / "mirror"),
             &files, nullptr});

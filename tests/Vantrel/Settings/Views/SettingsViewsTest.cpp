@@ -26,8 +26,6 @@
 #include "Vantrel/Design/DesignTokens.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
 #include "Vantrel/Design/WindowFit.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Onboarding/Views/WelcomeSheet.hpp"
 #include "Vantrel/Settings/SettingsTab.hpp"
 #include "Vantrel/Settings/Views/AIIntegrationSettingsView.hpp"
@@ -89,8 +87,12 @@ protected:
     SettingsViewsTest() : keychain_(KeychainStore::defaultService, secrets_) {}
 
     ASCSettingsViewModel::Dependencies model() {
-        return {keychain_, &settings_, defaultASCClientFactory(CurlHTTPClient::shared(), server_.baseURL()),
-                server_.baseURL(), &pool_};
+        return {keychain_,
+                &settings_,
+                defaultASCClientFactory(CurlHTTPClient::shared(), server_.baseURL()),
+                server_.baseURL(),
+                &pool_,
+                &changes_};
     }
     void storeStandInKey() {
         keychain_.setString(StandInASC::keyID, Key::ascKeyID);
@@ -122,6 +124,7 @@ protected:
     ManualTaskPool pool_;
     RecordingFilePicker files_;
     RecordingDesktopServices desktop_;
+    StoreChanges changes_;
 };
 
 // ---- First-run sheet -------------------------------------------------------------------------------
@@ -422,18 +425,20 @@ TEST_F(SettingsViewsTest, AKeyTypedBeforeTheFirstReadArrivedStaysInTheForm) {
 class SettingsWindowTest : public SettingsViewsTest {
 protected:
     std::unique_ptr<SettingsWindow> makeWindow() {
-        return std::make_unique<SettingsWindow>(
-            SettingsWindow::Dependencies{&settings_,
-                                         model(),
-                                         &files_,
-                                         &desktop_,
-                                         {store_, MCPHandoffStore(), (home_.home() / "vantrel-mcp").string()},
-                                         &monitor_,
-                                         &AppearanceSettings::instance()});
+        return std::make_unique<SettingsWindow>(SettingsWindow::Dependencies{
+            &settings_,
+            model(),
+            &files_,
+            &desktop_,
+            {store_, MCPHandoffStore(), (home_.home() / "vantrel-mcp").string(), &changes_},
+            &monitor_,
+            &AppearanceSettings::instance(),
+            &requests_});
     }
     const QString pendingKey_ = QString::fromLatin1(SettingsKeys::pendingSettingsTab);
     std::shared_ptr<CoreStore> store_ = std::make_shared<CoreStore>(home_.home() / "vantrel.store");
     FakeReviewStateMonitor monitor_;
+    ScreenRequests requests_;
 };
 
 TEST_F(SettingsWindowTest, ThePendingTabIsAppliedWhenTheWindowShows) {
@@ -447,7 +452,7 @@ TEST_F(SettingsWindowTest, ThePendingTabIsAppliedWhenTheWindowShows) {
 
     // A shown window switches only on the App Store Connect request; the pending "asc" waits.
     settings_.setValue(pendingKey_, QStringLiteral("asc"));
-    EventBus::instance().post(QString::fromLatin1(NotificationNames::openASCSettings));
+    Q_EMIT requests_.settingsPaneRequested(SettingsTabID::asc);
     EXPECT_EQ(window->selectedTab(), SettingsTabID::asc);
     window->setSelectedTab(SettingsTabID::appearance);
     window->hide();

@@ -13,8 +13,6 @@
 #include <QVBoxLayout>
 
 #include "Vantrel/Design/FocusedActions.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Home/AppIconCache.hpp"
 #include "Vantrel/Platform/MessageBoxAlerts.hpp"
 #include "Vantrel/Shell/Views/AppSidebar.hpp"
@@ -94,11 +92,12 @@ const char* const viewItems[] = {"Show Metadata", "Show Screenshots", "Show ASO"
                                  "Show Revenue",  "Show History",     "Show App Settings"};
 
 TEST_F(PondrelCommandsTest, OnTheHomePageOnlyNewAppAndTheOnboardingItemsAreOn) {
-    RootNavigator navigator{{&apps, &index, &settings, &scheduler, [] { return true; }, {}, {}, {}}};
+    RootNavigator navigator{
+        {&apps, &index, &settings, &scheduler, &changes, &requests, [] { return true; }, {}, {}, {}}};
     MessageBoxAlerts alerts(nullptr);
     AppIconCache icons{std::make_shared<vantrel::testing::ScriptedHTTPClient>(), pool};
     MainWindow window(navigator, apps, index, alerts, icons, {revenue, rates, settings, {}});
-    PondrelCommands commands(*window.menuBar(), settings, hooks());
+    PondrelCommands commands(*window.menuBar(), settings, requests, hooks());
     showAndFocus(window, *window.sidebar()->list());
 
     EXPECT_TRUE(commands.item("File", "New App…")->isEnabled());
@@ -116,11 +115,12 @@ TEST_F(PondrelCommandsTest, OnTheHomePageOnlyNewAppAndTheOnboardingItemsAreOn) {
 }
 
 TEST_F(PondrelCommandsTest, NewAppWorksFromAnywhereInTheMainWindowLikeImportApps) {
-    RootNavigator navigator{{&apps, &index, &settings, &scheduler, [] { return true; }, {}, {}, {}}};
+    RootNavigator navigator{
+        {&apps, &index, &settings, &scheduler, &changes, &requests, [] { return true; }, {}, {}, {}}};
     MessageBoxAlerts alerts(nullptr);
     AppIconCache icons{std::make_shared<vantrel::testing::ScriptedHTTPClient>(), pool};
     MainWindow window(navigator, apps, index, alerts, icons, {revenue, rates, settings, {}});
-    PondrelCommands commands(*window.menuBar(), settings, hooks());
+    PondrelCommands commands(*window.menuBar(), settings, requests, hooks());
     QWidget* detail = window.currentDetail();
     detail->setFocusPolicy(Qt::StrongFocus);
     showAndFocus(window, *detail);
@@ -145,7 +145,7 @@ TEST_F(PondrelCommandsTest, ShortcutsReachTheViewInFocusAndFollowItsEntries) {
     layout->addWidget(detail);
     layout->addWidget(outside);
     window.setCentralWidget(content);
-    PondrelCommands commands(*window.menuBar(), settings, hooks());
+    PondrelCommands commands(*window.menuBar(), settings, requests, hooks());
     showAndFocus(window, *detail->field);
 
     for (int i = 0; i < 6; ++i)
@@ -181,8 +181,8 @@ TEST_F(PondrelCommandsTest, ShortcutsReachTheViewInFocusAndFollowItsEntries) {
 
 TEST_F(PondrelCommandsTest, OnboardingItemsResetTheFlagsAndPostTheTour) {
     QMenuBar bar;
-    PondrelCommands commands(bar, settings, hooks());
-    QSignalSpy posted(&EventBus::instance(), &EventBus::posted);
+    PondrelCommands commands(bar, settings, requests, hooks());
+    QSignalSpy tours(&requests, &ScreenRequests::tourRequested);
     for (const char* menu : {"App", "Help"}) {
         settings.setValue(QString::fromLatin1(SettingsKeys::hasSeenWelcomeCarousel), true);
         settings.setValue(QString::fromLatin1(SettingsKeys::hasCompletedActivation), true);
@@ -193,13 +193,12 @@ TEST_F(PondrelCommandsTest, OnboardingItemsResetTheFlagsAndPostTheTour) {
             << menu;
         commands.item(menu, "Show Coachmark Tour")->trigger();
     }
-    ASSERT_EQ(posted.count(), 2);
-    EXPECT_EQ(posted[1][0].toString(), QString::fromLatin1(NotificationNames::startCoachmarkTour));
+    EXPECT_EQ(tours.count(), 2);
 }
 
 TEST_F(PondrelCommandsTest, TheVantrelMenuCallsItsHooks) {
     QMenuBar bar;
-    PondrelCommands commands(bar, settings, hooks());
+    PondrelCommands commands(bar, settings, requests, hooks());
     ASSERT_EQ(bar.actions().size(), 5);
     EXPECT_EQ(bar.actions()[0]->text(), "Vantrel");
     EXPECT_EQ(bar.actions()[3]->text(), "App");
@@ -227,7 +226,7 @@ public:
 
 TEST_F(PondrelCommandsTest, EveryItemWithAShortcutShowsItEnabledOrNot) {
     QMenuBar bar;
-    PondrelCommands commands(bar, settings, hooks());
+    PondrelCommands commands(bar, settings, requests, hooks());
     const std::pair<const char*, const char*> expected[] = {
         {"Pull", "Ctrl+R"},
         {"Refresh Snapshot", "Ctrl+Alt+R"},

@@ -20,8 +20,6 @@
 #include "Vantrel/Design/DesignTokens.hpp"
 #include "Vantrel/Design/FocusedActions.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
-#include "Vantrel/Foundation/EventBus.hpp"
-#include "Vantrel/Foundation/NotificationNames.hpp"
 #include "Vantrel/Home/AppIconCache.hpp"
 #include "Vantrel/Home/Views/AppIconView.hpp"
 #include "Vantrel/Release/Views/SidebarHintCard.hpp"
@@ -53,8 +51,16 @@ using vantrel::testing::AnsweringAlerts;
 
 class ShellViewsTest : public ::testing::Test, protected vantrel::testing::ShellWorld {
 protected:
-    RootNavigator navigator{
-        {&apps, &index, &settings, &scheduler, [this] { return credentials; }, {}, {}, {}}};
+    RootNavigator navigator{{&apps,
+                             &index,
+                             &settings,
+                             &scheduler,
+                             &changes,
+                             &requests,
+                             [this] { return credentials; },
+                             {},
+                             {},
+                             {}}};
     AnsweringAlerts alerts;
     AppIconCache icons{std::make_shared<ScriptedHTTPClient>(), pool};
 };
@@ -95,7 +101,7 @@ TEST_F(ShellViewsTest, TheTourRunsOverTheAppsScreenShowingTheTabsItExplainsAndIs
     navigator.setSelection(SidebarSelection::app(alpha.id));
     ASSERT_NE(window.appDetail(), nullptr);
     CoachmarkController& tour = navigator.coachmarks();
-    EventBus::instance().post(NotificationNames::startCoachmarkTour);
+    Q_EMIT requests.tourRequested();
     EXPECT_EQ(tour.activeStep(), CoachmarkStep::tabs);
     scheduler.advance(500);
     EXPECT_EQ(tour.activeStep(), CoachmarkStep::tabs) << "the tab row was not found";
@@ -146,6 +152,8 @@ TEST_F(ShellViewsTest, TheSidebarShowsTheSelectedAppsHintAboveItsFooter) {
                                              &index,
                                              &settings,
                                              &scheduler,
+                                             &changes,
+                                             &requests,
                                              [] { return true; },
                                              {},
                                              [controller](const ManagedApp&) { return controller; },

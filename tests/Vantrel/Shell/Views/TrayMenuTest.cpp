@@ -91,7 +91,7 @@ TEST_F(TrayMenuEntriesTest, EntriesWithAndWithoutAppsAndTheCheckItem) {
 
 TEST_F(TrayMenuEntriesTest, TheMenuIsRebuiltWhenItOpens) {
     QWidget window;
-    TrayIcon tray(apps, index, settings, window);
+    TrayIcon tray(apps, index, settings, requests, window);
     EXPECT_EQ(tray.toolTip(), "Vantrel");
     addApp(1, "Alpha");
     tray.rebuild();
@@ -107,7 +107,7 @@ TEST_F(TrayMenuEntriesTest, TheMenuIsRebuiltWhenItOpens) {
 TEST_F(TrayMenuEntriesTest, TheCheckItemAsksTheMonitorAndFollowsIt) {
     QWidget window;
     vantrel::testing::FakeReviewStateMonitor monitor;
-    TrayIcon tray(apps, index, settings, window, &monitor);
+    TrayIcon tray(apps, index, settings, requests, window, &monitor);
     const auto action = [&](const QString& prefix) -> QAction* {
         for (QAction* item : tray.menu().actions())
             if (item->text().startsWith(prefix))
