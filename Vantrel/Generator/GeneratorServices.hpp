@@ -19,6 +19,7 @@
 
 #include "Core/AI/ClaudeClientProtocol.hpp"
 #include "Core/Stores/CoreStore.hpp"
+#include "Vantrel/Foundation/RunningWork.hpp"
 #include "Vantrel/Foundation/StoreChanges.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 #include "Vantrel/Generator/CanvasRasterizer.hpp"
@@ -36,7 +37,8 @@ struct GeneratorServices {
     int exportThreads = 0;                           // Export All's threads; 0: QThread::idealThreadCount()
     // The memory available to Export All's drawings; empty: ExportConcurrency::availableMemory().
     std::function<std::optional<std::uint64_t>()> availableMemory;
-    StoreChanges* changes = nullptr;  // where written screenshots are announced
+    StoreChanges* changes = nullptr;     // where written screenshots are announced
+    RunningWork* runningWork = nullptr;  // where a render says how far it got; none: nowhere
 };
 
 struct GeneratorFolders {

@@ -22,6 +22,7 @@
 #include <QObject>
 
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
+#include "Vantrel/Foundation/RunningWork.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 #include "Vantrel/Generator/GeneratorServices.hpp"
 #include "Vantrel/Generator/MultiLocaleRun.hpp"
@@ -51,6 +52,7 @@ private:
     void translateNext();
     bool endRenderIfCancelled();
     void finishRender();
+    RunningWork::Run runningWork() const;
 
     SlideEditing& slide_;
     const SlideExports& exports_;
@@ -59,6 +61,7 @@ private:
     GeneratorFolders folders_;
     std::unique_ptr<RenderRun> render_;
     BackgroundOperation runner_;
+    std::optional<RunningWork::Token> work_;
 };
 
 }  // namespace vantrel::app

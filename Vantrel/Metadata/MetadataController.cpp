@@ -113,6 +113,7 @@ MetadataController::MetadataController(ManagedApp app, Services services, QObjec
 }
 
 MetadataController::~MetadataController() {
+    endTranslationTracking();
     stopped_ = true;
     autoPullSlot_.release();
     for (auto* runner : runners())
@@ -123,6 +124,7 @@ MetadataController::~MetadataController() {
 }
 
 void MetadataController::stop(std::function<void()> ended) {
+    endTranslationTracking();
     stopped_ = true;
     autoPullSlot_.release();
     for (auto* runner : runners())

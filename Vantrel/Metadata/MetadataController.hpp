@@ -48,6 +48,7 @@
 #include "Core/Stores/PlatformContext.hpp"
 #include "Vantrel/Foundation/ASCClientFactory.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
+#include "Vantrel/Foundation/RunningWork.hpp"
 #include "Vantrel/Foundation/SessionStatus.hpp"
 #include "Vantrel/Foundation/StoreChanges.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
@@ -84,6 +85,7 @@ public:
         TaskPool* pool = nullptr;            // the shared worker pool when none
         AutoPullLimiter* limiter = nullptr;  // the shared limiter when none
         StoreChanges* changes = nullptr;     // the app's record and the builds attached to its versions
+        RunningWork* runningWork = nullptr;  // where a translation says how far it got; none: nowhere
     };
     // The application's services over the data store, with the process's HTTP client and its one client
     // factory; keys come from the desktop keyring.
@@ -228,6 +230,10 @@ private:
     // the contexts.
     bool startPull(PullKind kind, std::function<void()> done);
     void runAutomaticPull();
+    // The running translation as the quit question and the next launch tell it: the targets before
+    // `position` are done.
+    void trackTranslation(int done, int total, const std::vector<std::string>& targets, std::size_t position);
+    void endTranslationTracking();
     // One history row per outcome, all with one run id and timestamp, under the given context.
     void recordPushHistory(const std::vector<PushOutcome>& outcomes,
                            const std::optional<PlatformContext>& context);
@@ -245,6 +251,7 @@ private:
     AutoPullLimiter::Slot autoPullSlot_;               // while this app's automatic pull runs
     std::vector<std::function<void()>> iconWaiters_;
     bool stopped_ = false;
+    std::optional<RunningWork::Token> translationWork_;
 
     MetadataSnapshot snapshot_{{}, {}};
     std::vector<PendingChange> pending_;

@@ -1,5 +1,7 @@
 // The metadata controller's operations that reach App Store Connect or the AI service: pull, push,
 // translation, the icon and the automatic pull.
+#include <algorithm>
+#include <atomic>
 #include <map>
 #include <set>
 
@@ -13,6 +15,8 @@
 #include "Core/Foundation/Time.hpp"
 #include "Core/Metadata/PushHistoryEntry.hpp"
 #include "Vantrel/Metadata/MetadataController.hpp"
+
+#include <atomic>
 #include "Vantrel/Metadata/MetadataStatusTexts.hpp"
 #include "Vantrel/Metadata/PlatformContexts.hpp"
 
@@ -427,6 +431,7 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
         return true;
     }
     setStatus(OperationStatus::translating(0, 0, "Starting…"));
+    trackTranslation(0, 0, targets, 0);
 
     struct Run {
         std::optional<std::string> failure;  // the client could not be loaded
@@ -443,6 +448,8 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
     const std::string ns = nameSpace();
     const std::string source = sourceLocale();
     const auto brand = brandOf(app_);
+    // Which target the worker is at, for the quit question and the note of a run cut short.
+    const auto position = std::make_shared<std::atomic<std::size_t>>(0);
     operation_->start<Run>(
         [=](std::stop_token stop, const ProgressFunction& progress) {
             Run run;
@@ -480,6 +487,8 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
                 if (stop.stop_requested())
                     break;
                 const auto& item = work[static_cast<std::size_t>(index)];
+                position->store(static_cast<std::size_t>(
+                    std::find(targets.begin(), targets.end(), item.targetLocale) - targets.begin()));
                 progress(index, total, item.targetLocale + " · " + shortLabel(item.field));
                 ++run.items;
                 try {
@@ -496,6 +505,7 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
             return run;
         },
         [this, done](Run run) {
+            endTranslationTracking();
             if (run.failure) {
                 setStatus(OperationStatus::failedWith(*run.failure));
             } else if (run.nothing) {
@@ -522,14 +532,35 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
                 done();
         },
         [this, done](std::exception_ptr error) {
+            endTranslationTracking();
             setStatus(OperationStatus::failedWith(errorDescription(error, "Translation failed")));
             if (done)
                 done();
         },
-        [this](int completed, int total, const std::string& message) {
+        [this, targets, position](int completed, int total, const std::string& message) {
+            trackTranslation(completed, total, targets, position->load());
             setStatus(OperationStatus::translating(completed, total, message));
         });
     return true;
+}
+
+void MetadataController::trackTranslation(int done, int total, const std::vector<std::string>& targets,
+                                          std::size_t position) {
+    if (!services_.runningWork)
+        return;
+    const auto split = targets.begin() + static_cast<std::ptrdiff_t>(std::min(position, targets.size()));
+    RunningWork::Run run{"translation", app_.displayName,         done,
+                         total,         {targets.begin(), split}, {split, targets.end()}};
+    if (translationWork_)
+        services_.runningWork->update(*translationWork_, std::move(run));
+    else
+        translationWork_ = services_.runningWork->begin(std::move(run));
+}
+
+void MetadataController::endTranslationTracking() {
+    if (services_.runningWork && translationWork_)
+        services_.runningWork->end(*translationWork_);
+    translationWork_.reset();
 }
 
 bool MetadataController::translateItem(

@@ -8,6 +8,7 @@
 #include "Vantrel/Metadata/MetadataStatusTexts.hpp"
 #include "tests/Vantrel/Metadata/MetadataControllerSupport.hpp"
 #include "tests/support/CapturedLog.hpp"
+#include "tests/support/ManualTaskPool.hpp"
 
 namespace vantrel::app::testing {
 namespace {
@@ -214,6 +215,38 @@ TEST_F(MetadataTranslateTest, TranslatesOnlyEmptyFieldsAndCountsSkippedSources) 
     EXPECT_EQ(controller->status().kind, Kind::completed);
     EXPECT_TRUE(controller->status().message.starts_with("Translated 3 · $")) << controller->status().message;
     EXPECT_EQ(readFile(root / "ios" / "next" / "fr-FR" / "keywords.txt"), "carnet,idees");
+}
+
+// While the pool holds the translation, quitting would cut it short: the quit question and the note
+// name it; once it ended nothing is running.
+TEST_F(MetadataTranslateTest, ARunningTranslationIsWhatQuittingWouldCutShort) {
+    const ManagedApp app = withTexts()->app();  // the folder and contexts; below on a held pool
+    vantrel::testing::ManualTaskPool pool;
+    RunningWork work;
+    auto services = this->services();
+    services.pool = &pool;
+    services.runningWork = &work;
+    MetadataController controller(app, services);
+    ASSERT_TRUE(processUntil([&] {
+        pool.runAll();
+        return controller.initialLoadFinished();
+    }));
+    claude->reply("Ein Notizbuch.");
+    claude->reply("notizen");
+    claude->reply("carnet");
+
+    bool done = false;
+    ASSERT_TRUE(controller.translate(false, [&] { done = true; }));
+
+    EXPECT_EQ(work.quitQuestion(), "A translation is running. Quit anyway?");
+    EXPECT_EQ(work.cutShortLines(),
+              std::vector<std::string>{"The translation of " + controller.app().displayName +
+                                       " stopped. Not done: de-DE, fr-FR."});
+    ASSERT_TRUE(processUntil([&] {
+        pool.runAll();
+        return done;
+    }));
+    EXPECT_TRUE(work.isEmpty());
 }
 
 TEST_F(MetadataTranslateTest, NothingToTranslateMakesNoRequest) {
