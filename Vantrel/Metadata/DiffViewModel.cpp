@@ -68,7 +68,7 @@ std::optional<QString> DiffViewModel::counterText() const {
 
 DiffViewModel::StatusLine DiffViewModel::statusLine() const {
     const OperationStatus& status = controller_.status();
-    if (status.kind == OperationStatus::Kind::failed)
+    if (status.kind == OperationStatus::Kind::failed && showsFailure_)
         return {StatusLine::Kind::dangerNotice, QString::fromStdString(status.message), 0};
     if (status.kind == OperationStatus::Kind::pushing) {
         const double fraction =
@@ -157,6 +157,7 @@ QString DiffViewModel::overwriteConfirmationTitle(const PendingChange& change) c
 void DiffViewModel::pullLiveValue(const std::string& id) {
     if (isBusy())
         return;
+    awaitingPushEnd_ = true;
     controller_.pullLiveValue(id);
 }
 
@@ -171,6 +172,9 @@ void DiffViewModel::statusChanged() {
     const OperationStatus& status = controller_.status();
     const bool ended =
         status.kind == OperationStatus::Kind::completed || status.kind == OperationStatus::Kind::failed;
+    // Only a failure of what this sheet started is its to show; another operation's is not.
+    if (ended)
+        showsFailure_ = awaitingPushEnd_ && status.kind == OperationStatus::Kind::failed;
     if (ended && awaitingPushEnd_) {
         awaitingPushEnd_ = false;
         std::set<std::string> stillPending;

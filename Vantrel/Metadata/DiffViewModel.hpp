@@ -11,6 +11,9 @@
 // After a push, the next completed or failed status leaves in the selection only what is still pending
 // (failed and held-back changes stay ticked).
 //
+// Status line: a failure shows as a danger notice only when it ended what this sheet started (a push,
+// an overwrite, a field pulled); one left by another operation, a translation say, does not.
+//
 // Closing: while the controller is busy the sheet cannot close (footer, Escape and the window's close
 // button alike). A later status change to completed with nothing pending asks the view to close; the
 // status the sheet opened with never does.
@@ -100,6 +103,7 @@ private:
     std::set<std::string> selected_;
     bool didInit_ = false;
     bool awaitingPushEnd_ = false;
+    bool showsFailure_ = false;  // the status failed in what this sheet started
 };
 
 inline constexpr const char* diffPushTooltip =
