@@ -46,10 +46,15 @@ ASCClient ASCClient::stoppingWhen(std::stop_token stop) const {
     return copy;
 }
 
-std::string ASCClient::address(std::string_view path, const url::QueryItems& query) const {
+std::string ASCClient::rootAddress() const {
     std::string out = baseURL_;
     if (out.empty() || out.back() != '/')
         out += '/';
+    return out;
+}
+
+std::string ASCClient::address(std::string_view path, const url::QueryItems& query) const {
+    std::string out = rootAddress();
     out += path;
     if (!query.empty()) {
         out += '?';
@@ -110,8 +115,17 @@ std::string ASCClient::performUntilStopped(const HTTPRequest& request, Loop loop
                                            std::stop_token stop) const {
     // Uploads go to addresses App Store Connect handed out: their retries are not logged.
     const char* prefix = loop == Loop::write ? "ASC PATCH" : "ASC";
-    auto [body, response] = retries_.send([&] { return exchange(request, stop); }, stop,
-                                          loop == Loop::upload ? nullptr : &logger_, prefix);
+    std::int64_t attempt = 0;
+    auto [body, response] = retries_.send(
+        [&] {
+            // A wait can outlast the token the request was made with: a retry asks for it again.
+            if (++attempt == 1 || loop == Loop::upload)
+                return exchange(request, stop);
+            HTTPRequest retry = request;
+            retry.setHeader("Authorization", "Bearer " + tokens_->token());
+            return exchange(retry, stop);
+        },
+        stop, loop == Loop::upload ? nullptr : &logger_, prefix);
     const int status = response.statusCode;
 
     if (status >= 200 && status <= 299)

@@ -5,17 +5,18 @@
 // copy empties the token for all of them.
 //
 // Every operation builds one address under `baseURL` (ids percent-encoded as one path segment, query
-// items in a fixed order), takes the token once, and sends the same request at most maxRetries + 1
-// times: 429 and 5xx answers are waited out (Retry-After or the backoff, never more than 300 s per
-// wait) and retried; a 401 empties the token cache and fails at once; transport failures are not
-// retried. Failures are ASCError values (a local failure too: a body text that is not UTF-8 or an
-// unreadable upload file is networkFailure, a token that cannot be signed jwtEncodingFailed); a stop
-// requested through the operation's stop token ends it with OperationCancelled, whether between
-// attempts, during a wait or inside a transfer. An empty id is refused with networkFailure before any
-// token or request is made. Every answer is capped at HTTPRequest::kDefaultMaxResponseBytes, report
-// files and segments at kMaxDownloadBytes. Upload and download addresses handed out by App Store
-// Connect must pass isPermittedURL and never receive the token. Neither the token nor any request
-// header is ever logged; the only log lines are the retry notices.
+// items in a fixed order) and sends the same request at most maxRetries + 1 times: 429 and 5xx answers
+// are waited out (Retry-After or the backoff, never more than 300 s per wait) and retried, each retry
+// with the token the cache gives at that moment, so a long wait never sends an expired one; a 401
+// empties the token cache and fails at once; transport failures are not retried. Failures are ASCError
+// values (a local failure too: a body text that is not UTF-8 or an unreadable upload file is
+// networkFailure, a token that cannot be signed jwtEncodingFailed); a stop requested through the
+// operation's stop token ends it with OperationCancelled, whether between attempts, during a wait or
+// inside a transfer. An empty id is refused with networkFailure before any token or request is made.
+// Every answer is capped at HTTPRequest::kDefaultMaxResponseBytes, report files and segments at
+// kMaxDownloadBytes. Upload and download addresses handed out by App Store Connect must pass
+// isPermittedURL and never receive the token. Neither the token nor any request header is ever logged;
+// the only log lines are the retry notices.
 //
 // Thread-safety: immutable; any number of concurrent operations on one value or its copies.
 #pragma once
@@ -26,11 +27,13 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "Core/Client/ASCClientProtocol.hpp"
 #include "Core/Client/ASCError.hpp"
 #include "Core/Client/ASCTokenProvider.hpp"
 #include "Core/Client/HTTPClient.hpp"
+#include "Core/Client/PageWalk.hpp"
 #include "Core/Client/RetryPolicy.hpp"
 #include "Core/Client/URLPolicy.hpp"
 #include "Core/Foundation/JSON.hpp"
@@ -71,6 +74,7 @@ public:
     std::vector<ASCResource<ASCAppAttributes>> getApps(const OptionalText& filterBundleId,
                                                        std::optional<std::int64_t> limit,
                                                        std::stop_token stop = {}) const override;
+    // Every page by PageWalk's rule, each app once.
     std::vector<ASCResource<ASCAppAttributes>> getAllApps(std::stop_token stop = {}) const override;
     std::optional<ASCResource<AppStoreVersionAttributes>> getEditableAppStoreVersion(
         const std::string& appId, ASCPlatform platform, std::stop_token stop = {}) const override;
@@ -227,6 +231,8 @@ private:
 
     enum class Loop { read, write, upload };
 
+    // baseURL with one "/" at its end.
+    std::string rootAddress() const;
     // baseURL + "/" + path, then "?" and the encoded items when there are any.
     std::string address(std::string_view path, const url::QueryItems& query = {}) const;
     HTTPRequest makeRequest(std::string method, std::string url) const;
@@ -263,6 +269,23 @@ private:
                                         std::stop_token stop) const {
         return send<ASCResponse<std::vector<ASCResource<A>>>>(makeRequest("GET", address(path, query)), stop)
             .data;
+    }
+    // Every page of a listing, by PageWalk's rule; a resource whose id an earlier page gave is left out.
+    template <class A>
+    std::vector<ASCResource<A>> getAllPages(std::string_view path, const url::QueryItems& query,
+                                            std::stop_token stop) const {
+        using Page = ASCResponse<std::vector<ASCResource<A>>>;
+        std::vector<ASCResource<A>> all;
+        std::unordered_set<std::string> ids;
+        PageWalk walk(rootAddress(), address(path, query));
+        for (std::optional<std::string> page = walk.first(); page;) {
+            Page answer = send<Page>(makeRequest("GET", *page), stop);
+            for (auto& resource : answer.data)
+                if (ids.insert(resource.id).second)
+                    all.push_back(std::move(resource));
+            page = walk.next(answer.links ? answer.links->next : std::nullopt);
+        }
+        return all;
     }
     // One exchange without retries; a stale report version is retried once when allowed.
     std::string fetchSalesReport(const std::string& vendorNumber, const std::string& reportType,

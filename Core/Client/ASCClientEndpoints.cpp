@@ -109,27 +109,7 @@ std::vector<ASCResource<ASCAppAttributes>> ASCClient::getApps(const OptionalText
 }
 
 std::vector<ASCResource<ASCAppAttributes>> ASCClient::getAllApps(std::stop_token stop) const {
-    using Page = ASCResponse<std::vector<ASCResource<ASCAppAttributes>>>;
-    std::vector<ASCResource<ASCAppAttributes>> apps;
-    std::string next = address("v1/apps", {{"limit", "200"}});
-    std::vector<std::string> seen;
-    std::string base = baseURL_;
-    if (base.empty() || base.back() != '/')
-        base += '/';
-    for (int page = 0; page < 500; ++page) {
-        seen.push_back(next);
-        Page answer = send<Page>(makeRequest("GET", next), stop);
-        std::move(answer.data.begin(), answer.data.end(), std::back_inserter(apps));
-        if (!answer.links || !answer.links->next || answer.links->next->empty())
-            break;
-        next = *answer.links->next;
-        // The token goes to App Store Connect's own address only.
-        if (next.compare(0, base.size(), base) != 0)
-            throw ASCError::networkFailure("App Store Connect gave a next page outside its own address.");
-        if (std::find(seen.begin(), seen.end(), next) != seen.end())
-            break;
-    }
-    return apps;
+    return getAllPages<ASCAppAttributes>("v1/apps", {{"limit", "200"}}, stop);
 }
 
 std::optional<ASCResource<AppStoreVersionAttributes>> ASCClient::getEditableAppStoreVersion(

@@ -224,6 +224,13 @@ Verdict judge(const std::optional<ParsedURL>& parsed) {
     }
 }
 
+// A redirect to a file: (or any other non-HTTP) address did get an HTTP answer, one that points
+// where App Store Connect never does.
+[[noreturn]] void refuseRedirect(const ParsedURL& target) {
+    throw ASCError::networkFailure("the answer redirected to a " + target.scheme +
+                                   ": address, where App Store Connect never points; nothing was followed");
+}
+
 // ---- Request checks --------------------------------------------------------------------------------
 
 bool isToken(std::string_view text) {
@@ -576,8 +583,11 @@ std::pair<std::string, HTTPResponse> CurlHTTPClient::data(const HTTPRequest& req
     for (int redirects = 0;; ++redirects) {
         CurlURL url;
         const auto parsed = parseURL(url, hop.url);
-        if (const auto verdict = judge(parsed); verdict != Verdict::permitted)
+        if (const auto verdict = judge(parsed); verdict != Verdict::permitted) {
+            if (redirects > 0 && verdict == Verdict::notHTTP)
+                refuseRedirect(*parsed);
             refuse(verdict);
+        }
         if (!origin) {
             origin = parsed;
         } else if (parsed->scheme != origin->scheme || parsed->host != origin->host ||

@@ -7,7 +7,8 @@
 // first scheme, host and port; 303 (and 301/302 after a POST) continue as a body-less GET.
 //
 // Errors: an address whose scheme isn't http or https (file:, ftp:) gives invalidResponse, as it can
-// give no HTTP response; an http address outside the rules, a malformed address or a malformed header
+// give no HTTP response, and a redirect to one gives networkFailure naming where it pointed, followed
+// no further; an http address outside the rules, a malformed address or a malformed header
 // gives networkFailure before anything is sent; so do transport failures, with libcurl's description.
 // The request's timeout is the longest the exchange may stay idle (no byte moving), as with the
 // platform's requests; zero or less means no limit. The request's deadline, when set, bounds the

@@ -37,6 +37,7 @@ struct Derived {
     bool live = false;
     bool inFlight = false;
     bool rejected = false;
+    bool withdrawn = false;  // taken out of review by the developer, before any verdict
     bool approved = false;
     bool submitted = false;
     bool pastReview = false;
@@ -47,7 +48,8 @@ struct Derived {
         inFlight = isOneOf(state, {"WAITING_FOR_REVIEW", "IN_REVIEW", "READY_FOR_REVIEW",
                                    "PROCESSING_FOR_APP_STORE", "ACCEPTED", "PENDING_DEVELOPER_RELEASE",
                                    "PENDING_APPLE_RELEASE", "WAITING_FOR_EXPORT_COMPLIANCE"});
-        rejected = isOneOf(state, {"REJECTED", "DEVELOPER_REJECTED", "METADATA_REJECTED", "INVALID_BINARY"});
+        rejected = isOneOf(state, {"REJECTED", "METADATA_REJECTED", "INVALID_BINARY"});
+        withdrawn = state == "DEVELOPER_REJECTED";
         approved = isOneOf(state, {"PROCESSING_FOR_APP_STORE", "ACCEPTED", "PENDING_DEVELOPER_RELEASE",
                                    "PENDING_APPLE_RELEASE"});
         submitted = inFlight || live;
@@ -99,7 +101,7 @@ Step submitStep(const Derived& d, Status metadata) {
     if (d.rejected)
         return {Kind::submit, Status::blocked, "resubmit needed"};
     if (metadata == Status::done && d.facts.buildReady == true)
-        return {Kind::submit, Status::now, "ready to submit"};
+        return {Kind::submit, Status::now, d.withdrawn ? "ready to submit again" : "ready to submit"};
     return {Kind::submit, Status::todo, "after build"};
 }
 
@@ -112,6 +114,8 @@ Step reviewStep(const Derived& d) {
         return {Kind::review, Status::blocked, "export compliance"};
     if (d.rejected)
         return {Kind::review, Status::blocked, "rejected"};
+    if (d.withdrawn)
+        return {Kind::review, Status::todo, "removed from review"};
     if (d.pastReview)
         return {Kind::review, Status::done, "approved"};
     return {Kind::review, Status::todo, "after submit"};
@@ -238,6 +242,11 @@ void submitItems(const Derived& d, Status submitStatus, std::vector<Item>& items
     else if (d.rejected)
         items.push_back(
             {Kind::submit, submittedTitle, "Fix what Apple flagged, then submit again", Mark::blocked});
+    else if (d.withdrawn)
+        items.push_back(
+            {Kind::submit, submittedTitle,
+             "Removed from review — open Metadata → Submit again when Metadata and Build are green",
+             ReleasePipeline::markFor(submitStatus)});
     else
         items.push_back({Kind::submit, submittedTitle,
                          "Open Metadata → Submit when Metadata and Build are green",

@@ -4,7 +4,8 @@
 // submit, review, live), each with a status and a short detail, the checklist of items under them
 // (none without a context, else 10 to 12, grouped by step in step order) and the next-step hint.
 // make() derives it from the release facts; it is never stored. Each step's status is derived on its
-// own, so several may be `now` at once.
+// own, so several may be `now` at once. A version the developer took out of review
+// (DEVELOPER_REJECTED) is no rejection: it reads as one to submit again.
 //
 // Thread-safety: values and pure functions.
 #pragma once

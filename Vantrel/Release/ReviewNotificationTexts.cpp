@@ -4,9 +4,18 @@
 
 namespace vantrel::app::ReviewNotificationTexts {
 
-std::string transitionKey(const ReviewTransitions::Change& change) {
+std::string versionKey(const ReviewTransitions::Change& change) {
     return QString::fromStdString(change.appID).toUpper().toStdString() + "|" +
-           std::string(rawValue(change.platform)) + "|" + change.version + "|" + change.newState;
+           std::string(rawValue(change.platform)) + "|" + change.version;
+}
+
+std::string transitionKey(const ReviewTransitions::Change& change) {
+    return versionKey(change) + "|" + change.newState;
+}
+
+bool isOfVersion(std::string_view key, std::string_view version) {
+    const auto bar = key.rfind('|');
+    return bar != std::string_view::npos && key.substr(0, bar) == version;
 }
 
 std::string statePhrase(std::string_view state) {
@@ -22,8 +31,10 @@ std::string statePhrase(std::string_view state) {
         return "approved — scheduled";
     if (state == "READY_FOR_SALE" || state == "READY_FOR_DISTRIBUTION")
         return "live on the App Store";
-    if (state == "REJECTED" || state == "DEVELOPER_REJECTED")
+    if (state == "REJECTED")
         return "rejected";
+    if (state == "DEVELOPER_REJECTED")
+        return "removed from review";
     if (state == "METADATA_REJECTED")
         return "metadata rejected";
     if (state == "INVALID_BINARY")
@@ -53,8 +64,10 @@ std::string body(const ReviewTransitions::Change& change) {
         return "Approved. It goes live when you press Release on App Store Connect.";
     if (state == "READY_FOR_SALE" || state == "READY_FOR_DISTRIBUTION")
         return "The " + platform + " version is live.";
-    if (state == "REJECTED" || state == "DEVELOPER_REJECTED" || state == "INVALID_BINARY")
+    if (state == "REJECTED" || state == "INVALID_BINARY")
         return "Apple rejected the " + platform + " version. Open Resolution Center for the reviewer's note.";
+    if (state == "DEVELOPER_REJECTED")
+        return "The " + platform + " version was removed from review. Submit it again when it's ready.";
     if (state == "METADATA_REJECTED")
         return "Apple rejected the metadata — fix the flagged field and push, the binary isn't re-reviewed.";
     if (state == "WAITING_FOR_EXPORT_COMPLIANCE")
@@ -63,8 +76,7 @@ std::string body(const ReviewTransitions::Change& change) {
 }
 
 bool isRejection(std::string_view state) {
-    return state == "REJECTED" || state == "DEVELOPER_REJECTED" || state == "METADATA_REJECTED" ||
-           state == "INVALID_BINARY";
+    return state == "REJECTED" || state == "METADATA_REJECTED" || state == "INVALID_BINARY";
 }
 
 }  // namespace vantrel::app::ReviewNotificationTexts

@@ -29,11 +29,32 @@ DesktopNotifications::Notification ReviewNotifier::notification(const ReviewTran
             QString::fromStdString(change.appID)};
 }
 
+namespace {
+
+// Drops the keys of every version whose review cycle starts anew; true when one was dropped.
+bool forgetEndedCycles(QStringList& keys, const std::vector<ReviewTransitions::Change>& changes) {
+    const auto before = keys.size();
+    for (const auto& change : changes) {
+        if (!ReviewTransitions::startsReviewCycle(change))
+            continue;
+        const std::string version = ReviewNotificationTexts::versionKey(change);
+        keys.removeIf([&](const QString& key) {
+            return ReviewNotificationTexts::isOfVersion(key.toStdString(), version);
+        });
+    }
+    return keys.size() != before;
+}
+
+}  // namespace
+
 void ReviewNotifier::notify(const std::vector<ReviewTransitions::Change>& changes,
                             std::function<void()> done) {
     auto run = std::make_shared<Run>();
-    run->keys = settings_.stringListValue(QString::fromLatin1(ReviewMonitorKeys::notifiedTransitions))
-                    .value_or(QStringList{});
+    const QString storeKey = QString::fromLatin1(ReviewMonitorKeys::notifiedTransitions);
+    run->keys = settings_.stringListValue(storeKey).value_or(QStringList{});
+    // Written at once, shown or not: the cycle is over even when this run cannot tell the next one.
+    if (forgetEndedCycles(run->keys, changes))
+        settings_.setValue(storeKey, run->keys);
     run->done = std::move(done);
     QStringList seen = run->keys;
     for (const auto& change : changes) {

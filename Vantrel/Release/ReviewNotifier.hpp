@@ -1,13 +1,15 @@
 // Vantrel/Release/ReviewNotifier.hpp
 //
-// The last step of a review-state check: shows each new transition once as a desktop notification.
-// Keys already under "ReviewMonitor.notifiedTransitions.v1" (kept across runs, oldest first) are
-// skipped; when nothing new is left nothing is asked or written. Without a notification server the
-// transitions are logged as not shown and their keys are not recorded (the contexts are already
-// stored, so they are not offered again). Otherwise the notifications are shown one after the other,
+// The last step of a review-state check: shows each new transition once per review cycle as a desktop
+// notification. Keys already under "ReviewMonitor.notifiedTransitions.v1" (kept across runs, oldest
+// first) are skipped, except that a change that starts a new review cycle of its version (back in
+// preparation, or submitted again) first drops that version's keys and writes the rest, so the new
+// cycle's states are told again; when nothing new is left nothing is asked. Without a notification
+// server the transitions are logged as not shown and their keys are not recorded (the contexts are
+// already stored, so they are not offered again). Otherwise the notifications are shown one after the other,
 // each key recorded whether or not the server took it, and the newest 500 keys are written.
 //
-// A rejection is urgent with the warning sound; everything else is normal with the message sound.
+// Apple's rejection is urgent with the warning sound; everything else is normal with the message sound.
 // Each notification carries its app's id, which a click hands back.
 //
 // notify() answers `done` on the GUI thread once every call to the server has answered; `done` is

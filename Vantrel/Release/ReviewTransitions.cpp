@@ -1,6 +1,7 @@
 #include "Vantrel/Release/ReviewTransitions.hpp"
 
 #include <algorithm>
+#include <string_view>
 
 #include "Core/Foundation/Text.hpp"
 #include "Core/Stores/ContextsStore.hpp"
@@ -21,6 +22,12 @@ const PlatformContext* contextOf(const std::vector<PlatformContext>& contexts, A
             live = &context;
     }
     return live;
+}
+
+// The states a review cycle ends in: the next move of the version starts another.
+bool endsReviewCycle(std::string_view state) {
+    return state == "PREPARE_FOR_SUBMISSION" || state == "REJECTED" || state == "METADATA_REJECTED" ||
+           state == "INVALID_BINARY" || state == "DEVELOPER_REJECTED";
 }
 
 }  // namespace
@@ -73,6 +80,11 @@ std::vector<Change> transitions(const Target& target, const std::vector<Platform
                            now->appStoreState});
     }
     return changes;
+}
+
+bool startsReviewCycle(const Change& change) {
+    return change.newState == "PREPARE_FOR_SUBMISSION" ||
+           (change.oldState && endsReviewCycle(*change.oldState));
 }
 
 }  // namespace vantrel::app::ReviewTransitions

@@ -49,4 +49,8 @@ struct Change {
 std::vector<Target> targets(const std::vector<ManagedApp>& apps);
 std::vector<Change> transitions(const Target& target, const std::vector<PlatformContext>& live);
 
+// Whether the change opens a new review cycle of its version: the version is back in preparation, or
+// moves on from preparation, a rejection or a removal from review (it was submitted again).
+bool startsReviewCycle(const Change& change);
+
 }  // namespace vantrel::app::ReviewTransitions

@@ -124,7 +124,7 @@ SidebarHint SidebarHint::make(const ReleaseFacts& facts) {
     const std::string edits = counted(pending, "local edit", "local edits");
     const std::string changes = counted(pushable, "change", "changes");
 
-    if (isOneOf(state, {"REJECTED", "DEVELOPER_REJECTED", "METADATA_REJECTED", "INVALID_BINARY"}))
+    if (isOneOf(state, {"REJECTED", "METADATA_REJECTED", "INVALID_BINARY"}))
         return {"exclamationmark.triangle.fill", label + " was rejected",
                 "Apple flagged this version. Open History to review feedback, push fixes, then re-submit.",
                 Tint::warning, Action::openHistory};
@@ -175,7 +175,8 @@ SidebarHint SidebarHint::make(const ReleaseFacts& facts) {
         return {"arrow.up.circle.fill", "Push " + changes + " to ASC",
                 "Local edits aren't on App Store Connect yet. Open Metadata → Push to update " + label + ".",
                 Tint::accent, Action::push};
-    if (state == "PREPARE_FOR_SUBMISSION")
+    // A version the developer took out of review is back where it was before its submission.
+    if (state == "PREPARE_FOR_SUBMISSION" || state == "DEVELOPER_REJECTED")
         return submissionHint(facts, label);
     if (state == "PENDING_DEVELOPER_RELEASE")
         return {"hand.tap", "Release " + label + " manually",

@@ -5,6 +5,7 @@
 // first row of its decision table that holds; the views that show it carry out the action. It says
 // what the release stepper says: "Push N changes" counts only the edits Push can send (none over its
 // limit), and the submission is offered only once no field is over its limit or empty in any locale.
+// A version the developer took out of review is offered for submission as one in preparation is.
 //
 // Thread-safety: values and a pure function.
 #pragma once

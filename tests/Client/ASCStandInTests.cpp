@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "Core/Client/ASCClient.hpp"
 #include "Core/Client/CurlHTTPClient.hpp"
@@ -11,6 +12,8 @@
 namespace vantrel {
 namespace {
 
+using testing::RecordedRequest;
+using testing::ScriptedAnswer;
 using testing::StandInASC;
 
 class StandInTest : public ::testing::Test {
@@ -61,6 +64,94 @@ TEST_F(StandInTest, AllAppsFollowsTheNextPagesUnderTheBaseAddressOnly) {
         EXPECT_EQ(error.kind(), ASCError::Kind::networkFailure);
     }
     EXPECT_EQ(server_.requests().size(), 3u);
+}
+
+TEST_F(StandInTest, ARetryAfterALongWaitCarriesATokenStillValidWhenSent) {
+    using namespace std::chrono_literals;
+    auto clock = std::make_shared<testing::ManualClock>();
+    server_.useClock(clock);
+    const ASCClient client = server_.makeClient();
+    server_.serveFixture("GET", "/v1/apps", "apps.json");
+    client.getApps(std::nullopt, std::nullopt);
+    clock->advance(1200s - 90s);  // the cached token has 90 s left: still handed out
+
+    for (int i = 0; i < 4; ++i)
+        server_.enqueue("GET", "/v1/apps", StandInASC::rateLimited("120"));
+    try {
+        client.getApps(std::nullopt, std::nullopt);
+        FAIL() << "the rate limit was not reported";
+    } catch (const ASCError& error) {
+        EXPECT_EQ(error, ASCError::rateLimited(120.0)) << error.description();
+    }
+
+    const auto requests = server_.requests();
+    ASSERT_EQ(requests.size(), 5u);
+    const auto tokenOf = [&](std::size_t i) { return headerValue(requests[i].headers, "Authorization"); };
+    EXPECT_EQ(tokenOf(1), tokenOf(0));
+    EXPECT_NE(tokenOf(2), tokenOf(1));  // the first retry goes out after the old token expired
+    EXPECT_EQ(tokenOf(3), tokenOf(2));
+    EXPECT_EQ(tokenOf(4), tokenOf(2));
+    EXPECT_EQ(server_.sleeps(), (std::vector<double>{120, 120, 120}));
+}
+
+// GET /v1/apps answered by `page`, from the cursor of the query ("" for the first page): the ids of
+// its apps and its next link's query.
+using TeamPage =
+    std::function<std::pair<std::vector<std::string>, std::optional<std::string>>(const std::string& cursor)>;
+
+void serveTeamPages(StandInASC& server, TeamPage page) {
+    const std::string base = server.baseURL();
+    server.setFallback([base, page](const RecordedRequest& request) -> std::optional<ScriptedAnswer> {
+        std::string cursor;
+        if (const auto at = request.query.find("cursor="); at != std::string::npos)
+            cursor = request.query.substr(at + 7, request.query.find('&', at) - at - 7);
+        const auto [ids, next] = page(cursor);
+        JSON data = JSON::array();
+        for (const auto& id : ids)
+            data.push_back({{"type", "apps"}, {"id", id}, {"attributes", {{"name", "App " + id}}}});
+        JSON document = {{"data", data}, {"links", {{"self", base + "/v1/apps"}}}};
+        if (next)
+            document["links"]["next"] = base + "/v1/apps?" + *next;
+        return ScriptedAnswer{200, {}, document.dump()};
+    });
+}
+
+std::vector<std::string> idsOf(const std::vector<ASCResource<ASCAppAttributes>>& apps) {
+    std::vector<std::string> ids;
+    for (const auto& app : apps)
+        ids.push_back(app.id);
+    return ids;
+}
+
+TEST_F(StandInTest, AllAppsEndsAtALinkBackWithItsItemsReorderedAndListsEachAppOnce) {
+    serveTeamPages(server_, [](const std::string& cursor) {
+        if (cursor.empty())
+            return std::pair{std::vector<std::string>{"1"}, std::optional<std::string>("cursor=A&limit=200")};
+        if (cursor == "A")
+            return std::pair{std::vector<std::string>{"2", "3"},
+                             std::optional<std::string>("cursor=B&limit=200")};
+        // B lists app 2 again and links back to A, its items the other way round.
+        return std::pair{std::vector<std::string>{"2", "4"},
+                         std::optional<std::string>("limit=200&cursor=A")};
+    });
+    EXPECT_EQ(idsOf(client_.getAllApps()), (std::vector<std::string>{"1", "2", "3", "4"}));
+    EXPECT_EQ(server_.requests().size(), 3u);
+}
+
+TEST_F(StandInTest, AllAppsFailsOnAListThatNeverEnds) {
+    serveTeamPages(server_, [](const std::string& cursor) {
+        const int page = cursor.empty() ? 1 : std::stoi(cursor);
+        return std::pair{std::vector<std::string>{"1"},
+                         std::optional<std::string>("cursor=" + std::to_string(page + 1))};
+    });
+    try {
+        client_.getAllApps();
+        FAIL() << "an endless list was called complete";
+    } catch (const ASCError& error) {
+        EXPECT_EQ(error.kind(), ASCError::Kind::networkFailure);
+        EXPECT_NE(error.description().find("past 500 pages"), std::string::npos) << error.description();
+    }
+    EXPECT_EQ(server_.requests().size(), 500u);
 }
 
 TEST_F(StandInTest, IdsReachTheServerAsOneSegment) {

@@ -447,8 +447,13 @@ TEST_F(RedirectTest, RedirectsToRefusedAddressesFail) {
     server_.on("GET", "/file", ScriptedAnswer{302, {{"Location", "file:///etc/passwd"}}, "", ""});
     server_.on("GET", "/plain", ScriptedAnswer{302, {{"Location", "http://example.com/"}}, "", ""});
 
-    EXPECT_EQ(errorOf(client_, get(server_.baseURL() + "/file")).kind(), ASCError::Kind::invalidResponse);
+    // The answer was HTTP; where it pointed is named, and nothing there was read.
+    EXPECT_EQ(errorOf(client_, get(server_.baseURL() + "/file")),
+              ASCError::networkFailure(
+                  "the answer redirected to a file: address, where App Store Connect never points; nothing "
+                  "was followed"));
     EXPECT_EQ(errorOf(client_, get(server_.baseURL() + "/plain")).kind(), ASCError::Kind::networkFailure);
+    EXPECT_EQ(server_.requests().size(), 2u);
 }
 
 TEST_F(RedirectTest, AnEndlessRedirectStopsAfterTenHops) {

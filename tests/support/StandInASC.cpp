@@ -37,6 +37,7 @@ struct StandInASC::State {
     std::vector<std::string> faults;
     Fallback fallback;
     std::shared_ptr<std::vector<double>> sleeps = std::make_shared<std::vector<double>>();
+    std::shared_ptr<ManualClock> clock;
 };
 
 StandInASC::StandInASC() : state_(std::make_unique<State>()) {
@@ -72,11 +73,17 @@ ScriptedAnswer StandInASC::answer(const RecordedRequest& request) {
         return errorDocument(404, "NOT_FOUND", "The path " + request.path + " could not be found.");
     }
 
+    TokenExpectation expected{keyID, issuerID};
+    {
+        std::lock_guard guard(state_->lock);
+        if (state_->clock)
+            expected.now = state_->clock->now();
+    }
     std::string fault;
     if (!authorization || !authorization->starts_with("Bearer ")) {
         fault = "no bearer token";
     } else {
-        fault = checkASCToken(authorization->substr(7), key_, TokenExpectation{keyID, issuerID});
+        fault = checkASCToken(authorization->substr(7), key_, expected);
     }
     std::lock_guard guard(state_->lock);
     state_->requests.push_back(request);
@@ -104,16 +111,30 @@ ASCClient StandInASC::makeClient(std::int64_t maxRetries) const {
 }
 
 ASCClient StandInASC::makeClient(ASCAuth auth, std::int64_t maxRetries) const {
-    auto tokens = std::make_shared<ASCTokenProvider>(std::move(auth));
+    std::shared_ptr<ManualClock> clock;
+    {
+        std::lock_guard guard(state_->lock);
+        clock = state_->clock;
+    }
+    auto tokens = clock
+                      ? std::make_shared<ASCTokenProvider>(std::move(auth), [clock] { return clock->now(); })
+                      : std::make_shared<ASCTokenProvider>(std::move(auth));
     auto sleeps = state_->sleeps;
     auto* lock = &state_->lock;
     return ASCClient(
         baseURL(), std::make_shared<CurlHTTPClient>(), tokens, maxRetries,
         [](std::int64_t attempt) { return Seconds(0.5 * static_cast<double>(attempt)); },
-        [sleeps, lock](Seconds wait, std::stop_token) {
+        [sleeps, lock, clock](Seconds wait, std::stop_token) {
             std::lock_guard guard(*lock);
             sleeps->push_back(wait.count());
+            if (clock)
+                clock->advance(std::chrono::duration_cast<std::chrono::nanoseconds>(wait));
         });
+}
+
+void StandInASC::useClock(std::shared_ptr<ManualClock> clock) {
+    std::lock_guard guard(state_->lock);
+    state_->clock = std::move(clock);
 }
 
 std::vector<double> StandInASC::sleeps() const {

@@ -26,6 +26,7 @@
 #include "Core/Client/ASCClient.hpp"
 #include "Core/Foundation/JSON.hpp"
 #include "tests/support/LoopbackServer.hpp"
+#include "tests/support/ManualClock.hpp"
 #include "tests/support/TestKeys.hpp"
 
 namespace vantrel::testing {
@@ -51,6 +52,9 @@ public:
     // The same with another key (a key the server does not know gets 401s).
     ASCClient makeClient(ASCAuth auth, std::int64_t maxRetries = 3) const;
     std::vector<double> sleeps() const;
+    // Time goes by `clock` from now on: tokens are checked against it, and clients made afterwards mint
+    // by it and move it on by every wait they record.
+    void useClock(std::shared_ptr<ManualClock> clock);
 
     // Answers for one method and path: standing (the latest wins) or queued (used once each, first).
     void serve(const std::string& method, const std::string& path, ScriptedAnswer answer);

@@ -127,6 +127,17 @@ INSTANTIATE_TEST_SUITE_P(
                          {Status::now, "ready to submit"},
                          {Status::todo, "after submit"},
                          {Status::todo, "after review"}}},
+               StepCase{"removedFromReviewIsReadyToSubmitAgain",
+                        [](ReleaseFacts& f) {
+                            f.context->appStoreState = "DEVELOPER_REJECTED";
+                            f.buildReady = true;
+                        },
+                        {{Status::done, "1 locale · clean"},
+                         {Status::todo, "not pulled"},
+                         {Status::done, "ready"},
+                         {Status::now, "ready to submit again"},
+                         {Status::todo, "removed from review"},
+                         {Status::todo, "after review"}}},
                StepCase{"noBuild",
                         [](ReleaseFacts& f) { f.buildReady = false; },
                         {{Status::done, "1 locale · clean"},
@@ -359,6 +370,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "Submission is with Apple", Mark::ok},
         ItemCase{"rejected", setState("REJECTED"), "Submitted for review",
                  "Fix what Apple flagged, then submit again", Mark::blocked},
+        ItemCase{"removedFromReview",
+                 [](ReleaseFacts& f) {
+                     f.context->appStoreState = "DEVELOPER_REJECTED";
+                     f.buildReady = true;
+                 },
+                 "Submitted for review",
+                 "Removed from review — open Metadata → Submit again when Metadata and Build are green",
+                 Mark::now},
         ItemCase{"readyToSubmit", [](ReleaseFacts& f) { f.buildReady = true; }, "Submitted for review",
                  "Open Metadata → Submit when Metadata and Build are green", Mark::now},
         ItemCase{"notReadyToSubmit", nothing, "Submitted for review",

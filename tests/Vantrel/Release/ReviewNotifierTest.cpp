@@ -66,9 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "macOS version moved to approved — scheduled.", normal},
         WordingCase{"READY_FOR_DISTRIBUTION", iOS, "Acme 2.1 · live on the App Store",
                     "The iOS version is live.", normal},
-        WordingCase{"DEVELOPER_REJECTED", iOS, "Acme 2.1 · rejected",
-                    "Apple rejected the iOS version. Open Resolution Center for the reviewer's note.",
-                    critical},
+        // Taken out of review by the developer: no verdict of Apple's, nothing urgent.
+        WordingCase{"DEVELOPER_REJECTED", iOS, "Acme 2.1 · removed from review",
+                    "The iOS version was removed from review. Submit it again when it's ready.", normal},
         WordingCase{"INVALID_BINARY", iOS, "Acme 2.1 · binary rejected",
                     "Apple rejected the iOS version. Open Resolution Center for the reviewer's note.",
                     critical},
@@ -143,6 +143,58 @@ TEST_F(ReviewNotifierTest, ShowsEachTransitionOnceAcrossRuns) {
     const int checks = notifications_.availabilityChecks;
     ASSERT_TRUE(notify({again}));
     EXPECT_EQ(notifications_.availabilityChecks, checks);
+}
+
+struct CycleStep {
+    std::string oldState;
+    std::string newState;
+    bool shown;
+};
+
+TEST_F(ReviewNotifierTest, EachReviewCycleOfAVersionIsToldOnceAcrossRuns) {
+    const std::vector<CycleStep> steps = {
+        {"PREPARE_FOR_SUBMISSION", "WAITING_FOR_REVIEW", true},
+        {"WAITING_FOR_REVIEW", "IN_REVIEW", true},
+        {"IN_REVIEW", "REJECTED", true},
+        {"REJECTED", "WAITING_FOR_REVIEW", true},  // resubmitted as it stands: a new cycle
+        {"WAITING_FOR_REVIEW", "IN_REVIEW", true},
+        {"IN_REVIEW", "WAITING_FOR_REVIEW", false},  // put back in the queue: the same cycle
+        {"WAITING_FOR_REVIEW", "IN_REVIEW", false},
+        {"IN_REVIEW", "REJECTED", true},
+        {"REJECTED", "PREPARE_FOR_SUBMISSION", true},
+        {"PREPARE_FOR_SUBMISSION", "IN_REVIEW", true},  // its wait in the queue fell between two checks
+        {"IN_REVIEW", "DEVELOPER_REJECTED", true},
+        {"DEVELOPER_REJECTED", "WAITING_FOR_REVIEW", true},
+    };
+    std::size_t shown = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.oldState + " → " + step.newState);
+        auto next = change(step.newState, ASCPlatform::iOS, "1.1");
+        next.oldState = step.oldState;
+        ASSERT_TRUE(notify({next}));
+        shown += step.shown ? 1 : 0;
+        ASSERT_EQ(notifications_.shown.size(), shown);
+    }
+    // Another version's keys are left alone.
+    auto other = change("IN_REVIEW", ASCPlatform::iOS, "1.10");
+    ASSERT_TRUE(notify({other}));
+    auto back = change("PREPARE_FOR_SUBMISSION", ASCPlatform::iOS, "1.1");
+    back.oldState = "WAITING_FOR_REVIEW";
+    ASSERT_TRUE(notify({back}));
+    EXPECT_TRUE(storedKeys().contains(QString::fromStdString(ReviewNotificationTexts::transitionKey(other))));
+}
+
+TEST_F(ReviewNotifierTest, ANewCycleForgetsTheOldKeysEvenWhenNothingCanBeShown) {
+    ASSERT_TRUE(notify({change("IN_REVIEW", ASCPlatform::iOS, "1.1")}));
+    notifications_.available = false;
+    auto resubmitted = change("WAITING_FOR_REVIEW", ASCPlatform::iOS, "1.1");
+    resubmitted.oldState = "REJECTED";
+    ASSERT_TRUE(notify({resubmitted}));
+    EXPECT_TRUE(storedKeys().isEmpty());
+
+    notifications_.available = true;
+    ASSERT_TRUE(notify({change("IN_REVIEW", ASCPlatform::iOS, "1.1")}));
+    EXPECT_EQ(notifications_.shown.size(), 2u);
 }
 
 TEST_F(ReviewNotifierTest, KeepsTheNewest500Keys) {

@@ -189,6 +189,36 @@ TEST_F(ReviewStateMonitorTest, TheFirstSightOfAnAppIsStoredButNotAnnounced) {
     EXPECT_EQ(ContextsStore(folderOf(alpha)).load()->selectedContextId, "IOS-editable");
 }
 
+TEST_F(ReviewStateMonitorTest, EveryReviewCycleOfOneVersionStringIsAnnounced) {
+    const auto alpha = addApp(1, "Alpha", "111");
+    storeAppKey(alpha);
+    ContextsStore(folderOf(alpha))
+        .save({{ASCPlatform::iOS, AppStoreVersionStateClass::editable, "1.1", "PREPARE_FOR_SUBMISSION",
+                "v-1.1"}},
+              "IOS-editable");
+    // Rejected, resubmitted under the same version string, rejected again, resubmitted and then taken
+    // out of review by the developer; each check in a run of its own.
+    for (const char* state : {"WAITING_FOR_REVIEW", "IN_REVIEW", "REJECTED", "WAITING_FOR_REVIEW",
+                              "IN_REVIEW", "REJECTED", "WAITING_FOR_REVIEW", "DEVELOPER_REJECTED"}) {
+        serveVersions("111", "1.1", state);
+        auto monitor = makeMonitor();
+        monitor->check("menu");
+        finishCheck(*monitor);
+    }
+
+    std::vector<QString> titles;
+    for (const auto& shown : notifications_.shown)
+        titles.push_back(shown.title);
+    EXPECT_EQ(titles, (std::vector<QString>{
+                          "Alpha 1.1 · waiting for review", "Alpha 1.1 · in review", "Alpha 1.1 · rejected",
+                          "Alpha 1.1 · waiting for review", "Alpha 1.1 · in review", "Alpha 1.1 · rejected",
+                          "Alpha 1.1 · waiting for review", "Alpha 1.1 · removed from review"}));
+    ASSERT_FALSE(notifications_.shown.empty());
+    const auto& removed = notifications_.shown.back();
+    EXPECT_EQ(removed.body, "The iOS version was removed from review. Submit it again when it's ready.");
+    EXPECT_EQ(removed.urgency, DesktopNotifications::Urgency::normal);
+}
+
 struct IntervalCase {
     std::optional<qint64> stored;
     int loop;

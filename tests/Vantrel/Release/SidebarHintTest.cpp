@@ -63,6 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
                  Tint::accent, Action::push},
         HintCase{"PREPARE_FOR_SUBMISSION", 0, "paperplane.fill", "Submit v2.0 for review", Tint::accent,
                  Action::submit},
+        // Taken out of review by the developer: no rejection, ready to go again.
+        HintCase{"DEVELOPER_REJECTED", 0, "paperplane.fill", "Submit v2.0 for review", Tint::accent,
+                 Action::submit},
+        HintCase{"DEVELOPER_REJECTED", 1, "arrow.up.circle.fill", "Push 1 change to ASC", Tint::accent,
+                 Action::push},
         HintCase{"PENDING_DEVELOPER_RELEASE", 0, "hand.tap", "Release v2.0 manually", Tint::accent,
                  std::nullopt},
         HintCase{"PENDING_APPLE_RELEASE", 0, "clock", "v2.0 is scheduled", Tint::info, std::nullopt},
