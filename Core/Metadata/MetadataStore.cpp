@@ -53,32 +53,13 @@ void setAppInfoAttribute(AppInfoLocalizationPatchAttributes& group, FieldType fi
 std::string liveVersionValue(const VersionLocalizations& listing, const std::string& locale,
                              FieldType field) {
     const auto* localization = findLocalization(listing, locale);
-    if (!localization)
-        return {};
-    const auto& attributes = localization->attributes;
-    switch (field) {
-        case FieldType::description:
-            return attributes.description.value_or("");
-        case FieldType::keywords:
-            return attributes.keywords.value_or("");
-        case FieldType::promotionalText:
-            return attributes.promotionalText.value_or("");
-        case FieldType::releaseNotes:
-            return attributes.whatsNew.value_or("");
-        case FieldType::name:
-        case FieldType::subtitle:
-            break;
-    }
-    return {};
+    return localization ? versionFieldText(localization->attributes, field) : std::string();
 }
 
 std::string liveAppInfoValue(const AppInfoLocalizations& listing, const std::string& locale,
                              FieldType field) {
     const auto* localization = findLocalization(listing, locale);
-    if (!localization)
-        return {};
-    return (field == FieldType::name ? localization->attributes.name : localization->attributes.subtitle)
-        .value_or("");
+    return localization ? appInfoFieldText(localization->attributes, field) : std::string();
 }
 
 // The locales to write: those App Store Connect has a localization of, then the new ones, each in
