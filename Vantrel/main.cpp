@@ -71,6 +71,7 @@
 #include "Vantrel/Shell/TerminationSignals.hpp"
 #include "Vantrel/Shell/Uninstaller.hpp"
 #include "Vantrel/Shell/Views/CriticalUpdateOverlay.hpp"
+#include "Vantrel/Shell/Views/GuardedApplication.hpp"
 #include "Vantrel/Shell/Views/MainWindow.hpp"
 #include "Vantrel/Shell/Views/PondrelCommands.hpp"
 #include "Vantrel/Shell/Views/QtFontRegistrar.hpp"
@@ -94,7 +95,8 @@ PondrelApp::Setup setup() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
+    // No exception a handler lets out ends the program: it is logged and, once the window is there, shown.
+    GuardedApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Pondrel"));
     QApplication::setApplicationName(QStringLiteral("Vantrel"));
     // One Vantrel per user: a second launch shows the running one's window and ends before it touches
@@ -253,6 +255,9 @@ int main(int argc, char** argv) {
          makeRevenue, makeASOWorkspace, makeCompetitors, makeBuild, makeReviews, makeTestFlight,
          makeReviewSubmission, makeScreenshots, makeReleaseReadiness, makeVersionBump});
     MessageBoxAlerts alerts(nullptr);
+    application.setReport([&alerts](const QString& message) {
+        alerts.notice(QStringLiteral("Something went wrong"), message);
+    });
     WorkspaceRevenueModel revenue(
         {&settings, keychain, storedKeyClients(clients, keychain), clock, &pool, &storeChanges});
     FXRatesModel rates(vantrel::FXRateStore::shared());
@@ -273,6 +278,7 @@ int main(int argc, char** argv) {
                                        0,
                                        {},
                                        &storeChanges,
+                                       nullptr,  // the views' alerts
                                        &runningWork},
                                       {&windowFiles, &desktop, &alerts, nullptr});
     MainWindow window(navigator, apps, app->workspaceIndex(), alerts, AppIconCache::shared(),
@@ -403,6 +409,7 @@ int main(int argc, char** argv) {
     TrayIcon tray(apps, app->workspaceIndex(), settings, requests, window, &reviewMonitor);
     tray.setQuit(quit);
     const int status = QApplication::exec();
+    application.setReport({});  // the alerts go before the application
     UsageSignals::shutdown();
     return status;
 }

@@ -52,9 +52,11 @@ void ClaudeCostRecorder::record(const ClaudeRequest& request, const ClaudeRespon
     entry.model = request.model;
     entry.inputTokens = response.usage.inputTokens;
     entry.outputTokens = response.usage.outputTokens;
+    // Unknown counts add nothing to the spend.
     entry.costUSD =
-        cached ? 0.0
-               : ClaudePricing::cost(request.model, response.usage.inputTokens, response.usage.outputTokens);
+        cached || !response.usage.isKnown()
+            ? 0.0
+            : ClaudePricing::cost(request.model, response.usage.inputTokens, response.usage.outputTokens);
     std::string line;
     try {
         line = compactJSON(toJSON(entry)) + "\n";

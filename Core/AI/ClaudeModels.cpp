@@ -1,5 +1,7 @@
 #include "Core/AI/ClaudeModels.hpp"
 
+#include <cmath>
+
 namespace vantrel {
 
 std::string ClaudeResponse::combinedText() const {
@@ -48,9 +50,17 @@ void from_json(const JSONReader& reader, ClaudeResponse::Block& out) {
     out.text = reader.getOptional<std::string>("text");
 }
 
+std::int64_t tokenCount(const JSONReader& value) {
+    const double count = value.number();
+    if (!(count >= 0 && count <= static_cast<double>(ClaudeResponse::Usage::maxCount)) ||
+        count != std::trunc(count))
+        return ClaudeResponse::Usage::unknownCount;
+    return static_cast<std::int64_t>(count);
+}
+
 void from_json(const JSONReader& reader, ClaudeResponse::Usage& out) {
-    out.inputTokens = reader.get<std::int64_t>("inputTokens");
-    out.outputTokens = reader.get<std::int64_t>("outputTokens");
+    out.inputTokens = tokenCount(reader.required("inputTokens"));
+    out.outputTokens = tokenCount(reader.required("outputTokens"));
 }
 
 void from_json(const JSONReader& reader, ClaudeResponse& out) {

@@ -4,8 +4,8 @@
 // their JSON forms (camel-case keys as named here; absent optionals are left out when writing, and
 // missing or null optionals read as absent). Requests are encoded only; replies both ways, and a reply
 // document that lacks a required member or holds one of the wrong type fails to decode with
-// JSONDecodeError. Nothing is checked beyond that: a zero token limit or an empty message list is a
-// valid request here.
+// JSONDecodeError; a token count out of range reads as unknown (Usage). Nothing is checked beyond that: a
+// zero token limit or an empty message list is a valid request here.
 //
 // Thread-safety: plain values.
 #pragma once
@@ -44,9 +44,17 @@ struct ClaudeResponse {
         std::optional<std::string> text;
         friend bool operator==(const Block&, const Block&) = default;
     };
+    // The token counts the service reported. A count below zero or past maxCount, which no reply
+    // can have, is unknown: it prices nothing (TranslationCost) and joins no sum.
     struct Usage {
+        static constexpr std::int64_t maxCount = 10'000'000;
+        static constexpr std::int64_t unknownCount = -1;
+
         std::int64_t inputTokens = 0;
         std::int64_t outputTokens = 0;
+
+        static bool isKnownCount(std::int64_t count) noexcept { return count >= 0 && count <= maxCount; }
+        bool isKnown() const noexcept { return isKnownCount(inputTokens) && isKnownCount(outputTokens); }
         friend bool operator==(const Usage&, const Usage&) = default;
     };
 
@@ -68,6 +76,10 @@ JSON toJSON(const ClaudeRequest& request);
 JSON toJSON(const ClaudeResponse& response);
 void from_json(const JSONReader& reader, ClaudeResponse::Block& out);
 void from_json(const JSONReader& reader, ClaudeResponse::Usage& out);
+// A token count as a reply states it: a number that is no whole count within the bound (negative,
+// a fraction, past int64) reads as Usage::unknownCount rather than failing the reply; a value that is
+// no number fails with JSONDecodeError.
+std::int64_t tokenCount(const JSONReader& value);
 void from_json(const JSONReader& reader, ClaudeResponse& out);
 
 }  // namespace vantrel

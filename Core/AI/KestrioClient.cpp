@@ -127,9 +127,12 @@ ClaudeResponse KestrioClient::decode(std::string_view body, const std::string& r
         if (auto usage = reader.optional("usage")) {
             if (!usage->isObject())
                 usage->fail("expected an object");
-            promptTokens = usage->getOptional<std::int64_t>("prompt_tokens").value_or(0);
-            completionTokens = usage->getOptional<std::int64_t>("completion_tokens").value_or(0);
-            (void)usage->getOptional<std::int64_t>("total_tokens");
+            if (const auto prompt = usage->optional("prompt_tokens"))
+                promptTokens = tokenCount(*prompt);
+            if (const auto completion = usage->optional("completion_tokens"))
+                completionTokens = tokenCount(*completion);
+            if (const auto total = usage->optional("total_tokens"))
+                (void)tokenCount(*total);
         }
         if (choices.empty())
             throw ClaudeError::emptyResponse();

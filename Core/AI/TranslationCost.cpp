@@ -1,5 +1,6 @@
 #include "Core/AI/TranslationCost.hpp"
 
+#include "Core/AI/ClaudeModels.hpp"
 #include "Core/Foundation/Numbers.hpp"
 
 namespace vantrel::TranslationCost {
@@ -14,7 +15,9 @@ const std::map<std::string, ModelPricing, std::less<>>& pricing() {
     return table;
 }
 
-double usdCost(std::string_view model, std::int64_t inputTokens, std::int64_t outputTokens) {
+std::optional<double> usdCost(std::string_view model, std::int64_t inputTokens, std::int64_t outputTokens) {
+    if (!ClaudeResponse::Usage{inputTokens, outputTokens}.isKnown())
+        return std::nullopt;
     const auto found = pricing().find(model);
     const ModelPricing price = found == pricing().end() ? fallback : found->second;
     return static_cast<double>(inputTokens) / 1'000'000.0 * price.inputUSDPerMTok +

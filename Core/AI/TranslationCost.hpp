@@ -1,14 +1,15 @@
 // Core/AI/TranslationCost.hpp
 //
 // Dollar cost of a translation call from a fixed per-model price table (exact model ids; every other id
-// is priced at the fallback), and the display text of a dollar amount ("$%.2f" from 1, "$%.3f" from
-// 0.01, "$%.4f" below, with a full stop whatever the process locale).
+// is priced at the fallback; unknown token counts price nothing), and the display text of a dollar amount
+// ("$%.2f" from 1, "$%.3f" from 0.01, "$%.4f" below, with a full stop whatever the process locale).
 //
 // Thread-safety: constants and pure functions.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,7 +24,8 @@ struct ModelPricing {
 const std::map<std::string, ModelPricing, std::less<>>& pricing();
 inline constexpr ModelPricing fallback{3, 15};
 
-double usdCost(std::string_view model, std::int64_t inputTokens, std::int64_t outputTokens);
+// None when a count is unknown (ClaudeResponse::Usage): below zero or past any reply's size.
+std::optional<double> usdCost(std::string_view model, std::int64_t inputTokens, std::int64_t outputTokens);
 std::string formatUSD(double amount);
 
 }  // namespace vantrel::TranslationCost

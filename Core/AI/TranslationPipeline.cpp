@@ -29,6 +29,13 @@ std::string count(std::size_t value) {
     return std::to_string(value);
 }
 
+TranslationPipeline::Outcome leftAlone(const TranslationPipeline::Item& item) {
+    TranslationPipeline::Outcome outcome;
+    outcome.item = item;
+    outcome.writtenMeanwhile = true;
+    return outcome;
+}
+
 // The byte offset where the last White_Space code point of `text` starts, if
 // any.
 std::optional<std::size_t> lastWhiteSpace(const std::string& text) {
@@ -96,6 +103,53 @@ std::optional<std::string> TranslationPipeline::readNonEmpty(const std::string& 
     }
 }
 
+std::string TranslationPipeline::readSource(const Item& item) const {
+    auto entry = folder_.inspect(item.sourceLocale, item.field);
+    if (entry.kind == MetadataFolder::Entry::unreadable)
+        throw std::runtime_error("The source text " + item.sourceLocale + " / " + skipLabel(item.field) +
+                                 " could not be read: " + entry.problem + ".");
+    return std::move(entry.text);
+}
+
+bool TranslationPipeline::targetIsEmpty(const Item& item) const {
+    const auto entry = folder_.inspect(item.targetLocale, item.field);
+    return entry.kind == MetadataFolder::Entry::missing ||
+           (entry.kind == MetadataFolder::Entry::readable && text::trimmedWhiteSpace(entry.text).empty());
+}
+
+bool TranslationPipeline::store(const Item& item, const std::string& text, Overwrite overwrite) const {
+    if (overwrite == Overwrite::always) {
+        folder_.write(text, item.targetLocale, item.field);
+        return true;
+    }
+    return folder_.write(text, item.targetLocale, item.field, files::Flush::fileAndFolder,
+                         [&] { return targetIsEmpty(item); });
+}
+
+void TranslationPipeline::Spend::add(std::string_view model, const ClaudeResponse::Usage& usage) {
+    const auto cost = TranslationCost::usdCost(model, usage.inputTokens, usage.outputTokens);
+    if (!cost) {
+        inputTokens.reset();
+        outputTokens.reset();
+        costUSD.reset();
+        return;
+    }
+    const auto addTo = [](std::optional<std::int64_t>& sum, std::int64_t count) {
+        if (sum && __builtin_add_overflow(*sum, count, &*sum))
+            sum.reset();
+    };
+    addTo(inputTokens, usage.inputTokens);
+    addTo(outputTokens, usage.outputTokens);
+    if (costUSD)
+        *costUSD += *cost;
+}
+
+void TranslationPipeline::Spend::setOn(Outcome& outcome) const {
+    outcome.inputTokens = inputTokens;
+    outcome.outputTokens = outputTokens;
+    outcome.costUSD = costUSD;
+}
+
 TranslationPipeline::Answer TranslationPipeline::callClaude(const PromptBuilder::Prompt& prompt,
                                                             std::stop_token stop) const {
     ClaudeRequest request;
@@ -107,21 +161,18 @@ TranslationPipeline::Answer TranslationPipeline::callClaude(const PromptBuilder:
     std::string text = text::trimmedWhiteSpace(response.combinedText());
     if (text.empty())
         throw ClaudeError::emptyResponse();
-    return Answer{std::move(text), response.usage.inputTokens, response.usage.outputTokens};
+    return Answer{std::move(text), response.usage};
 }
 
 TranslationPipeline::Outcome TranslationPipeline::translate(const Item& item, const BrandContext& brand,
-                                                            std::stop_token stop) const {
+                                                            std::stop_token stop, Overwrite overwrite) const {
     folder_.ensureLocale(item.targetLocale);
+    if (overwrite == Overwrite::onlyEmpty && !targetIsEmpty(item))
+        return leftAlone(item);
 
-    std::string sourceText;
-    try {
-        sourceText = folder_.read(item.sourceLocale, item.field);
-    } catch (const files::FileError&) {
-        sourceText.clear();
-    }
+    const std::string sourceText = readSource(item);
     if (item.field == FieldType::keywords)
-        return regenerateKeywords(item, sourceText, brand, stop);
+        return regenerateKeywords(item, sourceText, brand, stop, overwrite);
 
     if (text::trimmedWhiteSpace(sourceText).empty()) {
         Outcome skipped;
@@ -145,11 +196,12 @@ TranslationPipeline::Outcome TranslationPipeline::translate(const Item& item, co
         Outcome hit;
         hit.item = item;
         hit.fromCache = true;
-        hit.inputTokens = entry->tokensIn;
-        hit.outputTokens = entry->tokensOut;
-        hit.costUSD = TranslationCost::usdCost(entry->model, entry->tokensIn, entry->tokensOut);
+        Spend spend;
+        spend.add(entry->model, {entry->tokensIn, entry->tokensOut});
+        spend.setOn(hit);
         if (cachedLength <= limit) {
-            folder_.write(entry->translation, item.targetLocale, item.field);
+            if (!store(item, entry->translation, overwrite))
+                return leftAlone(item);
             hit.translation = entry->translation;
             return hit;
         }
@@ -160,7 +212,8 @@ TranslationPipeline::Outcome TranslationPipeline::translate(const Item& item, co
                            count(cachedLength) + " \u2192 " + count(cutLength) + " chars.");
             cache_->upsert(key, sourceText, item.targetLocale, item.field, entry->model, cut, entry->tokensIn,
                            entry->tokensOut, false);
-            folder_.write(cut, item.targetLocale, item.field);
+            if (!store(item, cut, overwrite))
+                return leftAlone(item);
             hit.translation = cut;
             hit.warning =
                 "Trimmed to fit " + count(limit) + " chars at a word boundary \u2014 review before pushing.";
@@ -176,16 +229,15 @@ TranslationPipeline::Outcome TranslationPipeline::translate(const Item& item, co
     };
     Answer first = callClaude(prompt(std::nullopt), stop);
     std::string kept = std::move(first.text);
-    std::int64_t inputTokens = first.inputTokens;
-    std::int64_t outputTokens = first.outputTokens;
+    Spend spend;
+    spend.add(model_, first.usage);
     for (int retry = 1; retry <= kFieldRetries && text::graphemeCount(kept) > limit; ++retry) {
         const std::size_t keptLength = text::graphemeCount(kept);
         logger_.notice("Field " + field + " for " + item.targetLocale + " was " + count(keptLength) + "/" +
                        count(limit) + " chars; retry " + std::to_string(retry) + " of " +
                        std::to_string(kFieldRetries) + ".");
         Answer again = callClaude(prompt(static_cast<long long>(keptLength)), stop);
-        inputTokens += again.inputTokens;
-        outputTokens += again.outputTokens;
+        spend.add(model_, again.usage);
         if (text::graphemeCount(again.text) < keptLength)
             kept = std::move(again.text);
     }
@@ -206,16 +258,15 @@ TranslationPipeline::Outcome TranslationPipeline::translate(const Item& item, co
         }
     }
 
-    cache_->upsert(key, sourceText, item.targetLocale, item.field, model_, kept, inputTokens, outputTokens,
-                   over);
-    folder_.write(kept, item.targetLocale, item.field);
-
-    Outcome outcome;
+    cache_->upsert(key, sourceText, item.targetLocale, item.field, model_, kept,
+                   spend.inputTokens.value_or(ClaudeResponse::Usage::unknownCount),
+                   spend.outputTokens.value_or(ClaudeResponse::Usage::unknownCount), over);
+    Outcome outcome = store(item, kept, overwrite) ? Outcome{} : leftAlone(item);
     outcome.item = item;
+    spend.setOn(outcome);
+    if (outcome.writtenMeanwhile)
+        return outcome;
     outcome.translation = kept;
-    outcome.inputTokens = inputTokens;
-    outcome.outputTokens = outputTokens;
-    outcome.costUSD = TranslationCost::usdCost(model_, inputTokens, outputTokens);
     outcome.isOverLimit = over;
     if (over) {
         outcome.warning = "Translation is over the " + count(limit) + "-char limit even after retries.";
@@ -229,7 +280,8 @@ TranslationPipeline::Outcome TranslationPipeline::translate(const Item& item, co
 TranslationPipeline::Outcome TranslationPipeline::regenerateKeywords(const Item& item,
                                                                      const std::string& sourceText,
                                                                      const BrandContext& brand,
-                                                                     std::stop_token stop) const {
+                                                                     std::stop_token stop,
+                                                                     Overwrite overwrite) const {
     auto localized = [&](FieldType field) {
         auto value = readNonEmpty(item.targetLocale, field);
         return value ? value : readNonEmpty(item.sourceLocale, field);
@@ -246,14 +298,15 @@ TranslationPipeline::Outcome TranslationPipeline::regenerateKeywords(const Item&
                                   brand.protectedTerms, glossary, model_);
 
     if (auto entry = cache_->lookup(key)) {
-        folder_.write(entry->translation, item.targetLocale, FieldType::keywords);
+        if (!store(item, entry->translation, overwrite))
+            return leftAlone(item);
         Outcome hit;
         hit.item = item;
         hit.translation = entry->translation;
         hit.fromCache = true;
-        hit.inputTokens = entry->tokensIn;
-        hit.outputTokens = entry->tokensOut;
-        hit.costUSD = TranslationCost::usdCost(entry->model, entry->tokensIn, entry->tokensOut);
+        Spend spend;
+        spend.add(entry->model, {entry->tokensIn, entry->tokensOut});
+        spend.setOn(hit);
         hit.isOverLimit = entry->overLimit;
         if (entry->overLimit)
             hit.warning = "Cached keywords are over the 100-char limit.";
@@ -264,8 +317,8 @@ TranslationPipeline::Outcome TranslationPipeline::regenerateKeywords(const Item&
                                                       brand.brandVoice, std::nullopt),
                               stop);
     std::string finalText = first.text;
-    std::int64_t inputTokens = first.inputTokens;
-    std::int64_t outputTokens = first.outputTokens;
+    Spend spend;
+    spend.add(model_, first.usage);
     bool over = false;
     const std::size_t firstLength = text::graphemeCount(first.text);
     if (firstLength > kKeywordsLimit) {
@@ -273,8 +326,7 @@ TranslationPipeline::Outcome TranslationPipeline::regenerateKeywords(const Item&
             callClaude(prompts_.keywordsPrompt(sourceText, item.targetLocale, name, subtitle,
                                                brand.brandVoice, static_cast<long long>(firstLength)),
                        stop);
-        inputTokens += again.inputTokens;
-        outputTokens += again.outputTokens;
+        spend.add(model_, again.usage);
         const std::size_t againLength = text::graphemeCount(again.text);
         if (againLength <= kKeywordsLimit) {
             finalText = std::move(again.text);
@@ -285,16 +337,15 @@ TranslationPipeline::Outcome TranslationPipeline::regenerateKeywords(const Item&
         }
     }
 
-    cache_->upsert(key, sourceText, item.targetLocale, FieldType::keywords, model_, finalText, inputTokens,
-                   outputTokens, over);
-    folder_.write(finalText, item.targetLocale, FieldType::keywords);
-
-    Outcome outcome;
+    cache_->upsert(key, sourceText, item.targetLocale, FieldType::keywords, model_, finalText,
+                   spend.inputTokens.value_or(ClaudeResponse::Usage::unknownCount),
+                   spend.outputTokens.value_or(ClaudeResponse::Usage::unknownCount), over);
+    Outcome outcome = store(item, finalText, overwrite) ? Outcome{} : leftAlone(item);
     outcome.item = item;
+    spend.setOn(outcome);
+    if (outcome.writtenMeanwhile)
+        return outcome;
     outcome.translation = finalText;
-    outcome.inputTokens = inputTokens;
-    outcome.outputTokens = outputTokens;
-    outcome.costUSD = TranslationCost::usdCost(model_, inputTokens, outputTokens);
     outcome.isOverLimit = over;
     if (over)
         outcome.warning = "Keywords are over the 100-char limit even after retry.";

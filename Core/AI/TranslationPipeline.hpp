@@ -8,10 +8,17 @@
 // cut; they are returned flagged). Answers are cached by a key over every input, so an unchanged item
 // costs no request; a cached field answer over its limit is salvaged by the same cut or re-translated.
 //
+// Filling only empty fields (Overwrite::onlyEmpty), a field that holds a text right before the item is
+// asked for, or right before its answer would be written, is left as it is (`writtenMeanwhile`): a run
+// of many requests takes minutes, in which the user or another program may write it.
+//
+// Costs: each reply is priced on its own; a reply whose token counts are unknown (ClaudeResponse::Usage)
+// makes the item's cost and counts unknown (none), never a made-up figure.
+//
 // Errors: the target locale's folder or files cannot be created, or the result cannot be written:
-// files::FileError. Any AI request fails, or an answer is empty once trimmed: the AI client's error
-// (ClaudeError `emptyResponse` for the empty answer), and nothing of that item is cached or written.
-// An unreadable source counts as empty (a field item is then skipped).
+// files::FileError. The source text cannot be read: std::runtime_error naming it, before any request.
+// Any AI request fails, or an answer is empty once trimmed: the AI client's error (ClaudeError
+// `emptyResponse` for the empty answer), and nothing of that item is cached or written.
 //
 // Thread-safety: calls are serialised by the caller (the application's main thread); trimToBoundary
 // is pure and runs anywhere.
@@ -50,16 +57,21 @@ public:
         friend bool operator==(const BrandContext&, const BrandContext&) = default;
     };
 
+    enum class Overwrite { always, onlyEmpty };
+
     struct Outcome {
         Item item;
         std::string translation;
-        std::int64_t inputTokens = 0;
-        std::int64_t outputTokens = 0;
-        double costUSD = 0;
+        // None when a reply's count was unknown.
+        std::optional<std::int64_t> inputTokens = 0;
+        std::optional<std::int64_t> outputTokens = 0;
+        std::optional<double> costUSD = 0;
         bool isOverLimit = false;
         bool fromCache = false;
         bool skipped = false;
         std::optional<std::string> warning;
+        // Overwrite::onlyEmpty found a text in the field by then; nothing was written.
+        bool writtenMeanwhile = false;
         friend bool operator==(const Outcome&, const Outcome&) = default;
     };
 
@@ -67,7 +79,8 @@ public:
                         std::shared_ptr<const TranslationCache> cache, MetadataFolder folder,
                         std::string model, PromptBuilder prompts, std::int64_t maxOutputTokens);
 
-    Outcome translate(const Item& item, const BrandContext& brand, std::stop_token stop = {}) const;
+    Outcome translate(const Item& item, const BrandContext& brand, std::stop_token stop = {},
+                      Overwrite overwrite = Overwrite::always) const;
 
     // Cuts a text longer than `maxLength` characters at the last separator (",", ";", ".", "·", "—",
     // "-", tried in that order) or else the last white space of its first `maxLength` characters; the
@@ -84,14 +97,25 @@ public:
 private:
     struct Answer {
         std::string text;
-        std::int64_t inputTokens = 0;
-        std::int64_t outputTokens = 0;
+        ClaudeResponse::Usage usage;
+    };
+    // What an item's replies cost together.
+    struct Spend {
+        std::optional<std::int64_t> inputTokens = 0;
+        std::optional<std::int64_t> outputTokens = 0;
+        std::optional<double> costUSD = 0;
+        void add(std::string_view model, const ClaudeResponse::Usage& usage);
+        void setOn(Outcome& outcome) const;
     };
 
     Outcome regenerateKeywords(const Item& item, const std::string& sourceText, const BrandContext& brand,
-                               std::stop_token stop) const;
+                               std::stop_token stop, Overwrite overwrite) const;
     Answer callClaude(const PromptBuilder::Prompt& prompt, std::stop_token stop) const;
     std::optional<std::string> readNonEmpty(const std::string& locale, FieldType field) const;
+    std::string readSource(const Item& item) const;
+    bool targetIsEmpty(const Item& item) const;
+    // Writes the item's text; with Overwrite::onlyEmpty only while the field is still empty.
+    bool store(const Item& item, const std::string& text, Overwrite overwrite) const;
 
     std::shared_ptr<const ClaudeClientProtocol> claude_;
     std::shared_ptr<const TranslationCache> cache_;

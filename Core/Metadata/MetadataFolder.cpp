@@ -17,10 +17,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string checkedLocale(std::string_view locale, const fs::path& root) {
+// The refusal names the code alone: the folder's full path says nothing more and shows the user's home.
+std::string checkedLocale(std::string_view locale) {
     std::string code(locale);
     if (!MetadataFolder::isSafeLocaleCode(locale))
-        throw files::FileError(root / code, "not a locale code");
+        throw files::FileError(code, "not a locale code");
     return code;
 }
 
@@ -141,7 +142,7 @@ bool MetadataFolder::isSafeLocaleCode(std::string_view locale) {
 }
 
 fs::path MetadataFolder::localeURL(std::string_view locale) const {
-    return root_ / checkedLocale(locale, root_);
+    return root_ / checkedLocale(locale);
 }
 
 fs::path MetadataFolder::fileURL(std::string_view locale, FieldType field) const {
@@ -149,16 +150,16 @@ fs::path MetadataFolder::fileURL(std::string_view locale, FieldType field) const
 }
 
 fs::path MetadataFolder::shadowURL(std::string_view locale, FieldType field) const {
-    return root_ / std::string(shadowDirectoryName) / "asc" / checkedLocale(locale, root_) /
+    return root_ / std::string(shadowDirectoryName) / "asc" / checkedLocale(locale) /
            std::string(fileName(field));
 }
 
-std::vector<std::string> MetadataFolder::existingLocaleCodes() const {
-    std::vector<std::string> codes;
+std::vector<std::string> MetadataFolder::visibleSubfolders() const {
+    std::vector<std::string> names;
     std::error_code error;
     fs::directory_iterator entries(root_, error);
     if (error)
-        return codes;
+        return names;
     for (const auto& entry : entries) {
         const auto name = entry.path().filename().string();
         if (name.empty() || name.front() == '.')
@@ -167,14 +168,26 @@ std::vector<std::string> MetadataFolder::existingLocaleCodes() const {
         std::error_code flagError;
         const auto status = entry.symlink_status(flagError);
         if (!flagError && fs::is_directory(status))
-            codes.push_back(name);
+            names.push_back(name);
     }
-    std::sort(codes.begin(), codes.end());
-    return codes;
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> MetadataFolder::existingLocaleCodes() const {
+    auto names = visibleSubfolders();
+    std::erase_if(names, [](const std::string& name) { return !isSafeLocaleCode(name); });
+    return names;
+}
+
+std::vector<std::string> MetadataFolder::strayFolderNames() const {
+    auto names = visibleSubfolders();
+    std::erase_if(names, [](const std::string& name) { return isSafeLocaleCode(name); });
+    return names;
 }
 
 MetadataFolder::Entry MetadataFolder::inspect(std::string_view locale, FieldType field) const {
-    return readInsideTree(root_, workingComponents(checkedLocale(locale, root_), field));
+    return readInsideTree(root_, workingComponents(checkedLocale(locale), field));
 }
 
 std::string MetadataFolder::read(std::string_view locale, FieldType field) const {
@@ -198,11 +211,11 @@ bool MetadataFolder::hasShadow(std::string_view locale, FieldType field) const {
     return ::lstat(shadowURL(locale, field).c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-void MetadataFolder::write(std::string_view value, std::string_view locale, FieldType field,
-                           files::Flush flush) const {
+bool MetadataFolder::write(std::string_view value, std::string_view locale, FieldType field,
+                           files::Flush flush, const std::function<bool()>& stillCurrent) const {
     const auto path = fileURL(locale, field);
     refuseLinks(root_, workingComponents(std::string(locale), field));
-    files::writeFileAtomically(path, value, 0644, flush);
+    return files::writeFileAtomically(path, value, 0644, flush, stillCurrent);
 }
 
 void MetadataFolder::writeShadow(std::string_view value, std::string_view locale, FieldType field,
@@ -231,7 +244,7 @@ void MetadataFolder::flush(const std::vector<std::string>& locales) const {
     // Children before parents, so a folder's new entry is flushed after what it names.
     for (const auto& locale : locales) {
         flushIfThere(localeURL(locale));
-        flushIfThere(shadowRoot / checkedLocale(locale, root_));
+        flushIfThere(shadowRoot / checkedLocale(locale));
     }
     flushIfThere(shadowRoot);
     flushIfThere(shadowRoot.parent_path());

@@ -8,7 +8,7 @@
 // followed out of the tree), writes refuse a link standing where they would write, and empty field files
 // are created only where nothing stands (O_CREAT | O_EXCL | O_NOFOLLOW). The root itself may be a link.
 //
-// Errors: read/write/ensure* throw files::FileError; readShadow and existingLocaleCodes never throw
+// Errors: read/write/ensure* throw files::FileError; readShadow and the folder listings never throw
 // (unreadable means absent). Locale codes from outside (App Store Connect, folder names, callers) must
 // pass isSafeLocaleCode before they become paths; the path functions throw files::FileError otherwise.
 //
@@ -16,6 +16,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,8 +43,12 @@ public:
     std::filesystem::path fileURL(std::string_view locale, FieldType field) const;
     std::filesystem::path shadowURL(std::string_view locale, FieldType field) const;
 
-    // Visible sub-folders of the root, sorted by code point; empty when the root can't be listed.
+    // Visible sub-folders of the root whose names are locale codes (isSafeLocaleCode), sorted by code
+    // point; empty when the root can't be listed.
     std::vector<std::string> existingLocaleCodes() const;
+    // The other visible sub-folders ("de-DE copy", "de-DE.old"), sorted the same way: never a locale,
+    // left as they are.
+    std::vector<std::string> strayFolderNames() const;
 
     // A working file as it stands: missing, its UTF-8 text, or unreadable with the reason (not UTF-8,
     // a folder or a link in its place, no permission). Never throws for the file itself.
@@ -58,9 +63,12 @@ public:
     std::string read(std::string_view locale, FieldType field) const;  // "" when missing
     std::optional<std::string> readShadow(std::string_view locale, FieldType field) const;
     bool hasShadow(std::string_view locale, FieldType field) const;
-    // Atomic replaces. With Flush::none the caller ends its run of writes with flush(locales).
-    void write(std::string_view value, std::string_view locale, FieldType field,
-               files::Flush flush = files::Flush::fileAndFolder) const;
+    // Atomic replaces. With Flush::none the caller ends its run of writes with flush(locales). A write
+    // given `stillCurrent` asks it right before the file is replaced and, when it says no, leaves the
+    // file as it is and returns false.
+    bool write(std::string_view value, std::string_view locale, FieldType field,
+               files::Flush flush = files::Flush::fileAndFolder,
+               const std::function<bool()>& stillCurrent = {}) const;
     void writeShadow(std::string_view value, std::string_view locale, FieldType field,
                      files::Flush flush = files::Flush::fileAndFolder) const;
     // Drops the shadow copies of one locale (App Store Connect no longer has it): its working files stay,
@@ -88,6 +96,7 @@ private:
     // The tree of a sub-folder the system names itself ("ios/next"): plain components only, so a path
     // from elsewhere ("../..") never leaves the root.
     MetadataFolder scoped(const std::filesystem::path& relativePath) const;
+    std::vector<std::string> visibleSubfolders() const;
 
     std::filesystem::path root_;
 };

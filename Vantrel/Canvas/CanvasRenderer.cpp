@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,10 +35,12 @@ QPainterPath roundedRect(const QRectF& rect, double radius) {
 }
 
 // The pictures of one drawing: each file is looked up in the cache once, whatever the cache evicts
-// while the drawing goes on, and however many layers show it.
+// while the drawing goes on, and however many layers show it. An export of a picture that is there but
+// gives none fails with the reason; the preview shows the placeholder.
 class DrawingPictures {
 public:
-    explicit DrawingPictures(CanvasImageCache& cache) : cache_(cache) {}
+    DrawingPictures(CanvasImageCache& cache, CanvasRenderer::Purpose purpose)
+        : cache_(cache), purpose_(purpose) {}
 
     std::optional<QImage> image(const std::optional<FileURL>& file) {
         if (!file)
@@ -46,12 +49,16 @@ public:
         for (const auto& [path, image] : seen_)
             if (path == file->native())
                 return image;
-        seen_.emplace_back(file->native(), cache_.image(*file));
+        auto found = cache_.lookup(*file);
+        if (found.problem && purpose_ == CanvasRenderer::Purpose::exported)
+            throw std::runtime_error(*found.problem);
+        seen_.emplace_back(file->native(), std::move(found.image));
         return seen_.back().second;
     }
 
 private:
     CanvasImageCache& cache_;
+    CanvasRenderer::Purpose purpose_;
     std::vector<std::pair<std::string, std::optional<QImage>>> seen_;
 };
 
@@ -177,6 +184,12 @@ private:
         if (deviceArea.isEmpty())
             return;
         QImage faded(deviceArea.size(), QImage::Format_ARGB32_Premultiplied);
+        if (faded.isNull()) {
+            if (purpose_ == CanvasRenderer::Purpose::exported)
+                throw std::runtime_error("There is not enough memory to draw the layer \u201C" + layer.name +
+                                         "\u201D.");
+            return;
+        }
         faded.fill(Qt::transparent);
         {
             QPainter apart(&faded);
@@ -185,9 +198,12 @@ private:
             Painting inner(apart, state_, images_, purpose_);
             inner.content(layer);
         }
+        // Laid at its device pixels: a reset transform keeps the device's pixel ratio.
+        const double ratio = painter_.device()->devicePixelRatioF();
+        faded.setDevicePixelRatio(ratio);
         painter_.resetTransform();
         painter_.setOpacity(painter_.opacity() * layer.opacity);
-        painter_.drawImage(deviceArea.topLeft(), faded);
+        painter_.drawImage(QPointF(deviceArea.topLeft()) / ratio, faded);
     }
 
     QPainter& painter_;
@@ -205,7 +221,7 @@ void CanvasRenderer::paint(QPainter& painter, const CanvasState& state, std::opt
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
                            QPainter::TextAntialiasing);
     painter.setClipRect(canvasRect(state), Qt::IntersectClip);
-    DrawingPictures pictures(images);
+    DrawingPictures pictures(images, purpose);
     Painting painting(painter, state, pictures, purpose);
     painting.background();
     for (const auto& layer : state.layers)
@@ -219,6 +235,8 @@ QImage CanvasRenderer::render(const CanvasState& state, double scale, std::optio
     const QSize size = pixelSize(state.kind);
     QImage image(static_cast<int>(std::lround(size.width() * scale)),
                  static_cast<int>(std::lround(size.height() * scale)), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        throw std::runtime_error("There is not enough memory to draw the design.");
     image.setColorSpace(QColorSpace::SRgb);
     image.fill(Qt::transparent);
     QPainter painter(&image);

@@ -7,13 +7,18 @@
 // A layer's content is drawn in its w × h box, at its opacity (the whole layer fades as one, shadows
 // included), turned by its rotation about the box centre. A phone frame on a Mac canvas is a Mac
 // window. Pictures come from the image cache, each file looked up once per drawing; a missing one
-// draws its placeholder, and nothing is reported. The outline is the accent colour, 4 wide on the box edge,
+// draws its placeholder. The outline is the accent colour, 4 wide on the box edge,
 // mitred, turned with the layer. The editor's preview also draws the hints meant for its user ("Drop a
 // screenshot" on an empty device), and lays pictures from ScaledImages' copies at the size it shows
 // them; an export does neither.
 //
 // render() makes an image of the canvas at `scale` (1: the kind's pixel size), premultiplied ARGB in
 // sRGB, as an export draws it.
+//
+// Errors: an export (render(), or paint() for Purpose::exported) throws std::runtime_error with the
+// reason when a picture it names is there but does not decode (ImageDecoder::whyUnreadable), or a
+// faded layer finds no memory to be drawn on: a PNG is never written without its pictures. The
+// preview reports nothing.
 //
 // Thread-safety: any thread; the fonts must have been registered first.
 #pragma once

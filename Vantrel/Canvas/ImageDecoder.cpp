@@ -1,7 +1,11 @@
 #include "Vantrel/Canvas/ImageDecoder.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+
+#include <unistd.h>
 
 #include <QColorSpace>
 #include <QImageReader>
@@ -25,10 +29,17 @@ bool isHEIF(const std::filesystem::path& file) {
     return extension == QLatin1String(".heic") || extension == QLatin1String(".heif");
 }
 
+// Scaled to fit `longSide` square, each side kept at least one pixel: a 1 × 5000 strip scales its short
+// side to a fraction, which a plain scaling rounds to nothing and the reader then fails on.
+QSize scaledWithin(QSize size, int longSide) {
+    const QSize scaled = size.scaled(longSide, longSide, Qt::KeepAspectRatio);
+    return {std::max(scaled.width(), 1), std::max(scaled.height(), 1)};
+}
+
 QSize boundedSize(QSize size, int longSide) {
     if (size.width() <= longSide && size.height() <= longSide)
         return size;
-    return size.scaled(longSide, longSide, Qt::KeepAspectRatio);
+    return scaledWithin(size, longSide);
 }
 
 QImage inSRGB(QImage image) {
@@ -100,24 +111,32 @@ QImage decodeHEIF(const std::filesystem::path& file, int longSide) {
     const int height = library.image_get_height(decoded, heif_channel_interleaved);
     if (!pixels || width <= 0 || height <= 0)
         return {};
-    QImage image = QImage(pixels, width, height, stride, QImage::Format_RGBA8888).copy();
+    // Scaled straight from libheif's pixels: a 48-megapixel photo is not copied whole first.
+    const QImage decodedPixels(pixels, width, height, stride, QImage::Format_RGBA8888);
+    const QSize bounded = boundedSize(decodedPixels.size(), longSide);
+    QImage image = bounded == decodedPixels.size()
+                       ? decodedPixels.copy()
+                       : decodedPixels.scaled(bounded, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     image.setColorSpace(heif.colorSpace());
-    const QSize bounded = boundedSize(image.size(), longSide);
-    if (bounded != image.size())
-        image = image.scaled(bounded, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;
+}
+
+bool isVector(const QByteArray& format) {
+    return format == "svg" || format == "svgz";
+}
+
+// The size a picture of `stored` pixels is read at: a drawing's scaled to its bound, up or down.
+QSize readSize(bool vector, QSize stored, int longSide) {
+    return vector ? scaledWithin(stored, std::min(ImageDecoder::vectorLongSide, longSide))
+                  : boundedSize(stored, longSide);
 }
 
 QImage decodeWithQt(const std::filesystem::path& file, int longSide) {
     QImageReader reader(QString::fromStdString(file.string()));
     reader.setAutoTransform(true);
     const QSize stored = reader.size();
-    const bool vector = reader.format() == "svg" || reader.format() == "svgz";
-    const int vectorSide = std::min(ImageDecoder::vectorLongSide, longSide);
-    if (vector && stored.isValid())
-        reader.setScaledSize(stored.scaled(vectorSide, vectorSide, Qt::KeepAspectRatio));
-    else if (stored.isValid() && boundedSize(stored, longSide) != stored)
-        reader.setScaledSize(boundedSize(stored, longSide));
+    if (stored.isValid() && readSize(isVector(reader.format()), stored, longSide) != stored)
+        reader.setScaledSize(readSize(isVector(reader.format()), stored, longSide));
     return reader.read();
 }
 
@@ -128,6 +147,17 @@ QImage ImageDecoder::decode(const std::filesystem::path& file, int longSide) {
         return {};
     const int side = std::clamp(longSide, 1, maxLongSide);
     return inSRGB(isHEIF(file) ? decodeHEIF(file, side) : decodeWithQt(file, side));
+}
+
+std::string ImageDecoder::whyUnreadable(const std::filesystem::path& file) {
+    const std::string picture = "The picture \u201C" + file.filename().string() + "\u201D";
+    if (!isRegularFile(file))
+        return picture + " is not a regular file.";
+    if (::access(file.c_str(), R_OK) != 0)
+        return picture + " cannot be read: " + std::strerror(errno) + ".";
+    if (!size(file))
+        return picture + " is not in a format this program reads.";
+    return picture + " could not be decoded: it may be damaged, or too large for the memory left.";
 }
 
 std::optional<QSize> ImageDecoder::size(const std::filesystem::path& file) {
@@ -148,6 +178,15 @@ std::optional<QSize> ImageDecoder::size(const std::filesystem::path& file) {
     if (reader.transformation() & QImageIOHandler::TransformationRotate90)
         stored.transpose();
     return stored;
+}
+
+std::optional<QSize> ImageDecoder::decodedSize(const std::filesystem::path& file, int longSide) {
+    const auto stored = size(file);
+    if (!stored)
+        return std::nullopt;
+    const bool vector =
+        !isHEIF(file) && isVector(QImageReader::imageFormat(QString::fromStdString(file.string())));
+    return readSize(vector, *stored, std::clamp(longSide, 1, maxLongSide));
 }
 
 }  // namespace vantrel::app

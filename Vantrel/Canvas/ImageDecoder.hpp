@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include <QImage>
 #include <QSize>
@@ -26,8 +27,13 @@ struct ImageDecoder {
     static constexpr int vectorLongSide = 2880;
 
     static QImage decode(const std::filesystem::path& file, int longSide = maxLongSide);
+    // Why a file gave no picture, as a sentence naming it: not a regular file, not readable, not a
+    // format read here, or not decodable (damaged, or too large for the memory left).
+    static std::string whyUnreadable(const std::filesystem::path& file);
     // The upright pixel size of the file as stored.
     static std::optional<QSize> size(const std::filesystem::path& file);
+    // The upright pixel size decode() gives the file at `longSide`.
+    static std::optional<QSize> decodedSize(const std::filesystem::path& file, int longSide = maxLongSide);
 };
 
 }  // namespace vantrel::app

@@ -43,10 +43,8 @@ void Placeholders::paintImagePlaceholder(QPainter& painter, const QRectF& area) 
 
 void Placeholders::paintScreenshotPlaceholder(QPainter& painter, const QRectF& area, bool withHint) {
     painter.fillRect(area, CanvasColors::gray(0.18));
-    if (!withHint) {
-        paintPhotoSymbol(painter, area.center(), 0.6);
+    if (!withHint)
         return;
-    }
     const QFont font = CanvasFonts::font(TextFontFamily::sfPro, 36, TextFontWeight::medium);
     const QFontMetricsF metrics(font, CanvasFonts::layoutDevice());
     const QString text = QStringLiteral("Drop a screenshot");

@@ -1,11 +1,11 @@
 // Vantrel/Canvas/Placeholders.hpp
 //
 // What stands in for a picture that is not there: grey at 0.2 with the "photo" symbol (the SVG the
-// views draw, from ":/symbols/") in white at 0.6 for an image layer, and grey at 0.18 with the symbol
-// for a device's screen. In the editor the screen's symbol stands above the hint "Drop a screenshot"
-// (36, medium, white at 0.55), 12 apart; an export has no one to drop anything, so the symbol stands
-// alone in the middle. The symbol is the size of an 80-pixel light glyph and the text 36 pixels on
-// every frame, whatever its size.
+// views draw, from ":/symbols/") in white at 0.6 for an image layer, and grey at 0.18 for a device's
+// screen. In the editor the screen's grey holds the symbol above the hint "Drop a screenshot" (36,
+// medium, white at 0.55), 12 apart; an export has no one to drop anything, so its empty screen is
+// plain grey. The symbol is the size of an 80-pixel light glyph and the text 36 pixels on every
+// frame, whatever its size.
 //
 // Thread-safety: any thread.
 #pragma once

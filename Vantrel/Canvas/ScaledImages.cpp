@@ -98,26 +98,26 @@ QImage ScaledImages::copy(const QImage& image, const Part& part) {
 
 void ScaledImages::drawInto(QPainter& painter, const QImage& image, const QRectF& target, const QRectF& shown,
                             double cornerRadius) {
-    // The painter's own transform, without the device's offset or pixel ratio, which a reset keeps.
-    const QTransform toLogical = painter.combinedTransform();
+    // Painter units to device pixels, the device's pixel ratio included; a reset transform keeps the
+    // ratio, so a copy made in device pixels carries it and is laid at its device position over it.
+    const QTransform toDevice = painter.deviceTransform();
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const bool onlyScalesAndMoves =
-        toLogical.type() <= QTransform::TxScale && toLogical.m11() > 0 && toLogical.m22() > 0;
+        toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 && toDevice.m22() > 0;
     const QRectF visible = shown & target;
-    const QRectF whole = toLogical.mapRect(target);
-    const QRectF part = toLogical.mapRect(visible);
-    const QSize shownSize(rounded(part.width() * ratio), rounded(part.height() * ratio));
-    const QSize wholeSize(rounded(whole.width() * ratio), rounded(whole.height() * ratio));
+    const QRectF whole = toDevice.mapRect(target);
+    const QRectF part = toDevice.mapRect(visible);
+    const QSize shownSize(rounded(part.width()), rounded(part.height()));
+    const QSize wholeSize(rounded(whole.width()), rounded(whole.height()));
     if (!onlyScalesAndMoves || image.isNull() || visible.isEmpty() || shownSize.width() < 1 ||
         shownSize.height() < 1 || shownSize.width() > kLongestCopy || shownSize.height() > kLongestCopy ||
         wholeSize.width() > 4 * kLongestCopy || wholeSize.height() > 4 * kLongestCopy) {
         drawDirectly(painter, image, target, shown, cornerRadius);
         return;
     }
-    const QPoint offset(rounded((part.x() - whole.x()) * ratio), rounded((part.y() - whole.y()) * ratio));
-    const QImage made =
-        copy(image, {wholeSize, offset, shownSize, cornerRadius * toLogical.m11() * ratio, ratio});
-    const QPointF at(std::round(part.x() * ratio) / ratio, std::round(part.y() * ratio) / ratio);
+    const QPoint offset(rounded(part.x() - whole.x()), rounded(part.y() - whole.y()));
+    const QImage made = copy(image, {wholeSize, offset, shownSize, cornerRadius * toDevice.m11(), ratio});
+    const QPointF at(std::round(part.x()) / ratio, std::round(part.y()) / ratio);
     painter.save();
     painter.resetTransform();
     painter.drawImage(at, made);

@@ -1,22 +1,31 @@
 // Vantrel/Generator/ExportConcurrency.hpp
 //
-// How many designs Export All draws at once: the threads it was given, but never more drawings than
-// half the memory the system has available holds, one drawing counted as four images of the kind's
-// pixel size (the canvas, the copy a faded layer is drawn on, the shadow's masks and the PNG being
-// encoded); always at least one. Unknown memory leaves the threads as they are.
+// How many designs Export All draws at once: the threads it was given, but never more than half the
+// memory the system has available holds. The export holds every picture its designs show, decoded
+// once and shared by the drawings (CanvasRasterizer's batch); what is left holds the drawings, one
+// counted as four images of the kind's pixel size (the canvas, the copy a faded layer is drawn on, the
+// shadow's masks and the PNG being encoded). Always at least one. Unknown memory leaves the threads as
+// they are.
 //
 // Errors: none; memory that cannot be read is unknown. Thread-safety: free functions.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <set>
+#include <vector>
 
 #include "Vantrel/Generator/Document/CanvasKind.hpp"
+#include "Vantrel/Generator/Document/CanvasState.hpp"
 
 namespace vantrel::app::ExportConcurrency {
 
 std::uint64_t bytesPerDrawing(CanvasKind kind);
-int drawingsAtOnce(CanvasKind kind, int threads, std::optional<std::uint64_t> availableBytes);
+// The picture files the designs draw: a background image and those of the layers shown, each once.
+std::set<std::filesystem::path> pictureFiles(const std::vector<CanvasState>& designs);
+int drawingsAtOnce(CanvasKind kind, int threads, std::optional<std::uint64_t> availableBytes,
+                   std::uint64_t pictureBytes = 0);
 // MemAvailable of /proc/meminfo, in bytes.
 std::optional<std::uint64_t> availableMemory();
 

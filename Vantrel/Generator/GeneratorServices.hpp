@@ -19,6 +19,7 @@
 
 #include "Core/AI/ClaudeClientProtocol.hpp"
 #include "Core/Stores/CoreStore.hpp"
+#include "Vantrel/Foundation/Alerts.hpp"
 #include "Vantrel/Foundation/RunningWork.hpp"
 #include "Vantrel/Foundation/StoreChanges.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
@@ -37,7 +38,9 @@ struct GeneratorServices {
     int exportThreads = 0;                           // Export All's threads; 0: QThread::idealThreadCount()
     // The memory available to Export All's drawings; empty: ExportConcurrency::availableMemory().
     std::function<std::optional<std::uint64_t>()> availableMemory;
-    StoreChanges* changes = nullptr;     // where written screenshots are announced
+    StoreChanges* changes = nullptr;  // where written screenshots are announced
+    // Asks before an export replaces a PNG the slide did not write; none: such an export is refused.
+    Alerts* alerts = nullptr;
     RunningWork* runningWork = nullptr;  // where a render says how far it got; none: nowhere
 };
 

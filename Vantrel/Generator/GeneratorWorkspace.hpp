@@ -3,10 +3,11 @@
 // One opening of the screenshot generator: its slides in tab order (never fewer than one), all of one
 // app, one canvas kind and the same services and folders, and the slide being edited. A new workspace
 // holds one slide, selected. New slides are named "<app name> screenshot N" (without an app "Slide
-// N"), N starting at the count of slides + 1 and skipping names a slide already has and names whose
-// design folder already holds files (an earlier opening's PNGs), so a new slide never writes into
-// another design's folder. Closing the selected slide selects the first; the last slide cannot be
-// closed. Nothing of it is stored.
+// N"), N starting at the count of slides + 1 and skipping names whose design folder another slide
+// writes or already holds files (an earlier opening's PNGs), so a new slide never writes into another
+// design's folder. A slide renamed to a name whose folder another slide writes ("Cafe" beside "Café")
+// takes the next free number instead ("Cafe 2", or "Cafe 3" after "Cafe 2"). Closing the selected slide
+// selects the first; the last slide cannot be closed. Nothing of it is stored.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -46,6 +47,9 @@ signals:
     void selectedSlideIdChanged();
 
 private:
+    bool folderTakenByAnother(const GeneratorViewModel* slide, const std::string& name) const;
+    void keepFolderOwn(GeneratorViewModel& slide);
+
     std::optional<ManagedApp> app_;
     GeneratorServices services_;
     GeneratorFolders folders_;

@@ -1,6 +1,7 @@
 #include "Vantrel/Generator/LocaleRender.hpp"
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -20,14 +21,16 @@ namespace {
 
 using MultiLocaleTexts::counted;
 using MultiLocaleTexts::errorsSuffix;
+using MultiLocaleTexts::listed;
+using TextLayers = std::vector<std::pair<LayerId, std::string>>;
 
 const Logger& log() {
     static const Logger logger(std::string(kLogSubsystem), "Generator");
     return logger;
 }
 
-std::vector<std::pair<LayerId, std::string>> textLayersOf(const CanvasState& canvas) {
-    std::vector<std::pair<LayerId, std::string>> layers;
+TextLayers textLayersOf(const CanvasState& canvas) {
+    TextLayers layers;
     for (const auto& layer : canvas.layers) {
         if (const auto* spec = std::get_if<TextSpec>(&layer.kind)) {
             if (!text::trimmedWhiteSpace(spec->content).empty())
@@ -63,7 +66,8 @@ struct LocaleRender::RenderRun {
 
     std::shared_ptr<Inputs> inputs;
     std::vector<std::string> targets;
-    std::vector<std::pair<LayerId, std::string>> textLayers;
+    TextLayers textLayers;  // the source's, as the locale under way began
+    std::map<std::string, TextLayers> begunWith;
     int total = 0;
     int completed = 0;
     int errors = 0;
@@ -73,6 +77,37 @@ struct LocaleRender::RenderRun {
     std::size_t layerIndex = 0;
     CanvasState canvas;
     SlideEditing::Variants variants;
+    SlideEditing::Untranslated untranslated;
+
+    // The source's texts are read as each locale begins, so the count of translations grows or shrinks
+    // with the layers the remaining locales will translate.
+    void beginLocale(const CanvasState& source) {
+        canvas = source;
+        textLayers = textLayersOf(source);
+        begunWith[targets[localeIndex]] = textLayers;
+        total = completed + static_cast<int>(textLayers.size() * (targets.size() - localeIndex));
+    }
+    void endLocale() {
+        variants[targets[localeIndex]] = canvas;
+        layerIndex = 0;
+        ++localeIndex;
+    }
+    void markUntranslated(const std::string& locale, const LayerId& id, const std::string& text,
+                          const std::string& reason) {
+        auto& mark = untranslated[locale];
+        if (mark.reason.empty())
+            mark.reason = reason;
+        mark.layers.emplace_back(id, text);
+    }
+    // The locales begun before the source's texts last changed.
+    std::vector<std::string> staleLocales(const CanvasState& source) const {
+        const auto now = textLayersOf(source);
+        std::vector<std::string> stale;
+        for (const auto& locale : targets)
+            if (begunWith.at(locale) != now)
+                stale.push_back(locale);
+        return stale;
+    }
 };
 
 LocaleRender::LocaleRender(SlideEditing& slide, const SlideExports& exports, MultiLocaleRun& run,
@@ -168,8 +203,7 @@ void LocaleRender::renderAllLocales() {
                          : std::string("No target locales found on disk. Pull the app first.")));
         return;
     }
-    auto textLayers = textLayersOf(slide_.sourceCanvas());
-    if (textLayers.empty()) {
+    if (textLayersOf(slide_.sourceCanvas()).empty()) {
         run_.setStatus(MultiLocaleStatus::failed("No non-empty text layers to translate."));
         return;
     }
@@ -182,8 +216,7 @@ void LocaleRender::renderAllLocales() {
     run->inputs->protectedTerms = stored->protectedTerms;
     run->inputs->glossary = stored->glossary;
     run->targets = std::move(targets);
-    run->textLayers = std::move(textLayers);
-    run->total = static_cast<int>(run->targets.size() * run->textLayers.size());
+    run->beginLocale(slide_.sourceCanvas());
     begin(std::move(run));
     run_.setStatus(MultiLocaleStatus::running("Starting\u2026", 0, render_->total));
     translateNext();
@@ -197,8 +230,13 @@ void LocaleRender::translateNext() {
         finishRender();
         return;
     }
-    if (run.layerIndex == 0)
-        run.canvas = slide_.sourceCanvas();  // each locale starts from the source as it is now
+    if (run.layerIndex == 0 && run.localeIndex > 0)
+        run.beginLocale(slide_.sourceCanvas());  // each locale starts from the source as it is now
+    if (run.textLayers.empty()) {                // the source's texts were emptied meanwhile
+        run.endLocale();
+        translateNext();
+        return;
+    }
     const auto locale = run.targets[run.localeIndex];
     const auto [layerId, layerText] = run.textLayers[run.layerIndex];
     run_.setStatus(
@@ -211,11 +249,8 @@ void LocaleRender::translateNext() {
     const auto advance = [this] {
         auto& current = *render_;
         ++current.completed;
-        if (++current.layerIndex == current.textLayers.size()) {
-            current.variants[current.targets[current.localeIndex]] = current.canvas;
-            current.layerIndex = 0;
-            ++current.localeIndex;
-        }
+        if (++current.layerIndex == current.textLayers.size())
+            current.endLocale();
         translateNext();
     };
     runner_.start<ScreenshotTranslator::Outcome>(
@@ -238,7 +273,7 @@ void LocaleRender::translateNext() {
             }
             advance();
         },
-        [this, advance, locale](std::exception_ptr error) {
+        [this, advance, locale, id = layerId, sourceText = layerText](std::exception_ptr error) {
             if (endRenderIfCancelled())
                 return;
             auto& current = *render_;
@@ -247,6 +282,7 @@ void LocaleRender::translateNext() {
             log().error("Could not translate into " + locale + ": " + text);
             if (!current.firstError)
                 current.firstError = text;
+            current.markUntranslated(locale, id, sourceText, text);
             advance();
         });
 }
@@ -263,19 +299,35 @@ bool LocaleRender::endRenderIfCancelled() {
 void LocaleRender::finishRender() {
     auto run = std::move(render_);
     end();
-    if (run->errors == run->total) {
+    if (run->errors > 0 && run->errors == run->total) {
         run_.setStatus(MultiLocaleStatus::failed(run->firstError.value_or(std::string())));
         return;
     }
     const auto firstTarget = run->targets.front();
     const int count = static_cast<int>(run->variants.size());
+    const auto stale = run->staleLocales(slide_.sourceCanvas());
+    std::vector<std::string> untranslated;
+    for (const auto& [locale, mark] : run->untranslated)
+        untranslated.push_back(locale);
+    slide_.setUntranslated(std::move(run->untranslated));
     slide_.setLocaleVariants(std::move(run->variants));
     slide_.setEditorMode(EditorMode::variant(firstTarget));
     slide_.setSelectedLayerId(std::nullopt);
-    run_.setStatus(MultiLocaleStatus::done(
-        "Generated " + counted(count, "locale variant") + " \u00B7 " + TranslationCost::formatUSD(run->cost) +
-            " \u2014 review per locale, then Export All" + errorsSuffix(run->errors),
-        std::nullopt));
+    const auto generated = "Generated " + counted(count, "locale variant") + " \u00B7 " +
+                           TranslationCost::formatUSD(run->cost) + errorsSuffix(run->errors);
+    if (untranslated.empty() && stale.empty()) {
+        run_.setStatus(
+            MultiLocaleStatus::done(generated + " \u2014 review per locale, then Export All", std::nullopt));
+        return;
+    }
+    auto message = generated;
+    if (!untranslated.empty())
+        message += " \u2014 not all texts translated in " + listed(untranslated) + ": " + *run->firstError;
+    if (!stale.empty())
+        message += " \u2014 " + listed(stale) + (stale.size() == 1 ? " holds" : " hold") +
+                   " the older text: the source changed after " + (stale.size() == 1 ? "it" : "they") +
+                   " began; render again to update";
+    run_.setStatus(MultiLocaleStatus::partial(message, std::nullopt));
 }
 
 }  // namespace vantrel::app

@@ -2,7 +2,8 @@
 //
 // Progress and outcome of a slide's render into every locale and of its export of all locales: idle
 // before the first, running with a message and counts, completed with a message (and the folder an
-// export wrote), or failed with a message. Equal by case and every value.
+// export wrote), partial when it ended with part of what was asked undone (its message says what, and
+// an export keeps the folder it wrote into), or failed with a message. Equal by case and every value.
 //
 // Thread-safety: values.
 #pragma once
@@ -14,13 +15,13 @@
 namespace vantrel::app {
 
 struct MultiLocaleStatus {
-    enum class State { idle, running, completed, failed };
+    enum class State { idle, running, completed, partial, failed };
 
     State state = State::idle;
     std::string message;
     int completed = 0;                                     // running
     int total = 0;                                         // running
-    std::optional<std::filesystem::path> outputDirectory;  // completed
+    std::optional<std::filesystem::path> outputDirectory;  // completed, partial
 
     static MultiLocaleStatus idle() { return {}; }
     static MultiLocaleStatus running(std::string message, int completed, int total) {
@@ -28,6 +29,10 @@ struct MultiLocaleStatus {
     }
     static MultiLocaleStatus done(std::string message, std::optional<std::filesystem::path> outputDirectory) {
         return {State::completed, std::move(message), 0, 0, std::move(outputDirectory)};
+    }
+    static MultiLocaleStatus partial(std::string message,
+                                     std::optional<std::filesystem::path> outputDirectory) {
+        return {State::partial, std::move(message), 0, 0, std::move(outputDirectory)};
     }
     static MultiLocaleStatus failed(std::string message) {
         return {State::failed, std::move(message), 0, 0, {}};

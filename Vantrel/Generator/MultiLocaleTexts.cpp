@@ -10,4 +10,11 @@ std::string errorsSuffix(int errors) {
     return errors > 0 ? " \u00B7 " + counted(errors, "error") : std::string();
 }
 
+std::string listed(const std::vector<std::string>& locales) {
+    std::string list;
+    for (const auto& locale : locales)
+        list += (list.empty() ? "" : ", ") + locale;
+    return list;
+}
+
 }  // namespace vantrel::app::MultiLocaleTexts

@@ -94,7 +94,7 @@ ScreenshotTranslator::Outcome ScreenshotTranslator::translate(
                                                localeGlossary, model);
     if (const auto hit = cache->lookup(key)) {
         return Outcome{hit->translation, hit->tokensIn, hit->tokensOut,
-                       TranslationCost::usdCost(hit->model, hit->tokensIn, hit->tokensOut), true};
+                       TranslationCost::usdCost(hit->model, hit->tokensIn, hit->tokensOut).value_or(0), true};
     }
 
     auto [system, user] =
@@ -114,9 +114,10 @@ ScreenshotTranslator::Outcome ScreenshotTranslator::translate(
         response.usage.outputTokens, std::chrono::system_clock::now(), false));
     if (!stored.persistentID)
         log().error("Could not store the translation into " + targetLocale + " in the cache");
-    return Outcome{std::move(reply), response.usage.inputTokens, response.usage.outputTokens,
-                   TranslationCost::usdCost(model, response.usage.inputTokens, response.usage.outputTokens),
-                   false};
+    return Outcome{
+        std::move(reply), response.usage.inputTokens, response.usage.outputTokens,
+        TranslationCost::usdCost(model, response.usage.inputTokens, response.usage.outputTokens).value_or(0),
+        false};
 }
 
 }  // namespace vantrel::app

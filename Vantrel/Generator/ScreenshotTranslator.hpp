@@ -32,7 +32,7 @@ struct ScreenshotTranslator {
         std::string translation;
         std::int64_t inputTokens = 0;
         std::int64_t outputTokens = 0;
-        double costUSD = 0;
+        double costUSD = 0;  // 0 when the reply's token counts are unknown
         bool fromCache = false;
         friend bool operator==(const Outcome&, const Outcome&) = default;
     };

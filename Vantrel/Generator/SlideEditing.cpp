@@ -76,6 +76,26 @@ void SlideEditing::setLocaleVariants(Variants value) {
         Q_EMIT localeVariantsChanged();
 }
 
+void SlideEditing::setUntranslated(Untranslated marks) {
+    if (assignIfChanged(untranslated_, std::move(marks)))
+        Q_EMIT localeVariantsChanged();
+}
+
+std::optional<std::string> SlideEditing::untranslatedReason(const std::string& locale) const {
+    const auto mark = untranslated_.find(locale);
+    const auto variant = localeVariants_.find(locale);
+    if (mark == untranslated_.end() || variant == localeVariants_.end())
+        return std::nullopt;
+    for (const auto& [id, sourceText] : mark->second.layers) {
+        for (const auto& layer : variant->second.layers) {
+            const auto* text = std::get_if<TextSpec>(&layer.kind);
+            if (layer.id == id && text && text->content == sourceText)
+                return mark->second.reason;
+        }
+    }
+    return std::nullopt;
+}
+
 void SlideEditing::setEditorMode(EditorMode value) {
     if (assignIfChanged(editorMode_, std::move(value)))
         Q_EMIT editorModeChanged();
@@ -154,6 +174,7 @@ void SlideEditing::applyTemplate(const std::string& id) {
     setSourceCanvas(
         ScreenshotTemplate::makeCanvas(sourceCanvas_.kind, id, lastThemeId_, headline(), resources()));
     setLocaleVariants({});
+    setUntranslated({});
     setEditorMode(EditorMode::source());
     setSelectedLayerId(std::nullopt);
 }

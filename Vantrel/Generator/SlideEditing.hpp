@@ -13,7 +13,9 @@
 // refused (it would leave the locales done so far in the old design), and the locale variants, which
 // the render replaces when it ends, are read-only: they can be shown, but every edit of a variant is
 // refused; the render's cancel is the way out. An edit refused on a read-only canvas leaves the
-// selection as it was.
+// selection as it was. The render marks the variants whose texts it could not all translate; a mark
+// holds while one of those layers still reads as the source did, and is announced with the variants
+// (localeVariantsChanged).
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -23,6 +25,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <QObject>
 #include <QPointF>
@@ -45,6 +49,14 @@ public:
         friend bool operator==(const Drag&, const Drag&) = default;
     };
     using Variants = std::map<std::string, CanvasState>;
+    // The texts a render could not translate into a locale: the layers left in the source's words, and
+    // why.
+    struct UntranslatedTexts {
+        std::string reason;
+        std::vector<std::pair<LayerId, std::string>> layers;
+        friend bool operator==(const UntranslatedTexts&, const UntranslatedTexts&) = default;
+    };
+    using Untranslated = std::map<std::string, UntranslatedTexts>;
 
     SlideEditing(const std::optional<ManagedApp>& app, GeneratorServices services, CanvasKind kind);
 
@@ -58,6 +70,11 @@ public:
     void setSourceCanvas(CanvasState canvas);
     const Variants& localeVariants() const { return localeVariants_; }
     void setLocaleVariants(Variants variants);
+    // Set by the render into every locale with the variants it made; a template drops them.
+    void setUntranslated(Untranslated marks);
+    // Why the locale's variant still holds text in the source's words (a layer a render could not
+    // translate reads as it did); none when it holds none.
+    std::optional<std::string> untranslatedReason(const std::string& locale) const;
     const EditorMode& editorMode() const { return editorMode_; }
     void setEditorMode(EditorMode mode);
     const std::optional<LayerId>& selectedLayerId() const { return selectedLayerId_; }
@@ -129,6 +146,7 @@ private:
 
     CanvasState sourceCanvas_;
     Variants localeVariants_;
+    Untranslated untranslated_;
     EditorMode editorMode_;
     std::optional<LayerId> selectedLayerId_;
     std::string lastTemplateId_;

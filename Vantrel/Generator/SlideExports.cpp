@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <map>
 #include <mutex>
+#include <set>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -49,14 +53,22 @@ struct ActionOutcome {
     std::optional<fs::path> written;
 };
 
-ActionOutcome saveChosenFile(CanvasRasterizer& rasterizer, const CanvasState& canvas, const fs::path& file) {
-    std::string bytes;
+// Draws the design's PNG into `bytes`; a drawing that fails gives the outcome saying why.
+std::optional<ActionOutcome> drawInto(std::string& bytes, CanvasRasterizer& rasterizer,
+                                      const CanvasState& canvas) {
     try {
         bytes = rasterizer.renderPNG(canvas);
+        return std::nullopt;
     } catch (const std::exception& error) {
         log().error(std::string("Could not draw the design: ") + error.what());
-        return {"Render failed.", std::nullopt};
+        return ActionOutcome{std::string("Render failed: ") + error.what(), std::nullopt};
     }
+}
+
+ActionOutcome saveChosenFile(CanvasRasterizer& rasterizer, const CanvasState& canvas, const fs::path& file) {
+    std::string bytes;
+    if (auto failed = drawInto(bytes, rasterizer, canvas))
+        return *failed;
     try {
         writeAndFlush(file, bytes);
     } catch (const std::exception& error) {
@@ -72,11 +84,13 @@ ActionOutcome addFile(CanvasRasterizer& rasterizer, const CanvasState& canvas, c
     } catch (const std::exception& error) {
         return {std::string("Could not create folder: ") + error.what(), std::nullopt};
     }
+    std::string bytes;
+    if (auto failed = drawInto(bytes, rasterizer, canvas))
+        return *failed;
     try {
-        writeAndFlush(folder / fileName, rasterizer.renderPNG(canvas));
+        writeAndFlush(folder / fileName, bytes);
     } catch (const std::exception& error) {
-        log().error(std::string("Could not add the screenshot: ") + error.what());
-        return {"Render failed.", std::nullopt};
+        return {std::string("Could not add the screenshot: ") + error.what(), std::nullopt};
     }
     return {"Added to screenshots: " + shown + "/" + fileName, folder / fileName};
 }
@@ -86,46 +100,93 @@ struct ExportItem {
     CanvasState canvas;
 };
 
-struct ExportTally {
-    std::optional<std::string> folderError;
-    int written = 0;
-    int errors = 0;
+// What Export All is given to size itself: the threads it may use and the memory available.
+struct ExportBudget {
+    int threads = 1;
+    std::function<std::optional<std::uint64_t>()> availableMemory;
 };
 
-void exportItem(CanvasRasterizer& rasterizer, const ExportItem& item, const fs::path& folder,
-                std::atomic<int>& written, std::atomic<int>& errors) {
+struct ExportTally {
+    std::optional<std::string> folderError;
+    std::vector<fs::path> writtenFiles;
+    int errors = 0;
+    // The failure of the first item that failed: "<locale>: <reason>".
+    std::optional<std::string> firstFailure;
+};
+
+// What the items came to: the files written, and the failures by the index of their item.
+class ExportRecord {
+public:
+    void wrote(fs::path file) {
+        const std::lock_guard guard(lock_);
+        written_.push_back(std::move(file));
+    }
+    void failed(std::size_t index, std::string failure) {
+        const std::lock_guard guard(lock_);
+        failures_.emplace(index, std::move(failure));
+    }
+    ExportTally tally() const {
+        return {std::nullopt, written_, static_cast<int>(failures_.size()),
+                failures_.empty() ? std::nullopt : std::optional(failures_.begin()->second)};
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<fs::path> written_;
+    std::map<std::size_t, std::string> failures_;
+};
+
+void exportItem(CanvasRasterizer::Batch& batch, const ExportItem& item, const fs::path& folder,
+                std::size_t index, ExportRecord& record) {
     if (!MetadataFolder::isSafeLocaleCode(item.locale)) {
         log().error("Skipped a variant whose locale isn't a locale code: " + item.locale);
-        ++errors;
+        record.failed(index, item.locale + ": the locale isn't a locale code");
         return;
     }
     try {
-        GeneratedScreenshots::writePNG(folder / (item.locale + ".png"), rasterizer.renderPNG(item.canvas));
-        ++written;
+        const auto file = folder / (item.locale + ".png");
+        GeneratedScreenshots::writePNG(file, batch.renderPNG(item.canvas));
+        record.wrote(file);
     } catch (const std::exception& error) {
         log().error("Could not export " + item.locale + ": " + error.what());
-        ++errors;
+        record.failed(index, item.locale + ": " + error.what());
     }
 }
 
+// How many drawings go at once: the pictures, held once for the whole export, come off the memory
+// first.
+int drawingsTheMemoryHolds(CanvasRasterizer& rasterizer, const std::vector<ExportItem>& items,
+                           const ExportBudget& budget) {
+    std::vector<CanvasState> designs;
+    for (const auto& item : items)
+        designs.push_back(item.canvas);
+    std::uint64_t pictureBytes = 0;
+    for (const auto& file : ExportConcurrency::pictureFiles(designs))
+        pictureBytes += rasterizer.decodedBytes(file);
+    const auto available =
+        budget.availableMemory ? budget.availableMemory() : ExportConcurrency::availableMemory();
+    return ExportConcurrency::drawingsAtOnce(items.front().canvas.kind, budget.threads, available,
+                                             pictureBytes);
+}
+
 // Draws and writes every item over a pool of its own (never the shared worker pool, which the calling
-// worker belongs to) of `threadCount` threads, the items taken in order; stops taking new ones once
-// `stop` is requested.
+// worker belongs to), as many at once as the budget holds, the items taken in order and their pictures
+// shared; stops taking new ones once `stop` is requested.
 ExportTally exportAll(CanvasRasterizer& rasterizer, const std::vector<ExportItem>& items,
-                      const fs::path& folder, int threadCount, std::stop_token stop,
+                      const fs::path& folder, const ExportBudget& budget, std::stop_token stop,
                       const ProgressFunction& progress) {
     try {
         GeneratedScreenshots::createFolder(folder);
     } catch (const std::exception& error) {
-        return {std::string(error.what()), 0, 0};
+        return {std::string(error.what()), {}, 0, std::nullopt};
     }
     const int total = static_cast<int>(items.size());
+    const auto batch = rasterizer.batch();
     std::atomic<int> next{0};
-    std::atomic<int> written{0};
-    std::atomic<int> errors{0};
+    ExportRecord record;
     std::mutex progressLock;
     QThreadPool pool;
-    const int threads = std::clamp(threadCount, 1, std::max(total, 1));
+    const int threads = std::clamp(drawingsTheMemoryHolds(rasterizer, items, budget), 1, std::max(total, 1));
     pool.setMaxThreadCount(threads);
     for (int i = 0; i < threads; ++i) {
         pool.start([&] {
@@ -134,7 +195,7 @@ ExportTally exportAll(CanvasRasterizer& rasterizer, const std::vector<ExportItem
                     const std::lock_guard lock(progressLock);
                     progress(at, total, items[at].locale + " \u00B7 exporting\u2026");
                 }
-                exportItem(rasterizer, items[at], folder, written, errors);
+                exportItem(*batch, items[at], folder, static_cast<std::size_t>(at), record);
             }
         });
     }
@@ -144,29 +205,84 @@ ExportTally exportAll(CanvasRasterizer& rasterizer, const std::vector<ExportItem
     } catch (const files::FileError& error) {
         log().error(std::string("Could not flush the export folder: ") + error.what());
     }
-    return {std::nullopt, written.load(), errors.load()};
+    return record.tally();
 }
 
 // The status an Export All ends with. One that wrote nothing failed, cancelled or not; a cancelled one
-// that wrote some files still points at them.
+// that wrote some files still points at them; one with errors names the first.
 MultiLocaleStatus exportAllOutcome(const ExportTally& tally, int total, const fs::path& folder,
                                    bool cancelled) {
     if (tally.folderError)
         return MultiLocaleStatus::failed("Could not create output folder: " + *tally.folderError);
-    if (cancelled && tally.written == 0)
+    if (cancelled && tally.writtenFiles.empty())
         return MultiLocaleStatus::failed("Export cancelled. No PNGs were written.");
+    const auto firstFailure = tally.firstFailure ? " \u2014 " + *tally.firstFailure : std::string();
     if (cancelled) {
-        return MultiLocaleStatus::done("Export cancelled \u00B7 exported " + std::to_string(tally.written) +
-                                           " of " + counted(total, "PNG") + errorsSuffix(tally.errors),
-                                       folder);
+        return MultiLocaleStatus::partial(
+            "Export cancelled \u00B7 exported " + std::to_string(tally.writtenFiles.size()) + " of " +
+                counted(total, "PNG") + errorsSuffix(tally.errors) + firstFailure,
+            folder);
     }
-    const auto message = "Exported " + counted(tally.written, "PNG") + errorsSuffix(tally.errors);
-    if (tally.written == 0)
+    const auto message = "Exported " + counted(static_cast<int>(tally.writtenFiles.size()), "PNG") +
+                         errorsSuffix(tally.errors) + firstFailure;
+    if (tally.writtenFiles.empty())
         return MultiLocaleStatus::failed(message);
+    if (tally.errors > 0)
+        return MultiLocaleStatus::partial(message, folder);
     return MultiLocaleStatus::done(message, folder);
 }
 
+// The variants Export All left out because they still hold source text, said after its outcome.
+MultiLocaleStatus withLeftOut(MultiLocaleStatus status, const std::vector<std::string>& untranslated) {
+    if (untranslated.empty())
+        return status;
+    status.message += " \u2014 left out " + MultiLocaleTexts::listed(untranslated) +
+                      ": not all of their texts are translated";
+    if (status.state == MultiLocaleStatus::State::completed)
+        status.state = MultiLocaleStatus::State::partial;
+    return status;
+}
+
+// What a refused replacement says after the PNG or folder it names.
+constexpr const char* refusedEnding = " is another design's, left as it is. Rename the slide to keep both.";
+
+// PNGs this slide did not write: another slide's or an earlier opening's.
+std::vector<fs::path> notWrittenBy(const std::set<fs::path>& written, const std::vector<fs::path>& targets) {
+    std::vector<fs::path> foreign;
+    for (const auto& target : targets) {
+        std::error_code error;
+        if (fs::symlink_status(target, error).type() != fs::file_type::not_found && !error &&
+            !written.contains(target))
+            foreign.push_back(target);
+    }
+    return foreign;
+}
+
+std::string replaceQuestion(const std::vector<fs::path>& foreign, const std::string& shownFolder) {
+    if (foreign.size() == 1) {
+        return "\u201C" + shownFolder + "/" + foreign.front().filename().string() +
+               "\u201D was not written by this slide: another slide or an earlier opening of the "
+               "generator made it. Replace it?";
+    }
+    std::vector<std::string> names;
+    for (const auto& file : foreign)
+        names.push_back(file.filename().string());
+    return counted(static_cast<int>(foreign.size()), "PNG") + " in \u201C" + shownFolder +
+           "\u201D were not written by this slide (" + MultiLocaleTexts::listed(names) +
+           "): another slide or an earlier opening of the generator made them. Replace them?";
+}
+
 }  // namespace
+
+bool SlideExports::mayReplace(const std::vector<fs::path>& targets, const std::string& shownFolder) {
+    const auto foreign = notWrittenBy(written_, targets);
+    if (foreign.empty())
+        return true;
+    return services_.alerts &&
+           services_.alerts->confirm(QStringLiteral("Replace screenshots?"),
+                                     QString::fromStdString(replaceQuestion(foreign, shownFolder)),
+                                     QStringLiteral("Replace"), Alerts::Role::destructive);
+}
 
 SlideExports::SlideExports(SlideEditing& slide, MultiLocaleRun& run, GeneratorServices services,
                            GeneratorFolders folders, TaskPool& pool)
@@ -217,7 +333,11 @@ void SlideExports::exportPNG(FilePicker& picker) {
     auto base = asSlug(stored ? stored->slug : std::string("screenshot"));
     if (base.empty())
         base = "screenshot";
-    const auto proposed = base + "-" + slide_.lastTemplateId() + ".png";
+    // The locale and device in the name, so the exports of two locales into one folder stay apart.
+    const auto& mode = slide_.editorMode();
+    const auto locale = mode.isVariant() ? *mode.variantLocale : slide_.sourceLocale();
+    const auto proposed = base + "-" + slide_.lastTemplateId() + "-" + std::string(fileSlug(canvas.kind)) +
+                          "-" + (MetadataFolder::isSafeLocaleCode(locale) ? locale : asSlug(locale)) + ".png";
     const auto start = folders_.root ? (*folders_.root / proposed).string() : proposed;
     const auto chosen =
         picker.chooseSaveFile(title, QStringLiteral("PNG image (*.png)"), QStringLiteral("Export"),
@@ -254,16 +374,23 @@ void SlideExports::addToScreenshots() {
     }
     const auto design = GeneratedScreenshots::designFolderName(slide_.designName(), "screenshot");
     const auto kind = slide_.sourceCanvas().kind;
+    const auto folder = GeneratedScreenshots::folder(*folders_.root, design, kind);
+    const auto shown = GeneratedScreenshots::shownFolder(design, kind);
+    const auto fileName = locale + ".png";
+    if (!mayReplace({folder / fileName}, shown)) {
+        setExportMessage("Not added: " + shown + "/" + fileName + refusedEnding);
+        return;
+    }
     setIsExporting(true);
     runner_.start<ActionOutcome>(
-        [rasterizer = services_.rasterizer, canvas = slide_.activeCanvas(),
-         folder = GeneratedScreenshots::folder(*folders_.root, design, kind),
-         shown = GeneratedScreenshots::shownFolder(design, kind),
-         fileName = locale + ".png"](std::stop_token, const ProgressFunction&) {
+        [rasterizer = services_.rasterizer, canvas = slide_.activeCanvas(), folder, shown, fileName](
+            std::stop_token, const ProgressFunction&) {
             return addFile(*rasterizer, canvas, folder, fileName, shown);
         },
         [this](ActionOutcome outcome) {
             const bool added = outcome.written.has_value();
+            if (added)
+                written_.insert(*outcome.written);
             finishExport(std::move(outcome.message), std::move(outcome.written));
             if (added)
                 postScreenshotsChanged();
@@ -289,27 +416,39 @@ void SlideExports::exportAllLocales() {
     const auto& sourceCanvas = slide_.sourceCanvas();
     const auto folder = GeneratedScreenshots::folder(*folders_.root, design, sourceCanvas.kind);
     std::vector<ExportItem> items{{source, sourceCanvas}};
-    for (const auto& [locale, canvas] : slide_.localeVariants())
-        items.push_back({locale, canvas});
+    std::vector<std::string> untranslated;  // never written as the locale's screenshot
+    for (const auto& [locale, canvas] : slide_.localeVariants()) {
+        if (slide_.untranslatedReason(locale))
+            untranslated.push_back(locale);
+        else
+            items.push_back({locale, canvas});
+    }
     const int total = static_cast<int>(items.size());
-    const int threads = ExportConcurrency::drawingsAtOnce(
-        sourceCanvas.kind,
-        services_.exportThreads > 0 ? services_.exportThreads : QThread::idealThreadCount(),
-        services_.availableMemory ? services_.availableMemory() : ExportConcurrency::availableMemory());
+    std::vector<fs::path> targets;
+    for (const auto& item : items)
+        targets.push_back(folder / (item.locale + ".png"));
+    if (!mayReplace(targets, GeneratedScreenshots::shownFolder(design, sourceCanvas.kind))) {
+        run_.setStatus(MultiLocaleStatus::failed(
+            "Export All wrote nothing: " + GeneratedScreenshots::shownFolder(design, sourceCanvas.kind) +
+            refusedEnding));
+        return;
+    }
+    ExportBudget budget{services_.exportThreads > 0 ? services_.exportThreads : QThread::idealThreadCount(),
+                        services_.availableMemory};
     run_.begin([this] { runner_.requestStop(); });
     setIsExporting(true);
     run_.setStatus(MultiLocaleStatus::running(source + " \u00B7 exporting\u2026", 0, total));
     runner_.start<ExportTally>(
-        [rasterizer = services_.rasterizer, items = std::move(items), folder, threads](
+        [rasterizer = services_.rasterizer, items = std::move(items), folder, budget = std::move(budget)](
             std::stop_token stop, const ProgressFunction& progress) {
-            return exportAll(*rasterizer, items, folder, threads, std::move(stop), progress);
+            return exportAll(*rasterizer, items, folder, budget, std::move(stop), progress);
         },
-        [this, folder, total](ExportTally tally) {
+        [this, folder, total, untranslated](ExportTally tally) {
             const bool cancelled = run_.end();
             setIsExporting(false);
-            const auto outcome = exportAllOutcome(tally, total, folder, cancelled);
-            run_.setStatus(outcome);
-            if (!tally.folderError && tally.written > 0)
+            written_.insert(tally.writtenFiles.begin(), tally.writtenFiles.end());
+            run_.setStatus(withLeftOut(exportAllOutcome(tally, total, folder, cancelled), untranslated));
+            if (!tally.folderError && !tally.writtenFiles.empty())
                 postScreenshotsChanged();
         },
         [this](std::exception_ptr error) {

@@ -2,24 +2,29 @@
 //
 // The exports of one slide: "Export PNG…" (the active canvas, to a file the user chooses), "Add to
 // screenshots" (the active canvas, as the edited locale's PNG in the app's generated screenshots) and
-// "Export All" (the source and every variant, there). Each snapshots its canvases and draws, encodes and
+// "Export All" (the source and every variant, there; a variant still holding text a render could not
+// translate is left out, and the outcome names it). Each snapshots its canvases and draws, encodes and
 // writes on the exports' runner; Export All draws over a thread pool of its own, as many drawings at
 // once as ExportConcurrency allows, and reports on the slide's multi-locale line, where the user may
 // cancel it: it then ends once the image under way has been written, keeping the PNGs it wrote. PNGs
 // are written whole and the folders flushed once per action (GeneratedScreenshots).
 //
 // One export at a time, and none while the render into every locale runs; a refused export does
-// nothing. Outcomes are reported in exportMessage (the single-file exports) and the multi-locale status
-// (Export All); nothing is thrown to the views. Written screenshots are announced as
-// StoreChanges::generatedScreenshotsChanged of the slide's app. Destroying the exports stops the running
-// one and waits for the image under way: a stopped export keeps only whole files.
+// nothing. Before "Add to screenshots" or Export All replaces a PNG this slide did not write (another
+// slide's, or an earlier opening's), the user is asked (services' alerts); declined, or with no one to
+// ask, nothing is written and the outcome says so. Outcomes are reported in exportMessage (the single-file
+// exports) and the multi-locale status (Export All); nothing is thrown to the views. Written screenshots are
+// announced as StoreChanges::generatedScreenshotsChanged of the slide's app. Destroying the exports stops the
+// running one and waits for the image under way: a stopped export keeps only whole files.
 //
 // Thread-safety: GUI thread only.
 #pragma once
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <QObject>
 
@@ -59,6 +64,8 @@ private:
     void setIsExporting(bool exporting);
     void postScreenshotsChanged();
     void finishExport(std::optional<std::string> message, std::optional<std::filesystem::path> written);
+    // True when the targets are this slide's to write, or the user lets it replace those that are not.
+    bool mayReplace(const std::vector<std::filesystem::path>& targets, const std::string& shownFolder);
 
     SlideEditing& slide_;
     MultiLocaleRun& run_;
@@ -67,6 +74,7 @@ private:
     std::optional<std::string> exportMessage_;
     std::optional<std::filesystem::path> lastExportURL_;
     bool isExporting_ = false;
+    std::set<std::filesystem::path> written_;  // the generated screenshots this slide wrote
     BackgroundOperation runner_;
 };
 

@@ -5,6 +5,7 @@
 
 #include "Core/Foundation/DateText.hpp"
 #include "Core/Foundation/Log.hpp"
+#include "Core/Foundation/Text.hpp"
 
 namespace vantrel::app {
 
@@ -103,19 +104,28 @@ HistoryTabModel::HistoryTabModel(std::shared_ptr<CoreStore> store, StoreChanges*
     : QObject(parent),
       store_(std::move(store)),
       appID_(std::move(appID)),
+      sessions_(std::make_shared<const std::vector<PushSession>>()),
       minutes_(new MinuteTicker(scheduler ? *scheduler : QtScheduler::shared(), this)) {
     if (changes)
-        connect(changes, &StoreChanges::pushHistoryChanged, this, &HistoryTabModel::reload);
+        connect(changes, &StoreChanges::pushHistoryChanged, this, [this] {
+            stale_ = true;
+            if (shown_)
+                reload();
+        });
     connect(minutes_, &MinuteTicker::ticked, this, &HistoryTabModel::relativeDatesChanged);
 }
 
 void HistoryTabModel::setShown(bool shown) {
+    shown_ = shown;
     minutes_->setRunning(shown);
+    if (shown && stale_)
+        reload();
 }
 
 void HistoryTabModel::reload() {
     if (!store_)
         return;
+    stale_ = false;
     try {
         setHistory(PushHistoryEntry::forApp(*store_, appID_));
     } catch (const std::exception& error) {
@@ -126,25 +136,40 @@ void HistoryTabModel::reload() {
 
 void HistoryTabModel::setHistory(std::vector<PushHistoryEntry> rows) {
     rows_ = std::move(rows);
-    sessions_ = PushSession::sessions(rows_);
+    sessions_ = std::make_shared<const std::vector<PushSession>>(PushSession::sessions(rows_));
+    searchTexts_.clear();
+    refilter();
     Q_EMIT historyChanged();
 }
 
-std::vector<PushSession> HistoryTabModel::filteredSessions() const {
+bool HistoryTabModel::matchesSearch(std::size_t session, const std::string& lowercasedQuery) const {
+    if (searchTexts_.empty()) {
+        searchTexts_.reserve(sessions_->size());
+        for (const auto& each : *sessions_)
+            searchTexts_.push_back(each.searchTexts());
+    }
+    const auto& texts = searchTexts_[session];
+    return std::any_of(texts.begin(), texts.end(), [&](const std::string& text) {
+        return text.find(lowercasedQuery) != std::string::npos;
+    });
+}
+
+void HistoryTabModel::refilter() {
+    ++filterPasses_;
     const auto outcome = keptOutcome(statusFilter_);
     const std::string locale = localeFilter_ ? localeFilter_->toStdString() : std::string();
-    const std::string query = trimmedHorizontal(searchText_).toStdString();
-    std::vector<PushSession> kept;
-    for (const auto& session : sessions_) {
+    const std::string query = text::lowercased(trimmedHorizontal(searchText_).toStdString());
+    filtered_.clear();
+    for (std::size_t index = 0; index < sessions_->size(); ++index) {
+        const auto& session = (*sessions_)[index];
         if (outcome && session.outcome() != *outcome)
             continue;
-        if (localeFilter_ && !session.locales().contains(locale))
+        if (localeFilter_ && !session.hasLocale(locale))
             continue;
-        if (!query.empty() && !session.matches(query))
+        if (!query.empty() && !matchesSearch(index, query))
             continue;
-        kept.push_back(session);
+        filtered_.push_back(index);
     }
-    return kept;
 }
 
 QStringList HistoryTabModel::availableLocales() const {
@@ -162,16 +187,16 @@ QStringList HistoryTabModel::availableLocales() const {
 std::optional<PushSession> HistoryTabModel::selectedSession() const {
     if (!selectedSessionId_)
         return std::nullopt;
-    for (auto& session : filteredSessions())
-        if (session.id == *selectedSessionId_)
-            return session;
+    for (const std::size_t index : filtered_)
+        if ((*sessions_)[index].id == *selectedSessionId_)
+            return (*sessions_)[index];
     return std::nullopt;
 }
 
 QString HistoryTabModel::countLine() const {
-    const std::size_t total = sessions_.size();
+    const std::size_t total = sessions_->size();
     return QStringLiteral("%1 of %2 session%3")
-        .arg(filteredSessions().size())
+        .arg(filtered_.size())
         .arg(total)
         .arg(total == 1 ? QString() : QStringLiteral("s"));
 }
@@ -187,6 +212,7 @@ void HistoryTabModel::setSearchText(const QString& text) {
     if (text == searchText_)
         return;
     searchText_ = text;
+    refilter();
     Q_EMIT filterChanged();
 }
 
@@ -194,6 +220,7 @@ void HistoryTabModel::setStatusFilter(StatusFilter filter) {
     if (filter == statusFilter_)
         return;
     statusFilter_ = filter;
+    refilter();
     Q_EMIT filterChanged();
 }
 
@@ -201,6 +228,7 @@ void HistoryTabModel::setLocaleFilter(std::optional<QString> locale) {
     if (locale == localeFilter_)
         return;
     localeFilter_ = std::move(locale);
+    refilter();
     Q_EMIT filterChanged();
 }
 

@@ -2,13 +2,18 @@
 //
 // The History tab of one app: its push sessions, newest first, narrowed by an outcome filter, a locale
 // filter and a text search, and the selected session. It reads the app's push-history rows on the GUI
-// thread when reload() is called (the tab does so when shown) and on every change of the stored push
-// history, and derives the sessions anew each time; nothing in the rows is changed.
+// thread when reload() is called and on every change of the stored push history while shown
+// (setShown); a change while hidden is read when next shown, and so is the history the first time. The
+// sessions are derived anew from each read; nothing in the rows is changed.
+//
+// The filters are applied in one pass per change (filterPasses counts them), whose result every reader
+// shares: the kept sessions, the count line and the selection. The search's lower-cased texts are made
+// once per history, at the first search.
 //
 // The selection is never cleared: a session hidden by a filter is simply not selected until it shows
 // again. A locale filter whose code left the history stays in force and matches nothing. While the tab
-// is shown (setShown), relativeDatesChanged() comes once a minute, so the rows' "3 hours ago" is read
-// anew against the clock.
+// is shown, relativeDatesChanged() comes once a minute, so the rows' "3 hours ago" is read anew against
+// the clock.
 //
 // Errors: a failed read keeps the last rows and is logged.
 //
@@ -61,8 +66,12 @@ public:
     void setHistory(std::vector<PushHistoryEntry> rows);
 
     bool hasHistory() const { return !rows_.empty(); }
-    const std::vector<PushSession>& sessions() const { return sessions_; }
-    std::vector<PushSession> filteredSessions() const;
+    const std::vector<PushSession>& sessions() const { return *sessions_; }
+    // The same sessions, for a reader that keeps them beyond the next read.
+    const std::shared_ptr<const std::vector<PushSession>>& sharedSessions() const { return sessions_; }
+    // The positions in sessions() of those the filters keep, in order.
+    const std::vector<std::size_t>& filteredIndices() const { return filtered_; }
+    std::size_t filterPasses() const { return filterPasses_; }
     QStringList availableLocales() const;  // en-US first, the rest ascending
     std::optional<PushSession> selectedSession() const;
     QString countLine() const;  // "3 of 12 sessions"
@@ -85,10 +94,19 @@ signals:
     void relativeDatesChanged();  // a minute went by while shown
 
 private:
+    void refilter();
+    bool matchesSearch(std::size_t session, const std::string& lowercasedQuery) const;
+
     std::shared_ptr<CoreStore> store_;
     std::string appID_;
     std::vector<PushHistoryEntry> rows_;
-    std::vector<PushSession> sessions_;
+    std::shared_ptr<const std::vector<PushSession>> sessions_;
+    std::vector<std::size_t> filtered_;
+    std::size_t filterPasses_ = 0;
+    // Per session, the lower-cased texts the search looks in; made at the first search of a history.
+    mutable std::vector<std::vector<std::string>> searchTexts_;
+    bool shown_ = false;
+    bool stale_ = true;  // the store changed since the last read, or was never read
     std::optional<std::string> selectedSessionId_;
     QString searchText_;
     StatusFilter statusFilter_ = StatusFilter::all;

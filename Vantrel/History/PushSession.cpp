@@ -111,15 +111,29 @@ std::optional<std::string> PushSession::platformStateLabel() const {
     return platformLabel(*platform->platform) + " · " + std::string(displayLabel(stateClass));
 }
 
+std::vector<std::string> PushSession::searchTexts() const {
+    std::vector<std::string> texts;
+    texts.reserve(entries.size() * 5);
+    for (const auto& entry : entries) {
+        for (const std::string* text :
+             {&entry.locale, &entry.fieldType, &entry.previousValue, &entry.newValue})
+            texts.push_back(text::lowercased(*text));
+        if (entry.errorMessage)
+            texts.push_back(text::lowercased(*entry.errorMessage));
+    }
+    return texts;
+}
+
 bool PushSession::matches(const std::string& query) const {
     const std::string needle = text::lowercased(query);
-    const auto contains = [&](const std::string& haystack) {
-        return text::lowercased(haystack).find(needle) != std::string::npos;
-    };
-    return std::any_of(entries.begin(), entries.end(), [&](const PushHistoryEntry& entry) {
-        return contains(entry.locale) || contains(entry.fieldType) || contains(entry.previousValue) ||
-               contains(entry.newValue) || contains(entry.errorMessage.value_or(std::string()));
-    });
+    const auto texts = searchTexts();
+    return std::any_of(texts.begin(), texts.end(),
+                       [&](const std::string& text) { return text.find(needle) != std::string::npos; });
+}
+
+bool PushSession::hasLocale(const std::string& locale) const {
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const PushHistoryEntry& entry) { return entry.locale == locale; });
 }
 
 std::vector<PushHistoryEntry> PushSession::sortedEntries() const {

@@ -39,9 +39,12 @@ struct PushSession {
     std::string fieldSummary() const;   // "4 fields · 2 types"
     std::optional<std::string> versionString() const;
     std::optional<std::string> platformStateLabel() const;  // "iOS · Live"
+    bool hasLocale(const std::string& locale) const;
     // Case-insensitive substring search over locale, field, both values and the error; the caller
     // trims the query and never passes an empty one.
     bool matches(const std::string& query) const;
+    // The texts that search looks in, lower-cased: a reader that searches often keeps them.
+    std::vector<std::string> searchTexts() const;
     // en-US first, then the other locales ascending, each by field type ascending; stable.
     std::vector<PushHistoryEntry> sortedEntries() const;
 };

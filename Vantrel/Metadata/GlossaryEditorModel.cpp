@@ -1,6 +1,7 @@
 #include "Vantrel/Metadata/GlossaryEditorModel.hpp"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -49,6 +50,9 @@ void GlossaryEditorModel::loadIfNeeded() {
 
 void GlossaryEditorModel::deriveRows() {
     entries_ = makeEntries(glossary_);
+    written_.clear();
+    for (const auto& entry : entries_)
+        written_[entry.id] = entry;
     Q_EMIT entriesReset();
 }
 
@@ -150,7 +154,8 @@ bool GlossaryEditorModel::clashes(const std::string& entryID) const {
 
 std::string GlossaryEditorModel::clashText(const std::string& locale) {
     return "Another " + locale +
-           " entry has this source phrase. Change or remove one of them; until then neither change is saved.";
+           " entry has this source phrase. Change or remove one of them; until then both keep their saved "
+           "translations.";
 }
 
 bool GlossaryEditorModel::anyClash() const {
@@ -164,10 +169,26 @@ bool GlossaryEditorModel::anyClash() const {
 }
 
 void GlossaryEditorModel::writeBack() {
-    // A clash would merge two rows into one pair, dropping a target unseen: the stored value waits.
-    if (anyClash())
-        return;
-    Glossary next = makeGlossary(entries_);
+    // Rows in a clash would merge into one pair, dropping a target unseen: they stand for what was last
+    // written for them, before the other rows, which win a tie.
+    std::vector<Entry> rows;
+    std::map<std::string, Entry> written;
+    for (const auto& entry : entries_) {
+        if (!clashes(entry.id))
+            continue;
+        if (const auto last = written_.find(entry.id); last != written_.end()) {
+            rows.push_back(last->second);
+            written.insert(*last);
+        }
+    }
+    for (const auto& entry : entries_) {
+        if (clashes(entry.id))
+            continue;
+        rows.push_back(entry);
+        written[entry.id] = entry;
+    }
+    written_ = std::move(written);
+    Glossary next = makeGlossary(rows);
     if (next == glossary_)
         return;
     glossary_ = std::move(next);

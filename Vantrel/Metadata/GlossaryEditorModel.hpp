@@ -11,15 +11,18 @@
 // being typed in keeps its focus.
 //
 // A row edited into the phrase of another row of its locale clashes with it: both rows are kept and
-// named (`clashes`), nothing is written back and a commit derives nothing until the user changes or
-// removes one of them, so no row and no target is dropped unseen. Phrases are stored trimmed of Unicode white
-// space and in NFC, so canonically equivalent phrases are one phrase; Invoice and invoice stay two.
+// named (`clashes`), each stands in the written value for what was last written for it, and a commit
+// derives nothing until the user changes or removes one of them, so no row and no target is dropped
+// unseen. Every other row's add, edit and removal is written back meanwhile. Phrases are stored trimmed of
+// Unicode white space and in NFC, so canonically equivalent phrases are one phrase; Invoice and invoice stay
+// two.
 //
 // Showing the editor writes nothing; the first write comes with an add, a removal or a row edit.
 //
 // Thread-safety: GUI thread only.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -91,6 +94,8 @@ private:
 
     Glossary glossary_;
     std::vector<Entry> entries_;
+    // Each row as last written back, by id.
+    std::map<std::string, Entry> written_;
     bool didLoad_ = false;
     std::string draftLocale_ = "de-DE";
     std::string draftSource_;

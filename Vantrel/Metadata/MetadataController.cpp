@@ -351,10 +351,12 @@ std::optional<MetadataFolder> MetadataController::metadataFolder() const {
 void MetadataController::reloadFromDisk() {
     const auto folder = metadataFolder();
     if (!folder) {
+        assign(strayFolders_, std::vector<std::string>{}, &MetadataController::snapshotChanged);
         assign(snapshot_, MetadataSnapshot({}, {}), &MetadataController::snapshotChanged);
         assign(pending_, std::vector<PendingChange>{}, &MetadataController::pendingChanged);
         return;
     }
+    assign(strayFolders_, folder->strayFolderNames(), &MetadataController::snapshotChanged);
     assign(snapshot_, MetadataSnapshot::read(*folder, std::nullopt, 120),
            &MetadataController::snapshotChanged);
     assign(pending_, MetadataDiff::pendingChanges(*folder, std::nullopt, allFields()),

@@ -108,6 +108,9 @@ public:
     const OperationStatus& status() const override { return sessionStatus_->value(); }
     const std::shared_ptr<SessionStatus>& sessionStatus() const override { return sessionStatus_; }
     const std::optional<PullSummary>& lastSummary() const override { return lastSummary_; }
+    // The selected context's sub-folders whose names are no locale codes ("de-DE copy"), as the last
+    // reload found them; never locales, changed with snapshotChanged.
+    const std::vector<std::string>& strayFolders() const { return strayFolders_; }
     const std::optional<ScreenshotsCatalog>& screenshotsCatalog() const override {
         return screenshotsCatalog_;
     }
@@ -254,6 +257,7 @@ private:
     std::optional<RunningWork::Token> translationWork_;
 
     MetadataSnapshot snapshot_{{}, {}};
+    std::vector<std::string> strayFolders_;
     std::vector<PendingChange> pending_;
     std::shared_ptr<SessionStatus> sessionStatus_;
     std::optional<PullSummary> lastSummary_;

@@ -11,6 +11,8 @@
 #include "Core/AI/TranslationCache.hpp"
 #include "Core/AI/TranslationCost.hpp"
 #include "Core/Foundation/ErrorText.hpp"
+#include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/Paths.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Foundation/Time.hpp"
 #include "Core/Metadata/PushHistoryEntry.hpp"
@@ -46,6 +48,23 @@ TranslationPipeline makePipeline(std::shared_ptr<const ClaudeClientProtocol> cli
                                  const std::shared_ptr<CoreStore>& store, const MetadataFolder& folder) {
     return TranslationPipeline(std::move(client), std::make_shared<const TranslationCache>(store), folder,
                                std::string(KestrioConfig::defaultModel), PromptBuilder(), 1024);
+}
+
+// An error as a translation run shows it: a file by its place in the metadata folder ("fr-FR/name.txt")
+// or from "~", never by a full path that spells out the user's home.
+std::string shownError(const std::exception_ptr& error, const MetadataFolder& folder,
+                       std::string_view fallback = "") {
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const files::FileError& fileError) {
+        const auto inside = fileError.path().lexically_relative(folder.rootURL());
+        const bool isInside = !inside.empty() && *inside.begin() != "..";
+        return (isInside ? inside.string() : paths::abbreviatingHome(fileError.path())) + ": " +
+               fileError.reason();
+    } catch (...) {
+    }
+    return errorDescription(error, fallback);
 }
 
 TranslationPipeline::BrandContext brandOf(const ManagedApp& app) {
@@ -436,18 +455,15 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
     struct Run {
         std::optional<std::string> failure;  // the client could not be loaded
         bool nothing = false;
-        int items = 0;
-        int cached = 0;
-        int overLimit = 0;
-        int skipped = 0;
-        double cost = 0;
-        std::vector<std::string> errors;
+        TranslationTally tally;
     };
     const auto aiClients = services_.aiClients;
     const auto store = services_.store;
     const std::string ns = nameSpace();
     const std::string source = sourceLocale();
     const auto brand = brandOf(app_);
+    const auto overwrite =
+        retranslateAll ? TranslationPipeline::Overwrite::always : TranslationPipeline::Overwrite::onlyEmpty;
     // Which target the worker is at, for the quit question and the note of a run cut short.
     const auto position = std::make_shared<std::atomic<std::size_t>>(0);
     operation_->start<Run>(
@@ -462,14 +478,18 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
                 return run;
             }
             const auto pipeline = makePipeline(client, store, *folder);
+            auto& tally = run.tally;
+            const auto note = [&tally](std::string text) {
+                if (std::find(tally.notes.begin(), tally.notes.end(), text) == tally.notes.end())
+                    tally.notes.push_back(std::move(text));
+            };
             std::vector<TranslationPipeline::Item> work;
             for (const auto& target : targets) {
                 for (const FieldType field : translatableFields()) {
                     const auto entry = folder->inspect(target, field);
                     if (entry.kind == MetadataFolder::Entry::unreadable) {
                         // Never overwrite a file that could not be read.
-                        run.errors.push_back(target + "/" + shortLabel(field) + ": " + entry.problem);
-                        ++run.items;
+                        tally.errors.push_back(target + "/" + shortLabel(field) + ": " + entry.problem);
                         continue;
                     }
                     if (!retranslateAll && !trimmedWhiteSpace(entry.text).empty())
@@ -477,7 +497,7 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
                     work.push_back({source, target, field});
                 }
             }
-            if (work.empty() && run.errors.empty()) {
+            if (work.empty() && tally.errors.empty()) {
                 run.nothing = true;
                 return run;
             }
@@ -489,17 +509,27 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
                 const auto& item = work[static_cast<std::size_t>(index)];
                 position->store(static_cast<std::size_t>(
                     std::find(targets.begin(), targets.end(), item.targetLocale) - targets.begin()));
+                const std::string label = item.targetLocale + "/" + shortLabel(item.field);
                 progress(index, total, item.targetLocale + " · " + shortLabel(item.field));
-                ++run.items;
                 try {
-                    const auto outcome = pipeline.translate(item, brand, stop);
-                    run.cached += outcome.fromCache ? 1 : 0;
-                    run.overLimit += outcome.isOverLimit ? 1 : 0;
-                    run.skipped += outcome.skipped ? 1 : 0;
-                    run.cost += outcome.costUSD;
+                    const auto outcome = pipeline.translate(item, brand, stop, overwrite);
+                    if (outcome.costUSD)
+                        tally.cost += *outcome.costUSD;
+                    else
+                        ++tally.unknownCosts;
+                    if (outcome.writtenMeanwhile) {
+                        tally.leftAlone.push_back(writtenMeanwhileNote(item.targetLocale, item.field));
+                        continue;
+                    }
+                    if (outcome.warning)
+                        note(outcome.skipped ? *outcome.warning : label + ": " + *outcome.warning);
+                    if (outcome.skipped)
+                        continue;
+                    ++tally.translated;
+                    tally.cached += outcome.fromCache ? 1 : 0;
+                    tally.overLimit += outcome.isOverLimit ? 1 : 0;
                 } catch (...) {
-                    run.errors.push_back(item.targetLocale + "/" + shortLabel(item.field) + ": " +
-                                         errorDescription(std::current_exception(), ""));
+                    tally.errors.push_back(label + ": " + shownError(std::current_exception(), *folder));
                 }
             }
             return run;
@@ -512,28 +542,22 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
                 setStatus(OperationStatus::completedWith("Nothing to translate."));
             } else {
                 reloadFromDisk();
-                const int errors = static_cast<int>(run.errors.size());
-                std::string message = "Translated " + std::to_string(run.items - errors - run.skipped);
-                if (run.cached > 0)
-                    message += " · " + std::to_string(run.cached) + " cached";
-                if (run.overLimit > 0)
-                    message += " · " + std::to_string(run.overLimit) + " over limit";
-                if (errors > 0)
-                    message += " · " + std::to_string(errors) + " error" + (errors == 1 ? "" : "s");
-                message += " · " + TranslationCost::formatUSD(run.cost);
-                if (errors > 0) {
-                    message += "\nFirst error: " + run.errors.front();
-                    setStatus(OperationStatus::failedWith(message));
-                } else {
-                    setStatus(OperationStatus::completedWith(message));
-                }
+                for (const auto& note : run.tally.leftAlone)
+                    logger_.notice("Translation: " + note);
+                for (const auto& note : run.tally.notes)
+                    logger_.notice("Translation: " + note);
+                for (const auto& error : run.tally.errors)
+                    logger_.error("Translation failed for " + error);
+                const std::string message = translationResultMessage(run.tally);
+                setStatus(run.tally.errors.empty() ? OperationStatus::completedWith(message)
+                                                   : OperationStatus::failedWith(message));
             }
             if (done)
                 done();
         },
-        [this, done](std::exception_ptr error) {
+        [this, done, folder](std::exception_ptr error) {
             endTranslationTracking();
-            setStatus(OperationStatus::failedWith(errorDescription(error, "Translation failed")));
+            setStatus(OperationStatus::failedWith(shownError(error, *folder, "Translation failed")));
             if (done)
                 done();
         },

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "Core/AI/TranslationCost.hpp"
+#include "Vantrel/Metadata/FieldLabel.hpp"
+
 namespace vantrel::app::MetadataStatusTexts {
 
 namespace {
@@ -76,6 +79,44 @@ std::string automaticPullSkippedMessage(std::size_t pendingEdits) {
 std::string textsNotRefreshedMessage(std::size_t pendingEdits) {
     return "The texts were not pulled: " + std::to_string(pendingEdits) +
            " unpushed local edit(s). Push them, or Pull to replace them.";
+}
+
+std::string translationResultMessage(const TranslationTally& tally) {
+    constexpr std::size_t shownNotes = 4;
+    std::string message = "Translated " + std::to_string(tally.translated);
+    if (tally.cached > 0)
+        message += " · " + std::to_string(tally.cached) + " cached";
+    if (tally.overLimit > 0)
+        message += " · " + std::to_string(tally.overLimit) + " over limit";
+    const auto errors = static_cast<long>(tally.errors.size());
+    if (errors > 0)
+        message += " · " + plural(errors, "error");
+    message += " · " + TranslationCost::formatUSD(tally.cost);
+    if (tally.unknownCosts > 0)
+        message += " · cost unknown for " + plural(tally.unknownCosts, "field");
+    if (errors > 0)
+        message += "\nFirst error: " + tally.errors.front();
+    // The fields left alone first: they are about the user's own texts.
+    std::vector<std::string> lines = tally.leftAlone;
+    lines.insert(lines.end(), tally.notes.begin(), tally.notes.end());
+    for (std::size_t i = 0; i < lines.size() && i < shownNotes; ++i)
+        message += "\n" + lines[i];
+    if (lines.size() > shownNotes)
+        message += "\n…and " + plural(static_cast<long>(lines.size() - shownNotes), "more note") + ".";
+    return message;
+}
+
+std::string writtenMeanwhileNote(const std::string& locale, FieldType field) {
+    return locale + " " + fieldLabel(field).toLower().toStdString() + " was written meanwhile; left as it is";
+}
+
+std::string strayFoldersNote(const std::vector<std::string>& names) {
+    if (names.empty())
+        return {};
+    std::string list;
+    for (const auto& name : names)
+        list += (list.empty() ? "“" : ", “") + name + "”";
+    return "Skipped " + list + ": only folders named by a locale code (such as de-DE) are locales.";
 }
 
 }  // namespace vantrel::app::MetadataStatusTexts

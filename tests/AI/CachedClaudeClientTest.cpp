@@ -246,6 +246,12 @@ TEST_F(CostLogTest, TotalSpendCountsEntriesFromTheCutoff) {
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[1].costUSD, 0.0);
     EXPECT_EQ(entries[1].inputTokens, 1'000'000);
+
+    // Counts no reply can have add nothing to the spend.
+    clock->advance(seconds(10));
+    response.usage = {-2'000'000, -1'000'000};
+    recorder.record(opus, response, false);
+    EXPECT_EQ(recorder.totalSpend(30), 16.0);
 }
 
 }  // namespace

@@ -50,6 +50,23 @@ TEST(ClaudeResponseTest, MissingOrMistypedRequiredMembersFail) {
     }
 }
 
+TEST(ClaudeResponseTest, TokenCountsOutOfRangeReadAsUnknown) {
+    const auto usage = [](const std::string& input) {
+        return decodeResponse(
+                   R"({"id":"r","type":"message","model":"m","content":[],"usage":{"inputTokens":)" + input +
+                   R"(,"outputTokens":2}})")
+            .usage;
+    };
+    EXPECT_EQ(usage("10000000"), (ClaudeResponse::Usage{10'000'000, 2}));
+    for (const char* count : {"-2000000", "10000001", "18446744073709551616", "1e300", "7.5"}) {
+        EXPECT_EQ(usage(count).inputTokens, ClaudeResponse::Usage::unknownCount) << count;
+        EXPECT_FALSE(usage(count).isKnown()) << count;
+    }
+    // A usage made by hand is judged by the same rule.
+    EXPECT_FALSE((ClaudeResponse::Usage{-2'000'000, -1'000'000}).isKnown());
+    EXPECT_TRUE((ClaudeResponse::Usage{0, 0}).isKnown());
+}
+
 TEST(ClaudeRequestTest, EncodesOnlyPresentOptionals) {
     ClaudeRequest request{"m",          10,          std::nullopt, {ClaudeRequest::Message::user("Hi")},
                           std::nullopt, std::nullopt};

@@ -125,6 +125,17 @@ TEST_F(KestrioClientTest, ReplyWithOnlyAContentTakesTheFallbacks) {
     EXPECT_EQ(response.usage, (ClaudeResponse::Usage{0, 0}));
 }
 
+TEST_F(KestrioClientTest, CountsNoReplyCanHaveReadAsUnknownAndTheTextStays) {
+    add(200,
+        R"({"choices":[{"message":{"content":"Hi"}}],)"
+        R"("usage":{"prompt_tokens":-2000000,"completion_tokens":100000000000000000000,"total_tokens":1e30}})");
+    const auto response = client().send(simpleRequest());
+    EXPECT_EQ(response.combinedText(), "Hi");
+    EXPECT_EQ(response.usage, (ClaudeResponse::Usage{ClaudeResponse::Usage::unknownCount,
+                                                     ClaudeResponse::Usage::unknownCount}));
+    EXPECT_FALSE(response.usage.isKnown());
+}
+
 struct BadReplyCase {
     std::string body;
     ClaudeError::Kind kind;

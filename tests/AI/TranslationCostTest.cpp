@@ -12,7 +12,7 @@ TEST(TranslationCostTest, PricesExactModelIdsAndFallsBackOtherwise) {
     EXPECT_EQ(TranslationCost::usdCost("claude-haiku-4-5", 1'000'000, 0), 3.0);  // no prefix match
     EXPECT_EQ(TranslationCost::usdCost("claude-opus-4-7", 0, 1'000'000), 75.0);
     EXPECT_EQ(TranslationCost::usdCost("CLAUDE-OPUS-4-7", 0, 1'000'000), 15.0);  // exact, case included
-    const double gpt = TranslationCost::usdCost("openai/gpt-4.1-mini", 1000, 500);
+    const double gpt = TranslationCost::usdCost("openai/gpt-4.1-mini", 1000, 500).value();
     EXPECT_EQ(gpt, 0.003 + 0.0075);
     EXPECT_LT(gpt, 0.0105);
     EXPECT_EQ(TranslationCost::formatUSD(gpt), "$0.010");

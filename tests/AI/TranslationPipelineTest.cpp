@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Core/AI/ClaudeClient.hpp"
 #include "Core/AI/ClaudeError.hpp"
 #include "Core/AI/TranslationCost.hpp"
@@ -96,7 +98,7 @@ TEST_F(TranslationPipelineTest, TranslatesStoresAndThenAnswersFromTheCache) {
     const auto outcome = pipeline.translate(item, brand);
     EXPECT_EQ(outcome, (TranslationPipeline::Outcome{item, "Schnelle Notizen", 300, 20,
                                                      TranslationCost::usdCost(model, 300, 20), false, false,
-                                                     false, std::nullopt}));
+                                                     false, std::nullopt, false}));
     EXPECT_EQ(folder.read("de-DE", FieldType::subtitle), "Schnelle Notizen");
 
     const auto requests = claude->requests();
@@ -149,7 +151,8 @@ TEST_F(TranslationPipelineTest, RetriesKeepTheShortestAnswerAndCutIt) {
     EXPECT_EQ(outcome.translation, "Schnelle Notizen und");
     EXPECT_EQ(outcome.inputTokens, 330);
     EXPECT_EQ(outcome.outputTokens, 33);
-    EXPECT_EQ(outcome.costUSD, TranslationCost::usdCost(model, 330, 33));
+    EXPECT_DOUBLE_EQ(outcome.costUSD.value(),
+                     TranslationCost::usdCost(model, 330, 33).value());  // each reply priced
     EXPECT_FALSE(outcome.isOverLimit);
     EXPECT_EQ(outcome.warning, "Trimmed to fit 30 chars at a word boundary \u2014 review before pushing.");
     EXPECT_EQ(captured.lines(), (std::vector<std::string>{
@@ -286,6 +289,73 @@ TEST_F(TranslationPipelineTest, KeywordsKeyFollowsTheNameTheTargetShows) {
     source(FieldType::name, "Other Notes");  // now the target's own name decides
     EXPECT_TRUE(pipeline.translate(item, brand).fromCache);
     EXPECT_EQ(claude->requests().size(), 3u);
+}
+
+// Filling only empty fields, a text that arrives before the request or while it is under way stays.
+TEST_F(TranslationPipelineTest, OnlyEmptyLeavesAFieldWrittenBeforeOrDuringItsRequest) {
+    using Overwrite = TranslationPipeline::Overwrite;
+    source(FieldType::description, "A notebook for every idea.");
+    folder.write("Un carnet.", "fr-FR", FieldType::description);
+    const auto before =
+        pipeline.translate(Item{"en-US", "fr-FR", FieldType::description}, brand, {}, Overwrite::onlyEmpty);
+    EXPECT_TRUE(before.writtenMeanwhile);
+    EXPECT_TRUE(claude->requests().empty());
+
+    for (const FieldType field : {FieldType::description, FieldType::keywords}) {
+        claude->whileSending([&](const ClaudeRequest&) { folder.write("Von Hand.", "de-DE", field); });
+        claude->reply("Vom Modell.", 40, 8);
+        const auto during =
+            pipeline.translate(Item{"en-US", "de-DE", field}, brand, {}, Overwrite::onlyEmpty);
+        EXPECT_TRUE(during.writtenMeanwhile) << rawValue(field);
+        EXPECT_EQ(during.costUSD, TranslationCost::usdCost(model, 40, 8));  // the request was paid for
+        EXPECT_EQ(folder.read("de-DE", field), "Von Hand.");
+    }
+
+    // The answer left unwritten was kept: asked to overwrite, the item writes it without a request.
+    claude->whileSending({});
+    pipeline.translate(Item{"en-US", "de-DE", FieldType::description}, brand);
+    EXPECT_EQ(folder.read("de-DE", FieldType::description), "Vom Modell.");
+    EXPECT_EQ(claude->requests().size(), 2u);
+}
+
+// Counts no reply can have read as unknown: they price nothing, and any sum they join is unknown.
+TEST_F(TranslationPipelineTest, UnknownTokenCountsMakeTheCostUnknown) {
+    const std::int64_t past = ClaudeResponse::Usage::maxCount + 1;
+    const std::vector<std::pair<std::int64_t, std::int64_t>> counts = {
+        {-2'000'000, -1'000'000}, {10, -1}, {past, 5}, {std::numeric_limits<std::int64_t>::max(), 5}};
+    source(FieldType::name, "Fast Notes");
+    int round = 0;
+    for (const auto& [input, output] : counts) {
+        const Item item{"en-US", "de-DE" + std::to_string(round++), FieldType::name};
+        claude->reply(std::string(42, 'n'), 100, 10);  // over the limit: asked again
+        claude->reply("Notizen", input, output);
+        const auto outcome = pipeline.translate(item, brand);
+        EXPECT_EQ(outcome.translation, "Notizen");
+        EXPECT_EQ(outcome.costUSD, std::nullopt) << input << " " << output;
+        EXPECT_EQ(outcome.inputTokens, std::nullopt);
+        // The cached answer's cost is unknown too.
+        EXPECT_EQ(pipeline.translate(item, brand).costUSD, std::nullopt);
+    }
+    EXPECT_NE(TranslationCost::usdCost(model, ClaudeResponse::Usage::maxCount, 0), std::nullopt);
+    EXPECT_EQ(TranslationCost::usdCost(model, 0, past), std::nullopt);
+}
+
+// An unreadable source is an error that names it, before any request, for keywords too.
+TEST_F(TranslationPipelineTest, AnUnreadableSourceIsAnErrorNotAnEmptyText) {
+    for (const FieldType field : {FieldType::description, FieldType::keywords}) {
+        source(field,
+               "Un carnet pour chaque id\xE9"
+               "e.");  // Latin-1
+        try {
+            pipeline.translate(Item{"en-US", "de-DE", field}, brand);
+            ADD_FAILURE() << "translated from an unreadable source";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()), "The source text en-US / " + std::string(rawValue(field)) +
+                                                     " could not be read: it is not UTF-8 text.");
+        }
+    }
+    EXPECT_TRUE(claude->requests().empty());
+    EXPECT_EQ(folder.read("de-DE", FieldType::keywords), "");
 }
 
 }  // namespace

@@ -45,12 +45,15 @@ TEST_F(MetadataFolderTest, ReadOfInvalidUTF8Throws) {
     EXPECT_FALSE(folder.readShadow("ja", FieldType::name));
 }
 
-TEST_F(MetadataFolderTest, ExistingLocaleCodesSkipsHiddenEntriesAndFiles) {
-    for (const auto* name : {"fr-FR", "en-US", ".pondrel", "de-DE", "macos"})
+TEST_F(MetadataFolderTest, ExistingLocaleCodesSkipsHiddenEntriesFilesAndStrayFolders) {
+    for (const auto* name :
+         {"fr-FR", "en-US", ".pondrel", "de-DE", "macos", "de-DE copy", "de-DE.old", "pt_BR"})
         fs::create_directories(folder.rootURL() / name);
     std::ofstream(folder.rootURL() / "notes.txt") << "x";
     EXPECT_EQ(folder.existingLocaleCodes(), (std::vector<std::string>{"de-DE", "en-US", "fr-FR", "macos"}));
+    EXPECT_EQ(folder.strayFolderNames(), (std::vector<std::string>{"de-DE copy", "de-DE.old", "pt_BR"}));
     EXPECT_TRUE(MetadataFolder(temp.path() / "missing").existingLocaleCodes().empty());
+    EXPECT_TRUE(MetadataFolder(temp.path() / "missing").strayFolderNames().empty());
 }
 
 TEST_F(MetadataFolderTest, EnsureLocaleCreatesSixEmptyFilesAndKeepsEdits) {
@@ -67,6 +70,13 @@ TEST_F(MetadataFolderTest, LocaleCodesThatAreNotPlainNamesNeverBecomePaths) {
     for (const auto* code : {"", "..", "../x", "en/US", "en US", ".hidden", "en\nUS"}) {
         EXPECT_FALSE(MetadataFolder::isSafeLocaleCode(code)) << code;
         EXPECT_THROW(folder.write("x", code, FieldType::name), files::FileError) << code;
+    }
+    // The refusal names the folder, not the path to it.
+    try {
+        folder.inspect("de-DE copy", FieldType::name);
+        ADD_FAILURE() << "no refusal";
+    } catch (const files::FileError& error) {
+        EXPECT_STREQ(error.what(), "de-DE copy: not a locale code");
     }
     EXPECT_TRUE(MetadataFolder::isSafeLocaleCode("zh-Hans"));
 }

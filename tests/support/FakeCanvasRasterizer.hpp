@@ -3,7 +3,8 @@
 // A CanvasRasterizer that draws nothing: a design's "PNG" is a short text naming its kind and its
 // text layers' contents, so tests can read back what was written. Designs whose first text layer
 // reads `failingText` throw, as a failed drawing does. Image sizes come from the map the test fills
-// (none for any other file). Counts every rendering and the threads that drew.
+// (none for any other file), and a picture's decoded bytes from them. Counts every rendering and the
+// threads that drew.
 //
 // Thread-safety: locked; the export calls it from several threads at once.
 #pragma once
@@ -42,6 +43,13 @@ public:
         const std::lock_guard lock(lock_);
         const auto found = sizes.find(file);
         return found == sizes.end() ? std::nullopt : std::optional<QSize>(found->second);
+    }
+
+    std::uint64_t decodedBytes(const std::filesystem::path& file) override {
+        const auto size = imageSize(file);
+        return size ? 4ull * static_cast<std::uint64_t>(size->width()) *
+                          static_cast<std::uint64_t>(size->height())
+                    : 0;
     }
 
     std::size_t drawingThreads() {

@@ -5,6 +5,13 @@
 namespace vantrel::testing {
 
 ClaudeResponse FakeClaudeClient::send(const ClaudeRequest& request, std::stop_token) const {
+    std::function<void(const ClaudeRequest&)> hook;
+    {
+        std::lock_guard guard(lock_);
+        hook = whileSending_;
+    }
+    if (hook)
+        hook(request);
     std::lock_guard guard(lock_);
     requests_.push_back(request);
     if (script_.empty())
@@ -30,6 +37,11 @@ void FakeClaudeClient::reply(std::string text, std::int64_t inputTokens, std::in
 void FakeClaudeClient::fail(std::exception_ptr error) {
     std::lock_guard guard(lock_);
     script_.push_back(Scripted{{}, std::move(error)});
+}
+
+void FakeClaudeClient::whileSending(std::function<void(const ClaudeRequest&)> hook) {
+    std::lock_guard guard(lock_);
+    whileSending_ = std::move(hook);
 }
 
 std::vector<ClaudeRequest> FakeClaudeClient::requests() const {

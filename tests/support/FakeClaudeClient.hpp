@@ -1,7 +1,8 @@
 // tests/support/FakeClaudeClient.hpp
 //
 // An in-process AI client: answers each send with the next scripted reply (a text with token counts,
-// or an error to throw) and records every request it was given. Running out of replies fails the
+// or an error to throw) and records every request it was given; a hook may act while a request is
+// under way. Running out of replies fails the
 // test's expectations with a thrown std::logic_error.
 //
 // Thread-safety: locked; several threads may send at once.
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -30,6 +32,10 @@ public:
         fail(std::make_exception_ptr(std::move(error)));
     }
 
+    // Runs on every send before the reply is taken, on the sender's thread: what happens elsewhere
+    // while a request is under way.
+    void whileSending(std::function<void(const ClaudeRequest&)> hook);
+
     std::vector<ClaudeRequest> requests() const;
     std::size_t pending() const;
 
@@ -41,6 +47,7 @@ private:
     mutable std::mutex lock_;
     mutable std::deque<Scripted> script_;
     mutable std::vector<ClaudeRequest> requests_;
+    std::function<void(const ClaudeRequest&)> whileSending_;
 };
 
 }  // namespace vantrel::testing

@@ -11,10 +11,10 @@ CanvasLayer newTextLayer(CanvasKind kind) {
     layer.name = "Text";
     layer.kind = TextSpec{"New text", TextFontFamily::sfPro,     80, TextFontWeight::bold,
                           "#FFFFFF",  TextAlignmentSpec::center, 0,  0};
-    layer.x = size.width() / 2.0;
-    layer.y = size.height() / 2.0;
     layer.width = 800;
     layer.height = 200;
+    layer.x = (size.width() - layer.width) * 0.5;
+    layer.y = (size.height() - layer.height) * 0.5;
     return layer;
 }
 

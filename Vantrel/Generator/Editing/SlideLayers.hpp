@@ -1,10 +1,10 @@
 // Vantrel/Generator/Editing/SlideLayers.hpp
 //
 // The layers the editor adds and the list changes it makes, as pure functions over a design: a new
-// text layer (its box's top-left corner at the canvas centre), a new image layer centred on the canvas
-// and sized from its picture's pixel size (a quarter of the canvas's longer side on its longer side; a
-// square of that when the picture cannot be read), a duplicate beside its original, and a move within
-// the painting order clamped to the list's ends.
+// text layer and a new image layer, both centred on the canvas, the image layer sized from its
+// picture's pixel size (a quarter of the canvas's longer side on its longer side; a square of that
+// when the picture cannot be read), a duplicate beside its original, and a move within the painting
+// order clamped to the list's ends.
 //
 // Thread-safety: pure functions over values.
 #pragma once

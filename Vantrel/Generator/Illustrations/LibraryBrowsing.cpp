@@ -7,10 +7,21 @@
 
 namespace vantrel::app::LibraryBrowsing {
 
+namespace {
+
+// The folder of three-dimensional pictures is named "threed" (or "3d"); its chip reads as people say it.
+std::string chipLabel(const std::string& category) {
+    if (category == "threed" || category == "3d")
+        return "3D";
+    return text::capitalized(category);
+}
+
+}  // namespace
+
 std::vector<Chip> chips(const std::vector<std::string>& categories) {
     std::vector<Chip> result{{"All", std::nullopt}};
     for (const auto& category : categories)
-        result.push_back({text::capitalized(category), category});
+        result.push_back({chipLabel(category), category});
     return result;
 }
 

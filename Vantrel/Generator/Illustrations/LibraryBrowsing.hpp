@@ -1,7 +1,7 @@
 // Vantrel/Generator/Illustrations/LibraryBrowsing.hpp
 //
 // What the illustration library sheet derives from the library: the chips ("All", then each category
-// capitalised, carrying the category itself), the assets shown for a chip and a search (the search
+// capitalised, "threed" and "3d" as "3D", carrying the category itself), the assets shown for a chip and a search (the search
 // trimmed of spaces and tabs, matched case-insensitively against display names only), the subtitle,
 // and the name a picked file gives its image layer ("rocket-launch_blue.png" gives "Rocket Launch
 // Blue").

@@ -58,7 +58,10 @@ GeneratorFolders GeneratorWindowLauncher::foldersFor(const ManagedApp& app) {
 void GeneratorWindowLauncher::open(const std::string& appID, CanvasKind kind) {
     const auto app = storedApp(services_.store, appID);
     const auto folders = app ? foldersFor(*app) : GeneratorFolders{};
-    GeneratorWorkspace workspace(app, services_, folders, kind);
+    auto services = services_;
+    if (!services.alerts)
+        services.alerts = views_.alerts;  // the question before an export replaces another's PNG
+    GeneratorWorkspace workspace(app, services, folders, kind);
     auto views = views_;
     if (!views.library)
         views.library = &IllustrationLibrary::shared();  // made at the first opening, not at the start

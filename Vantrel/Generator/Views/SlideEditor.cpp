@@ -135,6 +135,9 @@ QWidget* SlideEditor::header() {
     name_->setText(QString::fromStdString(model_.editing().designName()));
     connect(name_, &QLineEdit::textEdited, this,
             [this](const QString& text) { model_.editing().setDesignName(text.toStdString()); });
+    // A name another slide's folder took was numbered while the field was being typed in.
+    connect(name_, &QLineEdit::editingFinished, this,
+            [this] { name_->setText(QString::fromStdString(model_.editing().designName())); });
     row->addWidget(name_, 1);
     row->addStretch(1);
     renderAll_ = Views::labelledButton(QStringLiteral("Render all locales"),
@@ -193,10 +196,11 @@ void SlideEditor::showStatus() {
     status_->setVisible(status.state != State::idle);
     const auto& tokens = paletteFor(*this);
     progress_->setVisible(status.state == State::running);
-    revealOutput_->setVisible(status.state == State::completed && status.outputDirectory.has_value());
-    // The running and completed rows are centred, a failure's icon sits at its first line.
-    status_->layout()->setAlignment(statusIcon_,
-                                    status.state == State::failed ? Qt::AlignTop : Qt::AlignVCenter);
+    revealOutput_->setVisible(status.outputDirectory.has_value());
+    // The running and completed rows are centred; a failure's or a partial outcome's icon sits at its
+    // first line.
+    const bool warns = status.state == State::failed || status.state == State::partial;
+    status_->layout()->setAlignment(statusIcon_, warns ? Qt::AlignTop : Qt::AlignVCenter);
     cancelRun_->setVisible(status.state == State::running);
     cancelRun_->setEnabled(model_.multiLocaleRun().canCancel());
     const auto message = QString::fromStdString(status.message);
@@ -214,6 +218,10 @@ void SlideEditor::showStatus() {
         case State::completed:
             status_->setFill(&DesignTokens::Palette::success, 0.1);
             setSymbol(*statusIcon_, "checkmark.circle.fill", tokens.success.qcolor());
+            break;
+        case State::partial:
+            status_->setFill(&DesignTokens::Palette::warning, 0.12);
+            setSymbol(*statusIcon_, "exclamationmark.triangle.fill", tokens.warning.qcolor());
             break;
         case State::failed:
             status_->setFill(&DesignTokens::Palette::danger, 0.1);
@@ -238,8 +246,12 @@ void SlideEditor::rebuildVariants() {
         return;
     const auto& mode = model_.editing().editorMode();
     QPushButton* active = nullptr;
-    auto chip = [this, &mode, &active](const QString& symbol, const QString& text, const EditorMode& target) {
+    auto chip = [this, &mode, &active](const QString& symbol, const QString& text, const EditorMode& target,
+                                       const std::optional<std::string>& problem = std::nullopt) {
         auto* button = new VariantChip(symbol, text, chipScroll_->widget());
+        if (problem)
+            button->markProblem(QStringLiteral("Not all texts are translated: ") +
+                                QString::fromStdString(*problem));
         button->setChecked(mode == target);
         connect(button, &QPushButton::clicked, this, [this, target] {
             if (model_.editing().editorMode() == target) {
@@ -257,8 +269,11 @@ void SlideEditor::rebuildVariants() {
     chip(QStringLiteral("globe.americas"),
          QString::fromStdString(model_.editing().sourceLocale()) + QStringLiteral(" · source"),
          EditorMode::source());
-    for (const auto& [locale, canvas] : variants)
-        chip(QStringLiteral("flag"), QString::fromStdString(locale), EditorMode::variant(locale));
+    for (const auto& [locale, canvas] : variants) {
+        const auto problem = model_.editing().untranslatedReason(locale);
+        chip(problem ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("flag"),
+             QString::fromStdString(locale), EditorMode::variant(locale), problem);
+    }
     chips_->addStretch(1);
     exportAll_->setText(QStringLiteral("Export All (%1)").arg(static_cast<qlonglong>(variants.size() + 1)));
     fitChipRow(active);

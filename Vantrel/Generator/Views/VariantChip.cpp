@@ -29,6 +29,13 @@ VariantChip::VariantChip(const QString& symbol, const QString& text, QWidget* pa
     setFont(designFont(calloutPoints, QFont::Normal, FontDesign::monospaced));
 }
 
+void VariantChip::markProblem(const QString& problem) {
+    hasProblem_ = true;
+    setToolTip(problem);
+    setAccessibleDescription(problem);
+    update();
+}
+
 QSize VariantChip::sizeHint() const {
     const QFontMetrics metrics(font());
     const int width = horizontalInset * 2 + symbolSide + spacing + metrics.horizontalAdvance(text());
@@ -49,7 +56,8 @@ void VariantChip::paintEvent(QPaintEvent*) {
 
     const QColor ink = (active ? tokens.text : tokens.textDim).qcolor();
     const double ratio = devicePixelRatioF();
-    QImage glyph = renderSymbol(symbol_.toStdString(), QSize(symbolSide, symbolSide) * ratio, ink);
+    const QColor glyphInk = hasProblem_ ? tokens.warning.qcolor() : ink;
+    QImage glyph = renderSymbol(symbol_.toStdString(), QSize(symbolSide, symbolSide) * ratio, glyphInk);
     glyph.setDevicePixelRatio(ratio);
     const int symbolTop = (height() - symbolSide) / 2;
     painter.drawImage(QPoint(horizontalInset, symbolTop), glyph);

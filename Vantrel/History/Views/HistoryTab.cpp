@@ -78,7 +78,7 @@ HistoryTab::HistoryTab(std::shared_ptr<CoreStore> store, StoreChanges* changes, 
 
     connect(model_, &HistoryTabModel::historyChanged, this, &HistoryTab::historyChanged);
     connect(model_, &HistoryTabModel::filterChanged, this, &HistoryTab::filterChanged);
-    connect(model_, &HistoryTabModel::relativeDatesChanged, this, &HistoryTab::showRows);
+    connect(model_, &HistoryTabModel::relativeDatesChanged, this, [this] { rows_->refreshDates(now_()); });
     connect(model_, &HistoryTabModel::selectionChanged, this, [this] {
         rows_->setSelectedId(model_->selectedSessionId());
         showSelection(false);
@@ -178,8 +178,7 @@ bool HistoryTab::showsEmptyHistory() const {
 
 void HistoryTab::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    model_->reload();
-    model_->setShown(true);
+    model_->setShown(true);  // reads the history when it changed since
 }
 
 void HistoryTab::hideEvent(QHideEvent* event) {
@@ -217,11 +216,7 @@ void HistoryTab::filterChanged() {
 }
 
 void HistoryTab::showRows() {
-    std::vector<SessionListModel::Row> rows;
-    const TimePoint now = now_();
-    for (const auto& session : model_->filteredSessions())
-        rows.push_back({session.id, session.outcome(), HistoryTabModel::rowTexts(session, now)});
-    rows_->setRows(std::move(rows));
+    rows_->setRows(model_->sharedSessions(), model_->filteredIndices(), now_());
 }
 
 void HistoryTab::showSelection(bool rowsChanged) {

@@ -4,8 +4,8 @@
 // list pane (header with the count line, the coach-mark target of the history step; the Filter field
 // with its clear button; the Status and Locale menus; the session list, a list view with a painted
 // row per session) beside the selected session's detail, or "Select a push session". The tab reads
-// the history when shown and follows the store's changes through its model; while shown, the rows'
-// relative dates are read anew each minute.
+// the history when first shown and follows the store's changes through its model; only the rows on
+// screen make their texts, and while shown their relative dates are read anew each minute.
 //
 // Thread-safety: GUI thread only.
 #pragma once

@@ -49,7 +49,8 @@ void SessionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const auto* model = qobject_cast<const SessionListModel*>(index.model());
     if (!model)
         return;
-    const auto& row = model->row(index.row());
+    const auto& texts = model->texts(index.row());
+    const auto outcome = model->session(index.row()).outcome();
     const bool selected = index.data(SessionListModel::selectedRole).toBool();
     const QWidget* widget = option.widget;
     const Palette& palette = widget ? paletteFor(*widget) : DesignTokens::light();
@@ -76,11 +77,11 @@ void SessionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QFontMetrics calloutMetrics(callout);
     const int lineHeight = calloutMetrics.height();
     paintSymbol(*painter, QRectF(left, y + (lineHeight - 13) / 2.0, 13, 13),
-                row.texts.outcomeSymbol.toStdString(), outcomeColor(palette, row.outcome).qcolor());
-    QString pillText = row.texts.versionPill.value_or(QStringLiteral("—"));
+                texts.outcomeSymbol.toStdString(), outcomeColor(palette, outcome).qcolor());
+    QString pillText = texts.versionPill.value_or(QStringLiteral("—"));
     const QFontMetrics monoMetrics(mono);
     int pillWidth = monoMetrics.horizontalAdvance(pillText);
-    if (row.texts.versionPill) {
+    if (texts.versionPill) {
         const int inner = 9 + 3 + pillWidth;
         const QRectF pill(right - inner - 12, y + (lineHeight - monoMetrics.height() - 4) / 2.0, inner + 12,
                           monoMetrics.height() + 4);
@@ -96,20 +97,20 @@ void SessionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         drawText(*painter, mono, palette.textFaint.qcolor(), pillText, right - pillWidth,
                  y + (lineHeight - monoMetrics.height()) / 2, pillWidth + 2);
     }
-    drawText(*painter, callout, palette.text.qcolor(), row.texts.relativeDate, left + 21, y,
+    drawText(*painter, callout, palette.text.qcolor(), texts.relativeDate, left + 21, y,
              right - pillWidth - 8 - (left + 21));
     y += lineHeight + 6;
 
     // Second line: locales · fields.
     const QFont caption = designFont(11);
     int x = left;
-    x += drawText(*painter, mono, palette.textDim.qcolor(), row.texts.localeSummary, x, y, right - x) + 6;
+    x += drawText(*painter, mono, palette.textDim.qcolor(), texts.localeSummary, x, y, right - x) + 6;
     x += drawText(*painter, caption, palette.textFaint.qcolor(), QStringLiteral("·"), x, y, right - x) + 6;
-    drawText(*painter, caption, palette.textDim.qcolor(), row.texts.fieldSummary, x, y, right - x);
+    drawText(*painter, caption, palette.textDim.qcolor(), texts.fieldSummary, x, y, right - x);
     y += QFontMetrics(caption).height() + 6;
 
     // Third line: date and platform.
-    drawText(*painter, designFont(10), palette.textFaint.qcolor(), row.texts.dateLine, left, y, right - left);
+    drawText(*painter, designFont(10), palette.textFaint.qcolor(), texts.dateLine, left, y, right - left);
     painter->restore();
 }
 

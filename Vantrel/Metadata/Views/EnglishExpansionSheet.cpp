@@ -65,7 +65,7 @@ QProgressBar* spinner(QWidget* parent) {
 }
 
 std::string plain(const TokenTextEdit& edit) {
-    return edit.toPlainText().toStdString();
+    return editedText(edit).toStdString();
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "Vantrel/Metadata/FieldEditorTexts.hpp"
 #include "Vantrel/Metadata/KeywordCoverage.hpp"
 #include "Vantrel/Metadata/Views/KeywordChip.hpp"
+#include "Vantrel/Metadata/Views/SheetParts.hpp"
 
 namespace vantrel::app {
 
@@ -254,13 +255,13 @@ FieldEditorSheet::FieldEditorSheet(FieldEditorModel* model, const QString& appNa
     connect(reset_, &QPushButton::clicked, this, &FieldEditorSheet::pressReset);
 
     connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
-        const std::string text = editor_->toPlainText().toStdString();
+        const std::string text = editedText(*editor_).toStdString();
         if (text != model_->targetText())
             model_->setTargetText(text);
     });
     connect(model_, &FieldEditorModel::targetTextChanged, this, [this] {
         const QString text = QString::fromStdString(model_->targetText());
-        if (editor_->toPlainText() != text)
+        if (editedText(*editor_) != text)
             editor_->setPlainText(text);
         refresh();
     });

@@ -6,8 +6,11 @@
 #include <QDialog>
 #include <QVBoxLayout>
 
+#include "Vantrel/Design/Fonts.hpp"
+#include "Vantrel/Design/TokenLabel.hpp"
 #include "Vantrel/Metadata/MetadataController.hpp"
 #include "Vantrel/Metadata/MetadataMatrixModel.hpp"
+#include "Vantrel/Metadata/MetadataStatusTexts.hpp"
 #include "Vantrel/Metadata/StatusBannerContent.hpp"
 #include "Vantrel/Metadata/Views/MetadataMatrix.hpp"
 #include "Vantrel/Metadata/Views/MetadataSheetFactory.hpp"
@@ -21,12 +24,15 @@ MetadataTab::MetadataTab(MetadataController& controller, MetadataSheetFactory& s
       sheets_(sheets),
       model_(new MetadataMatrixModel(this)),
       banner_(new MetadataStatusBanner(this)),
+      strayNote_(TokenLabel::paragraph(QString(), designFont(11), &DesignTokens::Palette::textDim, this)),
       matrix_(new MetadataMatrix(model_, this)) {
     setObjectName(QStringLiteral("metadataTab"));
+    strayNote_->setObjectName(QStringLiteral("strayFoldersNote"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(12);
     layout->addWidget(banner_);
+    layout->addWidget(strayNote_);
     layout->addWidget(matrix_, 1);
 
     connect(&controller_, &MetadataController::snapshotChanged, this, &MetadataTab::followState);
@@ -47,6 +53,10 @@ MetadataTab::~MetadataTab() {
 
 void MetadataTab::followState() {
     model_->setState(controller_.snapshot(), controller_.pending(), controller_.sourceLocale());
+    const auto note =
+        QString::fromStdString(MetadataStatusTexts::strayFoldersNote(controller_.strayFolders()));
+    strayNote_->setText(note);
+    strayNote_->setVisible(!note.isEmpty());
     followStatus();
 }
 

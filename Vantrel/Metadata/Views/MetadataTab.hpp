@@ -1,11 +1,12 @@
 // Vantrel/Metadata/Views/MetadataTab.hpp
 //
-// The Metadata page of an app's screen: the status banner over the locale-by-field matrix, both following the
-// app's metadata controller through its signals (nothing polls). A click on a cell opens the field editor for
-// that locale and field, translated from the app's source locale; the matrix's Pull goes to the host as
-// pullRequested, so that it asks, like every other Pull, before replacing unpushed edits. The host's requests
-// (review the pending changes, add a locale, expand English) are slots that open their sheets; a sheet the
-// host makes itself (the submission for review) joins the same line through presentSheet.
+// The Metadata page of an app's screen: the status banner and the note on skipped folders over the
+// locale-by-field matrix, all following the app's metadata controller through its signals (nothing
+// polls). A click on a cell opens the field editor for that locale and field, translated from the app's
+// source locale; the matrix's Pull goes to the host as pullRequested, so that it asks, like every other Pull,
+// before replacing unpushed edits. The host's requests (review the pending changes, add a locale, expand
+// English) are slots that open their sheets; a sheet the host makes itself (the submission for review) joins
+// the same line through presentSheet.
 //
 // Sheets are window-modal dialogs on the tab's window, one at a time: a request made while one is open waits
 // and opens when it closes; a request for a sheet already open or waiting changes nothing. Closing a sheet
@@ -34,6 +35,7 @@ class MetadataMatrix;
 class MetadataMatrixModel;
 class MetadataSheetFactory;
 class MetadataStatusBanner;
+class TokenLabel;
 
 class MetadataTab : public QWidget {
     Q_OBJECT
@@ -43,6 +45,8 @@ public:
     ~MetadataTab() override;
 
     MetadataStatusBanner* banner() const { return banner_; }
+    // The one line naming the folders that were skipped as no locales; hidden without any.
+    TokenLabel* strayFoldersNote() const { return strayNote_; }
     MetadataMatrix* matrix() const { return matrix_; }
     MetadataMatrixModel* matrixModel() const { return model_; }
     // The sheet on screen, if any, and how many wait behind it.
@@ -74,6 +78,7 @@ private:
     MetadataSheetFactory& sheets_;
     MetadataMatrixModel* model_;
     MetadataStatusBanner* banner_;
+    TokenLabel* strayNote_;
     MetadataMatrix* matrix_;
     QPointer<QDialog> open_;
     std::string openKind_;

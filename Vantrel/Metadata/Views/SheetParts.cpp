@@ -97,6 +97,14 @@ QWidget* makeUnavailablePlaceholder(const QString& systemImage, const QString& t
     return holder;
 }
 
+QString editedText(const QPlainTextEdit& edit) {
+    QString text = edit.document()->toRawText();
+    for (QChar& c : text)
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = QLatin1Char('\n');
+    return text;
+}
+
 TokenTextEdit::TokenTextEdit(DesignTokens::ColorRole role, QWidget* parent)
     : QPlainTextEdit(parent), role_(role) {
     applyColor();

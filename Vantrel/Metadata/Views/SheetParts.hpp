@@ -1,8 +1,8 @@
 // Vantrel/Metadata/Views/SheetParts.hpp
 //
 // Small pieces the metadata sheets share: a tinted capsule badge, a content-unavailable placeholder, a
-// rounded tinted box, and plain-text editors whose text takes a palette colour. Outside texts (file
-// contents, App Store Connect values, AI replies) are always shown as plain text.
+// rounded tinted box, plain-text editors whose text takes a palette colour, and the text an editor holds.
+// Outside texts (file contents, App Store Connect values, AI replies) are always shown as plain text.
 //
 // Thread-safety: main thread only.
 #pragma once
@@ -63,6 +63,11 @@ QWidget* buttonRow(std::initializer_list<QWidget*> buttons, QWidget* parent);
 // Title and symbol centred in the space it gets, with an optional description under them.
 QWidget* makeUnavailablePlaceholder(const QString& systemImage, const QString& title,
                                     const std::optional<QString>& description, QWidget* parent = nullptr);
+
+// An editor's text as its document holds it, only the paragraph and line separators made "\n":
+// toPlainText would also turn every no-break space (U+00A0) into a plain one, changing text nobody
+// touched.
+QString editedText(const QPlainTextEdit& edit);
 
 // A plain-text editor whose text colour is a palette field, taken anew when the scheme changes.
 class TokenTextEdit : public QPlainTextEdit {

@@ -122,7 +122,7 @@ CombinedScreenshotsView::CombinedScreenshotsView(Dependencies dependencies, QWid
     notice_ = new TokenLabel(QString(), designFont(calloutPoints), &DesignTokens::Palette::danger, this);
     notice_->setObjectName(QStringLiteral("editorNotice"));
     notice_->setTextFormat(Qt::PlainText);
-    notice_->setWordWrap(true);
+    notice_->setParagraph(true);
     notice_->hide();
     root->addWidget(notice_);
 
@@ -355,7 +355,7 @@ QWidget* CombinedScreenshotsView::makeEmptyState() {
                                       "screenshots locally — both end up in this editor for you to mix, "
                                       "reorder and push."),
                        designFont(calloutPoints), &DesignTokens::Palette::textDim, panel);
-    text->setWordWrap(true);
+    text->setParagraph(true);
     column->addWidget(text);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 4, 0, 0);

@@ -127,7 +127,7 @@ ScreenshotsTab::ScreenshotsTab(Dependencies dependencies, QWidget* parent)
         new TokenLabel(QString(), designFont(calloutPoints), &DesignTokens::Palette::warning, body);
     pullFailedNote_->setObjectName(QStringLiteral("screenshotsPullFailedNote"));
     pullFailedNote_->setTextFormat(Qt::PlainText);
-    pullFailedNote_->setWordWrap(true);
+    pullFailedNote_->setParagraph(true);
     pullFailedNote_->hide();
     bodyLayout->addWidget(pullFailedNote_);
     content_ = new QStackedWidget(body);
@@ -173,6 +173,7 @@ QWidget* ScreenshotsTab::makeLoadingView() {
     loadingMessage_ =
         new TokenLabel(QString(), designFont(calloutPoints), &DesignTokens::Palette::textDim, view);
     loadingMessage_->setTextFormat(Qt::PlainText);
+    loadingMessage_->setParagraph(true);  // a long status message never widens the page
     loadingMessage_->setAlignment(Qt::AlignCenter);
     layout->addWidget(loadingMessage_, 0, Qt::AlignHCenter);
     auto* hint = new TokenLabel(
@@ -180,7 +181,7 @@ QWidget* ScreenshotsTab::makeLoadingView() {
             "This downloads one PNG per locale × device size; it can take a minute on large catalogs."),
         designFont(11), &DesignTokens::Palette::textFaint, view);
     hint->setAlignment(Qt::AlignCenter);
-    hint->setWordWrap(true);
+    hint->setParagraph(true);
     layout->addWidget(hint);
     return view;
 }
@@ -265,11 +266,22 @@ void ScreenshotsTab::generatedScreenshotsChanged(const std::optional<std::string
     refresh();
 }
 
+bool ScreenshotsTab::pullFailedBesideLocal() const {
+    return !deps_.controller.screenshotsCatalog() && hasLocalScreenshots_ &&
+           deps_.controller.screenshotsPullError();
+}
+
+// The note beside the local screenshots says why the pull failed; the banner does not say it again.
+bool ScreenshotsTab::pullFailureNoted(const OperationStatus& status) const {
+    return pullFailedBesideLocal() && status.kind == OperationStatus::Kind::failed &&
+           status.message == *deps_.controller.screenshotsPullError();
+}
+
 void ScreenshotsTab::refresh() {
     if (deps_.controller.resolvedFolderURL() != lookedIn_)
         lookForLocalScreenshots();
     const OperationStatus& status = deps_.controller.screenshotsStatus();
-    banner_->setContent(StatusBannerContent::from(status));
+    banner_->setContent(pullFailureNoted(status) ? std::nullopt : StatusBannerContent::from(status));
     const bool busy = status.isBusy() || (!deps_.controller.canPushScreenshots() &&
                                           deps_.controller.screenshotsPushDisabledReason() ==
                                               QString::fromLatin1(anotherOperationIsRunning));
@@ -351,7 +363,7 @@ void ScreenshotsTab::refreshContent() {
         editor_ = nullptr;
     }
     const auto& pullError = deps_.controller.screenshotsPullError();
-    const bool failedBesideLocal = !catalog && editor_ && pullError;
+    const bool failedBesideLocal = pullFailedBesideLocal();
     pullFailedNote_->setText(failedBesideLocal ? ScreenshotsTexts::catalogPullFailedNote(*pullError)
                                                : QString());
     pullFailedNote_->setVisible(failedBesideLocal);

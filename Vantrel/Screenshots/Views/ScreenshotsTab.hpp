@@ -5,9 +5,10 @@
 // divider the loading view, the empty state or the editor once a catalog exists or the app's folder
 // holds generated or hand-placed screenshots (looked for when the tab comes on screen, when the folder
 // changes and when new generated files of this app are announced): those are candidates whatever the
-// catalog holds. Without a catalog, a failed pull says so above them. It asks the controller to reload
-// the catalog each time it comes on screen. While it is shown, the chips' "Last pulled …" is read anew
-// each minute.
+// catalog holds. Without a catalog, a failed pull says so above them, once: the status banner then
+// leaves that failure out. Every sentence of the page wraps as a paragraph, so no text widens it. It asks the
+// controller to reload the catalog each time it comes on screen. While it is shown, the chips' "Last pulled
+// …" is read anew each minute.
 //
 // Generate opens the generator at the context's size on a plain click; a right click or the menu key
 // lists the four sizes. The empty state's "Design a new set" and an open request addressed to this
@@ -43,6 +44,8 @@ namespace vantrel::app {
 class AppIconCache;
 class CombinedScreenshotsView;
 class MetadataStatusBanner;
+class TokenLabel;
+struct OperationStatus;
 
 class ScreenshotsTab : public QWidget {
     Q_OBJECT
@@ -74,7 +77,7 @@ public:
     QPushButton* emptyPullButton() const { return emptyPull_; }
     QPushButton* designButton() const { return design_; }
     CombinedScreenshotsView* editor() const { return editor_; }
-    QLabel* pullFailedNote() const { return pullFailedNote_; }
+    TokenLabel* pullFailedNote() const { return pullFailedNote_; }
 
     void openGenerator(std::optional<CanvasKind> size = std::nullopt);
     void pull();
@@ -85,6 +88,8 @@ protected:
 
 private:
     void refresh();
+    bool pullFailedBesideLocal() const;
+    bool pullFailureNoted(const OperationStatus& status) const;
     void lookForLocalScreenshots();
     void refreshChips();
     void showLastPulled();
@@ -103,13 +108,13 @@ private:
     MetadataStatusBanner* banner_;
     QStackedWidget* content_;
     QWidget* loading_;
-    QLabel* loadingMessage_;
+    TokenLabel* loadingMessage_;
     QWidget* empty_;
     QPushButton* emptyPull_;
     QPushButton* design_;
     QWidget* editorCard_ = nullptr;
     CombinedScreenshotsView* editor_ = nullptr;
-    QLabel* pullFailedNote_;
+    TokenLabel* pullFailedNote_;
     QLabel* lastPulled_ = nullptr;  // among the chips while the catalog has a pull time
     bool hasLocalScreenshots_ = false;
     std::optional<std::filesystem::path> lookedIn_;

@@ -18,6 +18,7 @@
 #include "Vantrel/Canvas/CanvasImageCache.hpp"
 #include "Vantrel/Canvas/CanvasRenderer.hpp"
 #include "tests/Vantrel/Canvas/CanvasTesting.hpp"
+#include "tests/support/ManualClock.hpp"
 
 namespace vantrel::app {
 namespace {
@@ -90,6 +91,33 @@ TEST_F(CanvasImageCacheTest, AFortyEightMegapixelPhotoIsDecodedScaledAndDrawn) {
     const QImage drawn = CanvasRenderer::render(
         testing::canvasOf(CanvasKind::macOSWindow, ImageBackground{photo}), 0.1, std::nullopt, cache);
     EXPECT_LE(testing::channelDistance(drawn.pixel(100, 80), qRgb(20, 160, 90)), 4);
+}
+
+// A bounded decode scaled a thin picture's short side to nothing, and the reader failed on it: the
+// preview showed a placeholder, and past the export's bound the export drew grey where it should be.
+TEST_F(CanvasImageCacheTest, ThinPicturesDecodeAtEveryBoundAndExportWhole) {
+    struct Thin {
+        int width;
+        int height;
+    };
+    const QRgb colour = qRgb(20, 160, 90);
+    for (const auto& [width, height] : {Thin{1, 2000}, Thin{2, 4000}, Thin{1, 5000}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        const fs::path strip = fs::path(folder.path().toStdString()) /
+                               ("strip-" + std::to_string(width) + "x" + std::to_string(height) + ".png");
+        QImage picture(width, height, QImage::Format_RGB32);
+        picture.fill(colour);
+        ASSERT_TRUE(picture.save(QString::fromStdString(strip.string()), "png"));
+        for (const int side : {CanvasImageCache::previewLongSide, ImageDecoder::maxLongSide}) {
+            const QImage decoded = ImageDecoder::decode(strip, side);
+            ASSERT_FALSE(decoded.isNull()) << "at " << side;
+            EXPECT_EQ(decoded.height(), std::min(height, side));
+            EXPECT_GE(decoded.width(), 1);
+        }
+        const QImage exported = CanvasRenderer::render(
+            testing::canvasOf(CanvasKind::iPhone69, ImageBackground{strip}), 0.25, std::nullopt, cache);
+        EXPECT_EQ(exported.pixel(160, 350), colour) << "the strip covers the canvas, opaque";
+    }
 }
 
 // A dozen phone photos on one slide: at full size they overflow the cache, so each paint of the preview
@@ -214,6 +242,58 @@ TEST_F(CanvasImageCacheTest, ItRemembersOnlyTheLatestFilesThatFailedToDecode) {
     EXPECT_FALSE(background.image(broken(0)));
     settle();
     EXPECT_EQ(background.decodeCount(), files + 1) << "the oldest was forgotten and tried again";
+}
+
+// A picture that could not be read stayed a placeholder for as long as the process lived: making it
+// readable (a change of mode) leaves its modification time alone. A change of its status, or a short
+// while, has it tried again; nothing else does.
+TEST_F(CanvasImageCacheTest, AFailedPictureIsTriedAgainOnceItsStatusChangesOrAfterAWhile) {
+    write(qRgb(255, 0, 0), fs::file_time_type::clock::now() - std::chrono::hours(1));
+    for (const auto decoding :
+         {CanvasImageCache::Decoding::whenAsked, CanvasImageCache::Decoding::inBackground}) {
+        SCOPED_TRACE(decoding == CanvasImageCache::Decoding::whenAsked ? "when asked" : "in the background");
+        std::atomic<bool> readable{false};
+        auto clock = std::make_shared<vantrel::testing::ManualClock>();
+        CanvasImageCache images(
+            CanvasImageCache::previewCapacityBytes, CanvasImageCache::previewLongSide, decoding,
+            [&](const fs::path& picture, int longSide) {
+                return readable ? ImageDecoder::decode(picture, longSide) : QImage();
+            },
+            clock);
+        const auto look = [&] {
+            auto found = images.image(file);
+            if (!QTest::qWaitFor([&] { return !images.isDecoding(); }, 60000))
+                ADD_FAILURE() << "still decoding";
+            return found ? found : images.image(file);
+        };
+        EXPECT_FALSE(look());
+        readable = true;
+        EXPECT_FALSE(look()) << "remembered while nothing changed";
+        EXPECT_EQ(images.decodeCount(), 1);
+
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        EXPECT_TRUE(look()) << "its mode changed";
+        EXPECT_EQ(images.decodeCount(), 2);
+
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+        readable = false;
+        CanvasImageCache later(
+            CanvasImageCache::previewCapacityBytes, CanvasImageCache::previewLongSide, decoding,
+            [&](const fs::path& picture, int longSide) {
+                return readable ? ImageDecoder::decode(picture, longSide) : QImage();
+            },
+            clock);
+        EXPECT_FALSE(later.image(file));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !later.isDecoding(); }, 60000));
+        readable = true;
+        clock->advance(CanvasImageCache::retryFailedAfter - std::chrono::seconds(1));
+        EXPECT_FALSE(later.image(file));
+        clock->advance(std::chrono::seconds(1));
+        auto retried = later.image(file);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !later.isDecoding(); }, 60000));
+        EXPECT_TRUE(retried || later.image(file)) << "tried again after a while";
+        EXPECT_EQ(later.decodeCount(), 2);
+    }
 }
 
 // A reader opened on a pipe waits for a writer that never comes.

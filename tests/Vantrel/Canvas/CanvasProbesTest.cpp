@@ -119,7 +119,7 @@ TEST(CanvasProbesTest, EverythingIsCutAtTheCanvasEdge) {
 }
 
 // "Drop a screenshot" asks the editor's user for a picture; an exported PNG has no one to ask.
-TEST(CanvasProbesTest, TheEmptyScreensHintIsDrawnInThePreviewAndNotInAnExport) {
+TEST(CanvasProbesTest, TheEmptyScreensHintAndSymbolAreDrawnInThePreviewAndNotInAnExport) {
     const auto state = canvasOf(
         CanvasKind::iPhone69, kWhite,
         {layerOf(PhoneFrameSpec{std::nullopt, DeviceFrameColor::black, true, 0}, {100, 100, 880, 1910})});
@@ -142,29 +142,52 @@ TEST(CanvasProbesTest, TheEmptyScreensHintIsDrawnInThePreviewAndNotInAnExport) {
     const int grey = qRed(exported.pixel(540, 1500));
     EXPECT_LE(brightest(exported, hintLine), grey + 1) << "no hint in the export";
     EXPECT_GT(brightest(preview, hintLine), grey + 60) << "the hint in the preview";
-    // The export keeps the empty screen's symbol, alone in the middle.
-    EXPECT_GT(brightest(exported, QRect(500, 1015, 80, 80)), grey + 60);
+    // The export draws the empty screen plain: no symbol where the preview has one.
+    const QRect symbol(500, 1015, 80, 80);
+    EXPECT_LE(brightest(exported, symbol), grey + 1) << "no symbol in the export";
+    EXPECT_GT(brightest(preview, symbol), grey + 60) << "the symbol in the preview";
     EXPECT_EQ(qRed(preview.pixel(540, 1500)), grey) << "the same grey around them";
 }
 
-// The preview lays a picture from a copy at the size it shows, its corners rounded in the copy: the
-// same pixels an export would draw at that scale, and a repaint makes no new copy.
-TEST(CanvasProbesTest, ThePreviewLaysPicturesFromCopiesAsAnExportDrawsThem) {
-    QTemporaryDir folder;
-    const std::filesystem::path file = folder.filePath(QStringLiteral("halves.png")).toStdString();
+// A picture of four quadrants in their own colours, written as a PNG.
+std::filesystem::path quadrants(const QTemporaryDir& folder, const char* name, QRgb a, QRgb b, QRgb c,
+                                QRgb d) {
+    const std::filesystem::path file = folder.filePath(QString::fromUtf8(name)).toStdString();
     QImage picture(800, 400, QImage::Format_RGB32);
-    picture.fill(qRgb(200, 30, 30));
     for (int y = 0; y < 400; ++y)
-        for (int x = 400; x < 800; ++x)
-            picture.setPixel(x, y, qRgb(30, 30, 200));
-    ASSERT_TRUE(picture.save(QString::fromStdString(file.string())));
-    const auto state = canvasOf(CanvasKind::iPhone69, kWhite,
-                                {layerOf(ImageSpec{file, ImageContentMode::fill, 120}, {200, 400, 800, 800}),
-                                 layerOf(ImageSpec{file, ImageContentMode::fit, 0}, {200, 1400, 800, 800})});
+        for (int x = 0; x < 800; ++x)
+            picture.setPixel(x, y, y < 200 ? (x < 400 ? a : b) : (x < 400 ? c : d));
+    EXPECT_TRUE(picture.save(QString::fromStdString(file.string())));
+    return file;
+}
+
+class PreviewAtPixelRatio : public ::testing::TestWithParam<double> {};
+
+// The preview lays pictures from copies made at the device pixels it shows, their corners rounded in
+// the copy: on a screen of any pixel ratio, each lies where and as large as an export at that many
+// pixels draws it (an image layer filled and fitted, a background image, a device's screen, a faded
+// layer), and a repaint makes no new copy.
+TEST_P(PreviewAtPixelRatio, LaysEveryPictureWhereAndAsLargeAsTheExport) {
+    const double ratio = GetParam();
+    QTemporaryDir folder;
+    const auto photo = quadrants(folder, "photo.png", qRgb(200, 30, 30), qRgb(30, 30, 200), qRgb(30, 200, 30),
+                                 qRgb(230, 230, 30));
+    const auto backdrop = quadrants(folder, "backdrop.png", qRgb(90, 20, 120), qRgb(20, 120, 120),
+                                    qRgb(160, 90, 20), qRgb(250, 250, 250));
+    const auto screen = quadrants(folder, "screen.png", qRgb(250, 120, 0), qRgb(0, 0, 0), qRgb(120, 250, 250),
+                                  qRgb(60, 60, 60));
+    auto faded = layerOf(ImageSpec{photo, ImageContentMode::fill, 0}, {700, 2300, 400, 300});
+    faded.opacity = 0.5;
+    const auto state = canvasOf(
+        CanvasKind::iPhone69, ImageBackground{backdrop},
+        {layerOf(ImageSpec{photo, ImageContentMode::fill, 120}, {200, 300, 800, 600}),
+         layerOf(ImageSpec{photo, ImageContentMode::fit, 0}, {150, 1000, 800, 400}),
+         layerOf(PhoneFrameSpec{screen, DeviceFrameColor::black, false, 0}, {300, 1500, 500, 1080}), faded});
     const double scale = 0.25;
-    const QImage exported = CanvasRenderer::render(state, scale);
+    const QImage exported = CanvasRenderer::render(state, scale * ratio);
     const auto preview = [&] {
         QImage drawn(exported.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.setDevicePixelRatio(ratio);
         drawn.fill(Qt::transparent);
         QPainter painter(&drawn);
         painter.scale(scale, scale);
@@ -174,15 +197,34 @@ TEST(CanvasProbesTest, ThePreviewLaysPicturesFromCopiesAsAnExportDrawsThem) {
     };
     const int before = ScaledImages::preview().copiesMade();
     const QImage first = preview();
-    EXPECT_EQ(ScaledImages::preview().copiesMade() - before, 2);
+    const int made = ScaledImages::preview().copiesMade() - before;
+    EXPECT_GE(made, 5) << "each picture from a copy";
     const QImage again = preview();
-    EXPECT_EQ(ScaledImages::preview().copiesMade() - before, 2) << "a repaint lays the same copies";
+    EXPECT_EQ(ScaledImages::preview().copiesMade() - before, made) << "a repaint lays the same copies";
     EXPECT_EQ(again, first);
-    for (const QPoint at : {QPoint(100, 200), QPoint(100, 270), QPoint(200, 300), QPoint(60, 110),
-                            QPoint(52, 102), QPoint(100, 375), QPoint(240, 400)})
-        expectColour(first, at, exported.pixel(at), 40, "as the export");
-    expectColour(first, {52, 102}, qRgb(255, 255, 255), 8, "the rounded corner's outside");
+    // A copy lands on whole device pixels, so an edge may lie a pixel over from the export's; a misplaced
+    // picture differs over whole areas.
+    const auto nearTheExport = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (channelDistance(first.pixel(x, y), exported.pixel(x + dx, y + dy)) <= 40)
+                    return true;
+        return false;
+    };
+    int sampled = 0;
+    int differing = 0;
+    for (int y = 2; y < exported.height() - 2; y += 3) {
+        for (int x = 2; x < exported.width() - 2; x += 3) {
+            ++sampled;
+            if (!nearTheExport(x, y))
+                ++differing;
+        }
+    }
+    EXPECT_LT(differing, sampled / 100) << differing << " of " << sampled << " samples differ";
 }
+
+INSTANTIATE_TEST_SUITE_P(Ratios, PreviewAtPixelRatio, ::testing::Values(1.0, 1.5, 2.0),
+                         [](const auto& info) { return "Ratio" + std::to_string(int(info.param * 10)); });
 
 TEST(CanvasProbesTest, TheOutlineFollowsTheSelectedVisibleLayerOnly) {
     auto layer = layerOf(ImageSpec{std::nullopt, ImageContentMode::fit, 0}, {300, 300, 400, 200});

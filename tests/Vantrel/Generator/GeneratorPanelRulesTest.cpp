@@ -121,9 +121,9 @@ TEST(LibraryBrowsingTest, ChipsFilterSubtitleAndLayerNames) {
         {"b:2", "Happy Person", "people", "/r/people/happy-person.png", true},
         {"u:3", "Blue Rocket", "threed", "/m/threed/blue_rocket.svg", false},
     };
-    EXPECT_EQ(LibraryBrowsing::chips({"people", "threed"}),
+    EXPECT_EQ(LibraryBrowsing::chips({"people", "threed", "3d"}),
               (std::vector<LibraryBrowsing::Chip>{
-                  {"All", std::nullopt}, {"People", "people"}, {"Threed", "threed"}}));
+                  {"All", std::nullopt}, {"People", "people"}, {"3D", "threed"}, {"3D", "3d"}}));
 
     struct Case {
         std::optional<std::string> category;

@@ -5,6 +5,7 @@
 #include "Core/Foundation/Files.hpp"
 #include "Vantrel/Generator/Document/ScreenshotTemplate.hpp"
 #include "Vantrel/Generator/Document/ScreenshotTheme.hpp"
+#include "Vantrel/Generator/GeneratedScreenshots.hpp"
 #include "Vantrel/Generator/GeneratorWorkspace.hpp"
 #include "tests/Vantrel/Generator/SlideTesting.hpp"
 #include "tests/support/FakeCanvasRasterizer.hpp"
@@ -203,7 +204,7 @@ TEST_F(GeneratorSlide, NewLayersAreSizedAndPlacedOnTheCanvas) {
     slide->editing().addTextLayer();
     const auto text = slide->editing().selectedLayer();
     ASSERT_TRUE(text);
-    EXPECT_EQ(text->box(), QRectF(645, 1398, 800, 200));
+    EXPECT_EQ(text->box(), QRectF(245, 1298, 800, 200));  // inside the canvas, centred
     EXPECT_EQ(std::get<TextSpec>(text->kind).content, "New text");
     EXPECT_EQ(slide->editing().sourceCanvas(), source);
     EXPECT_EQ(slide->editing().localeVariants().at("ja").layers.size(), source.layers.size() + 1);
@@ -308,6 +309,65 @@ TEST(GeneratorWorkspaceNames, ASecondOpeningNamesItsSlidesPastTheFoldersTheFirst
     earlier.exports().addToScreenshots();
     ASSERT_TRUE(testing::SlideWorld::settle(earlier));
     EXPECT_EQ(files::readFileIfExists(earlierFile), "fake-png iPhone69|Again");
+}
+
+// "Café" and then "Cafe" (another template) both wrote cafe/iphone-69/en-US.png, and only the second
+// design was left. A slide renamed onto another's folder takes a suffix, and no slide replaces a PNG
+// it did not write unless the user says so.
+TEST(GeneratorWorkspaceNames, NoSlideWritesOverAnothersFolder) {
+    auto rasterizer = std::make_shared<vantrel::testing::FakeCanvasRasterizer>();
+    testing::SlideWorld world(rasterizer);
+    const auto app = world.storedApp("en-US", "Foo");
+    const GeneratorFolders folders{world.root, world.root / "ios" / "next"};
+    GeneratorWorkspace workspace(app, world.services(), folders, CanvasKind::iPhone69);
+    auto& cafe = *workspace.selectedSlide();
+    cafe.editing().setDesignName("Caf\u00E9");
+    cafe.editing().setSourceCanvas(testing::designWithTexts({"Coffee"}));
+    cafe.exports().addToScreenshots();
+    ASSERT_TRUE(testing::SlideWorld::settle(cafe));
+    const auto cafeFile = world.root / "screenshots/generated/cafe/iphone-69/en-US.png";
+    ASSERT_EQ(files::readFileIfExists(cafeFile), "fake-png iPhone69|Coffee");
+
+    auto& other = workspace.addSlide();
+    for (const auto* name : {"Cafe", "Caf\u00E9!", " cafe "}) {
+        other.editing().setDesignName(name);
+        EXPECT_NE(GeneratedScreenshots::designFolderName(other.editing().designName(), "x"), "cafe") << name;
+    }
+    other.editing().setDesignName("Cafe");
+    EXPECT_EQ(other.editing().designName(), "Cafe 2");
+    cafe.editing().setDesignName("Cafe 2");  // the first slide renamed onto the second's folder
+    EXPECT_EQ(cafe.editing().designName(), "Cafe 3");
+
+    // A PNG another opening wrote is replaced only when the user says so.
+    const auto foreignFile = world.root / "screenshots/generated/tea/iphone-69/en-US.png";
+    std::filesystem::create_directories(foreignFile.parent_path());
+    files::writeFileAtomically(foreignFile, "earlier");
+    other.editing().setDesignName("Tea");
+    other.editing().setSourceCanvas(testing::designWithTexts({"Tea"}));
+    other.exports().addToScreenshots();
+    ASSERT_TRUE(testing::SlideWorld::settle(other));
+    EXPECT_EQ(other.exports().exportMessage(),
+              "Not added: tea/iphone-69/en-US.png is another design's, left as it is. Rename the slide to "
+              "keep both.");
+    ASSERT_EQ(world.alerts.questions.size(), 1u);
+    EXPECT_EQ(world.alerts.questions[0].message.toStdString(),
+              "\u201Ctea/iphone-69/en-US.png\u201D was not written by this slide: another slide or an "
+              "earlier opening of the generator made it. Replace it?");
+    other.exports().exportAllLocales();
+    ASSERT_TRUE(testing::SlideWorld::settle(other));
+    EXPECT_EQ(
+        other.multiLocaleRun().status(),
+        MultiLocaleStatus::failed("Export All wrote nothing: tea/iphone-69 is another design's, left as "
+                                  "it is. Rename the slide to keep both."));
+    EXPECT_EQ(files::readFileIfExists(foreignFile), "earlier");
+
+    world.alerts.answer = true;
+    other.exports().addToScreenshots();
+    ASSERT_TRUE(testing::SlideWorld::settle(other));
+    EXPECT_EQ(files::readFileIfExists(foreignFile), "fake-png iPhone69|Tea");
+    other.exports().addToScreenshots();  // its own file now: no question
+    ASSERT_TRUE(testing::SlideWorld::settle(other));
+    EXPECT_EQ(world.alerts.questions.size(), 3u);
 }
 
 }  // namespace

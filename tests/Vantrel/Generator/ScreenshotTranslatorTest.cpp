@@ -40,7 +40,7 @@ TEST_F(ScreenshotTranslatorTest, AStoredTranslationIsReturnedWithItsTokensAndThe
     const auto first = translate("Notes, fast");
     EXPECT_EQ(first.translation, "Notizen, schnell");
     EXPECT_FALSE(first.fromCache);
-    EXPECT_DOUBLE_EQ(first.costUSD, TranslationCost::usdCost(model, 300, 40));
+    EXPECT_DOUBLE_EQ(first.costUSD, TranslationCost::usdCost(model, 300, 40).value());
 
     // Another source locale and another locale's glossary share the row.
     glossary["fr-FR"] = {{"Fast", "Vite"}};

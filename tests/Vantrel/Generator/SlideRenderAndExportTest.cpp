@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <fstream>
 #include <functional>
@@ -43,6 +44,7 @@ public:
         return "png";
     }
     std::optional<QSize> imageSize(const std::filesystem::path&) override { return std::nullopt; }
+    std::uint64_t decodedBytes(const std::filesystem::path&) override { return 0; }
 
     void waitUntilHeld() {
         std::unique_lock guard(lock_);
@@ -74,6 +76,15 @@ protected:
         return world.slide(world.storedApp(sourceLocale), [c = claude] { return c; });
     }
 
+    // A slide whose work waits in `pool` until the test runs it.
+    std::unique_ptr<GeneratorViewModel> slideOver(vantrel::testing::ManualTaskPool& pool) {
+        auto services = world.services([c = claude] { return c; });
+        services.pool = &pool;
+        return std::make_unique<GeneratorViewModel>(world.storedApp(), services,
+                                                    GeneratorFolders{world.root, world.root / "ios" / "next"},
+                                                    CanvasKind::iPhone69);
+    }
+
     // Every status the slide went through.
     std::vector<MultiLocaleStatus> statuses;
     void record(GeneratorViewModel& slide) {
@@ -103,7 +114,7 @@ TEST_F(SlideRenderAndExport, RendersEveryTextLayerIntoTheContextsLocalesInOrder)
     EXPECT_EQ(statuses[statuses.size() - 2],
               MultiLocaleStatus::running("fr-FR \u00B7 translating\u2026", 5, 6));
     const auto cost =
-        TranslationCost::formatUSD(6 * TranslationCost::usdCost("openai/gpt-4.1-mini", 100, 10));
+        TranslationCost::formatUSD(6 * TranslationCost::usdCost("openai/gpt-4.1-mini", 100, 10).value());
     EXPECT_EQ(slide->multiLocaleRun().status(),
               MultiLocaleStatus::done(
                   "Generated 2 locale variants \u00B7 " + cost + " \u2014 review per locale, then Export All",
@@ -130,9 +141,12 @@ TEST_F(SlideRenderAndExport, FailedTranslationsAreCountedAndATotalFailureChanges
     claude->fail(ClaudeError::emptyResponse());
     slide->render().renderAllLocales();
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
-    EXPECT_EQ(slide->multiLocaleRun().status().message,
-              "Generated 2 locale variants \u00B7 $0.0000 \u2014 review per locale, then Export All \u00B7 1 "
-              "error");
+    EXPECT_EQ(
+        slide->multiLocaleRun().status(),
+        MultiLocaleStatus::partial("Generated 2 locale variants \u00B7 $0.0000 \u00B7 1 error \u2014 not all "
+                                   "texts translated in fr-FR: " +
+                                       ClaudeError::emptyResponse().description(),
+                                   std::nullopt));
     EXPECT_EQ(std::get<TextSpec>(slide->editing().localeVariants().at("fr-FR").layers[2].kind).content,
               "Three");
 
@@ -173,14 +187,101 @@ TEST_F(SlideRenderAndExport, AnEditDuringTheRenderReachesOnlyTheLocalesNotYetBeg
     EXPECT_EQ(std::get<TextSpec>(slide->editing().localeVariants().at("fr-FR").layers[0].kind).content, "Un");
 }
 
+// The render took the source's texts once: an edit and a new layer after the first locale began left
+// the later locales with the old headline's translation and the new layer in English, reported as a
+// success. Each locale now reads the source as it begins, and the end names those begun before.
+TEST_F(SlideRenderAndExport, EachLocaleTranslatesTheSourceAsItBeginsAndOlderOnesAreNamed) {
+    world.localeFolders({"de-DE", "ja"});
+    vantrel::testing::ManualTaskPool pool;
+    const auto slide = slideOver(pool);
+    slide->editing().setSourceCanvas(designWithTexts({"Plan trips faster"}));
+    for (const auto* text : {"Reisen schneller planen", "Smarter JA", "Offline JA"})
+        claude->reply(text);
+    record(*slide);
+
+    slide->render().renderAllLocales();  // de-DE begins; its request waits in the pool
+    auto edited = slide->editing().sourceCanvas();
+    std::get<TextSpec>(edited.layers[0].kind).content = "Plan trips smarter";
+    edited.layers.push_back(testing::textLayer("NEW: offline maps"));
+    slide->editing().setSourceCanvas(edited);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            pool.runAll();
+            return !slide->isBusy();
+        },
+        60000));
+
+    const auto requests = claude->requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_NE(requests[0].messages[0].content.find("Plan trips faster"), std::string::npos);
+    EXPECT_NE(requests[1].messages[0].content.find("Plan trips smarter"), std::string::npos);
+    EXPECT_NE(requests[2].messages[0].content.find("NEW: offline maps"), std::string::npos);
+    const auto& ja = slide->editing().localeVariants().at("ja");
+    ASSERT_EQ(ja.layers.size(), 2u);
+    EXPECT_EQ(std::get<TextSpec>(ja.layers[0].kind).content, "Smarter JA");
+    EXPECT_EQ(std::get<TextSpec>(ja.layers[1].kind).content, "Offline JA");
+    EXPECT_EQ(slide->editing().localeVariants().at("de-DE").layers.size(), 1u);
+    EXPECT_EQ(statuses.back().state, MultiLocaleStatus::State::partial);
+    EXPECT_TRUE(statuses.back().message.ends_with(
+        " \u2014 de-DE holds the older text: the source changed after it began; render again to update"))
+        << statuses.back().message;
+    EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(), [](const MultiLocaleStatus& status) {
+        return status == MultiLocaleStatus::running("ja \u00B7 translating\u2026", 1, 3);
+    }));
+}
+
+// A locale whose translations failed kept the English text with nothing to tell it apart, and Export
+// All wrote it as that locale's screenshot. Its chip is marked with the reason, the render is no
+// success, and Export All leaves it out, saying so, until its texts are translated.
+TEST_F(SlideRenderAndExport, AVariantLeftInSourceTextIsMarkedAndExportAllLeavesItOut) {
+    world.localeFolders({"de-DE", "fr-CA", "ja"});
+    const auto slide = slideFor();
+    slide->editing().setDesignName("Trips");
+    slide->editing().setSourceCanvas(designWithTexts({"One", "Two"}));
+    claude->reply("Eins");
+    claude->reply("Zwei");
+    const auto failure = ClaudeError::notConfigured("The AI service is down.");
+    claude->fail(failure);
+    claude->reply("Deux");
+    claude->reply("Ichi");
+    claude->reply("Ni");
+    slide->render().renderAllLocales();
+    ASSERT_TRUE(testing::SlideWorld::settle(*slide));
+    EXPECT_EQ(slide->multiLocaleRun().status().state, MultiLocaleStatus::State::partial);
+    EXPECT_NE(slide->multiLocaleRun().status().message.find("not all texts translated in fr-CA: " +
+                                                            failure.description()),
+              std::string::npos)
+        << slide->multiLocaleRun().status().message;
+    EXPECT_EQ(slide->editing().untranslatedReason("fr-CA"), failure.description());
+    EXPECT_FALSE(slide->editing().untranslatedReason("de-DE"));
+    EXPECT_FALSE(slide->editing().untranslatedReason("ja"));
+
+    slide->exports().exportAllLocales();
+    ASSERT_TRUE(testing::SlideWorld::settle(*slide));
+    const auto folder = world.root / "screenshots/generated/trips/iphone-69";
+    EXPECT_EQ(slide->multiLocaleRun().status(),
+              MultiLocaleStatus::partial("Exported 3 PNGs \u2014 left out fr-CA: not all of their texts are "
+                                         "translated",
+                                         folder));
+    EXPECT_FALSE(fs::exists(folder / "fr-CA.png"));
+    EXPECT_TRUE(fs::exists(folder / "ja.png"));
+
+    // Translated by hand, the variant loses its mark and is written.
+    slide->editing().setEditorMode(EditorMode::variant("fr-CA"));
+    auto french = slide->editing().activeCanvas();
+    std::get<TextSpec>(french.layers[0].kind).content = "Un";
+    slide->editing().setActiveCanvas(french);
+    EXPECT_FALSE(slide->editing().untranslatedReason("fr-CA"));
+    slide->exports().exportAllLocales();
+    ASSERT_TRUE(testing::SlideWorld::settle(*slide));
+    EXPECT_EQ(slide->multiLocaleRun().status(), MultiLocaleStatus::done("Exported 4 PNGs", folder));
+    EXPECT_EQ(contents(folder / "fr-CA.png"), "fake-png iPhone69|Un|Deux");
+}
+
 TEST_F(SlideRenderAndExport, ACancelledRenderChangesNothing) {
     world.localeFolders({"de-DE", "fr-FR"});
     vantrel::testing::ManualTaskPool pool;
-    auto services = world.services([c = claude] { return c; });
-    services.pool = &pool;
-    const auto slide = std::make_unique<GeneratorViewModel>(
-        world.storedApp(), services, GeneratorFolders{world.root, world.root / "ios" / "next"},
-        CanvasKind::iPhone69);
+    const auto slide = slideOver(pool);
     slide->editing().setSourceCanvas(designWithTexts({"One", "Two"}));
     const SlideEditing::Variants before{{"ja", designWithTexts({"Old"})}};
     slide->editing().setLocaleVariants(before);
@@ -225,11 +326,7 @@ TEST_F(SlideRenderAndExport, ACancelledRenderChangesNothing) {
 TEST_F(SlideRenderAndExport, WhileARenderRunsTheTemplateAndThemeStay) {
     world.localeFolders({"de-DE", "fr-FR"});
     vantrel::testing::ManualTaskPool pool;
-    auto services = world.services([c = claude] { return c; });
-    services.pool = &pool;
-    const auto slide = std::make_unique<GeneratorViewModel>(
-        world.storedApp(), services, GeneratorFolders{world.root, world.root / "ios" / "next"},
-        CanvasKind::iPhone69);
+    const auto slide = slideOver(pool);
     slide->editing().setSourceCanvas(designWithTexts({"One"}));
     claude->reply("Eins");
     claude->reply("Un");
@@ -263,11 +360,7 @@ TEST_F(SlideRenderAndExport, WhileARenderRunsTheTemplateAndThemeStay) {
 TEST_F(SlideRenderAndExport, WhileARenderRunsTheVariantsAreReadOnlyAndTheSourceIsNot) {
     world.localeFolders({"de-DE", "fr-FR"});
     vantrel::testing::ManualTaskPool pool;
-    auto services = world.services([c = claude] { return c; });
-    services.pool = &pool;
-    const auto slide = std::make_unique<GeneratorViewModel>(
-        world.storedApp(), services, GeneratorFolders{world.root, world.root / "ios" / "next"},
-        CanvasKind::iPhone69);
+    const auto slide = slideOver(pool);
     slide->editing().setSourceCanvas(designWithTexts({"One"}));
     slide->editing().setLocaleVariants({{"de-DE", designWithTexts({"Alt"})}});
     claude->reply("Eins");
@@ -403,15 +496,18 @@ TEST_F(SlideRenderAndExport, AnExportThatWritesNothingFailsAndPartialOnesCountTh
     testing::AnnouncedScreenshots posted(world.changes);
     slide->exports().exportAllLocales();
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
-    EXPECT_EQ(slide->multiLocaleRun().status(), MultiLocaleStatus::failed("Exported 0 PNGs \u00B7 1 error"));
+    EXPECT_EQ(slide->multiLocaleRun().status(),
+              MultiLocaleStatus::failed(
+                  "Exported 0 PNGs \u00B7 1 error \u2014 en-US: The image could not be drawn."));
     EXPECT_TRUE(posted.appIDs.empty());
 
     slide->editing().setLocaleVariants(
         {{"de-DE", designWithTexts({"Gut"})}, {"../../x", designWithTexts({"Bad"})}});
     slide->exports().exportAllLocales();
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
-    EXPECT_EQ(slide->multiLocaleRun().status().message, "Exported 1 PNG \u00B7 2 errors");
-    EXPECT_EQ(slide->multiLocaleRun().status().state, MultiLocaleStatus::State::completed);
+    EXPECT_EQ(slide->multiLocaleRun().status().message,
+              "Exported 1 PNG \u00B7 2 errors \u2014 en-US: The image could not be drawn.");
+    EXPECT_EQ(slide->multiLocaleRun().status().state, MultiLocaleStatus::State::partial);
     EXPECT_FALSE(fs::exists(world.root / "screenshots/generated/x.png"));
     EXPECT_EQ(posted.appIDs.size(), 1u);
 }
@@ -423,14 +519,44 @@ TEST(ExportConcurrency, DrawsNoMoreAtOnceThanHalfTheAvailableMemoryHolds) {
     struct Case {
         int threads;
         std::optional<std::uint64_t> available;
+        std::uint64_t pictures;
         int drawings;
     };
-    for (const auto& c : {Case{8, std::nullopt, 8}, Case{8, 6 * one, 3}, Case{8, 7 * one, 3},
-                          Case{2, 100 * one, 2}, Case{8, one, 1}, Case{8, 0, 1}, Case{0, 100 * one, 1}}) {
-        SCOPED_TRACE(c.threads);
-        EXPECT_EQ(ExportConcurrency::drawingsAtOnce(CanvasKind::iPhone69, c.threads, c.available),
+    for (const auto& c :
+         {Case{8, std::nullopt, 0, 8}, Case{8, 6 * one, 0, 3}, Case{8, 7 * one, 0, 3},
+          Case{2, 100 * one, 0, 2}, Case{8, one, 0, 1}, Case{8, 0, 0, 1}, Case{0, 100 * one, 0, 1},
+          // the pictures, held once for the export, come off the memory first
+          Case{8, 10 * one, 2 * one, 3}, Case{8, 6 * one, 3 * one, 1}, Case{8, 6 * one, 100 * one, 1},
+          Case{8, std::nullopt, 100 * one, 8}}) {
+        SCOPED_TRACE(std::to_string(c.threads) + " threads, pictures " + std::to_string(c.pictures));
+        EXPECT_EQ(ExportConcurrency::drawingsAtOnce(CanvasKind::iPhone69, c.threads, c.available, c.pictures),
                   c.drawings);
     }
+}
+
+TEST(ExportConcurrency, CountsEachPictureTheDesignsDrawOnce) {
+    auto design = designWithTexts({"Hi"});
+    design.background = ImageBackground{fs::path("/p/back.png")};
+    auto layer = [](CanvasLayerKind kind, bool visible = true, double opacity = 1) {
+        auto made = testing::textLayer("x");
+        made.kind = std::move(kind);
+        made.visible = visible;
+        made.opacity = opacity;
+        return made;
+    };
+    design.layers.push_back(layer(ImageSpec{fs::path("/p/photo.jpg"), ImageContentMode::fill, 0}));
+    design.layers.push_back(layer(ImageSpec{fs::path("/p/photo.jpg"), ImageContentMode::fit, 0}));
+    design.layers.push_back(
+        layer(PhoneFrameSpec{fs::path("/p/phone.png"), DeviceFrameColor::black, true, 0}));
+    design.layers.push_back(layer(IPadFrameSpec{fs::path("/p/pad.png"), DeviceFrameColor::black, true, 0}));
+    design.layers.push_back(layer(ImageSpec{fs::path("/p/hidden.jpg"), ImageContentMode::fit, 0}, false));
+    design.layers.push_back(layer(ImageSpec{fs::path("/p/clear.jpg"), ImageContentMode::fit, 0}, true, 0));
+    design.layers.push_back(layer(ImageSpec{std::nullopt, ImageContentMode::fit, 0}));
+    auto variant = design;
+    std::get<ImageSpec>(variant.layers[1].kind).url = fs::path("/p/other.jpg");
+    EXPECT_EQ(
+        ExportConcurrency::pictureFiles({design, variant}),
+        (std::set<fs::path>{"/p/back.png", "/p/photo.jpg", "/p/phone.png", "/p/pad.png", "/p/other.jpg"}));
 }
 
 TEST_F(SlideRenderAndExport, ExportAllDrawsOneAtATimeWhenMemoryHoldsOneDrawing) {
@@ -473,7 +599,7 @@ TEST_F(SlideRenderAndExport, ACancelledExportKeepsTheFilesItWroteAndSaysSo) {
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
     const auto folder = heldWorld.root / "screenshots/generated/sale/iphone-69";
     EXPECT_EQ(slide->multiLocaleRun().status(),
-              MultiLocaleStatus::done("Export cancelled \u00B7 exported 2 of 4 PNGs", folder));
+              MultiLocaleStatus::partial("Export cancelled \u00B7 exported 2 of 4 PNGs", folder));
     EXPECT_TRUE(fs::exists(folder / "de-DE.png"));
     EXPECT_FALSE(fs::exists(folder / "fr-FR.png"));
     EXPECT_EQ(posted.appIDs.size(), 1u);
@@ -548,9 +674,12 @@ TEST_F(SlideRenderAndExport, AddingFailsWithoutAFolderOnAFileInTheWayAndOnALink)
     std::ofstream(elsewhere) << "keep";
     fs::create_symlink(elsewhere, folder / "en-US.png");
     testing::AnnouncedScreenshots posted(world.changes);
+    world.alerts.answer = true;  // replace what the slide did not write
     slide->exports().addToScreenshots();
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
-    EXPECT_EQ(slide->exports().exportMessage(), "Render failed.");
+    EXPECT_EQ(slide->exports().exportMessage(),
+              "Could not add the screenshot: " + (folder / "en-US.png").string() +
+                  ": is a symbolic link; it is left as it is");
     EXPECT_TRUE(fs::is_symlink(folder / "en-US.png"));
     EXPECT_EQ(contents(elsewhere), "keep");
     EXPECT_TRUE(posted.appIDs.empty());
@@ -568,8 +697,10 @@ TEST_F(SlideRenderAndExport, ExportPNGProposesANameInTheMetadataFolderAndSavesTh
     EXPECT_EQ(request.nameFilter, "PNG image (*.png)");
     EXPECT_EQ(request.acceptLabel, "Export");
     EXPECT_EQ(request.defaultSuffix, "png");
-    EXPECT_EQ(request.startDirectory.toStdString(),
-              (world.root / ("acme-" + slide->editing().lastTemplateId() + ".png")).string());
+    const auto proposed = [&](const std::string& ending) {
+        return (world.root / ("acme-" + slide->editing().lastTemplateId() + ending)).string();
+    };
+    EXPECT_EQ(request.startDirectory.toStdString(), proposed("-iphone-69-en-US.png"));
     EXPECT_FALSE(slide->exports().exportMessage());
     EXPECT_FALSE(slide->exports().isExporting());
 
@@ -582,6 +713,12 @@ TEST_F(SlideRenderAndExport, ExportPNGProposesANameInTheMetadataFolderAndSavesTh
     EXPECT_EQ(slide->exports().lastExportURL(), chosen);
     EXPECT_EQ(slide->exports().initialSaveDirectory(), world.root);
     EXPECT_EQ(contents(chosen), "fake-png iPhone69|Hello");
+    slide->editing().setEditorMode(EditorMode::variant("de-DE"));  // each locale its own name
+    picker.answer.reset();
+    slide->exports().exportPNG(picker);
+    EXPECT_EQ(picker.requests.back().startDirectory.toStdString(), proposed("-iphone-69-de-DE.png"));
+    slide->editing().setEditorMode(EditorMode::source());
+    picker.answer = QString::fromStdString(chosen.string());
     // The same file again: the line goes while it is written and comes back.
     QSignalSpy lines(&slide->exports(), &SlideExports::exportMessageChanged);
     slide->exports().exportPNG(picker);

@@ -16,6 +16,7 @@
 #include "Core/Stores/CoreStore.hpp"
 #include "Vantrel/Foundation/StoreChanges.hpp"
 #include "Vantrel/Generator/GeneratorViewModel.hpp"
+#include "tests/support/AnsweringAlerts.hpp"
 #include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::app::testing {
@@ -88,6 +89,7 @@ public:
         services.claude = std::move(claude);
         services.resources = temp.path() / "resources";
         services.changes = &changes;
+        services.alerts = &alerts;
         return services;
     }
 
@@ -106,6 +108,7 @@ public:
 
     ::vantrel::testing::TemporaryFolder temp;
     StoreChanges changes;
+    ::vantrel::testing::AnsweringAlerts alerts;  // declines replacing a PNG the slide did not write
     std::filesystem::path root = temp.path() / "meta";
     std::shared_ptr<CoreStore> store = std::make_shared<CoreStore>(temp.path() / "store.sqlite");
 

@@ -32,42 +32,45 @@ std::vector<PushHistoryEntry> fiveSessions() {
             row(5, "en-US", FieldType::description, true, "00000000-0000-4000-8000-000000000005")};
 }
 
-std::vector<std::string> ids(const std::vector<PushSession>& sessions) {
+// The last character of each kept session's id.
+std::vector<std::string> ids(const HistoryTabModel& model) {
     std::vector<std::string> out;
-    for (const auto& session : sessions)
-        out.push_back(session.id.substr(session.id.size() - 1));
+    for (const std::size_t index : model.filteredIndices()) {
+        const auto& id = model.sessions()[index].id;
+        out.push_back(id.substr(id.size() - 1));
+    }
     return out;
 }
 
 TEST(HistoryTabModel, FiltersCombineAndCountSessions) {
     HistoryTabModel model(nullptr, nullptr, "app");
     model.setHistory(fiveSessions());
-    EXPECT_EQ(ids(model.filteredSessions()), (std::vector<std::string>{"5", "4", "3", "2", "1"}));
+    EXPECT_EQ(ids(model), (std::vector<std::string>{"5", "4", "3", "2", "1"}));
     EXPECT_EQ(model.countLine(), "5 of 5 sessions");
 
     model.setStatusFilter(HistoryTabModel::StatusFilter::failed);
-    EXPECT_EQ(ids(model.filteredSessions()), (std::vector<std::string>{"3", "1"}));
+    EXPECT_EQ(ids(model), (std::vector<std::string>{"3", "1"}));
     EXPECT_EQ(model.countLine(), "2 of 5 sessions");
 
     model.setLocaleFilter(QStringLiteral("fr-FR"));
-    EXPECT_EQ(ids(model.filteredSessions()), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(ids(model), (std::vector<std::string>{"1"}));
     model.setSearchText(QStringLiteral("  rejected\t"));  // an error message, case-insensitive, trimmed
-    EXPECT_EQ(ids(model.filteredSessions()), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(ids(model), (std::vector<std::string>{"1"}));
     model.setSearchText(QStringLiteral("notizen"));
-    EXPECT_TRUE(model.filteredSessions().empty());
+    EXPECT_TRUE(model.filteredIndices().empty());
 
     model.setStatusFilter(HistoryTabModel::StatusFilter::all);
     model.setLocaleFilter(std::nullopt);
-    EXPECT_EQ(ids(model.filteredSessions()), (std::vector<std::string>{"2"}));
+    EXPECT_EQ(ids(model), (std::vector<std::string>{"2"}));
     model.setSearchText(QStringLiteral("KEYWORDS"));
-    EXPECT_EQ(ids(model.filteredSessions()), (std::vector<std::string>{"4", "2"}));
+    EXPECT_EQ(ids(model), (std::vector<std::string>{"4", "2"}));
     model.setStatusFilter(HistoryTabModel::StatusFilter::mixed);
-    EXPECT_EQ(ids(model.filteredSessions()), (std::vector<std::string>{"4"}));
+    EXPECT_EQ(ids(model), (std::vector<std::string>{"4"}));
 
     // Spaces alone filter nothing, yet the clear button shows.
     model.setStatusFilter(HistoryTabModel::StatusFilter::all);
     model.setSearchText(QStringLiteral("   "));
-    EXPECT_EQ(model.filteredSessions().size(), 5u);
+    EXPECT_EQ(model.filteredIndices().size(), 5u);
     EXPECT_TRUE(model.showsClearButton());
     model.setSearchText(QString());
     EXPECT_FALSE(model.showsClearButton());
@@ -88,7 +91,7 @@ TEST(HistoryTabModel, LocaleMenuListsEveryRowsLocaleEnUSFirst) {
     EXPECT_EQ(model.availableLocales(), (QStringList{"en-US", "ar-SA", "de-DE", "fr-FR"}));
     // A locale that left the history stays in force and matches nothing.
     model.setLocaleFilter(QStringLiteral("ja"));
-    EXPECT_TRUE(model.filteredSessions().empty());
+    EXPECT_TRUE(model.filteredIndices().empty());
 }
 
 TEST(HistoryTabModel, SelectionSurvivesAFilter) {
@@ -119,17 +122,48 @@ TEST(HistoryTabModel, ReReadsOnTheStoresChange) {
 
     StoreChanges changes;
     HistoryTabModel model(store, &changes, app.id);
-    model.reload();
+    QSignalSpy history(&model, &HistoryTabModel::historyChanged);
+    model.setShown(true);  // the first read
+    EXPECT_EQ(history.count(), 1);
     EXPECT_FALSE(model.hasHistory());
 
     PushHistoryEntry::insert(*store, fiveSessions());
-    QSignalSpy history(&model, &HistoryTabModel::historyChanged);
     Q_EMIT changes.appsChanged();
-    EXPECT_EQ(history.count(), 0);
-    Q_EMIT changes.pushHistoryChanged();
     EXPECT_EQ(history.count(), 1);
+    Q_EMIT changes.pushHistoryChanged();
+    EXPECT_EQ(history.count(), 2);
     EXPECT_TRUE(model.hasHistory());
     EXPECT_EQ(model.sessions().size(), 5u);
+
+    // Hidden, a change waits for the next showing; showing again without one reads nothing.
+    model.setShown(false);
+    Q_EMIT changes.pushHistoryChanged();
+    EXPECT_EQ(history.count(), 2);
+    model.setShown(true);
+    EXPECT_EQ(history.count(), 3);
+    model.setShown(false);
+    model.setShown(true);
+    EXPECT_EQ(history.count(), 3);
+}
+
+// A keystroke, a menu choice and a new history each filter once, and a change that changes nothing
+// not at all; every reader shares that one pass.
+TEST(HistoryTabModel, EachChangeFiltersOnce) {
+    HistoryTabModel model(nullptr, nullptr, "app");
+    model.setHistory(fiveSessions());
+    const auto passes = model.filterPasses();
+    model.setSearchText(QStringLiteral("n"));
+    EXPECT_EQ(model.filterPasses(), passes + 1);
+    model.setSearchText(QStringLiteral("n"));
+    model.countLine();
+    model.selectedSession();
+    EXPECT_EQ(model.filterPasses(), passes + 1);
+    model.setStatusFilter(HistoryTabModel::StatusFilter::succeeded);
+    model.setLocaleFilter(QStringLiteral("de-DE"));
+    EXPECT_EQ(model.filterPasses(), passes + 3);
+    EXPECT_EQ(ids(model), (std::vector<std::string>{"2"}));
+    model.setHistory(fiveSessions());
+    EXPECT_EQ(model.filterPasses(), passes + 4);
 }
 
 TEST(HistoryTabModel, StatusFilterNamesAndRowTexts) {

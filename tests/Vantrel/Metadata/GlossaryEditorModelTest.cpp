@@ -172,6 +172,34 @@ TEST_F(GlossaryEditTest, EditingASourceIntoAnothersKeepsBothRowsUntilResolved) {
     EXPECT_EQ(edits.count(), 1);
 }
 
+// Rows away from a clash are stored while it stands; the clashing pair keeps its stored value.
+TEST_F(GlossaryEditTest, AddsAndRemovalsDuringAClashAreStored) {
+    model_.setGlossary(
+        {{"de-DE", {{"Note", "Notiz"}, {"Notes", "Notizen"}}}, {"it", {{"Notes", "Appunti"}}}});
+    model_.loadIfNeeded();
+    QSignalSpy edits(&model_, &GlossaryEditorModel::glossaryEdited);
+    const auto notes = model_.entries()[1].id;
+    model_.editSource(notes, "Note");
+    ASSERT_TRUE(model_.clashes(notes));
+
+    model_.setDraftLocale("fr-FR");
+    model_.setDraftSource("Journal");
+    model_.setDraftTarget("Journal intime");
+    model_.add();
+    EXPECT_EQ(edits.count(), 1);
+    EXPECT_EQ(model_.glossary(), (Glossary{{"de-DE", {{"Note", "Notiz"}, {"Notes", "Notizen"}}},
+                                           {"fr-FR", {{"Journal", "Journal intime"}}},
+                                           {"it", {{"Notes", "Appunti"}}}}));
+    model_.remove(model_.entries().back().id);  // the Italian row
+    EXPECT_EQ(model_.glossary(), (Glossary{{"de-DE", {{"Note", "Notiz"}, {"Notes", "Notizen"}}},
+                                           {"fr-FR", {{"Journal", "Journal intime"}}}}));
+    EXPECT_TRUE(model_.clashes(notes));
+
+    model_.editSource(notes, "Notizbuch");  // resolved: the edited row is stored as it now reads
+    EXPECT_EQ(model_.glossary(), (Glossary{{"de-DE", {{"Note", "Notiz"}, {"Notizbuch", "Notizen"}}},
+                                           {"fr-FR", {{"Journal", "Journal intime"}}}}));
+}
+
 TEST_F(GlossaryEditTest, AnOutsideChangeReplacesTheRows) {
     model_.loadIfNeeded();
     QSignalSpy edits(&model_, &GlossaryEditorModel::glossaryEdited);

@@ -299,6 +299,93 @@ TEST_F(MetadataTranslateTest, FailuresBeforeAnyWorkSayWhy) {
         Status::failedWith(ClaudeError::notConfigured("VANTREL_AI_PROXY_SECRET is not set.").description()));
 }
 
+TEST_F(MetadataTranslateTest, AFieldWrittenWhileTheRunIsUnderWayIsLeftAlone) {
+    auto controller = withTexts();
+    const MetadataFolder folder = MetadataFolder(root).scoped(next);
+    folder.write("", "fr-FR", FieldType::description);
+    // While the first request (de-DE's description) is under way, both descriptions are written by hand.
+    claude->whileSending([&](const ClaudeRequest&) {
+        if (claude->requests().empty()) {
+            folder.write("Von Hand.", "de-DE", FieldType::description);
+            folder.write("\u00C0 la main.", "fr-FR", FieldType::description);
+        }
+    });
+    for (const char* reply : {"Ein Notizbuch.", "notizen", "carnet"})
+        claude->reply(reply);
+
+    translateAndWait(*controller, false);
+
+    EXPECT_EQ(folder.read("de-DE", FieldType::description), "Von Hand.");        // checked before the write
+    EXPECT_EQ(folder.read("fr-FR", FieldType::description), "\u00C0 la main.");  // before the request
+    EXPECT_EQ(claude->requests().size(), 3u);
+    const auto& status = controller->status();
+    EXPECT_EQ(status.kind, Kind::completed);
+    EXPECT_TRUE(status.message.starts_with("Translated 2 · $")) << status.message;
+    for (const char* note : {"\nde-DE description was written meanwhile; left as it is",
+                             "\nfr-FR description was written meanwhile; left as it is"})
+        EXPECT_NE(status.message.find(note), std::string::npos) << status.message;
+}
+
+TEST_F(MetadataTranslateTest, FoldersThatAreNoLocalesAreNeitherTargetsNorNamedByTheirPath) {
+    auto controller = withTexts();
+    const MetadataFolder folder = MetadataFolder(root).scoped(next);
+    for (const char* stray : {"de-DE copy", "de-DE.old"})
+        writeFile(folder.rootURL() / stray / "description.txt", "");
+    controller->reloadFromDisk();
+    EXPECT_EQ(controller->targetLocales(), (std::vector<std::string>{"de-DE", "fr-FR"}));
+    EXPECT_EQ(controller->strayFolders(), (std::vector<std::string>{"de-DE copy", "de-DE.old"}));
+    EXPECT_EQ(controller->snapshot().locales(), (std::vector<std::string>{"en-US", "de-DE", "fr-FR"}));
+    for (const char* reply : {"Ein Notizbuch.", "notizen", "carnet"})
+        claude->reply(reply);
+
+    translateAndWait(*controller, false);
+
+    EXPECT_EQ(claude->requests().size(), 3u);
+    EXPECT_EQ(controller->status().kind, Kind::completed);
+    EXPECT_TRUE(controller->status().message.starts_with("Translated 3 · $")) << controller->status().message;
+    EXPECT_EQ(readFile(folder.rootURL() / "de-DE copy" / "description.txt"), "");
+}
+
+TEST_F(MetadataTranslateTest, AnUnreadableSourceFailsItsFieldsAndTheNotesAreShown) {
+    auto controller = withTexts();
+    const MetadataFolder folder = MetadataFolder(root).scoped(next);
+    folder.write(
+        "Un carnet pour chaque id\xE9"
+        "e.",
+        "en-US", FieldType::description);  // Latin-1
+    claude->reply("notizen");
+    claude->reply("carnet");
+
+    translateAndWait(*controller, false);
+
+    EXPECT_EQ(claude->requests().size(), 2u);  // the keywords; no description from nothing
+    EXPECT_EQ(folder.read("de-DE", FieldType::description), " \n ");
+    const auto& status = controller->status();
+    EXPECT_EQ(status.kind, Kind::failed);
+    EXPECT_TRUE(status.message.starts_with("Translated 2 · 1 error · $")) << status.message;
+    EXPECT_NE(
+        status.message.find("\nFirst error: de-DE/desc: The source text en-US / description could not be "
+                            "read: it is not UTF-8 text."),
+        std::string::npos)
+        << status.message;
+    // What the run collected on its way is shown too.
+    EXPECT_NE(status.message.find("\nSource for en-US / name is empty \u2014 skipped."), std::string::npos)
+        << status.message;
+}
+
+TEST_F(MetadataTranslateTest, ARepliesUnknownCostIsSaidAndAddsNothing) {
+    auto controller = withTexts();
+    claude->reply("Ein Notizbuch.", -2'000'000, -1'000'000);
+    claude->reply("notizen", 0, 0);
+    claude->reply("carnet", 0, 0);
+
+    translateAndWait(*controller, false);
+
+    EXPECT_EQ(controller->status().kind, Kind::completed);
+    EXPECT_TRUE(controller->status().message.starts_with("Translated 3 · $0.0000 · cost unknown for 1 field"))
+        << controller->status().message;
+}
+
 TEST_F(MetadataTranslateTest, OneFieldReloadsOnSuccessAndLeavesStatusAlone) {
     auto controller = withTexts();
     claude->reply("Ein Notizbuch.");

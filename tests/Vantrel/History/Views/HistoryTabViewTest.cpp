@@ -103,7 +103,9 @@ TEST_F(HistoryTabViewTest, ListsFiltersAndKeepsTheSelectionThroughAFilter) {
     EXPECT_EQ(tab.detail()->texts().outcomeText, QStringLiteral("Partial success"));
     save("selected", tab, QSize(1100, 760));
 
+    const auto passes = tab.model().filterPasses();
     tab.searchField()->setText(QStringLiteral("rate limit"));
+    EXPECT_EQ(tab.model().filterPasses(), passes + 1);  // the list, the count and the detail share it
     EXPECT_TRUE(tab.clearAction()->isVisible());
     EXPECT_EQ(tab.countLabel()->text(), QStringLiteral("1 of 3 sessions"));
     EXPECT_EQ(tab.detail(), nullptr);  // "Select a push session"

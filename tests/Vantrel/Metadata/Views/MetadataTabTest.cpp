@@ -218,6 +218,28 @@ TEST_F(FieldEditorSheetTest, RetranslateOverUnsavedTextAsksAndLocksTheText) {
     EXPECT_FALSE(editor->saveButton()->isEnabled());  // the file holds the translation
 }
 
+TEST_F(FieldEditorSheetTest, SaveAndResetKeepEveryCharacterNobodyTouched) {
+    auto metadata = controller();
+    // French punctuation with no-break and narrow no-break spaces, over two lines.
+    const std::string french = "Nouveau\u00A0: les dossiers\u00A0!\n\u00AB\u202FId\u00E9es\u202F\u00BB";
+    folder().write(french, "fr-FR", FieldType::promotionalText);
+    folder().writeShadow(french + " 10\u00A0%", "fr-FR", FieldType::promotionalText);
+    metadata->reloadFromDisk();
+    auto editor = sheet(*metadata, "fr-FR");
+    EXPECT_FALSE(editor->saveButton()->isEnabled());  // opening changes nothing
+
+    editor->editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor->editor(), "+");
+    editor->pressSave();
+    EXPECT_EQ(folder().read("fr-FR", FieldType::promotionalText), french + "+");
+
+    auto again = sheet(*metadata, "fr-FR");
+    again->pressReset();
+    EXPECT_EQ(again->model().targetText(), french + " 10\u00A0%");
+    again->pressSave();
+    EXPECT_EQ(folder().read("fr-FR", FieldType::promotionalText), french + " 10\u00A0%");
+}
+
 TEST_F(FieldEditorSheetTest, AFailedSaveStaysOpenWithTheMessage) {
     auto metadata = controller();
     auto editor = sheet(*metadata);
@@ -452,6 +474,36 @@ TEST_F(MetadataTabTest, TheEmptyMatrixsPullAsksAboutTheEditsOfEveryContext) {
     EXPECT_EQ(alerts.questions[0].title, "Replace 1 unpushed local edit?");
     EXPECT_FALSE(metadata->isBusy()) << "pulled although the user cancelled";
     EXPECT_EQ(liveFolder.read("de-DE", FieldType::description), "Mein eigener Text.");
+}
+
+TEST_F(MetadataTabTest, FoldersThatAreNoLocalesAreSkippedAndNamedOnce) {
+    // A file manager's copy and an old folder beside the locales, each with texts in it.
+    for (const char* stray : {"de-DE copy", "de-DE.old"})
+        writeFile(folder().rootURL() / stray / "description.txt", "Alt.");
+    auto metadata = controller();
+    StandardMetadataSheets sheets(alerts, store);
+    QWidget window;
+    auto* tab = new MetadataTab(*metadata, sheets, &window);
+    window.show();
+
+    auto* model = tab->matrixModel();
+    ASSERT_EQ(model->columnCount(), 2);
+    EXPECT_EQ(model->localeAt(1), "de-DE");
+    EXPECT_FALSE(tab->strayFoldersNote()->isHidden());
+    EXPECT_EQ(tab->strayFoldersNote()->text(),
+              "Skipped \u201Cde-DE copy\u201D, \u201Cde-DE.old\u201D: only folders named by a locale code "
+              "(such as de-DE) are locales.");
+    for (int column = 0; column < model->columnCount(); ++column) {
+        tab->openEditor(model->localeAt(column), FieldType::description);
+        ASSERT_NE(qobject_cast<FieldEditorSheet*>(tab->openSheet()), nullptr) << column;
+        tab->openSheet()->reject();
+        ASSERT_TRUE(processUntil([&] { return tab->openSheet() == nullptr; }));
+    }
+
+    fs::remove_all(folder().rootURL() / "de-DE copy");
+    fs::remove_all(folder().rootURL() / "de-DE.old");
+    metadata->reloadFromDisk();
+    EXPECT_TRUE(tab->strayFoldersNote()->isHidden());
 }
 
 TEST_F(MetadataTabTest, TheStandardSheetsWorkOnTheController) {

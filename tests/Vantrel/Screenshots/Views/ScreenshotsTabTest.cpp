@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 #include <QAbstractButton>
@@ -389,6 +390,43 @@ TEST_F(ScreenshotsViewsTest, EachFileDecodesOnceAcrossReloadsAndImportsJoinTheSe
     EXPECT_TRUE(editor->notice()->text().contains(QStringLiteral("gone.png")));
 }
 
+// Each Export All rewrites the card's PNG, and every version stayed decoded while the editor lived
+// (400 rewrites kept 223 MB). A rewritten file's old images go, and what is kept is bounded by bytes,
+// the least recently used leaving first.
+TEST_F(ScreenshotsViewsTest, CardImagesKeepOnlyTheLatestVersionsWithinTheirBytes) {
+    const QSize card(64, 128);
+    const auto shot = metadata.path() / "rewritten.png";
+    writePNG(shot, Qt::blue, {129, 280});
+    const qsizetype oneImage =
+        decodeImageFile(QString::fromStdString(shot.string()), card * 2, true).sizeInBytes();
+    ScreenshotThumbnails thumbnails(pool, nullptr, 3 * oneImage);
+    const auto request = [&](const fs::path& file) {
+        QImage delivered;
+        thumbnails.request(file, card, &thumbnails, [&](const QImage& image) { delivered = image; });
+        settle();
+        return delivered;
+    };
+    const auto written = fs::last_write_time(shot);
+    for (int i = 0; i < 400; ++i) {
+        fs::last_write_time(shot, written + std::chrono::seconds(i));  // as each export rewrites it
+        ASSERT_FALSE(request(shot).isNull()) << i;
+        ASSERT_EQ(thumbnails.keptBytes(), oneImage) << "after rewrite " << i;
+    }
+    EXPECT_EQ(thumbnails.decodes(), 400u);
+
+    std::vector<fs::path> others;
+    for (int i = 0; i < 3; ++i) {
+        others.push_back(metadata.path() / ("other-" + std::to_string(i) + ".png"));
+        writePNG(others.back(), Qt::red, {129, 280});
+        request(others.back());
+    }
+    EXPECT_EQ(thumbnails.keptBytes(), 3 * oneImage);
+    request(others.back());  // kept
+    EXPECT_EQ(thumbnails.decodes(), 403u);
+    request(shot);  // the least recently used, gone
+    EXPECT_EQ(thumbnails.decodes(), 404u);
+}
+
 TEST_F(ScreenshotsViewsTest, ALocalCardOpensTheLightboxWithItsDesignAndName) {
     writePNG(generated("en-US"), Qt::blue);
     const auto item = CombinedScreenshotsView::makeLightboxItem(ScreenshotCandidate{
@@ -412,6 +450,37 @@ TEST_F(ScreenshotsViewsTest, TheEmptyStateAndAPullErrorAreShownWholeAtTheTabsWid
     controller.announce();
     settle();
     testing::expectShownWhole(*tab, tab->statusBanner()->messageLabel());
+}
+
+// After a failed pull, the first generated screenshot brought the editor with a second copy of the
+// error on one unwrapped line, the editor card wider than the page, its Push button cut off, and a
+// horizontal scroll bar. The error is said once, wrapped, and the card takes the page's width.
+TEST_F(ScreenshotsViewsTest, AFailedPullBesideLocalScreenshotsIsSaidOnceWithinThePage) {
+    controller.context = editableIOS();
+    const std::string error =
+        "App Store Connect couldn't find that \u2014 it may have been removed, or the key belongs to another "
+        "team. GET /v1/appScreenshotSets/" +
+        std::string(120, 'a') + " answered 404.";
+    controller.status = OperationStatus::failedWith(error);
+    controller.pullError = error;
+    writePNG(generated("en-US"), Qt::darkGreen);
+    auto tab = makeTab();
+    tab->resize(640, 800);
+    tab->show();
+    settle();
+    ASSERT_TRUE(tab->editor());
+    testing::expectShownWhole(*tab, tab->pullFailedNote());
+    EXPECT_FALSE(tab->statusBanner()->isVisibleTo(tab.get())) << "the error is said once";
+    const auto* card = tab->findChild<QWidget*>(QStringLiteral("screenshotsEditorCard"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_LE(card->mapTo(tab.get(), QPoint(card->width(), 0)).x(), tab->width());
+    const auto* push = tab->editor()->pushButton();
+    EXPECT_LE(push->mapTo(tab.get(), QPoint(push->width(), 0)).x(), tab->width());
+
+    controller.status = OperationStatus::failedWith("The push failed.");  // another failure is shown
+    controller.announce();
+    settle();
+    EXPECT_TRUE(tab->statusBanner()->isVisibleTo(tab.get()));
 }
 
 TEST_F(ScreenshotsViewsTest, Gallery) {
