@@ -226,12 +226,12 @@ void MetadataFolder::writeShadow(std::string_view value, std::string_view locale
 }
 
 void MetadataFolder::removeShadows(std::string_view locale) const {
-    const auto folder = root_ / std::string(shadowDirectoryName) / "asc" / checkedLocale(locale, root_);
+    const auto folder = root_ / std::string(shadowDirectoryName) / "asc" / checkedLocale(locale);
     refuseLinks(root_, {std::string(shadowDirectoryName), "asc"});
     std::error_code error;
     fs::remove_all(folder, error);  // a link in the locale's place is removed itself, never followed
     if (error)
-        throw files::FileError(folder, error.message());
+        throw files::FileError(std::string(locale), error.message());  // the code, not the user's path
 }
 
 void MetadataFolder::flush(const std::vector<std::string>& locales) const {
