@@ -2,10 +2,10 @@
 
 #include <system_error>
 
+#include "Core/Build/AltoolOutputScan.hpp"
 #include "Core/Build/BuildError.hpp"
 #include "Core/Build/ToolPaths.hpp"
 #include "Core/Foundation/Files.hpp"
-#include "Core/Foundation/JSON.hpp"
 #include "Core/Foundation/PropertyList.hpp"
 #include "Core/Foundation/Text.hpp"
 
@@ -52,65 +52,6 @@ std::optional<std::filesystem::path> locateProducedArtifact(const std::filesyste
     for (const auto& entry : entries)
         if (entry.path().extension() == wanted)
             return entry.path();
-    return std::nullopt;
-}
-
-// The message of the first product error of one altool answer.
-std::optional<std::string> productError(const JSON& document) {
-    const JSONReader reader(document);
-    if (!reader.isObject())
-        return std::nullopt;
-    const auto errors = reader.optional("product-errors");
-    if (!errors)
-        return std::nullopt;
-    const auto list = errors->elements();
-    if (list.empty())
-        return std::nullopt;
-    const auto& first = list.front();
-    if (!first.isObject())
-        return std::nullopt;
-    if (const auto info = first.optional("user-info"); info && info->isObject()) {
-        if (auto detail = info->getOptional<std::string>("detail"))
-            return detail;
-        if (auto title = info->getOptional<std::string>("title"))
-            return title;
-    }
-    if (auto message = first.getOptional<std::string>("message"))
-        return message;
-    const auto code = first.getOptional<std::int64_t>("code").value_or(-1);
-    return "altool reported an error (code " + std::to_string(code) + ")";
-}
-
-// The first product error of any whole JSON object in the text: text before the answer (a file name
-// in braces, a progress line) must not hide it.
-std::optional<std::string> firstProductError(std::string_view tail) {
-    for (auto open = tail.find('{'); open != std::string_view::npos;) {
-        const auto document = parseLeadingJSON(tail.substr(open));
-        if (document) {
-            try {
-                if (auto error = productError(document->value))
-                    return error;
-            } catch (const JSONDecodeError&) {
-            }
-        }
-        // A document's inner objects are not answers of their own.
-        open = tail.find('{', open + (document ? document->length : 1));
-    }
-    return std::nullopt;
-}
-
-// The first line that refuses the upload in altool's plain-text form; altool may print it and still
-// exit 0, or print it beside a JSON answer without product errors.
-std::optional<std::string> firstRefusalLine(std::string_view tail) {
-    static constexpr std::string_view prefixes[] = {"*** Error:", "ERROR ITMS-", "Error:"};
-    for (const auto piece : text::lines(tail)) {
-        auto line = trimmedSpacesAndTabs(piece);
-        while (!line.empty() && line.back() == '\r')
-            line = trimmedSpacesAndTabs(line.substr(0, line.size() - 1));
-        for (const auto prefix : prefixes)
-            if (line.rfind(prefix, 0) == 0)
-                return line;
-    }
     return std::nullopt;
 }
 
@@ -221,12 +162,19 @@ void BuildPipeline::uploadIPA(const std::filesystem::path& ipa, const std::strin
                               const std::filesystem::path& apiKeyDir, const LogHandler& onLog,
                               std::stop_token stop) const {
     log(onLog, "Uploading " + ipa.filename().string() + " to App Store Connect\u2026", BuildStage::uploading);
-    const auto result = runner_->run(tools::xcrunPath(),
-                                     {"altool", "--upload-app", "-f", ipa, "-t", type, "--apiKey", apiKeyId,
-                                      "--apiIssuer", apiIssuerId, "--output-format", "json"},
-                                     ProcessRunner::Environment{{"API_PRIVATE_KEYS_DIR", apiKeyDir}},
-                                     std::nullopt, forwardTo(onLog, BuildStage::uploading), stop);
-    if (auto error = parseAltoolFirstError(result.stdoutTail, result.stderrTail))
+    AltoolOutputScan scan;
+    const auto forward = forwardTo(onLog, BuildStage::uploading);
+    const auto result = runner_->run(
+        tools::xcrunPath(),
+        {"altool", "--upload-app", "-f", ipa, "-t", type, "--apiKey", apiKeyId, "--apiIssuer", apiIssuerId,
+         "--output-format", "json"},
+        ProcessRunner::Environment{{"API_PRIVATE_KEYS_DIR", apiKeyDir}}, std::nullopt,
+        [&](std::string_view line, ProcessRunner::Stream stream) {
+            scan.judge(line, stream);
+            forward(line, stream);
+        },
+        stop);
+    if (auto error = scan.firstError(result.stdoutTail, result.stderrTail))
         throw BuildError::commandFailed(BuildStage::uploading, result.exitCode, std::move(*error));
     if (!result.succeeded)
         throw BuildError::commandFailed(BuildStage::uploading, result.exitCode, failureTail(result));
@@ -243,27 +191,6 @@ std::optional<std::string> BuildPipeline::archivedBuildNumber(const std::filesys
     if (!text)
         return std::nullopt;
     return plist::stringAt(*text, {"ApplicationProperties", "CFBundleVersion"});
-}
-
-std::optional<std::string> BuildPipeline::parseAltoolFirstError(const std::string& stdoutTail,
-                                                                const std::string& stderrTail) {
-    // altool answers on standard output, but some versions write the answer to standard error.
-    if (auto error = firstProductError(stdoutTail))
-        return error;
-    if (auto error = firstProductError(stderrTail))
-        return error;
-    if (auto line = firstRefusalLine(stdoutTail))
-        return line;
-    if (auto line = firstRefusalLine(stderrTail))
-        return line;
-    const auto combined = stdoutTail + "\n" + stderrTail;
-    if (text::lowercased(combined).find("upload failed") == std::string::npos)
-        return std::nullopt;
-    auto lines = text::lines(combined);
-    if (lines.size() > 40)
-        lines.erase(lines.begin(), lines.end() - 40);
-    return "altool reported UPLOAD FAILED.\n" +
-           combined.substr(static_cast<std::size_t>(lines.front().data() - combined.data()));
 }
 
 }  // namespace vantrel

@@ -7,7 +7,8 @@
 // between them; what one leaves for the next lies in the plan's working folder.
 //
 // Errors: BuildError (toolMissing, invalidScheme before any tool runs, commandFailed with the step's
-// stage, exit status and tail); the runner's ProcessLaunchError and file errors of the options file
+// stage, exit status and tail). An upload fails on altool's first error as AltoolOutputScan tells it,
+// whatever altool's exit status; the runner's ProcessLaunchError and file errors of the options file
 // pass through unchanged. A stop sends the running tool SIGTERM (and its process group SIGKILL after
 // the runner's grace); the step then fails like any other.
 //
@@ -49,14 +50,6 @@ public:
     // The build number an archive was made with: CFBundleVersion of the application properties in
     // its Info.plist; absent when the file is missing, unreadable or names none.
     static std::optional<std::string> archivedBuildNumber(const std::filesystem::path& archive);
-
-    // altool's first error: the first product error of a whole JSON object on standard output, else
-    // on standard error; else the first line of standard output, then of standard error, that starts
-    // with "*** Error:", "ERROR ITMS-" or "Error:" (trimmed of spaces, tabs and a carriage return);
-    // else the last 40 lines of both tails when they say UPLOAD FAILED in any case; else absent. Any
-    // of these fails the upload whatever altool's exit status.
-    static std::optional<std::string> parseAltoolFirstError(const std::string& stdoutTail,
-                                                            const std::string& stderrTail);
 
 private:
     std::filesystem::path writeExportOptionsPlist(const BuildPlan& plan) const;

@@ -25,8 +25,10 @@
 // Stop: a stop requested while the child runs (or before the wait) sends SIGTERM once to its whole
 // process group; a child still running the runner's kill grace later gets SIGKILL with its group, so a
 // tool that ignores SIGTERM cannot hold its caller. Once the child has exited or been killed, what is
-// left of its group is killed before the child is reaped, so nothing the tool started outlives a
-// stopped run. The run then returns the result, reading only what is buffered by then.
+// left of its group is killed before the child is reaped. A stop ends that process group and nothing
+// else: a process the tool moved out of it (into a session or group of its own, with setsid or
+// setpgid) is beyond the runner's reach and may outlive the stopped run. The run then returns the
+// result, reading only what is buffered by then.
 //
 // Thread-safety: PosixProcessRunner keeps only its grace; any number of runs may proceed at once. `onLine`
 // is called on the calling thread, one line at a time.

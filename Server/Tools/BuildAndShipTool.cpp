@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 
 #include "Core/Build/BuildPipeline.hpp"
 #include "Core/Build/BuildPlan.hpp"
@@ -46,12 +47,37 @@ void message(ProgressEmitter& progress, const std::string& text) {
     progress.emit(std::nullopt, text, std::nullopt, std::nullopt, std::nullopt, true);
 }
 
-// The job's own working folder under "vantrel-ship", so two jobs of one project never share an
-// archive or a package. It stays after the job: the result names the archive and the package in it.
-std::filesystem::path jobFolder(const std::filesystem::path& project, const std::string& jobID) {
+// The job's own working folder beside the project, "vantrel-ship/<bundle id>/<platform>/<job id>", so
+// two jobs never share an archive or a package. It stays after the job: the result names the archive
+// and the package in it.
+std::filesystem::path jobFolder(const std::filesystem::path& project, const std::string& bundleId,
+                                std::string_view platform, const std::string& jobID) {
     if (!files::isPlainPathComponent(jobID, false))
         throw ToolError::badArgument("job id '" + argumentExcerpt(jobID) + "' cannot name a folder");
-    return project.parent_path() / "vantrel-ship" / jobID;
+    if (!files::isPlainPathComponent(bundleId, false))
+        throw ToolError::badArgument("bundle id '" + argumentExcerpt(bundleId) + "' cannot name a folder");
+    return project.parent_path() / "vantrel-ship" / bundleId / std::string(platform) / jobID;
+}
+
+bool isUnfinished(const JobStore& store, const std::string& jobID) {
+    const auto status = store.loadStatus(jobID);
+    return status && !status->isTerminal();
+}
+
+// An archive and its package take hundreds of megabytes: once a job has shipped, the folders of the
+// other jobs of its app and platform go, but never one of a job still queued or running.
+void removeOtherJobFolders(const std::filesystem::path& shipped, const JobStore& store) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(shipped.parent_path(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name == shipped.filename().string() || !isGeneratedJobID(name) || isUnfinished(store, name))
+            continue;
+        std::error_code removal;
+        std::filesystem::remove_all(entry.path(), removal);
+        if (removal)
+            log("could not remove the earlier job folder " + entry.path().string() + ": " +
+                removal.message());
+    }
 }
 
 }  // namespace
@@ -125,7 +151,11 @@ ToolDescriptor BuildAndShipTool::descriptor() {
                           "submit step after upload — the worker polls ASC\n"
                           "until the build is VALID, declares export\n"
                           "compliance, attaches to the editable\n"
-                          "AppStoreVersion, and submits for review.",
+                          "AppStoreVersion, and submits for review.\n"
+                          "\n"
+                          "Keeps one archive and package per app and\n"
+                          "platform, the latest success's, in vantrel-ship/\n"
+                          "<bundle id>/<platform>/<job id> beside the project.",
                           JSONValue(buildAndShipArguments().schema())};
 }
 
@@ -202,7 +232,7 @@ ToolOutcome BuildAndShipTool::runWithProgress(const ASCClientProtocol& client, c
 
     const RawASCCredentials key = services.loadKey();
     const StagedKey staged = stageP8(key);  // removed on every way out of this body
-    const auto workdir = jobFolder(*project, jobID);
+    const auto workdir = jobFolder(*project, bundleId, rawValue(config.platform), jobID);
 
     BuildPlan plan;
     plan.projectURL = *project;
@@ -264,6 +294,7 @@ ToolOutcome BuildAndShipTool::runWithProgress(const ASCClientProtocol& client, c
             base +
             " Build is on Apple's CDN — call vantrel_submit_for_review (or pass submit:true) to "
             "finish the pipeline.";
+        removeOtherJobFolders(workdir, store);
         return ToolOutcome::success(prettyJSON(result));
     }
 
@@ -301,6 +332,7 @@ ToolOutcome BuildAndShipTool::runWithProgress(const ASCClientProtocol& client, c
         result["summary"] = base + " Submit-for-review FAILED: " + text +
                             " — build is uploaded; re-run vantrel_submit_for_review once resolved.";
     }
+    removeOtherJobFolders(workdir, store);
     return ToolOutcome::success(prettyJSON(result));
 }
 

@@ -10,8 +10,10 @@
 // the running tool through the process runner and the job, at once.
 //
 // The private key is staged for altool only for the life of the body and removed on every way out.
-// Each job builds in a folder of its own, "vantrel-ship/<job id>" beside the project, which stays after
-// the job, so the archive (with its debug symbols) and the package the result names are there.
+// Each job builds in a folder of its own, "vantrel-ship/<bundle id>/<platform>/<job id>" beside the
+// project, which stays after the job, so the archive (with its debug symbols) and the package the
+// result names are there. A job that succeeds removes the folders of the other jobs of its app and
+// platform that are no longer queued or running, so only the latest shipped build is kept.
 // The submission waits for the build number this run archived (read from the archive), not for
 // whichever build of the version became valid first, and leaves export compliance to the user when
 // the app's Build & Ship settings say so.

@@ -87,8 +87,10 @@ QString AppDetailViewModel::iconURL() const {
     return text(app_.iconURL);
 }
 
+// What holds a pull of the texts back: the session's operation, or a screenshot push beside it.
 bool AppDetailViewModel::busy() const {
-    return controller_ && controller_->status().isBusy();
+    return controller_ && (controller_->status().isBusy() || controller_->sessionStatus()->transfer() ==
+                                                                 SessionStatus::Transfer::screenshotPush);
 }
 
 void AppDetailViewModel::appeared() {

@@ -2,7 +2,8 @@
 //
 // The build log the sheet shows: a list model of at most `capacity` lines, each a row whose display text
 // is the line and whose errorRole says whether it is an error line. Appending past the cap drops the
-// oldest rows. text() joins every line with a line feed, for copying.
+// oldest rows. The lines come from BuildLogBuffer, which bounds each row's bytes, so the model's
+// memory is bounded by bytes as well. text() joins every line with a line feed, for copying.
 //
 // Thread-safety: GUI thread only.
 #pragma once

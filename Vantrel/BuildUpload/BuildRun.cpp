@@ -97,8 +97,10 @@ std::set<std::string> BuildRun::snapshotExistingBuildIds(std::stop_token stop) c
             ids.insert(build.id);
         return ids;
     } catch (const std::exception& error) {
-        logger().notice("Could not snapshot existing build ids before upload: " + std::string(error.what()) +
-                        " \u2014 polling will use first-item heuristic.");
+        logger().notice(
+            "Could not snapshot existing build ids before upload: " + std::string(error.what()) +
+            " \u2014 polling will take the newest build carrying the archive's number (any newest build "
+            "when that is unknown).");
         return {};
     }
 }

@@ -25,18 +25,15 @@ std::string shortId(const std::string& id) {
 std::optional<ASCResource<BuildAttributes>> ProcessingWatch::newBuildCandidate(
     const std::vector<ASCResource<BuildAttributes>>& builds, const std::set<std::string>& snapshot,
     const std::optional<std::string>& buildNumber) {
-    std::optional<ASCResource<BuildAttributes>> first;
     for (const auto& build : builds) {
         if (snapshot.count(build.id))
             continue;
-        if (buildNumber && build.attributes.version == *buildNumber)
+        // With the archive's number known, a build without it is someone else's, or an older one that a
+        // failed snapshot left unlisted.
+        if (!buildNumber || build.attributes.version == *buildNumber)
             return build;
-        if (!first)
-            first = build;
-        if (!buildNumber)
-            break;
     }
-    return first;
+    return std::nullopt;
 }
 
 ProcessingWatch::Outcome ProcessingWatch::poll(const ASCClientProtocol& client, const Inputs& inputs,

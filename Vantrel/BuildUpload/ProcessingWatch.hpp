@@ -4,10 +4,10 @@
 // builds, declare it free of non-exempt encryption while it has no answer (when asked to, through the
 // submissions' compliance step), and on VALID attach it to the platform's editable App Store version
 // (when asked to). This run's build is the newest one the pre-upload snapshot did not list (the newest
-// of all when the snapshot is empty); among several such builds the one carrying the archived build
-// number, when known, is taken first. What the poll remembers for the next one (the builds declared,
-// whether the build was seen) travels in Memory; the lines it adds to the build log come back in the
-// outcome.
+// of all when the snapshot is empty) that carries the archived build number when that is known; while
+// none does, the build is not listed yet and the watch waits. What the poll remembers for the next one
+// (the builds declared, whether the build was seen) travels in Memory; the lines it adds to the build
+// log come back in the outcome.
 //
 // Errors: a stop during the declaration ends the poll with OperationCancelled; nothing else is thrown:
 // a failed listing is an outcome of its own, a failed declaration or attach a log line.

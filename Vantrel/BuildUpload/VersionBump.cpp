@@ -79,7 +79,7 @@ bool VersionBump::bumpVersion(const std::string& requested, std::function<void(B
         if (done)
             done({false, std::nullopt, version, message});
     };
-    if (stopped_ || metadata_->status().isBusy()) {
+    if (stopped_ || metadata_->sessionStatus()->isBusy()) {
         if (done)
             done({false, std::nullopt, version, anotherOperationIsRunning});
         return false;

@@ -9,4 +9,11 @@ void SessionStatus::set(OperationStatus status) {
     Q_EMIT changed();
 }
 
+void SessionStatus::setTransfer(Transfer transfer) {
+    if (transfer == transfer_)
+        return;
+    transfer_ = transfer;
+    Q_EMIT transferChanged();
+}
+
 }  // namespace vantrel::app

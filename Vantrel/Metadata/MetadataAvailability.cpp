@@ -21,6 +21,14 @@ bool emptyId(const std::string& id) {
     return trimmedWhiteSpace(id).empty();
 }
 
+// The text as a sentence of its own, with its closing full stop.
+std::string sentence(const std::string& text) {
+    const std::string trimmed = trimmedWhiteSpace(text);
+    if (trimmed.empty() || trimmed.ends_with('.') || trimmed.ends_with('!') || trimmed.ends_with('?'))
+        return trimmed;
+    return trimmed + ".";
+}
+
 std::string plural(std::size_t count, const std::string& word) {
     return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
@@ -33,16 +41,20 @@ std::optional<PlatformContext> blockingContext(const MetadataFacts& facts) {
     return std::nullopt;
 }
 
+bool pullHeldBack(const MetadataFacts& facts) {
+    return facts.busy && !facts.busyOnlyPullingScreenshots;
+}
+
 }  // namespace
 
 bool canPull(const MetadataFacts& facts) {
-    if (facts.busy || !facts.hasFolder)
+    if (pullHeldBack(facts) || !facts.hasFolder)
         return false;
     return !emptyId(facts.appStoreId) || !emptyId(facts.bundleId);
 }
 
 std::optional<std::string> pullDisabledReason(const MetadataFacts& facts) {
-    if (facts.busy)
+    if (pullHeldBack(facts))
         return anotherOperationIsRunning;
     if (emptyId(facts.appStoreId))
         return emptyAppStoreIdReason;
@@ -69,9 +81,11 @@ std::optional<std::string> pushDisabledReason(const MetadataFacts& facts) {
     return std::nullopt;
 }
 
+// A submission waits for the build check's answer: without one, the failure that follows would
+// point at the wrong remedy.
 bool canSubmitForReview(const MetadataFacts& facts) {
     return !facts.busy && facts.selected && !emptyId(facts.appStoreId) && facts.selected->isEditable() &&
-           facts.pendingCount == 0 && facts.buildReady.value_or(true);
+           facts.pendingCount == 0 && facts.buildReady == true;
 }
 
 std::optional<std::string> submitDisabledReason(const MetadataFacts& facts) {
@@ -94,6 +108,12 @@ std::optional<std::string> submitDisabledReason(const MetadataFacts& facts) {
         return "No VALID build is attached to v" + facts.selected->versionString +
                " yet. Use Ship… to upload one, or wait for the current upload to finish App Store processing "
                "(typically 5–30 min).";
+    if (!facts.buildReady && facts.buildCheckFailure)
+        return "Couldn't check the builds of v" + facts.selected->versionString +
+               " on App Store Connect: " + sentence(*facts.buildCheckFailure) +
+               " Once that is fixed, Pull to check again.";
+    if (!facts.buildReady)
+        return "Checking the builds of v" + facts.selected->versionString + " on App Store Connect…";
     return std::nullopt;
 }
 

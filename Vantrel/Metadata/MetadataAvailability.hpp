@@ -19,7 +19,9 @@
 namespace vantrel::app {
 
 struct MetadataFacts {
-    bool busy = false;
+    bool busy = false;  // the session's status, or a screenshot transfer beside it
+    // Busy only with a screenshot pull, which a pull of the texts may run beside; false when not busy.
+    bool busyOnlyPullingScreenshots = false;
     bool hasFolder = false;
     std::string folderProblem;  // why the folder could not be found, when known
     std::string appStoreId;     // as stored
@@ -28,6 +30,7 @@ struct MetadataFacts {
     std::vector<PlatformContext> contexts;
     std::size_t pendingCount = 0;
     std::optional<bool> buildReady;
+    std::optional<std::string> buildCheckFailure;  // why the last build check failed, while unknown
     const MetadataSnapshot* snapshot = nullptr;
     std::string sourceLocale = "en-US";
 };

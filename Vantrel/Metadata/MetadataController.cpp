@@ -104,6 +104,8 @@ MetadataController::MetadataController(ManagedApp app, Services services, QObjec
         Q_EMIT statusChanged();
         Q_EMIT changed();
     });
+    // A screenshot transfer changes what the guards say.
+    connect(sessionStatus_.get(), &SessionStatus::transferChanged, this, &MetadataController::changed);
     if (!services_.autoPulledAppIDs)
         services_.autoPulledAppIDs = sharedAutoPulledAppIDs();
     if (!services_.limiter)
@@ -605,6 +607,7 @@ void MetadataController::adoptLiveValue(const PendingChange& change, const std::
 MetadataFacts MetadataController::facts() const {
     MetadataFacts facts;
     facts.busy = isBusy();
+    facts.busyOnlyPullingScreenshots = facts.busy && !sessionStatus_->isBusyForPull();
     facts.hasFolder = resolvedFolderURL_.has_value();
     facts.folderProblem = folderProblem_;
     facts.appStoreId = app_.appStoreId;

@@ -8,7 +8,8 @@
 // bump) claim too.
 //
 // Operations: each one claims the session's status on the GUI thread (the busy test and the first
-// status in one step) and is refused while it is busy, changing nothing and returning false. Core's blocking
+// status in one step) and is refused while it is busy, changing nothing and returning false; a
+// screenshot transfer counts as busy, a screenshot pull not for a pull of the texts. Core's blocking
 // calls run on a worker through Foundation's BackgroundOperation with a stop token; progress and results come
 // back queued and are dropped once the controller is gone. What a caller awaits takes a completion callback,
 // called on the GUI thread when the operation ended (also when it was refused). reloadFromDisk and the

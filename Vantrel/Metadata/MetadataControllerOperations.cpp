@@ -145,7 +145,7 @@ bool MetadataController::startPull(PullKind kind, std::function<void()> done) {
         if (done)
             done();
     };
-    if (stopped_ || (isBusy() && kind != PullKind::afterVersionCreated)) {
+    if (stopped_ || (sessionStatus_->isBusyForPull() && kind != PullKind::afterVersionCreated)) {
         finish();
         return false;
     }

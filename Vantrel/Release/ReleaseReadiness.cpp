@@ -41,8 +41,7 @@ ReleaseReadiness::ReleaseReadiness(std::shared_ptr<MetadataControllerInterface> 
         try {
             status = fetchBuildStatus(client, appStoreId, context, stop);
         } catch (...) {
-            logger.notice("refreshEditableBuildStatus failed: " +
-                          errorDescription(std::current_exception(), ""));
+            status = failedCheck(std::current_exception(), logger);
         }
         return [self, status] {
             if (self)
@@ -69,6 +68,7 @@ void ReleaseReadiness::stop(std::function<void()> ended) {
 MetadataFacts ReleaseReadiness::facts() const {
     MetadataFacts facts = metadata_->facts();
     facts.buildReady = ready_;
+    facts.buildCheckFailure = checkFailure_;
     return facts;
 }
 
@@ -94,6 +94,14 @@ void ReleaseReadiness::setBuildStatus(BuildStatus status) {
     assign(ready_, status.ready);
     assign(complianceAnswered_, status.compliance);
     assign(reviewInfo_, std::move(status.review));
+    assign(checkFailure_, std::move(status.failure));
+}
+
+ReleaseReadiness::BuildStatus ReleaseReadiness::failedCheck(std::exception_ptr error, const Logger& logger) {
+    BuildStatus status;
+    status.failure = errorDescription(error, "The build check failed.");
+    logger.notice("refreshEditableBuildStatus failed: " + *status.failure);
+    return status;
 }
 
 void ReleaseReadiness::adoptPulledStatus(BuildStatus status) {
@@ -181,10 +189,8 @@ void ReleaseReadiness::refreshBuildStatus(std::function<void()> done) {
             settle();
         },
         [this, generation, settle](std::exception_ptr error) {
-            if (generation == generation_) {
-                logger_.notice("refreshEditableBuildStatus failed: " + errorDescription(error, ""));
-                setBuildStatus({});
-            }
+            if (generation == generation_)
+                setBuildStatus(failedCheck(error, logger_));
             settle();
         });
 }

@@ -7,7 +7,8 @@
 // attached to this app's version (by its current App Store ID), and whenever the metadata session says
 // the selected version is to be read again (another context selected clears them first). Each pull of
 // the texts reads them along, with the pull's client. A refresh asked for while one runs supersedes it:
-// the older answer is dropped and the newer runs after it. A failed reading clears all three.
+// the older answer is dropped and the newer runs after it. A failed reading clears all three and keeps
+// its error's text until a reading succeeds or another context is selected.
 //
 // stop() (a pruned session) and the destructor request stop and wait for the work.
 //
@@ -15,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,6 +53,7 @@ public:
     std::optional<bool> editableBuildIsReady() const override { return ready_; }
     std::optional<bool> editableBuildComplianceAnswered() const override { return complianceAnswered_; }
     const std::optional<ReviewInfoReadiness>& reviewInfo() const override { return reviewInfo_; }
+    const std::optional<std::string>& buildCheckFailure() const override { return checkFailure_; }
     bool canSubmitForReview() const override;
     std::optional<QString> submitDisabledReason() const override;
     void refreshEditableBuildStatus(QObject* context, std::function<void()> done) override;
@@ -61,10 +64,13 @@ private:
         std::optional<bool> ready;
         std::optional<bool> compliance;
         std::optional<ReviewInfoReadiness> review;
+        std::optional<std::string> failure;
     };
 
     static BuildStatus fetchBuildStatus(const ASCClientProtocol& client, const std::string& appStoreId,
                                         const PlatformContext& context, std::stop_token stop);
+    // A reading that failed: nothing known, and the error's text.
+    static BuildStatus failedCheck(std::exception_ptr error, const Logger& logger);
     MetadataFacts facts() const;
     template <class T>
     void assign(T& field, T value);
@@ -82,6 +88,7 @@ private:
     std::optional<bool> ready_;
     std::optional<bool> complianceAnswered_;
     std::optional<ReviewInfoReadiness> reviewInfo_;
+    std::optional<std::string> checkFailure_;
 
     std::uint64_t generation_ = 0;
     std::vector<std::function<void()>> waiters_;

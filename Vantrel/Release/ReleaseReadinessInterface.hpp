@@ -2,10 +2,11 @@
 //
 // What the app screen and the review sheet read of an app's release readiness and ask of it: whether
 // the selected version has a processed build, whether that build's export compliance is answered and
-// the version's App Review information (each absent while not known), whether the version may be
-// submitted for review now and why not, and a refresh whose completion runs on the GUI thread whatever
-// its outcome (never when `context` was destroyed first). changed() is emitted after the build state
-// reads differently, and only then; the guards also follow the metadata session's changed(). The
+// the version's App Review information (each absent while not known), why the last build check failed
+// (absent unless it did), whether the version may be submitted for review now (only once the build
+// check has an answer) and why not, and a refresh whose completion runs on the GUI thread whatever its
+// outcome (never when `context` was destroyed first). changed() is emitted after the build state reads
+// differently, and only then; the guards also follow the metadata session's changed(). The
 // release readiness implements it; tests use a fake.
 //
 // Thread-safety: GUI thread only.
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 #include <QObject>
 #include <QString>
@@ -30,6 +32,7 @@ public:
     virtual std::optional<bool> editableBuildIsReady() const = 0;
     virtual std::optional<bool> editableBuildComplianceAnswered() const = 0;
     virtual const std::optional<ReviewInfoReadiness>& reviewInfo() const = 0;
+    virtual const std::optional<std::string>& buildCheckFailure() const = 0;
     virtual bool canSubmitForReview() const = 0;
     // Absent when there is none to show.
     virtual std::optional<QString> submitDisabledReason() const = 0;

@@ -254,7 +254,7 @@ bool ReviewSubmissionController::submitForReview(std::function<void(SubmitForRev
         if (done)
             done({false, std::nullopt, std::nullopt, message, false, ""});
     };
-    if (stopped_ || metadata_->status().isBusy()) {
+    if (stopped_ || metadata_->sessionStatus()->isBusy()) {
         if (done)
             done({false, std::nullopt, std::nullopt, anotherOperationIsRunning, false, ""});
         return false;

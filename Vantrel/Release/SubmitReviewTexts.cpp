@@ -10,9 +10,9 @@ std::string unpushedNotice(std::size_t pending) {
            "they matter.";
 }
 
-std::string buildValue(std::optional<bool> ready) {
+std::string buildValue(std::optional<bool> ready, bool checkFailed) {
     if (!ready)
-        return "checking…";
+        return checkFailed ? "check failed" : "checking…";
     return *ready ? "attached" : "missing";
 }
 

@@ -17,8 +17,8 @@ namespace vantrel::app::SubmitReviewTexts {
 
 // "1 local change hasn't been pushed. …", "2 local changes haven't been pushed. …".
 std::string unpushedNotice(std::size_t pending);
-// "attached", "missing", or "checking…" while not known.
-std::string buildValue(std::optional<bool> ready);
+// "attached", "missing", or while not known "checking…", or "check failed" after a failed check.
+std::string buildValue(std::optional<bool> ready, bool checkFailed = false);
 // "completed/total · message" while the status is pushing; else empty.
 std::string progressText(const OperationStatus& status);
 // Whether the lower-cased message names a missing or invalid build.

@@ -61,6 +61,8 @@ ScreenshotsController::~ScreenshotsController() {
     runner_->requestStop();
     // Destroying the runner waits for its work.
     runner_.reset();
+    // No completion ends the transfer now: the session's operations need not wait for it.
+    metadata_->sessionStatus()->setTransfer(SessionStatus::Transfer::none);
 }
 
 void ScreenshotsController::stop(std::function<void()> ended) {
@@ -109,11 +111,23 @@ void ScreenshotsController::setScreenshotsStatus(OperationStatus status) {
     if (status == screenshotsStatus_)
         return;
     screenshotsStatus_ = std::move(status);
+    markTransfer();
     Q_EMIT screenshotsStatusChanged();
 }
 
+// The session's other operations wait for the running transfer.
+void ScreenshotsController::markTransfer() {
+    using Transfer = SessionStatus::Transfer;
+    Transfer transfer = Transfer::none;
+    if (screenshotsStatus_.kind == OperationStatus::Kind::pulling)
+        transfer = Transfer::screenshotPull;
+    else if (screenshotsStatus_.isBusy())
+        transfer = Transfer::screenshotPush;
+    metadata_->sessionStatus()->setTransfer(transfer);
+}
+
 bool ScreenshotsController::refused() const {
-    return stopped_ || metadata_->status().isBusy() || screenshotsStatus_.isBusy();
+    return stopped_ || metadata_->sessionStatus()->isBusy() || screenshotsStatus_.isBusy();
 }
 
 std::string ScreenshotsController::screenshotsPullMessage(std::int64_t screenshots, int contexts,

@@ -9,7 +9,9 @@
 // Trash.
 //
 // A transfer is refused (false, changing nothing) while the app session's busy status is busy, while
-// another transfer runs, and after stop(); completions run on the GUI thread once the work has ended.
+// another transfer runs, and after stop(); the running transfer is marked in the session's status, so
+// the session's other operations are refused meanwhile (a pull of the texts only beside a push).
+// Completions run on the GUI thread once the work has ended.
 // stop() (a pruned session) and the destructor request stop and wait for the work.
 // Errors: none reach callers; they end in `failed` with the user's text and are logged.
 //
@@ -84,6 +86,7 @@ signals:
 
 private:
     void setScreenshotsStatus(OperationStatus status);
+    void markTransfer();
     // The metadata guards, with a running transfer counted as busy too.
     MetadataFacts facts() const;
     bool refused() const;

@@ -252,86 +252,35 @@ TEST_F(BuildPipelineTest, AnUploadThatExitsZeroListingAnErrorFails) {
     }
 }
 
-struct AltoolCase {
-    std::string name;
-    std::string stdoutTail;
-    std::string stderrTail;
-    std::optional<std::string> expected;
-    friend void PrintTo(const AltoolCase& c, std::ostream* out) { *out << c.name; }
-};
-
-class AltoolErrorTest : public ::testing::TestWithParam<AltoolCase> {};
-
-TEST_P(AltoolErrorTest, FindsTheFirstError) {
-    EXPECT_EQ(BuildPipeline::parseAltoolFirstError(GetParam().stdoutTail, GetParam().stderrTail),
-              GetParam().expected);
+// altool logs its refusals behind a time stamp and its process tag; each line counts as it streams,
+// whatever follows it and whatever bytes come before it.
+TEST_F(BuildPipelineTest, ALoggedRefusalFailsTheUploadWhereverItStands) {
+    const std::string logged =
+        "2024-03-01 10:11:12.345 altool[4242:99123] *** Error: Error uploading 'App.ipa'.";
+    struct Answer {
+        const char* what;
+        std::string script;
+    };
+    const Answer answers[] = {
+        {"on standard output", "echo \"" + logged + "\""},
+        {"on standard error", "echo \"" + logged + "\" >&2"},
+        {"followed by 40 KB of other output",
+         "echo \"" + logged +
+             "\" >&2; yes 'Uploading package: 42% of a long stream of progress' | head -n 800 >&2"},
+        {"after Latin-1 bytes", "printf 'Caf\\351.ipa\\n\\351\\350 ' >&2; echo \"" + logged + "\" >&2"},
+    };
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.what);
+        xcrun_.answer("altool", answer.script + "\necho '{\"success-message\":\"No errors uploading\"}'");
+        log_.clear();
+        const auto error = errorOf([&] {
+            pipeline_.uploadIPA(work_.path() / "App.ipa", "ios", "K", "I", work_.path(), recorder());
+        });
+        EXPECT_EQ(error.description(), "Uploading failed (exit 0).\n*** Error: Error uploading 'App.ipa'.");
+        ASSERT_FALSE(log_.empty());
+        EXPECT_NE(log_.back().first, "Upload to ASC complete.");
+    }
 }
-
-std::string numberedLines(int count) {
-    std::string out;
-    for (int k = 1; k <= count; ++k)
-        out += "line " + std::to_string(k) + "\n";
-    return out;
-}
-
-std::string lastLines() {
-    std::string out = "altool reported UPLOAD FAILED.\n";
-    // The last 40 pieces of both tails joined by a line feed: lines 13 to 50, the empty piece after
-    // standard output's final line feed, and standard error's line.
-    for (int k = 13; k <= 50; ++k)
-        out += "line " + std::to_string(k) + "\n";
-    return out + "\n*** upload failed";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AltoolErrorTest,
-    ::testing::Values(
-        AltoolCase{
-            "detailFirst",
-            R"(x {"product-errors":[{"message":"m","user-info":{"detail":"d","title":"t"}},{"message":"2"}]})",
-            "", "d"},
-        AltoolCase{"titleBeforeMessage", R"({"product-errors":[{"message":"m","user-info":{"title":"t"}}]})",
-                   "", "t"},
-        AltoolCase{"codeOnly", R"({"product-errors":[{"code":409}]})", "",
-                   "altool reported an error (code 409)"},
-        AltoolCase{"emptyEntry", R"({"product-errors":[{}]})", "", "altool reported an error (code -1)"},
-        AltoolCase{"emptyList", R"({"product-errors":[]})", "", std::nullopt},
-        AltoolCase{"notJSON", "{ broken", "", std::nullopt},
-        AltoolCase{"onStandardError", "", R"({"product-errors":[{"message":"e"}]})", "e"},
-        AltoolCase{"standardOutputFirst", R"({"product-errors":[{"message":"o"}]})",
-                   R"({"product-errors":[{"message":"e"}]})", "o"},
-        AltoolCase{"braceBeforeTheAnswer",
-                   "Uploading {App.ipa}\n"
-                   R"({"product-errors":[{"message":"m"}]})",
-                   "", "m"},
-        AltoolCase{"unclosedBraceBeforeTheAnswer",
-                   "Uploading {App.ipa\n"
-                   R"({"product-errors":[{"code":7}]})",
-                   "", "altool reported an error (code 7)"},
-        AltoolCase{"textAfterTheAnswer",
-                   R"({"product-errors":[{"message":"m"}]})"
-                   "\nDone.",
-                   "", "m"},
-        AltoolCase{"bracesInsideAString", R"({"success-message":"No {errors} \"uploading\""})", "",
-                   std::nullopt},
-        AltoolCase{"uploadFailedInBothTails", numberedLines(50), "*** upload failed", lastLines()},
-        AltoolCase{"refusalLinesOnStandardError", "",
-                   "Uploading\n*** Error: Error uploading 'App.ipa'.\n*** Error: Redundant Binary Upload. "
-                   "(-19232)\n",
-                   "*** Error: Error uploading 'App.ipa'."},
-        AltoolCase{"itmsRefusalOnStandardOutput", "ERROR ITMS-90189: \"Redundant Binary Upload.\"\n", "",
-                   "ERROR ITMS-90189: \"Redundant Binary Upload.\""},
-        AltoolCase{"refusalBesideAJSONSuccess",
-                   R"({"success-message":"No errors uploading","product-errors":[]})",
-                   "Error: Unable to authenticate. (-19209)\n", "Error: Unable to authenticate. (-19209)"},
-        AltoolCase{"productErrorBeforeARefusalLine", "*** Error: plain\n",
-                   R"({"product-errors":[{"message":"m"}]})", "m"},
-        AltoolCase{"standardOutputRefusalFirst", "Error: out\n", "*** Error: err\n", "Error: out"},
-        AltoolCase{"indentedRefusalWithCarriageReturn", "\t *** Error: x \r\n", "", "*** Error: x"},
-        AltoolCase{"errorInsideALineIsNoRefusal", "No Error: here\nwarning: Error: x\nerror: lower\n", "",
-                   std::nullopt},
-        AltoolCase{"nothing", "ok\n", "", std::nullopt}),
-    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace vantrel

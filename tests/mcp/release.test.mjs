@@ -158,7 +158,8 @@ test('build_and_ship answers at once and its worker finishes after the server is
     }
     const result = JSON.parse(status.result);
     // The job's own folder stays with the archive and the package the result names.
-    assert.ok(result.archiveURL.includes(join('vantrel-ship', started.jobId)), result.archiveURL);
+    assert.ok(result.archiveURL.includes(join('vantrel-ship', 'com.example.notes', 'ios', started.jobId)),
+      result.archiveURL);
     assert.ok(existsSync(join(result.archiveURL, 'Info.plist')), result.archiveURL);
     assert.ok(statSync(result.ipaURL).isFile(), result.ipaURL);
     assert.equal(result.submit.submitted, true);

@@ -25,6 +25,7 @@ public:
     std::optional<bool> buildReady;
     std::optional<bool> complianceAnswered;
     std::optional<ReviewInfoReadiness> review;
+    std::optional<std::string> checkFailure;
     bool submitAllowed = false;
     std::optional<QString> submitReason;
 
@@ -43,6 +44,7 @@ public:
     std::optional<bool> editableBuildIsReady() const override { return buildReady; }
     std::optional<bool> editableBuildComplianceAnswered() const override { return complianceAnswered; }
     const std::optional<ReviewInfoReadiness>& reviewInfo() const override { return review; }
+    const std::optional<std::string>& buildCheckFailure() const override { return checkFailure; }
     bool canSubmitForReview() const override { return submitAllowed; }
     std::optional<QString> submitDisabledReason() const override { return submitReason; }
     void refreshEditableBuildStatus(QObject* context, std::function<void()> done) override {

@@ -185,6 +185,7 @@ void SubmitReviewSheet::rebuildBody() {
             << QString::number(controller_.pending().size())
             << (catalog ? QString::number(catalog->totalScreenshotCount()) : QStringLiteral("-"))
             << (ready ? QString::number(int(*ready)) : QStringLiteral("-"))
+            << QString::number(int(readiness_.buildCheckFailure().has_value()))
             << readiness_.submitDisabledReason().value_or(QStringLiteral("-"));
     }
     const QString joined = key.join(QChar(0x1f));
@@ -233,9 +234,11 @@ void SubmitReviewSheet::fillPreSubmit(QVBoxLayout& column) {
                                      QString::number(catalog->totalScreenshotCount()), StateTone::neutral,
                                      tiles));
     const auto ready = readiness_.editableBuildIsReady();
-    row->addWidget(
-        new SheetStat(QStringLiteral("Build"), text(SubmitReviewTexts::buildValue(ready)),
-                      !ready ? StateTone::neutral : (*ready ? StateTone::live : StateTone::rejected), tiles));
+    const bool checkFailed = readiness_.buildCheckFailure().has_value();
+    const StateTone unknown = checkFailed ? StateTone::waiting : StateTone::neutral;
+    row->addWidget(new SheetStat(QStringLiteral("Build"),
+                                 text(SubmitReviewTexts::buildValue(ready, checkFailed)),
+                                 !ready ? unknown : (*ready ? StateTone::live : StateTone::rejected), tiles));
     row->addStretch(1);
     card->addContent(tiles);
     column.addWidget(card);

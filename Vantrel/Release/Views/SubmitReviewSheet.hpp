@@ -5,10 +5,10 @@
 // (the snapshot, the status) and its release readiness (the build, whether the submission may start and
 // why not). Ready, it explains the three
 // steps, shows the snapshot tiles (locales, unpushed edits, screenshots while a catalog is loaded, build) and
-// the controller's reason not to submit; submitting, it shows "n/4 · step" beside a spinner; then the
-// outcome: on success the message and the submission's id, on failure the reason, the pre-flight's self-heal
-// report, and, when the message points at a missing build and the presenter can open the build sheet, a
-// button that closes this sheet and asks for it.
+// the reason not to submit (among them what the build check waits for, or why it failed); submitting, it
+// shows "n/4 · step" beside a spinner; then the outcome: on success the message and the submission's id, on
+// failure the reason, the pre-flight's self-heal report, and, when the message points at a missing build and
+// the presenter can open the build sheet, a button that closes this sheet and asks for it.
 //
 // Each showing refreshes the build status with the sheet as context, so a refresh ending after the
 // sheet closed is dropped; closing never stops a running submission, whose outcome then shows only in

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -65,6 +66,8 @@ protected:
         store_.create(JobSpec{kJob, "vantrel_build_and_ship", "{}", "2026-01-01T00:00:00Z"});
     }
     fs::path project() const { return dir_.path() / "src" / "Notes.xcodeproj"; }
+    // Where the jobs of Notes for iOS keep their archives and packages.
+    fs::path shipFolder() const { return dir_.path() / "src" / "vantrel-ship" / "com.x.notes" / "ios"; }
     ToolOutcome work(const std::string& arguments, const std::string& job = kJob) {
         ProgressEmitter progress(store_, job);
         return BuildAndShipTool::runWithProgress(client_, JSONValue::parse(arguments), progress, store_, job,
@@ -103,13 +106,10 @@ TEST_F(BuildAndShipToolTest, ArchivesExportsAndUploadsWithAStagedKeyThatIsGoneAf
     EXPECT_EQ(result["plan"]["configuration"], "Release");
     EXPECT_EQ(result["plan"]["exportMethod"], "app-store");
     EXPECT_EQ(result["plan"]["platform"], "ios");
-    EXPECT_EQ(result["ipaURL"],
-              (dir_.path() / "src" / "vantrel-ship" / kJob / "export-ios" / "App.ipa").string());
+    EXPECT_EQ(result["ipaURL"], (shipFolder() / kJob / "export-ios" / "App.ipa").string());
     // The job's folder stays: the archive (with its debug symbols) and the package are where it says.
-    EXPECT_EQ(result["archiveURL"],
-              (dir_.path() / "src" / "vantrel-ship" / kJob / "Notes-ios.xcarchive").string());
-    EXPECT_TRUE(
-        fs::exists(dir_.path() / "src" / "vantrel-ship" / kJob / "Notes-ios.xcarchive" / "Info.plist"));
+    EXPECT_EQ(result["archiveURL"], (shipFolder() / kJob / "Notes-ios.xcarchive").string());
+    EXPECT_TRUE(fs::exists(shipFolder() / kJob / "Notes-ios.xcarchive" / "Info.plist"));
     EXPECT_TRUE(fs::is_regular_file(result["ipaURL"].get<std::string>()));
     EXPECT_FALSE(result.contains("submit"));
     EXPECT_NE(result["summary"].get<std::string>().find("Shipped Notes (iOS): archive "), std::string::npos);
@@ -125,6 +125,42 @@ TEST_F(BuildAndShipToolTest, ArchivesExportsAndUploadsWithAStagedKeyThatIsGoneAf
                                         "Exporting .ipa", logMessages()[4],
                                         "Uploading to App Store Connect (altool)", logMessages()[6]}));
     EXPECT_EQ(logMessages()[2].rfind("Archive complete (", 0), 0u);
+}
+
+// A weekly ship must not fill the disk: each success keeps its own folder and removes the other
+// finished jobs' folders of the app and platform; a job still queued keeps its folder, and so do other
+// platforms and apps.
+TEST_F(BuildAndShipToolTest, ASuccessKeepsOnlyTheLatestFinishedJobFolderOfItsAppAndPlatform) {
+    const std::string first = "ship_aaaaaaaaaaaa", failed = "ship_bbbbbbbbbbbb", last = "ship_cccccccccccc",
+                      queued = "ship_dddddddddddd";
+    for (const auto& id : {first, failed, last, queued})
+        store_.create(JobSpec{id, "vantrel_build_and_ship", "{}", "2026-01-01T00:00:00Z"});
+    const auto finish = [&](const std::string& id, JobState state) {
+        store_.update(id, [state](JobStatus& status) { status.state = state; });
+    };
+    const fs::path ship = dir_.path() / "src" / "vantrel-ship";
+    fs::create_directories(shipFolder() / queued);
+    fs::create_directories(ship / "com.x.notes" / "macos" / "ship_eeeeeeeeeeee");
+    fs::create_directories(ship / "com.x.other" / "ios" / "ship_ffffffffffff");
+
+    ASSERT_FALSE(work(R"({"app":"Notes"})", first).isError());
+    finish(first, JobState::succeeded);
+    {
+        ScopedEnvironment failing("FAKE_XCRUN_FAIL", "upload");
+        EXPECT_THROW(work(R"({"app":"Notes"})", failed), BuildError);
+        finish(failed, JobState::failed);
+    }
+    EXPECT_TRUE(fs::exists(shipFolder() / first)) << "a failed job removed the last shipped build";
+    const JSON result = JSON::parse(work(R"({"app":"Notes"})", last).text);
+
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(shipFolder()))
+        kept.push_back(entry.path().filename().string());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{last, queued}));
+    EXPECT_TRUE(fs::is_regular_file(result["ipaURL"].get<std::string>()));
+    EXPECT_TRUE(fs::exists(ship / "com.x.notes" / "macos" / "ship_eeeeeeeeeeee"));
+    EXPECT_TRUE(fs::exists(ship / "com.x.other" / "ios" / "ship_ffffffffffff"));
 }
 
 TEST_F(BuildAndShipToolTest, AProjectPathSavedWithATrailingSeparatorBuildsBesideTheProject) {
@@ -188,7 +224,7 @@ TEST_F(BuildAndShipToolTest, TwoJobsOfOneAppBuildAndUploadTheirOwnBinaries) {
     ASSERT_TRUE(first && !first->isError() && !other.isError());
 
     EXPECT_EQ(lines(dir / "uploaded"), (std::vector<std::string>{"43", "42"}));
-    const fs::path ship = dir / "src" / "vantrel-ship";
+    const fs::path ship = shipFolder();
     EXPECT_EQ(JSON::parse(first->text)["ipaURL"], (ship / kJob / "export-ios" / "App.ipa").string());
     EXPECT_EQ(JSON::parse(other.text)["ipaURL"], (ship / second / "export-ios" / "App.ipa").string());
     EXPECT_EQ(files::readFileIfExists(ship / kJob / "export-ios" / "App.ipa"), "42\n");
@@ -264,6 +300,31 @@ TEST_F(BuildAndShipToolTest, FailuresKeepNoKeyBehind) {
     EXPECT_EQ(testing::errorText([&] { work(R"({"app":"Notes"})"); }),
               "Invalid argument: Project file at '" + project().string() +
                   "' doesn't exist on disk. Re-pick it in Vantrel settings.");
+}
+
+// altool logs its refusal behind a time stamp and its process tag, goes on writing and exits 0.
+TEST_F(BuildAndShipToolTest, ALoggedRefusalFailsTheJob) {
+    vantrel::testing::StandInXcrun xcrun;
+    xcrun.answer("xcodebuild", R"(
+while [ $# -gt 0 ]; do
+  case "$1" in -archivePath) archive=$2 ;; -exportPath) out=$2 ;; -exportArchive) exporting=1 ;; esac
+  shift
+done
+if [ -z "$exporting" ]; then mkdir -p "$archive"; else mkdir -p "$out" && : >"$out/App.ipa"; fi
+)");
+    xcrun.answer("altool",
+                 "printf '\\351 2024-03-01 10:11:12.345 altool[4242:99123] *** Error: Redundant Binary "
+                 "Upload.\\n' >&2\n"
+                 "yes 'Uploading package: a long stream of progress lines' | head -n 800 >&2\n"
+                 "echo '{\"success-message\":\"No errors uploading\"}'\n");
+    try {
+        work(R"({"app":"Notes"})");
+        ADD_FAILURE() << "the refused upload shipped";
+    } catch (const BuildError& error) {
+        EXPECT_EQ(error.stage(), BuildStage::uploading);
+        EXPECT_EQ(error.description(), "Uploading failed (exit 0).\n*** Error: Redundant Binary Upload.");
+    }
+    EXPECT_EQ(stagedFolders(), 0u);
 }
 
 TEST_F(BuildAndShipToolTest, TheStartRecordsAQueuedJobOrAFailedOneWhenNoWorkerStarts) {

@@ -171,6 +171,24 @@ TEST_F(BuildControllerTest, EachFailingStepEndsTheRunWithItsText) {
     EXPECT_EQ(banner->stage, BuildStage::archiving);
 }
 
+// altool logs a refusal behind a time stamp and its process tag, may go on writing for long after it,
+// and exits 0: the run fails all the same and never says the upload completed.
+TEST_F(BuildControllerTest, ALoggedRefusalFailsTheRunWhateverFollowsIt) {
+    xcrun_.answer(
+        "altool",
+        "echo \"2024-03-01 10:11:12.345 altool[4242:99123] *** Error: Error uploading 'App.ipa'.\" >&2\n"
+        "yes 'Uploading package: a long stream of progress lines' | head -n 800 >&2\n"
+        "echo '{\"success-message\":\"No errors uploading\"}'\n");
+    auto controller = make();
+    controller->startBuild();
+    settle();
+    EXPECT_EQ(controller->status().kind, Kind::failed);
+    EXPECT_EQ(controller->status().message.toStdString(),
+              "Uploading failed (exit 0).\n*** Error: Error uploading 'App.ipa'.");
+    EXPECT_EQ(logText(*controller).find("Upload to ASC complete."), std::string::npos);
+    EXPECT_TRUE(controller->ipaURL().has_value());
+}
+
 TEST_F(BuildControllerTest, RunsThatCannotStartSayWhy) {
     auto controller = make();
     edit(*controller, [](BuildConfig& c) { c.scheme = " \t"; });
@@ -315,6 +333,40 @@ TEST_F(BuildControllerTest, FindsTheUploadByTheNumberItsArchiveCarries) {
     EXPECT_EQ(controller->status().kind, Kind::completed);
     EXPECT_EQ(controller->readyBuildId(), "stamped1");
     EXPECT_EQ(controller->readyBuildVersion(), "1234");
+}
+
+// The archive says 8. The snapshot before the upload fails, so App Store Connect's old build 5 is not
+// known as old; then another uploader's build comes first. Neither is taken for ours: the watch declares
+// and attaches nothing until build 8 is listed.
+TEST_F(BuildControllerTest, WaitsForTheArchivedNumberPastOldAndForeignBuilds) {
+    files::writeFileAtomically(work_.path() / "STAMP", "8");
+    bool snapshotFailed = false;
+    client_->setHandler<Builds>("getRecentBuilds", [this, &snapshotFailed](const JSON& arguments) {
+        if (arguments["limit"] == 30 && !snapshotFailed) {
+            snapshotFailed = true;
+            throw ASCError::networkFailure("offline");
+        }
+        return world_;
+    });
+    auto controller = make();
+    controller->startBuild();
+    settle();
+    ASSERT_TRUE(snapshotFailed);
+    ASSERT_EQ(controller->status().kind, Kind::processingOnASC);
+    nextPoll();
+    world_.insert(world_.begin(), build("foreign01", "9", "VALID"));
+    nextPoll();
+    EXPECT_EQ(controller->status().kind, Kind::processingOnASC);
+    EXPECT_EQ(client_->callCount("setBuildEncryptionExempt"), 0u);
+    EXPECT_EQ(client_->callCount("attachBuildToAppStoreVersion"), 0u);
+    EXPECT_NE(logText(*controller).find("Waiting for ASC to index our new build\u2026"), std::string::npos);
+
+    world_.insert(world_.begin() + 1, build("ours0008", "8", "VALID"));
+    nextPoll();
+    EXPECT_EQ(controller->status().kind, Kind::completed);
+    EXPECT_EQ(controller->readyBuildId(), "ours0008");
+    EXPECT_EQ(controller->readyBuildVersion(), "8");
+    EXPECT_EQ(client_->calls("attachBuildToAppStoreVersion").front().arguments["buildId"], "ours0008");
 }
 
 TEST_F(BuildControllerTest, AClearedConfigurationBuildsRelease) {

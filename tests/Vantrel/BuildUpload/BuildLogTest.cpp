@@ -49,6 +49,35 @@ TEST(BuildLogTest, TheBufferKeepsTheNewestLinesInOrderAcrossThreads) {
         ASSERT_EQ(all[i].text, std::to_string(i));
 }
 
+// The process runner hands an endless line over in pieces of 64 KiB; 1 GiB of it is 16,384 pieces.
+TEST(BuildLogTest, AnEndlessLineCostsTheLogAFewMegabytesNotItsLength) {
+    const std::string piece(64 * 1024, 'x');
+    BuildLogBuffer buffer;
+    BuildLogModel model;
+    for (int i = 0; i < 16'384; ++i) {
+        buffer.push(piece, BuildStage::archiving);
+        if (i % 1000 == 999)
+            model.append(buffer.take());
+    }
+    model.append(buffer.take());
+    std::size_t bytes = 0;
+    for (const auto& line : model.lines())
+        bytes += line.text.size();
+    EXPECT_EQ(model.rowCount(), 4000);
+    EXPECT_LE(bytes, std::size_t{9} * 1024 * 1024);
+    EXPECT_EQ(model.lines().front().text,
+              std::string(BuildLogBuffer::kMaxRowBytes, 'x') + " \u2026 (63488 more bytes not shown)");
+}
+
+TEST(BuildLogTest, ALongRowIsCutBetweenCharactersAndAShortOneKeptWhole) {
+    const std::string exact(BuildLogBuffer::kMaxRowBytes, 'a');
+    EXPECT_EQ(BuildLogBuffer::rowText(exact), exact);
+    // "é" is two bytes; the one that would straddle the cut goes whole to the bytes left out.
+    const std::string accented = std::string(BuildLogBuffer::kMaxRowBytes - 1, 'a') + "\u00e9tail";
+    EXPECT_EQ(BuildLogBuffer::rowText(accented),
+              std::string(BuildLogBuffer::kMaxRowBytes - 1, 'a') + " \u2026 (6 more bytes not shown)");
+}
+
 TEST(BuildLogTest, TheModelIsCappedAndCopiesTheTextsJoinedByLineFeeds) {
     BuildLogModel model(4000);
     std::vector<BuildLogLine> lines;

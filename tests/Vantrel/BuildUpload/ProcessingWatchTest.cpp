@@ -34,7 +34,7 @@ ASCResource<AppStoreVersionAttributes> editable(const char* id, const char* plat
     return resource;
 }
 
-TEST(ProcessingWatchTest, TakesTheNewBuildAndItsNumberOnlyChoosesAmongSeveral) {
+TEST(ProcessingWatchTest, TakesTheNewBuildCarryingTheArchivedNumberWhenThatIsKnown) {
     const Builds listed{build("foreign1", "99", "VALID"), build("ours0001", "57", "PROCESSING"),
                         build("older001", "56", "VALID")};
     struct Case {
@@ -45,8 +45,9 @@ TEST(ProcessingWatchTest, TakesTheNewBuildAndItsNumberOnlyChoosesAmongSeveral) {
     const Case cases[] = {
         {{}, "57", "ours0001"},                            // a failed snapshot beside an older VALID build
         {{"older001"}, "57", "ours0001"},                  // a foreign newer build is passed over
-        {{"older001"}, "1234", "foreign1"},                // no new build carries it: the newest new one
-        {{"foreign1", "older001"}, "1234", "ours0001"},    // the one new build, whatever its number
+        {{}, "58", ""},                                    // a failed snapshot: nothing listed is ours yet
+        {{"older001"}, "1234", ""},                        // no new build carries it: ours is not listed yet
+        {{"foreign1", "older001"}, "1234", ""},            // nor is a new build of another number ours
         {{"foreign1", "ours0001", "older001"}, "57", ""},  // nothing new yet
         {{}, std::nullopt, "foreign1"},                    // without a number: the newest
         {{"foreign1"}, std::nullopt, "ours0001"},          // the newest not in the snapshot

@@ -48,22 +48,25 @@ TEST_P(PullRuleTest, PullNeedsIdleFolderAndAnIdentifier) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Cases, PullRuleTest,
-    ::testing::Values(RuleCase{"ready", [](MetadataFacts&) {}, true, std::nullopt},
-                      RuleCase{"busy", [](MetadataFacts& f) { f.busy = true; }, false,
-                               "Another operation is running."},
-                      // the pull heals the id by bundle id, while the help text still names the empty id
-                      RuleCase{"no id", [](MetadataFacts& f) { f.appStoreId = " "; }, true,
-                               "App Store ID is empty — set it in the app's identity."},
-                      RuleCase{"no ids", [](MetadataFacts& f) { f.appStoreId = f.bundleId = ""; }, false,
-                               "App Store ID is empty — set it in the app's identity."},
-                      RuleCase{"no folder", [](MetadataFacts& f) { f.hasFolder = false; }, false,
-                               "Metadata folder bookmark could not be resolved."},
-                      RuleCase{"unresolved bookmark",
-                               [](MetadataFacts& f) {
-                                   f.hasFolder = false;
-                                   f.folderProblem = "The folder /Volumes/X/Notes can't be found.";
-                               },
-                               false, "The folder /Volumes/X/Notes can't be found."}));
+    ::testing::Values(
+        RuleCase{"ready", [](MetadataFacts&) {}, true, std::nullopt},
+        RuleCase{"busy", [](MetadataFacts& f) { f.busy = true; }, false, "Another operation is running."},
+        // a screenshot pull only reads, as this pull does
+        RuleCase{"beside a screenshot pull",
+                 [](MetadataFacts& f) { f.busy = f.busyOnlyPullingScreenshots = true; }, true, std::nullopt},
+        // the pull heals the id by bundle id, while the help text still names the empty id
+        RuleCase{"no id", [](MetadataFacts& f) { f.appStoreId = " "; }, true,
+                 "App Store ID is empty — set it in the app's identity."},
+        RuleCase{"no ids", [](MetadataFacts& f) { f.appStoreId = f.bundleId = ""; }, false,
+                 "App Store ID is empty — set it in the app's identity."},
+        RuleCase{"no folder", [](MetadataFacts& f) { f.hasFolder = false; }, false,
+                 "Metadata folder bookmark could not be resolved."},
+        RuleCase{"unresolved bookmark",
+                 [](MetadataFacts& f) {
+                     f.hasFolder = false;
+                     f.folderProblem = "The folder /Volumes/X/Notes can't be found.";
+                 },
+                 false, "The folder /Volumes/X/Notes can't be found."}));
 
 class PushRuleTest : public ::testing::TestWithParam<RuleCase> {};
 TEST_P(PushRuleTest, PushNeedsPendingEditsOfAnEditableContext) {
@@ -85,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"no selection", [](MetadataFacts& f) { f.selected.reset(); }, false, std::nullopt}));
 
 class SubmitRuleTest : public ::testing::TestWithParam<RuleCase> {};
-TEST_P(SubmitRuleTest, SubmissionNeedsPushedEditsAndNoKnownMissingBuild) {
+TEST_P(SubmitRuleTest, SubmissionNeedsPushedEditsAndAnAnsweredBuildCheck) {
     auto facts = ready();
     GetParam().change(facts);
     EXPECT_EQ(rules::canSubmitForReview(facts), GetParam().can) << GetParam().what;
@@ -98,7 +101,12 @@ const std::string pushAdvice =
 INSTANTIATE_TEST_SUITE_P(
     Cases, SubmitRuleTest,
     ::testing::Values(
-        RuleCase{"build unknown", [](MetadataFacts&) {}, true, std::nullopt},
+        RuleCase{"build unknown", [](MetadataFacts&) {}, false,
+                 "Checking the builds of v1.5 on App Store Connect…"},
+        RuleCase{"build check failed",
+                 [](MetadataFacts& f) { f.buildCheckFailure = "The API key was rejected (401)"; }, false,
+                 "Couldn't check the builds of v1.5 on App Store Connect: The API key was rejected (401). "
+                 "Once that is fixed, Pull to check again."},
         RuleCase{"build ready", [](MetadataFacts& f) { f.buildReady = true; }, true, std::nullopt},
         RuleCase{
             "no build", [](MetadataFacts& f) { f.buildReady = false; }, false,

@@ -4,6 +4,7 @@
 
 #include "Core/Stores/ContextsStore.hpp"
 #include "Vantrel/AppDetail/AppSessionStore.hpp"
+#include "Vantrel/Screenshots/ScreenshotsController.hpp"
 #include "tests/Vantrel/Release/ReviewSubmissionSupport.hpp"
 #include "tests/support/RecordingSleeper.hpp"
 
@@ -14,6 +15,7 @@ using vantrel::testing::FakeASCClient;
 using vantrel::testing::RecordingSleeper;
 using Builds = std::vector<ASCResource<BuildAttributes>>;
 using Localizations = std::vector<ASCResource<AppStoreVersionLocalizationAttributes>>;
+using Versions = std::vector<ASCResource<AppStoreVersionAttributes>>;
 
 ASCResource<BuildAttributes> build(std::string id, std::optional<std::string> state,
                                    std::optional<std::string> number = std::nullopt,
@@ -311,6 +313,57 @@ TEST_F(SubmissionTest, TheSubmissionAndTheMetadataOperationsShareTheSessionsOneS
     ASSERT_TRUE(processUntil([&] { return outcome.has_value(); }));
     EXPECT_TRUE(outcome->success) << outcome->message;
     EXPECT_EQ(metadata->status(), Status::completedWith(outcome->message));
+    EXPECT_FALSE(metadata->isBusy());
+}
+
+// The screenshot transfers show a status of their own, but they exclude the session's operations all
+// the same: a push held at its first request refuses the submission and every metadata operation; a
+// pull refuses the submission, but a pull of the texts runs beside it.
+TEST_F(SubmissionTest, AScreenshotTransferHoldsBackTheSubmissionAndTheMetadataOperations) {
+    std::shared_ptr<MetadataController> metadata = ready();
+    const auto review = makeReview(metadata);
+    const auto screenshots = std::make_unique<ScreenshotsController>(
+        metadata, ScreenshotsController::Services{services().ascClients});
+    const auto refusedSubmission = [&] {
+        std::optional<ReviewSubmissionController::SubmitForReviewOutcome> outcome;
+        EXPECT_FALSE(review->submitForReview([&](auto result) { outcome = std::move(result); }));
+        return outcome ? outcome->message : std::string("no outcome");
+    };
+
+    Latch pushing;
+    fake->setHandler<Localizations>("getAppStoreVersionLocalizations", [&](const JSON&) {
+        pushing.wait();
+        return Localizations{};
+    });
+    bool pushed = false;
+    ASSERT_TRUE(screenshots->pushScreenshots(
+        {ScreenshotSetEdit{"en-US", "APP_IPHONE_67", {"shot-1"}, {}, {}}}, [&](auto) { pushed = true; }));
+    ASSERT_TRUE(processUntil([&] { return pushing.reached(); }));
+    EXPECT_EQ(refusedSubmission(), anotherOperationIsRunning);
+    EXPECT_FALSE(metadata->canPull());
+    EXPECT_EQ(metadata->pullDisabledReason(), QString(anotherOperationIsRunning));
+    EXPECT_EQ(metadata->bumpDisabledReason(), QString(anotherOperationIsRunning));
+    EXPECT_FALSE(metadata->pull({}));
+    EXPECT_EQ(metadata->status(), Status::idle());
+    pushing.open();
+    ASSERT_TRUE(processUntil([&] { return pushed; }));
+    EXPECT_FALSE(metadata->isBusy());
+    EXPECT_EQ(fake->callCount("createReviewSubmission"), 0u);
+
+    Latch pulling;
+    fake->setHandler<Versions>("getRecentAppStoreVersions", [&](const JSON&) {
+        pulling.wait();
+        return Versions{};
+    });
+    bool screenshotsPulled = false;
+    ASSERT_TRUE(screenshots->pullScreenshots([&] { screenshotsPulled = true; }));
+    ASSERT_TRUE(processUntil([&] { return pulling.reached(); }));
+    EXPECT_EQ(refusedSubmission(), anotherOperationIsRunning);
+    EXPECT_TRUE(metadata->canPull());
+    bool textsPulled = false;
+    EXPECT_TRUE(metadata->pull([&] { textsPulled = true; }));
+    pulling.open();
+    ASSERT_TRUE(processUntil([&] { return screenshotsPulled && textsPulled; }));
     EXPECT_FALSE(metadata->isBusy());
 }
 

@@ -209,6 +209,36 @@ INSTANTIATE_TEST_SUITE_P(
                                 false}),
     [](const auto& info) { return info.param.name; });
 
+// Submit waits for the build check: while it runs the sheet says so, and a check that fails (here the
+// key is rejected) says why, instead of a submission whose failure points elsewhere.
+TEST_F(SubmitReviewSheetTest, SubmitWaitsForTheBuildCheckAndAFailedCheckSaysWhy) {
+    standIn.serve("GET", "/v1/builds",
+                  StandInASC::errorDocument(401, "NOT_AUTHORIZED", "Provide a properly configured token."));
+    auto metadata = controller();
+    auto view = sheet();
+    EXPECT_EQ(tiles(*view).back(), (std::pair<QString, QString>{"Build", "checking…"}));
+    EXPECT_EQ(notices(*view),
+              (std::vector<std::pair<NoticeKind, QString>>{
+                  {NoticeKind::warning, "Checking the builds of v2.1 on App Store Connect…"}}));
+    EXPECT_FALSE(view->submitButton()->isEnabled());
+
+    ASSERT_TRUE(
+        processUntil([&] { return readiness->buildCheckFailure().has_value() && !metadata->isBusy(); }));
+    EXPECT_EQ(tiles(*view).back(), (std::pair<QString, QString>{"Build", "check failed"}));
+    EXPECT_EQ(view->tiles().back()->tone(), StateTone::waiting);
+    ASSERT_EQ(notices(*view).size(), 1u);
+    const QString reason = notices(*view).front().second;
+    EXPECT_TRUE(reason.startsWith(
+        "Couldn't check the builds of v2.1 on App Store Connect: Apple didn't accept this key."))
+        << reason.toStdString();
+    EXPECT_TRUE(reason.endsWith(" Once that is fixed, Pull to check again.")) << reason.toStdString();
+    EXPECT_FALSE(view->submitButton()->isEnabled());
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_FALSE(view->inFlight()) << "Return went past the disabled Submit";
+    EXPECT_TRUE(requestsTo("POST", "/v1/reviewSubmissions").empty());
+    saveSchemeRenders(*view, "review-build-check-failed", {600, 560});
+}
+
 TEST_F(SubmitReviewSheetTest, AFailureShowsTheReportTheGuidanceAndComesBackOnTryAgain) {
     // Off: no declaration to wait for, and the report says so.
     complianceSwitch = [](const std::string&, ASCPlatform) { return false; };
