@@ -7,12 +7,12 @@
 
 #include "Core/Foundation/Text.hpp"
 #include "Vantrel/ASO/Views/ListingViewParts.hpp"
+#include "Vantrel/Design/AppIconView.hpp"
 #include "Vantrel/Design/Fonts.hpp"
 #include "Vantrel/Design/Spinner.hpp"
 #include "Vantrel/Design/Symbols.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
 #include "Vantrel/Foundation/MinuteRefresh.hpp"
-#include "Vantrel/Home/Views/AppIconView.hpp"
 
 namespace vantrel::app {
 

@@ -10,11 +10,11 @@
 #include "Vantrel/AppDetail/Views/AppPrimaryActions.hpp"
 #include "Vantrel/AppDetail/Views/ContextSwitcher.hpp"
 #include "Vantrel/AppDetail/Views/CopyLabelButton.hpp"
+#include "Vantrel/Design/AppIconView.hpp"
 #include "Vantrel/Design/Fonts.hpp"
 #include "Vantrel/Design/StatePill.hpp"
 #include "Vantrel/Design/StateTone.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
-#include "Vantrel/Home/Views/AppIconView.hpp"
 
 namespace vantrel::app {
 

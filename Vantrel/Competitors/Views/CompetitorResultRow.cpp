@@ -9,11 +9,11 @@
 #include "Core/Foundation/Numbers.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Vantrel/Competitors/Views/CompetitorViewParts.hpp"
+#include "Vantrel/Design/AppIconView.hpp"
 #include "Vantrel/Design/DesignStyle.hpp"
 #include "Vantrel/Design/Fonts.hpp"
 #include "Vantrel/Design/Spinner.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
-#include "Vantrel/Home/Views/AppIconView.hpp"
 
 namespace vantrel::app {
 

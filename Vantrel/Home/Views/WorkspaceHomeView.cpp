@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "Core/Revenue/DisplayCurrency.hpp"
+#include "Vantrel/Design/AppIconView.hpp"
 #include "Vantrel/Design/DesignStyle.hpp"
 #include "Vantrel/Design/DesignTokens.hpp"
 #include "Vantrel/Design/Fonts.hpp"
@@ -26,7 +27,6 @@
 #include "Vantrel/Home/FXRatesModel.hpp"
 #include "Vantrel/Home/HomeRules.hpp"
 #include "Vantrel/Home/ProceedsCard.hpp"
-#include "Vantrel/Home/Views/AppIconView.hpp"
 #include "Vantrel/Home/Views/HomePanel.hpp"
 #include "Vantrel/Home/Views/ProceedsCardView.hpp"
 #include "Vantrel/Home/WorkspaceRevenue.hpp"

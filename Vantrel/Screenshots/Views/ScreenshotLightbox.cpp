@@ -13,7 +13,7 @@
 #include "Vantrel/Design/Spinner.hpp"
 #include "Vantrel/Design/SymbolButton.hpp"
 #include "Vantrel/Design/Symbols.hpp"
-#include "Vantrel/Home/AppIconCache.hpp"
+#include "Vantrel/Foundation/AppIconCache.hpp"
 #include "Vantrel/Screenshots/Views/BackgroundImageDecode.hpp"
 
 namespace vantrel::app {

@@ -10,11 +10,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Vantrel/Design/AppIconView.hpp"
 #include "Vantrel/Design/DesignTokens.hpp"
 #include "Vantrel/Design/Fonts.hpp"
 #include "Vantrel/Design/StatePill.hpp"
 #include "Vantrel/Design/Symbols.hpp"
-#include "Vantrel/Home/Views/AppIconView.hpp"
 #include "Vantrel/Release/Views/SidebarHintCard.hpp"
 #include "Vantrel/Shell/SidebarModel.hpp"
 

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "Core/Stores/ContextsStore.hpp"
-#include "Vantrel/Home/AppIconCache.hpp"
+#include "Vantrel/Foundation/AppIconCache.hpp"
 #include "Vantrel/Home/Views/AddAppSheet.hpp"
 #include "Vantrel/Home/Views/ProceedsCardView.hpp"
 #include "Vantrel/Home/Views/WorkspaceHomeView.hpp"

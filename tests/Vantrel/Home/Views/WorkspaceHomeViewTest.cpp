@@ -9,7 +9,7 @@
 #include "Core/Revenue/DisplayCurrency.hpp"
 #include "Core/Stores/ContextsStore.hpp"
 #include "Vantrel/Design/StatePill.hpp"
-#include "Vantrel/Home/AppIconCache.hpp"
+#include "Vantrel/Foundation/AppIconCache.hpp"
 #include "Vantrel/Home/Views/ProceedsCardView.hpp"
 #include "Vantrel/Home/Views/WorkspaceHomeView.hpp"
 #include "tests/Vantrel/MinuteChecks.hpp"

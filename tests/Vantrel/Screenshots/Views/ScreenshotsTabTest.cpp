@@ -15,7 +15,7 @@
 
 #include "Vantrel/Design/SymbolButton.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
-#include "Vantrel/Home/AppIconCache.hpp"
+#include "Vantrel/Foundation/AppIconCache.hpp"
 #include "Vantrel/Metadata/Views/MetadataStatusBanner.hpp"
 #include "Vantrel/Screenshots/ScreenshotsTexts.hpp"
 #include "Vantrel/Screenshots/Views/CombinedScreenshotsView.hpp"

@@ -1,4 +1,4 @@
-#include "Vantrel/Home/Views/AppIconView.hpp"
+#include "Vantrel/Design/AppIconView.hpp"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -6,7 +6,7 @@
 
 #include "Vantrel/Design/DesignTokens.hpp"
 #include "Vantrel/Design/Symbols.hpp"
-#include "Vantrel/Home/AppIconCache.hpp"
+#include "Vantrel/Foundation/AppIconCache.hpp"
 
 namespace vantrel::app {
 

@@ -1,4 +1,4 @@
-#include "Vantrel/Home/AppIconCache.hpp"
+#include "Vantrel/Foundation/AppIconCache.hpp"
 
 #include <QUrl>
 

@@ -1,4 +1,4 @@
-// Vantrel/Home/Views/AppIconView.hpp
+// Vantrel/Design/AppIconView.hpp
 //
 // An app's icon from its remote address, filling the view's square (cropped, never letter-boxed),
 // clipped to a rounded rectangle of `cornerRadius` with a hairline outline. Whenever there is no image

@@ -1,4 +1,4 @@
-// Vantrel/Home/AppIconCache.hpp
+// Vantrel/Foundation/AppIconCache.hpp
 //
 // The icon images of app icon views, fetched through Core's HTTP client on the task pool and kept in
 // memory by address for the life of the process (in place of a platform URL cache). One download per
