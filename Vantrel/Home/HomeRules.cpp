@@ -71,7 +71,7 @@ std::string stateLabel(const Headline& headline) {
         return "Not pulled";
     if (auto friendly = headline->friendlyStateLabel())
         return *friendly;
-    return headline->stateClass == AppStoreVersionStateClass::live ? "Live" : "Next";
+    return std::string(displayLabel(headline->stateClass));
 }
 
 std::optional<std::string> toneState(const Headline& headline) {

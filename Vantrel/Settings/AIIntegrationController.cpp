@@ -200,7 +200,7 @@ QString noWorkspacesText() {
 
 QString missingBinaryText(const std::string& path) {
     return QStringLiteral("MCP binary not found at ") + QString::fromStdString(path) +
-           QStringLiteral(". Rebuild Vantrel so that `vantrel-mcp` sits beside the Vantrel program.");
+           QStringLiteral(". Rebuild Vantrel so that vantrel-mcp sits beside the Vantrel program.");
 }
 
 }  // namespace vantrel::app

@@ -207,7 +207,7 @@ QWidget* ReviewsTab::makeEmptyCard() {
     auto* layout = new QVBoxLayout(empty);
     layout->addWidget(new QLabel(QStringLiteral("No reviews yet"), empty), 0, Qt::AlignHCenter);
     auto* text =
-        plainLabel(QStringLiteral("Reviews are pulled from App Store Connect's `customerReviews` "
+        plainLabel(QStringLiteral("Reviews are pulled from App Store Connect's customerReviews "
                                   "endpoint. They're free and live — no Search Ads account required."),
                    empty);
     text->setObjectName(QStringLiteral("reviewsEmptyText"));

@@ -276,7 +276,7 @@ TEST_F(AIIntegrationTest, AMissingServerProgramIsReported) {
     EXPECT_FALSE(controller->binaryExists());
     EXPECT_EQ(missingBinaryText(server_.string()),
               QStringLiteral("MCP binary not found at ") + QString::fromStdString(server_.string()) +
-                  QStringLiteral(". Rebuild Vantrel so that `vantrel-mcp` sits beside the Vantrel program."));
+                  QStringLiteral(". Rebuild Vantrel so that vantrel-mcp sits beside the Vantrel program."));
 }
 
 TEST_F(AIIntegrationTest, AFailedHandOffSaveDuringAConnectStaysShown) {
