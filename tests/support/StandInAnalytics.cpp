@@ -6,6 +6,7 @@
 #include "Core/Foundation/Crypto.hpp"
 #include "Core/Foundation/Gzip.hpp"
 #include "Core/Foundation/URL.hpp"
+#include "tests/support/StandInPaging.hpp"
 
 namespace vantrel::testing {
 
@@ -37,13 +38,6 @@ std::optional<std::string> queryValue(const std::string& query, const std::strin
     return std::nullopt;
 }
 
-ScriptedAnswer listing(const std::string& self, const JSON& data) {
-    const JSON document = {{"data", data},
-                           {"links", {{"self", self}}},
-                           {"meta", {{"paging", {{"total", data.size()}, {"limit", 200}}}}}};
-    return ScriptedAnswer{200, {}, document.dump()};
-}
-
 }  // namespace
 
 void StandInAnalytics::setFigures(const JSON& figures) {
@@ -70,30 +64,36 @@ std::optional<ScriptedAnswer> StandInAnalytics::answer(const RecordedRequest& re
         return std::nullopt;
     const std::string& id = parts[3];
     if (parts[2] == "apps" && parts[4] == "analyticsReportRequests")
-        return reportRequests(id);
+        return reportRequests(id, request);
     if (parts[2] == "analyticsReportRequests" && parts[4] == "reports")
-        return reports(id, request.query);
+        return reports(id, request);
     if (parts[2] == "analyticsReports" && parts[4] == "instances")
-        return instances(id, request.query);
+        return instances(id, request);
     if (parts[2] == "analyticsReportInstances" && parts[4] == "segments")
-        return segments(id);
+        return segments(id, request);
     return std::nullopt;
 }
 
-std::optional<ScriptedAnswer> StandInAnalytics::reportRequests(const std::string& appId) const {
+ScriptedAnswer StandInAnalytics::listing(const RecordedRequest& request, const JSON& data) const {
+    return pagedList(baseURL_, request.path, request.query, data);
+}
+
+std::optional<ScriptedAnswer> StandInAnalytics::reportRequests(const std::string& appId,
+                                                               const RecordedRequest& request) const {
     {
         std::lock_guard guard(lock_);
         if (!apps_.contains(appId))
             return std::nullopt;
     }
-    const JSON request = {{"type", "analyticsReportRequests"},
-                          {"id", requestPrefix + appId},
-                          {"attributes", {{"accessType", "ONGOING"}, {"stoppedDueToInactivity", false}}}};
-    return listing(baseURL_ + "/v1/apps/" + appId + "/analyticsReportRequests", JSON::array({request}));
+    const JSON reportRequest = {
+        {"type", "analyticsReportRequests"},
+        {"id", requestPrefix + appId},
+        {"attributes", {{"accessType", "ONGOING"}, {"stoppedDueToInactivity", false}}}};
+    return listing(request, JSON::array({reportRequest}));
 }
 
 std::optional<ScriptedAnswer> StandInAnalytics::reports(const std::string& requestId,
-                                                        const std::string& query) const {
+                                                        const RecordedRequest& request) const {
     if (!requestId.starts_with(requestPrefix))
         return std::nullopt;
     const std::string appId = requestId.substr(std::string(requestPrefix).size());
@@ -105,7 +105,7 @@ std::optional<ScriptedAnswer> StandInAnalytics::reports(const std::string& reque
             return std::nullopt;
         detailed = app->second.detailedVariants;
     }
-    const auto category = queryValue(query, "filter[category]");
+    const auto category = queryValue(request.query, "filter[category]");
     JSON data = JSON::array();
     const auto add = [&](const char* reportCategory, const char* name, const char* suffix) {
         if (!category || *category == reportCategory)
@@ -119,16 +119,16 @@ std::optional<ScriptedAnswer> StandInAnalytics::reports(const std::string& reque
     if (detailed)
         add("APP_USAGE", "App Downloads Detailed", detailedDownloadsSuffix);
     add("APP_USAGE", "App Downloads Standard", downloadsSuffix);
-    return listing(baseURL_ + "/v1/analyticsReportRequests/" + requestId + "/reports", data);
+    return listing(request, data);
 }
 
 std::optional<ScriptedAnswer> StandInAnalytics::instances(const std::string& reportId,
-                                                          const std::string& query) const {
+                                                          const RecordedRequest& request) const {
     const auto report = reportNamed(reportId);
     if (!report)
         return std::nullopt;
-    const auto granularity = queryValue(query, "filter[granularity]");
-    const auto processingDates = queryValue(query, "filter[processingDate]");
+    const auto granularity = queryValue(request.query, "filter[granularity]");
+    const auto processingDates = queryValue(request.query, "filter[processingDate]");
     std::vector<std::string> days;
     {
         std::lock_guard guard(lock_);
@@ -150,10 +150,11 @@ std::optional<ScriptedAnswer> StandInAnalytics::instances(const std::string& rep
             data.push_back({{"type", "analyticsReportInstances"},
                             {"id", reportId + "-" + day},
                             {"attributes", {{"granularity", "DAILY"}, {"processingDate", day}}}});
-    return listing(baseURL_ + "/v1/analyticsReports/" + reportId + "/instances", data);
+    return listing(request, data);
 }
 
-std::optional<ScriptedAnswer> StandInAnalytics::segments(const std::string& instanceId) const {
+std::optional<ScriptedAnswer> StandInAnalytics::segments(const std::string& instanceId,
+                                                         const RecordedRequest& request) const {
     const auto text = csv(instanceId);
     if (!text)
         return std::nullopt;
@@ -164,8 +165,7 @@ std::optional<ScriptedAnswer> StandInAnalytics::segments(const std::string& inst
                            {{"checksum", crypto::hexLower(crypto::md5(file))},
                             {"sizeInBytes", file.size()},
                             {"url", baseURL_ + "/download/analytics/" + instanceId + ".csv.gz"}}}};
-    return listing(baseURL_ + "/v1/analyticsReportInstances/" + instanceId + "/segments",
-                   JSON::array({segment}));
+    return listing(request, JSON::array({segment}));
 }
 
 std::optional<ScriptedAnswer> StandInAnalytics::segmentFile(const std::string& instanceId) const {

@@ -11,7 +11,8 @@
 //               Product Page Views, Product Page Views Unique Device
 //   downloads:  Date, App Apple Identifier, Source Type, Total Downloads, First-Time Downloads,
 //               Redownloads
-// An app without figures, like an app without analytics access, is left to the stand-in (404).
+// An app without figures, like an app without analytics access, is left to the stand-in (404). Every
+// listing is paged (StandInPaging).
 //
 // Figures come as one JSON document per app, replacing the app's earlier ones:
 //   {"appId": "100", "days": {"2026-03-01": {"App Store Search": [impressions, unique impressions,
@@ -56,10 +57,15 @@ private:
         std::set<std::string> corruptDays;
     };
 
-    std::optional<ScriptedAnswer> reportRequests(const std::string& appId) const;
-    std::optional<ScriptedAnswer> reports(const std::string& requestId, const std::string& query) const;
-    std::optional<ScriptedAnswer> instances(const std::string& reportId, const std::string& query) const;
-    std::optional<ScriptedAnswer> segments(const std::string& instanceId) const;
+    std::optional<ScriptedAnswer> reportRequests(const std::string& appId,
+                                                 const RecordedRequest& request) const;
+    std::optional<ScriptedAnswer> reports(const std::string& requestId, const RecordedRequest& request) const;
+    std::optional<ScriptedAnswer> instances(const std::string& reportId,
+                                            const RecordedRequest& request) const;
+    std::optional<ScriptedAnswer> segments(const std::string& instanceId,
+                                           const RecordedRequest& request) const;
+    // The page of `data` the request asks for.
+    ScriptedAnswer listing(const RecordedRequest& request, const JSON& data) const;
     std::optional<ScriptedAnswer> segmentFile(const std::string& instanceId) const;
     // The app and category of a report id ("analytics-<app id>-engagement" or "-downloads").
     struct Report {
