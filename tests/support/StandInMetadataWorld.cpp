@@ -96,7 +96,8 @@ ScriptedAnswer duplicateLocale(const std::string& locale) {
 
 }  // namespace
 
-StandInMetadataWorld::StandInMetadataWorld(JSON world) : world_(std::move(world)) {
+StandInMetadataWorld::StandInMetadataWorld(JSON world)
+    : world_(std::move(world)), sales_(world_.value("salesReports", JSON::array())) {
     for (const char* list : {"apps", "reviewSubmissions", "releaseRequests", "betaReviewSubmissions"}) {
         if (!world_.contains(list))
             world_[list] = JSON::array();
@@ -109,6 +110,8 @@ void StandInMetadataWorld::install(StandInASC& standIn) {
 }
 
 std::optional<ScriptedAnswer> StandInMetadataWorld::answer(const RecordedRequest& request) {
+    if (auto report = sales_.answer(request))
+        return report;
     std::lock_guard guard(lock_);
     if (request.method == "GET") {
         if (auto answer = releaseGet(request.path, request.query))

@@ -11,8 +11,9 @@
 // READY_FOR_REVIEW, WAITING_FOR_REVIEW once submitted; an item added twice is a duplicate), release
 // requests (the version turns PROCESSING_FOR_APP_STORE and is noted in "releaseRequests"), a version's
 // "phasedRelease" (created, patched, deleted), created versions and Beta App Review submissions (a
-// second one for a build is a duplicate). Every list is paged as App Store Connect pages it
-// (StandInPaging). Everything else is left to the stand-in (404).
+// second one for a build is a duplicate). Sales reports (StandInSalesReports) come from the world
+// too. Every list is paged as App Store Connect pages it (StandInPaging). Everything else is left to
+// the stand-in (404).
 //
 // The world is given as one JSON document, resources flat, every member besides "id" and the nested
 // lists being an attribute:
@@ -21,7 +22,9 @@
 //                            "appStoreState": "PREPARE_FOR_SUBMISSION",
 //                            "localizations": [{"id": "vl-en", "locale": "en-US", "description": "…"}]}],
 //              "appInfos": [{"id": "ai1", "appStoreState": "PREPARE_FOR_SUBMISSION",
-//                            "localizations": [{"id": "il-en", "locale": "en-US", "name": "Notes"}]}]}]}
+//                            "localizations": [{"id": "il-en", "locale": "en-US", "name": "Notes"}]}]}],
+//    "salesReports": [...]}
+// with "salesReports" in StandInSalesReports' form.
 //
 // Thread-safety: locked; the stand-in's threads and the test may use it at once.
 #pragma once
@@ -32,11 +35,13 @@
 
 #include "Core/Foundation/JSON.hpp"
 #include "tests/support/StandInASC.hpp"
+#include "tests/support/StandInSalesReports.hpp"
 
 namespace vantrel::testing {
 
 class StandInMetadataWorld {
 public:
+    // Throws std::invalid_argument for sales reports it cannot serve.
     explicit StandInMetadataWorld(JSON world);
 
     // Makes this world the stand-in's fallback, its links under the stand-in's address; the world must
@@ -72,6 +77,7 @@ private:
     JSON world_;
     int created_ = 0;
     std::string baseURL_;
+    StandInSalesReports sales_;
 };
 
 }  // namespace vantrel::testing
