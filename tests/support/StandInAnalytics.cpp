@@ -6,6 +6,7 @@
 #include "Core/Foundation/Crypto.hpp"
 #include "Core/Foundation/Gzip.hpp"
 #include "Core/Foundation/URL.hpp"
+#include "tests/support/StandInASC.hpp"
 #include "tests/support/StandInPaging.hpp"
 
 namespace vantrel::testing {
@@ -53,7 +54,16 @@ void StandInAnalytics::setFigures(const JSON& figures) {
     apps_[figures.at("appId").get<std::string>()] = std::move(app);
 }
 
-std::optional<ScriptedAnswer> StandInAnalytics::answer(const RecordedRequest& request) const {
+void StandInAnalytics::addApp(const std::string& appId) {
+    App unasked;
+    unasked.requested = false;
+    std::lock_guard guard(lock_);
+    apps_.try_emplace(appId, std::move(unasked));
+}
+
+std::optional<ScriptedAnswer> StandInAnalytics::answer(const RecordedRequest& request) {
+    if (request.method == "POST" && request.path == "/v1/analyticsReportRequests")
+        return createRequest(request.body);
     if (request.method != "GET")
         return std::nullopt;
     const auto parts = pieces(request.path, '/');  // "", "v1", kind, id, relation (or a download)
@@ -78,18 +88,42 @@ ScriptedAnswer StandInAnalytics::listing(const RecordedRequest& request, const J
     return pagedList(baseURL_, request.path, request.query, data);
 }
 
+JSON StandInAnalytics::requestResource(const std::string& appId) {
+    return {{"type", "analyticsReportRequests"},
+            {"id", requestPrefix + appId},
+            {"attributes", {{"accessType", "ONGOING"}, {"stoppedDueToInactivity", false}}}};
+}
+
 std::optional<ScriptedAnswer> StandInAnalytics::reportRequests(const std::string& appId,
                                                                const RecordedRequest& request) const {
+    bool requested = false;
     {
         std::lock_guard guard(lock_);
-        if (!apps_.contains(appId))
+        const auto app = apps_.find(appId);
+        if (app == apps_.end())
             return std::nullopt;
+        requested = app->second.requested;
     }
-    const JSON reportRequest = {
-        {"type", "analyticsReportRequests"},
-        {"id", requestPrefix + appId},
-        {"attributes", {{"accessType", "ONGOING"}, {"stoppedDueToInactivity", false}}}};
-    return listing(request, JSON::array({reportRequest}));
+    return listing(request, requested ? JSON::array({requestResource(appId)}) : JSON::array());
+}
+
+std::optional<ScriptedAnswer> StandInAnalytics::createRequest(const std::string& body) {
+    std::string appId;
+    try {
+        appId =
+            JSON::parse(body).at("data").at("relationships").at("app").at("data").at("id").get<std::string>();
+    } catch (const JSON::exception&) {
+        return StandInASC::errorDocument(400, "PARAMETER_ERROR.INVALID", "The request has no app.");
+    }
+    std::lock_guard guard(lock_);
+    const auto app = apps_.find(appId);
+    if (app == apps_.end())
+        return std::nullopt;
+    if (app->second.requested)
+        return StandInASC::errorDocument(409, "ENTITY_ERROR.ATTRIBUTE.INVALID.DUPLICATE",
+                                         "An ongoing report request for this app already exists.");
+    app->second.requested = true;
+    return ScriptedAnswer{201, {}, JSON{{"data", requestResource(appId)}}.dump()};
 }
 
 std::optional<ScriptedAnswer> StandInAnalytics::reports(const std::string& requestId,
@@ -101,7 +135,7 @@ std::optional<ScriptedAnswer> StandInAnalytics::reports(const std::string& reque
     {
         std::lock_guard guard(lock_);
         const auto app = apps_.find(appId);
-        if (app == apps_.end())
+        if (app == apps_.end() || !app->second.requested)
             return std::nullopt;
         detailed = app->second.detailedVariants;
     }

@@ -106,11 +106,18 @@ StandInMetadataWorld::StandInMetadataWorld(JSON world)
 
 void StandInMetadataWorld::install(StandInASC& standIn) {
     baseURL_ = standIn.baseURL();
+    analytics_ = std::make_unique<StandInAnalytics>(baseURL_);
+    for (const auto& app : world_["apps"])
+        analytics_->addApp(app.value("id", ""));
+    for (const auto& figures : world_.value("analytics", JSON::array()))
+        analytics_->setFigures(figures);
     standIn.setFallback([this](const RecordedRequest& request) { return answer(request); });
 }
 
 std::optional<ScriptedAnswer> StandInMetadataWorld::answer(const RecordedRequest& request) {
     if (auto report = sales_.answer(request))
+        return report;
+    if (auto report = analytics_ ? analytics_->answer(request) : std::nullopt)
         return report;
     std::lock_guard guard(lock_);
     if (request.method == "GET") {
