@@ -133,10 +133,14 @@ int TokenLabel::paragraphLines(int width) const {
 int TokenLabel::naturalWidth() const {
     dropStaleMeasures();
     if (naturalWidth_ < 0) {
-        int widest = 0;
-        for (const QString& line : text().split(QLatin1Char('\n')))
-            widest = std::max(widest, fontMetrics().horizontalAdvance(line));
-        naturalWidth_ = widest + 1;
+        // Measured by the layout that wraps it: the font metrics' whole-pixel advance can fall short of
+        // the laid-out line, which then breaks at its own width.
+        QTextLayout layout;
+        layOutParagraph(layout, QWIDGETSIZE_MAX);
+        qreal widest = 0;
+        for (int line = 0; line < layout.lineCount(); ++line)
+            widest = std::max(widest, layout.lineAt(line).naturalTextWidth());
+        naturalWidth_ = static_cast<int>(std::ceil(widest)) + 1;
     }
     return naturalWidth_;
 }

@@ -116,6 +116,24 @@ TEST(TokenLabelTest, AParagraphWrapsAWordLongerThanItsLineAndNeverWidensItsPage)
     EXPECT_GE(centred->height(), loose->heightForWidth(centred->width()));
 }
 
+// "Daybook Planner" in a bold title asked for its width in whole pixels of the font's metrics, short of
+// the laid-out line, and broke onto two lines with room to spare.
+TEST(TokenLabelTest, AShortParagraphTakesOneLineAtItsOwnSizeHint) {
+    const QString texts[] = {QStringLiteral("Daybook Planner"), QStringLiteral("Plan your day calmly"),
+                             QStringLiteral("Quiet Labs \u00B7 4.6\u2605")};
+    for (const QFont::Weight weight : {QFont::Normal, QFont::Bold})
+        for (double points = 9; points <= 24; points += 0.25) {
+            QFont font = designFont(13, weight);
+            font.setPointSizeF(points);
+            for (const QString& text : texts) {
+                SCOPED_TRACE((text + QStringLiteral(" in ") + font.toString()).toStdString());
+                const std::unique_ptr<TokenLabel> label(
+                    TokenLabel::paragraph(text, font, &DesignTokens::Palette::text));
+                EXPECT_EQ(label->sizeHint().height(), label->fontMetrics().lineSpacing());
+            }
+        }
+}
+
 // A paragraph keeps what it measured for a width, and measures again once its text or font changed.
 TEST(TokenLabelTest, AParagraphMeasuresAnewAfterItsTextOrFontChanged) {
     const std::unique_ptr<TokenLabel> label(
