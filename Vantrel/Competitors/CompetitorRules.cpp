@@ -136,17 +136,27 @@ std::string ourCountry(const std::string& sourceLocale) {
     return "us";
 }
 
+bool isRatingInRange(double rating) {
+    return rating >= 0 && rating <= 5;  // NaN fails both
+}
+
+std::string ratingFigure(double rating) {
+    return isRatingInRange(rating) ? numbers::formatFixed(rating, 1) : std::string(emDash);
+}
+
 std::string ratingText(std::optional<double> rating, std::optional<std::int64_t> count) {
-    if (!rating || !(*rating > 0))
+    if (!rating || !(*rating > 0) || !isRatingInRange(*rating))
         return emDash;
-    std::string text = numbers::formatFixed(*rating, 1) + "\u2605";
+    std::string text = ratingFigure(*rating) + "\u2605";
     if (count && *count >= 1)
         text += " \u00D7 " + localCount(*count);
     return text;
 }
 
 std::string ratingSummary(double rating, std::optional<std::int64_t> count) {
-    std::string text = numbers::formatFixed(rating, 1);
+    if (!isRatingInRange(rating))
+        return emDash;
+    std::string text = ratingFigure(rating);
     if (count && *count >= 1)
         text += " \u00D7 " + localCount(*count);
     return text;

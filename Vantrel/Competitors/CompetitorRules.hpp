@@ -81,9 +81,15 @@ std::string defaultCountry(const std::string& sourceLocale);
 // Our storefront in the stacked view: the last locale part when it is two ASCII letters, else "us".
 std::string ourCountry(const std::string& sourceLocale);
 
-// "%.1f★" with " × <count>" when the count is at least 1; "—" for no rating or one not above 0.
+// Whether a figure can be a store rating (0 to 5 stars); a store, or a stand-in for one, can send any
+// number, and 1e308 written out is hundreds of digits wide.
+bool isRatingInRange(double rating);
+// "%.1f" of a rating in range, else "—".
+std::string ratingFigure(double rating);
+// "%.1f★" with " × <count>" when the count is at least 1; "—" for no rating, one not above 0 or one
+// out of range.
 std::string ratingText(std::optional<double> rating, std::optional<std::int64_t> count);
-// "4.5" with " × <count>" when the count is at least 1 (the stacked cards' meta item).
+// "4.5" with " × <count>" when the count is at least 1 (the stacked cards' meta item); "—" out of range.
 std::string ratingSummary(double rating, std::optional<std::int64_t> count);
 // "—" without a price or a currency, "Free" for 0, else "2.99 EUR" / "5.0 USD".
 std::string priceText(std::optional<double> price, const std::optional<std::string>& currency);

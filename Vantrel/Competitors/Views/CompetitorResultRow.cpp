@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 
 #include "Core/Foundation/LocaleFormat.hpp"
-#include "Core/Foundation/Numbers.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Vantrel/Competitors/Views/CompetitorViewParts.hpp"
 #include "Vantrel/Design/AppIconView.hpp"
@@ -91,7 +90,7 @@ CompetitorResultRow::CompetitorResultRow(const ResultRowContent& content, compet
         rating->setSpacing(3);
         rating->addWidget(
             new SymbolView(QStringLiteral("star.fill"), 11, &DesignTokens::Palette::warning, this));
-        rating->addWidget(plainLabel(qt(numbers::formatFixed(*content.rating, 1)), mono,
+        rating->addWidget(plainLabel(qt(competitors::ratingFigure(*content.rating)), mono,
                                      &DesignTokens::Palette::text, this));
         if (content.ratingCount && *content.ratingCount >= 1)
             rating->addWidget(plainLabel(qt("\u00D7 " + LocaleFormat().integer(*content.ratingCount)), mono,

@@ -1,6 +1,7 @@
 // The competitor views' pure rules: order, counts, banners, row and table texts, storefronts, cuts,
 // counters and the screenshots a card may load.
 #include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,32 @@ TEST_F(CompetitorRatingTexts, RowRatingPrefersTheAggregateCountEvenWhenItIsZero)
     EXPECT_EQ(c::ratingText(std::nan(""), 10), "\u2014");
     EXPECT_EQ(c::ratingSummary(4.46, 12345), "4.5 \u00D7 12,345");
     EXPECT_EQ(c::ratingSummary(4.46, 0), "4.5");
+}
+
+// 1e308 was written out in full, 317 digits that widened the comparison past the window.
+TEST_F(CompetitorRatingTexts, AFigureNoStoreRatingCanHaveReadsAsADash) {
+    struct Case {
+        double rating;
+        const char* figure;
+        const char* summary;
+        const char* text;
+    };
+    const char* dash = "\u2014";
+    const Case cases[] = {
+        {5.0, "5.0", "5.0 \u00D7 12", "5.0\u2605 \u00D7 12"},
+        {0.0, "0.0", "0.0 \u00D7 12", dash},
+        {5.04, dash, dash, dash},
+        {1e308, dash, dash, dash},
+        {-0.5, dash, dash, dash},
+        {std::numeric_limits<double>::infinity(), dash, dash, dash},
+        {std::nan(""), dash, dash, dash},
+    };
+    for (const auto& [rating, figure, summary, text] : cases) {
+        SCOPED_TRACE(rating);
+        EXPECT_EQ(c::ratingFigure(rating), figure);
+        EXPECT_EQ(c::ratingSummary(rating, 12), summary);
+        EXPECT_EQ(c::ratingText(rating, 12), text);
+    }
 }
 
 TEST(CompetitorRules, RowDatesAndSecondLine) {
