@@ -42,7 +42,7 @@ QWidget* valueCell(const Cell& cell, QWidget* parent) {
     auto* value = plainLabel(
         qt(cell.text), designFont(calloutPoints, cell.emphasised ? QFont::DemiBold : QFont::Normal),
         cell.emphasised ? &DesignTokens::Palette::ship : &DesignTokens::Palette::text, box, true);
-    value->setWordWrap(true);
+    value->setParagraph(true);
     layout->addWidget(value);
     if (cell.counted)
         layout->addWidget(counterLabel(text::graphemeCount(cell.text), titleLimit, true, box));
@@ -118,11 +118,11 @@ QWidget* CompetitorComparisonView::makeHeader(const CompetitorEntry& entry, QWid
     titleLine->setSpacing(8);
     const QFont big = designFont(20, QFont::Bold);
     titleLine->addWidget(
-        plainLabel(qt(model_.ourApp().displayName), big, &DesignTokens::Palette::text, header));
+        TokenLabel::paragraph(qt(model_.ourApp().displayName), big, &DesignTokens::Palette::text, header));
     titleLine->addWidget(plainLabel(QStringLiteral("vs"), designFont(designBodyPoints),
                                     &DesignTokens::Palette::textDim, header));
-    titleLine->addWidget(
-        plainLabel(qt(entry.competitor.displayName), big, &DesignTokens::Palette::textDim, header));
+    titleLine->addWidget(TokenLabel::paragraph(qt(entry.competitor.displayName), big,
+                                               &DesignTokens::Palette::textDim, header));
     if (model_.isLoading())
         titleLine->addWidget(new Spinner(14, &DesignTokens::Palette::textDim, header));
     titleLine->addStretch(1);
@@ -233,14 +233,16 @@ QWidget* CompetitorComparisonView::makeDescriptions(const CompetitorEntry& entry
         auto* sideLayout = new QVBoxLayout(side);
         sideLayout->setContentsMargins(0, 0, 0, 0);
         sideLayout->setSpacing(4);
-        sideLayout->addWidget(sectionLabel(qt(name), 9.5, side));
+        auto* nameLabel = sectionLabel(qt(name), 9.5, side);
+        nameLabel->setParagraph(true);
+        sideLayout->addWidget(nameLabel);
         auto* value = description
                           ? plainLabel(qt(competitors::descriptionPrefix(
                                            *description, ComparisonModel::descriptionPrefixLength)),
                                        designFont(calloutPoints), &DesignTokens::Palette::text, side, true)
                           : plainLabel(qt(competitors::emDash), designFont(calloutPoints),
                                        &DesignTokens::Palette::textFaint, side);
-        value->setWordWrap(true);
+        value->setParagraph(true);
         sideLayout->addWidget(value);
         sideLayout->addStretch(1);
         columns->addWidget(side, 1, Qt::AlignTop);
@@ -277,13 +279,15 @@ QWidget* CompetitorComparisonView::makeFullTexts(const CompetitorEntry& entry, Q
         blocks.emplace_back(entry.competitor.displayName + " \u2014 last release notes",
                             *entry.latest->releaseNotes);
     for (const auto& [title, body] : blocks) {
-        layout->addWidget(sectionLabel(qt(title), 10.5, group));
+        auto* titleLabel = sectionLabel(qt(title), 10.5, group);
+        titleLabel->setParagraph(true);
+        layout->addWidget(titleLabel);
         auto* panel = new RoundedPanel(&DesignTokens::Palette::chip, 0.4, std::nullopt, 10, group);
         auto* panelLayout = new QVBoxLayout(panel);
         panelLayout->setContentsMargins(12, 12, 12, 12);
         auto* text =
             plainLabel(qt(body), designFont(calloutPoints), &DesignTokens::Palette::text, panel, true);
-        text->setWordWrap(true);
+        text->setParagraph(true);
         panelLayout->addWidget(text);
         layout->addWidget(panel);
     }

@@ -47,7 +47,7 @@ QWidget* metaItem(const QString& label, const std::string& value, QWidget* paren
     layout->setSpacing(3);
     const QFont mono = designFont(10.5, QFont::Normal, FontDesign::monospaced);
     layout->addWidget(plainLabel(label, mono, &DesignTokens::Palette::textFaint, item));
-    layout->addWidget(plainLabel(qt(value), mono, &DesignTokens::Palette::textDim, item));
+    layout->addWidget(TokenLabel::paragraph(qt(value), mono, &DesignTokens::Palette::textDim, item), 1);
     return item;
 }
 
@@ -160,8 +160,8 @@ QWidget* CompetitorsStackedView::makeCard(const Card& card, QWidget* parent) {
     texts->setSpacing(4);
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(8);
-    titleLine->addWidget(
-        plainLabel(qt(card.title), designFont(15, QFont::DemiBold), &DesignTokens::Palette::text, panel));
+    titleLine->addWidget(TokenLabel::paragraph(qt(card.title), designFont(15, QFont::DemiBold),
+                                               &DesignTokens::Palette::text, panel));
     titleLine->addWidget(
         counterLabel(text::graphemeCount(card.title), StackedComparisonModel::titleLimit, false, panel));
     titleLine->addStretch(1);
@@ -169,9 +169,9 @@ QWidget* CompetitorsStackedView::makeCard(const Card& card, QWidget* parent) {
     auto* subtitleLine = new QHBoxLayout;
     subtitleLine->setSpacing(8);
     const bool placeholder = isPlaceholderSubtitle(card.subtitle);
-    subtitleLine->addWidget(
-        plainLabel(qt(card.subtitle), designFont(calloutPoints),
-                   placeholder ? &DesignTokens::Palette::textFaint : &DesignTokens::Palette::text, panel));
+    subtitleLine->addWidget(TokenLabel::paragraph(
+        qt(card.subtitle), designFont(calloutPoints),
+        placeholder ? &DesignTokens::Palette::textFaint : &DesignTokens::Palette::text, panel));
     if (!placeholder)
         subtitleLine->addWidget(counterLabel(text::graphemeCount(card.subtitle),
                                              StackedComparisonModel::titleLimit, false, panel));
@@ -203,7 +203,7 @@ QWidget* CompetitorsStackedView::makeCard(const Card& card, QWidget* parent) {
         auto* description = plainLabel(
             qt(competitors::descriptionPrefix(*card.description, StackedComparisonModel::descriptionLength)),
             designFont(calloutPoints), &DesignTokens::Palette::textDim, panel);
-        description->setWordWrap(true);
+        description->setParagraph(true);
         layout->addWidget(description);
     }
     if (!card.screenshots.empty())

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QToolButton>
 
 #include "Core/Tracking/CompetitorSnapshot.hpp"
 #include "Vantrel/Competitors/Views/AddCompetitorSheet.hpp"
@@ -168,6 +170,60 @@ TEST_F(CompetitorsViewsTest, TheEmptyStateAndASearchErrorAreShownWhole) {
     ASSERT_NE(shown, nullptr);
     EXPECT_FALSE(shown->text().isEmpty());
     testing::expectShownWhole(sheet, shown);
+}
+
+// A rating of 1e308 was written out in 317 digits, and a name of 3,000 letters without a space kept to
+// one line: the comparison and the stacked view scrolled sideways.
+TEST_F(CompetitorsViewsTest, AnImpossibleRatingAndAnUnbrokenNameKeepEachViewWithinItsWidth) {
+    const std::string longName(3000, 'W');
+    world_.itunes.on("GET", "/lookup", [&](const RecordedRequest&) {
+        std::string answer = lookup("100", longName, longName);
+        const std::string rating = R"("averageUserRating":4.56)";
+        answer.replace(answer.find(rating), rating.size(), R"("averageUserRating":1e308)");
+        return ScriptedAnswer{200, {}, answer};
+    });
+    world_.track(id(1), "200", longName, TimePoint(seconds(1000)));
+    CompetitorSnapshot snapshot;
+    snapshot.id = "00000000-0000-4000-8000-0000000005a1";
+    snapshot.capturedAt = world_.clock->now() - hours(1);
+    snapshot.name = snapshot.subtitle = snapshot.sellerName = snapshot.primaryGenre = longName;
+    snapshot.appDescription = snapshot.releaseNotes = longName;
+    snapshot.averageRating = 1e308;
+    snapshot.aggregateRatingCount = 12;
+    snapshot.competitor = id(1);
+    CompetitorSnapshot::insert(*world_.store, snapshot);
+    const auto competitor = *TrackedCompetitor::find(*world_.store, id(1));
+
+    const std::pair<const char*, std::function<std::unique_ptr<QWidget>()>> views[] = {
+        {"the comparison",
+         [&] { return std::make_unique<CompetitorComparisonView>(*controller_, competitor); }},
+        {"the stacked view",
+         [&] { return std::make_unique<CompetitorsStackedView>(*controller_, &desktop_, icons_); }},
+    };
+    for (const auto& [name, make] : views) {
+        SCOPED_TRACE(name);
+        const auto view = make();
+        view->resize(720, 900);
+        view->show();
+        world_.settle();
+        if (auto* toggle = view->findChild<QToolButton*>("fullTextsToggle")) {
+            toggle->click();  // the full texts carry the name in their titles
+            world_.settle();
+        }
+        QCoreApplication::processEvents();
+        int longNames = 0;
+        for (const auto* label : view->findChildren<TokenLabel*>()) {
+            if (!label->isVisible())
+                continue;
+            EXPECT_FALSE(label->text().contains(QRegularExpression(QStringLiteral("\\d{6}"))))
+                << label->text().toStdString();
+            if (label->text().contains(QString::fromStdString(longName.substr(0, 200)))) {
+                ++longNames;
+                testing::expectShownWhole(*view, label);
+            }
+        }
+        EXPECT_GE(longNames, 4);  // titles, subtitles, sellers and genres
+    }
 }
 
 // "2 hours ago" stayed on the rows and the comparison while they were shown.
