@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QSystemTrayIcon>
 
 #include "Vantrel/Design/Fonts.hpp"
@@ -78,7 +79,8 @@ void TrayIcon::updateIcon() {
 
 void TrayIcon::rebuild() {
     menu_.clear();
-    using Kind = TrayMenu::Entry::Kind;
+    if (appsMenu_)
+        appsMenu_->deleteLater();  // a submenu outlives the clearing of its action
     TrayMenu::CheckState check;
     if (monitor_) {
         check.available = true;
@@ -86,16 +88,33 @@ void TrayIcon::rebuild() {
         if (const auto at = monitor_->lastCheckAt())
             check.lastChecked = TrayMenu::relativeTime(*at, QDateTime::currentDateTimeUtc());
     }
-    for (const auto& entry : TrayMenu::entries(apps_.apps(), index_, check)) {
+    addEntries(menu_, TrayMenu::entries(apps_.apps(), index_, check, screenLines()));
+}
+
+std::size_t TrayIcon::screenLines() const {
+    const QScreen* screen = QGuiApplication::screenAt(tray_->geometry().center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return SIZE_MAX;
+    QMenu probe;
+    probe.setFont(menu_.font());
+    const int line = probe.actionGeometry(probe.addAction(QStringLiteral("Quit Vantrel"))).height();
+    return line > 0 ? static_cast<std::size_t>(screen->availableGeometry().height() / line) : SIZE_MAX;
+}
+
+void TrayIcon::addEntries(QMenu& menu, const std::vector<TrayMenu::Entry>& entries) {
+    using Kind = TrayMenu::Entry::Kind;
+    for (const auto& entry : entries) {
         switch (entry.kind) {
             case Kind::section:
-                menu_.addSection(entry.title);
+                menu.addSection(entry.title);
                 break;
             case Kind::separator:
-                menu_.addSeparator();
+                menu.addSeparator();
                 break;
             case Kind::quit:
-                connect(menu_.addAction(entry.title), &QAction::triggered, this, [this] {
+                connect(menu.addAction(entry.title), &QAction::triggered, this, [this] {
                     if (quit_)
                         quit_();
                     else
@@ -103,17 +122,22 @@ void TrayIcon::rebuild() {
                 });
                 break;
             case Kind::open:
-                connect(menu_.addAction(entry.title), &QAction::triggered, this, &TrayIcon::openMainWindow);
+                connect(menu.addAction(entry.title), &QAction::triggered, this, &TrayIcon::openMainWindow);
                 break;
             case Kind::app: {
-                connect(menu_.addAction(entry.title), &QAction::triggered, this, [this, id = entry.appID] {
+                connect(menu.addAction(entry.title), &QAction::triggered, this, [this, id = entry.appID] {
                     openMainWindow();
                     Q_EMIT requests_.selectAppRequested(id);
                 });
                 break;
             }
+            case Kind::submenu:
+                appsMenu_ = new QMenu(entry.title, &menu);
+                menu.addMenu(appsMenu_);
+                addEntries(*appsMenu_, entry.entries);
+                break;
             case Kind::check: {
-                QAction* action = menu_.addAction(entry.title);
+                QAction* action = menu.addAction(entry.title);
                 action->setEnabled(entry.enabled);
                 connect(action, &QAction::triggered, this, [this] {
                     if (monitor_)
@@ -122,7 +146,7 @@ void TrayIcon::rebuild() {
                 break;
             }
             case Kind::inert:
-                menu_.addAction(entry.title)->setEnabled(entry.enabled);
+                menu.addAction(entry.title)->setEnabled(entry.enabled);
                 break;
         }
     }

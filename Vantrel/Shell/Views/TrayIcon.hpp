@@ -6,12 +6,15 @@
 // the main window; an app line does so too and then asks for that app (ScreenRequests). The check
 // item asks the review-state monitor for a check (source "menu") and follows its state, with "Last
 // checked" after a check; without a monitor it stays disabled. While the item shows, closing the
-// main window keeps the program running.
+// main window keeps the program running. Long names are shortened, and apps beyond a screenful are
+// listed in a submenu (TrayMenu).
 //
 // Thread-safety: GUI thread only.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <vector>
 
 #include <QMenu>
 #include <QObject>
@@ -48,6 +51,9 @@ private:
     void showOrHide();
     void updateIcon();
     void openMainWindow();
+    // How many menu lines the tray's screen holds.
+    std::size_t screenLines() const;
+    void addEntries(QMenu& menu, const std::vector<TrayMenu::Entry>& entries);
 
     ScreenRequests& requests_;
     AppsQuery& apps_;
@@ -57,6 +63,7 @@ private:
     QPointer<ReviewStateMonitoring> monitor_;
     QSystemTrayIcon* tray_;
     QMenu menu_;
+    QPointer<QMenu> appsMenu_;
     std::function<void()> quit_;
 };
 

@@ -1,11 +1,15 @@
 #include "Vantrel/Shell/Views/TrayMenu.hpp"
 
+#include "Core/Foundation/Text.hpp"
 #include "Vantrel/Design/StateTone.hpp"
 #include "Vantrel/Shell/SidebarModel.hpp"
 
 namespace vantrel::app::TrayMenu {
 
 namespace {
+
+// The lines below the apps: separators, the check and its "Last checked", "Open Vantrel" and "Quit".
+constexpr std::size_t commandLines = 6;
 
 QString mark(const WorkspaceIndex::Summary& summary) {
     const auto state = SidebarModel::toneState(summary);
@@ -27,8 +31,9 @@ QString mark(const WorkspaceIndex::Summary& summary) {
 }  // namespace
 
 QString appLine(const ManagedApp& app, const WorkspaceIndex::Summary& summary) {
-    QString line =
-        mark(summary) + QLatin1Char(' ') + QString::fromStdString(app.displayName) + QStringLiteral("  ");
+    QString line = mark(summary) + QLatin1Char(' ') +
+                   QString::fromStdString(text::abbreviated(app.displayName, nameLength)) +
+                   QStringLiteral("  ");
     if (!summary.headline)
         return line + QStringLiteral("Not pulled");
     const auto& headline = *summary.headline;
@@ -39,18 +44,24 @@ QString appLine(const ManagedApp& app, const WorkspaceIndex::Summary& summary) {
 }
 
 std::vector<Entry> entries(const std::vector<ManagedApp>& apps, const WorkspaceIndex& index,
-                           const CheckState& check) {
+                           const CheckState& check, std::size_t screenLines) {
     using Kind = Entry::Kind;
     std::vector<Entry> result;
     if (apps.empty()) {
         result.push_back({Kind::inert, QStringLiteral("No apps yet"), {}, false});
         result.push_back({Kind::open, QStringLiteral("Open Vantrel"), {}, true});
     }
+    std::vector<Entry> appLines;
     for (const auto& group : SidebarModel::groups(apps, index)) {
-        result.push_back({Kind::section, SidebarModel::sectionTitle(group.bucket), {}, false});
+        appLines.push_back({Kind::section, SidebarModel::sectionTitle(group.bucket), {}, false});
         for (const auto& app : group.apps)
-            result.push_back({Kind::app, appLine(app, index.summary(app)), app.id, true});
+            appLines.push_back({Kind::app, appLine(app, index.summary(app)), app.id, true});
     }
+    if (appLines.size() + commandLines > screenLines)
+        result.push_back(
+            {Kind::submenu, QStringLiteral("Apps (%1)").arg(apps.size()), {}, true, std::move(appLines)});
+    else
+        result.insert(result.end(), appLines.begin(), appLines.end());
     result.push_back({Kind::separator, {}, {}, false});
     result.push_back({Kind::check,
                       check.checking ? QStringLiteral("Checking App Store Connect…")

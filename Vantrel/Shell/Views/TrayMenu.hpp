@@ -4,6 +4,10 @@
 // one-line status (a coloured mark by the state's tone, the name, the version and the state label),
 // and the label (the symbol, with the attention count when there is one).
 //
+// A name longer than `nameLength` characters is shortened with "…", so one long name does not widen
+// the whole menu. When the app lines would not fit in `screenLines` lines, they move into one "Apps"
+// submenu, so the check, "Open Vantrel" and "Quit Vantrel" stay on screen.
+//
 // The review check is an optional surface: without a monitor, the check item is disabled and no
 // "Last checked " item shows. relativeTime words a past moment the way that item shows it ("now",
 // "5 minutes ago", "yesterday", "last week", "3 months ago"); a moment ahead of now reads as "now".
@@ -11,6 +15,7 @@
 // Thread-safety: pure functions.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,11 +29,12 @@
 namespace vantrel::app::TrayMenu {
 
 struct Entry {
-    enum class Kind { section, app, inert, separator, check, open, quit };
+    enum class Kind { section, app, inert, separator, check, open, quit, submenu };
     Kind kind;
     QString title;
     std::string appID;  // app entries
     bool enabled = true;
+    std::vector<Entry> entries = {};  // a submenu's
     friend bool operator==(const Entry&, const Entry&) = default;
 };
 
@@ -43,9 +49,11 @@ struct Label {
     QString count;   // empty below 1
 };
 
-// `apps` in display-name order.
+inline constexpr std::size_t nameLength = 40;
+
+// `apps` in display-name order; `screenLines` is how many menu lines the screen holds.
 std::vector<Entry> entries(const std::vector<ManagedApp>& apps, const WorkspaceIndex& index,
-                           const CheckState& check);
+                           const CheckState& check, std::size_t screenLines = SIZE_MAX);
 QString appLine(const ManagedApp& app, const WorkspaceIndex::Summary& summary);
 Label label(int attentionCount);
 QString relativeTime(const QDateTime& at, const QDateTime& now);

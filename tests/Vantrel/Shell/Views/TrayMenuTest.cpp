@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimeZone>
 
@@ -131,6 +133,84 @@ TEST_F(TrayMenuEntriesTest, TheCheckItemAsksTheMonitorAndFollowsIt) {
     ASSERT_TRUE(action("Last checked"));
     EXPECT_EQ(action("Last checked")->text(), "Last checked 5 minutes ago");
     EXPECT_TRUE(action("Check review status now")->isEnabled());
+}
+
+// One app named with 200 characters made the whole menu that wide.
+TEST_F(TrayMenuEntriesTest, ALongNameIsShortenedSoTheMenuKeepsItsWidth) {
+    const QString shortened = QString(TrayMenu::nameLength, 'W') + QStringLiteral("\u2026");
+    QWidget window;
+    TrayIcon tray(apps, index, settings, requests, window);
+    addApp(2, shortened.toStdString());
+    tray.rebuild();
+    const int width = tray.menu().sizeHint().width();
+
+    const ManagedApp longNamed = addApp(1, std::string(200, 'W'));
+    EXPECT_EQ(TrayMenu::appLine(longNamed, {}),
+              QStringLiteral("\u26AA\uFE0F ") + shortened + QStringLiteral("  Not pulled"));
+    tray.rebuild();
+    EXPECT_EQ(tray.menu().sizeHint().width(), width);
+}
+
+TEST_F(TrayMenuEntriesTest, AppsPastTheScreenMoveIntoASubmenu) {
+    addApp(2, "Beta");
+    addApp(1, "Alpha");
+    using Lines = std::vector<std::pair<Kind, QString>>;
+    const Lines commands = {{Kind::separator, ""},
+                            {Kind::check, "Check review status now"},
+                            {Kind::separator, ""},
+                            {Kind::open, "Open Vantrel"},
+                            {Kind::quit, "Quit Vantrel"}};
+    const Lines appLines = {{Kind::section, "Not pulled yet"},
+                            {Kind::app, "\u26AA\uFE0F Alpha  Not pulled"},
+                            {Kind::app, "\u26AA\uFE0F Beta  Not pulled"}};
+    // Three app lines and six of commands (the check's "Last checked" counted) fill nine.
+    const auto fits = TrayMenu::entries(apps.apps(), index, {}, 9);
+    Lines flat = appLines;
+    flat.insert(flat.end(), commands.begin(), commands.end());
+    EXPECT_EQ(shape(fits), flat);
+
+    const auto moved = TrayMenu::entries(apps.apps(), index, {}, 8);
+    Lines nested = {{Kind::submenu, "Apps (2)"}};
+    nested.insert(nested.end(), commands.begin(), commands.end());
+    EXPECT_EQ(shape(moved), nested);
+    EXPECT_EQ(shape(moved[0].entries), appLines);
+    EXPECT_EQ(moved[0].entries[1].appID, vantrel::testing::testUUID(1));
+}
+
+// With 200 apps the menu filled the screen and its commands were off it.
+TEST_F(TrayMenuEntriesTest, WithTwoHundredAppsTheCommandsStayOnScreen) {
+    for (int n = 1; n <= 200; ++n)
+        addApp(n, "App " + std::to_string(1000 + n));
+    QWidget window;
+    TrayIcon tray(apps, index, settings, requests, window);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QMenu& menu = tray.menu();
+    EXPECT_LE(menu.sizeHint().height(), screen.height());
+    QMenu* appsMenu = nullptr;
+    QStringList commands;
+    for (QAction* action : menu.actions()) {
+        if (action->menu())
+            appsMenu = action->menu();
+        else if (!action->isSeparator()) {
+            commands << action->text();
+            // one column: every line starts at the menu's left
+            EXPECT_EQ(menu.actionGeometry(action).left(), menu.actionGeometry(menu.actions().front()).left());
+        }
+    }
+    EXPECT_EQ(commands, QStringList({"Check review status now", "Open Vantrel", "Quit Vantrel"}));
+    ASSERT_TRUE(appsMenu);
+    EXPECT_EQ(appsMenu->title(), "Apps (200)");
+
+    std::vector<std::string> selected;
+    QObject::connect(&requests, &ScreenRequests::selectAppRequested,
+                     [&](const std::string& id) { selected.push_back(id); });
+    int appLines = 0;
+    for (QAction* action : appsMenu->actions())
+        appLines += action->text().contains(QStringLiteral("App 1")) ? 1 : 0;
+    EXPECT_EQ(appLines, 200);
+    appsMenu->actions().back()->trigger();
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(selected[0], vantrel::testing::testUUID(200));
 }
 
 struct RelativeCase {
