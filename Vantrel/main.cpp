@@ -79,8 +79,9 @@ namespace {
 
 using namespace vantrel::app;
 
-PondrelApp::Setup setup() {
+PondrelApp::Setup setup(TaskPool& pool) {
     PondrelApp::Setup result;
+    result.pool = &pool;
     const std::filesystem::path program = QApplication::applicationDirPath().toStdString();
     result.registerFonts = [resources = programResourcesFolder(program)] {
         QtFontRegistrar registrar;
@@ -120,20 +121,20 @@ int main(int argc, char** argv) {
     PortalColorScheme desktopScheme;
     AppearanceController appearance(desktopScheme, AppearanceSettings::instance());
 
+    // The process-wide objects, made here once and handed down.
+    TaskPool& pool = WorkerPool::shared();
     std::unique_ptr<PondrelApp> app;
     try {
-        app = std::make_unique<PondrelApp>(setup());
+        app = std::make_unique<PondrelApp>(setup(pool));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "Vantrel: %s\n", error.what());
         QMessageBox::critical(nullptr, QStringLiteral("Vantrel"), QString::fromStdString(error.what()));
         return EXIT_FAILURE;
     }
 
-    // The process-wide objects, made here once and handed down.
     StoreChanges storeChanges(app->store());
     ScreenRequests requests;
     AppSettings& settings = AppSettings::shared();
-    TaskPool& pool = WorkerPool::shared();
     const std::shared_ptr<const vantrel::HTTPClient> http = vantrel::CurlHTTPClient::shared();
     const vantrel::KeychainStore keychain(vantrel::KeychainStore::defaultService);
     // The one client factory every App Store Connect client comes from.
@@ -235,9 +236,10 @@ int main(int argc, char** argv) {
              if (reviewChecks)
                  reviewChecks->check(source);
          },
-         [&app, &desktop, &storeChanges, http, clients](const vantrel::ManagedApp& managed) {
+         [&app, &desktop, &storeChanges, &pool, http, clients](const vantrel::ManagedApp& managed) {
              auto services = MetadataController::defaultServices(app->store(), &desktop, http, clients);
              services.changes = &storeChanges;
+             services.pool = &pool;
              return std::make_shared<MetadataController>(managed, std::move(services));
          },
          // The keyring may wait for an unlock prompt, so off the GUI thread.
@@ -272,7 +274,7 @@ int main(int argc, char** argv) {
                                        &storeChanges},
                                       {&windowFiles, &desktop, &alerts, nullptr});
     MainWindow window(navigator, apps, app->workspaceIndex(), alerts, AppIconCache::shared(),
-                      {revenue, rates, settings, addAppSheet, &generator, &windowFiles});
+                      {revenue, rates, settings, addAppSheet, &generator, &windowFiles, &pool});
     alerts.setWindow(&window);
     generator.setWindow(&window);
     windowFiles = QtFilePicker(&window);
