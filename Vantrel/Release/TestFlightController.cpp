@@ -78,13 +78,6 @@ void TestFlightController::setWhatToTest(std::string text) {
     Q_EMIT changed();
 }
 
-void TestFlightController::setLocale(std::string locale) {
-    if (locale == locale_)
-        return;
-    locale_ = std::move(locale);
-    Q_EMIT changed();
-}
-
 void TestFlightController::setSubmitForExternalReview(bool on) {
     if (on == submitForExternalReview_)
         return;

@@ -78,7 +78,6 @@ public:
     const std::string& whatToTest() const { return whatToTest_; }
     void setWhatToTest(std::string text);
     const std::string& locale() const { return locale_; }
-    void setLocale(std::string locale);
     bool submitForExternalReview() const { return submitForExternalReview_; }
     void setSubmitForExternalReview(bool on);
     const Status& status() const { return status_; }
