@@ -13,6 +13,7 @@
 
 #include "Core/Client/CurlHTTPClient.hpp"
 #include "Core/Foundation/DetachedLauncher.hpp"
+#include "Core/Foundation/Text.hpp"
 #include "Vantrel/ASO/ASOWorkspaceModel.hpp"
 #include "Vantrel/ASO/AppKeywordRefreshDaemon.hpp"
 #include "Vantrel/ASO/KeywordRefreshScheduler.hpp"
@@ -33,6 +34,7 @@
 #include "Vantrel/Foundation/AppIconCache.hpp"
 #include "Vantrel/Foundation/AppsQuery.hpp"
 #include "Vantrel/Foundation/ProgramResources.hpp"
+#include "Vantrel/Foundation/RunningWork.hpp"
 #include "Vantrel/Foundation/ScreenRequests.hpp"
 #include "Vantrel/Foundation/StoreChanges.hpp"
 #include "Vantrel/Foundation/UsageSignals.hpp"
@@ -135,6 +137,11 @@ int main(int argc, char** argv) {
     StoreChanges storeChanges(app->store());
     ScreenRequests requests;
     AppSettings& settings = AppSettings::shared();
+    // The paid work a quit would cut short: quitting asks while some runs, the next launch tells.
+    RunningWork runningWork;
+    const auto cutShortBefore = RunningWork::takeCutShort(settings);
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &application,
+                     [&] { RunningWork::keepCutShort(settings, runningWork.cutShortLines()); });
     const std::shared_ptr<const vantrel::HTTPClient> http = vantrel::CurlHTTPClient::shared();
     const vantrel::KeychainStore keychain(vantrel::KeychainStore::defaultService);
     // The one client factory every App Store Connect client comes from.
@@ -236,10 +243,12 @@ int main(int argc, char** argv) {
              if (reviewChecks)
                  reviewChecks->check(source);
          },
-         [&app, &desktop, &storeChanges, &pool, http, clients](const vantrel::ManagedApp& managed) {
+         [&app, &desktop, &storeChanges, &pool, &runningWork, http,
+          clients](const vantrel::ManagedApp& managed) {
              auto services = MetadataController::defaultServices(app->store(), &desktop, http, clients);
              services.changes = &storeChanges;
              services.pool = &pool;
+             services.runningWork = &runningWork;
              return std::make_shared<MetadataController>(managed, std::move(services));
          },
          // The keyring may wait for an unlock prompt, so off the GUI thread.
@@ -271,7 +280,9 @@ int main(int argc, char** argv) {
                                        std::nullopt,
                                        0,
                                        {},
-                                       &storeChanges},
+                                       &storeChanges,
+                                       nullptr,  // the views' alerts
+                                       &runningWork},
                                       {&windowFiles, &desktop, &alerts, nullptr});
     MainWindow window(navigator, apps, app->workspaceIndex(), alerts, AppIconCache::shared(),
                       {revenue, rates, settings, addAppSheet, &generator, &windowFiles, &pool});
@@ -365,9 +376,18 @@ int main(int argc, char** argv) {
     Uninstaller uninstaller({&alerts, &QtScheduler::shared(), &vantrel::defaultDetachedLauncher(),
                              settings.fileName().toStdString(),
                              QApplication::applicationDirPath().toStdString(), [] { QApplication::quit(); }});
+    // Quit asks first while a translation or a render runs, as its work would be lost.
+    const auto quit = [&] {
+        if (const auto question = runningWork.quitQuestion();
+            question &&
+            !alerts.confirm(QString::fromStdString(*question), QString::fromUtf8(RunningWork::quitMessage),
+                            QStringLiteral("Quit"), Alerts::Role::destructive))
+            return;
+        QApplication::quit();
+    };
     PondrelCommands commands(
         *window.menuBar(), settings, requests,
-        {presentSettings, [&] { updater.checkForUpdates(); }, [&] { uninstaller.confirmAndRun(); }, {}});
+        {presentSettings, [&] { updater.checkForUpdates(); }, [&] { uninstaller.confirmAndRun(); }, quit});
     QObject::connect(&application, &QGuiApplication::applicationStateChanged, app.get(),
                      [&](Qt::ApplicationState state) {
                          app->applicationStateChanged(state);
@@ -379,12 +399,18 @@ int main(int argc, char** argv) {
         updater.checkIfConfigured();
         QTimer::singleShot(0, &window, presentWelcome);
     });
+    std::vector<std::string> startupLines;
     if (const auto& kept = app->keptAsideStore())
-        window.setStartupNotice(QStringLiteral("Vantrel"),
-                                QString::fromStdString(StoreSetup::keptAsideMessage(*kept)));
+        startupLines.push_back(StoreSetup::keptAsideMessage(*kept));
+    startupLines.insert(startupLines.end(), cutShortBefore.begin(), cutShortBefore.end());
+    if (!startupLines.empty())
+        window.setStartupNotice(
+            QString::fromUtf8(app->keptAsideStore() ? "Vantrel" : RunningWork::cutShortTitle),
+            QString::fromStdString(vantrel::text::joined(startupLines, "\n\n")));
     window.show();
     // After the window: the tray's bus and X calls need not hold it back.
     TrayIcon tray(apps, app->workspaceIndex(), settings, requests, window, &reviewMonitor);
+    tray.setQuit(quit);
     const int status = QApplication::exec();
     application.setReport({});  // the alerts go before the application
     UsageSignals::shutdown();

@@ -1,4 +1,5 @@
 #include "Core/Foundation/JSON.hpp"
+#include "Core/Foundation/IndentedJSON.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -151,10 +152,13 @@ struct Writer {
     bool pretty;
     bool escapeSlashes;
     std::string out;
+    std::string_view indent = "  ";
+    std::string_view colon = " : ";
 
     void newline(std::size_t depth) {
         out.push_back('\n');
-        out.append(depth * 2, ' ');
+        for (std::size_t level = 0; level < depth; ++level)
+            out += indent;
     }
 
     void write(const JSON& value, std::size_t depth) {
@@ -214,7 +218,7 @@ struct Writer {
                     if (pretty)
                         newline(depth + 1);
                     writeString(out, key, escapeSlashes);
-                    out += pretty ? " : " : ":";
+                    out += pretty ? colon : ":";
                     write(member, depth + 1);
                 }
                 if (pretty)
@@ -410,6 +414,13 @@ void JSONReader::fail(const std::string& problem) const {
 
 std::string prettyJSON(const JSON& value) {
     Writer writer{true, true, {}};
+    writer.write(value, 0);
+    return std::move(writer.out);
+}
+
+std::string indentedJSON(const JSON& value, std::string_view indent, std::string_view colon,
+                         bool escapeSlashes) {
+    Writer writer{true, escapeSlashes, {}, indent, colon};
     writer.write(value, 0);
     return std::move(writer.out);
 }

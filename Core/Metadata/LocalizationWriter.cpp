@@ -4,6 +4,31 @@
 
 namespace vantrel {
 
+std::string versionFieldText(const AppStoreVersionLocalizationAttributes& attributes, FieldType field) {
+    switch (field) {
+        case FieldType::description:
+            return attributes.description.value_or("");
+        case FieldType::keywords:
+            return attributes.keywords.value_or("");
+        case FieldType::promotionalText:
+            return attributes.promotionalText.value_or("");
+        case FieldType::releaseNotes:
+            return attributes.whatsNew.value_or("");
+        case FieldType::name:
+        case FieldType::subtitle:
+            break;
+    }
+    return {};
+}
+
+std::string appInfoFieldText(const AppInfoLocalizationAttributes& attributes, FieldType field) {
+    if (field == FieldType::name)
+        return attributes.name.value_or("");
+    if (field == FieldType::subtitle)
+        return attributes.subtitle.value_or("");
+    return {};
+}
+
 namespace {
 
 // Updates the locale's localization; else creates one, when allowed. A create answered as a duplicate

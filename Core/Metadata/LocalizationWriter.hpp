@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "Core/Client/ASCClientProtocol.hpp"
+#include "Core/Metadata/FieldType.hpp"
 #include "Core/Records/CreateBodies.hpp"
 #include "Core/Records/PatchBodies.hpp"
 
@@ -48,6 +49,11 @@ const ASCResource<Attributes>* findLocalization(const std::vector<ASCResource<At
     }
     return nullptr;
 }
+
+// The text a localization holds of a field: the four version fields of a version localization, name
+// and subtitle of an app-info one; "" when absent or not of that kind.
+std::string versionFieldText(const AppStoreVersionLocalizationAttributes& attributes, FieldType field);
+std::string appInfoFieldText(const AppInfoLocalizationAttributes& attributes, FieldType field);
 
 class LocalizationWriter {
 public:

@@ -225,6 +225,15 @@ void MetadataFolder::writeShadow(std::string_view value, std::string_view locale
     files::writeFileAtomically(path, value, 0644, flush);
 }
 
+void MetadataFolder::removeShadows(std::string_view locale) const {
+    const auto folder = root_ / std::string(shadowDirectoryName) / "asc" / checkedLocale(locale);
+    refuseLinks(root_, {std::string(shadowDirectoryName), "asc"});
+    std::error_code error;
+    fs::remove_all(folder, error);  // a link in the locale's place is removed itself, never followed
+    if (error)
+        throw files::FileError(std::string(locale), error.message());  // the code, not the user's path
+}
+
 void MetadataFolder::flush(const std::vector<std::string>& locales) const {
     const auto shadowRoot = root_ / std::string(shadowDirectoryName) / "asc";
     const auto flushIfThere = [](const fs::path& folder) {

@@ -71,6 +71,10 @@ public:
                const std::function<bool()>& stillCurrent = {}) const;
     void writeShadow(std::string_view value, std::string_view locale, FieldType field,
                      files::Flush flush = files::Flush::fileAndFolder) const;
+    // Drops the shadow copies of one locale (App Store Connect no longer has it): its working files stay,
+    // and every field with text becomes a change of a new locale. Never follows a link. Throws
+    // files::FileError.
+    void removeShadows(std::string_view locale) const;
     // Flushes to disk the folders that writes of these locales touch: each locale folder and its
     // shadow folder, then the root and the shadow folders above them. Throws files::FileError.
     void flush(const std::vector<std::string>& locales) const;

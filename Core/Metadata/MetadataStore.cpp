@@ -7,6 +7,7 @@
 #include "Core/Client/ASCError.hpp"
 #include "Core/Foundation/ErrorText.hpp"
 #include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/Text.hpp"
 #include "Core/Metadata/LocalizationWriter.hpp"
 #include "Core/Records/PatchBodies.hpp"
 
@@ -45,6 +46,20 @@ void setAppInfoAttribute(AppInfoLocalizationPatchAttributes& group, FieldType fi
         group.name = text;
     else if (field == FieldType::subtitle)
         group.subtitle = text;
+}
+
+// The field's value in the listing: "" where it has no localization of the locale or the field is
+// empty there.
+std::string liveVersionValue(const VersionLocalizations& listing, const std::string& locale,
+                             FieldType field) {
+    const auto* localization = findLocalization(listing, locale);
+    return localization ? versionFieldText(localization->attributes, field) : std::string();
+}
+
+std::string liveAppInfoValue(const AppInfoLocalizations& listing, const std::string& locale,
+                             FieldType field) {
+    const auto* localization = findLocalization(listing, locale);
+    return localization ? appInfoFieldText(localization->attributes, field) : std::string();
 }
 
 // The locales to write: those App Store Connect has a localization of, then the new ones, each in
@@ -129,6 +144,7 @@ PullSummary MetadataStore::pull(const ASCClientProtocol& client, const std::stri
             }
         }
 
+        forgetLocalesNotListed(received, warnings);
         summary.locales.assign(received.begin(), received.end());
         summary.writtenFields = written;
         summary.warnings = std::move(warnings);
@@ -144,9 +160,28 @@ PullSummary MetadataStore::pull(const ASCClientProtocol& client, const std::stri
     }
 }
 
+// A locale App Store Connect listed before but not now is only on this computer: its shadow copies go,
+// so its texts show, and push, as a new locale's.
+void MetadataStore::forgetLocalesNotListed(const std::set<std::string>& listed,
+                                           std::vector<std::string>& warnings) const {
+    for (const auto& locale : folder_.existingLocaleCodes()) {
+        if (listed.count(locale) || !MetadataFolder::isSafeLocaleCode(locale))
+            continue;
+        const bool wasListed = std::any_of(kAllFieldTypes.begin(), kAllFieldTypes.end(),
+                                           [&](FieldType field) { return folder_.hasShadow(locale, field); });
+        if (!wasListed)
+            continue;  // added here and never pushed: already a new locale
+        folder_.removeShadows(locale);
+        warnings.push_back(locale +
+                           " is only on this computer: App Store Connect no longer lists it. Its texts are "
+                           "kept; a push creates it again.");
+    }
+}
+
 std::vector<PushOutcome> MetadataStore::push(const ASCClientProtocol& client, const std::string& appStoreId,
                                              const std::vector<PendingChange>& changes,
                                              const PlatformContext& context, const std::string& sourceLocale,
+                                             const std::set<std::string>& overwrite,
                                              const PushProgress& onProgress, std::stop_token stop) const {
     if (appStoreId.empty())
         throw ASCError::missingCredentials();
@@ -186,14 +221,31 @@ std::vector<PushOutcome> MetadataStore::push(const ASCClientProtocol& client, co
     std::map<std::string, std::vector<PendingChange>> versionChanges, appInfoChanges;
     std::vector<PendingChange> withoutAppInfo;
 
+    std::map<std::string, std::string> liveValues;  // by change id
+    std::vector<PendingChange> changedOnASC;
+    // Overwriting a value someone else wrote since the last pull needs the user's word.
+    const auto heldBack = [&](const PendingChange& change, std::string live) {
+        const bool changedElsewhere =
+            !text::canonicallyEqual(live, change.remote()) && !text::canonicallyEqual(live, change.local());
+        liveValues[change.id()] = std::move(live);
+        return changedElsewhere && !overwrite.count(change.id());
+    };
     for (const auto& change : changes) {
         const auto& locale = change.locale();
         if (isVersionField(change.field())) {
+            if (heldBack(change, liveVersionValue(versionListing, locale, change.field()))) {
+                changedOnASC.push_back(change);
+                continue;
+            }
             setVersionAttribute(versionTexts[locale], change.field(), change.local());
             versionChanges[locale].push_back(change);
         } else if (!appInfoId) {
             withoutAppInfo.push_back(change);
         } else {
+            if (heldBack(change, liveAppInfoValue(appInfoListing, locale, change.field()))) {
+                changedOnASC.push_back(change);
+                continue;
+            }
             setAppInfoAttribute(appInfoTexts[locale], change.field(), change.local());
             appInfoChanges[locale].push_back(change);
         }
@@ -202,6 +254,8 @@ std::vector<PushOutcome> MetadataStore::push(const ASCClientProtocol& client, co
     std::vector<PushOutcome> outcomes;
     outcomes.reserve(changes.size());
     const auto add = [&](PushOutcome outcome) {
+        if (const auto live = liveValues.find(outcome.id()); live != liveValues.end())
+            outcome.liveValue = live->second;
         outcomes.push_back(std::move(outcome));
         if (onProgress)
             onProgress(outcomes.size(), changes.size(), outcomes.back());
@@ -242,6 +296,8 @@ std::vector<PushOutcome> MetadataStore::push(const ASCClientProtocol& client, co
 
     for (const auto& change : withoutAppInfo)
         add({change, false, noAppInfoPushMessage});
+    for (const auto& change : changedOnASC)
+        add({.change = change, .errorMessage = changedOnASCMessage, .changedOnASC = true});
     for (const auto& locale : updatesFirst(versionTexts, versionListing)) {
         settle(versionChanges[locale], attempt([&] {
                    writer.writeVersion(context.versionId, versionListing, locale, versionTexts[locale], stop);

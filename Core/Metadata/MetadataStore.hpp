@@ -2,7 +2,9 @@
 //
 // Joins one metadata folder (the folder of one platform context) to App Store Connect. pull copies the
 // six localized texts of the context's version and of the app's AppInfo into the working files and
-// the shadow copy, so afterwards nothing is pending. push sends pending changes, all changed fields
+// the shadow copy, so afterwards nothing is pending. A local locale App Store Connect listed before but
+// lists no more keeps its texts and loses its shadow copy (a warning of the summary says so), so it
+// shows as a new locale that a push would create. push sends pending changes, all changed fields
 // of one localization in one request (creating the localization when App Store Connect has none),
 // writes each accepted text into the shadow copy and returns exactly one PushOutcome per change.
 // Both write their files atomically without flushing each one and flush the folders they wrote once,
@@ -25,6 +27,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -52,6 +55,11 @@ struct PushOutcome {
     PendingChange change;
     bool success = false;
     std::optional<std::string> errorMessage;  // absent on success
+    // What App Store Connect held when the push read it ("" for a localization it does not have);
+    // absent when the push could not read it.
+    std::optional<std::string> liveValue{};
+    // Not written: App Store Connect's value changed since the last pull (liveValue holds it).
+    bool changedOnASC = false;
 
     std::string id() const { return change.id(); }
     friend bool operator==(const PushOutcome&, const PushOutcome&) = default;
@@ -65,6 +73,7 @@ public:
         "ASC has no AppInfo for this app — name and subtitle cannot be created. Add a localization in ASC "
         "web UI "
         "first.";
+    static constexpr const char* changedOnASCMessage = "Changed on App Store Connect since the last pull.";
 
     // Called once per outcome, right after it was added: outcomes so far (1 for the first), the number
     // of changes given, and the outcome. The push waits for it to return.
@@ -79,10 +88,14 @@ public:
 
     std::vector<PushOutcome> push(const ASCClientProtocol& client, const std::string& appStoreId,
                                   const std::vector<PendingChange>& changes, const PlatformContext& context,
-                                  const std::string& sourceLocale, const PushProgress& onProgress = {},
-                                  std::stop_token stop = {}) const;
+                                  const std::string& sourceLocale,
+                                  const std::set<std::string>& overwrite = {},
+                                  const PushProgress& onProgress = {}, std::stop_token stop = {}) const;
 
 private:
+    void forgetLocalesNotListed(const std::set<std::string>& listed,
+                                std::vector<std::string>& warnings) const;
+
     MetadataFolder folder_;
     Logger logger_;
 };

@@ -146,10 +146,13 @@ std::vector<PushHistoryEntry> recordPushRun(CoreStore& store, const std::vector<
     std::vector<PushHistoryEntry> rows;
     rows.reserve(outcomes.size());
     for (const auto& outcome : outcomes) {
+        if (outcome.changedOnASC)
+            continue;  // held back: nothing was sent
         const auto& change = outcome.change;
-        rows.emplace_back(now, change.locale(), change.field(), change.remote(), change.local(),
-                          outcome.success, outcome.errorMessage, sessionId, versionString, platform,
-                          stateClass, appID);
+        // What App Store Connect held at push time, which may differ from the last pull.
+        rows.emplace_back(now, change.locale(), change.field(), outcome.liveValue.value_or(change.remote()),
+                          change.local(), outcome.success, outcome.errorMessage, sessionId, versionString,
+                          platform, stateClass, appID);
     }
     try {
         return PushHistoryEntry::insert(store, std::move(rows));

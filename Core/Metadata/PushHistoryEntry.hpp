@@ -33,7 +33,8 @@ struct PushHistoryEntry {
     TimePoint timestamp{};
     std::string locale;
     std::string fieldType;      // a FieldType raw value
-    std::string previousValue;  // the change's remote side ("" when there was no shadow copy)
+    std::string previousValue;  // what App Store Connect held at push time (before that was read: the
+                                // change's remote side, "" when there was no shadow copy)
     std::string newValue;       // the change's local side: what was pushed or attempted
     bool success = false;
     std::optional<std::string> errorMessage;
@@ -76,9 +77,10 @@ private:
     PushHistoryEntry() = default;
 };
 
-// Records one push run: one new run id and one timestamp (taken once, now) for every outcome, in the
-// outcomes' order, with the context's version, platform and class (all absent without a context).
-// Saves once, also for no outcomes; a failed save is logged and the empty list returned.
+// Records one push run: one new run id and one timestamp (taken once, now) for every outcome but those
+// held back as changed on App Store Connect (nothing was sent of them), in the outcomes' order, with the
+// context's version, platform and class (all absent without a context). Saves once, also for no outcomes; a
+// failed save is logged and the empty list returned.
 std::vector<PushHistoryEntry> recordPushRun(CoreStore& store, const std::vector<PushOutcome>& outcomes,
                                             const std::optional<PlatformContext>& context,
                                             const std::optional<std::string>& appID, const Clock& clock);

@@ -97,10 +97,26 @@ bool SalesRowAttribution::owns(const Identifiers& row) const {
     return owns(viewsOf(row));
 }
 
-bool SalesRowAttribution::owns(const Identifiers& row, const std::set<std::string>& otherAppIds) const {
+bool SalesRowAttribution::extendsBundle(std::string_view sku, std::string_view bundleId) {
+    return sku.size() > bundleId.size() && sku.starts_with(bundleId) && sku[bundleId.size()] == '.';
+}
+
+bool SalesRowAttribution::owns(const Identifiers& row, const OtherApps& others) const {
     const bool anotherAppsOwn = row.appleIdentifier && *row.appleIdentifier != appStoreId_ &&
-                                otherAppIds.contains(*row.appleIdentifier);
-    return !anotherAppsOwn && owns(row);
+                                others.appIds.contains(*row.appleIdentifier);
+    if (anotherAppsOwn || !owns(row))
+        return false;
+    const auto views = viewsOf(row);
+    const bool byItsAppleIdOrParent =
+        (!appStoreId_.empty() && row.appleIdentifier == appStoreId_) || row.parentIdentifier;
+    if (byItsAppleIdOrParent || !views.sku || *views.sku == bundleId_ ||
+        !extendsBundle(*views.sku, bundleId_))
+        return true;
+    // Claimed only by the bundle id's prefix: a longer bundle id that also claims the SKU wins.
+    for (const auto& other : others.bundleIds)
+        if (other.size() > bundleId_.size() && (*views.sku == other || extendsBundle(*views.sku, other)))
+            return false;
+    return true;
 }
 
 bool SalesRowAttribution::owns(const IdentifierViews& row) const {
@@ -117,8 +133,7 @@ bool SalesRowAttribution::owns(const IdentifierViews& row) const {
     if (const auto& sku = row.sku; sku && !bundleId_.empty()) {
         if (*sku == bundleId_)
             return true;
-        if (underBundle(row) && sku->size() > bundleId_.size() && sku->starts_with(bundleId_) &&
-            (*sku)[bundleId_.size()] == '.')
+        if (underBundle(row) && extendsBundle(*sku, bundleId_))
             return true;
     }
     return false;

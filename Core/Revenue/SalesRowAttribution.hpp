@@ -7,8 +7,10 @@
 // one) — never another app's own row, as "com.example.app.lite" is to "com.example.app". The app's
 // SKUs are the known ones plus those learned from its own rows (its Apple ID, no parent). Identifiers
 // are trimmed of spaces and tabs and compared exactly; the bundle id is taken as given. Ownership by
-// itself is not exclusive; told the Apple IDs of the workspace's other apps, a row carrying one of
-// them is that app's alone (SalesRowOwners answers the same for every app at once).
+// itself is not exclusive; told the workspace's other apps, a row carrying one of their Apple IDs is
+// that app's alone, and an SKU under several of their bundle ids is the longest one's, as
+// "com.example.app.lite.pro" is Lite's and not com.example.app's (SalesRowOwners answers the same for
+// every app at once).
 //
 // Thread-safety: immutable value.
 #pragma once
@@ -53,15 +55,23 @@ public:
     bool owns(const SalesReportRow& row) const { return owns(identifiers(row)); }
     bool owns(const Identifiers& row) const;
     bool owns(const IdentifierViews& row) const;
-    // The same, where `otherAppIds` are the trimmed Apple IDs of the workspace's other apps: a row
-    // whose Apple Identifier is one of them, and not this app's, is that app's own and never this one's.
-    bool owns(const Identifiers& row, const std::set<std::string>& otherAppIds) const;
+    // The workspace's apps other than this one.
+    struct OtherApps {
+        std::set<std::string> appIds;  // trimmed Apple IDs
+        std::set<std::string> bundleIds;
+    };
+    // The same, told the other apps: a row whose Apple Identifier is one of theirs, and not this app's,
+    // is that app's own; an SKU this app claims by its bundle id and a dot, that starts with a longer
+    // bundle id of theirs (and a dot) or is one, is that app's. Neither is then this one's.
+    bool owns(const Identifiers& row, const OtherApps& others) const;
 
     // Trimmed of spaces and tabs; absent when nothing is left or there was nothing.
     static std::optional<std::string> trimmed(std::optional<std::string_view> text);
     static std::optional<std::string_view> trimmedView(std::optional<std::string_view> text);
     // Whether an SKU under a bundle id may claim the row: it has no parent and is no app's own row.
     static bool underBundle(const IdentifierViews& row);
+    // Whether `sku` is `bundleId` followed by a dot and more.
+    static bool extendsBundle(std::string_view sku, std::string_view bundleId);
 
     const std::string& appStoreId() const noexcept { return appStoreId_; }
     const std::string& bundleId() const noexcept { return bundleId_; }

@@ -58,13 +58,17 @@ const std::vector<std::size_t>& SalesRowOwners::owners(const SalesRowAttribution
         collect(byParent_, *row.parentIdentifier);
     if (row.sku && !byBundle_.empty()) {
         const std::string_view sku = *row.sku;
+        const bool exact = byBundle_.contains(sku);
         collect(byBundle_, sku);
-        // A bundle id followed by a dot: every dot may close one.
-        if (SalesRowAttribution::underBundle(row)) {
-            for (std::size_t dot = sku.find('.'); dot != std::string_view::npos;
-                 dot = sku.find('.', dot + 1)) {
-                if (std::binary_search(bundleLengths_.begin(), bundleLengths_.end(), dot))
+        // Else a bundle id followed by a dot, the longest that is some app's: every dot may close one.
+        if (!exact && SalesRowAttribution::underBundle(row)) {
+            for (std::size_t dot = sku.rfind('.'); dot != std::string_view::npos && dot > 0;
+                 dot = sku.rfind('.', dot - 1)) {
+                if (std::binary_search(bundleLengths_.begin(), bundleLengths_.end(), dot) &&
+                    byBundle_.contains(sku.substr(0, dot))) {
                     collect(byBundle_, sku.substr(0, dot));
+                    break;
+                }
             }
         }
     }

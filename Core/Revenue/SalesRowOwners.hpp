@@ -4,7 +4,7 @@
 // every app's SalesRowAttribution in turn: a workspace of many apps reads each row once. It answers
 // what SalesRowAttribution::owns answers for each app told the other apps' Apple IDs: a row whose
 // Apple Identifier is an app's of the workspace goes to that app (those apps, when two share the id)
-// alone, so no row counts for two apps.
+// alone, and an SKU under several bundle ids to the app of the longest, so no row counts for two apps.
 //
 // Thread-safety: not thread-safe (`owners` reuses its scratch); one per thread.
 #pragma once

@@ -420,14 +420,20 @@ std::vector<ManagedApp> CoreStore::apps(const std::string& workspaceID) {
 }
 
 void CoreStore::deleteApp(const std::string& id) {
+    deleteWithCascades("ManagedApp", id);
+}
+
+void CoreStore::deleteWithCascades(const std::string& model, const std::string& id) {
     const auto canonical = canonicalUUID(id);
-    const auto cascades = cascadesFrom("ManagedApp");
+    const auto cascades = cascadesFrom(model);
     auto& db = connection();
     db.transaction([&] {  // one batch with the rows that go with it
-        db.prepare(R"(DELETE FROM "ManagedApp" WHERE "id" = ?)").bind(1, std::string_view(canonical)).run();
-        committed("ManagedApp");
-        for (const auto& model : cascades)
-            committed(model);
+        db.prepare("DELETE FROM \"" + model + "\" WHERE \"id\" = ?")
+            .bind(1, std::string_view(canonical))
+            .run();
+        committed(model);
+        for (const auto& cascade : cascades)
+            committed(cascade);
     });
 }
 

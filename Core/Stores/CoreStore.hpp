@@ -57,6 +57,9 @@ public:
     // Announces a change of `model` with the rest of the calling thread's open transaction once it
     // commits (at once outside one). Areas call it after their own writes.
     void announce(const std::string& model);
+    // Deletes the row of `model` (one of the store's own tables) whose id is `id`, with the rows its
+    // foreign keys cascade to, announced together as one batch.
+    void deleteWithCascades(const std::string& model, const std::string& id);
 
     // Workspaces. insert fails on an id that is already stored; save updates a stored one.
     void insert(const ManagedWorkspace& workspace);

@@ -8,7 +8,10 @@
 #include <cstring>
 #include <functional>
 
+extern char** environ;
+
 #include "Core/Foundation/Files.hpp"
+#include "Core/Foundation/IndentedJSON.hpp"
 #include "Core/Foundation/JSON.hpp"
 #include "Core/Foundation/Paths.hpp"
 
@@ -67,9 +70,62 @@ bool executableOnPath(std::string_view command) {
 // valid file runs to megabytes, so the bound is far above the small files' one.
 constexpr std::size_t maxConfigBytes = 64u * 1024 * 1024;
 
+// How a file is laid out, so that an edit writes it back in the form it was found in: an assistant's
+// compact file of many megabytes must not come back indented past the bound.
+struct Layout {
+    bool compact = true;
+    std::string indent;        // per level
+    std::string colon = ": ";  // between a member's key and value
+    bool escapesSlashes = false;
+    bool endsWithNewline = false;
+};
+
+// The separator after the first key of the object that opens `bytes`.
+std::string colonOf(std::string_view bytes) {
+    auto at = bytes.find('"');
+    if (at == std::string_view::npos)
+        return ": ";
+    for (++at; at < bytes.size() && bytes[at] != '"'; ++at)
+        if (bytes[at] == '\\')
+            ++at;
+    const auto colon = bytes.find(':', at);
+    if (colon == std::string_view::npos)
+        return ": ";
+    const auto after = bytes.find_first_not_of(" \t", colon + 1);
+    return std::string(bytes.substr(at + 1, (after == std::string_view::npos ? colon + 1 : after) - at - 1));
+}
+
+Layout layoutOf(std::string_view bytes) {
+    Layout layout;
+    layout.escapesSlashes = bytes.find("\\/") != std::string_view::npos;
+    layout.endsWithNewline = !bytes.empty() && bytes.back() == '\n';
+    const auto trimmed = bytes.substr(0, bytes.find_last_not_of(" \t\r\n") + 1);
+    const auto newline = trimmed.find('\n');
+    if (newline == std::string_view::npos)
+        return layout;
+    layout.compact = false;
+    const auto indentEnd = trimmed.find_first_not_of(" \t", newline + 1);
+    layout.indent = std::string(trimmed.substr(newline + 1, indentEnd - newline - 1));
+    layout.colon = colonOf(trimmed);
+    return layout;
+}
+
+// The object in the file's own form; a new file takes the pretty form.
+std::string written(const JSON& object, const std::optional<Layout>& layout) {
+    if (!layout)
+        return prettyJSON(object);
+    std::string bytes = layout->compact
+                            ? compactJSON(object, layout->escapesSlashes)
+                            : indentedJSON(object, layout->indent, layout->colon, layout->escapesSlashes);
+    if (layout->endsWithNewline)
+        bytes.push_back('\n');
+    return bytes;
+}
+
 // The file's top-level object, absent when it cannot be read or is not a JSON object; `tooLarge`
-// tells a file past the bound, which is not read.
-std::optional<JSON> readObject(const std::filesystem::path& file, bool& existed, bool& tooLarge) {
+// tells a file past the bound, which is not read. `layout`, when given, takes the file's form.
+std::optional<JSON> readObject(const std::filesystem::path& file, bool& existed, bool& tooLarge,
+                               Layout* layout = nullptr) {
     existed = somethingAt(file);
     tooLarge = false;
     struct stat info {};
@@ -85,6 +141,8 @@ std::optional<JSON> readObject(const std::filesystem::path& file, bool& existed,
         JSON json = parseJSON(*bytes);
         if (!json.is_object())
             return std::nullopt;
+        if (layout)
+            *layout = layoutOf(*bytes);
         return json;
     } catch (const std::exception&) {
         return std::nullopt;
@@ -142,9 +200,10 @@ void mutateConfig(const std::filesystem::path& configFile, const std::function<v
         bool existed = false;
         JSON object = JSON::object();
         mode_t mode = 0600;
+        std::optional<Layout> layout;
         if (somethingAt(file)) {
             bool tooLarge = false;
-            auto parsed = readObject(file, existed, tooLarge);
+            auto parsed = readObject(file, existed, tooLarge, &layout.emplace());
             if (tooLarge)
                 throw Error::configTooLarge(configFile);
             if (!parsed)
@@ -157,10 +216,13 @@ void mutateConfig(const std::filesystem::path& configFile, const std::function<v
         body(object);
         std::string bytes;
         try {
-            bytes = prettyJSON(object);
+            bytes = written(object, layout);
         } catch (const std::exception& error) {
             throw Error::writeFailed(configFile, error.what());
         }
+        // Written past the bound, the file could no longer be read back, nor the entry removed.
+        if (bytes.size() > maxConfigBytes)
+            throw Error::configTooLarge(configFile);
         bool replaced = false;
         try {
             replaced = files::writeFileAtomically(file, bytes, mode, files::Flush::fileAndFolder,
@@ -257,10 +319,27 @@ std::string MCPClientInstaller::defaultBinaryPath() {
     return (self.parent_path() / "vantrel-mcp").string();
 }
 
+MCPClientInstaller::Environment MCPClientInstaller::serverEnvironment() {
+    Environment environment;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const std::string_view variable(*entry);
+        const auto equals = variable.find('=');
+        if (equals == std::string_view::npos)
+            continue;
+        const auto name = variable.substr(0, equals);
+        const bool address = name.starts_with("VANTREL_") && name.ends_with("_URL");
+        if (address || name == "VANTREL_ALLOW_LOOPBACK_HTTP")
+            environment.emplace(name, variable.substr(equals + 1));
+    }
+    return environment;
+}
+
 MCPClientInstaller::Status MCPClientInstaller::status(MCPClient client) const {
     bool existed = false;
     bool tooLarge = false;
     const auto object = readObject(configURL(client), existed, tooLarge);
+    if (tooLarge)
+        return Status::tooLarge();
     if (!object)
         return Status::notInstalled();
     const auto servers = object->find("mcpServers");
@@ -281,7 +360,10 @@ void MCPClientInstaller::install(MCPClient client) const {
         auto servers = object.contains("mcpServers") && object["mcpServers"].is_object()
                            ? object["mcpServers"]
                            : JSON::object();
-        servers[entryName] = JSON{{"command", binaryPath_}, {"args", JSON::array()}, {"env", JSON::object()}};
+        JSON env = JSON::object();
+        for (const auto& [name, value] : environment_)
+            env[name] = value;
+        servers[entryName] = JSON{{"command", binaryPath_}, {"args", JSON::array()}, {"env", std::move(env)}};
         object["mcpServers"] = std::move(servers);
     });
 }

@@ -1,14 +1,19 @@
 // Core/Stores/MCPClientInstaller.hpp
 //
 // Registers the server in the configuration files of the supported AI assistants: one entry
-// "vantrel" under "mcpServers" ({command, args: [], env: {}}). On Linux the files lie under the home
+// "vantrel" under "mcpServers" ({command, args: [], env}), `env` the addresses the server is to use
+// (serverEnvironment: the application's own, so a server started by the assistant reaches the same
+// hosts, the offline stand-ins included). On Linux the files lie under the home
 // folder (Claude Desktop's under $XDG_CONFIG_HOME, default ~/.config), and an assistant counts as
 // installed when its configuration folder exists or its command is an executable on PATH.
 //
 // Errors: status never fails. install and uninstall throw InstallError; a file that exists but is
 // not a JSON object is never overwritten. Files are read up to 64 MiB (the assistants keep their own
-// state in them); a larger one is left as it is, reported as too large (and read as not connected). Edits
-// keep every other key and value, and the file's mode (0600 for a new file); the file is replaced atomically.
+// state in them); a larger one is left as it is, and its status is too large. An edit whose result would
+// pass the bound is refused as too large before anything is written. Edits keep every other key and
+// value, the file's form (compact stays compact, an indented file keeps its indent and separator, and
+// "/" is escaped only where the file escaped it; a new file is indented by two spaces) and its mode
+// (0600 for a new file); the file is replaced atomically.
 // Numbers keep their value (integers exactly, other numbers as the nearest double, which is all the
 // assistants read them as).
 //
@@ -18,6 +23,7 @@
 #include <array>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,7 +49,7 @@ public:
 
     class Status {
     public:
-        enum class Kind { installed, installedButStale, notInstalled };
+        enum class Kind { installed, installedButStale, notInstalled, tooLarge };
         static Status installed(std::string binaryPath) {
             return Status(Kind::installed, std::move(binaryPath));
         }
@@ -51,6 +57,8 @@ public:
             return Status(Kind::installedButStale, std::move(currentBinaryPath));
         }
         static Status notInstalled() { return Status(Kind::notInstalled, {}); }
+        // The file is past the bound: whether it holds the entry is not known.
+        static Status tooLarge() { return Status(Kind::tooLarge, {}); }
         Kind kind() const noexcept { return kind_; }
         const std::string& binaryPath() const noexcept { return path_; }  // for both installed kinds
         friend bool operator==(const Status&, const Status&) = default;
@@ -81,9 +89,16 @@ public:
         std::string description_;
     };
 
-    explicit MCPClientInstaller(std::string binaryPath) : binaryPath_(std::move(binaryPath)) {}
+    using Environment = std::map<std::string, std::string>;
+
+    explicit MCPClientInstaller(std::string binaryPath, Environment environment = {})
+        : binaryPath_(std::move(binaryPath)), environment_(std::move(environment)) {}
     // "vantrel-mcp" in the folder of the running program (from /proc/self/exe).
     static std::string defaultBinaryPath();
+    // This process's addresses of the remote services (the VANTREL_… variables ending in _URL) and
+    // VANTREL_ALLOW_LOOPBACK_HTTP: never a key or a secret, which the assistant's file would hold in
+    // the clear.
+    static Environment serverEnvironment();
 
     const std::string& binaryPath() const noexcept { return binaryPath_; }
     Status status(MCPClient client) const;
@@ -92,6 +107,7 @@ public:
 
 private:
     std::string binaryPath_;
+    Environment environment_;
 };
 
 }  // namespace vantrel

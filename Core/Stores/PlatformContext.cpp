@@ -26,7 +26,7 @@ std::string_view folderSegment(AppStoreVersionStateClass stateClass) {
 }
 
 std::string_view displayLabel(AppStoreVersionStateClass stateClass) {
-    return stateClass == AppStoreVersionStateClass::editable ? "Next" : "Live";
+    return stateClass == AppStoreVersionStateClass::editable ? "Next version" : "Live";
 }
 
 const StateSet& AppStoreVersionStateSets::editableStates() {

@@ -28,7 +28,7 @@ enum class AppStoreVersionStateClass { editable, live };
 std::string_view rawValue(AppStoreVersionStateClass stateClass);  // "editable", "live"
 std::optional<AppStoreVersionStateClass> stateClassFromRawValue(std::string_view raw);
 std::string_view folderSegment(AppStoreVersionStateClass stateClass);  // "next", "live"
-std::string_view displayLabel(AppStoreVersionStateClass stateClass);   // "Next", "Live"
+std::string_view displayLabel(AppStoreVersionStateClass stateClass);   // "Next version", "Live"
 
 struct AppStoreVersionStateSets {
     static const std::set<std::string, std::less<>>& editableStates();      // 12

@@ -56,25 +56,39 @@ ReviewsService::RefreshOutcome ReviewsService::refresh(const ManagedApp& app, Co
         return outcome;
     auto pending = CachedReview::unclassified(store, app.id);
     const auto total = static_cast<std::int64_t>(pending.size());
-    for (auto& review : pending) {
-        if (progress)
-            progress(outcome.classified, total);
-        throwIfCancelled(stop);
-        SentimentResult result;
-        try {
-            result = classify(review, *claude_, stop);
-        } catch (const OperationCancelled&) {
-            throw;
-        } catch (const std::exception& error) {
-            outcome.errors.push_back(review.id + ": " + error.what());
-            continue;
+    // Stored together at the end, so the whole pull's classifications are one change of the cache.
+    std::vector<CachedReview> classified;
+    const auto storeClassified = [&] {
+        store.connection().transaction([&] {
+            for (const auto& review : classified)
+                CachedReview::saveClassification(store, review);
+        });
+    };
+    try {
+        for (auto& review : pending) {
+            if (progress)
+                progress(outcome.classified, total);
+            throwIfCancelled(stop);
+            SentimentResult result;
+            try {
+                result = classify(review, *claude_, stop);
+            } catch (const OperationCancelled&) {
+                throw;
+            } catch (const std::exception& error) {
+                outcome.errors.push_back(review.id + ": " + error.what());
+                continue;
+            }
+            review.sentiment = result.sentiment;
+            review.themes = text::joined(result.themes, ", ");
+            review.sentimentClassifiedAt = clock_->now();
+            classified.push_back(review);
+            ++outcome.classified;
         }
-        review.sentiment = result.sentiment;
-        review.themes = text::joined(result.themes, ", ");
-        review.sentimentClassifiedAt = clock_->now();
-        CachedReview::saveClassification(store, review);
-        ++outcome.classified;
+    } catch (const OperationCancelled&) {
+        storeClassified();
+        throw;
     }
+    storeClassified();
     if (progress && total > 0)
         progress(outcome.classified, total);
     return outcome;
@@ -109,9 +123,12 @@ ReviewsService::SentimentResult ReviewsService::parseSentiment(std::string_view 
     if (lowered != "positive" && lowered != "negative" && lowered != "neutral" && lowered != "mixed")
         throw ClaudeError::decoding("unknown sentiment '" + sentiment + "'");
     SentimentResult result{lowered, {}};
-    for (const auto& theme : themes)
+    for (const auto& theme : themes) {
+        if (result.themes.size() == maxThemes)
+            break;
         if (auto trimmed = text::trimmedHorizontal(theme); !trimmed.empty())
-            result.themes.push_back(std::move(trimmed));
+            result.themes.push_back(text::abbreviated(trimmed, maxThemeCharacters));
+    }
     return result;
 }
 

@@ -4,7 +4,8 @@
 // cached reviews with the AI. A refresh pulls the newest reviews with their developer responses in
 // one request, inserts the new ones and rewrites title, body and rating of those already cached (one
 // transaction), then, when asked and an AI client is set, classifies every unclassified review of
-// the app, one request at a time, into "positive", "negative", "neutral" or "mixed" with short themes.
+// the app, one request at a time, into "positive", "negative", "neutral" or "mixed" with short themes,
+// and stores the classifications together (one transaction) once the last is in.
 // An app without an App Store id gives an empty outcome and sends nothing.
 //
 // Errors: the App Store Connect request's error (ASCError) and store failures (StoreError) are thrown.
@@ -58,6 +59,11 @@ public:
 
     using Progress = std::function<void(std::int64_t classified, std::int64_t total)>;
 
+    // The AI is asked for up to three themes of one to four words, and may answer with any number of
+    // any length: what is kept of its answer.
+    static constexpr std::size_t maxThemes = 5;
+    static constexpr std::size_t maxThemeCharacters = 40;
+
     // Without an AI client a refresh never classifies.
     ReviewsService(std::shared_ptr<const ASCClientProtocol> asc,
                    std::shared_ptr<const ClaudeClientProtocol> claude, std::string model,
@@ -71,7 +77,8 @@ public:
     SentimentResult classify(const CachedReview& review, const ClaudeClientProtocol& claude,
                              std::stop_token stop = {}) const;
     // The JSON object from the first "{" to the last "}"; throws ClaudeError decoding: the reply is
-    // the AI service's, and its error names that service.
+    // the AI service's, and its error names that service. Of its themes the first maxThemes that are
+    // not blank are kept, trimmed, each cut to maxThemeCharacters with "…".
     static SentimentResult parseSentiment(std::string_view reply);
     static std::string userPrompt(const CachedReview& review);
     static const std::string& classifierPrompt();

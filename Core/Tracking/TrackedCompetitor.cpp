@@ -117,14 +117,7 @@ std::vector<TrackedCompetitor> TrackedCompetitor::forApp(CoreStore& store, const
 void TrackedCompetitor::remove(CoreStore& store, const std::string& id) {
     store.ensureTables(table());
     store.ensureTables(CompetitorSnapshot::table());
-    auto& db = store.connection();
-    db.transaction([&] {  // one batch with its snapshots, which go with it
-        db.prepare(R"(DELETE FROM "TrackedCompetitor" WHERE "id" = ?)")
-            .bind(1, std::string_view(CoreStore::canonicalUUID(id)))
-            .run();
-        store.announce("TrackedCompetitor");
-        store.announce("CompetitorSnapshot");
-    });
+    store.deleteWithCascades("TrackedCompetitor", id);  // its snapshots go with it
 }
 
 }  // namespace vantrel

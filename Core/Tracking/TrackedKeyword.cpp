@@ -101,14 +101,7 @@ std::vector<TrackedKeyword> TrackedKeyword::forApp(CoreStore& store, const std::
 void TrackedKeyword::remove(CoreStore& store, const std::string& id) {
     store.ensureTables(table());
     store.ensureTables(KeywordSnapshot::table());
-    auto& db = store.connection();
-    db.transaction([&] {  // one batch with its snapshots, which go with it
-        db.prepare(R"(DELETE FROM "TrackedKeyword" WHERE "id" = ?)")
-            .bind(1, std::string_view(CoreStore::canonicalUUID(id)))
-            .run();
-        store.announce("TrackedKeyword");
-        store.announce("KeywordSnapshot");
-    });
+    store.deleteWithCascades("TrackedKeyword", id);  // its snapshots go with it
 }
 
 }  // namespace vantrel

@@ -98,23 +98,6 @@ ASCPlatform ascPlatform(const std::string& platform) {
     return platformFromRawValue(platform).value_or(ASCPlatform::iOS);
 }
 
-std::string versionFieldText(const AppStoreVersionLocalizationAttributes& attributes, FieldType field) {
-    switch (field) {
-        case FieldType::description:
-            return attributes.description.value_or("");
-        case FieldType::promotionalText:
-            return attributes.promotionalText.value_or("");
-        case FieldType::releaseNotes:
-            return attributes.whatsNew.value_or("");
-        case FieldType::keywords:
-            return attributes.keywords.value_or("");
-        case FieldType::name:
-        case FieldType::subtitle:
-            break;
-    }
-    return {};
-}
-
 // Without writing back, a version that is no longer editable (the live one) is a fine source.
 std::string readSourceField(const ASCClientProtocol& client, const ASCResource<ASCAppAttributes>& app,
                             const std::string& locale, FieldType field, const std::string& platform) {

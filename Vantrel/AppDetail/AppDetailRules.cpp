@@ -66,9 +66,15 @@ bool targetLocaleLacksTranslation(const MetadataSnapshot& snapshot, const std::s
     return false;
 }
 
-QString lastPullChipText(const PullSummary& summary) {
-    const auto locales = static_cast<long long>(summary.locales.size());
-    const long long fields = summary.writtenFields;
+QString lastPullChipText(const MetadataSnapshot& snapshot) {
+    using Status = MetadataSnapshot::CellStatus;
+    const auto locales = static_cast<long long>(snapshot.locales().size());
+    long long fields = 0;
+    for (const auto& locale : snapshot.locales())
+        for (const FieldType field : kAllFieldTypes) {
+            const Status status = snapshot.cell(locale, field).status;
+            fields += status == Status::ok || status == Status::overLimit ? 1 : 0;
+        }
     return QStringLiteral("%1 locale%2 · %3 field%4")
         .arg(locales)
         .arg(locales == 1 ? QString() : QStringLiteral("s"))
@@ -99,7 +105,7 @@ QString platformSymbol(ASCPlatform platform) {
 }
 
 QString pullReplacesEditsQuestion(std::size_t count) {
-    return QStringLiteral("Replace %1 unpushed local edit%2 with what App Store Connect has?")
+    return QStringLiteral("Replace %1 unpushed local edit%2?")
         .arg(static_cast<qulonglong>(count))
         .arg(count == 1 ? QString() : QStringLiteral("s"));
 }

@@ -37,8 +37,9 @@ QString releaseHelpText(const std::optional<PlatformContext>& editable,
 // keywords (not pulled or empty). Name and subtitle are not looked at.
 bool targetLocaleLacksTranslation(const MetadataSnapshot& snapshot, const std::string& sourceLocale);
 
-// "3 locales · 1 field".
-QString lastPullChipText(const PullSummary& summary);
+// "3 locales · 1 field": the locales the folder holds now and their fields with text, so a locale
+// added after the pull counts at once.
+QString lastPullChipText(const MetadataSnapshot& snapshot);
 
 // The friendly state label, else "Live" or "Next version" by state class.
 QString pillText(const PlatformContext& context);
@@ -46,7 +47,7 @@ QString pillText(const PlatformContext& context);
 // The platform's symbol name ("iphone", "macbook", "appletv", "visionpro").
 QString platformSymbol(ASCPlatform platform);
 
-// "Replace 2 unpushed local edits with what App Store Connect has?"
+// "Replace 2 unpushed local edits?": short enough for a window's title; the message says with what.
 QString pullReplacesEditsQuestion(std::size_t count);
 
 // Busy: its message with the percentage when known; completed: its message; failed: "Failed: " and

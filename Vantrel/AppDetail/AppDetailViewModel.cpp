@@ -253,7 +253,8 @@ void AppDetailViewModel::pullAfterAsking() {
     const std::size_t edits = controller_->pendingEditsInAllContexts();
     if (edits > 0) {
         if (!deps_.alerts ||
-            !deps_.alerts->confirm(AppDetailRules::pullReplacesEditsQuestion(edits), QString(),
+            !deps_.alerts->confirm(AppDetailRules::pullReplacesEditsQuestion(edits),
+                                   QStringLiteral("The pull writes what App Store Connect has over them."),
                                    QStringLiteral("Replace"), Alerts::Role::destructive))
             return;
         // The question waited for the user; the controller may have started something meanwhile.
@@ -347,7 +348,7 @@ void AppDetailViewModel::pressBump() {
 std::optional<QString> AppDetailViewModel::lastPullChipText() const {
     if (!controller_ || !controller_->lastSummary())
         return std::nullopt;
-    return AppDetailRules::lastPullChipText(*controller_->lastSummary());
+    return AppDetailRules::lastPullChipText(controller_->snapshot());
 }
 
 bool AppDetailViewModel::translateMissingEnabled() const {

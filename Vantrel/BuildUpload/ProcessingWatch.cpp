@@ -96,7 +96,7 @@ void ProcessingWatch::declareExempt(const ASCClientProtocol& client,
     const ComplianceStep step = declareCompliance(client, build, declare, stop);
     if (step.kind == ComplianceStep::Kind::declared) {
         outcome.memory.declared.insert(build.id);
-        outcome.lines.push_back("Declared `usesNonExemptEncryption: false` on build " + shortId(build.id) +
+        outcome.lines.push_back("Declared usesNonExemptEncryption: false on build " + shortId(build.id) +
                                 " \u2014 TestFlight will no longer show 'Missing Compliance'.");
     } else if (step.kind == ComplianceStep::Kind::failed) {
         const std::string reason = errorDescription(step.error, "");

@@ -103,18 +103,36 @@ void TokenLabel::layOutParagraph(QTextLayout& layout, int width) const {
     layout.endLayout();
 }
 
+void TokenLabel::dropStaleMeasures() const {
+    if (measuredText_ == text() && measuredFont_ == font())
+        return;
+    measuredText_ = text();
+    measuredFont_ = font();
+    measuredWidth_ = -1;
+    naturalWidth_ = -1;
+}
+
 int TokenLabel::paragraphHeight(int width) const {
-    QTextLayout layout;
-    layOutParagraph(layout, width);
+    dropStaleMeasures();
+    if (measuredWidth_ != width) {
+        QTextLayout layout;
+        layOutParagraph(layout, width);
+        measuredWidth_ = width;
+        measuredLines_ = std::max(layout.lineCount(), 1);
+    }
     const QMargins margins = contentsMargins();
-    return std::max(layout.lineCount(), 1) * fontMetrics().lineSpacing() + margins.top() + margins.bottom();
+    return measuredLines_ * fontMetrics().lineSpacing() + margins.top() + margins.bottom();
 }
 
 int TokenLabel::naturalWidth() const {
-    int widest = 0;
-    for (const QString& line : text().split(QLatin1Char('\n')))
-        widest = std::max(widest, fontMetrics().horizontalAdvance(line));
-    return widest + 1;
+    dropStaleMeasures();
+    if (naturalWidth_ < 0) {
+        int widest = 0;
+        for (const QString& line : text().split(QLatin1Char('\n')))
+            widest = std::max(widest, fontMetrics().horizontalAdvance(line));
+        naturalWidth_ = widest + 1;
+    }
+    return naturalWidth_;
 }
 
 bool TokenLabel::selectsParagraph() const {

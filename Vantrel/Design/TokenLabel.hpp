@@ -74,6 +74,8 @@ private:
     void layOutParagraph(QTextLayout& layout, int width) const;
     int paragraphHeight(int width) const;
     int naturalWidth() const;
+    // Drops what was measured of another text or font.
+    void dropStaleMeasures() const;
     bool selectsParagraph() const;
     // The text position under a point of the widget.
     int paragraphPosition(QPoint point) const;
@@ -90,6 +92,13 @@ private:
     int anchor_ = 0;
     int cursor_ = 0;
     QString selectionOf_;
+    // A paragraph's measures of `measuredText_` in `measuredFont_`: laying a long text out is costly and
+    // layouts ask for the same width many times.
+    mutable QString measuredText_;
+    mutable QFont measuredFont_;
+    mutable int measuredWidth_ = -1;
+    mutable int measuredLines_ = 0;
+    mutable int naturalWidth_ = -1;
 };
 
 // A symbol drawn in a palette colour, in a fixed square box (inside the contents margins), centred.

@@ -20,6 +20,7 @@
 #include "Core/AI/ClaudeClientProtocol.hpp"
 #include "Core/Stores/CoreStore.hpp"
 #include "Vantrel/Foundation/Alerts.hpp"
+#include "Vantrel/Foundation/RunningWork.hpp"
 #include "Vantrel/Foundation/StoreChanges.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 #include "Vantrel/Generator/CanvasRasterizer.hpp"
@@ -40,6 +41,7 @@ struct GeneratorServices {
     StoreChanges* changes = nullptr;  // where written screenshots are announced
     // Asks before an export replaces a PNG the slide did not write; none: such an export is refused.
     Alerts* alerts = nullptr;
+    RunningWork* runningWork = nullptr;  // where a render says how far it got; none: nowhere
 };
 
 struct GeneratorFolders {

@@ -119,7 +119,10 @@ LocaleRender::LocaleRender(SlideEditing& slide, const SlideExports& exports, Mul
       folders_(std::move(folders)),
       runner_(this, pool) {}
 
-LocaleRender::~LocaleRender() = default;
+LocaleRender::~LocaleRender() {
+    if (services_.runningWork && work_)
+        services_.runningWork->end(*work_);
+}
 
 bool LocaleRender::isBusy() const {
     return exports_.isExporting() || render_ != nullptr;
@@ -130,9 +133,25 @@ void LocaleRender::begin(std::unique_ptr<RenderRun> run) {
     render_ = std::move(run);
     slide_.setRenderRunning(true);
     run_.begin([this] { runner_.requestStop(); });
+    if (services_.runningWork)
+        work_ = services_.runningWork->begin(runningWork());
+}
+
+// Nothing of a render is applied before it ends, so every target counts as not done.
+RunningWork::Run LocaleRender::runningWork() const {
+    const auto app = slide_.app();
+    return {"render",
+            "a slide of " + (app ? app->displayName : std::string("the app")),
+            render_->completed,
+            render_->total,
+            {},
+            render_->targets};
 }
 
 void LocaleRender::end() {
+    if (services_.runningWork && work_)
+        services_.runningWork->end(*work_);
+    work_.reset();
     render_.reset();
     slide_.setRenderRunning(false);
     run_.end();
@@ -222,6 +241,8 @@ void LocaleRender::translateNext() {
     const auto [layerId, layerText] = run.textLayers[run.layerIndex];
     run_.setStatus(
         MultiLocaleStatus::running(locale + " \u00B7 translating\u2026", run.completed, run.total));
+    if (services_.runningWork && work_)
+        services_.runningWork->update(*work_, runningWork());
     if (endRenderIfCancelled())  // cancelled by someone watching the status
         return;
 

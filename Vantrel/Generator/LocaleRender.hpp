@@ -25,6 +25,7 @@
 #include <QObject>
 
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
+#include "Vantrel/Foundation/RunningWork.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 #include "Vantrel/Generator/GeneratorServices.hpp"
 #include "Vantrel/Generator/MultiLocaleRun.hpp"
@@ -54,6 +55,7 @@ private:
     void translateNext();
     bool endRenderIfCancelled();
     void finishRender();
+    RunningWork::Run runningWork() const;
 
     SlideEditing& slide_;
     const SlideExports& exports_;
@@ -62,6 +64,7 @@ private:
     GeneratorFolders folders_;
     std::unique_ptr<RenderRun> render_;
     BackgroundOperation runner_;
+    std::optional<RunningWork::Token> work_;
 };
 
 }  // namespace vantrel::app

@@ -106,7 +106,9 @@ std::optional<std::string> PushSession::platformStateLabel() const {
     });
     if (platform == entries.end() || state == entries.end())
         return std::nullopt;
-    return platformLabel(*platform->platform) + " · " + (*state->stateClass == "live" ? "Live" : "Next");
+    const auto stateClass =
+        stateClassFromRawValue(*state->stateClass).value_or(AppStoreVersionStateClass::editable);
+    return platformLabel(*platform->platform) + " · " + std::string(displayLabel(stateClass));
 }
 
 std::vector<std::string> PushSession::searchTexts() const {

@@ -71,7 +71,7 @@ std::string stateLabel(const Headline& headline) {
         return "Not pulled";
     if (auto friendly = headline->friendlyStateLabel())
         return *friendly;
-    return headline->stateClass == AppStoreVersionStateClass::live ? "Live" : "Next";
+    return std::string(displayLabel(headline->stateClass));
 }
 
 std::optional<std::string> toneState(const Headline& headline) {
@@ -157,6 +157,9 @@ std::array<ProgressColor, 6> progressColors(const Headline& headline) {
 std::string moneyText(double amount, const std::optional<std::string>& code, const LocaleFormat& format) {
     if (!code)
         return "0";
+    // The minus sign the card writes everywhere, not the locale's hyphen.
+    if (amount < 0)
+        return "\u2212 " + format.currency(-amount, *code, 2);
     return format.currency(amount, *code, amount >= 1000 ? 0 : 2);
 }
 

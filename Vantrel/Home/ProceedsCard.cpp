@@ -115,13 +115,23 @@ ProceedsCard proceedsCard(const ProceedsInputs& in) {
         if (!converted->unconverted.empty())
             notes.push_back("no rate for " + text::joined(converted->unconverted, ", "));
     } else {
-        card.total = moneyText(summary.proceeds, summary.currency, format);
+        auto otherCurrencies = summary.otherCurrencies;
+        if (!summary.currency && !otherCurrencies.empty()) {
+            // No currency gained: the largest net refund is the total, in its own currency.
+            const auto largest =
+                std::min_element(otherCurrencies.begin(), otherCurrencies.end(),
+                                 [](const auto& a, const auto& b) { return a.second < b.second; });
+            card.total = moneyText(largest->second, largest->first, format);
+            otherCurrencies.erase(largest);
+        } else {
+            card.total = moneyText(summary.proceeds, summary.currency, format);
+        }
         card.change = changeOf(summary.proceeds, summary.previousProceeds, summary.windowDays,
                                moneyText(summary.previousProceeds, summary.currency, format), format);
         card.chart = summary.daily;
-        if (!summary.otherCurrencies.empty()) {
-            std::vector<std::pair<std::string, double>> others(summary.otherCurrencies.begin(),
-                                                               summary.otherCurrencies.end());
+        if (!otherCurrencies.empty()) {
+            std::vector<std::pair<std::string, double>> others(otherCurrencies.begin(),
+                                                               otherCurrencies.end());
             std::stable_sort(others.begin(), others.end(),
                              [](const auto& a, const auto& b) { return a.second > b.second; });
             std::string part;

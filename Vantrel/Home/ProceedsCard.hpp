@@ -5,8 +5,9 @@
 // moment of display) to every text and flag it shows. Without a summary the status picks a row
 // (loading, vendor prompt, failure) or nothing; a summary is never hidden by the status. With rates
 // that hold the display currency the card is in its converted view (currency menu, converted chart),
-// else in the reported view. Amounts show 0 fraction digits from 1000 up and 2 below (negatives too);
-// a missing currency shows "0". A partial week is never shown as the week: the footnote names the
+// else in the reported view. Amounts show 0 fraction digits from 1000 up and 2 below (negatives too,
+// after the minus sign "−"); a missing currency shows "0", and a week of refunds only its largest net
+// refund in that refund's currency. A partial week is never shown as the week: the footnote names the
 // days that could not be read ("5 of 7 days couldn't be read") and no change figure is shown while
 // either week lacks a day.
 //

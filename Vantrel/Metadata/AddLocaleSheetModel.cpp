@@ -54,8 +54,27 @@ std::vector<AddLocaleSheetModel::Row> AddLocaleSheetModel::filteredLocales() con
     return rows;
 }
 
+void AddLocaleSheetModel::moveSelection(int step) {
+    const auto rows = filteredLocales();
+    if (rows.empty())
+        return;
+    const auto current =
+        std::find_if(rows.begin(), rows.end(), [this](const Row& row) { return row.code == selection_; });
+    if (current == rows.end()) {
+        setSelection(rows.front().code);
+        return;
+    }
+    const auto index = std::clamp<std::ptrdiff_t>((current - rows.begin()) + step, 0,
+                                                  static_cast<std::ptrdiff_t>(rows.size()) - 1);
+    setSelection(rows[static_cast<std::size_t>(index)].code);
+}
+
 bool AddLocaleSheetModel::canAdd() const {
     return shows(filteredLocales(), selection_);
+}
+
+std::string AddLocaleSheetModel::addTitle() const {
+    return canAdd() ? "Add " + selection_ : "Add locale";
 }
 
 bool AddLocaleSheetModel::add() {

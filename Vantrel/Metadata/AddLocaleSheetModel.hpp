@@ -8,7 +8,7 @@
 // or by its display name in the language of the process locale (the code itself when ICU has no
 // name). "Add locale" adds only a row the user can see: a search that hides the selected row selects
 // the first row it leaves (the selection stays when it leaves none, and nothing can be added until a
-// row shows again).
+// row shows again). The arrow keys in the search field move the selection among the rows shown.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -40,8 +40,14 @@ public:
     void setSearch(const std::string& text);
 
     std::vector<Row> filteredLocales() const;
+    // Up (-1) and Down (+1) from the search field: the selection moves among the rows shown, staying
+    // at the first or last; from no shown row it goes to the first.
+    void moveSelection(int step);
+
     // The selection is one of the rows shown.
     bool canAdd() const;
+    // "Add fr-FR", naming what Return adds; "Add locale" while nothing shown is selected.
+    std::string addTitle() const;
     // Calls onCreate with the selection when canAdd(), once per sheet; true when it did (the view then
     // closes).
     bool add();

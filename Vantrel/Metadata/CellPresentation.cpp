@@ -107,7 +107,8 @@ QString pendingHelpText(const std::optional<PendingChange>& change) {
     switch (change->changeKind()) {
         case ChangeKind::added:
             return change->isNewLocale()
-                       ? QStringLiteral("New locale — not on App Store Connect yet. Push to publish.")
+                       ? QStringLiteral(
+                             "Only on this computer — not on App Store Connect. Push creates the locale.")
                        : QStringLiteral("Newly filled — not yet pushed to App Store Connect.");
         case ChangeKind::cleared:
             return QStringLiteral("Cleared locally — Push will remove the field from ASC.");

@@ -19,6 +19,7 @@ DiffViewModel::DiffViewModel(PushReviewController& controller, QObject* parent)
     connect(&controller_, &PushReviewController::pendingChanged, this, &DiffViewModel::changed);
     connect(&controller_, &PushReviewController::selectedContextChanged, this, &DiffViewModel::changed);
     connect(&controller_, &PushReviewController::statusChanged, this, &DiffViewModel::statusChanged);
+    connect(&controller_, &PushReviewController::changedOnASCChanged, this, &DiffViewModel::changed);
 }
 
 void DiffViewModel::shown() {
@@ -67,7 +68,7 @@ std::optional<QString> DiffViewModel::counterText() const {
 
 DiffViewModel::StatusLine DiffViewModel::statusLine() const {
     const OperationStatus& status = controller_.status();
-    if (status.kind == OperationStatus::Kind::failed)
+    if (status.kind == OperationStatus::Kind::failed && showsFailure_)
         return {StatusLine::Kind::dangerNotice, QString::fromStdString(status.message), 0};
     if (status.kind == OperationStatus::Kind::pushing) {
         const double fraction =
@@ -130,10 +131,50 @@ void DiffViewModel::push() {
     controller_.push(chosen);
 }
 
+bool DiffViewModel::changedOnASC(const PendingChange& change) const {
+    return controller_.changedOnASC().count(change.id()) > 0;
+}
+
+QString DiffViewModel::remoteTitle(const PendingChange& change) const {
+    if (changedOnASC(change))
+        return QStringLiteral("On App Store Connect now");
+    if (change.isNewLocale())
+        return QStringLiteral("Not on App Store Connect: the push creates this locale");
+    return QStringLiteral("Last pulled from App Store Connect");
+}
+
+std::string DiffViewModel::remoteValue(const PendingChange& change) const {
+    const auto held = controller_.changedOnASC();
+    const auto live = held.find(change.id());
+    return live != held.end() ? live->second : change.remote();
+}
+
+QString DiffViewModel::overwriteConfirmationTitle(const PendingChange& change) const {
+    return QStringLiteral("Overwrite %1 · %2 on App Store Connect?")
+        .arg(QString::fromStdString(change.locale()), fieldLabel(change.field()));
+}
+
+void DiffViewModel::pullLiveValue(const std::string& id) {
+    if (isBusy())
+        return;
+    awaitingPushEnd_ = true;
+    controller_.pullLiveValue(id);
+}
+
+void DiffViewModel::overwrite(const std::string& id) {
+    if (isBusy())
+        return;
+    awaitingPushEnd_ = true;
+    controller_.overwrite(id);
+}
+
 void DiffViewModel::statusChanged() {
     const OperationStatus& status = controller_.status();
     const bool ended =
         status.kind == OperationStatus::Kind::completed || status.kind == OperationStatus::Kind::failed;
+    // Only a failure of what this sheet started is its to show; another operation's is not.
+    if (ended)
+        showsFailure_ = awaitingPushEnd_ && status.kind == OperationStatus::Kind::failed;
     if (ended && awaitingPushEnd_) {
         awaitingPushEnd_ = false;
         std::set<std::string> stillPending;

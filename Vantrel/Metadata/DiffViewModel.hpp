@@ -9,7 +9,10 @@
 // in the set, but the counter, "Select all/none", the Push title and enabled state and the alert count
 // only selected ids that are still pending, so the alert never promises more than the push sends.
 // After a push, the next completed or failed status leaves in the selection only what is still pending
-// (failed changes stay ticked).
+// (failed and held-back changes stay ticked).
+//
+// Status line: a failure shows as a danger notice only when it ended what this sheet started (a push,
+// an overwrite, a field pulled); one left by another operation, a translation say, does not.
 //
 // Closing: while the controller is busy the sheet cannot close (footer, Escape and the window's close
 // button alike). A later status change to completed with nothing pending asks the view to close; the
@@ -76,6 +79,16 @@ public:
     // Sends the selected pending changes, in the order of pending().
     void push();
 
+    // A change a push held back because App Store Connect's value changed since the last pull shows
+    // that live value in its first column; any other shows the last-pulled value.
+    bool changedOnASC(const PendingChange& change) const;
+    QString remoteTitle(const PendingChange& change) const;
+    std::string remoteValue(const PendingChange& change) const;
+    QString overwriteConfirmationTitle(const PendingChange& change) const;
+    // The user's word on a held-back change: take App Store Connect's value, or push over it.
+    void pullLiveValue(const std::string& id);
+    void overwrite(const std::string& id);
+
     static QString fieldLabel(FieldType field);
     static KindBadge kindBadge(ChangeKind kind);
 
@@ -90,11 +103,17 @@ private:
     std::set<std::string> selected_;
     bool didInit_ = false;
     bool awaitingPushEnd_ = false;
+    bool showsFailure_ = false;  // the status failed in what this sheet started
 };
 
 inline constexpr const char* diffPushTooltip =
     "Overwrite these fields on App Store Connect. Push history is recorded.";
 inline constexpr const char* diffConfirmationMessage =
     "This will overwrite the current values on App Store Connect. Push history is recorded.";
+inline constexpr const char* changedOnASCNotice =
+    "Changed on App Store Connect since the last pull. Pull this field to keep that text, or overwrite it "
+    "with yours.";
+inline constexpr const char* overwriteConfirmationMessage =
+    "The text on App Store Connect now is replaced with yours. Push history keeps it.";
 
 }  // namespace vantrel::app

@@ -1,6 +1,8 @@
 // Vantrel/Metadata/FieldEditorTexts.cpp
 #include "Vantrel/Metadata/FieldEditorTexts.hpp"
 
+#include <QLocale>
+
 namespace vantrel::app::FieldEditorTexts {
 
 QString title(FieldType field, const QString& flag, const std::string& targetLocale) {
@@ -25,6 +27,10 @@ QSize minimumSize(FieldType field) {
 QString lineBreakRefused(FieldType field) {
     return QStringLiteral("App Store Connect takes the ") + fieldLabel(field).toLower() +
            QStringLiteral(" on one line: remove the line break to save.");
+}
+
+Qt::LayoutDirection textDirection(const std::string& locale) {
+    return QLocale(QString::fromStdString(locale)).textDirection();
 }
 
 }  // namespace vantrel::app::FieldEditorTexts

@@ -13,6 +13,7 @@
 
 #include <QSize>
 #include <QString>
+#include <Qt>
 
 #include "Core/Metadata/FieldType.hpp"
 #include "Vantrel/Metadata/FieldLabel.hpp"
@@ -25,5 +26,8 @@ QString contextLine(const QString& appName, const std::string& sourceLocale, con
                     FieldType field);
 QSize minimumSize(FieldType field);
 QString lineBreakRefused(FieldType field);
+
+// The direction of the locale's script: right to left for Arabic and Hebrew, so mixed text reads in order.
+Qt::LayoutDirection textDirection(const std::string& locale);
 
 }  // namespace vantrel::app::FieldEditorTexts

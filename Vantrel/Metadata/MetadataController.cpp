@@ -19,6 +19,7 @@
 #include "Vantrel/Foundation/UsageSignals.hpp"
 #include "Vantrel/Foundation/WhenWorkEnded.hpp"
 #include "Vantrel/Foundation/WorkspaceIndex.hpp"
+#include "Vantrel/Metadata/FieldLabel.hpp"
 #include "Vantrel/Metadata/MetadataAvailability.hpp"
 
 namespace vantrel::app {
@@ -110,6 +111,7 @@ MetadataController::MetadataController(ManagedApp app, Services services, QObjec
 }
 
 MetadataController::~MetadataController() {
+    endTranslationTracking();
     stopped_ = true;
     autoPullSlot_.release();
     for (auto* runner : runners())
@@ -120,6 +122,7 @@ MetadataController::~MetadataController() {
 }
 
 void MetadataController::stop(std::function<void()> ended) {
+    endTranslationTracking();
     stopped_ = true;
     autoPullSlot_.release();
     for (auto* runner : runners())
@@ -571,6 +574,28 @@ void MetadataController::addLocale(const std::string& code) {
     }
     reloadFromDisk();
     setStatus(OperationStatus::completedWith("Added " + trimmed + ". Run Translate Missing to fill it in."));
+}
+
+void MetadataController::adoptLiveValue(const PendingChange& change, const std::string& liveValue) {
+    if (isBusy())
+        return;
+    const auto folder = metadataFolder();
+    if (!folder) {
+        setStatus(OperationStatus::failedWith("Metadata folder unavailable."));
+        return;
+    }
+    try {
+        folder->write(liveValue, change.locale(), change.field());
+        folder->writeShadow(liveValue, change.locale(), change.field());
+    } catch (const std::exception& error) {
+        logger_.error("Couldn't take the live value of " + change.id() + ": " + error.what());
+        setStatus(OperationStatus::failedWith(std::string("Could not write the field: ") + error.what()));
+        return;
+    }
+    reloadFromDisk();
+    setStatus(OperationStatus::completedWith("Pulled " + change.locale() + " · " +
+                                             fieldLabel(change.field()).toStdString() +
+                                             " from App Store Connect."));
 }
 
 // MARK: - Availability

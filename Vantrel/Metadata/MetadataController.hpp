@@ -49,6 +49,7 @@
 #include "Core/Stores/PlatformContext.hpp"
 #include "Vantrel/Foundation/ASCClientFactory.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
+#include "Vantrel/Foundation/RunningWork.hpp"
 #include "Vantrel/Foundation/SessionStatus.hpp"
 #include "Vantrel/Foundation/StoreChanges.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
@@ -85,6 +86,7 @@ public:
         TaskPool* pool = nullptr;            // required
         AutoPullLimiter* limiter = nullptr;  // the shared limiter when none
         StoreChanges* changes = nullptr;     // the app's record and the builds attached to its versions
+        RunningWork* runningWork = nullptr;  // where a translation says how far it got; none: nowhere
     };
     // The application's services over the data store, with the process's HTTP client and its one client
     // factory; keys come from the desktop keyring.
@@ -169,8 +171,14 @@ public:
 
     // Operations. Each returns false when refused (busy, or stopped), `done` then called at once.
     bool pull(std::function<void()> done) override;
+    // A change whose field changed on App Store Connect since the last pull is held back unless its id
+    // is among `overwrite`.
     bool push(const std::vector<PendingChange>& changes,
-              std::function<void(std::vector<PushOutcome>)> done = {});
+              std::function<void(std::vector<PushOutcome>)> done = {},
+              const std::set<std::string>& overwrite = {});
+    // Takes App Store Connect's value of one changed field as a pull would (working file and shadow
+    // copy), so it stops being pending; refused while busy.
+    void adoptLiveValue(const PendingChange& change, const std::string& liveValue);
     void translate(bool retranslateAll) override { translate(retranslateAll, std::function<void()>{}); }
     bool translate(bool retranslateAll, std::function<void()> done);
     // One field of one locale, in the selected context's folder or the given one; `done` gets the outcome
@@ -226,6 +234,10 @@ private:
     // the contexts.
     bool startPull(PullKind kind, std::function<void()> done);
     void runAutomaticPull();
+    // The running translation as the quit question and the next launch tell it: the targets before
+    // `position` are done.
+    void trackTranslation(int done, int total, const std::vector<std::string>& targets, std::size_t position);
+    void endTranslationTracking();
     // One history row per outcome, all with one run id and timestamp, under the given context.
     void recordPushHistory(const std::vector<PushOutcome>& outcomes,
                            const std::optional<PlatformContext>& context);
@@ -243,6 +255,7 @@ private:
     AutoPullLimiter::Slot autoPullSlot_;               // while this app's automatic pull runs
     std::vector<std::function<void()>> iconWaiters_;
     bool stopped_ = false;
+    std::optional<RunningWork::Token> translationWork_;
 
     MetadataSnapshot snapshot_{{}, {}};
     std::vector<std::string> strayFolders_;

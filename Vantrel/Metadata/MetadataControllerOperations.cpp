@@ -1,6 +1,7 @@
 // The metadata controller's operations that reach App Store Connect or the AI service: pull, push,
 // translation, the icon and the automatic pull.
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <set>
 
@@ -17,6 +18,8 @@
 #include "Core/Metadata/PushHistoryEntry.hpp"
 #include "Vantrel/Foundation/UsageSignals.hpp"
 #include "Vantrel/Metadata/MetadataController.hpp"
+
+#include <atomic>
 #include "Vantrel/Metadata/MetadataStatusTexts.hpp"
 #include "Vantrel/Metadata/PlatformContexts.hpp"
 
@@ -330,7 +333,8 @@ bool MetadataController::pullAfterVersionCreated(std::function<void()> done) {
 // MARK: - Push
 
 bool MetadataController::push(const std::vector<PendingChange>& changes,
-                              std::function<void(std::vector<PushOutcome>)> done) {
+                              std::function<void(std::vector<PushOutcome>)> done,
+                              const std::set<std::string>& overwrite) {
     const auto finish = [&done](std::vector<PushOutcome> outcomes = {}) {
         if (done)
             done(std::move(outcomes));
@@ -382,7 +386,7 @@ bool MetadataController::push(const std::vector<PendingChange>& changes,
             const auto client = clients(ns);
             const MetadataStore store(*folder);
             return store.push(
-                *client, appStoreId, changes, context, source,
+                *client, appStoreId, changes, context, source, overwrite,
                 [&progress](std::size_t completed, std::size_t all, const PushOutcome& outcome) {
                     progress(static_cast<int>(completed), static_cast<int>(all),
                              pushProgressMessage(outcome));
@@ -447,6 +451,7 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
         return true;
     }
     setStatus(OperationStatus::translating(0, 0, "Starting…"));
+    trackTranslation(0, 0, targets, 0);
 
     struct Run {
         std::optional<std::string> failure;  // the client could not be loaded
@@ -460,6 +465,8 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
     const auto brand = brandOf(app_);
     const auto overwrite =
         retranslateAll ? TranslationPipeline::Overwrite::always : TranslationPipeline::Overwrite::onlyEmpty;
+    // Which target the worker is at, for the quit question and the note of a run cut short.
+    const auto position = std::make_shared<std::atomic<std::size_t>>(0);
     operation_->start<Run>(
         [=](std::stop_token stop, const ProgressFunction& progress) {
             Run run;
@@ -501,6 +508,8 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
                 if (stop.stop_requested())
                     break;
                 const auto& item = work[static_cast<std::size_t>(index)];
+                position->store(static_cast<std::size_t>(
+                    std::find(targets.begin(), targets.end(), item.targetLocale) - targets.begin()));
                 const std::string label = item.targetLocale + "/" + shortLabel(item.field);
                 progress(index, total, item.targetLocale + " · " + shortLabel(item.field));
                 try {
@@ -527,6 +536,7 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
             return run;
         },
         [this, done](Run run) {
+            endTranslationTracking();
             if (run.failure) {
                 setStatus(OperationStatus::failedWith(*run.failure));
             } else if (run.nothing) {
@@ -547,14 +557,35 @@ bool MetadataController::translate(bool retranslateAll, std::function<void()> do
                 done();
         },
         [this, done, folder](std::exception_ptr error) {
+            endTranslationTracking();
             setStatus(OperationStatus::failedWith(shownError(error, *folder, "Translation failed")));
             if (done)
                 done();
         },
-        [this](int completed, int total, const std::string& message) {
+        [this, targets, position](int completed, int total, const std::string& message) {
+            trackTranslation(completed, total, targets, position->load());
             setStatus(OperationStatus::translating(completed, total, message));
         });
     return true;
+}
+
+void MetadataController::trackTranslation(int done, int total, const std::vector<std::string>& targets,
+                                          std::size_t position) {
+    if (!services_.runningWork)
+        return;
+    const auto split = targets.begin() + static_cast<std::ptrdiff_t>(std::min(position, targets.size()));
+    RunningWork::Run run{"translation", app_.displayName,         done,
+                         total,         {targets.begin(), split}, {split, targets.end()}};
+    if (translationWork_)
+        services_.runningWork->update(*translationWork_, std::move(run));
+    else
+        translationWork_ = services_.runningWork->begin(std::move(run));
+}
+
+void MetadataController::endTranslationTracking() {
+    if (services_.runningWork && translationWork_)
+        services_.runningWork->end(*translationWork_);
+    translationWork_.reset();
 }
 
 bool MetadataController::translateItem(

@@ -1,11 +1,16 @@
 // Vantrel/Metadata/MetadataPushReview.cpp
 #include "Vantrel/Metadata/MetadataPushReview.hpp"
 
+#include <QPointer>
+
 namespace vantrel::app {
 
 MetadataPushReview::MetadataPushReview(MetadataController& controller, QObject* parent)
     : PushReviewController(parent), controller_(controller) {
-    connect(&controller_, &MetadataController::pendingChanged, this, &PushReviewController::pendingChanged);
+    connect(&controller_, &MetadataController::pendingChanged, this, [this] {
+        forgetSettled();
+        Q_EMIT pendingChanged();
+    });
     connect(&controller_, &MetadataController::statusChanged, this, &PushReviewController::statusChanged);
     connect(&controller_, &MetadataController::selectedContextChanged, this,
             &PushReviewController::selectedContextChanged);
@@ -28,7 +33,68 @@ QString MetadataPushReview::appDisplayName() const {
 }
 
 void MetadataPushReview::push(const std::vector<PendingChange>& changes) {
-    controller_.push(changes);
+    push(changes, {});
+}
+
+std::map<std::string, std::string> MetadataPushReview::changedOnASC() const {
+    return changedOnASC_;
+}
+
+void MetadataPushReview::pullLiveValue(const std::string& id) {
+    const auto live = changedOnASC_.find(id);
+    const auto change = pendingChange(id);
+    if (live == changedOnASC_.end() || !change || controller_.isBusy())
+        return;
+    controller_.adoptLiveValue(*change, live->second);
+}
+
+void MetadataPushReview::overwrite(const std::string& id) {
+    if (const auto change = pendingChange(id); change && changedOnASC_.count(id))
+        push({*change}, {id});
+}
+
+void MetadataPushReview::push(const std::vector<PendingChange>& changes,
+                              const std::set<std::string>& overwrite) {
+    const QPointer<MetadataPushReview> self(this);
+    controller_.push(
+        changes,
+        [self](std::vector<PushOutcome> outcomes) {
+            if (self)
+                self->adopt(outcomes);
+        },
+        overwrite);
+}
+
+// The completion runs right after the controller's final status.
+void MetadataPushReview::adopt(const std::vector<PushOutcome>& outcomes) {
+    auto held = changedOnASC_;
+    for (const auto& outcome : outcomes) {
+        if (outcome.changedOnASC && outcome.liveValue)
+            held[outcome.id()] = *outcome.liveValue;
+        else
+            held.erase(outcome.id());
+    }
+    keep(std::move(held));
+}
+
+void MetadataPushReview::forgetSettled() {
+    keep(changedOnASC_);
+}
+
+// Only changes still pending keep their live value.
+void MetadataPushReview::keep(std::map<std::string, std::string> held) {
+    std::erase_if(held, [this](const auto& entry) { return !pendingChange(entry.first); });
+    if (held == changedOnASC_)
+        return;
+    changedOnASC_ = std::move(held);
+    Q_EMIT changedOnASCChanged();
+}
+
+std::optional<PendingChange> MetadataPushReview::pendingChange(const std::string& id) const {
+    for (const auto& change : controller_.pending())
+        if (change.id() == id)
+            return change;
+    return std::nullopt;
 }
 
 }  // namespace vantrel::app

@@ -49,13 +49,26 @@ std::string pushProgressMessage(const PushOutcome& outcome) {
 std::string pushResultMessage(const std::vector<PushOutcome>& outcomes) {
     const auto successes = std::count_if(outcomes.begin(), outcomes.end(),
                                          [](const PushOutcome& outcome) { return outcome.success; });
-    const auto total = static_cast<long>(outcomes.size());
-    if (successes == total)
+    const auto heldBack = std::count_if(outcomes.begin(), outcomes.end(),
+                                        [](const PushOutcome& outcome) { return outcome.changedOnASC; });
+    const auto failures = static_cast<long>(outcomes.size()) - successes - heldBack;
+    if (failures == 0 && heldBack == 0)
         return "Pushed " + plural(successes, "field") + " to App Store Connect.";
-    const auto firstFailure = std::find_if(outcomes.begin(), outcomes.end(),
-                                           [](const PushOutcome& outcome) { return !outcome.success; });
-    return "Pushed " + std::to_string(successes) + " · " + std::to_string(total - successes) +
-           " failed.\nFirst error: " + firstFailure->errorMessage.value_or("");
+    std::string message = successes == 0 && failures == 0 ? std::string("Nothing pushed")
+                                                          : "Pushed " + std::to_string(successes);
+    if (failures > 0)
+        message += " · " + std::to_string(failures) + " failed";
+    if (heldBack > 0)
+        message += " · " + std::to_string(heldBack) +
+                   " changed on App Store Connect since the last pull, not pushed: pull or overwrite " +
+                   (heldBack == 1 ? "it" : "them") + " in the push review";
+    message += ".";
+    const auto firstFailure = std::find_if(outcomes.begin(), outcomes.end(), [](const PushOutcome& outcome) {
+        return !outcome.success && !outcome.changedOnASC;
+    });
+    if (firstFailure != outcomes.end())
+        message += "\nFirst error: " + firstFailure->errorMessage.value_or("");
+    return message;
 }
 
 std::string automaticPullSkippedMessage(std::size_t pendingEdits) {

@@ -7,12 +7,14 @@
 //
 // push takes the changes to send in the caller's order, returns at once and reports only through
 // status(): busy (pushing) while it runs, then completed or failed; pending() is reloaded before the
-// final status when the push itself ran.
+// final status when the push itself ran, and changedOnASC() right after it.
 //
 // Thread-safety: GUI thread only.
 #pragma once
 
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QObject>
@@ -35,10 +37,20 @@ public:
     virtual QString appDisplayName() const = 0;
     virtual void push(const std::vector<PendingChange>& changes) = 0;
 
+    // What App Store Connect holds of each pending change a push held back because it changed there since
+    // the last pull, by change id; emptied for a change once it is pulled, overwritten or no longer
+    // pending.
+    virtual std::map<std::string, std::string> changedOnASC() const = 0;
+    // The user's word on a held-back change: take App Store Connect's value into the folder, or push the
+    // local text over it. Both report through status() as push does.
+    virtual void pullLiveValue(const std::string& id) = 0;
+    virtual void overwrite(const std::string& id) = 0;
+
 signals:
     void pendingChanged();
     void statusChanged();
     void selectedContextChanged();
+    void changedOnASCChanged();
 };
 
 }  // namespace vantrel::app

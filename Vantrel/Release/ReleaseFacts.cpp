@@ -2,10 +2,19 @@
 
 #include <set>
 
+#include "Vantrel/Metadata/FieldLabel.hpp"
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
 #include "Vantrel/Release/ReleaseReadinessInterface.hpp"
 
 namespace vantrel::app {
+
+namespace {
+
+std::string fieldName(const std::string& locale, FieldType field) {
+    return locale + " \u00B7 " + fieldLabel(field).toStdString();
+}
+
+}  // namespace
 
 std::string ReleaseFacts::resolvedSourceLocale(const std::string& stored) {
     const auto first = stored.find_first_not_of(" \t");
@@ -16,11 +25,14 @@ void ReleaseFacts::countSnapshot(const MetadataSnapshot& snapshot) {
     using Status = MetadataSnapshot::CellStatus;
     localeCount = static_cast<int>(snapshot.locales().size());
     overLimitCount = 0;
+    overLimitFields.clear();
     missingCount = 0;
     for (const auto& locale : snapshot.locales()) {
         for (const FieldType field : kAllFieldTypes)
-            if (snapshot.cell(locale, field).status == Status::overLimit)
+            if (snapshot.cell(locale, field).status == Status::overLimit) {
                 ++overLimitCount;
+                overLimitFields.push_back(fieldName(locale, field));
+            }
         for (const FieldType field : {FieldType::name, FieldType::description})
             if (snapshot.cell(locale, field).status == Status::empty)
                 ++missingCount;
@@ -53,8 +65,10 @@ ReleaseFacts ReleaseFacts::from(const ManagedApp& app, const MetadataControllerI
     facts.countSnapshot(controller.snapshot());
     facts.pendingCount = static_cast<int>(controller.pending().size());
     for (const auto& change : controller.pending())
-        if (change.isOverLimit())
+        if (change.isOverLimit()) {
             ++facts.overLimitPendingCount;
+            facts.overLimitPendingFields.push_back(fieldName(change.locale(), change.field()));
+        }
     if (const auto& catalog = controller.screenshotsCatalog())
         facts.catalog = countCatalog(*catalog);
     if (readiness) {

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Core/Metadata/MetadataSnapshot.hpp"
 #include "Core/Records/ReviewRecords.hpp"
@@ -34,13 +35,15 @@ struct ReleaseFacts {
     std::optional<std::string> pullingMessage;  // present while a pull runs
     std::optional<PlatformContext> context;
     int localeCount = 0;
-    int overLimitCount = 0;  // cells over their limit, every locale and field
-    int missingCount = 0;    // empty name and description cells, every locale
+    int overLimitCount = 0;                    // cells over their limit, every locale and field
+    std::vector<std::string> overLimitFields;  // those cells, "de-DE · Description"
+    int missingCount = 0;                      // empty name and description cells, every locale
     bool sourceNameEmpty = false;
     bool sourceDescriptionEmpty = false;
     int pendingCount = 0;
-    int overLimitPendingCount = 0;         // of those, the ones over their limit, which Push leaves out
-    std::optional<CatalogCounts> catalog;  // absent until screenshots were pulled
+    int overLimitPendingCount = 0;  // of those, the ones over their limit, which Push leaves out
+    std::vector<std::string> overLimitPendingFields;  // those changes, "de-DE · Description"
+    std::optional<CatalogCounts> catalog;             // absent until screenshots were pulled
     std::optional<bool> buildReady;
     std::optional<bool> complianceAnswered;
     std::optional<ReviewInfoReadiness> reviewInfo;

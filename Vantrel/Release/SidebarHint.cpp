@@ -46,13 +46,25 @@ std::string spelledOut(const std::string& state) {
     return result;
 }
 
+// "de-DE · Description, fr-FR · Keywords and 2 more"; empty without names.
+std::string namedFields(const std::vector<std::string>& names) {
+    constexpr std::size_t shown = 3;
+    if (names.size() <= 1)
+        return names.empty() ? std::string() : names.front();
+    if (names.size() <= shown)
+        return text::joined({names.begin(), names.end() - 1}, ", ") + " and " + names.back();
+    return text::joined({names.begin(), names.begin() + shown}, ", ") + " and " +
+           std::to_string(names.size() - shown) + " more";
+}
+
 // Push leaves out a text over its limit, and Apple takes none: the fields to shorten first.
-SidebarHint trimHint(int fields) {
+SidebarHint trimHint(int fields, const std::vector<std::string>& names) {
     const std::string them = fields == 1 ? "it" : "them";
+    const std::string subject =
+        names.empty() ? (fields == 1 ? "Its text" : "Their texts") : namedFields(names);
     return {"exclamationmark.triangle", "Trim " + counted(fields, "field", "fields") + " over the limit",
-            std::string(fields == 1 ? "Its text is" : "Their texts are") +
-                " longer than App Store Connect allows: Push leaves " + them +
-                " out and Apple won't accept " + them + ". Shorten " + them + " on the Metadata tab.",
+            subject + (fields == 1 ? " is" : " are") + " longer than App Store Connect allows: Push leaves " +
+                them + " out and Apple won't accept " + them + ". Shorten " + them + " on the Metadata tab.",
             Tint::warning, std::nullopt};
 }
 
@@ -72,7 +84,7 @@ SidebarHint submissionHint(const ReleaseFacts& facts, const std::string& label) 
             Tint::accent, std::nullopt};
     // What the stepper's metadata step counts over every locale holds the submission back as well.
     if (facts.overLimitCount > 0)
-        return trimHint(facts.overLimitCount);
+        return trimHint(facts.overLimitCount, facts.overLimitFields);
     if (facts.missingCount > 0)
         return {"text.badge.plus",
                 "Fill in " + counted(facts.missingCount, "missing field", "missing fields"),
@@ -158,7 +170,7 @@ SidebarHint SidebarHint::make(const ReleaseFacts& facts) {
                     " is past the editable stage. Bump to a new version to push these.",
                 Tint::info, Action::bump};
     if (pending > 0 && pushable == 0)
-        return trimHint(facts.overLimitPendingCount);
+        return trimHint(facts.overLimitPendingCount, facts.overLimitPendingFields);
     if (pending > 0)
         return {"arrow.up.circle.fill", "Push " + changes + " to ASC",
                 "Local edits aren't on App Store Connect yet. Open Metadata → Push to update " + label + ".",

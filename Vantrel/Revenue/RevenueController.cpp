@@ -254,19 +254,23 @@ std::optional<std::string> RevenueController::dominantCurrency() const {
 
 // MARK: pull
 
-std::set<std::string> RevenueController::otherAppStoreIds() const {
-    std::set<std::string> ids;
+SalesRowAttribution::OtherApps RevenueController::otherApps() const {
+    SalesRowAttribution::OtherApps others;
     if (!services_.store)
-        return ids;
+        return others;
     try {
-        for (const auto& app : services_.store->apps())
-            if (app.id != app_.id)
-                if (auto id = SalesRowAttribution::trimmed(app.appStoreId))
-                    ids.insert(std::move(*id));
+        for (const auto& app : services_.store->apps()) {
+            if (app.id == app_.id)
+                continue;
+            if (auto id = SalesRowAttribution::trimmed(app.appStoreId))
+                others.appIds.insert(std::move(*id));
+            if (!app.bundleId.empty())
+                others.bundleIds.insert(app.bundleId);
+        }
     } catch (const std::exception&) {
         // Unreadable, the library names no other app: rows go by the attribution alone.
     }
-    return ids;
+    return others;
 }
 
 ManagedApp RevenueController::currentApp() const {
@@ -354,7 +358,7 @@ void RevenueController::accessReady(int generation, const Access& access) {
     pullRunner_->start<RevenueIngest>(
         [client, vendor = access.vendorNumber, currentDays, previousDays, appStoreId = app_.appStoreId,
          bundleId = app_.bundleId, known,
-         others = otherAppStoreIds()](std::stop_token stop, const ProgressFunction&) {
+         others = otherApps()](std::stop_token stop, const ProgressFunction&) {
             const SalesReportService sales(client);
             // The previous window on a thread of its own while this worker fetches the current one.
             auto previous = std::async(std::launch::async, [&sales, &vendor, &previousDays, stop] {

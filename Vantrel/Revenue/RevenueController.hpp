@@ -204,7 +204,7 @@ private:
     std::optional<std::string> dominantCurrency() const;
     ManagedApp currentApp() const;
     // The App Store IDs of the library's other apps: their own rows are never this app's.
-    std::set<std::string> otherAppStoreIds() const;
+    SalesRowAttribution::OtherApps otherApps() const;
 
     enum class Filter { country, sku, source };
     std::optional<std::string>& filterValue(Filter filter);

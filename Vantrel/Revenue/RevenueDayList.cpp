@@ -11,7 +11,7 @@ using DayResult = SalesReportService::DayResult;
 
 class Compactor {
 public:
-    Compactor(const SalesRowAttribution& attribution, const std::set<std::string>& others)
+    Compactor(const SalesRowAttribution& attribution, const SalesRowAttribution::OtherApps& others)
         : attribution_(attribution), others_(others) {}
 
     RevenueDays compact(const std::vector<DayResult>& days,
@@ -51,7 +51,7 @@ private:
     }
 
     const SalesRowAttribution& attribution_;
-    const std::set<std::string>& others_;
+    const SalesRowAttribution::OtherApps& others_;
 };
 
 }  // namespace
@@ -78,7 +78,7 @@ RevenueDays noRevenueDays() {
 RevenueIngest ingestRevenue(const std::vector<DayResult>& current, const std::vector<DayResult>& previous,
                             const std::string& appStoreId, const std::string& bundleId,
                             const std::set<std::string>& knownAppSKUs,
-                            const std::set<std::string>& otherAppStoreIds) {
+                            const SalesRowAttribution::OtherApps& otherApps) {
     // Each row's identifiers are read once: for learning SKUs and for ownership.
     std::vector<SalesRowAttribution::Identifiers> identifiers;
     for (const auto* window : {&current, &previous})
@@ -87,7 +87,7 @@ RevenueIngest ingestRevenue(const std::vector<DayResult>& current, const std::ve
                 identifiers.push_back(SalesRowAttribution::identifiers(row));
     const SalesRowAttribution attribution(appStoreId, bundleId, knownAppSKUs, identifiers);
 
-    Compactor compactor(attribution, otherAppStoreIds);
+    Compactor compactor(attribution, otherApps);
     auto next = identifiers.cbegin();
     RevenueIngest ingest;
     ingest.current = compactor.compact(current, next);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Core/Revenue/SalesReportService.hpp"
+#include "Core/Revenue/SalesRowAttribution.hpp"
 
 namespace vantrel::app {
 
@@ -63,13 +64,13 @@ struct RevenueIngest {
     std::vector<std::string> appSKUs;  // ascending: the known and the newly learned
 };
 
-// Attributes and compacts both windows; the raw rows are not kept. A row whose Apple Identifier is
-// one of `otherAppStoreIds` (the library's other apps) is that app's own and never this app's, as
-// the home page counts it.
+// Attributes and compacts both windows; the raw rows are not kept. A row of `otherApps` (the library's
+// other apps: one of their Apple IDs, or an SKU under a longer bundle id of theirs) is never this
+// app's, as the home page counts it.
 RevenueIngest ingestRevenue(const std::vector<SalesReportService::DayResult>& current,
                             const std::vector<SalesReportService::DayResult>& previous,
                             const std::string& appStoreId, const std::string& bundleId,
                             const std::set<std::string>& knownAppSKUs,
-                            const std::set<std::string>& otherAppStoreIds = {});
+                            const SalesRowAttribution::OtherApps& otherApps = {});
 
 }  // namespace vantrel::app

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -88,6 +89,30 @@ bool addChecked(Figures& sum, const Figures& row) {
     if (next)
         sum = *next;
     return next.has_value();
+}
+
+// Adds a row's units and its money to every sum, each part only where it fits in all of them, so a
+// bad units cell never drops the row's money nor the money its units; false when a part was left out.
+bool addApart(std::initializer_list<Figures*> sums, const Figures& row) {
+    const auto addUnits = [&](Figures& sum) {
+        return addChecked(sum.units, row.units) && addChecked(sum.paidUnits, row.paidUnits);
+    };
+    const auto addMoney = [&](Figures& sum) { return addChecked(sum.proceeds, row.proceeds); };
+    const auto fitsAll = [&](const auto& add) {
+        return std::all_of(sums.begin(), sums.end(), [&](const Figures* sum) {
+            Figures probe = *sum;
+            return add(probe);
+        });
+    };
+    const bool units = fitsAll(addUnits);
+    const bool money = fitsAll(addMoney);
+    for (Figures* sum : sums) {
+        if (units)
+            addUnits(*sum);
+        if (money)
+            addMoney(*sum);
+    }
+    return units && money;
 }
 
 std::optional<TimePoint> dayOf(const AnalyticsReportRow& row) {
@@ -191,14 +216,8 @@ private:
                              row.currency != RevenueRow::noCurrency)
                         unconverted.insert(*in_.current.currencyOf(row));
                 }
-                const auto nextDay = dayFigures.plus(figures);
-                const auto nextWindow = window.plus(figures);
-                if (nextDay && nextWindow) {
-                    dayFigures = *nextDay;
-                    window = *nextWindow;
-                } else {
+                if (!addApart({&dayFigures, &window}, figures))
                     leftOutCurrent_.add(dayIndex, rowIndex);
-                }
                 if (row.units > 0 || row.nativeProceeds > 0) {
                     derived.hasData = true;
                     if (row.country && !row.country->empty())
@@ -238,7 +257,7 @@ private:
                 const Figures figures{
                     row.units, 0,
                     in_.selection.currency ? converted(row, previousConversions_).value_or(0) : 0};
-                if (!addChecked(window, figures))
+                if (!addApart({&window}, figures))
                     leftOutPrevious_.add(dayIndex, rowIndex);
             }
         }

@@ -11,8 +11,10 @@
 // `unconvertedCurrencies` when its amount is not zero.
 //
 // Sums never leave their range: a row whose units or amount would carry its day, its window or a
-// breakdown slice past the 64-bit or double range is left out of those sums and named in
-// `leftOutRows` (its units still count as activity). An amount its currency's sum (which orders the
+// breakdown slice past the 64-bit or double range is named in `leftOutRows`; of the day's and the
+// window's totals only the part that does not fit is left out (units, or money), so one bad cell
+// never drops the row's other figures; a breakdown slice leaves out the whole row (its units still
+// count as activity). An amount its currency's sum (which orders the
 // currencies on offer) cannot take, a value the analytics sums (sources, daily totals, the chart's
 // totals) cannot take, and a slice its "Other" row cannot take are likewise left out, and named in
 // `leftOutFigures`.

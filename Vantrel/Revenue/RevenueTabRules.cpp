@@ -138,20 +138,23 @@ std::vector<RevenueTabRules::MenuItem> RevenueTabRules::reportedItems(
 
 namespace {
 
-// The first three names, then how many more there are.
-std::string namedList(const std::vector<std::string>& names) {
-    constexpr std::size_t named = 3;
-    const auto shown = std::ptrdiff_t(std::min(named, names.size()));
-    std::string list = text::joined(std::vector<std::string>(names.begin(), names.begin() + shown), "; ");
-    if (names.size() > named)
-        list += "; and " + std::to_string(names.size() - named) + " more";
+constexpr std::size_t namedItems = 3;
+
+// The names of the first three items, then how many more there are; only those three are formatted.
+template <class Item, class Name>
+std::string namedList(const std::vector<Item>& items, Name name) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < std::min(namedItems, items.size()); ++i)
+        names.push_back(name(items[i]));
+    std::string list = text::joined(names, "; ");
+    if (items.size() > namedItems)
+        list += "; and " + std::to_string(items.size() - namedItems) + " more";
     return list;
 }
 
 std::string leftOutRowsSentence(const std::vector<RevenueDerivation::LeftOutRow>& rows,
                                 const LocaleFormat& locale) {
-    std::vector<std::string> names;
-    for (const auto& row : rows) {
+    const auto nameOf = [&](const RevenueDerivation::LeftOutRow& row) {
         std::vector<std::string> parts{RevenueChartRules::dayLabel(row.date, locale)};
         if (!row.country.empty())
             parts.push_back(row.country);
@@ -160,31 +163,30 @@ std::string leftOutRowsSentence(const std::vector<RevenueDerivation::LeftOutRow>
         std::string name = text::joined(parts, " \u00B7 ");
         if (row.previous)
             name += " (previous period)";
-        names.push_back(std::move(name));
-    }
+        return name;
+    };
     const bool one = rows.size() == 1;
     return std::to_string(rows.size()) + " report row" + RevenueTabRules::plural(std::int64_t(rows.size())) +
            " left out of the totals: " + (one ? "its" : "their") + " figures are too large to add up (" +
-           namedList(names) + ").";
+           namedList(rows, nameOf) + ").";
 }
 
 std::string leftOutFiguresSentence(const std::vector<RevenueDerivation::LeftOutFigure>& figures,
                                    const LocaleFormat& locale) {
-    std::vector<std::string> names;
-    for (const auto& figure : figures) {
+    const auto nameOf = [&](const RevenueDerivation::LeftOutFigure& figure) {
         std::vector<std::string> parts;
         if (figure.date)
             parts.push_back(RevenueChartRules::dayLabel(*figure.date, locale));
         if (!figure.slice.empty())
             parts.push_back(figure.slice);
         parts.push_back(figure.sum);
-        names.push_back(text::joined(parts, " \u00B7 "));
-    }
+        return text::joined(parts, " \u00B7 ");
+    };
     const bool one = figures.size() == 1;
     return std::to_string(figures.size()) + " figure" +
            RevenueTabRules::plural(std::int64_t(figures.size())) +
            " left out of the sums: " + (one ? "it is" : "they are") + " too large to add up (" +
-           namedList(names) + ").";
+           namedList(figures, nameOf) + ").";
 }
 
 }  // namespace

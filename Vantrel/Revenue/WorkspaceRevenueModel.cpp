@@ -21,6 +21,15 @@ namespace {
 
 using Kind = SalesReportService::DayResult::Status::Kind;
 
+// The days of a vendor that could not be asked at all, each failed for that reason.
+WorkspaceRevenueModel::DayResults unaskedDays(const std::vector<TimePoint>& dates,
+                                              const std::string& reason) {
+    WorkspaceRevenueModel::DayResults days;
+    for (const auto date : dates)
+        days.push_back({date, {}, SalesReportService::DayResult::Status::failed(reason)});
+    return days;
+}
+
 std::int64_t failedDays(const WorkspaceRevenueModel::DayResults& days) {
     return std::count_if(days.begin(), days.end(),
                          [](const auto& day) { return day.status.kind() == Kind::failed; });
@@ -205,13 +214,15 @@ WorkspaceRevenueModel::Outcome WorkspaceRevenueModel::fetchOutcome(const std::ve
     DayResults current, previous;
     std::vector<std::pair<std::string, DayResults>> byVendor;
     std::optional<std::string> firstError;
+    std::vector<std::pair<std::string, std::string>> unreachable;  // vendor, why
     for (const auto& [vendor, nameSpace] : vendors) {
         std::shared_ptr<const ASCClientProtocol> client;
         try {
             client = clients(nameSpace);
         } catch (...) {
+            unreachable.emplace_back(vendor, errorDescription(std::current_exception(), "Unknown error"));
             if (!firstError)
-                firstError = errorDescription(std::current_exception(), "Unknown error");
+                firstError = unreachable.back().second;
             continue;
         }
         const SalesReportService sales(client);
@@ -223,10 +234,15 @@ WorkspaceRevenueModel::Outcome WorkspaceRevenueModel::fetchOutcome(const std::ve
         previous = mergeDayResults(previous, earlier.get());
         byVendor.emplace_back(vendor, std::move(latest));
     }
-    if (!current.empty())
-        firstError.reset();
-    if (firstError)
+    if (current.empty() && firstError)
         return {Outcome::Kind::failed, {}, *firstError, {}, {}};
+    // A vendor whose key does not load is not left out silently: its days failed, with the reason.
+    for (const auto& [vendor, reason] : unreachable) {
+        DayResults latest = unaskedDays(currentDays, reason);
+        current = mergeDayResults(current, latest);
+        previous = mergeDayResults(previous, unaskedDays(previousDays, reason));
+        byVendor.emplace_back(vendor, std::move(latest));
+    }
 
     std::vector<WorkspaceRevenueSummary::AppRef> refs;
     for (const auto& app : apps)
@@ -259,6 +275,8 @@ WorkspaceRevenueModel::DayResults WorkspaceRevenueModel::mergeDayResults(const D
         kept.rows.insert(kept.rows.end(), day.rows.begin(), day.rows.end());
         if (kept.status.kind() == Kind::ok || day.status.kind() == Kind::ok)
             kept.status = SalesReportService::DayResult::Status::ok();
+        else if (day.status.kind() == Kind::failed && kept.status.kind() != Kind::failed)
+            kept.status = day.status;  // one vendor's missing report never hides another's failure
     }
     DayResults merged;
     for (auto& [date, day] : byDate)

@@ -3,16 +3,18 @@
 // Last week's proceeds across the workspace for the home page. A reload finds the vendor numbers the
 // apps' credentials carry (an app's own, else the global one; apps that share one share its
 // download), fetches the seven days up to yesterday and the seven before for each vendor in turn,
-// merges the days (a day read for one vendor counts as read) and has them summed into one
+// merges the days (a day read for one vendor counts as read; a day no vendor read and one failed counts
+// as failed, whatever the others answered) and has them summed into one
 // WorkspaceRevenueSummary. A summary is kept with its fetch time in "WorkspaceRevenue.cache.v1", so
 // it shows at once after a restart, and is reloaded on a refresh once it is six hours old, or after
 // a reload that found no vendor number.
 //
 // When a vendor's days failed while another vendor's same days were read, the summary would read as
 // complete; `incompleteNote` says what it lacks ("Vendor # n: k report day(s) failed — reason") and
-// is kept with it. The days that failed for every vendor are counted per window (`unreadDays`) and
-// kept with it too, so the card never presents a partial week as the week. A change of credentials
-// drops the summary and its cache; a reload that was running across it applies nothing.
+// is kept with it. A vendor whose key cannot be loaded while another's can has each of its days failed
+// for that reason, so the note names it too. The days that failed for every vendor are counted per window
+// (`unreadDays`) and kept with it too, so the card never presents a partial week as the week. A change of
+// credentials drops the summary and its cache; a reload that was running across it applies nothing.
 //
 // Thread-safety: GUI thread only; the fetch runs on a worker over copied inputs.
 #pragma once
@@ -86,7 +88,7 @@ public:
 
     static Outcome fetchOutcome(const std::vector<AppInput>& apps, const KeychainStore& keychain,
                                 const StoredKeyClients& clients, TimePoint now, std::stop_token stop = {});
-    // The days of both lists by date; a day's rows joined, ok when either was.
+    // The days of both lists by date; a day's rows joined, ok when either was, else failed when either was.
     static DayResults mergeDayResults(const DayResults& accumulated, const DayResults& added);
     // The days of a vendor that failed while the merged day was read.
     static std::string incompleteNoteOf(const std::string& vendorNumber, const DayResults& vendorDays,

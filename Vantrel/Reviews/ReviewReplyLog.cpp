@@ -22,7 +22,7 @@ ReviewReplyLog::Entry readEntry(const JSONReader& reader) {
 TimePoint responseTime(const CustomerReviewResponseAttributes& response,
                        const std::optional<ReviewReplyLog::Entry>& logged, TimePoint now) {
     if (response.lastModifiedDate) {
-        if (const auto parsed = parseISO8601(*response.lastModifiedDate))
+        if (const auto parsed = parseISO8601Lenient(*response.lastModifiedDate))
             return *parsed;
     }
     return logged ? logged->sentAt : now;
@@ -35,7 +35,7 @@ bool sentAfter(const std::optional<ReviewReplyLog::Entry>& logged,
     if (!logged || logged->state != ReviewReplyLog::pendingState || !response.lastModifiedDate ||
         logged->text == response.responseBody)
         return false;
-    const auto modified = parseISO8601(*response.lastModifiedDate);
+    const auto modified = parseISO8601Lenient(*response.lastModifiedDate);
     return modified && logged->sentAt > *modified;
 }
 

@@ -53,8 +53,8 @@ void ReviewReplyState::finishSend() {
     sending_ = false;
 }
 
-void ReviewReplyState::failSend(const std::string& message) {
-    error_ = sendErrorMessage(message);
+void ReviewReplyState::failSend(const std::string& message, bool reviewGone) {
+    error_ = sendErrorMessage(message, reviewGone);
     sending_ = false;
 }
 
@@ -86,9 +86,8 @@ std::string ReviewReplyState::counterText() const {
     return std::to_string(characterCount()) + " / " + std::to_string(maxLength);
 }
 
-std::string ReviewReplyState::sendErrorMessage(const std::string& message) {
-    if (message.find("RELATIONSHIP.INVALID") != std::string::npos ||
-        message.find("NOT_FOUND") != std::string::npos) {
+std::string ReviewReplyState::sendErrorMessage(const std::string& message, bool reviewGone) {
+    if (reviewGone) {
         return "App Store Connect doesn't have this review any more — the customer probably deleted or "
                "rewrote it. Your text is still here; refresh reviews and reply to the new one.";
     }

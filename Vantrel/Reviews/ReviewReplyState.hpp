@@ -40,7 +40,8 @@ public:
     // The trimmed reply, as sent and logged.
     std::string textToSend() const;
     void finishSend();
-    void failSend(const std::string& message);
+    // `reviewGone`: App Store Connect no longer lists the review.
+    void failSend(const std::string& message, bool reviewGone = false);
 
     std::size_t characterCount() const;
     bool isOverLimit() const { return characterCount() > maxLength; }
@@ -57,7 +58,7 @@ public:
 
     // The text shown for a failed send: the review-gone text when App Store Connect no longer has the
     // review, else the message itself.
-    static std::string sendErrorMessage(const std::string& message);
+    static std::string sendErrorMessage(const std::string& message, bool reviewGone);
 
 private:
     bool drafting_ = false;

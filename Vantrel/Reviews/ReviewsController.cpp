@@ -1,5 +1,7 @@
 #include "Vantrel/Reviews/ReviewsController.hpp"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -8,6 +10,7 @@
 #include "Core/Client/ASCCredentialsLoader.hpp"
 #include "Core/Tracking/ReviewsService.hpp"
 #include "Vantrel/Foundation/AppSettings.hpp"
+#include "Vantrel/Reviews/ReviewSummaries.hpp"
 
 namespace vantrel::app {
 
@@ -18,6 +21,39 @@ constexpr const char* classifyingMessage = "Classifying with Kestrio…";
 
 std::string describe(std::exception_ptr error) {
     return BackgroundOperation::describe(error).toStdString();
+}
+
+// A send refused because the review is no longer listed.
+class ReviewGone : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+bool isReviewGone(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ReviewGone&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// App Store Connect's answer when it has no such review, or will not tie a response to it.
+bool refusedAsNotFound(const ASCError& error) {
+    if (error.kind() == ASCError::Kind::httpStatus)
+        return error.statusCode() == 404;
+    if (error.kind() != ASCError::Kind::apiErrors)
+        return false;
+    return std::any_of(error.errors().begin(), error.errors().end(), [](const ASCError::APIError& item) {
+        const auto code = item.code.value_or("");
+        return item.status == "404" || code.find("NOT_FOUND") != std::string::npos ||
+               code.find("RELATIONSHIP.INVALID") != std::string::npos;
+    });
+}
+
+std::string pullSummary(const ReviewsService::RefreshOutcome& outcome) {
+    return reviews::pullSummary(outcome.fetched, outcome.newRecords, outcome.classified);
 }
 
 ManagedApp requireApp(CoreStore& store, const std::string& appID) {
@@ -108,10 +144,14 @@ bool ReviewsController::pull() {
                 replyLog().reconcile(outcome.responses, outcome.fetchedReviewIds, services_.clock->now());
                 classificationErrors_ = outcome.errors;
                 Q_EMIT replyLogChanged();
-                setState({RefreshState::Kind::finished, "Pulled " + std::to_string(outcome.fetched) + " · " +
-                                                            std::to_string(outcome.newRecords) + " new · " +
-                                                            std::to_string(outcome.classified) +
-                                                            " classified"});
+                if (outcome.errors.empty()) {
+                    setState({RefreshState::Kind::finished, pullSummary(outcome)});
+                } else {
+                    // Not done: the reviews that could not be classified are named, the first with why.
+                    lastError_ = pullSummary(outcome) + " · " + std::to_string(outcome.errors.size()) +
+                                 " couldn't be classified: " + outcome.errors.front();
+                    setState({RefreshState::Kind::idle, {}});
+                }
             }
             pullEnded();
         },
@@ -160,11 +200,32 @@ void ReviewsController::send(const std::string& reviewID, const std::string& tex
                              OutcomeHandler done) {
     auto clients = services_.clients;
     const std::string nameSpace = this->nameSpace();
+    const auto app = services_.store->app(appID_);
+    const std::string appStoreId = app ? app->appStoreId : std::string();
     QPointer<QObject> sheet(receiver);
     BackgroundOperation::detached<bool>(
         this,
-        [clients, nameSpace, reviewID, text] {
-            clients(nameSpace)->createCustomerReviewResponse(reviewID, text);
+        [clients, nameSpace, appStoreId, reviewID, text] {
+            const auto client = clients(nameSpace);
+            try {
+                client->createCustomerReviewResponse(reviewID, text);
+            } catch (const ASCError& error) {
+                if (!refusedAsNotFound(error))
+                    throw;
+                std::optional<bool> listed;
+                try {
+                    const auto reviews = client->getCustomerReviews(appStoreId, pullLimit, std::nullopt);
+                    listed = std::any_of(reviews.begin(), reviews.end(),
+                                         [&](const auto& review) { return review.id == reviewID; });
+                } catch (const std::exception&) {
+                    // Not known whether the review is listed: the refusal itself says the most.
+                }
+                if (!listed)
+                    throw;
+                if (!*listed)
+                    throw ReviewGone(error.description());
+                throw std::runtime_error("App Store Connect didn't post the reply: " + error.description());
+            }
             return true;
         },
         [this, sheet, done, reviewID, text](bool) {
@@ -175,7 +236,7 @@ void ReviewsController::send(const std::string& reviewID, const std::string& tex
         },
         [sheet, done](std::exception_ptr error) {
             if (sheet)
-                done({std::nullopt, describe(error)});
+                done({std::nullopt, describe(error), isReviewGone(error)});
         },
         *services_.pool);
 }

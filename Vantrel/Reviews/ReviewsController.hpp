@@ -9,7 +9,11 @@
 // A pull is one call on a worker: the client of the app's key ("app-" + id, else the global one), the
 // AI stack, then the review service. State: running "Pulling reviews from ASC…", running
 // "Classifying with Kestrio…" once the client is made, then finished "Pulled N · M new · K classified"
-// or idle with the failure's text in lastError().
+// or idle with the failure's text in lastError(); a pull some of whose classifications failed ends idle
+// too, its summary and the first failure in lastError().
+//
+// A send that App Store Connect refuses as not found looks the review up in its listing (the newest
+// pullLimit): the review is gone only when it is no longer listed; else the reply was not posted.
 //
 // Drafts and sends run detached: a draft's result goes to its receiver (the sheet) only while it is
 // there; a send's result goes to the controller, which writes the log even when the sheet was closed,
@@ -59,10 +63,12 @@ public:
         TaskPool* pool = nullptr;
     };
 
-    // The outcome of a draft or a send: the text, or the error's description.
+    // The outcome of a draft or a send: the text, or the error's description; for a send refused as
+    // not found, whether the review is gone from App Store Connect's listing too.
     struct Outcome {
         std::optional<std::string> text;
         std::optional<std::string> error;
+        bool reviewGone = false;
     };
     using OutcomeHandler = std::function<void(const Outcome&)>;
 

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include "Vantrel/Foundation/BackgroundOperation.hpp"
+
 namespace vantrel::app {
 
 std::string AIIntegrationController::defaultServerExecutablePath() {
@@ -67,58 +69,100 @@ void AIIntegrationController::refresh() {
         }
     }
     for (const auto client : MCPClientAllCases)
-        states_[client] = clientState(client);
+        readState(client);
     Q_EMIT changed();
 }
 
-AIIntegrationController::ClientUIState AIIntegrationController::clientState(MCPClient client) const {
+TaskPool& AIIntegrationController::pool() const {
+    return deps_.pool ? *deps_.pool : WorkerPool::shared();
+}
+
+void AIIntegrationController::readState(MCPClient client, std::function<void()> change,
+                                        std::function<void(std::optional<std::string>)> done) {
+    const int asked = ++asked_[client];
+    struct Reading {
+        std::optional<std::string> error;
+        ClientUIState state;
+    };
+    BackgroundOperation::detached<Reading>(
+        this,
+        [client, change = std::move(change), path = deps_.serverExecutablePath] {
+            Reading reading;
+            try {
+                if (change)
+                    change();
+            } catch (const std::exception& error) {
+                reading.error = error.what();
+            }
+            reading.state = clientState(client, path);
+            return reading;
+        },
+        [this, client, asked, done = std::move(done)](Reading reading) {
+            if (asked == asked_[client])
+                states_[client] = reading.state;
+            if (done)
+                done(reading.error);
+            Q_EMIT changed();
+        },
+        {}, pool());
+}
+
+AIIntegrationController::ClientUIState AIIntegrationController::clientState(
+    MCPClient client, const std::string& serverExecutablePath) {
     using Kind = ClientUIState::Kind;
     if (!isInstalled(client))
         return {Kind::notInstalled, {}};
-    const auto status = MCPClientInstaller(deps_.serverExecutablePath).status(client);
+    const auto status = MCPClientInstaller(serverExecutablePath).status(client);
     switch (status.kind()) {
         case MCPClientInstaller::Status::Kind::installed:
             return {Kind::connected, {}};
         case MCPClientInstaller::Status::Kind::installedButStale:
             return {Kind::stale, status.binaryPath()};
+        case MCPClientInstaller::Status::Kind::tooLarge:
+            return {Kind::tooLarge, {}};
         case MCPClientInstaller::Status::Kind::notInstalled:
             break;
     }
     return {Kind::disconnected, {}};
 }
 
+namespace {
+
+QString failureText(const char* action, MCPClient client, const std::string& error) {
+    const auto name = displayName(client);
+    return QString::fromUtf8(action) + QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())) +
+           QStringLiteral(": ") + QString::fromStdString(error);
+}
+
+}  // namespace
+
 void AIIntegrationController::connectClient(MCPClient client) {
-    try {
-        MCPClientInstaller(deps_.serverExecutablePath).install(client);
-    } catch (const std::exception& error) {
-        setLastError(QStringLiteral("Couldn't connect ") +
-                     QString::fromUtf8(displayName(client).data(),
-                                       static_cast<qsizetype>(displayName(client).size())) +
-                     QStringLiteral(": ") + QString::fromStdString(error.what()));
-        Q_EMIT changed();
-        return;
-    }
-    // Cleared first, so that a failure to save the hand-off stays shown.
-    setLastError(std::nullopt);
-    persistActiveWorkspace();
-    states_[client] = clientState(client);
+    states_[client] = {};
     Q_EMIT changed();
+    const MCPClientInstaller installer(deps_.serverExecutablePath, MCPClientInstaller::serverEnvironment());
+    readState(
+        client, [installer, client] { installer.install(client); },
+        [this, client](std::optional<std::string> error) {
+            if (error) {
+                setLastError(failureText("Couldn't connect ", client, *error));
+                return;
+            }
+            // Cleared first, so that a failure to save the hand-off stays shown.
+            setLastError(std::nullopt);
+            persistActiveWorkspace();
+        });
 }
 
 void AIIntegrationController::disconnectClient(MCPClient client) {
-    try {
-        MCPClientInstaller(deps_.serverExecutablePath).uninstall(client);
-    } catch (const std::exception& error) {
-        setLastError(QStringLiteral("Couldn't disconnect ") +
-                     QString::fromUtf8(displayName(client).data(),
-                                       static_cast<qsizetype>(displayName(client).size())) +
-                     QStringLiteral(": ") + QString::fromStdString(error.what()));
-        Q_EMIT changed();
-        return;
-    }
-    states_[client] = clientState(client);
-    setLastError(std::nullopt);
+    states_[client] = {};
     Q_EMIT changed();
+    const MCPClientInstaller installer(deps_.serverExecutablePath, MCPClientInstaller::serverEnvironment());
+    readState(
+        client, [installer, client] { installer.uninstall(client); },
+        [this, client](std::optional<std::string> error) {
+            setLastError(error ? std::optional(failureText("Couldn't disconnect ", client, *error))
+                               : std::nullopt);
+        });
 }
 
 void AIIntegrationController::persistActiveWorkspace() {
@@ -156,7 +200,7 @@ QString noWorkspacesText() {
 
 QString missingBinaryText(const std::string& path) {
     return QStringLiteral("MCP binary not found at ") + QString::fromStdString(path) +
-           QStringLiteral(". Rebuild Vantrel so that `vantrel-mcp` sits beside the Vantrel program.");
+           QStringLiteral(". Rebuild Vantrel so that vantrel-mcp sits beside the Vantrel program.");
 }
 
 }  // namespace vantrel::app

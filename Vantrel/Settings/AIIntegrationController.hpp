@@ -10,7 +10,11 @@
 // is gone, clears it. lastError is set by a failed connect, disconnect or hand-off save and cleared
 // by a successful connect or disconnect; a save failure during a connect stays shown.
 //
-// Thread-safety: GUI thread only; the file reads and writes are small and finish before a call returns.
+// The assistants' files may run to tens of megabytes: reading their states, connecting and
+// disconnecting run on a worker, and a client reads as checking until its answer is back (the last
+// asked for wins).
+//
+// Thread-safety: GUI thread only; the file work runs on the pool over copied inputs.
 #pragma once
 
 #include <map>
@@ -26,6 +30,7 @@
 #include "Core/Stores/MCPClientInstaller.hpp"
 #include "Core/Stores/MCPHandoff.hpp"
 #include "Vantrel/Foundation/StoreChanges.hpp"
+#include "Vantrel/Foundation/TaskPool.hpp"
 
 namespace vantrel::app {
 
@@ -33,7 +38,8 @@ class AIIntegrationController : public QObject {
     Q_OBJECT
 public:
     struct ClientUIState {
-        enum class Kind { checking, notInstalled, disconnected, connected, stale };
+        // tooLarge: the assistant's file is past the size Vantrel reads, so neither is known nor changed.
+        enum class Kind { checking, notInstalled, disconnected, connected, stale, tooLarge };
         Kind kind = Kind::checking;
         std::string registeredPath;  // stale only; never shown
         friend bool operator==(const ClientUIState&, const ClientUIState&) = default;
@@ -44,6 +50,7 @@ public:
         MCPHandoffStore handoff;
         std::string serverExecutablePath;
         StoreChanges* changes = nullptr;
+        TaskPool* pool = nullptr;  // none: the shared workers
     };
     // The program folder's "vantrel-mcp".
     static std::string defaultServerExecutablePath();
@@ -60,7 +67,8 @@ public:
 
     // Each time the pane is shown.
     void refresh();
-    ClientUIState clientState(MCPClient client) const;
+    // Reads the files; any thread.
+    static ClientUIState clientState(MCPClient client, const std::string& serverExecutablePath);
     void connectClient(MCPClient client);
     void disconnectClient(MCPClient client);
     void persistActiveWorkspace();
@@ -71,11 +79,17 @@ signals:
 private:
     void reloadWorkspaces();
     void setLastError(std::optional<QString> error);
+    // Runs `change` (none: nothing) and then reads the client's state on the pool; `done` gets the
+    // change's error, if any, on the GUI thread.
+    void readState(MCPClient client, std::function<void()> change = {},
+                   std::function<void(std::optional<std::string> error)> done = {});
+    TaskPool& pool() const;
 
     Dependencies deps_;
     std::vector<ManagedWorkspace> workspaces_;
     std::optional<std::string> selected_;
     std::map<MCPClient, ClientUIState> states_;
+    std::map<MCPClient, int> asked_;  // per client, the last reading asked for
     std::optional<QString> lastError_;
     bool binaryExists_ = false;
 };

@@ -18,7 +18,7 @@ QString BuildAutomationSettings::help(Switch which) {
     switch (which) {
         case Switch::declareEncryptionExempt:
             return QStringLiteral(
-                "After upload, Vantrel PATCHes the build's `usesNonExemptEncryption: false` flag so "
+                "After upload, Vantrel PATCHes the build's usesNonExemptEncryption: false flag so "
                 "TestFlight doesn't show “Missing Compliance”.");
         case Switch::attachBuildToVersion:
             return QStringLiteral(
@@ -26,7 +26,7 @@ QString BuildAutomationSettings::help(Switch which) {
                 "Submit-for-Review works end-to-end without bouncing to ASC web UI.");
         case Switch::incrementBuildNumber:
             return QStringLiteral(
-                "Before each Build & Upload, Vantrel runs `agvtool next-version -all` so the produced build "
+                "Before each Build & Upload, Vantrel runs agvtool next-version -all so the produced build "
                 "has a CFBundleVersion strictly greater than the last upload — saves you from \"build number "
                 "already used\" rejections from ASC.");
     }

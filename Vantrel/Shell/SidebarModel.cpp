@@ -46,8 +46,8 @@ QString rowTooltip(const ManagedApp& app, const WorkspaceIndex::Summary& summary
     if (!summary.headline)
         return QString::fromStdString(app.bundleId) + QStringLiteral(" — not pulled yet");
     const auto& headline = *summary.headline;
-    const std::string label = headline.friendlyStateLabel().value_or(
-        headline.stateClass == AppStoreVersionStateClass::live ? "Live" : "Next");
+    const std::string label =
+        headline.friendlyStateLabel().value_or(std::string(displayLabel(headline.stateClass)));
     return QString::fromStdString(std::string(displayName(headline.platform)) + " " + label + " · v" +
                                   headline.versionString);
 }

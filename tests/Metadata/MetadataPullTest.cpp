@@ -115,6 +115,33 @@ TEST_F(MetadataPullTest, WithoutAppInfoWarnsAndKeepsEarlierNameAndSubtitle) {
     EXPECT_EQ(folder.read("en-US", FieldType::name), "Old name");
 }
 
+// ar-SA was pulled once; App Store Connect lists it no more. Its texts stay and now read as a new
+// locale's; a locale added here and never pushed is left as it was, without a warning.
+TEST_F(MetadataPullTest, ALocaleNoLongerListedIsOnlyOnThisComputer) {
+    folder.ensureExists({"ar-SA", "fr-CA"});
+    folder.write("ملاحظات", "ar-SA", FieldType::name);
+    folder.writeShadow("ملاحظات", "ar-SA", FieldType::name);
+    folder.write("Notes", "fr-CA", FieldType::name);
+    client.enqueueAnswer("getAppStoreVersionLocalizations",
+                         VersionList{versionLocalization("v-en", "en-US", "D")});
+    client.enqueueAnswer("getEditableAppInfo", appInfo("info-1"));
+    client.enqueueAnswer("getAppInfoLocalizations",
+                         AppInfoList{appInfoLocalization("i-en", "en-US", "Notes")});
+
+    const auto summary = store.pull(client, "1", editableContext());
+
+    EXPECT_EQ(summary.locales, std::vector<std::string>{"en-US"});
+    EXPECT_EQ(summary.warnings,
+              std::vector<std::string>{"ar-SA is only on this computer: App Store Connect no "
+                                       "longer lists it. Its texts are kept; a push creates "
+                                       "it again."});
+    EXPECT_EQ(folder.read("ar-SA", FieldType::name), "ملاحظات");
+    const auto pending = MetadataDiff::pendingChanges(folder, std::vector<std::string>{"ar-SA"}, kAllFields);
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_TRUE(pending[0].isNewLocale());
+    EXPECT_EQ(folder.read("fr-CA", FieldType::name), "Notes");
+}
+
 TEST_F(MetadataPullTest, ReplacesALocalEditSoNothingIsPending) {
     folder.ensureLocale("en-US");
     folder.writeShadow("Old", "en-US", FieldType::promotionalText);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <stdexcept>
 
 #include "Core/Client/ASCError.hpp"
@@ -33,8 +35,9 @@ ASCError apiError(const std::string& code, const std::string& detail) {
     return ASCError::apiErrors({error});
 }
 
+// The last pull's value defaults to what the fake's listings hold: nothing.
 PendingChange change(const std::string& locale, FieldType field, const std::string& local,
-                     const std::string& remote = "old") {
+                     const std::string& remote = "") {
     return PendingChange(locale, field, remote, local, false);
 }
 
@@ -55,8 +58,9 @@ protected:
 
     std::vector<PushOutcome> push(const std::vector<PendingChange>& changes,
                                   const PlatformContext& context = editableContext(),
-                                  const std::string& sourceLocale = "en-US") {
-        return store.push(client, "123456", changes, context, sourceLocale,
+                                  const std::string& sourceLocale = "en-US",
+                                  const std::set<std::string>& overwrite = {}) {
+        return store.push(client, "123456", changes, context, sourceLocale, overwrite,
                           [this](std::size_t done, std::size_t total, const PushOutcome& outcome) {
                               progress.push_back({done, total, outcome.id()});
                           });
@@ -147,7 +151,7 @@ TEST_F(MetadataPushTest, ChangedFieldsOfOneLocalizationTravelInOneUpdateAndReach
 
 TEST_F(MetadataPushTest, ClearedTextIsSentAsAnEmptyValue) {
     client.enqueueAnswer("getAppStoreVersionLocalizations",
-                         VersionList{versionLocalization("v-en", "en-US")});
+                         VersionList{versionLocalization("v-en", "en-US", {}, {}, "Was here")});
     push({change("en-US", FieldType::promotionalText, "", "Was here")});
     const auto update = client.calls("updateAppStoreVersionLocalization")[0].arguments;
     EXPECT_EQ(update["promotionalText"], "");
@@ -406,6 +410,78 @@ TEST_F(MetadataPushTest, FailingListingThrowsWithoutOutcomes) {
                  ASCError);
     EXPECT_TRUE(progress.empty());
     EXPECT_EQ(client.callCount("createAppStoreVersionLocalization"), 0u);
+}
+
+// The listing a push makes tells what App Store Connect holds now; a field someone changed there since
+// the last pull is written only with the user's word.
+struct LiveValueCase {
+    const char* label;
+    std::optional<std::string> live;  // the listed description; absent: no localization of de-DE
+    std::string lastPulled;
+    bool overwrite;
+    bool written;
+};
+
+class MetadataPushLiveValueTest : public MetadataPushTest,
+                                  public ::testing::WithParamInterface<LiveValueCase> {};
+
+TEST_P(MetadataPushLiveValueTest, AFieldChangedOnASCSinceThePullIsWrittenOnlyWhenOverwriting) {
+    const auto& c = GetParam();
+    VersionList listing{versionLocalization("v-en", "en-US", "English")};
+    if (c.live)
+        listing.push_back(versionLocalization("v-de", "de-DE", c.live));
+    client.enqueueAnswer("getAppStoreVersionLocalizations", listing);
+    folder.writeShadow(c.lastPulled, "de-DE", FieldType::description);
+    const std::set<std::string> overwrite =
+        c.overwrite ? std::set<std::string>{"de-DE/description"} : std::set<std::string>{};
+
+    const auto outcomes = push({change("de-DE", FieldType::description, "Lokal.", c.lastPulled),
+                                change("en-US", FieldType::keywords, "a,b")},
+                               editableContext(), "en-US", overwrite);
+
+    ASSERT_EQ(outcomes.size(), 2u);
+    const auto german = std::find_if(outcomes.begin(), outcomes.end(),
+                                     [](const auto& outcome) { return outcome.change.locale() == "de-DE"; });
+    ASSERT_NE(german, outcomes.end());
+    EXPECT_EQ(german->liveValue, c.live.value_or(""));
+    EXPECT_EQ(german->success, c.written);
+    EXPECT_EQ(german->changedOnASC, !c.written);
+    const auto writes = client.callCount("updateAppStoreVersionLocalization") +
+                        client.callCount("createAppStoreVersionLocalization");
+    EXPECT_EQ(writes, c.written ? 2u : 1u);  // the other field goes either way
+    EXPECT_EQ(folder.readShadow("de-DE", FieldType::description), c.written ? "Lokal." : c.lastPulled);
+    EXPECT_EQ(german->errorMessage,
+              c.written ? std::nullopt
+                        : std::optional<std::string>("Changed on App Store Connect since the last pull."));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MetadataPushLiveValueTest,
+    ::testing::Values(LiveValueCase{"unchangedSincePull", "Gezogen.", "Gezogen.", false, true},
+                      LiveValueCase{"changedElsewhere", "Von MCP geändert.", "Gezogen.", false, false},
+                      LiveValueCase{"changedElsewhereOverwritten", "Von MCP geändert.", "Gezogen.", true,
+                                    true},
+                      // Nothing is lost when App Store Connect already holds the text.
+                      LiveValueCase{"alreadyThere", "Lokal.", "Gezogen.", false, true},
+                      LiveValueCase{"localizationDeletedElsewhere", std::nullopt, "Gezogen.", false, false},
+                      LiveValueCase{"newLocale", std::nullopt, "", false, true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(MetadataPushTest, AHeldBackNameLeavesItsAppInfoLocalizationUntouched) {
+    client.enqueueAnswer("getEditableAppInfo", appInfo("info-1"));
+    client.enqueueAnswer("getAppInfoLocalizations",
+                         AppInfoList{appInfoLocalization("i-en", "en-US", "Renamed elsewhere", "Sub")});
+
+    const auto outcomes = push({change("en-US", FieldType::name, "Mine", "Notes"),
+                                change("en-US", FieldType::subtitle, "S", "Sub")});
+
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_EQ(client.calls("updateAppInfoLocalization")[0].arguments,
+              (JSON{{"id", "i-en"}, {"name", nullptr}, {"subtitle", "S"}}));
+    EXPECT_TRUE(outcomes[0].changedOnASC);  // held back ones come first
+    EXPECT_EQ(outcomes[0].liveValue, "Renamed elsewhere");
+    EXPECT_TRUE(outcomes[1].success);
+    EXPECT_EQ(outcomes[1].liveValue, "Sub");
 }
 
 }  // namespace

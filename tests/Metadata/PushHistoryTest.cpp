@@ -100,6 +100,25 @@ TEST_F(PushHistoryTest, RunWithoutContextLeavesTheContextFieldsAbsent) {
     EXPECT_EQ(liveRow.stateClass, "live");
 }
 
+// "Was on ASC" is what the push found there, not the last pull; a field held back was never sent.
+TEST_F(PushHistoryTest, RowsKeepTheLiveValueAndLeaveOutHeldBackFields) {
+    auto overwritten = outcome("de-DE", FieldType::description, true);
+    overwritten.liveValue = "Von MCP geändert.";
+    auto heldBack =
+        outcome("de-DE", FieldType::keywords, false, "Changed on App Store Connect since the last pull.");
+    heldBack.liveValue = "mcp,edit";
+    heldBack.changedOnASC = true;
+
+    recordPushRun(store, {overwritten, heldBack, outcome("en-US", FieldType::name, true)}, std::nullopt,
+                  std::string(kAppID), clock);
+
+    const auto rows = PushHistoryEntry::forApp(store, kAppID);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].previousValue, "Von MCP geändert.");
+    EXPECT_EQ(rows[1].fieldType, "name");
+    EXPECT_EQ(rows[1].previousValue, "before");  // no live value read: the last pull's
+}
+
 TEST_F(PushHistoryTest, EmptyRunWritesNoRows) {
     EXPECT_TRUE(recordPushRun(store, {}, std::nullopt, std::string(kAppID), clock).empty());
     EXPECT_TRUE(PushHistoryEntry::forApp(store, kAppID).empty());

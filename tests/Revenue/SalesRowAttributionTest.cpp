@@ -75,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A workspace app's own row is that app's alone, even where this app's bundle id or SKUs would claim it.
 TEST(SalesRowAttributionTest, ARowOfAnotherWorkspaceAppsAppleIDIsThatAppsAlone) {
     const SalesRowAttribution attribution("123", "x.y.app", {"known"}, std::vector<SalesReportRow>{});
-    const std::set<std::string> others = {"222", "123"};  // a second app sharing this one's id too
+    // A second app sharing this one's id too; Lite's bundle id extends this one's.
+    const SalesRowAttribution::OtherApps others{{"222", "123"}, {"x.y.app.lite", "x.y"}};
     const struct {
         const char* name;
         SalesReportRow row;
@@ -85,6 +86,9 @@ TEST(SalesRowAttributionTest, ARowOfAnotherWorkspaceAppsAppleIDIsThatAppsAlone) 
         {"another app's item of this app's SKU", row(" 222 ", "known", "z"), false},
         {"this app's own row, its id shared", row("123", "", "z"), true},
         {"an item under the bundle id of no workspace app", row("555", "", "x.y.app.pro"), true},
+        {"an item of the longer bundle id", row("333", "", "x.y.app.lite.pro"), false},
+        {"the longer bundle id itself", row("333", "", "x.y.app.lite"), false},
+        {"this app's item under the shorter one", row("333", "", "x.y.app.litepro"), true},
         {"a row of no Apple ID", row("", "known", "z"), true},
         {"another account's row", row("555", "777", "z"), false},
     };

@@ -17,8 +17,9 @@ SalesReportRow row(std::string appleId, std::string parent, std::string sku,
                            {"Product Type Identifier", productType}});
 }
 
-// The index must answer, for every row, the apps whose own attribution owns it told the other apps'
-// Apple IDs; a row carrying an app's Apple ID goes to that app (those apps) alone.
+// The index must answer, for every row, the apps whose own attribution owns it told the other apps;
+// a row carrying an app's Apple ID goes to that app (those apps) alone, an SKU under nested bundle ids
+// to the longest.
 TEST(SalesRowOwnersTest, FindsTheSameOwnersAsAskingEveryAppAndGivesAnAppsOwnRowToItAlone) {
     const std::vector<SalesReportRow> learning = {row("100", "", "learned.sku"), row("200", "", "shared.sku"),
                                                   row("300", "", "shared.sku")};
@@ -54,21 +55,28 @@ TEST(SalesRowOwnersTest, FindsTheSameOwnersAsAskingEveryAppAndGivesAnAppsOwnRowT
         row("999", "  ", "com.a.b.x"),
         row("999", "", "com.a.b.x", "1"),  // an app's own row under a bundle id is no in-app item
         row("300", "", "com.a.b.lite", "1F"),
+        row("333", "", "com.a.b.pro"),  // an item of the nested bundle: com.a.b's alone
+        row("333", "", "com.a.pro"),
         SalesReportRow(),
     };
-    const auto otherAppIds = [&](std::size_t app) {
-        std::set<std::string> ids;
-        for (std::size_t other = 0; other < apps.size(); ++other)
-            if (other != app && !apps[other].appStoreId().empty())
-                ids.insert(apps[other].appStoreId());
-        return ids;
+    const auto otherApps = [&](std::size_t app) {
+        SalesRowAttribution::OtherApps others;
+        for (std::size_t other = 0; other < apps.size(); ++other) {
+            if (other == app)
+                continue;
+            if (!apps[other].appStoreId().empty())
+                others.appIds.insert(apps[other].appStoreId());
+            if (!apps[other].bundleId().empty())
+                others.bundleIds.insert(apps[other].bundleId());
+        }
+        return others;
     };
     SalesRowOwners owners(apps);
     for (const auto& candidate : rows) {
         const auto views = SalesRowAttribution::identifierViews(candidate);
         std::vector<std::size_t> expected;
         for (std::size_t app = 0; app < apps.size(); ++app) {
-            if (apps[app].owns(SalesRowAttribution::identifiers(candidate), otherAppIds(app)))
+            if (apps[app].owns(SalesRowAttribution::identifiers(candidate), otherApps(app)))
                 expected.push_back(app);
         }
         EXPECT_EQ(owners.owners(views), expected)

@@ -49,6 +49,22 @@ TEST(WorkspaceRevenueSummaryTest, EmptyWindowsGiveAnEmptySummary) {
     EXPECT_EQ(summary.changeFraction(), std::nullopt);
 }
 
+// Lite's item com.example.app.lite.pro counted for both apps: APP 20 and LITE 13 against a total of 23.
+TEST(WorkspaceRevenueSummaryTest, AnItemOfANestedBundleIdCountsForTheLongerOneAlone) {
+    SalesReportRow item({{"Currency of Proceeds", "USD"},
+                         {"Units", "2"},
+                         {"Developer Proceeds", "5"},
+                         {"Apple Identifier", "333"},
+                         {"SKU", "com.example.app.lite.pro"},
+                         {"Product Type Identifier", "IA1"}});
+    const std::vector<WorkspaceRevenueSummary::AppRef> nested = {{"app", "1", "com.example.app", {}},
+                                                                 {"lite", "2", "com.example.app.lite", {}}};
+    const auto summary = WorkspaceRevenueSummary::make(
+        {ok(1, {sale("USD", 10, 1.0, "1"), sale("USD", 3, 1.0, "2"), item})}, {}, nested);
+    EXPECT_DOUBLE_EQ(summary.proceeds, 23);
+    EXPECT_EQ(summary.proceedsByApp, (std::map<std::string, double>{{"app", 10}, {"lite", 13}}));
+}
+
 TEST(WorkspaceRevenueSummaryTest, SumsPerCurrencyDayAndAppInTheMainCurrency) {
     // Given out of date order: the daily series follows the dates.
     const std::vector<Day> current = {

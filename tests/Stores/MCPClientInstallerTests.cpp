@@ -98,7 +98,7 @@ TEST_F(InstallerTest, InstallKeepsOtherServersKeysNumbersAndMode) {
     const auto text = slurp(file);
     EXPECT_EQ(parseJSON(text), expected);
     EXPECT_NE(text.find("9007199254740993"), std::string::npos);
-    EXPECT_NE(text.find("\"s\\/k\""), std::string::npos);  // the platform encoder's escaping
+    EXPECT_NE(text.find("\"s/k\""), std::string::npos);  // "/" escaped only where the file escaped it
     EXPECT_EQ(modeOf(file), 0640u);
     EXPECT_EQ(installer_.status(MCPClient::claudeCode), Status::installed(installer_.binaryPath()));
 
@@ -193,7 +193,7 @@ TEST_F(InstallerTest, ALargeValidConfigIsEditedAndOnePastTheBoundIsTooLargeNotIn
     EXPECT_EQ(json["theme"], "dark");
 
     std::filesystem::resize_file(file, 64u * 1024 * 1024 + 1);
-    EXPECT_EQ(installer_.status(MCPClient::claudeCode), Status::notInstalled());
+    EXPECT_EQ(installer_.status(MCPClient::claudeCode), Status::tooLarge());
     try {
         installer_.install(MCPClient::claudeCode);
         FAIL() << "edited a file past the bound";
@@ -205,6 +205,61 @@ TEST_F(InstallerTest, ALargeValidConfigIsEditedAndOnePastTheBoundIsTooLargeNotIn
                       "is.");
     }
     EXPECT_EQ(std::filesystem::file_size(file), 64u * 1024 * 1024 + 1);
+}
+
+// Connect turned a compact 48 MB file into 80.6 MB of indented JSON, which Vantrel then could neither
+// read back nor disconnect.
+TEST_F(InstallerTest, AnEditKeepsTheFilesFormAndNeverWritesPastTheBound) {
+    const auto file = configURL(MCPClient::claudeCode);
+    const auto compact = [](std::size_t history) {
+        return R"({"projects":{"/work/app":{"history":")" + std::string(history, 'h') +
+               R"("}},"theme":"dark"})";
+    };
+    const std::string large = compact(48u * 1000 * 1000);
+    spit(file, large);
+    installer_.install(MCPClient::claudeCode);
+    EXPECT_EQ(installer_.status(MCPClient::claudeCode), Status::installed(installer_.binaryPath()));
+    installer_.uninstall(MCPClient::claudeCode);
+    // Compact as it came, with the emptied list of servers the edit left.
+    EXPECT_EQ(slurp(file), R"({"mcpServers":{},)" + large.substr(1));
+
+    // Indented as the assistants write it: connected and disconnected, it reads as it did.
+    const std::string indented =
+        "{\n    \"mcpServers\": {},\n    \"theme\": \"dark\",\n    \"tips\": [\n        1\n    ]\n}\n";
+    spit(file, indented);
+    installer_.install(MCPClient::claudeCode);
+    EXPECT_NE(slurp(file).find("\n        \"vantrel\": {\n            \"args\": [],"), std::string::npos)
+        << slurp(file);
+    installer_.uninstall(MCPClient::claudeCode);
+    EXPECT_EQ(slurp(file), indented);
+
+    // A result past the bound is refused before anything is written.
+    const std::string full = compact(64u * 1024 * 1024 - 70);
+    spit(file, full);
+    try {
+        installer_.install(MCPClient::claudeCode);
+        FAIL() << "wrote past the bound";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.kind(), Error::Kind::configTooLarge);
+    }
+    EXPECT_EQ(std::filesystem::file_size(file), full.size());
+}
+
+// The entry's env was empty: a server the assistant started went to the real hosts, not the stand-ins
+// the application was pointed at.
+TEST_F(InstallerTest, TheEntryCarriesTheApplicationsAddressesAndNoSecret) {
+    testing::ScopedEnvironment asc{"VANTREL_ASC_BASE_URL", "http://127.0.0.1:4100"};
+    testing::ScopedEnvironment loopback{"VANTREL_ALLOW_LOOPBACK_HTTP", "1"};
+    testing::ScopedEnvironment secret{"VANTREL_AI_PROXY_SECRET", "offline-secret"};
+    testing::ScopedEnvironment key{"VANTREL_ASC_KEY_PEM", "-----BEGIN PRIVATE KEY-----"};
+    MCPClientInstaller(installer_.binaryPath(), MCPClientInstaller::serverEnvironment())
+        .install(MCPClient::cursor);
+    const auto env = parseJSON(slurp(configURL(MCPClient::cursor)))["mcpServers"]["vantrel"]["env"];
+    EXPECT_EQ(env["VANTREL_ASC_BASE_URL"], "http://127.0.0.1:4100");
+    EXPECT_EQ(env["VANTREL_ALLOW_LOOPBACK_HTTP"], "1");
+    EXPECT_FALSE(env.contains("VANTREL_AI_PROXY_SECRET"));
+    EXPECT_FALSE(env.contains("VANTREL_ASC_KEY_PEM"));
+    EXPECT_EQ(installer_.status(MCPClient::cursor), Status::installed(installer_.binaryPath()));
 }
 
 TEST_F(InstallerTest, EntryWithoutAStringCommandIsNotInstalled) {

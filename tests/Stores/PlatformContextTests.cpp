@@ -84,8 +84,8 @@ TEST(PlatformContextText, IdsFoldersAndDisplayTexts) {
     const auto next = context("PREPARE_FOR_SUBMISSION", "2.1");
     EXPECT_EQ(next.id(), "IOS-editable");
     EXPECT_EQ(next.folderRelativePath(), "ios/next");
-    EXPECT_EQ(next.displayName(), "iOS Next \u00B7 v2.1");
-    EXPECT_EQ(next.shortBadge(), "iOS \u00B7 Next");
+    EXPECT_EQ(next.displayName(), "iOS Next version \u00B7 v2.1");
+    EXPECT_EQ(next.shortBadge(), "iOS \u00B7 Next version");
 
     const auto live = context("READY_FOR_SALE", "1.0", ASCPlatform::macOS, Class::live);
     EXPECT_EQ(live.id(), "MAC_OS-live");

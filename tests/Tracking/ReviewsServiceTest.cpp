@@ -107,6 +107,25 @@ TEST_F(ReviewsServiceTest, PullsInsertsAndClassifiesNewReviews) {
               "Rating: 0/5 stars\nTitle: (none)\nBody: (none)\nTerritory: \n\nReturn JSON only.");
 }
 
+// Each review once announced a change of the cache, and every screen over it reloaded as often.
+TEST_F(ReviewsServiceTest, APullOfTenReviewsIsOneChangeStoredAndOneClassified) {
+    JSON data = JSON::array();
+    for (int i = 0; i < 10; ++i) {
+        data.push_back(reviewResource("r" + std::to_string(i), fullReview("T", 4)));
+        claude->reply(R"({"sentiment":"positive","themes":["speed"]})");
+    }
+    serve(std::move(data));
+    std::vector<ChangedModels> batches;
+    const int token =
+        store.changes().connect([&](const ChangedModels& models) { batches.push_back(models); });
+    const auto outcome = service().refresh(app, store, 50, std::nullopt, true);
+    store.changes().disconnect(token);
+
+    EXPECT_EQ(outcome.classified, 10);
+    EXPECT_EQ(batches, (std::vector<ChangedModels>{{"CachedReview"}, {"CachedReview"}}));
+    EXPECT_TRUE(CachedReview::unclassified(store, kAppID).empty());
+}
+
 TEST_F(ReviewsServiceTest, AnEditedReviewKeepsItsClassification) {
     serve(JSON::array({reviewResource("r1", fullReview("Slow", 2))}));
     claude->reply(R"({"sentiment":"negative","themes":["slow sync"]})");
@@ -210,6 +229,11 @@ TEST(ReviewsServiceParsing, ClassifierPromptAndTimestamps) {
 
     EXPECT_EQ(ReviewsService::parseSentiment("```json\n{\"sentiment\":\"Positive\",\"themes\":[\"x\"]}\n```"),
               (ReviewsService::SentimentResult{"positive", {"x"}}));
+    // An answer of any number and length of themes is cut to a few short ones.
+    const std::string word(3000, 'w');
+    const auto many = ReviewsService::parseSentiment(R"({"sentiment":"mixed","themes":[")" + word +
+                                                     R"(","b","c","d","e","f","g"]})");
+    EXPECT_EQ(many.themes, (std::vector<std::string>{std::string(40, 'w') + "\u2026", "b", "c", "d", "e"}));
     EXPECT_EQ(testing::errorOf<ClaudeError>([] { ReviewsService::parseSentiment("} {"); }),
               ClaudeError::decoding("no JSON object in classifier response"));
 }

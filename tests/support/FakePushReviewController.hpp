@@ -1,12 +1,15 @@
 // tests/support/FakePushReviewController.hpp
 //
 // A metadata controller as the pending-changes review sees it: pending changes, status, context and
-// name set by the test (each setter signals only a real change), and a push that records what it was
-// given and does nothing else, so the test plays the controller's answer.
+// name and held-back live values set by the test (each setter but the last signals only a real change),
+// and a push, pull and overwrite that record what they were given and do nothing else, so the test
+// plays the controller's answer.
 //
 // Thread-safety: GUI thread only.
 #pragma once
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "Vantrel/Metadata/PushReviewController.hpp"
@@ -20,6 +23,9 @@ public:
     std::optional<PlatformContext> selectedContext() const override { return context_; }
     QString appDisplayName() const override { return name_; }
     void push(const std::vector<PendingChange>& changes) override { pushes.push_back(changes); }
+    std::map<std::string, std::string> changedOnASC() const override { return changedOnASC_; }
+    void pullLiveValue(const std::string& id) override { pulledLive.push_back(id); }
+    void overwrite(const std::string& id) override { overwritten.push_back(id); }
 
     void setPending(std::vector<PendingChange> pending) {
         if (pending == pending_)
@@ -38,14 +44,21 @@ public:
         Q_EMIT selectedContextChanged();
     }
     void setName(QString name) { name_ = std::move(name); }
+    void setChangedOnASC(std::map<std::string, std::string> held) {
+        changedOnASC_ = std::move(held);
+        Q_EMIT changedOnASCChanged();
+    }
 
     std::vector<std::vector<PendingChange>> pushes;
+    std::vector<std::string> pulledLive;
+    std::vector<std::string> overwritten;
 
 private:
     std::vector<PendingChange> pending_;
     app::OperationStatus status_;
     std::optional<PlatformContext> context_;
     QString name_ = QStringLiteral("Notes");
+    std::map<std::string, std::string> changedOnASC_;
 };
 
 }  // namespace vantrel::testing

@@ -246,8 +246,8 @@ QWidget* BuildSheet::makeForm() {
         toggle(QStringLiteral("Auto-declare encryption-exempt"), &BuildConfig::autoDeclareEncryptionExempt);
     rows->addWidget(
         formRow(QStringLiteral("Compliance"), compliance_,
-                QStringLiteral("After upload, Vantrel PATCHes the build with `usesNonExemptEncryption: "
-                               "false` so TestFlight doesn't block it on Missing Compliance. Turn off only "
+                QStringLiteral("After upload, Vantrel PATCHes the build with usesNonExemptEncryption: "
+                               "false so TestFlight doesn't block it on Missing Compliance. Turn off only "
                                "if your app ships custom non-exempt cryptography.")));
     attach_ = toggle(QStringLiteral("Auto-attach build to App Store version"),
                      &BuildConfig::autoAttachBuildToVersion);
@@ -260,7 +260,7 @@ QWidget* BuildSheet::makeForm() {
         toggle(QStringLiteral("Auto-increment before archive"), &BuildConfig::autoIncrementBuildNumber);
     rows->addWidget(
         formRow(QStringLiteral("Build number"), increment_,
-                QStringLiteral("Runs `agvtool next-version -all` before xcodebuild archive so the produced "
+                QStringLiteral("Runs agvtool next-version -all before xcodebuild archive so the produced "
                                "build has a CFBundleVersion strictly greater than the last upload. ASC "
                                "rejects re-uploaded builds with the same number.")));
     return card;

@@ -1,6 +1,7 @@
 #include "Vantrel/Metadata/Views/AddLocaleSheet.hpp"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -55,6 +56,8 @@ AddLocaleSheet::AddLocaleSheet(std::vector<std::string> availableLocales,
         connect(search_, &QLineEdit::textChanged, this,
                 [this](const QString& text) { model_.setSearch(text.toStdString()); });
         connect(&model_, &AddLocaleSheetModel::searchChanged, this, &AddLocaleSheet::refill);
+        connect(&model_, &AddLocaleSheetModel::selectionChanged, this, &AddLocaleSheet::showSelection);
+        search_->installEventFilter(this);
         connect(list_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
             if (item)
                 model_.setSelection(item->data(Qt::UserRole).toString().toStdString());
@@ -76,10 +79,40 @@ AddLocaleSheet::AddLocaleSheet(std::vector<std::string> availableLocales,
             accept();
     });
     // A search can hide every row, and with them what Return would add.
+    const auto updateAdd = [this] {
+        addButton_->setEnabled(model_.canAdd());
+        addButton_->setText(QString::fromStdString(model_.addTitle()));
+    };
     for (auto changed : {&AddLocaleSheetModel::selectionChanged, &AddLocaleSheetModel::searchChanged})
-        connect(&model_, changed, this, [this] { addButton_->setEnabled(model_.canAdd()); });
-    addButton_->setEnabled(model_.canAdd());
+        connect(&model_, changed, this, updateAdd);
+    updateAdd();
     refill();
+}
+
+// The search field keeps the focus while the arrow keys walk the rows it shows.
+bool AddLocaleSheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == search_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Down || key == Qt::Key_Up) {
+            model_.moveSelection(key == Qt::Key_Down ? 1 : -1);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void AddLocaleSheet::showSelection() {
+    if (!list_)
+        return;
+    const QSignalBlocker quiet(list_);
+    for (int row = 0; row < list_->count(); ++row) {
+        auto* item = list_->item(row);
+        if (item->data(Qt::UserRole).toString().toStdString() == model_.selection()) {
+            list_->setCurrentItem(item);
+            list_->scrollToItem(item);
+            return;
+        }
+    }
 }
 
 void AddLocaleSheet::refill() {

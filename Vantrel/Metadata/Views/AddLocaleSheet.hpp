@@ -2,7 +2,8 @@
 //
 // The window-modal sheet in which the user picks one locale to add: a search field over the list of
 // codes that may still be added (code and display name per row), or, when none is left, a notice that
-// every locale is on disk. "Add locale" (Return) hands the highlighted code to onCreate and closes;
+// every locale is on disk. Up and Down in the search field move the highlight; "Add <code>" (Return)
+// hands the highlighted code to onCreate and closes;
 // Cancel (Escape) closes without it. The rules are the AddLocaleSheetModel's.
 //
 // Thread-safety: GUI thread only.
@@ -34,8 +35,12 @@ public:
     QPushButton* addButton() const { return addButton_; }
     QPushButton* cancelButton() const { return cancelButton_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refill();
+    void showSelection();
 
     AddLocaleSheetModel model_;
     QLineEdit* search_ = nullptr;

@@ -38,7 +38,7 @@ DesignTokens::ColorRole badgeRole(DiffViewModel::BadgeTone tone) {
     return &Palette::info;
 }
 
-// "On App Store Connect now" or "After push" over a scrolling box of the value.
+// The first column's title or "After push" over a scrolling box of the value.
 QWidget* valueColumn(const QString& title, const std::string& value, DesignTokens::ColorRole role,
                      QWidget* parent) {
     auto* column = new QWidget(parent);
@@ -139,6 +139,7 @@ DiffView::DiffView(PushReviewController& controller, Alerts* alerts, QWidget* pa
     connect(pushButton_, &QPushButton::clicked, this, &DiffView::confirmPush);
     connect(&model_, &DiffViewModel::changed, this, &DiffView::refresh);
     connect(&model_.controller(), &PushReviewController::pendingChanged, this, &DiffView::rebuildRows);
+    connect(&model_.controller(), &PushReviewController::changedOnASCChanged, this, &DiffView::rebuildRows);
     connect(&model_, &DiffViewModel::closeRequested, this, &DiffView::accept);
 
     rebuildRows();
@@ -150,6 +151,13 @@ QCheckBox* DiffView::checkBox(const std::string& id) const {
     for (const auto& [rowID, box] : checks_)
         if (rowID == id)
             return box;
+    return nullptr;
+}
+
+QPushButton* DiffView::rowAction(const std::string& id, const QString& title) const {
+    for (const auto& [rowID, action] : rowActions_)
+        if (rowID == id && action->text() == title)
+            return action;
     return nullptr;
 }
 
@@ -166,6 +174,7 @@ void DiffView::reject() {
 
 void DiffView::rebuildRows() {
     checks_.clear();
+    rowActions_.clear();
     while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -211,17 +220,50 @@ void DiffView::rebuildRows() {
         auto* valuesLayout = new QHBoxLayout(values);
         valuesLayout->setContentsMargins(0, 0, 0, 0);
         valuesLayout->setSpacing(8);
-        valuesLayout->addWidget(valueColumn(QStringLiteral("On App Store Connect now"), change.remote(),
-                                            &Palette::textDim, values),
+        const bool changedOnASC = model_.changedOnASC(change);
+        valuesLayout->addWidget(valueColumn(model_.remoteTitle(change), model_.remoteValue(change),
+                                            changedOnASC ? &Palette::text : &Palette::textDim, values),
                                 1, Qt::AlignTop);
         valuesLayout->addWidget(valueColumn(QStringLiteral("After push"), change.local(),
                                             change.isOverLimit() ? &Palette::danger : &Palette::text, values),
                                 1, Qt::AlignTop);
         card->addContent(values);
+        if (changedOnASC)
+            card->addContent(changedOnASCRow(change, card));
         rowsLayout_->addWidget(card);
     }
     rowsLayout_->addStretch(1);
     refresh();
+}
+
+// The notice of a change held back as changed on App Store Connect, with the user's two answers.
+QWidget* DiffView::changedOnASCRow(const PendingChange& change, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(
+        new SheetNotice(SheetNotice::Kind::warning, QString::fromUtf8(changedOnASCNotice), std::nullopt, row),
+        1);
+    auto* pull = new QPushButton(QStringLiteral("Pull this field"), row);
+    setButtonStyle(*pull, ButtonStyleKind::ghost);
+    pull->setAutoDefault(false);
+    auto* overwrite = new QPushButton(QStringLiteral("Overwrite"), row);
+    setButtonStyle(*overwrite, ButtonStyleKind::ghost);
+    overwrite->setAutoDefault(false);
+    layout->addWidget(pull);
+    layout->addWidget(overwrite);
+    const std::string id = change.id();
+    connect(pull, &QPushButton::clicked, this, [this, id] { model_.pullLiveValue(id); });
+    connect(overwrite, &QPushButton::clicked, this, [this, change] {
+        if (alerts_->confirm(model_.overwriteConfirmationTitle(change),
+                             QString::fromUtf8(overwriteConfirmationMessage), QStringLiteral("Overwrite"),
+                             Alerts::Role::destructive))
+            model_.overwrite(change.id());
+    });
+    rowActions_.emplace_back(id, pull);
+    rowActions_.emplace_back(id, overwrite);
+    return row;
 }
 
 void DiffView::refresh() {
@@ -273,6 +315,8 @@ void DiffView::refresh() {
     pushButton_->setVisible(hasPending);
     pushButton_->setText(model_.pushTitle());
     pushButton_->setEnabled(model_.canPush());
+    for (const auto& [id, action] : rowActions_)
+        action->setEnabled(!busy);
 }
 
 void DiffView::confirmPush() {

@@ -1,9 +1,10 @@
 // Vantrel/Metadata/Views/DiffView.hpp
 //
 // The window-modal sheet in which the user reviews every pending change before a push: one card per
-// change with its kind, field, locale and the values before and after, a tick to choose it, the status
-// of the controller's operation, and the footer with "Select all/none", Cancel and Push (which asks
-// first). Every rule is the DiffViewModel's; while the controller is busy Escape and the window's close
+// change with its kind, field, locale and the values before and after (a change a push held back as
+// changed on App Store Connect with the live value and the buttons to pull or overwrite it), a tick to choose
+// it, the status of the controller's operation, and the footer with "Select all/none", Cancel and Push (which
+// asks first). Every rule is the DiffViewModel's; while the controller is busy Escape and the window's close
 // button do nothing, as the footer buttons.
 //
 // Thread-safety: GUI thread only.
@@ -43,6 +44,8 @@ public:
     QPushButton* pushButton() const { return pushButton_; }
     // The tick of the change with this id, when a card shows it.
     QCheckBox* checkBox(const std::string& id) const;
+    // "Pull this field" and "Overwrite" of the held-back change with this id, when a card shows them.
+    QPushButton* rowAction(const std::string& id, const QString& title) const;
 
     void reject() override;
 
@@ -51,6 +54,7 @@ protected:
 
 private:
     void rebuildRows();
+    QWidget* changedOnASCRow(const PendingChange& change, QWidget* parent);
     void refresh();
     void confirmPush();
 
@@ -71,6 +75,7 @@ private:
     QPushButton* cancelButton_;
     QPushButton* pushButton_;
     std::vector<std::pair<std::string, QCheckBox*>> checks_;
+    std::vector<std::pair<std::string, QPushButton*>> rowActions_;
 };
 
 }  // namespace vantrel::app

@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 #include "Vantrel/Design/DesignStyle.hpp"
@@ -77,6 +79,16 @@ QString textLook(const DesignTokens::Palette& palette, bool overLimit) {
              palette.text.qcolor().name(QColor::HexArgb));
 }
 
+// Right-to-left scripts run from the right edge, so "2026" stays where the sentence puts it.
+void followScript(QPlainTextEdit& edit, const std::string& locale) {
+    const Qt::LayoutDirection direction = FieldEditorTexts::textDirection(locale);
+    edit.setLayoutDirection(direction);
+    QTextOption option = edit.document()->defaultTextOption();
+    option.setTextDirection(direction);
+    option.setAlignment(Qt::AlignLeading);
+    edit.document()->setDefaultTextOption(option);
+}
+
 }  // namespace
 
 FieldEditorSheet::FieldEditorSheet(FieldEditorModel* model, const QString& appName,
@@ -140,6 +152,7 @@ FieldEditorSheet::FieldEditorSheet(FieldEditorModel* model, const QString& appNa
         source_->setFont(designFont(designBodyPoints));
         source_->setPlaceholderText(QStringLiteral("(empty)"));
         source_->setPlainText(QString::fromStdString(model_->sourceText()));
+        followScript(*source_, item.sourceLocale);
         source_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         sourceLayout->addWidget(source_, 1);
         bodyRow->addWidget(sourcePane, 1);
@@ -167,6 +180,7 @@ FieldEditorSheet::FieldEditorSheet(FieldEditorModel* model, const QString& appNa
     editor_->setObjectName(QStringLiteral("fieldEditorText"));
     editor_->setFont(designFont(designBodyPoints));
     editor_->setPlainText(QString::fromStdString(model_->targetText()));
+    followScript(*editor_, item.targetLocale);
     editor_->setTabChangesFocus(true);
     editor_->installEventFilter(this);
     targetLayout->addWidget(editor_, 1);

@@ -132,17 +132,22 @@ void ReviewReplySheet::build(const ManagedApp& app) {
     });
     column->addWidget(editor_);
 
-    error_ = new SheetNotice(SheetNotice::Kind::danger, {}, std::nullopt, content);
-    column->addWidget(error_);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    layout->addWidget(scroll, 1);
+    // What became of a draft or a send shows above the buttons, never below the fold of the scroll.
+    auto* outcome = new QWidget(this);
+    auto* outcomeLayout = new QVBoxLayout(outcome);
+    outcomeLayout->setContentsMargins(18, 0, 18, 0);
+    error_ = new SheetNotice(SheetNotice::Kind::danger, {}, std::nullopt, outcome);
+    outcomeLayout->addWidget(error_);
     sentNotice_ =
         new SheetNotice(SheetNotice::Kind::success,
                         QStringLiteral("Reply sent. Apple reviews developer responses before they "
                                        "appear — usually within a day. The reviewer gets an email."),
-                        std::nullopt, content);
-    column->addWidget(sentNotice_);
-    column->addStretch(1);
-    scroll->setWidget(content);
-    layout->addWidget(scroll, 1);
+                        std::nullopt, outcome);
+    outcomeLayout->addWidget(sentNotice_);
+    layout->addWidget(outcome);
 
     auto* leading = new QWidget(this);
     auto* leadingLayout = new QHBoxLayout(leading);
@@ -227,7 +232,7 @@ void ReviewReplySheet::send() {
                          if (outcome.text) {
                              state_.finishSend();
                          } else {
-                             state_.failSend(outcome.error.value_or(""));
+                             state_.failSend(outcome.error.value_or(""), outcome.reviewGone);
                          }
                          refresh();
                      });

@@ -1,9 +1,12 @@
 #include "Vantrel/Reviews/Views/ReviewsTab.hpp"
 
+#include <tuple>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "Core/Tracking/CachedReview.hpp"
@@ -41,6 +44,35 @@ QFrame* card(QWidget* parent, const QString& name) {
     frame->setObjectName(name);
     frame->setFrameShape(QFrame::StyledPanel);
     return frame;
+}
+
+// Everything a row shows of its review (CachedReview's == follows identity only).
+bool sameShown(const CachedReview& a, const CachedReview& b) {
+    const auto shown = [](const CachedReview& r) {
+        return std::tie(r.id, r.rating, r.title, r.body, r.reviewerNickname, r.territory, r.createdAtRaw,
+                        r.createdAt, r.sentiment, r.themes, r.sentimentClassifiedAt);
+    };
+    return shown(a) == shown(b);
+}
+
+// A theme with its count; a long theme is cut with "…" and its count stays shown.
+QWidget* themeChip(const std::string& theme, std::int64_t count, QWidget* parent) {
+    constexpr int widestTheme = 240;
+    auto* chip = new QFrame(parent);
+    chip->setObjectName(QStringLiteral("themeChip"));
+    chip->setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QHBoxLayout(chip);
+    layout->setContentsMargins(6, 2, 6, 2);
+    auto* name = new TokenLabel(qt(theme), chip->font(), &DesignTokens::Palette::text, chip);
+    name->setObjectName(QStringLiteral("themeName"));
+    name->setElideMode(Qt::ElideRight);
+    name->setMaximumWidth(widestTheme);
+    name->setToolTip(qt(theme));
+    layout->addWidget(name);
+    auto* number = new QLabel(QString::number(count), chip);
+    number->setObjectName(QStringLiteral("themeCount"));
+    layout->addWidget(number);
+    return chip;
 }
 
 QString stars(std::int64_t rating) {
@@ -93,28 +125,52 @@ ReviewsTab::ReviewsTab(std::shared_ptr<CoreStore> store, StoreChanges& changes,
     bodyLayout_ = new QVBoxLayout(body_);
     bodyLayout_->setContentsMargins(0, 0, 0, 0);
     bodyLayout_->setSpacing(16);
+    empty_ = makeEmptyCard();
+    bodyLayout_->addWidget(empty_);
+    summary_ = new QWidget(body_);
+    bodyLayout_->addWidget(summary_);
+    recent_ = caption(QStringLiteral("RECENT REVIEWS"), body_);
+    bodyLayout_->addWidget(recent_);
+    rows_ = new QWidget(body_);
+    rowsLayout_ = new QVBoxLayout(rows_);
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(16);
+    bodyLayout_->addWidget(rows_);
     column->addWidget(body_);
     column->addStretch(1);
     scroll->setWidget(content);
     outer->addWidget(scroll);
 
-    connect(&controller_, &ReviewsController::refreshStateChanged, this, &ReviewsTab::reload);
-    connect(&controller_, &ReviewsController::replyLogChanged, this, &ReviewsTab::reload);
-    connect(&changes, &StoreChanges::reviewsChanged, this, &ReviewsTab::reload);
+    connect(&controller_, &ReviewsController::refreshStateChanged, this, &ReviewsTab::refreshStatus);
+    connect(&controller_, &ReviewsController::replyLogChanged, this, &ReviewsTab::scheduleReload);
+    connect(&changes, &StoreChanges::reviewsChanged, this, &ReviewsTab::scheduleReload);
     new MinuteRefresh(
         *this, [this] { showTimes(); }, scheduler);
     reload();
 }
 
 void ReviewsTab::reload() {
-    refreshHeader();
-    rebuildBody();
+    reloadPending_ = false;
+    const auto app = store_->app(controller_.appID());
+    const auto reviews =
+        app ? reviews::newestFirst(CachedReview::forApp(*store_, app->id)) : std::vector<CachedReview>{};
+    subtitle_->setText(qt(reviews::cachedSubtitle(reviews.size())));
+    refreshStatus();
+    rebuildBody(reviews);
 }
 
-void ReviewsTab::refreshHeader() {
+void ReviewsTab::scheduleReload() {
+    if (reloadPending_)
+        return;
+    reloadPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (reloadPending_)
+            reload();
+    });
+}
+
+void ReviewsTab::refreshStatus() {
     const auto app = store_->app(controller_.appID());
-    const auto reviews = CachedReview::forApp(*store_, controller_.appID());
-    subtitle_->setText(qt(reviews::cachedSubtitle(reviews.size())));
     const auto& state = controller_.refreshState();
     using Kind = ReviewsController::RefreshState::Kind;
     if (controller_.lastError()) {
@@ -135,49 +191,94 @@ void ReviewsTab::refreshHeader() {
     refresh_->setToolTip(
         noID ? QStringLiteral("Set the App Store ID first.")
              : QStringLiteral("Pull the latest reviews from ASC and classify new ones with Kestrio."));
+    emptyPull_->setEnabled(!noID && !controller_.isPulling());
 }
 
 void ReviewsTab::showTimes() {
     const auto now = controller_.now();
-    for (const auto& timed : timed_)
-        if (timed.label)
-            timed.label->setText(qt(timed.text(now)));
+    for (const auto& [id, row] : rowsByID_)
+        for (const auto& timed : row.timed)
+            if (timed.label)
+                timed.label->setText(qt(timed.text(now)));
 }
 
-void ReviewsTab::rebuildBody() {
-    timed_.clear();
-    while (auto* item = bodyLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    const auto app = store_->app(controller_.appID());
-    if (!app)
-        return;
-    const auto reviews = reviews::newestFirst(CachedReview::forApp(*store_, app->id));
+QWidget* ReviewsTab::makeEmptyCard() {
+    auto* empty = card(body_, QStringLiteral("reviewsEmpty"));
+    auto* layout = new QVBoxLayout(empty);
+    layout->addWidget(new QLabel(QStringLiteral("No reviews yet"), empty), 0, Qt::AlignHCenter);
+    auto* text =
+        plainLabel(QStringLiteral("Reviews are pulled from App Store Connect's customerReviews "
+                                  "endpoint. They're free and live — no Search Ads account required."),
+                   empty);
+    text->setObjectName(QStringLiteral("reviewsEmptyText"));
+    text->setMaximumWidth(480);
+    text->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(text, 0, Qt::AlignHCenter);
+    emptyPull_ = new QPushButton(QStringLiteral("Pull reviews"), empty);
+    emptyPull_->setObjectName(QStringLiteral("reviewsPull"));
+    connect(emptyPull_, &QPushButton::clicked, this, [this] { controller_.pull(); });
+    layout->addWidget(emptyPull_, 0, Qt::AlignHCenter);
+    return empty;
+}
+
+void ReviewsTab::rebuildBody(const std::vector<CachedReview>& reviews) {
+    const bool app = store_->app(controller_.appID()).has_value();
+    empty_->setVisible(app && reviews.empty());
+    for (QWidget* part : {summary_, recent_, rows_})
+        part->setVisible(!reviews.empty());
     if (reviews.empty()) {
-        auto* empty = card(body_, QStringLiteral("reviewsEmpty"));
-        auto* layout = new QVBoxLayout(empty);
-        layout->addWidget(new QLabel(QStringLiteral("No reviews yet"), empty), 0, Qt::AlignHCenter);
-        auto* text =
-            plainLabel(QStringLiteral("Reviews are pulled from App Store Connect's `customerReviews` "
-                                      "endpoint. They're free and live — no Search Ads account required."),
-                       empty);
-        text->setObjectName(QStringLiteral("reviewsEmptyText"));
-        text->setMaximumWidth(480);
-        text->setAlignment(Qt::AlignHCenter);
-        layout->addWidget(text, 0, Qt::AlignHCenter);
-        auto* pull = new QPushButton(QStringLiteral("Pull reviews"), empty);
-        pull->setObjectName(QStringLiteral("reviewsPull"));
-        pull->setEnabled(!app->appStoreId.empty() && !controller_.isPulling());
-        connect(pull, &QPushButton::clicked, this, [this] { controller_.pull(); });
-        layout->addWidget(pull, 0, Qt::AlignHCenter);
-        bodyLayout_->addWidget(empty);
+        syncRows({});
         return;
     }
-    bodyLayout_->addWidget(makeSummary(reviews));
-    bodyLayout_->addWidget(caption(QStringLiteral("RECENT REVIEWS"), body_));
-    for (const auto& review : reviews)
-        bodyLayout_->addWidget(makeRow(review));
+    QWidget* summary = makeSummary(reviews);
+    delete bodyLayout_->replaceWidget(summary_, summary);
+    delete summary_;
+    summary_ = summary;
+    syncRows(reviews);
+}
+
+void ReviewsTab::syncRows(const std::vector<CachedReview>& reviews) {
+    const auto entries = controller_.replyLog().load();
+    // Shown one by one, each new row would lay out every other row again.
+    rowsLayout_->setEnabled(false);
+    std::map<std::string, Row> kept;
+    int index = 0;
+    for (const auto& review : reviews) {
+        const auto logged = entries.find(review.id);
+        const auto entry = logged == entries.end() ? std::nullopt : std::optional(logged->second);
+        Row row;
+        if (auto found = rowsByID_.find(review.id); found != rowsByID_.end()) {
+            if (sameShown(found->second.review, review) && found->second.entry == entry)
+                row = std::move(found->second);
+            else
+                dropRow(found->second.widget);
+            rowsByID_.erase(found);
+        }
+        if (!row.widget) {
+            row = makeRow(review, entry);
+            row.widget->setVisible(true);
+        }
+        placeRow(row.widget, index++);
+        kept.emplace(review.id, std::move(row));
+    }
+    for (auto& [id, row] : rowsByID_)
+        dropRow(row.widget);
+    rowsByID_ = std::move(kept);
+    rowsLayout_->setEnabled(true);
+    rowsLayout_->invalidate();
+}
+
+void ReviewsTab::dropRow(QWidget* widget) {
+    // A disabled layout does not see its widgets go: the row leaves it first.
+    rowsLayout_->removeWidget(widget);
+    delete widget;
+}
+
+void ReviewsTab::placeRow(QWidget* widget, int index) {
+    if (QLayoutItem* item = rowsLayout_->itemAt(index); item && item->widget() == widget)
+        return;
+    rowsLayout_->removeWidget(widget);
+    rowsLayout_->insertWidget(index, widget);
 }
 
 QWidget* ReviewsTab::makeSummary(const std::vector<CachedReview>& cached) {
@@ -222,21 +323,18 @@ QWidget* ReviewsTab::makeSummary(const std::vector<CachedReview>& cached) {
         sentimentLayout->addWidget(caption(QStringLiteral("TOP THEMES"), sentiment));
         auto* chips = new QWidget(sentiment);
         auto* flow = new FlowLayout(6, 8, chips);
-        for (const auto& theme : themes) {
-            auto* chip =
-                new QLabel(qt(theme.theme) + QStringLiteral("  ") + QString::number(theme.count), chips);
-            chip->setTextFormat(Qt::PlainText);
-            chip->setFrameShape(QFrame::StyledPanel);
-            flow->addWidget(chip);
-        }
+        for (const auto& theme : themes)
+            flow->addWidget(themeChip(theme.theme, theme.count, chips));
         sentimentLayout->addWidget(chips);
     }
     layout->addWidget(sentiment);
     return box;
 }
 
-QWidget* ReviewsTab::makeRow(const CachedReview& review) {
-    auto* row = card(body_, QStringLiteral("review-") + qt(review.id));
+ReviewsTab::Row ReviewsTab::makeRow(const CachedReview& review,
+                                    const std::optional<ReviewReplyLog::Entry>& entry) {
+    Row made{nullptr, review, entry, {}};
+    auto* row = card(rows_, QStringLiteral("review-") + qt(review.id));
     auto* layout = new QVBoxLayout(row);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(stars(review.rating), row));
@@ -246,7 +344,7 @@ QWidget* ReviewsTab::makeRow(const CachedReview& review) {
     const auto now = controller_.now();
     auto* date = plainLabel(qt(reviews::dateLine(review, now)), row);
     date->setObjectName(QStringLiteral("reviewDate"));
-    timed_.push_back({date, [review](TimePoint at) { return reviews::dateLine(review, at); }});
+    made.timed.push_back({date, [review](TimePoint at) { return reviews::dateLine(review, at); }});
     top->addWidget(date);
     layout->addLayout(top);
     if (!review.title.empty())
@@ -259,7 +357,6 @@ QWidget* ReviewsTab::makeRow(const CachedReview& review) {
     footer->addStretch(1);
     if (!review.themes.empty())
         footer->addWidget(plainLabel(qt(review.themes), row));
-    const auto entry = controller_.replyLog().entry(review.id);
     auto* reply = new QPushButton(qt(reviews::replyActionLabel(entry.has_value())), row);
     reply->setObjectName(QStringLiteral("replyButton"));
     reply->setToolTip(QStringLiteral("Write a public developer response, with an AI draft to start from"));
@@ -272,13 +369,14 @@ QWidget* ReviewsTab::makeRow(const CachedReview& review) {
         auto* responseLayout = new QVBoxLayout(response);
         auto* responseLine = plainLabel(qt(reviews::responseCaption(*entry, now)), response);
         responseLine->setObjectName(QStringLiteral("responseCaption"));
-        timed_.push_back(
+        made.timed.push_back(
             {responseLine, [entry = *entry](TimePoint at) { return reviews::responseCaption(entry, at); }});
         responseLayout->addWidget(responseLine);
         responseLayout->addWidget(plainLabel(qt(entry->text), response));
         layout->addWidget(response);
     }
-    return row;
+    made.widget = row;
+    return made;
 }
 
 void ReviewsTab::openReply(const std::string& reviewID) {

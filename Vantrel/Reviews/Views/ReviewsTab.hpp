@@ -11,11 +11,16 @@
 // per-review classification errors are the status's tooltip. It keeps the app session's controller while
 // it lives, so a pull it shows may outlive the session and the page alike.
 //
+// A reload keeps the rows whose review and response are unchanged and makes only the others, so a large
+// cache stays quick to reload; the store's and the controller's news of one pull reach it as one reload.
+//
 // Thread-safety: GUI thread only.
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +32,7 @@
 #include "Core/Tracking/CachedReview.hpp"
 #include "Vantrel/Foundation/Scheduler.hpp"
 #include "Vantrel/Foundation/StoreChanges.hpp"
+#include "Vantrel/Reviews/ReviewReplyLog.hpp"
 
 class QLabel;
 class QPushButton;
@@ -57,11 +63,25 @@ private:
         std::function<std::string(TimePoint now)> text;
     };
 
-    void rebuildBody();
+    // One review's card with what it was made from.
+    struct Row {
+        QWidget* widget = nullptr;
+        CachedReview review;
+        std::optional<ReviewReplyLog::Entry> entry;
+        std::vector<TimedText> timed;
+    };
+
+    // Reloads once the news that arrived together has been taken in.
+    void scheduleReload();
+    void rebuildBody(const std::vector<CachedReview>& reviews);
+    void syncRows(const std::vector<CachedReview>& reviews);
+    void placeRow(QWidget* widget, int index);
+    void dropRow(QWidget* widget);
     void showTimes();
-    void refreshHeader();
+    void refreshStatus();
+    QWidget* makeEmptyCard();
     QWidget* makeSummary(const std::vector<CachedReview>& reviews);
-    QWidget* makeRow(const CachedReview& review);
+    Row makeRow(const CachedReview& review, const std::optional<ReviewReplyLog::Entry>& entry);
 
     std::shared_ptr<CoreStore> store_;
     std::shared_ptr<ReviewsController> kept_;
@@ -71,7 +91,14 @@ private:
     QPushButton* refresh_ = nullptr;
     QWidget* body_ = nullptr;
     QVBoxLayout* bodyLayout_ = nullptr;
-    std::vector<TimedText> timed_;
+    QWidget* empty_ = nullptr;
+    QPushButton* emptyPull_ = nullptr;
+    QWidget* summary_ = nullptr;
+    QWidget* recent_ = nullptr;
+    QWidget* rows_ = nullptr;
+    QVBoxLayout* rowsLayout_ = nullptr;
+    std::map<std::string, Row> rowsByID_;
+    bool reloadPending_ = false;
 };
 
 }  // namespace vantrel::app

@@ -178,7 +178,7 @@ void AIIntegrationSettingsView::redraw() {
         const bool present = isInstalled(client);
         auto* symbol = row.statusRow->findChild<SymbolView*>();
         row.statusRow->setVisible(state.kind == Kind::connected || state.kind == Kind::stale ||
-                                  state.kind == Kind::disconnected);
+                                  state.kind == Kind::disconnected || state.kind == Kind::tooLarge);
         symbol->setVisible(state.kind != Kind::disconnected);
         switch (state.kind) {
             case Kind::connected:
@@ -197,6 +197,14 @@ void AIIntegrationSettingsView::redraw() {
                 row.action->setText(QStringLiteral("Update"));
                 setButtonStyle(*row.action, ButtonStyleKind::ship);
                 break;
+            case Kind::tooLarge:
+                symbol->setSymbol(QStringLiteral("exclamationmark.triangle.fill"));
+                symbol->setColorRole(&P::warning);
+                row.status->setColorRole(&P::warning);
+                row.status->setText(QStringLiteral("Config file too large to read (over 64 MiB)"));
+                row.action->setText(QStringLiteral("Connect"));
+                setButtonStyle(*row.action, ButtonStyleKind::ship);
+                break;
             case Kind::disconnected:
                 row.status->setColorRole(&P::textDim);
                 row.status->setText(QStringLiteral("Not connected"));
@@ -208,7 +216,9 @@ void AIIntegrationSettingsView::redraw() {
                 break;
         }
         const bool connectAction = state.kind != Kind::connected && state.kind != Kind::stale;
-        row.action->setEnabled(!connectAction || c.binaryExists());
+        // Checking: a reading or a change of the file is under way.
+        row.action->setEnabled((!connectAction || c.binaryExists()) && state.kind != Kind::tooLarge &&
+                               state.kind != Kind::checking);
         row.action->setVisible(present);
         row.notInstalled->setVisible(!present);
     }

@@ -95,7 +95,12 @@ void TrayIcon::rebuild() {
                 menu_.addSeparator();
                 break;
             case Kind::quit:
-                connect(menu_.addAction(entry.title), &QAction::triggered, qApp, &QApplication::quit);
+                connect(menu_.addAction(entry.title), &QAction::triggered, this, [this] {
+                    if (quit_)
+                        quit_();
+                    else
+                        QApplication::quit();
+                });
                 break;
             case Kind::open:
                 connect(menu_.addAction(entry.title), &QAction::triggered, this, &TrayIcon::openMainWindow);

@@ -11,6 +11,8 @@
 // Thread-safety: GUI thread only.
 #pragma once
 
+#include <functional>
+
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
@@ -39,6 +41,8 @@ public:
     QMenu& menu() { return menu_; }
     QString toolTip() const;
     void rebuild();
+    // What the menu's Quit does; none: quit at once.
+    void setQuit(std::function<void()> quit) { quit_ = std::move(quit); }
 
 private:
     void showOrHide();
@@ -53,6 +57,7 @@ private:
     QPointer<ReviewStateMonitoring> monitor_;
     QSystemTrayIcon* tray_;
     QMenu menu_;
+    std::function<void()> quit_;
 };
 
 }  // namespace vantrel::app

@@ -34,8 +34,8 @@ QString appLine(const ManagedApp& app, const WorkspaceIndex::Summary& summary) {
     const auto& headline = *summary.headline;
     if (const auto version = SidebarModel::versionText(summary))
         line += QStringLiteral("v") + *version + QStringLiteral(" \u00B7 ");
-    return line + QString::fromStdString(headline.friendlyStateLabel().value_or(
-                      headline.stateClass == AppStoreVersionStateClass::live ? "Live" : "Next"));
+    return line + QString::fromStdString(
+                      headline.friendlyStateLabel().value_or(std::string(displayLabel(headline.stateClass))));
 }
 
 std::vector<Entry> entries(const std::vector<ManagedApp>& apps, const WorkspaceIndex& index,

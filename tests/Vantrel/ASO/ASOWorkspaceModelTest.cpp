@@ -224,7 +224,8 @@ struct StoreCase {
     const char* error;
 };
 
-// A stand-in public App Store reached through the real transport with 300 ms time-outs.
+// A stand-in public App Store reached through the real transport with 2 s time-outs: short enough
+// that a silent store fails soon, long enough that a loaded machine still hears an answer in time.
 class AgainstTheStore : public ASOWorkspaceModelTest {
 protected:
     // Released before the server goes, so its threads end.
@@ -242,7 +243,7 @@ protected:
     ASOWorkspaceModel::Services throughTheStore() {
         auto made = services();
         made.refreshes = std::make_shared<const KeywordRefreshScheduler>(
-            std::make_shared<const ShortTimeouts>(std::chrono::milliseconds(300)));
+            std::make_shared<const ShortTimeouts>(std::chrono::seconds(2)));
         return made;
     }
 

@@ -122,17 +122,19 @@ TEST(AppDetailRulesTest, TranslateMissingLooksAtTargetLocalesAndFourFieldsOnly) 
         << "en-US is a target when the source is another locale";
 }
 
-TEST(AppDetailRulesTest, ChipCountsLocalesAndFieldsWithPlurals) {
-    const auto chip = [](std::vector<std::string> locales, int fields) {
-        PullSummary summary;
-        summary.locales = std::move(locales);
-        summary.writtenFields = fields;
-        return lastPullChipText(summary);
-    };
-    EXPECT_EQ(chip({"en-US", "de-DE", "fr-FR"}, 1), "3 locales · 1 field");
-    EXPECT_EQ(chip({"en-US"}, 0), "1 locale · 0 fields");
-    EXPECT_EQ(chip({"en-US"}, 1), "1 locale · 1 field");
-    EXPECT_EQ(chip({}, 14), "0 locales · 14 fields");
+// The folder as it is now: a locale added since the pull counts, its empty fields do not.
+TEST(AppDetailRulesTest, ChipCountsTheLocalesAndFieldsWithTextNow) {
+    using Status = MetadataSnapshot::CellStatus;
+    const auto cell = [](Status status) { return MetadataSnapshot::Cell{status, 3, 30, "abc", ""}; };
+    const MetadataSnapshot pulled(
+        {"en-US", "de-DE", "fr-FR"},
+        {{"en-US", {{FieldType::name, cell(Status::ok)}, {FieldType::keywords, cell(Status::overLimit)}}},
+         {"de-DE", {{FieldType::name, cell(Status::empty)}}}});
+    EXPECT_EQ(lastPullChipText(pulled), "3 locales · 2 fields");
+    EXPECT_EQ(
+        lastPullChipText(MetadataSnapshot({"en-US"}, {{"en-US", {{FieldType::name, cell(Status::ok)}}}})),
+        "1 locale · 1 field");
+    EXPECT_EQ(lastPullChipText(MetadataSnapshot({}, {})), "0 locales · 0 fields");
 }
 
 TEST(AppDetailRulesTest, PillNamesTheStateOrLiveAndNextVersion) {

@@ -243,7 +243,7 @@ TEST_F(AppDetailViewModelTest, PullAsksBeforeReplacingUnpushedEditsAndWaitsWhile
     controller->editsInAllContexts = 2;
     model->pressPull();
     ASSERT_EQ(alerts.questions.size(), 1u);
-    EXPECT_EQ(alerts.questions[0].title, "Replace 2 unpushed local edits with what App Store Connect has?");
+    EXPECT_EQ(alerts.questions[0].title, "Replace 2 unpushed local edits?");
     EXPECT_EQ(alerts.questions[0].action, "Replace");
     EXPECT_FALSE(controller->called("pull")) << "pulled although the user cancelled";
 
@@ -251,8 +251,7 @@ TEST_F(AppDetailViewModelTest, PullAsksBeforeReplacingUnpushedEditsAndWaitsWhile
     controller->pendingValue.clear();  // the one edit is in a context not selected
     controller->editsInAllContexts = 1;
     model->pullAction();
-    EXPECT_EQ(alerts.questions.back().title,
-              "Replace 1 unpushed local edit with what App Store Connect has?");
+    EXPECT_EQ(alerts.questions.back().title, "Replace 1 unpushed local edit?");
     EXPECT_TRUE(controller->called("pull"));
 
     controller->calls.clear();

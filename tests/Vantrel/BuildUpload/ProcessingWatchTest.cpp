@@ -85,7 +85,7 @@ TEST_F(WatchPollTest, WaitsDeclaresOnceRetriesAFailedDeclarationAndAttachesByPla
 
     auto second = poll({build("ours0001abc", "57", "PROCESSING")}, first.memory);
     EXPECT_EQ(second.lines,
-              std::vector<std::string>{"Declared `usesNonExemptEncryption: false` on build ours0001 "
+              std::vector<std::string>{"Declared usesNonExemptEncryption: false on build ours0001 "
                                        "\u2014 TestFlight will no longer show 'Missing Compliance'."});
     client_.enqueueAnswer("getEditableAppStoreVersions",
                           Versions{editable("macver01", "MAC_OS"), editable("iosver01xyz", "IOS")});

@@ -116,6 +116,25 @@ TEST(TokenLabelTest, AParagraphWrapsAWordLongerThanItsLineAndNeverWidensItsPage)
     EXPECT_GE(centred->height(), loose->heightForWidth(centred->width()));
 }
 
+// A paragraph keeps what it measured for a width, and measures again once its text or font changed.
+TEST(TokenLabelTest, AParagraphMeasuresAnewAfterItsTextOrFontChanged) {
+    const std::unique_ptr<TokenLabel> label(
+        TokenLabel::paragraph(sentence, designFont(calloutPoints), &DesignTokens::Palette::text));
+    const int short_ = label->heightForWidth(300);
+    const int hint = label->sizeHint().width();
+    EXPECT_EQ(label->heightForWidth(300), short_);
+
+    label->setText(sentence + QLatin1Char(' ') + sentence + QLatin1Char(' ') + sentence);
+    const int longer = label->heightForWidth(300);
+    EXPECT_GT(longer, short_);
+    EXPECT_GE(label->sizeHint().width(), hint);
+
+    label->setFont(designFont(calloutPoints * 2));
+    EXPECT_GT(label->heightForWidth(300), longer);
+    label->setText(QStringLiteral("One"));
+    EXPECT_LT(label->sizeHint().width(), hint);
+}
+
 TEST(TokenLabelTest, ASelectableParagraphSelectsByMouseAndCopiesWithTheKeyboard) {
     QWidget page;
     auto* layout = new QVBoxLayout(&page);

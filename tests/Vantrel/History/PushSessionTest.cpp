@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
              Row().sessionId(runA).version("").state("editable"), Row().sessionId(runA).version("3.0")},
             {4},
             [](const auto& s) {
-                EXPECT_EQ(s[0].platformStateLabel(), "tvOS · Next");
+                EXPECT_EQ(s[0].platformStateLabel(), "tvOS · Next version");
                 EXPECT_EQ(s[0].versionString(), "");  // an empty version counts as present
                 EXPECT_EQ(PushSession({"x", rows({Row().platform("IOS")})}).platformStateLabel(),
                           std::nullopt);

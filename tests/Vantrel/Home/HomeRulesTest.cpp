@@ -81,14 +81,14 @@ INSTANTIATE_TEST_SUITE_P(
             {success, success, success, success, success, success},
             false},
         StateCase{editable("SOMETHING_NEW"),
-                  "Next on App Store Connect.",
+                  "Next version on App Store Connect.",
                   "Open",
                   {success, success, border, border, border, border},
                   false}));
 
 TEST(HomeRulesTest, LabelsSubtitlesAndTheAppCount) {
     EXPECT_EQ(stateLabel(std::nullopt), "Not pulled");
-    EXPECT_EQ(stateLabel(editable("SOMETHING_NEW")), "Next");
+    EXPECT_EQ(stateLabel(editable("SOMETHING_NEW")), "Next version");
     EXPECT_EQ(cardSubtitle(std::nullopt), "not pulled");
     EXPECT_EQ(cardSubtitle(editable("IN_REVIEW", ASCPlatform::macOS)), "macOS \u00B7 v2.4.1");
     EXPECT_EQ(rowSubtitle(std::nullopt, "com.x.lumen"), "com.x.lumen");

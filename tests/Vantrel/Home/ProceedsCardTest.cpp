@@ -66,6 +66,17 @@ TEST_P(ProceedsCardTest, ChoosesWhatToShowAndItsTexts) {
     EXPECT_EQ(card.rowText, GetParam().rowText);
 }
 
+// EUR +2 then −5 × 1.00: no currency gained.
+void refundsOnly(ProceedsInputs& in) {
+    auto& summary = *in.summary;
+    summary.currency.reset();
+    summary.proceeds = summary.previousProceeds = 0;
+    summary.daily = {0, 0, 0, 0, 0, 2, -5};
+    summary.proceedsByCurrency = summary.otherCurrencies = {{"EUR", -3}};
+    summary.previousByCurrency.clear();
+    summary.dailyByCurrency = {{"EUR", summary.daily}};
+}
+
 void noSummary(ProceedsInputs& in, Kind kind) {
     in.summary.reset();
     in.status = {kind, kind == Kind::failed ? "The key was refused." : ""};
@@ -99,8 +110,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "$999.99", "\u25B2 900%", ""},
         CardCase{"aThousandHasNone", [](auto& in) { in.summary->proceeds = 1000; }, Shown::card, "$1,000",
                  "\u25B2 900%", ""},
-        CardCase{"negativeHasCents", [](auto& in) { in.summary->proceeds = -5; }, Shown::card, "-$5.00",
-                 "\u25BC 105%", ""},
+        CardCase{"negativeHasCents", [](auto& in) { in.summary->proceeds = -5; }, Shown::card,
+                 "\u2212 $5.00", "\u25BC 105%", ""},
+        // A week of EUR refunds only read "0" with "− €3.00" below it.
+        CardCase{"aRefundOnlyWeekShowsItsNetRefund",
+                 [](auto& in) {
+                     refundsOnly(in);
+                     in.summary->otherCurrencies = {{"EUR", -3}, {"GBP", -1}};
+                 },
+                 Shown::card, "\u2212 \u20AC3.00", "", "\u2212 \u00A31.00"},
+        CardCase{"aConvertedRefundOnlyWeekWritesOneMinusSign",
+                 [](auto& in) {
+                     refundsOnly(in);
+                     in.rates = euroTable();
+                 },
+                 Shown::card, "\u2248 \u2212 $3.75", "", "\u2212 \u20AC3.00"},
         CardCase{"noEarlierProceedsNoChange", [](auto& in) { in.summary->previousProceeds = 0; }, Shown::card,
                  "$120.00", "", ""},
         CardCase{"noChangeRises", [](auto& in) { in.summary->proceeds = 100; }, Shown::card, "$100.00",

@@ -151,6 +151,18 @@ TEST_F(DiffViewModelTest, PartialFailureKeepsTheFailedChangesTickedAndShowsTheMe
     EXPECT_EQ(closes.count(), 0);
 }
 
+// A translation's error is the banner's news, not the push review's.
+TEST_F(DiffViewModelTest, AFailureOfAnotherOperationIsNotShownAsThePushs) {
+    controller_.setStatus({Kind::failed, 0, 0, "Translated 3 · 1 error"});
+    controller_.setPending({change("de-DE", FieldType::name, "a")});
+    DiffViewModel model(controller_);
+    model.shown();
+    EXPECT_EQ(model.statusLine().kind, DiffViewModel::StatusLine::Kind::sentence);
+    controller_.setStatus({Kind::translating, 1, 2, "de-DE · name"});
+    controller_.setStatus({Kind::failed, 0, 0, "Translated 1 · 1 error"});
+    EXPECT_EQ(model.statusLine().kind, DiffViewModel::StatusLine::Kind::sentence);
+}
+
 TEST_F(DiffViewModelTest, ClosesOnlyOnALaterCompletedStatusWithNothingPending) {
     controller_.setStatus({Kind::completed, 0, 0, "Pulled."});
     controller_.setPending({change("de-DE", FieldType::name, "a"), change("fr-FR", FieldType::name, "b")});

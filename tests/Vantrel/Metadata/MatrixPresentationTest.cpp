@@ -150,7 +150,7 @@ TEST(CellPresentationTest, Tooltips) {
     const PendingChange longer("de-DE", FieldType::name, "e", "e\u0301e\u0301", false);
     EXPECT_EQ(pendingHelpText(longer), "Edited locally (Δ +1 chars). Push to update ASC.");
     EXPECT_EQ(pendingHelpText(PendingChange("ja", FieldType::name, "", "名前", true)),
-              "New locale — not on App Store Connect yet. Push to publish.");
+              "Only on this computer — not on App Store Connect. Push creates the locale.");
     EXPECT_EQ(pendingHelpText(PendingChange("ja", FieldType::name, "", "名前", false)),
               "Newly filled — not yet pushed to App Store Connect.");
     EXPECT_EQ(pendingHelpText(PendingChange("ja", FieldType::name, "名前", "", false)),

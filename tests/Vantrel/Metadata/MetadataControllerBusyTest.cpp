@@ -170,6 +170,7 @@ TEST_F(MetadataBusyTest, APushKeepsTheContextItStartedWithWhenTheSelectionChange
     using Localizations = std::vector<ASCResource<AppStoreVersionLocalizationAttributes>>;
     Localizations localizations{{"vl-en-US", "appStoreVersionLocalizations", {}}};
     localizations[0].attributes.locale = "en-US";
+    localizations[0].attributes.promotionalText = changes[0].remote();  // unchanged since the pull
     fake->setHandler<Localizations>("getAppStoreVersionLocalizations",
                                     [localizations](const JSON&) { return localizations; });
     fake->setHandler<void>("updateAppStoreVersionLocalization", [this](const JSON&) { latch.wait(); });

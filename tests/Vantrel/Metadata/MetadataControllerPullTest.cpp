@@ -27,7 +27,7 @@ TEST_F(MetadataPullTest, PullsEveryContextIntoItsFolderAndReportsTheCounts) {
     const auto busy = busyOnes(statuses);
     ASSERT_GE(busy.size(), 2u);
     EXPECT_EQ(busy[0], Status::pulling("Discovering versions on App Store Connect…"));
-    EXPECT_EQ(busy[1], Status::pulling("iOS · Next · v2.1…", 0, 3));
+    EXPECT_EQ(busy[1], Status::pulling("iOS · Next version · v2.1…", 0, 3));
     // The later contexts' progress may be coalesced into fewer updates, never reordered.
     EXPECT_TRUE(inOrderOf({busy.begin() + 2, busy.end()}, {Status::pulling("iOS · Live · v2.0…", 1, 3),
                                                            Status::pulling("macOS · Live · v1.5…", 2, 3)}));

@@ -4,9 +4,11 @@
 #include "Core/Client/ASCError.hpp"
 #include "Core/Metadata/PushHistoryEntry.hpp"
 #include "Core/Stores/ContextsStore.hpp"
+#include "Vantrel/Metadata/MetadataPushReview.hpp"
 #include "Vantrel/Metadata/MetadataStatusTexts.hpp"
 #include "tests/Vantrel/Metadata/MetadataControllerSupport.hpp"
 #include "tests/support/CapturedLog.hpp"
+#include "tests/support/ManualTaskPool.hpp"
 
 namespace vantrel::app::testing {
 namespace {
@@ -80,6 +82,61 @@ TEST_F(MetadataPushTest, FailedFieldsStayPendingAndTheFirstErrorIsShown) {
     EXPECT_EQ(PushHistoryEntry::forApp(*store, controller->app().id).size(), 2u);
 }
 
+// The assistant changed de-DE's description on App Store Connect after the pull; the user then edits
+// it and another field here.
+TEST_F(MetadataPushTest, AFieldChangedOnASCSinceThePullIsOverwrittenOnlyOnTheUsersWord) {
+    auto controller = pulled();
+    world.edit("vl-de-DE", {{"description", "Von MCP geändert."}});
+    edit(*controller, "de-DE", "description.txt", "Ein Notizbuch.");
+    edit(*controller, "en-US", "promotional_text.txt", "Now with tags.");
+    const auto liveGerman = [&] {
+        return world.document()["apps"][0]["versions"][0]["localizations"][1]["description"];
+    };
+
+    const auto first = pushAndWait(*controller, controller->pending());
+
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(controller->status(),
+              Status::failedWith("Pushed 1 · 1 changed on App Store Connect since the last pull, not pushed: "
+                                 "pull or overwrite it in the push review."));
+    EXPECT_EQ(liveGerman(), "Von MCP geändert.");
+    ASSERT_EQ(controller->pending().size(), 1u);
+    EXPECT_EQ(controller->pending()[0].id(), "de-DE/description");
+    ASSERT_EQ(PushHistoryEntry::forApp(*store, controller->app().id).size(), 1u);  // the promotion only
+
+    bool done = false;
+    controller->push(controller->pending(), [&](auto) { done = true; }, {"de-DE/description"});
+    ASSERT_TRUE(processUntil([&] { return done; }));
+
+    EXPECT_EQ(liveGerman(), "Ein Notizbuch.");
+    EXPECT_TRUE(controller->pending().empty());
+    const auto rows = PushHistoryEntry::forApp(*store, controller->app().id);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].previousValue, "Von MCP geändert.");  // what was there, not the last pull
+    EXPECT_EQ(rows[1].newValue, "Ein Notizbuch.");
+}
+
+// The review keeps what it found on App Store Connect, and pulling that one field takes it.
+TEST_F(MetadataPushTest, TheReviewShowsTheLiveValueAndPullsThatField) {
+    auto controller = pulled();
+    world.edit("vl-de-DE", {{"description", "Von MCP geändert."}});
+    edit(*controller, "de-DE", "description.txt", "Ein Notizbuch.");
+    MetadataPushReview review(*controller);
+
+    review.push(controller->pending());
+    ASSERT_TRUE(processUntil([&] { return !review.changedOnASC().empty(); }));
+    EXPECT_EQ(review.changedOnASC(),
+              (std::map<std::string, std::string>{{"de-DE/description", "Von MCP geändert."}}));
+
+    review.pullLiveValue("de-DE/description");
+
+    EXPECT_EQ(readFile(root / "ios" / "next" / "de-DE" / "description.txt"), "Von MCP geändert.");
+    EXPECT_TRUE(controller->pending().empty());
+    EXPECT_TRUE(review.changedOnASC().empty());
+    EXPECT_EQ(controller->status(),
+              Status::completedWith("Pulled de-DE · Description from App Store Connect."));
+}
+
 TEST_F(MetadataPushTest, PushesThatCannotStartSayWhy) {
     auto controller = pulled();
     edit(*controller, "en-US", "name.txt", "Notes+");
@@ -113,6 +170,10 @@ TEST(PushTextsTest, ResultAndProgressMessages) {
     EXPECT_EQ(MetadataStatusTexts::pushResultMessage(
                   {{change, true, std::nullopt}, {change, false, std::nullopt}, {change, false, "later"}}),
               "Pushed 1 · 2 failed.\nFirst error: ");
+    const PushOutcome heldBack{change, false, "Changed.", "live", true};
+    EXPECT_EQ(MetadataStatusTexts::pushResultMessage({heldBack, {change, false, "Too long."}, heldBack}),
+              "Pushed 0 · 1 failed · 2 changed on App Store Connect since the last pull, not pushed: pull or "
+              "overwrite them in the push review.\nFirst error: Too long.");
 }
 
 // MARK: - Translation
@@ -154,6 +215,38 @@ TEST_F(MetadataTranslateTest, TranslatesOnlyEmptyFieldsAndCountsSkippedSources) 
     EXPECT_EQ(controller->status().kind, Kind::completed);
     EXPECT_TRUE(controller->status().message.starts_with("Translated 3 · $")) << controller->status().message;
     EXPECT_EQ(readFile(root / "ios" / "next" / "fr-FR" / "keywords.txt"), "carnet,idees");
+}
+
+// While the pool holds the translation, quitting would cut it short: the quit question and the note
+// name it; once it ended nothing is running.
+TEST_F(MetadataTranslateTest, ARunningTranslationIsWhatQuittingWouldCutShort) {
+    const ManagedApp app = withTexts()->app();  // the folder and contexts; below on a held pool
+    vantrel::testing::ManualTaskPool pool;
+    RunningWork work;
+    auto services = this->services();
+    services.pool = &pool;
+    services.runningWork = &work;
+    MetadataController controller(app, services);
+    ASSERT_TRUE(processUntil([&] {
+        pool.runAll();
+        return controller.initialLoadFinished();
+    }));
+    claude->reply("Ein Notizbuch.");
+    claude->reply("notizen");
+    claude->reply("carnet");
+
+    bool done = false;
+    ASSERT_TRUE(controller.translate(false, [&] { done = true; }));
+
+    EXPECT_EQ(work.quitQuestion(), "A translation is running. Quit anyway?");
+    EXPECT_EQ(work.cutShortLines(),
+              std::vector<std::string>{"The translation of " + controller.app().displayName +
+                                       " stopped. Not done: de-DE, fr-FR."});
+    ASSERT_TRUE(processUntil([&] {
+        pool.runAll();
+        return done;
+    }));
+    EXPECT_TRUE(work.isEmpty());
 }
 
 TEST_F(MetadataTranslateTest, NothingToTranslateMakesNoRequest) {

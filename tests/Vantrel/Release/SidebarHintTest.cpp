@@ -195,9 +195,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SidebarHint, TrimmingNamesWhyAndWhere) {
     ReleaseFacts facts = factsIn("PREPARE_FOR_SUBMISSION", 1);
     facts.overLimitPendingCount = 1;
+    facts.overLimitPendingFields = {"de-DE \u00B7 Description"};
+    EXPECT_EQ(
+        SidebarHint::make(facts).body,
+        "de-DE \u00B7 Description is longer than App Store Connect allows: Push leaves it out and Apple "
+        "won't accept it. Shorten it on the Metadata tab.");
+    facts = factsIn("PREPARE_FOR_SUBMISSION");
+    facts.overLimitCount = 5;
+    facts.overLimitFields = {"de-DE \u00B7 Name", "fr-FR \u00B7 Name", "ja \u00B7 Name", "ko \u00B7 Name",
+                             "ru \u00B7 Name"};
     EXPECT_EQ(SidebarHint::make(facts).body,
-              "Its text is longer than App Store Connect allows: Push leaves it out and Apple won't accept "
-              "it. Shorten it on the Metadata tab.");
+              "de-DE \u00B7 Name, fr-FR \u00B7 Name, ja \u00B7 Name and 2 more are longer than App Store "
+              "Connect allows: Push leaves them out and Apple won't accept them. Shorten them on the "
+              "Metadata tab.");
     facts = factsIn("PREPARE_FOR_SUBMISSION");
     facts.missingCount = 1;
     EXPECT_EQ(SidebarHint::make(facts).body,

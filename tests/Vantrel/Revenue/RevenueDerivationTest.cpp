@@ -166,35 +166,45 @@ TEST_P(RevenueLeftOutTest, ARowThatWouldCarryASumOutOfRangeIsLeftOutAndNamed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RevenueLeftOutTest,
-    ::testing::Values(LeftOutCase{"ProceedsOfOneDay",
-                                  {dayOf(1, {{"US", 1, "1e308"}, {"DE", 1, "1e308"}})},
-                                  {},
-                                  1e308,
-                                  1,  // the row is left out of every sum of its day and window
-                                  0,
-                                  {{march(1), bundleId, "DE", false}}},
-                      LeftOutCase{"ProceedsOfTheWindow",
-                                  {dayOf(1, {{"US", 1, "1e308"}}), dayOf(2, {{"US", 1, "1e308"}})},
-                                  {},
-                                  1e308,
-                                  1,
-                                  0,
-                                  {{march(2), bundleId, "US", false}}},
-                      LeftOutCase{"Units",
-                                  {dayOf(1, {{"US", 5'000'000'000'000'000'000, "0"},
-                                             {"JP", 5'000'000'000'000'000'000, "0"}})},
-                                  {},
-                                  0,
-                                  5'000'000'000'000'000'000,
-                                  0,
-                                  {{march(1), bundleId, "JP", false}}},
-                      LeftOutCase{"PreviousWindow",
-                                  {dayOf(3, {{"US", 1, "2"}})},
-                                  {dayOf(1, {{"US", 1, "1e308"}}), dayOf(2, {{"FR", 1, "1e308"}})},
-                                  2,
-                                  1,
-                                  1e308,
-                                  {{march(2), bundleId, "FR", true}}}),
+    ::testing::Values(
+        LeftOutCase{"ProceedsOfOneDay",
+                    {dayOf(1, {{"US", 1, "1e308"}, {"DE", 1, "1e308"}})},
+                    {},
+                    1e308,
+                    2,  // the row's money is left out, its units still count
+                    0,
+                    {{march(1), bundleId, "DE", false}}},
+        LeftOutCase{"ProceedsOfTheWindow",
+                    {dayOf(1, {{"US", 1, "1e308"}}), dayOf(2, {{"US", 1, "1e308"}})},
+                    {},
+                    1e308,
+                    2,
+                    0,
+                    {{march(2), bundleId, "US", false}}},
+        LeftOutCase{
+            "Units",
+            {dayOf(1, {{"US", 5'000'000'000'000'000'000, "0"}, {"JP", 5'000'000'000'000'000'000, "0"}})},
+            {},
+            0,
+            5'000'000'000'000'000'000,
+            0,
+            {{march(1), bundleId, "JP", false}}},
+        // One outlier's units pushed every later row of its day out, money included.
+        LeftOutCase{
+            "UnitsKeepTheirRowsMoney",
+            {dayOf(1, {{"US", 9'223'372'036'854'775'000, "0"}, {"DE", 1000, "0.5"}, {"FR", 2000, "0.25"}})},
+            {},
+            1000,
+            9'223'372'036'854'775'000,
+            0,
+            {{march(1), bundleId, "DE", false}, {march(1), bundleId, "FR", false}}},
+        LeftOutCase{"PreviousWindow",
+                    {dayOf(3, {{"US", 1, "2"}})},
+                    {dayOf(1, {{"US", 1, "1e308"}}), dayOf(2, {{"FR", 1, "1e308"}})},
+                    2,
+                    1,
+                    1e308,
+                    {{march(2), bundleId, "FR", true}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 AnalyticsReportRow engagement(const std::string& date, const std::string& source,
@@ -330,7 +340,16 @@ TEST(RevenueDerivationTest, NoCurrencyLeavesProceedsEmptyButCountsUnits) {
 TEST(RevenueDerivationTest, ARowOfAnotherLibraryAppsAppleIDIsNeverThisAppsOwn) {
     const std::vector<SalesReportService::DayResult> days = {
         dayOf(1, {{"US", 1, "10"}, {"US", 1, "3", "USD", "com.example.app.lite", "222"}})};
-    const auto ingest = ingestRevenue(days, {}, appStoreId, bundleId, {}, {"222", "333"});
+    const auto ingest = ingestRevenue(days, {}, appStoreId, bundleId, {}, {{"222", "333"}, {}});
+    EXPECT_DOUBLE_EQ(World{ingest}.derive().derived.totalProceeds, 10);
+}
+
+// Lite's item com.example.app.lite.pro, 2 × 5.00, counted for com.example.app too: 20 in its tab.
+TEST(RevenueDerivationTest, AnItemOfANestedBundleIdIsTheLongerOnesAlone) {
+    const std::vector<SalesReportService::DayResult> days = {
+        dayOf(1, {{"US", 1, "10"}, {"US", 2, "5", "USD", "com.example.app.lite.pro", "333"}})};
+    const auto ingest =
+        ingestRevenue(days, {}, appStoreId, bundleId, {}, {{"222"}, {"com.example.app.lite"}});
     EXPECT_DOUBLE_EQ(World{ingest}.derive().derived.totalProceeds, 10);
 }
 

@@ -125,6 +125,12 @@ TEST(RevenueTabRulesTest, TheLeftOutNoteNamesUpToThreeRowsAndFigures) {
         "(previous period)). 4 figures left out of the sums: they are too large to add up (Mar 19 "
         "\u00B7 App Store Search \u00B7 Impressions; FR \u00B7 Other countries; Mar 19 \u00B7 Proceeds; "
         "and 1 more).");
+    // Every left-out row was formatted though three are named: 71 s over 199,193 of them.
+    const std::vector<Row> many(200000, Row{day, "", "DE", false});
+    EXPECT_EQ(
+        Rules::leftOutNote(many, {}, us),
+        "200000 report rows left out of the totals: their figures are too large to add up (Mar 19 \u00B7 "
+        "DE; Mar 19 \u00B7 DE; Mar 19 \u00B7 DE; and 199997 more).");
 }
 
 TEST(RevenueTabRulesTest, ChangesDivideByTheMagnitudeOfThePreviousFigure) {

@@ -61,8 +61,11 @@ protected:
             const std::string date = queryValue(request, "reportDate");
             std::lock_guard guard(lock_);
             ++requests_;
-            if ((vendor == "200" && date == failingDay_) || failingDays_.contains(date))
+            if ((vendor == "200" && (date == failingDay_ || failingFor200_.contains(date))) ||
+                failingDays_.contains(date))
                 return StandInASC::serverError(500);
+            if (vendor == "100" && missingFor100_.contains(date))
+                return StandInASC::errorDocument(404, "NOT_FOUND", "There is no report for that day.");
             const std::string app = vendor == "100" ? "111" : "222";
             return ScriptedAnswer{
                 200, {}, reportOf({Sale{"US", 1, "2", "USD", "sku." + app, app}}), "application/a-gzip"};
@@ -110,6 +113,8 @@ protected:
     int requests_ = 0;
     std::string failingDay_ = "2026-03-15";
     std::set<std::string> failingDays_;  // for every vendor
+    std::set<std::string> failingFor200_;
+    std::set<std::string> missingFor100_;  // no report: 404
 };
 
 TEST_F(WorkspaceRevenueModelTest, TwoVendorsMergeIntoOneWeekAndTheFailedDayIsNamed) {
@@ -144,16 +149,48 @@ TEST_F(WorkspaceRevenueModelTest, DaysNoVendorCouldReadAreCountedAndKept) {
     EXPECT_EQ(makeModel()->unreadDays(), (UnreadDays{5, 1}));
 }
 
+// Vendor 100's "no report" days hid vendor 200's failed ones: "$40.00 · updated now", nothing unread.
+TEST_F(WorkspaceRevenueModelTest, ADayOneVendorFailedAndNoneReadIsUnreadWhateverTheOthersAnswered) {
+    failingDay_.clear();
+    missingFor100_ = {"2026-03-13", "2026-03-14", "2026-03-15", "2026-03-16", "2026-03-17"};
+    failingFor200_ = missingFor100_;
+    auto model = makeModel();
+    model->reload(apps_);
+    ASSERT_TRUE(processUntil([&] { return settled(*model); }));
+    ASSERT_TRUE(model->summary());
+    EXPECT_EQ(model->summary()->publishedDays, 2);
+    EXPECT_EQ(model->unreadDays().current, 5);
+}
+
+// A vendor whose key could not be loaded was dropped without a word: "$70.00 · updated now".
+TEST_F(WorkspaceRevenueModelTest, AVendorWhoseKeyDoesNotLoadIsNamedInTheNote) {
+    failingDay_.clear();
+    const std::string own = ASCCredentialsLoader::appNameSpace(apps_[1].id);
+    keychain_.setString(StandInASC::keyID, KeychainStore::accountName(Key::ascKeyID, own));
+    auto model = makeModel();
+    model->reload(apps_);
+    ASSERT_TRUE(processUntil([&] { return settled(*model); }));
+    ASSERT_TRUE(model->summary());
+    EXPECT_EQ(model->summary()->publishedDays, 7);
+    EXPECT_EQ(model->unreadDays(), (UnreadDays{0, 0}));
+    EXPECT_EQ(model->incompleteNote(),
+              "Vendor # 200: 7 report day(s) failed \u2014 " + ASCError::partialCredentials().description());
+}
+
 TEST_F(WorkspaceRevenueModelTest, MergeKeepsADayReadByEitherVendor) {
     using Status = SalesReportService::DayResult::Status;
     const auto merged = WorkspaceRevenueModel::mergeDayResults(
-        {dayOf(2, {Sale{}}, Status::failed("a")), dayOf(3, {}, Status::notYetPublished())},
-        {dayOf(1, {}), dayOf(2, {Sale{}}), dayOf(3, {}, Status::failed("b"))});
-    ASSERT_EQ(merged.size(), 3u);
+        {dayOf(2, {Sale{}}, Status::failed("a")), dayOf(3, {}, Status::notYetPublished()),
+         dayOf(4, {}, Status::failed("c"))},
+        {dayOf(1, {}), dayOf(2, {Sale{}}), dayOf(3, {}, Status::failed("b")),
+         dayOf(4, {}, Status::notYetPublished())});
+    ASSERT_EQ(merged.size(), 4u);
     EXPECT_EQ(merged[0].date, march(1));
     EXPECT_EQ(merged[1].status, Status::ok());
     EXPECT_EQ(merged[1].rows.size(), 2u);
-    EXPECT_EQ(merged[2].status, Status::notYetPublished());
+    // Unread by both: failed wins over "no report yet", in either order.
+    EXPECT_EQ(merged[2].status, Status::failed("b"));
+    EXPECT_EQ(merged[3].status, Status::failed("c"));
 }
 
 TEST_F(WorkspaceRevenueModelTest, FreshForSixHoursUnlessNoVendorWasFound) {

@@ -124,6 +124,23 @@ TEST_F(ReviewReplyLogTest, AReplySentAfterTheReturnedResponseWasModifiedIsKept) 
     EXPECT_EQ(entries.at("published").text, "Old reply");
 }
 
+// A response dated with fractional seconds gave the old reply back over the one just sent.
+TEST_F(ReviewReplyLogTest, APendingReplyOutlivesAnOlderResponseInEveryDateForm) {
+    const TimePoint sent = *parseISO8601("2026-03-10T12:00:00Z");
+    const Entry pending{"New reply", sent, std::string("PENDING_PUBLISH")};
+    const std::vector<std::string> forms{"2026-03-10T09:00:00Z", "2026-03-10T09:00:00.000Z",
+                                         "2026-03-10T02:00:00.250-07:00"};
+    for (const auto& form : forms) {
+        log.save({{"r1", pending}});
+        log.reconcile({{"r1", response("Old reply", form, "PUBLISHED")}}, {"r1"}, now());
+        EXPECT_EQ(log.load().at("r1"), pending) << form;
+    }
+    log.save({});
+    log.reconcile({{"r1", response("Old reply", "2026-03-10T09:00:00.500Z", "PUBLISHED")}}, {"r1"}, now());
+    EXPECT_EQ(log.load().at("r1").sentAt,
+              *parseISO8601("2026-03-10T09:00:00Z") + std::chrono::milliseconds(500));
+}
+
 TEST_F(ReviewReplyLogTest, AReconcileThatChangesNothingWritesNothing) {
     log.save({{"r1", Entry{"a", *parseISO8601("2026-03-01T08:30:00Z"), std::string("PUBLISHED")}}});
     QSignalSpy changes(settings.get(), &AppSettings::changed);

@@ -100,7 +100,11 @@ TEST(ReviewReplyStateTest, SendingTrimsAndEndsInTheSentState) {
     EXPECT_EQ(state.sendLabel(), "Sending…");
     EXPECT_FALSE(state.canEdit());
     EXPECT_FALSE(state.canDraft());
-    state.failSend("[NOT_FOUND] The review is gone");
+    // A 404 on the reply of a review still listed: the reply was not posted.
+    state.failSend("App Store Connect didn't post the reply: [NOT_FOUND] Not found", false);
+    EXPECT_EQ(state.error(), "App Store Connect didn't post the reply: [NOT_FOUND] Not found");
+    state.beginSend();
+    state.failSend("[NOT_FOUND] The review is gone", true);
     EXPECT_EQ(
         state.error(),
         "App Store Connect doesn't have this review any more — the customer probably deleted or rewrote it. "
@@ -117,11 +121,13 @@ TEST(ReviewReplyStateTest, SendingTrimsAndEndsInTheSentState) {
     EXPECT_FALSE(state.canSend());
 }
 
-TEST(ReviewReplyStateTest, OnlyTheExactCodesMeanTheReviewIsGone) {
-    EXPECT_NE(ReviewReplyState::sendErrorMessage("[ENTITY_ERROR.RELATIONSHIP.INVALID] x"),
+// The codes of a refusal no longer decide: a review still listed keeps the refusal's own text.
+TEST(ReviewReplyStateTest, OnlyAReviewGoneFromTheListingReadsAsGone) {
+    EXPECT_EQ(ReviewReplyState::sendErrorMessage("[ENTITY_ERROR.RELATIONSHIP.INVALID] x", false),
               "[ENTITY_ERROR.RELATIONSHIP.INVALID] x");
-    EXPECT_EQ(ReviewReplyState::sendErrorMessage("not_found"), "not_found");
-    EXPECT_EQ(ReviewReplyState::sendErrorMessage("Network down"), "Network down");
+    EXPECT_EQ(ReviewReplyState::sendErrorMessage("[NOT_FOUND] x", false), "[NOT_FOUND] x");
+    EXPECT_NE(ReviewReplyState::sendErrorMessage("[NOT_FOUND] x", true), "[NOT_FOUND] x");
+    EXPECT_EQ(ReviewReplyState::sendErrorMessage("Network down", false), "Network down");
 }
 
 }  // namespace

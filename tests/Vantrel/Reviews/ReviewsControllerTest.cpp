@@ -265,6 +265,44 @@ TEST_F(ReviewsControllerTest, AFailedSendReportsItsTextAndLogsNothing) {
     EXPECT_FALSE(controller.replyLog().entry("r2"));
 }
 
+// A 404 on the reply of a review still listed once said the customer had deleted the review.
+TEST_F(ReviewsControllerTest, ASendRefusedAsNotFoundIsTheReviewsGoneOnlyWhenItIsNoLongerListed) {
+    serveFive();
+    asc.serve("POST", "/v1/customerReviewResponses",
+              vantrel::testing::StandInASC::errorDocument(404, "NOT_FOUND", "There is no resource"));
+    ReviewsController controller(appID, services());
+    QObject sheet;
+    const auto sendTo = [&](const std::string& reviewID) {
+        std::optional<ReviewsController::Outcome> outcome;
+        controller.send(reviewID, "Hi", &sheet, [&](const ReviewsController::Outcome& o) { outcome = o; });
+        EXPECT_TRUE(processUntil([&] { return outcome.has_value(); }));
+        return outcome.value_or(ReviewsController::Outcome{});
+    };
+    const auto listed = sendTo("r2");
+    ASSERT_TRUE(listed.error);
+    EXPECT_FALSE(listed.reviewGone);
+    EXPECT_EQ(listed.error->rfind("App Store Connect didn't post the reply: ", 0), 0u) << *listed.error;
+    const auto gone = sendTo("r9");
+    EXPECT_TRUE(gone.reviewGone);
+    EXPECT_FALSE(controller.replyLog().entry("r2"));
+}
+
+// Every classification failing once read "✓ Pulled 3 · 3 new · 0 classified", with no reason.
+TEST_F(ReviewsControllerTest, APullWhoseClassificationsFailedSaysSoAndIsNotDone) {
+    serveFive();
+    for (int i = 0; i < 5; ++i)
+        claude->reply("I cannot tell.");
+    ReviewsController controller(appID, services());
+    ASSERT_TRUE(controller.pull());
+    ASSERT_TRUE(processUntil([&] { return !controller.isPulling(); }));
+    EXPECT_EQ(controller.refreshState().kind, Kind::idle);
+    EXPECT_EQ(controller.lastError(),
+              "Pulled 5 · 5 new · 0 classified · 5 couldn't be classified: r1: Failed to decode Kestrio "
+              "response: no JSON object in classifier response");
+    EXPECT_EQ(controller.classificationErrors().size(), 5u);
+    EXPECT_EQ(CachedReview::forApp(*store, appID).size(), 5u);
+}
+
 TEST_F(ReviewsControllerTest, ADraftAsksTheAIWithTheReviewTheBrandVoiceAndTheNote) {
     serveFive();
     withAI = false;

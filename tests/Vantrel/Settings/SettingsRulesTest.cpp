@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include "Core/Foundation/JSON.hpp"
@@ -13,6 +14,7 @@
 #include "Vantrel/Settings/KeyFileDrop.hpp"
 #include "Vantrel/Settings/NotificationsSettings.hpp"
 #include "Vantrel/Settings/SettingsTab.hpp"
+#include "tests/support/ManualTaskPool.hpp"
 #include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::app {
@@ -151,8 +153,13 @@ protected:
         fs::permissions(server_, fs::perms::owner_all);
     }
     std::unique_ptr<AIIntegrationController> makeController() {
-        return std::make_unique<AIIntegrationController>(
-            AIIntegrationController::Dependencies{store_, MCPHandoffStore(), server_.string(), &changes_});
+        return std::make_unique<AIIntegrationController>(AIIntegrationController::Dependencies{
+            store_, MCPHandoffStore(), server_.string(), &changes_, &pool_});
+    }
+    // The file work of the calls so far, and its answers.
+    void settle() {
+        pool_.runAll();
+        QCoreApplication::processEvents();
     }
     ManagedWorkspace addWorkspace(const std::string& id, const std::string& name, int ageSeconds) {
         ManagedWorkspace workspace{id, name,
@@ -168,6 +175,7 @@ protected:
     TemporaryHome home_;
     std::shared_ptr<CoreStore> store_ = std::make_shared<CoreStore>(home_.home() / "vantrel.store");
     StoreChanges changes_;
+    vantrel::testing::ManualTaskPool pool_;
     fs::path server_ = home_.home() / "vantrel-mcp";
 };
 
@@ -178,6 +186,7 @@ TEST_F(AIIntegrationTest, OneWorkspaceIsHandedToTheServerWhenThePaneOpens) {
     auto controller = makeController();
     EXPECT_EQ(controller->state(MCPClient::cursor).kind, UIKind::checking);
     controller->refresh();
+    settle();
     EXPECT_TRUE(controller->binaryExists());
     EXPECT_EQ(controller->selectedWorkspaceID(), workspace.id);
     const auto handoff = MCPHandoffStore().load();
@@ -193,6 +202,7 @@ TEST_F(AIIntegrationTest, AHandOffOfAGoneWorkspaceMovesToTheOldestAndAChoiceRewr
     MCPHandoffStore().save({1, "ws-gone", "Gone"});
     auto controller = makeController();
     controller->refresh();
+    settle();
     EXPECT_EQ(controller->selectedWorkspaceID(), older.id);
     EXPECT_EQ(MCPHandoffStore().load()->workspaceName, "Older");
     controller->setSelectedWorkspaceID(newer.id);
@@ -203,8 +213,10 @@ TEST_F(AIIntegrationTest, WithoutWorkspacesTheHandOffStaysUntilAConnectClearsIt)
     MCPHandoffStore().save({1, "ws-x", "X"});
     auto controller = makeController();
     controller->refresh();
+    settle();
     EXPECT_TRUE(MCPHandoffStore().load().has_value());
     controller->connectClient(MCPClient::cursor);
+    settle();
     EXPECT_FALSE(MCPHandoffStore().load().has_value());
     EXPECT_EQ(controller->state(MCPClient::cursor).kind, UIKind::connected);
 }
@@ -216,17 +228,22 @@ TEST_F(AIIntegrationTest, AStaleEntryBecomesConnectedAfterUpdateAndDisconnectKee
     MCPHandoffStore().save({1, "ws-x", "X"});
     auto controller = makeController();
     controller->refresh();
+    settle();
     const auto stale = controller->state(MCPClient::cursor);
     EXPECT_EQ(stale.kind, UIKind::stale);
     EXPECT_EQ(stale.registeredPath, "/old/copy/vantrel-mcp");
 
     controller->connectClient(MCPClient::cursor);  // "Update"
+
+    settle();
     EXPECT_EQ(controller->state(MCPClient::cursor).kind, UIKind::connected);
     EXPECT_EQ(cursorConfig()["mcpServers"]["vantrel"]["command"], server_.string());
     EXPECT_EQ(cursorConfig()["theme"], 1);
     EXPECT_EQ(controller->lastError(), std::nullopt);
 
     controller->disconnectClient(MCPClient::cursor);
+
+    settle();
     EXPECT_EQ(controller->state(MCPClient::cursor).kind, UIKind::disconnected);
     EXPECT_FALSE(cursorConfig()["mcpServers"].contains("vantrel"));
     EXPECT_TRUE(cursorConfig()["mcpServers"].contains("other"));
@@ -237,8 +254,10 @@ TEST_F(AIIntegrationTest, AConfigThatIsNotJSONStaysUntouched) {
     std::ofstream(configURL(MCPClient::cursor)) << broken;
     auto controller = makeController();
     controller->refresh();
+    settle();
     EXPECT_EQ(controller->state(MCPClient::cursor).kind, UIKind::disconnected);
     controller->connectClient(MCPClient::cursor);
+    settle();
     ASSERT_TRUE(controller->lastError().has_value());
     EXPECT_EQ(*controller->lastError(),
               QStringLiteral("Couldn't connect Cursor: Existing config at ") +
@@ -253,10 +272,11 @@ TEST_F(AIIntegrationTest, AMissingServerProgramIsReported) {
     fs::remove(server_);
     auto controller = makeController();
     controller->refresh();
+    settle();
     EXPECT_FALSE(controller->binaryExists());
     EXPECT_EQ(missingBinaryText(server_.string()),
               QStringLiteral("MCP binary not found at ") + QString::fromStdString(server_.string()) +
-                  QStringLiteral(". Rebuild Vantrel so that `vantrel-mcp` sits beside the Vantrel program."));
+                  QStringLiteral(". Rebuild Vantrel so that vantrel-mcp sits beside the Vantrel program."));
 }
 
 TEST_F(AIIntegrationTest, AFailedHandOffSaveDuringAConnectStaysShown) {
@@ -267,7 +287,9 @@ TEST_F(AIIntegrationTest, AFailedHandOffSaveDuringAConnectStaysShown) {
     std::ofstream(folder) << "not a folder";
     auto controller = makeController();
     controller->refresh();
+    settle();
     controller->connectClient(MCPClient::cursor);
+    settle();
     ASSERT_TRUE(controller->lastError().has_value());
     EXPECT_TRUE(controller->lastError()->startsWith(QStringLiteral("Couldn't save active workspace: ")));
     EXPECT_EQ(controller->state(MCPClient::cursor).kind, UIKind::connected);

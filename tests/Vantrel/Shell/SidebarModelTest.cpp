@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RowCase{headline(ASCPlatform::iOS, SC::editable, "WAITING_FOR_REVIEW", "2.1"),
                               "WAITING_FOR_REVIEW", "2.1", "iOS Waiting for Review · v2.1"},
                       RowCase{headline(ASCPlatform::macOS, SC::editable, "PREPARE_FOR_SUBMISSION", "3.0"),
-                              std::nullopt, "3.0", "macOS Next · v3.0"},
+                              std::nullopt, "3.0", "macOS Next version · v3.0"},
                       RowCase{headline(ASCPlatform::visionOS, SC::live, "READY_FOR_SALE", ""),
                               "READY_FOR_SALE", std::nullopt, "visionOS Live · v"}));
 

@@ -77,6 +77,14 @@ protected:
         summary.locales = {"de-DE", "en-US", "fr-FR"};
         summary.writtenFields = 12;
         controller->lastSummaryValue = summary;
+        // 12 fields with text: name, subtitle, description and keywords of each locale
+        const MetadataSnapshot::Cell filled{MetadataSnapshot::CellStatus::ok, 5, 30, "Notes", ""};
+        std::map<std::string, std::map<FieldType, MetadataSnapshot::Cell>> cells;
+        for (const auto& locale : summary.locales)
+            for (const FieldType field :
+                 {FieldType::name, FieldType::subtitle, FieldType::description, FieldType::keywords})
+                cells[locale][field] = filled;
+        controller->snapshotValue = MetadataSnapshot(summary.locales, cells);
     }
     static void settle(QWidget& view, int width) {
         view.resize(width, 640);

@@ -26,7 +26,8 @@ public:
     void notice(const QString&, const QString&) override {}
     bool confirm(const QString& title, const QString&, const QString& action, Role role) override {
         asked.push_back(title);
-        EXPECT_EQ(action, QStringLiteral("Push"));
+        EXPECT_TRUE(action == QStringLiteral("Push") || action == QStringLiteral("Overwrite"))
+            << action.toStdString();
         EXPECT_EQ(role, Role::destructive);
         return answer;
     }
@@ -74,6 +75,40 @@ TEST(DiffViewTest, ARowTickChangesTheSelectionAndADeclinedAlertSendsNothing) {
     EXPECT_TRUE(controller.pushes.empty());
 }
 
+// A change held back as changed on App Store Connect shows the live value under its own title and
+// takes the user's word: pull the field, or overwrite after a confirmation.
+TEST(DiffViewTest, AHeldBackChangeShowsTheLiveValueAndOffersPullOrOverwrite) {
+    FakePushReviewController controller;
+    controller.setPending({PendingChange("de-DE", FieldType::description, "Gezogen.", "Lokal.", false),
+                           PendingChange("en-US", FieldType::name, "Notes", "Notes+", false)});
+    AnsweringAlerts alerts;
+    DiffView view(controller, &alerts);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const auto titled = [&](const QString& text) {
+        int count = 0;
+        for (auto* label : view.findChildren<TokenLabel*>())
+            count += label->text() == text ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(titled(QStringLiteral("Last pulled from App Store Connect")), 2);
+    EXPECT_EQ(view.rowAction("de-DE/description", QStringLiteral("Overwrite")), nullptr);
+
+    controller.setChangedOnASC({{"de-DE/description", "Von MCP geändert."}});
+
+    EXPECT_EQ(titled(QStringLiteral("On App Store Connect now")), 1);
+    EXPECT_EQ(titled(QStringLiteral("Last pulled from App Store Connect")), 1);
+    EXPECT_EQ(view.rowAction("en-US/name", QStringLiteral("Overwrite")), nullptr);
+    view.rowAction("de-DE/description", QStringLiteral("Pull this field"))->click();
+    EXPECT_EQ(controller.pulledLive, (std::vector<std::string>{"de-DE/description"}));
+    view.rowAction("de-DE/description", QStringLiteral("Overwrite"))->click();
+    EXPECT_EQ(alerts.asked.back(), QStringLiteral("Overwrite de-DE · Description on App Store Connect?"));
+    EXPECT_EQ(controller.overwritten, (std::vector<std::string>{"de-DE/description"}));
+
+    controller.setStatus({OperationStatus::Kind::pushing, 0, 1, "Resolving ASC IDs…"});
+    EXPECT_FALSE(view.rowAction("de-DE/description", QStringLiteral("Overwrite"))->isEnabled());
+}
+
 TEST(AddLocaleSheetTest, ReturnAddsTheFirstCodeOnce) {
     std::vector<std::string> created;
     AddLocaleSheet sheet({"fr-FR", "ja"}, [&](const std::string& code) { created.push_back(code); });
@@ -83,6 +118,30 @@ TEST(AddLocaleSheetTest, ReturnAddsTheFirstCodeOnce) {
     QTest::keyClick(sheet.searchField(), Qt::Key_Return);
     EXPECT_EQ(created, (std::vector<std::string>{"fr-FR"}));
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+// The search field keeps the keyboard: Down and Up move the highlight among the rows it shows, and
+// the button names what Return adds.
+TEST(AddLocaleSheetTest, DownInTheSearchFieldMovesTheHighlightReturnAddsIt) {
+    vantrel::testing::ScopedICULocale english("en_US");
+    std::vector<std::string> created;
+    AddLocaleSheet sheet({"de-DE", "fr-CA", "fr-FR", "ja"},
+                         [&](const std::string& code) { created.push_back(code); });
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    QTest::keyClicks(sheet.searchField(), "French");
+    ASSERT_EQ(sheet.list()->count(), 2);
+    EXPECT_EQ(sheet.addButton()->text(), QStringLiteral("Add fr-CA"));
+
+    QTest::keyClick(sheet.searchField(), Qt::Key_Down);
+    QTest::keyClick(sheet.searchField(), Qt::Key_Down);  // stays on the last row shown
+    EXPECT_EQ(sheet.list()->currentItem()->data(Qt::UserRole).toString(), QStringLiteral("fr-FR"));
+    EXPECT_EQ(sheet.addButton()->text(), QStringLiteral("Add fr-FR"));
+    QTest::keyClick(sheet.searchField(), Qt::Key_Up);
+    QTest::keyClick(sheet.searchField(), Qt::Key_Down);
+    QTest::keyClick(sheet.searchField(), Qt::Key_Return);
+
+    EXPECT_EQ(created, (std::vector<std::string>{"fr-FR"}));
 }
 
 TEST(AddLocaleSheetTest, ReturnAfterASearchAddsTheRowItShows) {

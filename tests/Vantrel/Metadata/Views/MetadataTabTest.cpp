@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextOption>
 
 #include "Core/Stores/ContextsStore.hpp"
 #include "Vantrel/AppDetail/Views/AppDetailView.hpp"
@@ -87,6 +89,16 @@ TEST_F(FieldEditorSheetTest, OpensAtTheFieldsSizeWithTitleContextAndTwoPanes) {
     EXPECT_TRUE(editor->retranslateButton()->isEnabled());
     EXPECT_FALSE(editor->saveButton()->isEnabled());
     EXPECT_EQ(sheet(*metadata, "en-US", FieldType::releaseNotes)->minimumSize(), QSize(880, 540));
+}
+
+// Arabic reads from the right; the source pane keeps its own script's direction.
+TEST_F(FieldEditorSheetTest, AnRTLLocaleIsEditedRightToLeft) {
+    auto metadata = controller();
+    auto editor = sheet(*metadata, "ar-SA");
+    EXPECT_EQ(editor->editor()->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(editor->editor()->document()->defaultTextOption().textDirection(), Qt::RightToLeft);
+    EXPECT_EQ(editor->sourceText()->document()->defaultTextOption().textDirection(), Qt::LeftToRight);
+    EXPECT_EQ(sheet(*metadata)->editor()->layoutDirection(), Qt::LeftToRight);
 }
 
 TEST_F(FieldEditorSheetTest, TheSourceLocaleHasOnePaneAndNoRetranslate) {
@@ -460,7 +472,7 @@ TEST_F(MetadataTabTest, TheEmptyMatrixsPullAsksAboutTheEditsOfEveryContext) {
     alerts.answer = false;
     tab->matrix()->emptyState()->pullButton()->click();
     ASSERT_EQ(alerts.questions.size(), 1u);
-    EXPECT_EQ(alerts.questions[0].title, "Replace 1 unpushed local edit with what App Store Connect has?");
+    EXPECT_EQ(alerts.questions[0].title, "Replace 1 unpushed local edit?");
     EXPECT_FALSE(metadata->isBusy()) << "pulled although the user cancelled";
     EXPECT_EQ(liveFolder.read("de-DE", FieldType::description), "Mein eigener Text.");
 }

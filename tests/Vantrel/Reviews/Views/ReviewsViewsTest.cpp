@@ -24,6 +24,22 @@ namespace {
 
 constexpr const char* appID = "3f0c7c1e-0000-4000-8000-00000000000d";
 
+// Counts the children added to a widget: the tab's body gains one summary per reload.
+class ChildCounter : public QObject {
+public:
+    ChildCounter(QWidget& watched, int& count) : count_(count) { watched.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ChildAdded)
+            ++count_;
+        return false;
+    }
+
+private:
+    int& count_;
+};
+
 class ReviewsViewsTest : public ::testing::Test {
 protected:
     testing::ScopedDesignStyle style;
@@ -125,6 +141,71 @@ TEST_F(ReviewsViewsTest, EveryTextFitsTheTabsWidth) {
     for (const auto* label : tab.findChildren<TokenLabel*>())
         if (label->text().startsWith(QStringLiteral("Before ")))
             testing::expectShownWhole(tab, label);
+}
+
+// Each reload deleted and re-made every row while shown (36 s at 1,000 reviews), once per review a
+// pull stored and once more for each piece of news about it.
+TEST_F(ReviewsViewsTest, AReloadKeepsTheUnchangedRowsAndTheNewsOfOnePullIsOneReload) {
+    for (int i = 1; i <= 10; ++i)
+        cache("r" + std::to_string(i), 4, "positive", "speed");
+    ReviewsTab tab(store, changes, controller);
+    tab.resize(760, 900);
+    tab.show();
+    QApplication::processEvents();
+    const auto rowOf = [&](const char* id) {
+        return tab.findChild<QWidget*>(QStringLiteral("review-") + id);
+    };
+    QWidget* kept = rowOf("r1");
+    QWidget* edited = rowOf("r2");
+    QWidget* answered = rowOf("r3");
+    ASSERT_TRUE(kept && edited && answered);
+    QWidget* body = tab.findChild<QWidget*>("ratingCard")->parentWidget()->parentWidget();
+    int reloads = 0;
+    ChildCounter summaries(*body, reloads);
+
+    store->connection().transaction([&] {
+        CachedReview review = *CachedReview::find(*store, "r2");
+        review.body = "Edited";
+        CachedReview::upsertPulled(*store, review);
+        CachedReview fresh = review;
+        fresh.id = "r11";
+        fresh.createdAt = clock->now();
+        CachedReview::upsertPulled(*store, fresh);
+    });
+    changes.committed({"CachedReview"});
+    controller->replyLog().record("r3", "Thanks!");
+    Q_EMIT controller->replyLogChanged();
+    changes.committed({"CachedReview"});
+    QApplication::processEvents();
+    QApplication::processEvents();
+
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(rowOf("r1"), kept);
+    EXPECT_NE(rowOf("r2"), nullptr);
+    EXPECT_NE(rowOf("r2"), edited);
+    EXPECT_NE(rowOf("r3"), answered);
+    EXPECT_TRUE(rowOf("r3")->findChild<QWidget*>("developerResponse"));
+    EXPECT_EQ(tab.findChildren<QPushButton*>("replyButton").size(), 11);
+    // Newest first: the new review heads the list.
+    EXPECT_LT(rowOf("r11")->y(), rowOf("r1")->y());
+}
+
+// A theme of 3,000 characters made a chip 28,438 px wide and hid its count.
+TEST_F(ReviewsViewsTest, ALongThemeIsCutInItsChipAndKeepsItsCount) {
+    cache("r1", 2, "negative", std::string(3000, 'w'));
+    ReviewsTab tab(store, changes, controller);
+    tab.resize(760, 900);
+    tab.show();
+    QApplication::processEvents();
+    const auto* chip = tab.findChild<QWidget*>("themeChip");
+    ASSERT_NE(chip, nullptr);
+    EXPECT_LE(chip->width(), 300);
+    const auto* count = chip->findChild<QLabel*>("themeCount");
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->text(), "1");
+    EXPECT_TRUE(count->isVisible());
+    EXPECT_LE(count->geometry().right(), chip->contentsRect().right());
+    EXPECT_TRUE(chip->findChild<TokenLabel*>("themeName")->displayedText().endsWith(QStringLiteral("…")));
 }
 
 // "2 hours ago" stayed on a review and its response while the tab was shown.

@@ -39,9 +39,10 @@ TEST(TrayMenuTest, AppLinesShowMarkNameVersionAndState) {
         {headline("READY_FOR_SALE", "", SC::live), "\U0001F7E2 Quill  Live"},
         {headline("REJECTED", "1.4", SC::editable), "\U0001F534 Quill  v1.4 \u00B7 Rejected"},
         {headline("IN_REVIEW", "1.5", SC::editable), "\U0001F535 Quill  v1.5 \u00B7 In Review"},
-        {headline("PREPARE_FOR_SUBMISSION", "1.6", SC::editable), "\u26AA\uFE0F Quill  v1.6 \u00B7 Next"},
+        {headline("PREPARE_FOR_SUBMISSION", "1.6", SC::editable),
+         "\u26AA\uFE0F Quill  v1.6 \u00B7 Next version"},
         {headline("SOMETHING_NEW", "", SC::live), "\u26AA\uFE0F Quill  Live"},
-        {headline("SOMETHING_NEW", "", SC::editable), "\u26AA\uFE0F Quill  Next"},
+        {headline("SOMETHING_NEW", "", SC::editable), "\u26AA\uFE0F Quill  Next version"},
     };
     for (const auto& [summary, expected] : cases)
         EXPECT_EQ(TrayMenu::appLine(app, summary), expected);
