@@ -347,7 +347,7 @@ int main(int argc, char** argv) {
                 nullptr,
                 &desktop,
                 {app->store(), vantrel::MCPHandoffStore(),
-                 AIIntegrationController::defaultServerExecutablePath(), &storeChanges},
+                 AIIntegrationController::defaultServerExecutablePath(), &storeChanges, &pool},
                 &reviewMonitor,
                 &AppearanceSettings::instance(),
                 &requests});
