@@ -283,7 +283,7 @@ int main(int argc, char** argv) {
                                        &storeChanges,
                                        nullptr,  // the views' alerts
                                        &runningWork},
-                                      {&windowFiles, &desktop, &alerts, nullptr});
+                                      {&windowFiles, &desktop, &alerts, nullptr, &pool});
     MainWindow window(navigator, apps, app->workspaceIndex(), alerts, AppIconCache::shared(),
                       {revenue, rates, settings, addAppSheet, &generator, &windowFiles, &pool});
     alerts.setWindow(&window);

@@ -55,8 +55,6 @@ public:
     const std::optional<std::filesystem::path>& customFolderURL() const { return customFolderURL_; }
     const std::optional<QString>& lastError() const { return lastError_; }
     bool isScanning() const { return scan_.isRunning(); }
-    // Where the library scans; its thumbnails decode there too.
-    TaskPool& pool() const { return *services_.pool; }
 
     // "people", "objects", "abstract", "threed", "3d" first where present, then the rest in plain order.
     std::vector<std::string> categories() const;
