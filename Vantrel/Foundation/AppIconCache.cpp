@@ -1,7 +1,5 @@
 #include "Vantrel/Foundation/AppIconCache.hpp"
 
-#include <algorithm>
-
 #include <QUrl>
 
 #include "Core/Client/CurlHTTPClient.hpp"
@@ -17,7 +15,6 @@ std::optional<QByteArray> fetch(const HTTPClient& http, const QString& urlString
     try {
         HTTPRequest request;
         request.url = urlString.toStdString();
-        request.timeout = AppIconCache::downloadDeadline;
         request.deadline = AppIconCache::downloadDeadline;
         const auto [body, response] = http.data(request, stop);
         if (response.statusCode >= 200 && response.statusCode < 300)
