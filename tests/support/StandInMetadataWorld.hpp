@@ -11,7 +11,8 @@
 // READY_FOR_REVIEW, WAITING_FOR_REVIEW once submitted; an item added twice is a duplicate), release
 // requests (the version turns PROCESSING_FOR_APP_STORE and is noted in "releaseRequests"), a version's
 // "phasedRelease" (created, patched, deleted), created versions and Beta App Review submissions (a
-// second one for a build is a duplicate). Everything else is left to the stand-in (404).
+// second one for a build is a duplicate). Customer reviews with their responses (StandInCustomerReviews)
+// come from lists of their own. Everything else is left to the stand-in (404).
 //
 // The world is given as one JSON document, resources flat, every member besides "id" and the nested
 // lists being an attribute:
@@ -31,6 +32,7 @@
 
 #include "Core/Foundation/JSON.hpp"
 #include "tests/support/StandInASC.hpp"
+#include "tests/support/StandInCustomerReviews.hpp"
 
 namespace vantrel::testing {
 
@@ -66,6 +68,7 @@ private:
     mutable std::mutex lock_;
     JSON world_;
     int created_ = 0;
+    StandInCustomerReviews reviews_;
 };
 
 }  // namespace vantrel::testing
