@@ -93,6 +93,8 @@ std::optional<ScriptedAnswer> StandInMetadataWorld::answer(const RecordedRequest
     std::lock_guard guard(lock_);
     if (auto answer = reviews_.answer(world_, request))
         return answer;
+    if (auto answer = screenshots_.answer(world_, request))
+        return answer;
     if (request.method == "GET") {
         if (auto answer = releaseGet(request.path, request.query))
             return answer;

@@ -12,7 +12,8 @@
 // requests (the version turns PROCESSING_FOR_APP_STORE and is noted in "releaseRequests"), a version's
 // "phasedRelease" (created, patched, deleted), created versions and Beta App Review submissions (a
 // second one for a build is a duplicate). Customer reviews with their responses (StandInCustomerReviews)
-// come from lists of their own. Everything else is left to the stand-in (404).
+// and screenshot sets with their screenshots (StandInScreenshotSets) come from lists of their own.
+// Everything else is left to the stand-in (404).
 //
 // The world is given as one JSON document, resources flat, every member besides "id" and the nested
 // lists being an attribute:
@@ -33,6 +34,7 @@
 #include "Core/Foundation/JSON.hpp"
 #include "tests/support/StandInASC.hpp"
 #include "tests/support/StandInCustomerReviews.hpp"
+#include "tests/support/StandInScreenshotSets.hpp"
 
 namespace vantrel::testing {
 
@@ -69,6 +71,7 @@ private:
     JSON world_;
     int created_ = 0;
     StandInCustomerReviews reviews_;
+    StandInScreenshotSets screenshots_;
 };
 
 }  // namespace vantrel::testing
