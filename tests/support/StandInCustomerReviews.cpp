@@ -4,8 +4,10 @@
 #include <chrono>
 #include <vector>
 
+#include "Core/Client/HTTPClient.hpp"
 #include "Core/Foundation/Time.hpp"
 #include "tests/support/StandInASC.hpp"
+#include "tests/support/StandInPaging.hpp"
 #include "tests/support/StandInRequestParts.hpp"
 
 namespace vantrel::testing {
@@ -90,6 +92,10 @@ ScriptedAnswer notFound(const std::string& what) {
     return StandInASC::errorDocument(404, "NOT_FOUND", "There is no " + what + ".");
 }
 
+std::string serverOf(const RecordedRequest& request) {
+    return "http://" + headerValue(request.headers, "Host").value_or("127.0.0.1");
+}
+
 bool includesResponse(const std::map<std::string, std::string>& query) {
     const auto include = query.find("include");
     return include != query.end() && include->second.find("response") != std::string::npos;
@@ -108,8 +114,8 @@ void sortReviews(std::vector<JSON>& reviews, const std::string& sort) {
     });
 }
 
-ScriptedAnswer appReviews(JSON& world, const std::string& appId,
-                          const std::map<std::string, std::string>& query) {
+ScriptedAnswer appReviews(JSON& world, const std::string& appId, const RecordedRequest& request) {
+    const auto query = requestQuery(request.query);
     if (withId(listOf(world, "apps"), appId) == nullptr)
         return notFound("app " + appId);
     const auto territories = query.find("filter[territory]");
@@ -124,14 +130,27 @@ ScriptedAnswer appReviews(JSON& world, const std::string& appId,
             reviews.push_back(review);
     }
     sortReviews(reviews, query.contains("sort") ? query.at("sort") : "");
-    const auto limit = query.find("limit");
-    if (limit != query.end())
-        reviews.resize(std::min(reviews.size(), static_cast<std::size_t>(std::stoul(limit->second))));
-    JSON data = JSON::array();
-    JSON included = JSON::array();
+    JSON all = JSON::array();
+    JSON responses = JSON::array();
     for (const auto& review : reviews)
-        data.push_back(reviewResource(world, review, includesResponse(query), included));
-    return document(200, std::move(data), included);
+        all.push_back(reviewResource(world, review, includesResponse(query), responses));
+    ScriptedAnswer page = pagedList(serverOf(request), request.path, request.query, all);
+    if (page.status != 200 || responses.empty())
+        return page;
+    // Only the responses of the page's reviews go with it.
+    JSON body = JSON::parse(page.body);
+    JSON included = JSON::array();
+    for (const auto& review : body["data"]) {
+        const JSON& ref = review["relationships"]["response"]["data"];
+        for (const auto& response : responses) {
+            if (!ref.is_null() && response["id"] == ref["id"])
+                included.push_back(response);
+        }
+    }
+    if (!included.empty())
+        body["included"] = included;
+    page.body = body.dump();
+    return page;
 }
 
 }  // namespace
@@ -159,7 +178,7 @@ std::optional<ScriptedAnswer> StandInCustomerReviews::read(JSON& world,
     const auto parts = requestSegments(request.path);
     const auto query = requestQuery(request.query);
     if (parts.size() == 4 && parts[1] == "apps" && parts[3] == kReviews)
-        return appReviews(world, parts[2], query);
+        return appReviews(world, parts[2], request);
     if (parts.size() < 3 || (parts[1] != kReviews && parts[1] != kResponses))
         return std::nullopt;
     if (parts[1] == kResponses && parts.size() == 3) {

@@ -7,11 +7,11 @@
 //                        "createdDate": "2026-12-10T08:00:00Z"}]
 //   "customerReviewResponses": [{"id": "resp1", "review": "r1", "responseBody": "…",
 //                                "lastModifiedDate": "2026-12-11T09:00:00Z", "state": "PUBLISHED"}]
-// Reads: an app's reviews (newest first unless "sort" says otherwise, "filter[territory]", "limit",
-// "include=response" adding each review's response), one review, a review's response (null data when it
-// has none) and one response. Writes: POST /v1/customerReviewResponses replaces the review's response
-// with a new one, PENDING_PUBLISH and modified now; DELETE removes one. Unknown apps, reviews and
-// responses get App Store Connect's 404; a response without a body is refused (409).
+// Reads: an app's reviews (newest first unless "sort" says otherwise, "filter[territory]",
+// "include=response" adding each review's response, paged as StandInPaging pages), one review, a review's
+// response (null data when it has none) and one response. Writes: POST /v1/customerReviewResponses replaces
+// the review's response with a new one, PENDING_PUBLISH and modified now; DELETE removes one. Unknown apps,
+// reviews and responses get App Store Connect's 404; a response without a body is refused (409).
 //
 // Thread-safety: none; the world calls it under its lock.
 #pragma once

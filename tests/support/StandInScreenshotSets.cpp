@@ -5,6 +5,7 @@
 
 #include "Core/Client/HTTPClient.hpp"
 #include "tests/support/StandInASC.hpp"
+#include "tests/support/StandInPaging.hpp"
 #include "tests/support/StandInRequestParts.hpp"
 
 namespace vantrel::testing {
@@ -88,7 +89,7 @@ std::optional<ScriptedAnswer> StandInScreenshotSets::answer(JSON& world, const R
                 (displayType == query.end() || displayType->second == set.displayType))
                 data.push_back(setResource(set));
         }
-        return document(200, std::move(data));
+        return pagedList(serverOf(request), request.path, request.query, data);
     }
     if (parts[1] != "appScreenshotSets" && parts[1] != "appScreenshots")
         return std::nullopt;
@@ -144,7 +145,7 @@ std::optional<ScriptedAnswer> StandInScreenshotSets::answerSets(const RecordedRe
             data.push_back(relationship ? JSON{{"type", "appScreenshots"}, {"id", shot.id}}
                                         : shotResource(shot, serverOf(request)));
         }
-        return document(200, std::move(data));
+        return pagedList(serverOf(request), request.path, request.query, data);
     }
     if (request.method == "PATCH" && relationship) {
         std::vector<std::string> ids;

@@ -5,13 +5,13 @@
 //   "screenshotSets": [{"id": "set1", "localization": "v1-en", "screenshotDisplayType": "APP_IPHONE_67",
 //                       "screenshots": [{"id": "shot1", "fileName": "home.png", "fileSize": 2048}]}]
 // A screenshot given in the world counts as delivered; its other members are attributes as sent.
-// Served: a localization's sets, a set (created, read, deleted; a second set of one display type is a
-// 409), its screenshots in order and their reorder (PATCH of the set's "relationships/appScreenshots"),
-// a reservation (POST /v1/appScreenshots) whose upload operations put parts of 1 MiB to
-// "/upload/screenshots/<id>/<offset>" on this server without a token, the commit (PATCH "uploaded"
-// with the file's MD5; a missing byte or another checksum is a 409 and the screenshot stays awaiting
-// upload), a screenshot read or deleted. A PNG that arrived whole has an image asset whose template
-// address downloads it again from "/download/screenshots/<id>/…".
+// Served, lists paged as StandInPaging pages them: a localization's sets, a set (created, read,
+// deleted; a second set of one display type is a 409), its screenshots in order and their reorder
+// (PATCH of the set's "relationships/appScreenshots"), a reservation (POST /v1/appScreenshots) whose
+// upload operations put parts of 1 MiB to "/upload/screenshots/<id>/<offset>" on this server without a
+// token, the commit (PATCH "uploaded" with the file's MD5; a missing byte or another checksum is a 409
+// and the screenshot stays awaiting upload), a screenshot read or deleted. A PNG that arrived whole has
+// an image asset whose template address downloads it again from "/download/screenshots/<id>/…".
 //
 // Thread-safety: none; the world calls it under its lock.
 #pragma once
