@@ -118,6 +118,15 @@ TEST_F(ShellViewsTest, TheTourRunsOverTheAppsScreenShowingTheTabsItExplainsAndIs
     EXPECT_EQ(settings.boolValue(SettingsKeys::hasSeenCoachmarks), true);
 }
 
+TEST_F(ShellViewsTest, ATourAskedForWithoutAnyAppIsAnsweredWithANotice) {
+    MainWindow window(navigator, apps, index, alerts, icons, {revenue, rates, settings, {}});
+    window.show();
+    Q_EMIT requests.tourRequested();
+    ASSERT_EQ(alerts.notices.size(), 1u);
+    EXPECT_EQ(alerts.notices[0].first, QStringLiteral("The tour needs an app"));
+    EXPECT_FALSE(navigator.coachmarks().activeStep());
+}
+
 TEST_F(ShellViewsTest, ChoosingARowShowsTheAppsScreenAndTheSidebarPublishesAddApp) {
     const auto alpha = addApp(1, "Alpha");
     MainWindow window(navigator, apps, index, alerts, icons, {revenue, rates, settings, {}});
