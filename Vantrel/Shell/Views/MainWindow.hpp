@@ -57,6 +57,8 @@ public:
         // Handed to every app screen for its Screenshots tab; none leaves the generator closed.
         GeneratorLauncher* generator = nullptr;
         FilePicker* files = nullptr;
+        // Where the app screens' sheets and images do their background work.
+        TaskPool* pool = nullptr;
     };
 
     MainWindow(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex& index, Alerts& alerts,
@@ -111,6 +113,7 @@ private:
     std::function<QDialog*(QWidget*)> makeAddAppSheet_;
     GeneratorLauncher* generator_;
     FilePicker* files_;
+    TaskPool* pool_;
     WorkspaceIndex& index_;
     WorkspaceRevenue& revenue_;
     FXRatesModel& rates_;
