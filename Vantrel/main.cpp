@@ -371,14 +371,15 @@ int main(int argc, char** argv) {
         if (shown)
             QTimer::singleShot(0, &window, presentWelcome);
     });
-    Uninstaller uninstaller({&alerts, &QtScheduler::shared(), &vantrel::defaultDetachedLauncher(),
-                             settings.fileName().toStdString(),
-                             QApplication::applicationDirPath().toStdString(), [] { QApplication::quit(); }});
     // Quitting asks first while a translation or a render runs, as its work would be lost: the Quit
     // command, the tray's Quit and closing the window when that quits.
     QuitGuard quitGuard(runningWork, alerts);
     quitGuard.guardClosing(window);
     const auto quit = [&] { quitGuard.quit(); };
+    Uninstaller uninstaller({&alerts, &QtScheduler::shared(), &vantrel::defaultDetachedLauncher(),
+                             settings.fileName().toStdString(),
+                             QApplication::applicationDirPath().toStdString(),
+                             [&] { quitGuard.quitWithoutAsking(); }});
     PondrelCommands commands(
         *window.menuBar(), settings, requests,
         {presentSettings, [&] { updater.checkForUpdates(); }, [&] { uninstaller.confirmAndRun(); }, quit});

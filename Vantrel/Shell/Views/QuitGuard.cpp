@@ -23,7 +23,12 @@ bool QuitGuard::mayQuit() const {
 }
 
 void QuitGuard::quit() {
-    if (quitting_ || !mayQuit())
+    if (!quitting_ && mayQuit())
+        quitWithoutAsking();
+}
+
+void QuitGuard::quitWithoutAsking() {
+    if (quitting_)
         return;
     // The quit closes every window; a window that refuses ends it, and later closes ask again.
     quitting_ = true;

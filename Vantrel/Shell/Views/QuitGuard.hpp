@@ -30,6 +30,8 @@ public:
     bool mayQuit() const;
     // The Quit command: asks first, then ends the program.
     void quit();
+    // Ends the program without the question: the user agreed to quitting elsewhere (the uninstall).
+    void quitWithoutAsking();
     // Closing `window` asks first when its closing would quit the program.
     void guardClosing(QWidget& window);
 

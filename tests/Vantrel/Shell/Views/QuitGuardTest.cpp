@@ -104,6 +104,13 @@ TEST_F(QuitGuardTest, TheQuitCommandAsksOnceAndClosesTheWindowWithoutAskingAgain
     EXPECT_EQ(quits, 1);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(alerts.questions.size(), 2u);
+
+    // The uninstall asked its own question first.
+    show(window);
+    guard.quitWithoutAsking();
+    EXPECT_EQ(quits, 2);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(alerts.questions.size(), 2u);
 }
 
 }  // namespace
