@@ -11,6 +11,7 @@
 #include "tests/support/FakeASCClient.hpp"
 #include "tests/support/StandInASC.hpp"
 #include "tests/support/StandInAnalytics.hpp"
+#include "tests/support/StandInMetadataWorld.hpp"
 
 namespace vantrel {
 namespace {
@@ -403,6 +404,33 @@ TEST(AnalyticsReportServiceOverTheWireTest, BothVariantsCountOnceAndACorruptSegm
     EXPECT_NE(failure.message().find("a segment of a day could not be read"), std::string::npos)
         << failure.message();
     EXPECT_TRUE(partial.impressions.empty());
+}
+
+// The world file's analytics: an app with figures reads them; an app without asks for its report request
+// once, as on a new team, and then waits for Apple's first reports.
+TEST(AnalyticsReportServiceOverTheWireTest, TheWorldsAppsReadTheirFiguresOrAskForAccessOnce) {
+    testing::StandInASC asc;
+    testing::StandInMetadataWorld world(JSON::parse(R"({"apps": [{"id": "123"}, {"id": "456"}],
+        "analytics": [{"appId": "123", "days": {"2024-03-01": {"App Store Search": [100, 90, 20, 18, 5, 1]}}}]})"));
+    world.install(asc);
+    const AnalyticsReportService service(std::make_shared<ASCClient>(asc.makeClient()));
+    const auto [data, status] = service.fetchFunnel("123", day("2024-03-01"), day("2024-03-02"));
+    EXPECT_EQ(status, Status::ok()) << status.message();
+    using Daily = AnalyticsReportService::DailyValue;
+    EXPECT_EQ(data.impressions, (std::vector<Daily>{{day("2024-03-01"), 100, 90}}));
+
+    EXPECT_EQ(service.fetchFunnel("456", day("2024-03-01"), day("2024-03-02")).second,
+              Status::requestJustCreated());
+    EXPECT_EQ(service.fetchFunnel("456", day("2024-03-01"), day("2024-03-02")).second,
+              Status::requestPropagating());
+    std::size_t creations = 0;
+    for (const auto& request : asc.requests())
+        creations += request.method == "POST" ? 1 : 0;
+    EXPECT_EQ(creations, 1u);
+    // An app outside the team is not one of the world's.
+    EXPECT_EQ(service.fetchFunnel("789", day("2024-03-01"), day("2024-03-02")).second.kind(),
+              Status::Kind::failed);
+    EXPECT_TRUE(asc.tokenFaults().empty());
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include <map>
 #include <mutex>
 #include <regex>
+#include <stdexcept>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,7 @@
 #include "Core/Revenue/PacificDays.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/StandInASC.hpp"
+#include "tests/support/StandInMetadataWorld.hpp"
 
 namespace vantrel {
 namespace {
@@ -194,6 +198,64 @@ TEST_F(SalesReportServiceTest, AStoppedFetchFailsTheRemainingDaysAsCancelled) {
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0].status, Status::failed("Cancelled."));
     EXPECT_TRUE(asc.requests().empty());
+}
+
+// The stand-in's world file holds reports per vendor and day; a day without one is a day without sales,
+// as Apple answers it.
+TEST(SalesReportServiceOverTheWorldTest, EachVendorAndDayReadsItsOwnReportAndADayWithoutOneIsUnpublished) {
+    StandInASC asc;
+    testing::StandInMetadataWorld world(JSON::parse(R"({"apps": [], "salesReports": [
+        {"vendorNumber": "85001234", "date": "2024-03-01", "rows": [
+            {"Title": "Quill Journal", "SKU": "com.example.quill", "Apple Identifier": "1000000002",
+             "Product Type Identifier": "1", "Units": 3, "Developer Proceeds": "0.70",
+             "Currency of Proceeds": "USD", "Country Code": "US"},
+            {"Title": "Quill Plus", "Apple Identifier": "1000000021", "Parent Identifier": "1000000002",
+             "Product Type Identifier": "IA1", "Units": "2", "Developer Proceeds": "4.99",
+             "Currency of Proceeds": "EUR", "Country Code": "DE"}]},
+        {"vendorNumber": "85001234", "date": "2024-03-02", "rows": []},
+        {"vendorNumber": "85005555", "rows": [{"Title": "Harbor Tides", "Units": 1}]}]})"));
+    world.install(asc);
+    const SalesReportService service(std::make_shared<ASCClient>(asc.makeClient()));
+
+    const auto days = service.fetchDailyRange("85001234", pacific("2024-03-01"), pacific("2024-03-03"));
+    ASSERT_EQ(days.size(), 3u);
+    ASSERT_EQ(days[0].status, Status::ok());
+    ASSERT_EQ(days[0].rows.size(), 2u);
+    EXPECT_EQ(days[0].rows[0].appleIdentifier(), "1000000002");
+    EXPECT_EQ(days[0].rows[0].units(), 3);
+    EXPECT_EQ(days[0].rows[0].beginDate(), "03/01/2024");
+    EXPECT_EQ(days[0].rows[1].parentIdentifier(), "1000000002");
+    EXPECT_EQ(days[0].rows[1].proceedsCurrency(), "EUR");
+    EXPECT_DOUBLE_EQ(days[0].rows[1].rowProceeds(), 9.98);
+    EXPECT_EQ(days[1].status, Status::notYetPublished());  // named without rows
+    EXPECT_EQ(days[2].status, Status::notYetPublished());  // not named
+
+    // A report without a day stands for every day; another vendor's reports are not its own.
+    const auto everyDay = service.fetchDaily("85005555", {pacific("2024-03-07")});
+    ASSERT_EQ(everyDay.at(0).status, Status::ok());
+    EXPECT_EQ(everyDay[0].rows.at(0).title(), "Harbor Tides");
+    EXPECT_EQ(everyDay[0].rows[0].endDate(), "03/07/2024");
+    EXPECT_EQ(service.fetchDaily("85009999", {pacific("2024-03-01")}).at(0).status,
+              Status::notYetPublished());
+    EXPECT_TRUE(asc.tokenFaults().empty());
+}
+
+TEST(SalesReportServiceOverTheWorldTest, AReportTheTSVCouldNotHoldIsRefusedWithItsName) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"({"vendorNumber": "1", "date": "2024-03-01", "rows": [{"Unit": 3}]})",
+         "the sales report of vendor 1 on 2024-03-01 names a column Apple's report lacks: Unit"},
+        {R"({"vendorNumber": "1", "rows": [{"Title": "Two\tcells"}]})",
+         "the sales report of vendor 1 has a tab or line break in Title"},
+        {R"({"rows": []})", "a sales report without a vendorNumber"},
+    };
+    for (const auto& [report, message] : cases) {
+        try {
+            testing::StandInMetadataWorld world(JSON{{"salesReports", JSON::array({JSON::parse(report)})}});
+            ADD_FAILURE() << "accepted " << report;
+        } catch (const std::invalid_argument& error) {
+            EXPECT_EQ(std::string(error.what()), message);
+        }
+    }
 }
 
 TEST(SalesReportServiceOfflineTest, WithoutANetworkEveryDayFailsWithTheClientsText) {

@@ -1,6 +1,7 @@
 // stand-in-asc: the loopback App Store Connect of the end-to-end tests as a program of its own, so the
-// tests can point a real vantrel-mcp at it. It serves the metadata world of the JSON file named by its
-// argument and checks every token against a key it makes at start.
+// tests can point a real vantrel-mcp at it. It serves the world of the JSON file named by its argument
+// (StandInMetadataWorld: apps and their metadata, releases, sales and analytics reports) and checks
+// every token against a key it makes at start.
 //
 // Standard output: first one line {"baseURL", "keyID", "issuerID", "privateKeyPEM"} (a throw-away test
 // key), then one reply line per command. Standard input: one command per line, until it ends:
@@ -14,16 +15,14 @@
 //        → {"ok": true}
 //   {"sales": {"vendorNumber", "date" (optional), "status", "gzip"}}
 //        the daily sales report of a vendor number for the day "yyyy-MM-dd" (for every day when no
-//        date is given): with status 200 the text, compressed; else an error document of that status
-//        (404: not published yet) → {"ok": true}
+//        date is given), in place of the world's: with status 200 the text, compressed; else an error
+//        document of that status (404: not published yet) → {"ok": true}
 //   {"analytics": {"appId", "days": {"yyyy-MM-dd": {"<source>": [6 figures]}}}}
-//        the app's analytics report chain with these daily figures (StandInAnalytics) → {"ok": true}
+//        the app's analytics report chain with these daily figures (StandInAnalytics), in place of the
+//        world's → {"ok": true}
 #include <chrono>
 #include <iostream>
-#include <map>
-#include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "Core/Foundation/Gzip.hpp"
@@ -32,64 +31,23 @@
 #include "tests/support/StandInAnalytics.hpp"
 #include "tests/support/StandInMetadataWorld.hpp"
 #include "tests/support/StandInProgram.hpp"
+#include "tests/support/StandInSalesReports.hpp"
 
 namespace {
 
 using vantrel::JSON;
 
-// Daily sales reports by vendor number and day; a day of "" stands for every day.
-class SalesAnswers {
-public:
-    void set(const JSON& route) {
-        vantrel::testing::ScriptedAnswer answer;
-        const int status = route.value("status", 200);
-        if (status == 200)
-            answer = {
-                200, {}, vantrel::gzipCompress(route.value("gzip", std::string())), "application/a-gzip"};
-        else
-            answer = vantrel::testing::StandInASC::errorDocument(
-                status, status == 404 ? "NOT_FOUND" : "ERROR", "Stand-in sales answer.");
-        std::lock_guard guard(lock_);
-        answers_[{route.at("vendorNumber").get<std::string>(), route.value("date", std::string())}] = answer;
-    }
-
-    std::optional<vantrel::testing::ScriptedAnswer> answer(const vantrel::testing::RecordedRequest& request) {
-        if (request.path != "/v1/salesReports")
-            return std::nullopt;
-        const std::string vendor = queryValue(request.query, "filter%5BvendorNumber%5D");
-        const std::string date = queryValue(request.query, "filter%5BreportDate%5D");
-        std::lock_guard guard(lock_);
-        for (const auto& key : {std::pair(vendor, date), std::pair(vendor, std::string())})
-            if (const auto found = answers_.find(key); found != answers_.end())
-                return found->second;
-        return std::nullopt;
-    }
-
-private:
-    static std::string queryValue(const std::string& query, const std::string& name) {
-        std::istringstream pairs(query);
-        std::string pair;
-        while (std::getline(pairs, pair, '&'))
-            if (pair.starts_with(name + "="))
-                return pair.substr(name.size() + 1);
-        return {};
-    }
-
-    std::mutex lock_;
-    std::map<std::pair<std::string, std::string>, vantrel::testing::ScriptedAnswer> answers_;
-};
-
 struct Services {
     vantrel::testing::StandInASC& standIn;
     vantrel::testing::StandInMetadataWorld& world;
-    SalesAnswers& sales;
+    vantrel::testing::StandInSalesReports& sales;
     vantrel::testing::StandInAnalytics& analytics;
 };
 
 JSON run(const JSON& command, Services services) {
     auto& [standIn, world, sales, analytics] = services;
     if (command.contains("sales")) {
-        sales.set(command.at("sales"));
+        sales.script(command.at("sales"));
         return JSON{{"ok", true}};
     }
     if (command.contains("analytics")) {
@@ -146,13 +104,13 @@ int main(int argc, char** argv) {
     }
     try {
         vantrel::testing::StandInMetadataWorld world(vantrel::testing::readWorld(argv[1]));
-        SalesAnswers sales;  // these two outlive the server's threads
+        // These two outlive the server's threads.
+        vantrel::testing::StandInSalesReports sales(JSON::array());
         std::optional<vantrel::testing::StandInAnalytics> analytics;
         vantrel::testing::StandInASC standIn;
         analytics.emplace(standIn.baseURL());
         world.install(standIn);
-        // Sales reports first, by the day asked for, then the analytics chain; the rest from the metadata
-        // world.
+        // The answers given by command first, then the world's.
         standIn.setFallback([&](const vantrel::testing::RecordedRequest& request) {
             if (auto answer = sales.answer(request))
                 return answer;

@@ -6,6 +6,8 @@
 #include "Core/Foundation/Crypto.hpp"
 #include "Core/Foundation/Gzip.hpp"
 #include "Core/Foundation/URL.hpp"
+#include "tests/support/StandInASC.hpp"
+#include "tests/support/StandInPaging.hpp"
 
 namespace vantrel::testing {
 
@@ -37,13 +39,6 @@ std::optional<std::string> queryValue(const std::string& query, const std::strin
     return std::nullopt;
 }
 
-ScriptedAnswer listing(const std::string& self, const JSON& data) {
-    const JSON document = {{"data", data},
-                           {"links", {{"self", self}}},
-                           {"meta", {{"paging", {{"total", data.size()}, {"limit", 200}}}}}};
-    return ScriptedAnswer{200, {}, document.dump()};
-}
-
 }  // namespace
 
 void StandInAnalytics::setFigures(const JSON& figures) {
@@ -59,7 +54,16 @@ void StandInAnalytics::setFigures(const JSON& figures) {
     apps_[figures.at("appId").get<std::string>()] = std::move(app);
 }
 
-std::optional<ScriptedAnswer> StandInAnalytics::answer(const RecordedRequest& request) const {
+void StandInAnalytics::addApp(const std::string& appId) {
+    App unasked;
+    unasked.requested = false;
+    std::lock_guard guard(lock_);
+    apps_.try_emplace(appId, std::move(unasked));
+}
+
+std::optional<ScriptedAnswer> StandInAnalytics::answer(const RecordedRequest& request) {
+    if (request.method == "POST" && request.path == "/v1/analyticsReportRequests")
+        return createRequest(request.body);
     if (request.method != "GET")
         return std::nullopt;
     const auto parts = pieces(request.path, '/');  // "", "v1", kind, id, relation (or a download)
@@ -70,30 +74,60 @@ std::optional<ScriptedAnswer> StandInAnalytics::answer(const RecordedRequest& re
         return std::nullopt;
     const std::string& id = parts[3];
     if (parts[2] == "apps" && parts[4] == "analyticsReportRequests")
-        return reportRequests(id);
+        return reportRequests(id, request);
     if (parts[2] == "analyticsReportRequests" && parts[4] == "reports")
-        return reports(id, request.query);
+        return reports(id, request);
     if (parts[2] == "analyticsReports" && parts[4] == "instances")
-        return instances(id, request.query);
+        return instances(id, request);
     if (parts[2] == "analyticsReportInstances" && parts[4] == "segments")
-        return segments(id);
+        return segments(id, request);
     return std::nullopt;
 }
 
-std::optional<ScriptedAnswer> StandInAnalytics::reportRequests(const std::string& appId) const {
+ScriptedAnswer StandInAnalytics::listing(const RecordedRequest& request, const JSON& data) const {
+    return pagedList(baseURL_, request.path, request.query, data);
+}
+
+JSON StandInAnalytics::requestResource(const std::string& appId) {
+    return {{"type", "analyticsReportRequests"},
+            {"id", requestPrefix + appId},
+            {"attributes", {{"accessType", "ONGOING"}, {"stoppedDueToInactivity", false}}}};
+}
+
+std::optional<ScriptedAnswer> StandInAnalytics::reportRequests(const std::string& appId,
+                                                               const RecordedRequest& request) const {
+    bool requested = false;
     {
         std::lock_guard guard(lock_);
-        if (!apps_.contains(appId))
+        const auto app = apps_.find(appId);
+        if (app == apps_.end())
             return std::nullopt;
+        requested = app->second.requested;
     }
-    const JSON request = {{"type", "analyticsReportRequests"},
-                          {"id", requestPrefix + appId},
-                          {"attributes", {{"accessType", "ONGOING"}, {"stoppedDueToInactivity", false}}}};
-    return listing(baseURL_ + "/v1/apps/" + appId + "/analyticsReportRequests", JSON::array({request}));
+    return listing(request, requested ? JSON::array({requestResource(appId)}) : JSON::array());
+}
+
+std::optional<ScriptedAnswer> StandInAnalytics::createRequest(const std::string& body) {
+    std::string appId;
+    try {
+        appId =
+            JSON::parse(body).at("data").at("relationships").at("app").at("data").at("id").get<std::string>();
+    } catch (const JSON::exception&) {
+        return StandInASC::errorDocument(400, "PARAMETER_ERROR.INVALID", "The request has no app.");
+    }
+    std::lock_guard guard(lock_);
+    const auto app = apps_.find(appId);
+    if (app == apps_.end())
+        return std::nullopt;
+    if (app->second.requested)
+        return StandInASC::errorDocument(409, "ENTITY_ERROR.ATTRIBUTE.INVALID.DUPLICATE",
+                                         "An ongoing report request for this app already exists.");
+    app->second.requested = true;
+    return ScriptedAnswer{201, {}, JSON{{"data", requestResource(appId)}}.dump()};
 }
 
 std::optional<ScriptedAnswer> StandInAnalytics::reports(const std::string& requestId,
-                                                        const std::string& query) const {
+                                                        const RecordedRequest& request) const {
     if (!requestId.starts_with(requestPrefix))
         return std::nullopt;
     const std::string appId = requestId.substr(std::string(requestPrefix).size());
@@ -101,11 +135,11 @@ std::optional<ScriptedAnswer> StandInAnalytics::reports(const std::string& reque
     {
         std::lock_guard guard(lock_);
         const auto app = apps_.find(appId);
-        if (app == apps_.end())
+        if (app == apps_.end() || !app->second.requested)
             return std::nullopt;
         detailed = app->second.detailedVariants;
     }
-    const auto category = queryValue(query, "filter[category]");
+    const auto category = queryValue(request.query, "filter[category]");
     JSON data = JSON::array();
     const auto add = [&](const char* reportCategory, const char* name, const char* suffix) {
         if (!category || *category == reportCategory)
@@ -119,16 +153,16 @@ std::optional<ScriptedAnswer> StandInAnalytics::reports(const std::string& reque
     if (detailed)
         add("APP_USAGE", "App Downloads Detailed", detailedDownloadsSuffix);
     add("APP_USAGE", "App Downloads Standard", downloadsSuffix);
-    return listing(baseURL_ + "/v1/analyticsReportRequests/" + requestId + "/reports", data);
+    return listing(request, data);
 }
 
 std::optional<ScriptedAnswer> StandInAnalytics::instances(const std::string& reportId,
-                                                          const std::string& query) const {
+                                                          const RecordedRequest& request) const {
     const auto report = reportNamed(reportId);
     if (!report)
         return std::nullopt;
-    const auto granularity = queryValue(query, "filter[granularity]");
-    const auto processingDates = queryValue(query, "filter[processingDate]");
+    const auto granularity = queryValue(request.query, "filter[granularity]");
+    const auto processingDates = queryValue(request.query, "filter[processingDate]");
     std::vector<std::string> days;
     {
         std::lock_guard guard(lock_);
@@ -150,10 +184,11 @@ std::optional<ScriptedAnswer> StandInAnalytics::instances(const std::string& rep
             data.push_back({{"type", "analyticsReportInstances"},
                             {"id", reportId + "-" + day},
                             {"attributes", {{"granularity", "DAILY"}, {"processingDate", day}}}});
-    return listing(baseURL_ + "/v1/analyticsReports/" + reportId + "/instances", data);
+    return listing(request, data);
 }
 
-std::optional<ScriptedAnswer> StandInAnalytics::segments(const std::string& instanceId) const {
+std::optional<ScriptedAnswer> StandInAnalytics::segments(const std::string& instanceId,
+                                                         const RecordedRequest& request) const {
     const auto text = csv(instanceId);
     if (!text)
         return std::nullopt;
@@ -164,8 +199,7 @@ std::optional<ScriptedAnswer> StandInAnalytics::segments(const std::string& inst
                            {{"checksum", crypto::hexLower(crypto::md5(file))},
                             {"sizeInBytes", file.size()},
                             {"url", baseURL_ + "/download/analytics/" + instanceId + ".csv.gz"}}}};
-    return listing(baseURL_ + "/v1/analyticsReportInstances/" + instanceId + "/segments",
-                   JSON::array({segment}));
+    return listing(request, JSON::array({segment}));
 }
 
 std::optional<ScriptedAnswer> StandInAnalytics::segmentFile(const std::string& instanceId) const {

@@ -11,7 +11,10 @@
 //               Product Page Views, Product Page Views Unique Device
 //   downloads:  Date, App Apple Identifier, Source Type, Total Downloads, First-Time Downloads,
 //               Redownloads
-// An app without figures, like an app without analytics access, is left to the stand-in (404).
+// An app added without figures has no report request until it asks for one (POST
+// /v1/analyticsReportRequests, answered 201; a second is a 409), and then reports without instances,
+// as a request Apple has only just taken. Any other app, like an app without analytics access, is left
+// to the stand-in (404). Every listing is paged (StandInPaging).
 //
 // Figures come as one JSON document per app, replacing the app's earlier ones:
 //   {"appId": "100", "days": {"2026-03-01": {"App Store Search": [impressions, unique impressions,
@@ -43,8 +46,10 @@ public:
     explicit StandInAnalytics(std::string baseURL) : baseURL_(std::move(baseURL)) {}
 
     void setFigures(const JSON& figures);
+    // An app of the team that has asked for no analytics yet; an app with figures stays as it is.
+    void addApp(const std::string& appId);
     // The answer to an analytics request or a segment download; none for any other request.
-    std::optional<ScriptedAnswer> answer(const RecordedRequest& request) const;
+    std::optional<ScriptedAnswer> answer(const RecordedRequest& request);
 
 private:
     using Figures = std::array<std::int64_t, 6>;
@@ -54,12 +59,20 @@ private:
         Days days;
         bool detailedVariants = false;
         std::set<std::string> corruptDays;
+        bool requested = true;  // its ONGOING report request exists
     };
 
-    std::optional<ScriptedAnswer> reportRequests(const std::string& appId) const;
-    std::optional<ScriptedAnswer> reports(const std::string& requestId, const std::string& query) const;
-    std::optional<ScriptedAnswer> instances(const std::string& reportId, const std::string& query) const;
-    std::optional<ScriptedAnswer> segments(const std::string& instanceId) const;
+    std::optional<ScriptedAnswer> reportRequests(const std::string& appId,
+                                                 const RecordedRequest& request) const;
+    std::optional<ScriptedAnswer> createRequest(const std::string& body);
+    std::optional<ScriptedAnswer> reports(const std::string& requestId, const RecordedRequest& request) const;
+    std::optional<ScriptedAnswer> instances(const std::string& reportId,
+                                            const RecordedRequest& request) const;
+    std::optional<ScriptedAnswer> segments(const std::string& instanceId,
+                                           const RecordedRequest& request) const;
+    // The page of `data` the request asks for.
+    ScriptedAnswer listing(const RecordedRequest& request, const JSON& data) const;
+    static JSON requestResource(const std::string& appId);
     std::optional<ScriptedAnswer> segmentFile(const std::string& instanceId) const;
     // The app and category of a report id ("analytics-<app id>-engagement" or "-downloads").
     struct Report {

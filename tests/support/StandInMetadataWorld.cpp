@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Core/Foundation/URL.hpp"
+#include "tests/support/StandInPaging.hpp"
 
 namespace vantrel::testing {
 
@@ -35,14 +36,11 @@ ScriptedAnswer dataDocument(int status, JSON data) {
     return ScriptedAnswer{status, {}, JSON{{"data", std::move(data)}}.dump()};
 }
 
-ScriptedAnswer listOf(const std::string& type, const JSON& list, std::size_t limit = SIZE_MAX) {
+JSON resources(const std::string& type, const JSON& list) {
     JSON data = JSON::array();
-    for (const auto& item : list) {
-        if (data.size() >= limit)
-            break;
+    for (const auto& item : list)
         data.push_back(resource(type, item));
-    }
-    return dataDocument(200, std::move(data));
+    return data;
 }
 
 std::vector<std::string> segments(const std::string& path) {
@@ -81,11 +79,6 @@ std::vector<std::string> commaList(const std::string& text) {
     return out;
 }
 
-std::size_t limitOf(const std::map<std::string, std::string>& query) {
-    const auto found = query.find("limit");
-    return found == query.end() ? SIZE_MAX : static_cast<std::size_t>(std::stoul(found->second));
-}
-
 JSON* child(JSON& parent, const char* list, const std::string& id) {
     if (!parent.contains(list))
         return nullptr;
@@ -103,7 +96,8 @@ ScriptedAnswer duplicateLocale(const std::string& locale) {
 
 }  // namespace
 
-StandInMetadataWorld::StandInMetadataWorld(JSON world) : world_(std::move(world)) {
+StandInMetadataWorld::StandInMetadataWorld(JSON world)
+    : world_(std::move(world)), sales_(world_.value("salesReports", JSON::array())) {
     for (const char* list : {"apps", "reviewSubmissions", "releaseRequests", "betaReviewSubmissions"}) {
         if (!world_.contains(list))
             world_[list] = JSON::array();
@@ -111,10 +105,20 @@ StandInMetadataWorld::StandInMetadataWorld(JSON world) : world_(std::move(world)
 }
 
 void StandInMetadataWorld::install(StandInASC& standIn) {
+    baseURL_ = standIn.baseURL();
+    analytics_ = std::make_unique<StandInAnalytics>(baseURL_);
+    for (const auto& app : world_["apps"])
+        analytics_->addApp(app.value("id", ""));
+    for (const auto& figures : world_.value("analytics", JSON::array()))
+        analytics_->setFigures(figures);
     standIn.setFallback([this](const RecordedRequest& request) { return answer(request); });
 }
 
 std::optional<ScriptedAnswer> StandInMetadataWorld::answer(const RecordedRequest& request) {
+    if (auto report = sales_.answer(request))
+        return report;
+    if (auto report = analytics_ ? analytics_->answer(request) : std::nullopt)
+        return report;
     std::lock_guard guard(lock_);
     if (request.method == "GET") {
         if (auto answer = releaseGet(request.path, request.query))
@@ -151,7 +155,7 @@ std::optional<ScriptedAnswer> StandInMetadataWorld::get(const std::string& path,
             if (bundleFilter == query.end() || app.value("bundleId", "") == bundleFilter->second)
                 apps.push_back(app);
         }
-        return listOf("apps", apps, limitOf(query));
+        return listOf("apps", apps, path, rawQuery);
     }
     if (parts.size() != 4)
         return std::nullopt;
@@ -172,16 +176,16 @@ std::optional<ScriptedAnswer> StandInMetadataWorld::get(const std::string& path,
                 continue;
             versions.push_back(version);
         }
-        return listOf("appStoreVersions", versions, limitOf(query));
+        return listOf("appStoreVersions", versions, path, rawQuery);
     }
     if (parts[1] == "apps" && parts[3] == "appInfos")
-        return listOf("appInfos", owner->value("appInfos", JSON::array()), limitOf(query));
+        return listOf("appInfos", owner->value("appInfos", JSON::array()), path, rawQuery);
     if (parts[1] == "appStoreVersions" && parts[3] == "appStoreVersionLocalizations") {
-        return listOf("appStoreVersionLocalizations", owner->value("localizations", JSON::array()),
-                      limitOf(query));
+        return listOf("appStoreVersionLocalizations", owner->value("localizations", JSON::array()), path,
+                      rawQuery);
     }
     if (parts[1] == "appInfos" && parts[3] == "appInfoLocalizations")
-        return listOf("appInfoLocalizations", owner->value("localizations", JSON::array()), limitOf(query));
+        return listOf("appInfoLocalizations", owner->value("localizations", JSON::array()), path, rawQuery);
     return std::nullopt;
 }
 
@@ -276,7 +280,7 @@ std::optional<ScriptedAnswer> StandInMetadataWorld::releaseGet(const std::string
                 wanted("filter[preReleaseVersion.version]", build, "marketingVersion"))
                 builds.push_back(build);
         }
-        return listOf("builds", builds, limitOf(query));
+        return listOf("builds", builds, path, rawQuery);
     }
     if (parts.size() == 2 && parts[1] == "reviewSubmissions") {
         JSON drafts = JSON::array();
@@ -286,7 +290,7 @@ std::optional<ScriptedAnswer> StandInMetadataWorld::releaseGet(const std::string
                 wanted("filter[state]", submission, "state"))
                 drafts.push_back(submission);
         }
-        return listOf("reviewSubmissions", drafts, limitOf(query));
+        return listOf("reviewSubmissions", drafts, path, rawQuery);
     }
     if (parts.size() != 4)
         return std::nullopt;
@@ -294,9 +298,9 @@ std::optional<ScriptedAnswer> StandInMetadataWorld::releaseGet(const std::string
     if (owner == nullptr)
         return std::nullopt;
     if (parts[1] == "apps" && parts[3] == "betaGroups")
-        return listOf("betaGroups", owner->value("betaGroups", JSON::array()), limitOf(query));
+        return listOf("betaGroups", owner->value("betaGroups", JSON::array()), path, rawQuery);
     if (parts[1] == "builds" && parts[3] == "betaBuildLocalizations")
-        return listOf("betaBuildLocalizations", owner->value("localizations", JSON::array()), limitOf(query));
+        return listOf("betaBuildLocalizations", owner->value("localizations", JSON::array()), path, rawQuery);
     if (parts[1] == "appStoreVersions" && parts[3] == "appStoreVersionPhasedRelease") {
         if (!owner->contains("phasedRelease"))
             return StandInASC::errorDocument(404, "NOT_FOUND", "No phased release.");
@@ -437,6 +441,11 @@ std::optional<ScriptedAnswer> StandInMetadataWorld::releaseWrite(const std::stri
     if (type == "reviewSubmissions" && target->value("submitted", false))
         (*target)["state"] = "WAITING_FOR_REVIEW";
     return dataDocument(200, resource(type, *target));
+}
+
+ScriptedAnswer StandInMetadataWorld::listOf(const std::string& type, const JSON& list,
+                                            const std::string& path, const std::string& rawQuery) const {
+    return pagedList(baseURL_, path, rawQuery, resources(type, list));
 }
 
 JSON* StandInMetadataWorld::find(const std::string& id) {

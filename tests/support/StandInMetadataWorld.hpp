@@ -11,7 +11,10 @@
 // READY_FOR_REVIEW, WAITING_FOR_REVIEW once submitted; an item added twice is a duplicate), release
 // requests (the version turns PROCESSING_FOR_APP_STORE and is noted in "releaseRequests"), a version's
 // "phasedRelease" (created, patched, deleted), created versions and Beta App Review submissions (a
-// second one for a build is a duplicate). Everything else is left to the stand-in (404).
+// second one for a build is a duplicate). Sales reports (StandInSalesReports) and analytics reports
+// (StandInAnalytics: the apps of the world answer an empty list of report requests and take one, those
+// with figures have theirs) come from the world too. Every list is paged as App Store Connect pages
+// it (StandInPaging). Everything else is left to the stand-in (404).
 //
 // The world is given as one JSON document, resources flat, every member besides "id" and the nested
 // lists being an attribute:
@@ -20,25 +23,32 @@
 //                            "appStoreState": "PREPARE_FOR_SUBMISSION",
 //                            "localizations": [{"id": "vl-en", "locale": "en-US", "description": "…"}]}],
 //              "appInfos": [{"id": "ai1", "appStoreState": "PREPARE_FOR_SUBMISSION",
-//                            "localizations": [{"id": "il-en", "locale": "en-US", "name": "Notes"}]}]}]}
+//                            "localizations": [{"id": "il-en", "locale": "en-US", "name": "Notes"}]}]}],
+//    "salesReports": [...], "analytics": [...]}
+// with "salesReports" in StandInSalesReports' form and "analytics" a list of StandInAnalytics' figures.
 //
 // Thread-safety: locked; the stand-in's threads and the test may use it at once.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
 #include "Core/Foundation/JSON.hpp"
 #include "tests/support/StandInASC.hpp"
+#include "tests/support/StandInAnalytics.hpp"
+#include "tests/support/StandInSalesReports.hpp"
 
 namespace vantrel::testing {
 
 class StandInMetadataWorld {
 public:
+    // Throws std::invalid_argument for sales reports it cannot serve.
     explicit StandInMetadataWorld(JSON world);
 
-    // Makes this world the stand-in's fallback; the world must outlive the stand-in's use of it.
+    // Makes this world the stand-in's fallback, its links under the stand-in's address; the world must
+    // outlive the stand-in's use of it.
     void install(StandInASC& standIn);
     std::optional<ScriptedAnswer> answer(const RecordedRequest& request);
 
@@ -60,12 +70,18 @@ private:
     std::optional<ScriptedAnswer> releaseGet(const std::string& path, const std::string& query);
     std::optional<ScriptedAnswer> releaseWrite(const std::string& method, const std::string& path,
                                                const JSON& body);
+    // The page of the list that `path` and its query ask for.
+    ScriptedAnswer listOf(const std::string& type, const JSON& list, const std::string& path,
+                          const std::string& rawQuery) const;
     JSON* find(const std::string& id);
     std::string newId(const std::string& prefix);
 
     mutable std::mutex lock_;
     JSON world_;
     int created_ = 0;
+    std::string baseURL_;
+    StandInSalesReports sales_;
+    std::unique_ptr<StandInAnalytics> analytics_;  // made on install, when the address is known
 };
 
 }  // namespace vantrel::testing
