@@ -108,20 +108,26 @@ void TokenLabel::dropStaleMeasures() const {
         return;
     measuredText_ = text();
     measuredFont_ = font();
-    measuredWidth_ = -1;
+    measures_.fill({});
     naturalWidth_ = -1;
 }
 
 int TokenLabel::paragraphHeight(int width) const {
     dropStaleMeasures();
-    if (measuredWidth_ != width) {
-        QTextLayout layout;
-        layOutParagraph(layout, width);
-        measuredWidth_ = width;
-        measuredLines_ = std::max(layout.lineCount(), 1);
-    }
     const QMargins margins = contentsMargins();
-    return measuredLines_ * fontMetrics().lineSpacing() + margins.top() + margins.bottom();
+    return paragraphLines(width) * fontMetrics().lineSpacing() + margins.top() + margins.bottom();
+}
+
+int TokenLabel::paragraphLines(int width) const {
+    for (const Measure& measure : measures_)
+        if (measure.width == width)
+            return measure.lines;
+    QTextLayout layout;
+    layOutParagraph(layout, width);
+    const Measure made{width, std::max(layout.lineCount(), 1)};
+    measures_[nextMeasure_] = made;
+    nextMeasure_ = (nextMeasure_ + 1) % measures_.size();
+    return made.lines;
 }
 
 int TokenLabel::naturalWidth() const {

@@ -21,6 +21,8 @@
 // Thread-safety: main thread only.
 #pragma once
 
+#include <array>
+
 #include <QLabel>
 
 class QTextLayout;
@@ -73,6 +75,8 @@ private:
     // The paragraph's lines at `width`, one line spacing apart from y = 0.
     void layOutParagraph(QTextLayout& layout, int width) const;
     int paragraphHeight(int width) const;
+    // The paragraph's line count at `width`, measured once per width among the last few asked.
+    int paragraphLines(int width) const;
     int naturalWidth() const;
     // Drops what was measured of another text or font.
     void dropStaleMeasures() const;
@@ -93,11 +97,15 @@ private:
     int cursor_ = 0;
     QString selectionOf_;
     // A paragraph's measures of `measuredText_` in `measuredFont_`: laying a long text out is costly and
-    // layouts ask for the same width many times.
+    // layouts ask for the same few widths many times (the size hint's and the one they offer, in turn).
+    struct Measure {
+        int width = -1;
+        int lines = 0;
+    };
     mutable QString measuredText_;
     mutable QFont measuredFont_;
-    mutable int measuredWidth_ = -1;
-    mutable int measuredLines_ = 0;
+    mutable std::array<Measure, 4> measures_{};
+    mutable std::size_t nextMeasure_ = 0;
     mutable int naturalWidth_ = -1;
 };
 

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "Core/Tracking/CachedReview.hpp"
+#include "Vantrel/Design/BlockColumn.hpp"
 #include "Vantrel/Design/FlowLayout.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
 #include "Vantrel/Foundation/MinuteRefresh.hpp"
@@ -131,10 +132,7 @@ ReviewsTab::ReviewsTab(std::shared_ptr<CoreStore> store, StoreChanges& changes,
     bodyLayout_->addWidget(summary_);
     recent_ = caption(QStringLiteral("RECENT REVIEWS"), body_);
     bodyLayout_->addWidget(recent_);
-    rows_ = new QWidget(body_);
-    rowsLayout_ = new QVBoxLayout(rows_);
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(16);
+    rows_ = new BlockColumn(16, body_);
     bodyLayout_->addWidget(rows_);
     column->addWidget(body_);
     column->addStretch(1);
@@ -224,7 +222,7 @@ QWidget* ReviewsTab::makeEmptyCard() {
 void ReviewsTab::rebuildBody(const std::vector<CachedReview>& reviews) {
     const bool app = store_->app(controller_.appID()).has_value();
     empty_->setVisible(app && reviews.empty());
-    for (QWidget* part : {summary_, recent_, rows_})
+    for (QWidget* part : {summary_, recent_, static_cast<QWidget*>(rows_)})
         part->setVisible(!reviews.empty());
     if (reviews.empty()) {
         syncRows({});
@@ -239,10 +237,9 @@ void ReviewsTab::rebuildBody(const std::vector<CachedReview>& reviews) {
 
 void ReviewsTab::syncRows(const std::vector<CachedReview>& reviews) {
     const auto entries = controller_.replyLog().load();
-    // Shown one by one, each new row would lay out every other row again.
-    rowsLayout_->setEnabled(false);
     std::map<std::string, Row> kept;
-    int index = 0;
+    std::vector<QWidget*> shown;
+    shown.reserve(reviews.size());
     for (const auto& review : reviews) {
         const auto logged = entries.find(review.id);
         const auto entry = logged == entries.end() ? std::nullopt : std::optional(logged->second);
@@ -250,35 +247,16 @@ void ReviewsTab::syncRows(const std::vector<CachedReview>& reviews) {
         if (auto found = rowsByID_.find(review.id); found != rowsByID_.end()) {
             if (sameShown(found->second.review, review) && found->second.entry == entry)
                 row = std::move(found->second);
-            else
-                dropRow(found->second.widget);
             rowsByID_.erase(found);
         }
-        if (!row.widget) {
+        if (!row.widget)
             row = makeRow(review, entry);
-            row.widget->setVisible(true);
-        }
-        placeRow(row.widget, index++);
+        shown.push_back(row.widget);
         kept.emplace(review.id, std::move(row));
     }
-    for (auto& [id, row] : rowsByID_)
-        dropRow(row.widget);
+    // The rows left behind, and those made anew, go with this.
+    rows_->setRows(shown);
     rowsByID_ = std::move(kept);
-    rowsLayout_->setEnabled(true);
-    rowsLayout_->invalidate();
-}
-
-void ReviewsTab::dropRow(QWidget* widget) {
-    // A disabled layout does not see its widgets go: the row leaves it first.
-    rowsLayout_->removeWidget(widget);
-    delete widget;
-}
-
-void ReviewsTab::placeRow(QWidget* widget, int index) {
-    if (QLayoutItem* item = rowsLayout_->itemAt(index); item && item->widget() == widget)
-        return;
-    rowsLayout_->removeWidget(widget);
-    rowsLayout_->insertWidget(index, widget);
 }
 
 QWidget* ReviewsTab::makeSummary(const std::vector<CachedReview>& cached) {

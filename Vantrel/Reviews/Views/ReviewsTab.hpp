@@ -40,6 +40,7 @@ class QVBoxLayout;
 
 namespace vantrel::app {
 
+class BlockColumn;
 class ReviewsController;
 class TokenLabel;
 
@@ -75,8 +76,6 @@ private:
     void scheduleReload();
     void rebuildBody(const std::vector<CachedReview>& reviews);
     void syncRows(const std::vector<CachedReview>& reviews);
-    void placeRow(QWidget* widget, int index);
-    void dropRow(QWidget* widget);
     void showTimes();
     void refreshStatus();
     QWidget* makeEmptyCard();
@@ -95,8 +94,7 @@ private:
     QPushButton* emptyPull_ = nullptr;
     QWidget* summary_ = nullptr;
     QWidget* recent_ = nullptr;
-    QWidget* rows_ = nullptr;
-    QVBoxLayout* rowsLayout_ = nullptr;
+    BlockColumn* rows_ = nullptr;
     std::map<std::string, Row> rowsByID_;
     bool reloadPending_ = false;
 };
