@@ -82,8 +82,9 @@ namespace {
 
 using namespace vantrel::app;
 
-PondrelApp::Setup setup() {
+PondrelApp::Setup setup(TaskPool& pool) {
     PondrelApp::Setup result;
+    result.pool = &pool;
     const std::filesystem::path program = QApplication::applicationDirPath().toStdString();
     result.registerFonts = [resources = programResourcesFolder(program)] {
         QtFontRegistrar registrar;
@@ -123,16 +124,17 @@ int main(int argc, char** argv) {
     PortalColorScheme desktopScheme;
     AppearanceController appearance(desktopScheme, AppearanceSettings::instance());
 
+    // The process-wide objects, made here once and handed down.
+    TaskPool& pool = WorkerPool::shared();
     std::unique_ptr<PondrelApp> app;
     try {
-        app = std::make_unique<PondrelApp>(setup());
+        app = std::make_unique<PondrelApp>(setup(pool));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "Vantrel: %s\n", error.what());
         QMessageBox::critical(nullptr, QStringLiteral("Vantrel"), QString::fromStdString(error.what()));
         return EXIT_FAILURE;
     }
 
-    // The process-wide objects, made here once and handed down.
     StoreChanges storeChanges(app->store());
     ScreenRequests requests;
     AppSettings& settings = AppSettings::shared();
@@ -141,7 +143,6 @@ int main(int argc, char** argv) {
     const auto cutShortBefore = RunningWork::takeCutShort(settings);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &application,
                      [&] { RunningWork::keepCutShort(settings, runningWork.cutShortLines()); });
-    TaskPool& pool = WorkerPool::shared();
     const std::shared_ptr<const vantrel::HTTPClient> http = vantrel::CurlHTTPClient::shared();
     const vantrel::KeychainStore keychain(vantrel::KeychainStore::defaultService);
     // The one client factory every App Store Connect client comes from.
@@ -243,9 +244,11 @@ int main(int argc, char** argv) {
              if (reviewChecks)
                  reviewChecks->check(source);
          },
-         [&app, &desktop, &storeChanges, &runningWork, http, clients](const vantrel::ManagedApp& managed) {
+         [&app, &desktop, &storeChanges, &pool, &runningWork, http,
+          clients](const vantrel::ManagedApp& managed) {
              auto services = MetadataController::defaultServices(app->store(), &desktop, http, clients);
              services.changes = &storeChanges;
+             services.pool = &pool;
              services.runningWork = &runningWork;
              return std::make_shared<MetadataController>(managed, std::move(services));
          },
@@ -281,9 +284,9 @@ int main(int argc, char** argv) {
                                        &storeChanges,
                                        nullptr,  // the views' alerts
                                        &runningWork},
-                                      {&windowFiles, &desktop, &alerts, nullptr});
+                                      {&windowFiles, &desktop, &alerts, nullptr, &pool});
     MainWindow window(navigator, apps, app->workspaceIndex(), alerts, AppIconCache::shared(),
-                      {revenue, rates, settings, addAppSheet, &generator, &windowFiles});
+                      {revenue, rates, settings, addAppSheet, &generator, &windowFiles, &pool});
     alerts.setWindow(&window);
     generator.setWindow(&window);
     windowFiles = QtFilePicker(&window);
@@ -345,7 +348,7 @@ int main(int argc, char** argv) {
                 nullptr,
                 &desktop,
                 {app->store(), vantrel::MCPHandoffStore(),
-                 AIIntegrationController::defaultServerExecutablePath(), &storeChanges},
+                 AIIntegrationController::defaultServerExecutablePath(), &storeChanges, &pool},
                 &reviewMonitor,
                 &AppearanceSettings::instance(),
                 &requests});

@@ -112,6 +112,7 @@ void BM_WorkspaceAfterOneSnapshot(benchmark::State& state) {
     ASOWorkspaceModel::Services services;
     services.store = w.store;
     services.clock = clock;
+    services.pool = &WorkerPool::shared();
     services.changes = &changes;
     ASOWorkspaceModel model(w.app, services);
     double derived = 0;
@@ -162,6 +163,7 @@ void BM_AddTenThousandDiscoveredTerms(benchmark::State& state) {
     ASOWorkspaceModel::Services services;
     services.store = w.store;
     services.clock = clock;
+    services.pool = &WorkerPool::shared();
     services.scheduler = &scheduler;
     ASOWorkspaceModel model(w.app, services);
     double added = 0;

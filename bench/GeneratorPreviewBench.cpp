@@ -73,6 +73,7 @@ void BM_DragStepAgainstBackgroundRepaint(benchmark::State& state) {
     GeneratorServices services;
     services.store = std::make_shared<CoreStore>(folder.path() / "store.sqlite");
     services.resources = std::filesystem::path(VANTREL_BENCH_RESOURCES_DIR);
+    services.pool = &WorkerPool::shared();
     GeneratorViewModel slide(std::nullopt, services, {}, CanvasKind::iPhone69);
     slide.editing().applyTemplate("sceneGame");
     CanvasPreview preview(slide.editing());
@@ -156,6 +157,7 @@ void BM_TwelvePhotosAgainstOne(benchmark::State& state) {
     GeneratorServices services;
     services.store = std::make_shared<CoreStore>(folder.path() / "store.sqlite");
     services.resources = std::filesystem::path(VANTREL_BENCH_RESOURCES_DIR);
+    services.pool = &WorkerPool::shared();
     PhotoPreview twelve(services, photos);
     PhotoPreview one(services, {photos.front()});
     QImage target(previewSize, QImage::Format_ARGB32_Premultiplied);

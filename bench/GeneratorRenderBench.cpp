@@ -195,6 +195,7 @@ void BM_SlidesExportAllAgainstBackgroundFloor(benchmark::State& state) {
         services.changes = &changes;
         services.rasterizer = rasterizer;
         services.resources = resourcesFolder();
+        services.pool = &WorkerPool::shared();
         services.exportThreads = threads;
         auto models = slides(services, folders, app, backgroundOnly);
         return exportAllSeconds(models);

@@ -25,8 +25,9 @@ std::string wholeScore(double score) {
 
 ASOAuditModel::Services ASOAuditModel::Services::standard(const ManagedApp& app,
                                                           std::shared_ptr<CoreStore> store,
-                                                          const std::string& country) {
+                                                          const std::string& country, TaskPool& pool) {
     Services services;
+    services.pool = &pool;
     services.makeAIStack = makeStandardAdvisorStack;
     services.loadContext = standardContextLoader(app, store, country);
     services.loadKeywords = [appID = app.id, store] {

@@ -49,12 +49,12 @@ public:
         std::function<AppContext(std::stop_token)> loadContext;
         // The app's tracked keywords in store order (every storefront).
         std::function<std::vector<KeywordState>()> loadKeywords;
-        TaskPool* pool = &WorkerPool::shared();
+        TaskPool* pool = nullptr;
 
         // The AI stack in its default folder with a day's cache, the context loader over libcurl and
         // the store's keywords.
         static Services standard(const ManagedApp& app, std::shared_ptr<CoreStore> store,
-                                 const std::string& country);
+                                 const std::string& country, TaskPool& pool);
     };
 
     struct FindingGroup {

@@ -44,8 +44,6 @@ bool sameValues(const KeywordEntry& a, const KeywordEntry& b) {
 
 ASOWorkspaceModel::ASOWorkspaceModel(ManagedApp app, Services services, QObject* parent)
     : QObject(parent), app_(std::move(app)), services_(std::move(services)) {
-    if (!services_.pool)
-        services_.pool = &WorkerPool::shared();
     connect(services_.changes, &StoreChanges::keywordsChanged, this, &ASOWorkspaceModel::scheduleReload);
     connect(services_.changes, &StoreChanges::appsChanged, this, &ASOWorkspaceModel::rereadApp);
     reload();

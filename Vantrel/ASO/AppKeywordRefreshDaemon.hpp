@@ -64,7 +64,7 @@ public:
         std::shared_ptr<CoreStore> store;
         const KeywordRefreshScheduler* scheduler = nullptr;
         Scheduler* timers = nullptr;
-        TaskPool* pool = &WorkerPool::shared();
+        TaskPool* pool = nullptr;
         const Clock* clock = nullptr;  // none: the system clock
         StoreChanges* changes = nullptr;
     };

@@ -46,7 +46,7 @@ public:
 
     struct Services {
         std::function<Snapshot(const ManagedApp&, const std::string& country, std::stop_token)> load;
-        TaskPool* pool = &WorkerPool::shared();
+        TaskPool* pool = nullptr;
         // The app with this id as stored now; none (or no function) keeps the app last known. May throw.
         std::function<std::optional<ManagedApp>(const std::string& appID)> currentApp;
         // What "Updated …" counts from; none: the system clock.

@@ -48,7 +48,7 @@ public:
         std::shared_ptr<CoreStore> store;
         DesktopNotifications* notifications = nullptr;
         AppSettings* settings = nullptr;
-        TaskPool* pool = &WorkerPool::shared();
+        TaskPool* pool = nullptr;
         const Clock* clock = nullptr;  // none: the system clock
         StoreChanges* changes = nullptr;
     };

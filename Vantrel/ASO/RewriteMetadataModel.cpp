@@ -23,8 +23,10 @@ constexpr std::int64_t variantCount = 3;
 RewriteMetadataModel::Services RewriteMetadataModel::Services::standard(const ManagedApp& app,
                                                                         std::shared_ptr<CoreStore> store,
                                                                         StoreChanges& changes,
-                                                                        const std::string& country) {
+                                                                        const std::string& country,
+                                                                        TaskPool& pool) {
     Services services;
+    services.pool = &pool;
     services.changes = &changes;
     services.makeAIStack = makeStandardAdvisorStack;
     services.loadContext = standardContextLoader(app, store, country);

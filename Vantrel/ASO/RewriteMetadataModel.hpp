@@ -78,13 +78,13 @@ public:
         std::function<std::vector<Target>()> loadTargets;
         KeychainStore keychain;
         ASCClientFactory clients;
-        TaskPool* pool = &WorkerPool::shared();
+        TaskPool* pool = nullptr;
         StoreChanges* changes = nullptr;  // none: the targets are read once
 
         // The real services: the AI stack in its default folder with a day's cache, the context loader
         // over libcurl, the store's keywords, the default credential store and App Store Connect client.
         static Services standard(const ManagedApp& app, std::shared_ptr<CoreStore> store,
-                                 StoreChanges& changes, const std::string& country);
+                                 StoreChanges& changes, const std::string& country, TaskPool& pool);
     };
 
     static constexpr std::size_t titleLimit = 30;

@@ -27,8 +27,10 @@ QString counted(std::size_t count, const QString& word) {
 SuggestKeywordsModel::Services SuggestKeywordsModel::Services::standard(const ManagedApp& app,
                                                                         std::shared_ptr<CoreStore> store,
                                                                         StoreChanges& changes,
-                                                                        const std::string& country) {
+                                                                        const std::string& country,
+                                                                        TaskPool& pool) {
     Services services;
+    services.pool = &pool;
     services.changes = &changes;
     services.makeAIStack = makeStandardAdvisorStack;
     services.loadContext = standardContextLoader(app, store, country);

@@ -52,11 +52,11 @@ public:
         // Inserts all of them in one transaction; throws the store's error.
         std::function<void(const std::vector<TrackedKeyword>&)> insertKeywords;
         std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>();
-        TaskPool* pool = &WorkerPool::shared();
+        TaskPool* pool = nullptr;
         StoreChanges* changes = nullptr;  // none: the keywords are read once
 
         static Services standard(const ManagedApp& app, std::shared_ptr<CoreStore> store,
-                                 StoreChanges& changes, const std::string& country);
+                                 StoreChanges& changes, const std::string& country, TaskPool& pool);
     };
 
     static constexpr std::int64_t suggestionCount = 30;

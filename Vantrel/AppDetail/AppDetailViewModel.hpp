@@ -35,6 +35,7 @@
 #include "Vantrel/Foundation/Scheduler.hpp"
 #include "Vantrel/Foundation/ScreenRequests.hpp"
 #include "Vantrel/Foundation/StoreChanges.hpp"
+#include "Vantrel/Foundation/TaskPool.hpp"
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
 #include "Vantrel/Release/ReleasePipeline.hpp"
 #include "Vantrel/Release/TestFlightControllerInterface.hpp"
@@ -83,6 +84,8 @@ public:
         // What the screen and its tabs hear and ask.
         StoreChanges* changes = nullptr;
         ScreenRequests* requests = nullptr;
+        // Where the tabs' sheets and images do their background work.
+        TaskPool* pool = nullptr;
     };
 
     static constexpr int sheetHandOffDelayMs = 350;

@@ -38,8 +38,6 @@ double secondsBetween(TimePoint from, TimePoint to) {
 }
 
 BuildController::Services withDefaults(BuildController::Services services) {
-    if (!services.pool)
-        services.pool = &WorkerPool::shared();
     if (!services.clock)
         services.clock = &systemClock();
     if (!services.shipCompleted)

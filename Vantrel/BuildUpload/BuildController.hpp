@@ -92,7 +92,7 @@ public:
     struct Services {
         AppSettings* settings = nullptr;
         Scheduler* scheduler = nullptr;
-        TaskPool* pool = nullptr;      // none: the shared worker pool
+        TaskPool* pool = nullptr;      // required
         const Clock* clock = nullptr;  // none: the system clock
         const ProcessRunner* runner = &defaultProcessRunner();
         StoredKeyClients clients;

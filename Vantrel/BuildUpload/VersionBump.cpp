@@ -21,8 +21,7 @@ VersionBump::VersionBump(std::shared_ptr<MetadataControllerInterface> metadata, 
     : QObject(parent),
       metadata_(std::move(metadata)),
       services_(std::move(services)),
-      operation_(std::make_unique<BackgroundOperation>(
-          this, services_.pool ? *services_.pool : WorkerPool::shared())) {}
+      operation_(std::make_unique<BackgroundOperation>(this, *services_.pool)) {}
 
 VersionBump::~VersionBump() {
     stopped_ = true;

@@ -44,7 +44,7 @@ public:
         StoredKeyClients ascClients;
         ProjectLocator projectFor;                     // none: no project is known; GUI thread
         const ProcessRunner* processRunner = nullptr;  // the default runner when none
-        TaskPool* pool = nullptr;                      // the shared worker pool when none
+        TaskPool* pool = nullptr;                      // required
     };
 
     VersionBump(std::shared_ptr<MetadataControllerInterface> metadata, Services services,

@@ -12,10 +12,6 @@ namespace {
 
 using Kind = AddCompetitorModel::LoadingState::Kind;
 
-TaskPool& poolOf(const CompetitorsController::Services& services) {
-    return services.pool ? *services.pool : WorkerPool::shared();
-}
-
 }  // namespace
 
 const std::vector<std::string>& AddCompetitorModel::storeCountries() {
@@ -118,7 +114,7 @@ void AddCompetitorModel::runSearch(const std::string& term) {
             searchState_ = LoadingState::failed(BackgroundOperation::describe(error).toStdString());
             Q_EMIT searchChanged();
         },
-        poolOf(services_));
+        *services_.pool);
 }
 
 void AddCompetitorModel::setBrowseKind(ChartKind kind) {
@@ -173,7 +169,7 @@ void AddCompetitorModel::loadChart() {
             Q_EMIT browseChanged();
             loadOurGenre();
         },
-        poolOf(services_));
+        *services_.pool);
 }
 
 void AddCompetitorModel::loadOurGenre() {
@@ -185,7 +181,7 @@ void AddCompetitorModel::loadOurGenre() {
     const std::string country = defaultCountry_;
     BackgroundOperation::detached<std::optional<std::string>>(
         this, [client, appId, country] { return client.lookup(appId, country).primaryGenreName; },
-        [this](std::optional<std::string> genre) { ourGenre_ = std::move(genre); }, {}, poolOf(services_));
+        [this](std::optional<std::string> genre) { ourGenre_ = std::move(genre); }, {}, *services_.pool);
 }
 
 void AddCompetitorModel::track(const std::string& appId, const std::string& name) {
@@ -244,7 +240,7 @@ void AddCompetitorModel::startTrack(const std::string& appId, const std::string&
             Q_EMIT errorChanged();
             trackEnded(appId);
         },
-        poolOf(services_));
+        *services_.pool);
 }
 
 void AddCompetitorModel::trackEnded(const std::string& appId) {

@@ -26,7 +26,7 @@ CompetitorsController::CompetitorsController(ManagedApp app, Services services, 
     : QObject(parent),
       app_(std::move(app)),
       services_(std::move(services)),
-      refresh_(this, services_.pool ? *services_.pool : WorkerPool::shared()) {}
+      refresh_(this, *services_.pool) {}
 
 CompetitorsController::~CompetitorsController() = default;
 

@@ -11,7 +11,7 @@ AppIconCache::AppIconCache(std::shared_ptr<const HTTPClient> http, TaskPool& poo
     : QObject(parent), http_(std::move(http)), pool_(pool) {}
 
 AppIconCache& AppIconCache::shared() {
-    static AppIconCache* cache = new AppIconCache(std::make_shared<CurlHTTPClient>());
+    static AppIconCache* cache = new AppIconCache(std::make_shared<CurlHTTPClient>(), WorkerPool::shared());
     return *cache;
 }
 

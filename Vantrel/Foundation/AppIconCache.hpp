@@ -30,8 +30,7 @@ class AppIconCache : public QObject {
 public:
     using Delivery = std::function<void(const std::optional<QByteArray>& imageData)>;
 
-    explicit AppIconCache(std::shared_ptr<const HTTPClient> http, TaskPool& pool = WorkerPool::shared(),
-                          QObject* parent = nullptr);
+    explicit AppIconCache(std::shared_ptr<const HTTPClient> http, TaskPool& pool, QObject* parent = nullptr);
     // The process's cache over libcurl.
     static AppIconCache& shared();
 

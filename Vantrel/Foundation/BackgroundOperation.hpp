@@ -44,7 +44,7 @@ using ProgressFunction = std::function<void(int done, int total, const std::stri
 
 class BackgroundOperation {
 public:
-    explicit BackgroundOperation(QObject* owner, TaskPool& pool = WorkerPool::shared());
+    explicit BackgroundOperation(QObject* owner, TaskPool& pool);
     ~BackgroundOperation();
     BackgroundOperation(const BackgroundOperation&) = delete;
     BackgroundOperation& operator=(const BackgroundOperation&) = delete;
@@ -70,8 +70,7 @@ public:
     template <class Result>
     static void detached(QObject* receiver, std::function<Result()> work,
                          std::function<void(Result)> onResult,
-                         std::function<void(std::exception_ptr)> onError = {},
-                         TaskPool& pool = WorkerPool::shared()) {
+                         std::function<void(std::exception_ptr)> onError, TaskPool& pool) {
         QPointer<QObject> guard(receiver);
         pool.run(
             [guard, work = std::move(work), onResult = std::move(onResult), onError = std::move(onError)] {

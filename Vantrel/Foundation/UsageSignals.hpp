@@ -30,7 +30,8 @@ struct UsageSignals {
 
     static void appLaunched() { send("App.launched"); }
     static void ascConnected() { send("ASC.connected"); }
-    static void metadataPulled() { send("Metadata.pulled"); }
+    static constexpr const char* metadataPulledName = "Metadata.pulled";
+    static void metadataPulled() { send(metadataPulledName); }
     static void onboardingCompleted() { send("Onboarding.completed"); }
     static void appAdded(bool pullOnCreate) {
         send("App.added", "pullOnCreate", pullOnCreate ? "true" : "false");

@@ -52,7 +52,7 @@ public:
     };
     using Bucket = Summary::Bucket;
 
-    explicit WorkspaceIndex(TaskPool& pool = WorkerPool::shared(), QObject* parent = nullptr);
+    explicit WorkspaceIndex(TaskPool& pool, QObject* parent = nullptr);
 
     const std::map<std::string, Summary>& summaries() const { return summaries_; }
     int attentionCount() const { return attentionCount_; }

@@ -33,7 +33,7 @@ struct GeneratorServices {
     std::shared_ptr<CoreStore> store;
     std::shared_ptr<CanvasRasterizer> rasterizer;
     ClaudeFactory claude;                            // empty: ClaudeClient::kestrio()
-    TaskPool* pool = nullptr;                        // none: WorkerPool::shared()
+    TaskPool* pool = nullptr;                        // required
     std::optional<std::filesystem::path> resources;  // none: the program's resources folder
     int exportThreads = 0;                           // Export All's threads; 0: QThread::idealThreadCount()
     // The memory available to Export All's drawings; empty: ExportConcurrency::availableMemory().

@@ -3,21 +3,13 @@
 #include <utility>
 
 namespace vantrel::app {
-namespace {
-
-TaskPool& poolOf(const GeneratorServices& services) {
-    return services.pool ? *services.pool : WorkerPool::shared();
-}
-
-}  // namespace
-
 GeneratorViewModel::GeneratorViewModel(const std::optional<ManagedApp>& app, GeneratorServices services,
                                        GeneratorFolders folders, CanvasKind kind, QObject* parent)
     : QObject(parent),
       id_(QUuid::createUuid()),
       editing_(app, services, kind),
-      exports_(editing_, multiLocaleRun_, services, folders, poolOf(services)),
-      render_(editing_, exports_, multiLocaleRun_, services, std::move(folders), poolOf(services)) {}
+      exports_(editing_, multiLocaleRun_, services, folders, *services.pool),
+      render_(editing_, exports_, multiLocaleRun_, services, std::move(folders), *services.pool) {}
 
 bool GeneratorViewModel::isBusy() const {
     return exports_.isExporting() || render_.isRunning();

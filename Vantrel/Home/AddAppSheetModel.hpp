@@ -93,7 +93,7 @@ public:
     using ClientFactory = std::function<std::shared_ptr<const ASCClientProtocol>(ASCAuth)>;
     // The real client: libcurl, the default base address, 3 retries, the default back-off.
 
-    AddAppSheetModel(KeychainStore keychain, ClientFactory clients, TaskPool& pool = WorkerPool::shared(),
+    AddAppSheetModel(KeychainStore keychain, ClientFactory clients, TaskPool& pool,
                      QObject* parent = nullptr);
     ~AddAppSheetModel() override;
 

@@ -47,8 +47,7 @@ public:
     };
 
     ImportAppsModel(ClientLoader clients, FormFactory forms, AppsQuery& existing,
-                    std::shared_ptr<CoreStore> store, TaskPool& pool = WorkerPool::shared(),
-                    QObject* parent = nullptr);
+                    std::shared_ptr<CoreStore> store, TaskPool& pool, QObject* parent = nullptr);
 
     LoadState loadState() const { return loadState_; }
     const std::string& failure() const { return failure_; }

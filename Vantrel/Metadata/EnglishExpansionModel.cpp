@@ -31,8 +31,10 @@ std::vector<std::string> englishLocales() {
 }  // namespace
 
 EnglishExpansionModel::Services EnglishExpansionModel::Services::standard(const ManagedApp& app,
-                                                                          std::shared_ptr<CoreStore> store) {
+                                                                          std::shared_ptr<CoreStore> store,
+                                                                          TaskPool& pool) {
     Services services;
+    services.pool = &pool;
     services.makeAIStack = [] {
         return ASOClaudeStack::make(
             AnthropicCredentialsLoader(std::make_shared<const KeychainStore>(KeychainStore::defaultService)),

@@ -69,11 +69,11 @@ public:
         std::function<AppContext(std::stop_token)> loadContext;
         KeychainStore keychain;
         ASCClientFactory clients;
-        TaskPool* pool = &WorkerPool::shared();
+        TaskPool* pool = nullptr;
 
         // The real services for an app: the AI stack in its default folder with a day's cache, the
         // context loader over libcurl, the default credential store and App Store Connect client.
-        static Services standard(const ManagedApp& app, std::shared_ptr<CoreStore> store);
+        static Services standard(const ManagedApp& app, std::shared_ptr<CoreStore> store, TaskPool& pool);
     };
 
     static constexpr int keywordsLimit = 100;

@@ -91,14 +91,10 @@ MetadataController::MetadataController(ManagedApp app, Services services, QObjec
       services_(std::move(services)),
       logger_(std::string(kLogSubsystem), "MetadataController"),
       lookups_(services_.ascClients, services_.iconLookup, logger_),
-      operation_(std::make_unique<BackgroundOperation>(
-          this, services_.pool ? *services_.pool : WorkerPool::shared())),
-      loader_(std::make_unique<BackgroundOperation>(this,
-                                                    services_.pool ? *services_.pool : WorkerPool::shared())),
-      iconRunner_(std::make_unique<BackgroundOperation>(
-          this, services_.pool ? *services_.pool : WorkerPool::shared())),
-      itemRunner_(std::make_unique<BackgroundOperation>(
-          this, services_.pool ? *services_.pool : WorkerPool::shared())),
+      operation_(std::make_unique<BackgroundOperation>(this, *services_.pool)),
+      loader_(std::make_unique<BackgroundOperation>(this, *services_.pool)),
+      iconRunner_(std::make_unique<BackgroundOperation>(this, *services_.pool)),
+      itemRunner_(std::make_unique<BackgroundOperation>(this, *services_.pool)),
       sessionStatus_(std::make_shared<SessionStatus>()) {
     connect(sessionStatus_.get(), &SessionStatus::changed, this, [this] {
         Q_EMIT statusChanged();

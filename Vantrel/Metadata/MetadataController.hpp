@@ -83,7 +83,7 @@ public:
         DesktopServices* desktop = nullptr;  // reveal; nothing when none
         // Apps whose automatic pull was started in this process.
         std::shared_ptr<std::set<std::string>> autoPulledAppIDs;
-        TaskPool* pool = nullptr;            // the shared worker pool when none
+        TaskPool* pool = nullptr;            // required
         AutoPullLimiter* limiter = nullptr;  // the shared limiter when none
         StoreChanges* changes = nullptr;     // the app's record and the builds attached to its versions
         RunningWork* runningWork = nullptr;  // where a translation says how far it got; none: nowhere

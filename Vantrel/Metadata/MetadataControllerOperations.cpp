@@ -16,6 +16,7 @@
 #include "Core/Foundation/Text.hpp"
 #include "Core/Foundation/Time.hpp"
 #include "Core/Metadata/PushHistoryEntry.hpp"
+#include "Vantrel/Foundation/UsageSignals.hpp"
 #include "Vantrel/Metadata/MetadataController.hpp"
 
 #include <atomic>
@@ -285,7 +286,7 @@ void MetadataController::applyPullResult(PullResult result) {
     setStatus(OperationStatus::completedWith(
         pullSummaryMessage(result.contexts, result.locales.size(), result.fields, result.warnings)));
     if (services_.usage)
-        services_.usage("Metadata.pulled", "", "");
+        services_.usage(UsageSignals::metadataPulledName, "", "");
 }
 
 // MARK: - Automatic pull

@@ -19,8 +19,7 @@ ReleaseReadiness::ReleaseReadiness(std::shared_ptr<MetadataControllerInterface> 
       metadata_(std::move(metadata)),
       services_(std::move(services)),
       logger_(std::string(kLogSubsystem), "MetadataController"),
-      runner_(std::make_unique<BackgroundOperation>(
-          this, services_.pool ? *services_.pool : WorkerPool::shared())) {
+      runner_(std::make_unique<BackgroundOperation>(this, *services_.pool)) {
     connect(metadata_.get(), &MetadataControllerInterface::selectedVersionStale, this, [this](bool switched) {
         if (switched)
             setBuildStatus({});

@@ -42,7 +42,7 @@ public:
     struct Services {
         // A fresh client for one operation under the app's key; may throw.
         StoredKeyClients ascClients;
-        TaskPool* pool = nullptr;         // the shared worker pool when none
+        TaskPool* pool = nullptr;         // required
         StoreChanges* changes = nullptr;  // where attached builds are heard
     };
 

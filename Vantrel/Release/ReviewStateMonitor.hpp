@@ -56,7 +56,7 @@ public:
         Scheduler* scheduler = nullptr;
         DesktopNotifications* notifications = nullptr;
         StoredKeyClients clients;  // the application's one factory over the keyring
-        TaskPool* pool = &WorkerPool::shared();
+        TaskPool* pool = nullptr;
         const Clock* clock = nullptr;  // none: the system clock
         std::function<void()> openMainWindow;
         StoreChanges* changes = nullptr;

@@ -48,8 +48,7 @@ ReviewSubmissionController::ReviewSubmissionController(std::shared_ptr<MetadataC
       metadata_(std::move(metadata)),
       services_(std::move(services)),
       logger_(std::string(kLogSubsystem), "MetadataController"),
-      operation_(std::make_unique<BackgroundOperation>(
-          this, services_.pool ? *services_.pool : WorkerPool::shared())) {}
+      operation_(std::make_unique<BackgroundOperation>(this, *services_.pool)) {}
 
 ReviewSubmissionController::~ReviewSubmissionController() {
     stopped_ = true;

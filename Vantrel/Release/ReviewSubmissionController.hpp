@@ -55,7 +55,7 @@ public:
         StoredKeyClients ascClients;
         std::shared_ptr<const Sleeper> sleeper;     // the real sleeper when none
         ExportCompliance::Switch complianceSwitch;  // none: compliance is declared
-        TaskPool* pool = nullptr;                   // the shared worker pool when none
+        TaskPool* pool = nullptr;                   // required
     };
 
     ReviewSubmissionController(std::shared_ptr<MetadataControllerInterface> metadata, Services services,

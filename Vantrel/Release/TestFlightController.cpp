@@ -42,7 +42,7 @@ TestFlightController::TestFlightController(ManagedApp app, Services services, QO
     : QObject(parent),
       app_(std::move(app)),
       services_(std::move(services)),
-      submission_(this, services_.pool ? *services_.pool : WorkerPool::shared()) {}
+      submission_(this, *services_.pool) {}
 
 TestFlightController::~TestFlightController() = default;
 
@@ -75,13 +75,6 @@ void TestFlightController::setWhatToTest(std::string text) {
     if (text == whatToTest_)
         return;
     whatToTest_ = std::move(text);
-    Q_EMIT changed();
-}
-
-void TestFlightController::setLocale(std::string locale) {
-    if (locale == locale_)
-        return;
-    locale_ = std::move(locale);
     Q_EMIT changed();
 }
 
@@ -169,8 +162,7 @@ void TestFlightController::refresh(QObject* context, std::function<void()> done)
         if (done && (!hasContext || receiver))
             done();
     };
-    auto runner =
-        std::make_unique<BackgroundOperation>(this, services_.pool ? *services_.pool : WorkerPool::shared());
+    auto runner = std::make_unique<BackgroundOperation>(this, *services_.pool);
     runner->start<Loaded>(
         [clients = services_.clients, nameSpace = ASCCredentialsLoader::appNameSpace(app_.id),
          appId = app_.appStoreId, startedFor](std::stop_token stop, const ProgressFunction&) {

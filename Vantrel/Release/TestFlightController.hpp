@@ -57,7 +57,7 @@ public:
         StoredKeyClients clients;             // the app's key first, else the global one
         ExportCompliance::Switch compliance;  // none: always declared
         std::shared_ptr<CoreStore> store;     // none: the app as given; else re-read at each refresh
-        TaskPool* pool = nullptr;             // none: the shared worker pool
+        TaskPool* pool = nullptr;             // required
     };
 
     static constexpr const char* loadingMessage = "Loading TestFlight state…";
@@ -78,7 +78,6 @@ public:
     const std::string& whatToTest() const { return whatToTest_; }
     void setWhatToTest(std::string text);
     const std::string& locale() const { return locale_; }
-    void setLocale(std::string locale);
     bool submitForExternalReview() const { return submitForExternalReview_; }
     void setSubmitForExternalReview(bool on);
     const Status& status() const { return status_; }

@@ -55,8 +55,6 @@ RevenueController::RevenueController(ManagedApp app, Services services, QObject*
       logger_(std::string(kLogSubsystem), "RevenueController") {
     if (!services_.clock)
         services_.clock = std::make_shared<SystemClock>();
-    if (!services_.pool)
-        services_.pool = &WorkerPool::shared();
     if (services_.settings)
         selection_.convertsCurrencies =
             services_.settings->boolValue(QString::fromLatin1(convertCurrenciesKey), true);

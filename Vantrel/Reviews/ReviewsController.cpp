@@ -86,7 +86,7 @@ ReviewsController::ReviewsController(std::string appID, Services services, QObje
     : QObject(parent),
       appID_(std::move(appID)),
       services_(std::move(services)),
-      pull_(this, services_.pool ? *services_.pool : WorkerPool::shared()) {}
+      pull_(this, *services_.pool) {}
 
 ReviewsController::~ReviewsController() = default;
 
@@ -193,7 +193,7 @@ void ReviewsController::draft(const std::string& reviewID, const std::string& de
         [done](std::exception_ptr error) {
             done({std::nullopt, describe(error)});
         },
-        services_.pool ? *services_.pool : WorkerPool::shared());
+        *services_.pool);
 }
 
 void ReviewsController::send(const std::string& reviewID, const std::string& text, QObject* receiver,
@@ -238,7 +238,7 @@ void ReviewsController::send(const std::string& reviewID, const std::string& tex
             if (sheet)
                 done({std::nullopt, describe(error), isReviewGone(error)});
         },
-        services_.pool ? *services_.pool : WorkerPool::shared());
+        *services_.pool);
 }
 
 void ReviewsController::stop(std::function<void()> ended) {

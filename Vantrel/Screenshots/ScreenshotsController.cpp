@@ -53,8 +53,7 @@ ScreenshotsController::ScreenshotsController(std::shared_ptr<MetadataControllerI
       metadata_(std::move(metadata)),
       services_(std::move(services)),
       logger_(std::string(kLogSubsystem), "MetadataController"),
-      runner_(std::make_unique<BackgroundOperation>(
-          this, services_.pool ? *services_.pool : WorkerPool::shared())) {}
+      runner_(std::make_unique<BackgroundOperation>(this, *services_.pool)) {}
 
 ScreenshotsController::~ScreenshotsController() {
     stopped_ = true;

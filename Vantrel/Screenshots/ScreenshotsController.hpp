@@ -43,7 +43,7 @@ public:
     struct Services {
         // A fresh client for one operation under the app's key; may throw.
         StoredKeyClients ascClients;
-        TaskPool* pool = nullptr;  // the shared worker pool when none
+        TaskPool* pool = nullptr;  // required
     };
 
     ScreenshotsController(std::shared_ptr<MetadataControllerInterface> metadata, Services services,

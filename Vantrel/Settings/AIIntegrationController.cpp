@@ -73,10 +73,6 @@ void AIIntegrationController::refresh() {
     Q_EMIT changed();
 }
 
-TaskPool& AIIntegrationController::pool() const {
-    return deps_.pool ? *deps_.pool : WorkerPool::shared();
-}
-
 void AIIntegrationController::readState(MCPClient client, std::function<void()> change,
                                         std::function<void(std::optional<std::string>)> done) {
     const int asked = ++asked_[client];
@@ -104,7 +100,7 @@ void AIIntegrationController::readState(MCPClient client, std::function<void()> 
                 done(reading.error);
             Q_EMIT changed();
         },
-        {}, pool());
+        {}, *deps_.pool);
 }
 
 AIIntegrationController::ClientUIState AIIntegrationController::clientState(

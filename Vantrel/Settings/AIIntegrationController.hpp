@@ -50,7 +50,7 @@ public:
         MCPHandoffStore handoff;
         std::string serverExecutablePath;
         StoreChanges* changes = nullptr;
-        TaskPool* pool = nullptr;  // none: the shared workers
+        TaskPool* pool = nullptr;  // required
     };
     // The program folder's "vantrel-mcp".
     static std::string defaultServerExecutablePath();
@@ -83,7 +83,6 @@ private:
     // change's error, if any, on the GUI thread.
     void readState(MCPClient client, std::function<void()> change = {},
                    std::function<void(std::optional<std::string> error)> done = {});
-    TaskPool& pool() const;
 
     Dependencies deps_;
     std::vector<ManagedWorkspace> workspaces_;

@@ -162,8 +162,6 @@ struct ASCSettingsViewModel::WriteGate {
 
 ASCSettingsViewModel::ASCSettingsViewModel(Dependencies dependencies, QObject* parent)
     : QObject(parent), deps_(std::move(dependencies)) {
-    if (!deps_.pool)
-        deps_.pool = &WorkerPool::shared();
     operation_ = std::make_unique<BackgroundOperation>(this, *deps_.pool);
     load();
 }

@@ -40,7 +40,7 @@ class PondrelApp : public QObject {
     Q_OBJECT
 public:
     struct Setup {
-        TaskPool* pool = &WorkerPool::shared();
+        TaskPool* pool = nullptr;
         StoreSetup::Opener openStore = StoreSetup::defaultOpener();
         std::shared_ptr<UsageSignalWriter> usageWriter;  // none: the default file
         std::function<void()> registerFonts;             // run on the pool; none: nothing to register

@@ -68,7 +68,8 @@ QWidget* makeReviewsPage(const ASOTabContext& context, QWidget* parent) {
 QDialog* makeAuditSheet(const ASOTabContext& context, QWidget* parent) {
     return new ASOAuditSheet(
         context.app,
-        ASOAuditModel::Services::standard(context.app, context.workspace->services().store, context.country),
+        ASOAuditModel::Services::standard(context.app, context.workspace->services().store, context.country,
+                                          *context.workspace->services().pool),
         parent);
 }
 
@@ -76,7 +77,8 @@ QDialog* makeSuggestKeywordsSheet(const ASOTabContext& context, QWidget* parent)
     return new SuggestKeywordsSheet(
         context.app, context.country,
         SuggestKeywordsModel::Services::standard(context.app, context.workspace->services().store,
-                                                 *context.workspace->services().changes, context.country),
+                                                 *context.workspace->services().changes, context.country,
+                                                 *context.workspace->services().pool),
         parent);
 }
 

@@ -443,7 +443,8 @@ void KeywordWorkspace::openRewriteSheet() {
     const std::string country = model_.defaultCountry();
     present(new RewriteMetadataSheet(app, country,
                                      RewriteMetadataModel::Services::standard(
-                                         app, model_.services().store, *model_.services().changes, country),
+                                         app, model_.services().store, *model_.services().changes, country,
+                                         *model_.services().pool),
                                      this),
             false);
 }

@@ -95,6 +95,7 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
     AppSettings* settings = dependencies.settings;
     StoreChanges* changes = dependencies.changes;
     ScreenRequests* requests = dependencies.requests;
+    TaskPool* pool = dependencies.pool;
     auto aso = dependencies.session ? dependencies.session->aso : nullptr;
     auto competitors = dependencies.session ? dependencies.session->competitors : nullptr;
     auto reviews = dependencies.session ? dependencies.session->reviews : nullptr;
@@ -122,7 +123,7 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
     pages_->setObjectName(QStringLiteral("tabPages"));
     for (const TabKind tab : allTabKinds) {
         if (tab == TabKind::metadata && metadata && alerts) {
-            metadataSheets_ = std::make_unique<StandardMetadataSheets>(*alerts, store);
+            metadataSheets_ = std::make_unique<StandardMetadataSheets>(*alerts, store, pool);
             metadataTab_ = new MetadataTab(*metadata, *metadataSheets_, pages_);
             pages_->addWidget(metadataTab_);
             continue;
@@ -142,7 +143,7 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
             cardLayout->addWidget(new HistoryTab(store, changes, appID, card));
         else if (tab == TabKind::screenshots && screenshots && alerts)
             cardLayout->addWidget(new ScreenshotsTab(
-                {appID, *screenshots, *alerts, icons, *changes, *requests, generator, files}, card));
+                {appID, *screenshots, *alerts, icons, *changes, *requests, generator, files, pool}, card));
         else if (tab == TabKind::revenue && revenue && rates)
             cardLayout->addWidget(new RevenueTab(
                 {*revenue, *rates, settings, [this] { Q_EMIT model_->settingsRequested(); }}, card));

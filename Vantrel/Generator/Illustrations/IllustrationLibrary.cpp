@@ -60,13 +60,11 @@ std::vector<IllustrationAsset> sortedForDisplay(std::vector<IllustrationAsset> a
 
 }  // namespace
 
-IllustrationLibrary& IllustrationLibrary::shared() {
-    static IllustrationLibrary* library = [] {
-        Services services;
-        services.shippedFolder = programResourcesFolder() / "Illustrations";
-        return new IllustrationLibrary(std::move(services));
-    }();
-    return *library;
+std::unique_ptr<IllustrationLibrary> IllustrationLibrary::standard(TaskPool& pool) {
+    Services services;
+    services.pool = &pool;
+    services.shippedFolder = programResourcesFolder() / "Illustrations";
+    return std::make_unique<IllustrationLibrary>(std::move(services));
 }
 
 IllustrationLibrary::IllustrationLibrary(Services services, QObject* parent)

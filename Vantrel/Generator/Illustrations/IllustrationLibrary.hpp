@@ -19,6 +19,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,12 +42,12 @@ public:
 
     struct Services {
         AppSettings* settings = &AppSettings::shared();
-        TaskPool* pool = &WorkerPool::shared();
+        TaskPool* pool = nullptr;
         std::filesystem::path shippedFolder;  // <resources>/Illustrations
     };
 
-    // The process's library over the program's resources, made on first use.
-    static IllustrationLibrary& shared();
+    // The library over the program's resources, scanning on `pool`.
+    static std::unique_ptr<IllustrationLibrary> standard(TaskPool& pool);
 
     explicit IllustrationLibrary(Services services, QObject* parent = nullptr);
 

@@ -1,7 +1,8 @@
 // Vantrel/Generator/Views/GeneratorViewServices.hpp
 //
 // The desktop seams the generator's widgets use: the file dialogs (images, folders, the export's save
-// dialog), the file manager (Reveal), the question before closing, and the illustration library.
+// dialog), the file manager (Reveal), the question before closing, the illustration library and the
+// pool its thumbnails decode on.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -9,6 +10,7 @@
 #include "Vantrel/Foundation/Alerts.hpp"
 #include "Vantrel/Foundation/DesktopServices.hpp"
 #include "Vantrel/Foundation/FilePicker.hpp"
+#include "Vantrel/Foundation/TaskPool.hpp"
 #include "Vantrel/Generator/Illustrations/IllustrationLibrary.hpp"
 
 namespace vantrel::app {
@@ -18,6 +20,7 @@ struct GeneratorViewServices {
     DesktopServices* desktop = nullptr;
     Alerts* alerts = nullptr;
     IllustrationLibrary* library = nullptr;
+    TaskPool* pool = nullptr;  // where the library's thumbnails decode; required
 };
 
 }  // namespace vantrel::app

@@ -63,8 +63,11 @@ void GeneratorWindowLauncher::open(const std::string& appID, CanvasKind kind) {
         services.alerts = views_.alerts;  // the question before an export replaces another's PNG
     GeneratorWorkspace workspace(app, services, folders, kind);
     auto views = views_;
-    if (!views.library)
-        views.library = &IllustrationLibrary::shared();  // made at the first opening, not at the start
+    if (!views.library) {
+        if (!library_)
+            library_ = IllustrationLibrary::standard(*services_.pool);
+        views.library = library_.get();
+    }
     GeneratorWindow window(workspace, views, window_);
     window.exec();
 }

@@ -4,8 +4,8 @@
 // the app read from the store and its metadata folders (the folder the app's bookmark resolves to,
 // and in it the platform context last selected, else the first), and shows the generator window
 // over it, window-modal to the main window. Closing the window drops the workspace. An app the store
-// no longer has opens the generator without an app. Without a library in the services the process's
-// shared one is taken, made at the first opening.
+// no longer has opens the generator without an app. Without a library in the services the launcher
+// makes one over the program's resources at the first opening.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include "Vantrel/Generator/GeneratorServices.hpp"
+#include "Vantrel/Generator/Illustrations/IllustrationLibrary.hpp"
 #include "Vantrel/Generator/Views/GeneratorViewServices.hpp"
 #include "Vantrel/Screenshots/GeneratorLauncher.hpp"
 
@@ -33,6 +34,7 @@ public:
 private:
     GeneratorServices services_;
     GeneratorViewServices views_;
+    std::unique_ptr<IllustrationLibrary> library_;  // made at the first opening, not at the start
     QPointer<QWidget> window_;
 };
 

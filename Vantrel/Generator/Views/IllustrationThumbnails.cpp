@@ -7,8 +7,8 @@
 
 namespace vantrel::app {
 
-IllustrationThumbnails::IllustrationThumbnails(int pixelHeight, QObject* parent)
-    : QObject(parent), pixelHeight_(pixelHeight), runner_(this) {}
+IllustrationThumbnails::IllustrationThumbnails(int pixelHeight, TaskPool& pool, QObject* parent)
+    : QObject(parent), pixelHeight_(pixelHeight), runner_(this, pool) {}
 
 std::optional<QImage> IllustrationThumbnails::thumbnail(const std::filesystem::path& file) {
     const auto key = keyOf(file);

@@ -23,7 +23,7 @@ namespace vantrel::app {
 class IllustrationThumbnails : public QObject {
     Q_OBJECT
 public:
-    explicit IllustrationThumbnails(int pixelHeight, QObject* parent = nullptr);
+    IllustrationThumbnails(int pixelHeight, TaskPool& pool, QObject* parent = nullptr);
 
     // The decoded image, when there is one for the file as it is now; asks for it otherwise.
     std::optional<QImage> thumbnail(const std::filesystem::path& file);

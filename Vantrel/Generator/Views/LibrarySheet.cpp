@@ -64,7 +64,8 @@ LibrarySheet::LibrarySheet(IllustrationLibrary& library, GeneratorViewServices s
     : QDialog(parent),
       library_(library),
       services_(services),
-      thumbnails_(new IllustrationThumbnails(static_cast<int>(thumbnailHeight * devicePixelRatioF()), this)) {
+      thumbnails_(new IllustrationThumbnails(static_cast<int>(thumbnailHeight * devicePixelRatioF()),
+                                             *services.pool, this)) {
     setWindowTitle(QStringLiteral("Library"));
     setWindowModality(Qt::WindowModal);
     setMinimumSize(720, 540);

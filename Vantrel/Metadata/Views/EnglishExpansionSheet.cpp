@@ -71,9 +71,10 @@ std::string plain(const TokenTextEdit& edit) {
 }  // namespace
 
 EnglishExpansionSheet::EnglishExpansionSheet(const ManagedApp& app, std::optional<std::string> prefilledBase,
-                                             std::shared_ptr<CoreStore> store, QWidget* parent)
+                                             std::shared_ptr<CoreStore> store, TaskPool& pool,
+                                             QWidget* parent)
     : EnglishExpansionSheet(app, std::move(prefilledBase),
-                            EnglishExpansionModel::Services::standard(app, store), parent) {}
+                            EnglishExpansionModel::Services::standard(app, store, pool), parent) {}
 
 EnglishExpansionSheet::EnglishExpansionSheet(const ManagedApp& app, std::optional<std::string> prefilledBase,
                                              EnglishExpansionModel::Services services, QWidget* parent)

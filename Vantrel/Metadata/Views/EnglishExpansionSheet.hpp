@@ -31,9 +31,9 @@ class TokenTextEdit;
 class EnglishExpansionSheet : public QDialog {
     Q_OBJECT
 public:
-    // The Metadata tab's form: the real services for the app over the data store.
+    // The Metadata tab's form: the real services for the app over the data store, working on `pool`.
     EnglishExpansionSheet(const ManagedApp& app, std::optional<std::string> prefilledBase,
-                          std::shared_ptr<CoreStore> store, QWidget* parent = nullptr);
+                          std::shared_ptr<CoreStore> store, TaskPool& pool, QWidget* parent = nullptr);
     EnglishExpansionSheet(const ManagedApp& app, std::optional<std::string> prefilledBase,
                           EnglishExpansionModel::Services services, QWidget* parent = nullptr);
 

@@ -24,6 +24,7 @@ namespace vantrel::app {
 
 class Alerts;
 class MetadataController;
+class TaskPool;
 
 class MetadataSheetFactory {
 public:
@@ -37,8 +38,9 @@ public:
 
 class StandardMetadataSheets final : public MetadataSheetFactory {
 public:
-    // `store` holds the apps' tracked keywords and the English-expansion sheet's data.
-    StandardMetadataSheets(Alerts& alerts, std::shared_ptr<CoreStore> store);
+    // `store` holds the apps' tracked keywords and the English-expansion sheet's data; that sheet works
+    // on `pool`.
+    StandardMetadataSheets(Alerts& alerts, std::shared_ptr<CoreStore> store, TaskPool* pool);
 
     QDialog* fieldEditor(const TranslationPipeline::Item& item, MetadataController& controller,
                          QWidget* parent) override;
@@ -49,6 +51,7 @@ public:
 private:
     Alerts& alerts_;
     std::shared_ptr<CoreStore> store_;
+    TaskPool* pool_;
 };
 
 }  // namespace vantrel::app

@@ -57,7 +57,7 @@ public:
         StoreChanges& changes;
         ScreenRequests& requests;
         std::string appID;
-        TaskPool* pool = nullptr;  // where card images decode; the worker pool when none
+        TaskPool* pool = nullptr;  // where card images decode; required
     };
 
     explicit CombinedScreenshotsView(Dependencies dependencies, QWidget* parent = nullptr);

@@ -146,9 +146,9 @@ ScreenshotLightbox::ScreenshotLightbox(LightboxItem item, AppIconCache& remoteIm
     load(remoteImages, pool);
 }
 
-ScreenshotLightbox* ScreenshotLightbox::present(LightboxItem item, AppIconCache& remoteImages,
+ScreenshotLightbox* ScreenshotLightbox::present(LightboxItem item, AppIconCache& remoteImages, TaskPool& pool,
                                                 QWidget* parent) {
-    auto* box = new ScreenshotLightbox(std::move(item), remoteImages, {}, parent);
+    auto* box = new ScreenshotLightbox(std::move(item), remoteImages, {}, parent, pool);
     box->onDismiss_ = [box] { box->done(QDialog::Rejected); };
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

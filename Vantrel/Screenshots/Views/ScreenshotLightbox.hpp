@@ -34,8 +34,9 @@ public:
     enum class Phase { loading, shown, failed };
 
     ScreenshotLightbox(LightboxItem item, AppIconCache& remoteImages, std::function<void()> onDismiss,
-                       QWidget* parent, TaskPool& pool = WorkerPool::shared());
-    static ScreenshotLightbox* present(LightboxItem item, AppIconCache& remoteImages, QWidget* parent);
+                       QWidget* parent, TaskPool& pool);
+    static ScreenshotLightbox* present(LightboxItem item, AppIconCache& remoteImages, TaskPool& pool,
+                                       QWidget* parent);
 
     const LightboxItem& item() const { return item_; }
     Phase phase() const { return phase_; }

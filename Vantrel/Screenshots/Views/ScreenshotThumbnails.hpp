@@ -36,7 +36,7 @@ class ScreenshotThumbnails : public QObject {
 public:
     static constexpr qsizetype defaultCapacityBytes = 64 * 1024 * 1024;
 
-    explicit ScreenshotThumbnails(TaskPool& pool = WorkerPool::shared(), QObject* parent = nullptr,
+    explicit ScreenshotThumbnails(TaskPool& pool, QObject* parent = nullptr,
                                   qsizetype capacityBytes = defaultCapacityBytes);
 
     // Delivers at once when known; else once decoded, unless `receiver` is gone.

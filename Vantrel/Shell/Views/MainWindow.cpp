@@ -38,6 +38,7 @@ MainWindow::MainWindow(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex
       makeAddAppSheet_(std::move(home.addAppSheet)),
       generator_(home.generator),
       files_(home.files),
+      pool_(home.pool),
       index_(index),
       revenue_(home.revenue),
       rates_(home.rates),
@@ -144,6 +145,7 @@ void MainWindow::showDetail() {
                 dependencies.alerts = &alerts_;
                 dependencies.generator = generator_;
                 dependencies.files = files_;
+                dependencies.pool = pool_;
                 dependencies.shortcuts = AppDetailView::shortcutTexts();
                 dependencies.build = dependencies.session->build.get();
                 dependencies.testFlight = dependencies.session->testFlight.get();

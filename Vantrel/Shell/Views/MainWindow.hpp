@@ -56,6 +56,8 @@ public:
         // Handed to every app screen for its Screenshots tab; none leaves the generator closed.
         GeneratorLauncher* generator = nullptr;
         FilePicker* files = nullptr;
+        // Where the app screens' sheets and images do their background work.
+        TaskPool* pool = nullptr;
     };
 
     MainWindow(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex& index, Alerts& alerts,
@@ -110,6 +112,7 @@ private:
     std::function<QDialog*(QWidget*)> makeAddAppSheet_;
     GeneratorLauncher* generator_;
     FilePicker* files_;
+    TaskPool* pool_;
     WorkspaceIndex& index_;
     WorkspaceRevenue& revenue_;
     FXRatesModel& rates_;

@@ -14,6 +14,7 @@
 #include "Vantrel/ASO/ASOAuditModel.hpp"
 #include "Vantrel/ASO/AdvisorServices.hpp"
 #include "Vantrel/ASO/SuggestKeywordsModel.hpp"
+#include "Vantrel/Foundation/TaskPool.hpp"
 #include "tests/Vantrel/LogicSupport.hpp"
 #include "tests/support/FakeClaudeClient.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
@@ -141,6 +142,7 @@ protected:
 
     template <class Services>
     void fill(Services& services, std::shared_ptr<const ClaudeClientProtocol> client) {
+        services.pool = &WorkerPool::shared();
         services.makeAIStack = [client] {
             return ASOClaudeStack::Components{client, "fake-model", nullptr, nullptr};
         };

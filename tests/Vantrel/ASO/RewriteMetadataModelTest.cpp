@@ -84,6 +84,7 @@ protected:
             usedKeyIDs_.push_back(auth.keyID());
             return std::make_shared<ASCClient>(standIn_.makeClient(0));
         };
+        services.pool = &WorkerPool::shared();
         if (pool_)
             services.pool = pool_.get();
         return services;

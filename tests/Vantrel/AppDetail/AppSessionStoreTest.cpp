@@ -81,6 +81,7 @@ TEST(AppSessionStoreTest, APrunedSessionWaitsForBothItsControllers) {
         },
         [&](const ManagedApp& app) {
             RevenueController::Services services;
+            services.pool = &WorkerPool::shared();
             services.cache = &cache;
             auto controller = std::make_shared<RevenueController>(app, std::move(services));
             revenue = controller;

@@ -90,6 +90,7 @@ public:
         services.resources = temp.path() / "resources";
         services.changes = &changes;
         services.alerts = &alerts;
+        services.pool = &WorkerPool::shared();
         return services;
     }
 

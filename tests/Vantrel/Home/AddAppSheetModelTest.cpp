@@ -93,8 +93,9 @@ class AddAppEnablementTest : public ::testing::TestWithParam<EnablementCase> {};
 
 TEST_P(AddAppEnablementTest, TrimsSpacesAndTabsButNotTheKeyText) {
     TemporaryHome home;
+    ManualTaskPool pool;
     AddAppSheetModel model(
-        KeychainStore(KeychainStore::defaultService, std::make_shared<InMemorySecretBackend>()), {});
+        KeychainStore(KeychainStore::defaultService, std::make_shared<InMemorySecretBackend>()), {}, pool);
     model.edit([&](auto& f) { f = GetParam().fields; });
     EXPECT_EQ(model.canCreate(), GetParam().canCreate);
     EXPECT_EQ(model.customCredentialsComplete(), GetParam().customComplete);

@@ -44,6 +44,7 @@ protected:
 
     EnglishExpansionModel::Services services() {
         EnglishExpansionModel::Services services;
+        services.pool = &WorkerPool::shared();  // the key's check talks to the stand-in server
         auto claude = claude_;
         services.makeAIStack = [claude, this] {
             if (stackFails_)

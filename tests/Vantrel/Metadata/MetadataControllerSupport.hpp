@@ -207,6 +207,7 @@ protected:
         services.desktop = &desktop;
         services.autoPulledAppIDs = autoPulled;
         services.changes = &storeChanges;
+        services.pool = &WorkerPool::shared();
         return services;
     }
 

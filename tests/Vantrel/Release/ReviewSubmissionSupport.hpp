@@ -23,13 +23,15 @@ protected:
 
     std::unique_ptr<ReleaseReadiness> makeReadiness(std::shared_ptr<MetadataController> metadata) {
         return std::make_unique<ReleaseReadiness>(
-            std::move(metadata), ReleaseReadiness::Services{services().ascClients, nullptr, &storeChanges});
+            std::move(metadata),
+            ReleaseReadiness::Services{services().ascClients, &WorkerPool::shared(), &storeChanges});
     }
 
     std::unique_ptr<ReviewSubmissionController> makeReview(std::shared_ptr<MetadataController> metadata) {
         return std::make_unique<ReviewSubmissionController>(
             std::move(metadata),
-            ReviewSubmissionController::Services{services().ascClients, nullptr, complianceSwitch, nullptr});
+            ReviewSubmissionController::Services{services().ascClients, nullptr, complianceSwitch,
+                                                 &WorkerPool::shared()});
     }
 
     // Until the build check asked for now has ended.

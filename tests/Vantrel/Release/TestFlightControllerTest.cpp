@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "Core/Client/ASCError.hpp"
+#include "Vantrel/Foundation/TaskPool.hpp"
 #include "Vantrel/Release/TestFlightController.hpp"
 #include "Vantrel/Release/TestFlightSheetTexts.hpp"
 #include "tests/Vantrel/LogicSupport.hpp"
@@ -38,6 +39,7 @@ protected:
 
     std::unique_ptr<TestFlightController> makeController(ManagedApp app = testFlightApp()) {
         TestFlightController::Services services;
+        services.pool = &WorkerPool::shared();
         services.clients = [this](const std::string& nameSpace) -> std::shared_ptr<const ASCClientProtocol> {
             const std::lock_guard guard(nameSpacesLock);
             nameSpaces.push_back(nameSpace);
@@ -285,6 +287,7 @@ TEST_F(TestFlightControllerTest, AFailedRefreshKeepsTheListsAndSaysWhy) {
 
     // No key: the same notice, with the loader's description; the next good refresh clears it.
     TestFlightController::Services failing;
+    failing.pool = &WorkerPool::shared();
     failing.clients = [](const std::string&) -> std::shared_ptr<const ASCClientProtocol> {
         throw ASCError::missingCredentials();
     };

@@ -69,6 +69,7 @@ protected:
 
     void open(const std::vector<std::string>& groups, const std::string& build = "build-0001") {
         TestFlightController::Services services;
+        services.pool = &WorkerPool::shared();
         services.clients = [this](const std::string&) -> std::shared_ptr<const ASCClientProtocol> {
             return std::make_shared<const ASCClient>(standIn.makeClient());
         };

@@ -90,7 +90,7 @@ protected:
             FXRateStore::make(nullptr, std::make_shared<ScriptedHTTPClient>(), clock_),
             clock_,
             &cache_,
-            nullptr};
+            &WorkerPool::shared()};
         auto controller = std::make_unique<RevenueController>(app_, std::move(services));
         QObject::connect(controller.get(), &RevenueController::statusChanged, controller.get(),
                          [this, c = controller.get()] { statuses_.push_back(c->status()); });

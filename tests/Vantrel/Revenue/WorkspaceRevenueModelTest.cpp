@@ -77,7 +77,7 @@ protected:
             &settings_, keychain_,
             storedKeyClients(defaultASCClientFactory(std::make_shared<CurlHTTPClient>(), asc_.baseURL()),
                              keychain_),
-            clock_, nullptr, &changes_});
+            clock_, &WorkerPool::shared(), &changes_});
     }
     int requests() {
         std::lock_guard guard(lock_);

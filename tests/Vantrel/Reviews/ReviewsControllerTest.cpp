@@ -61,7 +61,7 @@ protected:
         store->save(app);
     }
 
-    ReviewsController::Services services(TaskPool* pool = nullptr) {
+    ReviewsController::Services services(TaskPool* pool = &WorkerPool::shared()) {
         ReviewsController::Services services;
         services.store = store;
         services.clients = [this](const std::string& nameSpace) {

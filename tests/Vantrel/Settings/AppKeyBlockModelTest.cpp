@@ -46,7 +46,7 @@ protected:
                     return std::shared_ptr<const ASCClientProtocol>(
                         std::make_shared<ASCClient>(asc.makeClient(0)));
                 },
-                nullptr, &changes};
+                &WorkerPool::shared(), &changes};
     }
     std::string stored(const char* account) const {
         return keychain.getString(ns + "." + account).value_or("");

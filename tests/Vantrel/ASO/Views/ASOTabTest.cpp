@@ -46,6 +46,7 @@ TEST_F(ASOTabTest, TheAppScreenShowsTheTabWithItsThreeSubTabsAndTheirPlaceholder
     dependencies.alerts = &alerts;
     dependencies.changes = &changes;
     dependencies.requests = &requests;
+    dependencies.pool = &pool;
     AppDetailView view(std::move(dependencies), icons);
     auto* tab = view.page(TabKind::aso)->findChild<ASOTab*>();
     ASSERT_NE(tab, nullptr);

@@ -66,6 +66,7 @@ protected:
         dependencies.alerts = &alerts;
         dependencies.changes = &changes;
         dependencies.requests = &requests;
+        dependencies.pool = &pool;
         return std::make_unique<AppDetailView>(std::move(dependencies), icons);
     }
     void withPulledContexts() {
@@ -301,6 +302,7 @@ TEST_F(AppDetailViewTest, BetaOpensTheTestFlightSheetOverTheSessionsController) 
     dependencies.alerts = &alerts;
     dependencies.changes = &changes;
     dependencies.requests = &requests;
+    dependencies.pool = &pool;
     dependencies.testFlight = &testFlight;
     AppDetailView view(std::move(dependencies), icons);
     TestFlightControllerInterface* given = nullptr;

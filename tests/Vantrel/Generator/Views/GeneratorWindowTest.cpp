@@ -86,7 +86,7 @@ protected:
         return std::make_unique<GeneratorWorkspace>(app, world.services(), folders, CanvasKind::iPhone69);
     }
 
-    GeneratorViewServices services() { return {&picker, &desktop, &alerts, &library}; }
+    GeneratorViewServices services() { return {&picker, &desktop, &alerts, &library, &WorkerPool::shared()}; }
 
     // A slide of one text whose German variant the fake AI translates once the test runs the pool.
     std::unique_ptr<GeneratorViewModel> slideTranslatedInThePool() {

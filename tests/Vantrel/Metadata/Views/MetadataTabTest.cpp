@@ -462,6 +462,7 @@ TEST_F(MetadataTabTest, TheEmptyMatrixsPullAsksAboutTheEditsOfEveryContext) {
     dependencies.alerts = &alerts;
     dependencies.changes = &changes;
     dependencies.requests = &requests;
+    dependencies.pool = &iconPool;
     AppDetailView view(std::move(dependencies), icons);
     view.show();
     auto* tab = view.findChild<MetadataTab*>();
@@ -481,7 +482,8 @@ TEST_F(MetadataTabTest, FoldersThatAreNoLocalesAreSkippedAndNamedOnce) {
     for (const char* stray : {"de-DE copy", "de-DE.old"})
         writeFile(folder().rootURL() / stray / "description.txt", "Alt.");
     auto metadata = controller();
-    StandardMetadataSheets sheets(alerts, store);
+    vantrel::testing::ManualTaskPool pool;
+    StandardMetadataSheets sheets(alerts, store, &pool);
     QWidget window;
     auto* tab = new MetadataTab(*metadata, sheets, &window);
     window.show();
@@ -512,7 +514,8 @@ TEST_F(MetadataTabTest, TheStandardSheetsWorkOnTheController) {
                                                   {}, {}, metadata->app().id));
     TrackedKeyword::insert(*store, TrackedKeyword("00000000-0000-4000-8000-0000000000a2", "folders", "us", "",
                                                   {}, {}, metadata->app().id));
-    StandardMetadataSheets sheets(alerts, store);
+    vantrel::testing::ManualTaskPool pool;
+    StandardMetadataSheets sheets(alerts, store, &pool);
     QWidget window;
 
     std::unique_ptr<QDialog> made(

@@ -36,6 +36,7 @@ protected:
 
     SubmitToTestFlightSheetTest() {
         TestFlightController::Services services;
+        services.pool = &WorkerPool::shared();
         services.clients = [this](const std::string&) -> std::shared_ptr<const ASCClientProtocol> {
             return fake;
         };

@@ -99,8 +99,8 @@ protected:
         snapshot.funnel.firstTimeDownloads = {{current.front().date, 12, std::nullopt}};
         snapshot.funnel.engagementRows = {};
         cache_.save(app_.id, snapshot);
-        RevenueController::Services services{store_,     &settings_, keychain_, {},     {},
-                                             rateStore_, clock_,     &cache_,   nullptr};
+        RevenueController::Services services{
+            store_, &settings_, keychain_, {}, {}, rateStore_, clock_, &cache_, &WorkerPool::shared()};
         controller_ = std::make_unique<RevenueController>(app_, std::move(services));
         controller_->setConvertsCurrencies(false);
         controller_->restoreFromSessionCache();

@@ -54,6 +54,7 @@ protected:
     ReviewsViewsTest() {
         vantrel::testing::insertApp(*store, appID, "Tips", "42");
         ReviewsController::Services services;
+        services.pool = &WorkerPool::shared();
         services.store = store;
         services.clients = [this](const std::string&) -> std::shared_ptr<const ASCClientProtocol> {
             sends.push_back("client");
@@ -113,6 +114,7 @@ TEST_F(ReviewsViewsTest, EveryTextFitsTheTabsWidth) {
     }
 
     ReviewsController::Services services;
+    services.pool = &WorkerPool::shared();
     services.store = store;
     services.clients = [](const std::string&) -> std::shared_ptr<const ASCClientProtocol> {
         throw std::runtime_error("Couldn't reach App Store Connect " + std::string(400, 'x') +

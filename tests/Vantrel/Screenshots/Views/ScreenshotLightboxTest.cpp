@@ -146,7 +146,7 @@ TEST_F(ScreenshotLightboxTest, PresentedLightboxesGoWhenDismissed) {
     QWidget host;
     host.show();
     QPointer<ScreenshotLightbox> box = ScreenshotLightbox::present(
-        LightboxItem::forFile(folder.filePath(QStringLiteral("gone.png"))), icons, &host);
+        LightboxItem::forFile(folder.filePath(QStringLiteral("gone.png"))), icons, pool, &host);
     ASSERT_TRUE(box);
     EXPECT_TRUE(box->isVisible());
     QTest::keyClick(box.data(), Qt::Key_Escape);

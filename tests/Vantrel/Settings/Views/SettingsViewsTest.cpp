@@ -425,15 +425,16 @@ TEST_F(SettingsViewsTest, AKeyTypedBeforeTheFirstReadArrivedStaysInTheForm) {
 class SettingsWindowTest : public SettingsViewsTest {
 protected:
     std::unique_ptr<SettingsWindow> makeWindow() {
-        return std::make_unique<SettingsWindow>(SettingsWindow::Dependencies{
-            &settings_,
-            model(),
-            &files_,
-            &desktop_,
-            {store_, MCPHandoffStore(), (home_.home() / "vantrel-mcp").string(), &changes_},
-            &monitor_,
-            &AppearanceSettings::instance(),
-            &requests_});
+        return std::make_unique<SettingsWindow>(
+            SettingsWindow::Dependencies{&settings_,
+                                         model(),
+                                         &files_,
+                                         &desktop_,
+                                         {store_, MCPHandoffStore(), (home_.home() / "vantrel-mcp").string(),
+                                          &changes_, &WorkerPool::shared()},
+                                         &monitor_,
+                                         &AppearanceSettings::instance(),
+                                         &requests_});
     }
     const QString pendingKey_ = QString::fromLatin1(SettingsKeys::pendingSettingsTab);
     std::shared_ptr<CoreStore> store_ = std::make_shared<CoreStore>(home_.home() / "vantrel.store");
