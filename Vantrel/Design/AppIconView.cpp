@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "Vantrel/Design/AppIconImages.hpp"
 #include "Vantrel/Design/DesignTokens.hpp"
 #include "Vantrel/Design/Symbols.hpp"
 #include "Vantrel/Foundation/AppIconCache.hpp"
@@ -29,17 +30,37 @@ void AppIconView::setPlaceholder(Placeholder placeholder) {
 
 void AppIconView::load() {
     image_ = QImage();
-    const quint64 request = ++request_;
-    cache_.request(urlString_, this, [this, request](const std::optional<QByteArray>& data) {
-        if (request != request_)
-            return;  // a newer address
-        image_ = data ? QImage::fromData(*data) : QImage();
-        update();
-    });
+    requested_ = QSize();
+    ++request_;
+    QMetaObject::invokeMethod(this, &AppIconView::requestImage, Qt::QueuedConnection);
     update();
 }
 
+QSize AppIconView::pixelSize() const {
+    return (QSizeF(size()) * devicePixelRatioF()).toSize();
+}
+
+void AppIconView::requestImage() {
+    const QSize pixels = pixelSize();
+    if (pixels.isEmpty() || pixels == requested_)
+        return;
+    requested_ = pixels;
+    const quint64 request = ++request_;
+    AppIconImages::of(cache_).request(urlString_, pixels, this, [this, request](const QImage& image) {
+        if (request != request_)
+            return;  // a newer address or size
+        image_ = image;
+        update();
+    });
+}
+
+void AppIconView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    requestImage();
+}
+
 void AppIconView::paintEvent(QPaintEvent*) {
+    requestImage();  // unchanged unless the view moved to a screen of another pixel ratio
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect());

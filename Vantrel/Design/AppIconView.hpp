@@ -4,7 +4,9 @@
 // clipped to a rounded rectangle of `cornerRadius` with a hairline outline. Whenever there is no image
 // to show (no usable address, still loading, the download failed) it draws the placeholder: an accent
 // gradient with the "app.fill" symbol, or, as the plain placeholder, grey at 20 % with "app.badge" in
-// the faint text colour. The caller sets its size. Images come from AppIconCache.
+// the faint text colour. The caller sets its size. Images come from AppIconCache through
+// AppIconImages, decoded off the GUI thread at the size the view shows them (with the screen's pixel
+// ratio); the first is asked for once the event loop runs, after the caller has sized the view.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -27,19 +29,25 @@ public:
     void setURLString(const QString& urlString);
     const QString& urlString() const { return urlString_; }
     bool showsImage() const { return !image_.isNull(); }
+    // The image shown, decoded for the view's size in pixels; null while the placeholder shows.
+    const QImage& image() const { return image_; }
     void setPlaceholder(Placeholder placeholder);
     Placeholder placeholder() const { return placeholder_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void load();
+    void requestImage();
+    QSize pixelSize() const;
 
     QString urlString_;
     double cornerRadius_;
     AppIconCache& cache_;
     QImage image_;
+    QSize requested_;
     quint64 request_ = 0;
     Placeholder placeholder_ = Placeholder::accent;
 };

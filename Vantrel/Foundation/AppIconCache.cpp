@@ -7,11 +7,42 @@
 
 namespace vantrel::app {
 
-AppIconCache::AppIconCache(std::shared_ptr<const HTTPClient> http, TaskPool& pool, QObject* parent)
-    : QObject(parent), http_(std::move(http)), pool_(pool) {}
+namespace {
+
+constexpr int decodeThreads = 2;
+
+std::optional<QByteArray> fetch(const HTTPClient& http, const QString& urlString, std::stop_token stop) {
+    try {
+        HTTPRequest request;
+        request.url = urlString.toStdString();
+        request.deadline = AppIconCache::downloadDeadline;
+        const auto [body, response] = http.data(request, stop);
+        if (response.statusCode >= 200 && response.statusCode < 300)
+            return QByteArray(body.data(), static_cast<qsizetype>(body.size()));
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+AppIconCache::AppIconCache(std::shared_ptr<const HTTPClient> http, QObject* parent)
+    : QObject(parent),
+      http_(std::move(http)),
+      ownLane_(std::make_unique<WorkerPool>(downloadsAtOnce + decodeThreads)),
+      lane_(*ownLane_) {}
+
+AppIconCache::AppIconCache(std::shared_ptr<const HTTPClient> http, TaskPool& lane, QObject* parent)
+    : QObject(parent), http_(std::move(http)), lane_(lane) {}
+
+AppIconCache::~AppIconCache() {
+    // Running transfers end at once; the owned lane then waits for them.
+    for (auto& [url, pending] : pending_)
+        pending.stop.request_stop();
+}
 
 AppIconCache& AppIconCache::shared() {
-    static AppIconCache* cache = new AppIconCache(std::make_shared<CurlHTTPClient>(), WorkerPool::shared());
+    static AppIconCache* cache = new AppIconCache(CurlHTTPClient::shared());
     return *cache;
 }
 
@@ -37,37 +68,80 @@ void AppIconCache::request(const QString& urlString, QObject* receiver, Delivery
         delivery(*known);
         return;
     }
-    auto& waiters = waiting_[urlString];
-    waiters.push_back({receiver, std::move(delivery)});
-    if (waiters.size() > 1)
+    if (!receiver)
         return;
-    QPointer<QObject> self(this);
-    auto http = http_;
-    const std::string url = urlString.toStdString();
-    pool_.run([self, http, url, urlString] {
-        std::optional<QByteArray> data;
-        try {
-            HTTPRequest request;
-            request.url = url;
-            const auto [body, response] = http->data(request);
-            if (response.statusCode >= 200 && response.statusCode < 300)
-                data = QByteArray(body.data(), static_cast<qsizetype>(body.size()));
-        } catch (const std::exception&) {
+    watch(receiver);
+    auto& pending = pending_[urlString];
+    pending.waiters.push_back({receiver, std::move(delivery)});
+    if (pending.waiters.size() > 1)
+        return;
+    pending.id = ++nextID_;
+    queue_.push_back(urlString);
+    startQueued();
+}
+
+void AppIconCache::watch(QObject* receiver) {
+    if (!watched_.insert(receiver).second)
+        return;
+    connect(receiver, &QObject::destroyed, this, [this, receiver] { forget(receiver); });
+}
+
+void AppIconCache::forget(const QObject* receiver) {
+    watched_.erase(receiver);
+    for (auto entry = pending_.begin(); entry != pending_.end();) {
+        auto& waiters = entry->second.waiters;
+        std::erase_if(waiters, [receiver](const Waiter& waiter) {
+            return !waiter.receiver || waiter.receiver.data() == receiver;
+        });
+        if (!waiters.empty()) {
+            ++entry;
+            continue;
         }
-        BackgroundOperation::deliverTo(self, [self, urlString, data] {
-            static_cast<AppIconCache*>(self.data())->finished(urlString, data);
+        // No one wants it any more: a queued download is skipped, a running one ends.
+        entry->second.stop.request_stop();
+        entry = pending_.erase(entry);
+    }
+}
+
+void AppIconCache::startQueued() {
+    while (running_ < downloadsAtOnce && !queue_.empty()) {
+        const QString urlString = queue_.front();
+        queue_.pop_front();
+        const auto found = pending_.find(urlString);
+        if (found == pending_.end() || found->second.started)
+            continue;
+        found->second.started = true;
+        ++running_;
+        download(urlString, found->second);
+    }
+}
+
+void AppIconCache::download(const QString& urlString, const Pending& pending) {
+    QPointer<QObject> self(this);
+    lane_.run([self, http = http_, urlString, id = pending.id, stop = pending.stop.get_token()] {
+        Outcome outcome;
+        if (!stop.stop_requested())
+            outcome.data = fetch(*http, urlString, stop);
+        outcome.stopped = stop.stop_requested();
+        BackgroundOperation::deliverTo(self, [self, urlString, id, outcome] {
+            static_cast<AppIconCache*>(self.data())->finished(urlString, id, outcome);
         });
     });
 }
 
-void AppIconCache::finished(const QString& urlString, const std::optional<QByteArray>& data) {
-    done_[urlString] = data;
-    auto waiters = std::move(waiting_[urlString]);
-    waiting_.erase(urlString);
-    for (auto& waiter : waiters) {
-        if (waiter.receiver)
-            waiter.delivery(data);
+void AppIconCache::finished(const QString& urlString, std::uint64_t id, const Outcome& outcome) {
+    --running_;
+    const auto found = pending_.find(urlString);
+    if (!outcome.stopped && found != pending_.end() && found->second.id == id) {
+        done_[urlString] = outcome.data;
+        auto waiters = std::move(found->second.waiters);
+        pending_.erase(found);
+        for (auto& waiter : waiters) {
+            if (waiter.receiver)
+                waiter.delivery(outcome.data);
+        }
     }
+    startQueued();
 }
 
 }  // namespace vantrel::app

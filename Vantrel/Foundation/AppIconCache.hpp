@@ -1,18 +1,28 @@
 // Vantrel/Foundation/AppIconCache.hpp
 //
-// The icon images of app icon views, fetched through Core's HTTP client on the task pool and kept in
-// memory by address for the life of the process (in place of a platform URL cache). One download per
-// address at a time; every view that asks meanwhile is answered when it ends. An address that is empty,
-// is no absolute http(s) URL, answers with a non-2xx status or fails in transport gives no image; a
-// failed address is not tried again.
+// The icon images of app icon views, fetched through Core's HTTP client and kept in memory by address
+// for the life of the process (in place of a platform URL cache). One download per address at a time;
+// every view that asks meanwhile is answered when it ends. An address that is empty, is no absolute
+// http(s) URL, answers with a non-2xx status, fails in transport or outlasts the deadline gives no
+// image; a failed address is not tried again.
 //
-// Thread-safety: GUI thread only; the downloads run on the pool.
+// The downloads run in a lane of their own, never on the worker pool the user's searches and loads
+// use: at most `downloadsAtOnce` at a time, the rest queued oldest first, each ended after
+// `downloadDeadline`. A download whose every receiver is gone is dropped from the queue, or stopped
+// when running; a later request for the address starts it afresh.
+//
+// Thread-safety: GUI thread only; the downloads run on the lane.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <stop_token>
 #include <vector>
 
 #include <QByteArray>
@@ -30,11 +40,21 @@ class AppIconCache : public QObject {
 public:
     using Delivery = std::function<void(const std::optional<QByteArray>& imageData)>;
 
-    explicit AppIconCache(std::shared_ptr<const HTTPClient> http, TaskPool& pool, QObject* parent = nullptr);
+    static constexpr int downloadsAtOnce = 4;
+    static constexpr std::chrono::seconds downloadDeadline{15};
+
+    // Downloads on a lane the cache owns: a pool of threads for the downloads, and two more for the
+    // work its views do with the bytes (decoding), which so never waits behind a slow host.
+    explicit AppIconCache(std::shared_ptr<const HTTPClient> http, QObject* parent = nullptr);
+    // Downloads on `lane` (tests hand in one they run by hand).
+    AppIconCache(std::shared_ptr<const HTTPClient> http, TaskPool& lane, QObject* parent = nullptr);
+    ~AppIconCache() override;
     // The process's cache over libcurl.
     static AppIconCache& shared();
 
     static bool isLoadableAddress(const QString& urlString);
+    // The lane the downloads run on, for work on their bytes that must stay off the GUI thread.
+    TaskPool& lane() const { return lane_; }
     // The cached result for the address: an image's bytes, none for a failed one, or absent when
     // nothing is known yet.
     std::optional<std::optional<QByteArray>> cached(const QString& urlString) const;
@@ -47,12 +67,31 @@ private:
         QPointer<QObject> receiver;
         Delivery delivery;
     };
-    void finished(const QString& urlString, const std::optional<QByteArray>& data);
+    struct Pending {
+        std::uint64_t id = 0;
+        std::vector<Waiter> waiters;
+        std::stop_source stop;
+        bool started = false;
+    };
+    struct Outcome {
+        std::optional<QByteArray> data;
+        bool stopped = false;
+    };
+    void watch(QObject* receiver);
+    void forget(const QObject* receiver);
+    void startQueued();
+    void download(const QString& urlString, const Pending& pending);
+    void finished(const QString& urlString, std::uint64_t id, const Outcome& outcome);
 
     std::shared_ptr<const HTTPClient> http_;
-    TaskPool& pool_;
+    std::unique_ptr<WorkerPool> ownLane_;
+    TaskPool& lane_;
     std::map<QString, std::optional<QByteArray>> done_;
-    std::map<QString, std::vector<Waiter>> waiting_;
+    std::map<QString, Pending> pending_;
+    std::deque<QString> queue_;
+    std::set<const QObject*> watched_;
+    std::uint64_t nextID_ = 0;
+    int running_ = 0;
 };
 
 }  // namespace vantrel::app

@@ -8,13 +8,18 @@
 namespace vantrel::app {
 
 WorkerPool& WorkerPool::shared() {
-    static WorkerPool* pool = new WorkerPool;  // its threads may outlive main's objects
+    // Its threads may outlive main's objects.
+    static WorkerPool* pool = new WorkerPool(std::max(4, QThread::idealThreadCount()));
     return *pool;
 }
 
-WorkerPool::WorkerPool() : pool_(new QThreadPool) {
+WorkerPool::WorkerPool(int threads) : pool_(std::make_unique<QThreadPool>()) {
     pool_->setExpiryTimeout(-1);  // threads never end, so neither do their store connections
-    pool_->setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
+    pool_->setMaxThreadCount(threads);
+}
+
+WorkerPool::~WorkerPool() {
+    pool_->waitForDone();
 }
 
 void WorkerPool::run(std::function<void()> work) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 class QThreadPool;
 
@@ -22,14 +23,17 @@ public:
 
 class WorkerPool final : public TaskPool {
 public:
+    // The process's pool, which the user's work shares.
     static WorkerPool& shared();
+    // A pool of its own with at most `threads` threads; ending it waits for its work.
+    explicit WorkerPool(int threads);
+    ~WorkerPool() override;
     void run(std::function<void()> work) override;
     // Waits for every queued work item; at the end of the process.
     void waitForDone();
 
 private:
-    WorkerPool();
-    QThreadPool* pool_;
+    std::unique_ptr<QThreadPool> pool_;
 };
 
 }  // namespace vantrel::app

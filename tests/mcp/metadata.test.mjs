@@ -1,8 +1,11 @@
 // An assistant's whole metadata round through the official MCP client, against the stand-in App Store
-// Connect program: pull, validate, snapshot, a change made elsewhere, diff, push, and the pull after.
+// Connect program: pull, validate, snapshot, a change made elsewhere, diff, push, and the pull after;
+// then a reply to a review and a screenshot upload, held by the stand-in's world afterwards.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
+import { createHash } from 'node:crypto';
+import { existsSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { connect, makeHome, startStandIn, textOf } from './helpers.mjs';
 
 const world = {
@@ -39,6 +42,15 @@ const world = {
           ],
         },
       ],
+    },
+  ],
+  customerReviews: [
+    { id: 'r1', app: '100', rating: 2, title: 'Lost an entry', body: 'It crashed.', territory: 'USA', createdDate: '2026-12-10T08:00:00Z' },
+  ],
+  screenshotSets: [
+    {
+      id: 'set-old', localization: 'vl-en', screenshotDisplayType: 'APP_IPHONE_67',
+      screenshots: [{ id: 'shot-old', fileName: 'old.png', fileSize: 100 }],
     },
   ],
 };
@@ -148,4 +160,32 @@ test('a write tool refuses an argument it does not declare and writes nothing', 
   const pulled = await call('vantrel_pull_metadata', { app: 'Notes', dry_run: true });
   assert.ok(pulled.locales['en-US']);
   assert.equal(pulled.locales['en-AU'], undefined);
+});
+
+test('a reply to a review of the world is held by the world as pending', async () => {
+  const status = await call('vantrel_review_status', { app: 'Notes' });
+  assert.equal(status.recentReviews[0].id, 'r1');
+  const reply = await call('vantrel_respond_to_review', { review_id: 'r1', body: 'Fixed in 2.2, thank you!' });
+  assert.equal(reply.state, 'PENDING_PUBLISH');
+  const { customerReviewResponses } = await standIn.command({ document: true });
+  assert.equal(customerReviewResponses.length, 1);
+  assert.equal(customerReviewResponses[0].review, 'r1');
+  assert.equal(customerReviewResponses[0].responseBody, 'Fixed in 2.2, thank you!');
+});
+
+test('a screenshot upload replacing a set leaves the new file committed by its checksum', async () => {
+  // A PNG's signature and header (1290 × 2796), then filler: more than one upload part.
+  const header = Buffer.from('89504e470d0a1a0a0000000d494844520000050a00000aec', 'hex');
+  const bytes = Buffer.concat([header, Buffer.alloc(1536 * 1024, 7)]);
+  const file = join(home.home, 'home.png');
+  writeFileSync(file, bytes);
+  await call('vantrel_upload_screenshots', {
+    app: 'Notes', mode: 'replace_set', uploads: [{ locale: 'en-US', display_type: 'APP_IPHONE_67', files: [file] }],
+  });
+  const { screenshotSets } = await standIn.command({ document: true });
+  const shots = screenshotSets.flatMap((set) => set.screenshots.map((shot) => ({ set: set.screenshotDisplayType, ...shot })));
+  assert.deepEqual(shots, [{
+    set: 'APP_IPHONE_67', id: shots[0]?.id, fileName: 'home.png', fileSize: bytes.length,
+    sourceFileChecksum: createHash('md5').update(bytes).digest('hex'), assetDeliveryState: { state: 'COMPLETE' },
+  }]);
 });

@@ -1,9 +1,9 @@
 // tests/support/ScreenshotService.hpp
 //
-// A stateful App Store Connect for screenshot work behind FakeASCClient: localizations, sets and
-// screenshots that reservations, deletions and reorders change. Upload parts are read from the file
-// at their offset and length and kept per reservation; a commit fails unless the MD5 it carries is
-// that of the received bytes and every part arrived. Failures can be planted per operation and id.
+// A stateful App Store Connect for screenshot work behind FakeASCClient: localizations, and the sets and
+// screenshots of ScreenshotSets that reservations, deletions and reorders change. Upload parts are read
+// from the file at their offset and length; a commit that ScreenshotSets refuses is a 409 checksum
+// mismatch. Failures can be planted per operation and id.
 #pragma once
 
 #include <filesystem>
@@ -15,32 +15,16 @@
 #include <vector>
 
 #include "Core/Client/ASCError.hpp"
-#include "Core/Foundation/Crypto.hpp"
 #include "tests/support/FakeASCClient.hpp"
+#include "tests/support/ScreenshotSets.hpp"
 
 namespace vantrel::testing {
 
-class ScreenshotService {
+class ScreenshotService : public ScreenshotSets {
 public:
-    struct Shot {
-        std::string id;
-        std::string fileName;
-        std::int64_t fileSize = 0;
-        std::string received;
-        bool committed = false;
-    };
-    struct Set {
-        std::string id;
-        std::string localizationId;
-        std::string displayType;
-        std::vector<Shot> shots;
-    };
-
     FakeASCClient client;
-    std::int64_t partSize = 4;                         // bytes per upload part
     std::map<std::string, std::string> localizations;  // id → locale, in id order
-    std::vector<Set> sets;
-    std::set<std::string> failing;  // "operation:id" of planted failures
+    std::set<std::string> failing;                     // "operation:id" of planted failures
     std::int64_t bytesUploaded = 0;
 
     ScreenshotService() {
@@ -70,8 +54,7 @@ public:
             "createAppScreenshotSet", [this](const JSON& a) {
                 const std::string loc = a["versionLocalizationId"];
                 maybeFail("createAppScreenshotSet", loc);
-                Set s{"set-" + std::to_string(++counter_), loc, a["displayType"], {}};
-                sets.push_back(s);
+                const Set& s = addSet(loc, a["displayType"]);
                 return ASCResource<AppScreenshotSetAttributes>{s.id, "appScreenshotSets", {s.displayType}};
             });
         client.setHandler<std::vector<ASCResource<AppScreenshotAttributes>>>(
@@ -91,21 +74,20 @@ public:
             "reserveAppScreenshot", [this](const JSON& a) {
                 const std::string fileName = a["fileName"];
                 maybeFail("reserveAppScreenshot", fileName);
-                Shot shot{"shot-" + std::to_string(++counter_), fileName, a["fileSize"].get<std::int64_t>(),
-                          "", false};
-                set(a["setId"]).shots.push_back(shot);
+                const std::string setId = a["setId"];
+                set(setId);  // an unknown set is App Store Connect's 404
+                const Shot& shot = *reserve(setId, fileName, a["fileSize"].get<std::int64_t>());
                 ASCResource<AppScreenshotAttributes> r;
                 r.id = shot.id;
                 if (failing.contains("noOperations:" + fileName))
                     return r;
                 std::vector<ASCUploadOperation> ops;
-                for (std::int64_t offset = 0; offset < shot.fileSize; offset += partSize) {
-                    ops.push_back({"PUT", "https://upload.example/" + shot.id,
-                                   std::min(partSize, shot.fileSize - offset), offset,
-                                   std::vector<ASCUploadHeader>{{"Content-Type", "image/png"}}});
+                for (const auto& part : parts(shot)) {
+                    ops.push_back({"PUT", "https://upload.example/" + shot.id, part.length, part.offset,
+                                   shot.fileSize == 0 ? std::nullopt
+                                                      : std::optional(std::vector<ASCUploadHeader>{
+                                                            {"Content-Type", "image/png"}})});
                 }
-                if (ops.empty())
-                    ops.push_back({"PUT", "https://upload.example/" + shot.id, 0, 0, std::nullopt});
                 r.attributes.uploadOperations = ops;
                 return r;
             });
@@ -121,70 +103,30 @@ public:
                 in.read(part.data(), static_cast<std::streamsize>(part.size()));
                 if (in.gcount() != static_cast<std::streamsize>(part.size()))
                     throw ASCError::networkFailure("short part");
-                s.received += part;
+                receive(s, op["offset"].get<std::int64_t>(), part);
                 bytesUploaded += static_cast<std::int64_t>(part.size());
             }
         });
         client.setHandler<void>("commitAppScreenshot", [this](const JSON& a) {
             Shot& s = shot(a["id"]);
             maybeFail("commitAppScreenshot", s.fileName);
-            if (static_cast<std::int64_t>(s.received.size()) != s.fileSize ||
-                crypto::hexLower(crypto::md5(s.received)) != a["sourceFileChecksum"].get<std::string>()) {
+            if (!commit(s, a["sourceFileChecksum"].get<std::string>()))
                 throw ASCError::apiErrors({{"409", "CHECKSUM_MISMATCH", "Checksum mismatch", std::nullopt}});
-            }
-            s.committed = true;
         });
         client.setHandler<void>("deleteAppScreenshot", [this](const JSON& a) {
             const std::string id = a["id"];
             maybeFail("deleteAppScreenshot", id);
-            for (auto& s : sets)
-                std::erase_if(s.shots, [&](const Shot& shot) { return shot.id == id; });
+            remove(id);
         });
         client.setHandler<void>("reorderAppScreenshots", [this](const JSON& a) {
             maybeFail("reorderAppScreenshots", a["setId"]);
-            Set& s = set(a["setId"]);
-            std::vector<Shot> ordered;
-            for (const auto& id : a["screenshotIds"]) {
-                for (const auto& shot : s.shots) {
-                    if (shot.id == id.get<std::string>())
-                        ordered.push_back(shot);
-                }
-            }
-            s.shots = ordered;
+            reorder(set(a["setId"]), a["screenshotIds"].get<std::vector<std::string>>());
         });
     }
 
-    Set& addSet(const std::string& localizationId, const std::string& displayType,
-                const std::vector<std::string>& shotIds = {}) {
-        Set s{"set-" + std::to_string(++counter_), localizationId, displayType, {}};
-        for (const auto& id : shotIds)
-            s.shots.push_back({id, id + ".png", 1, "x", true});
-        sets.push_back(s);
-        return sets.back();
-    }
-    Set* find(const std::string& localizationId, const std::string& displayType) {
-        for (auto& s : sets) {
-            if (s.localizationId == localizationId && s.displayType == displayType)
-                return &s;
-        }
-        return nullptr;
-    }
-    Set& set(const std::string& id) {
-        for (auto& s : sets) {
-            if (s.id == id)
-                return s;
-        }
-        throw ASCError::apiErrors({{"404", "NOT_FOUND", std::nullopt, std::nullopt}});
-    }
-    Shot& shot(const std::string& id) {
-        for (auto& s : sets) {
-            for (auto& shot : s.shots) {
-                if (shot.id == id)
-                    return shot;
-            }
-        }
-        throw ASCError::apiErrors({{"404", "NOT_FOUND", std::nullopt, std::nullopt}});
-    }
+    // The set or screenshot with this id; an unknown one is App Store Connect's 404.
+    Set& set(const std::string& id) { return found(findSet(id)); }
+    Shot& shot(const std::string& id) { return found(findShot(id)); }
     std::vector<std::string> operations() const {
         std::vector<std::string> out;
         for (const auto& call : client.calls())
@@ -197,7 +139,12 @@ private:
         if (failing.contains(operation + ":" + id))
             throw ASCError::networkFailure(operation + " failed");
     }
-    int counter_ = 0;
+    template <class T>
+    static T& found(T* item) {
+        if (item == nullptr)
+            throw ASCError::apiErrors({{"404", "NOT_FOUND", std::nullopt, std::nullopt}});
+        return *item;
+    }
 };
 
 }  // namespace vantrel::testing

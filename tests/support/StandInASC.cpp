@@ -59,6 +59,10 @@ ScriptedAnswer StandInASC::answer(const RecordedRequest& request) {
             queued->second.pop_front();
             return next;
         }
+        if (state_->fallback) {
+            if (auto answered = state_->fallback(request))
+                return *answered;
+        }
         return ScriptedAnswer{200, {}, "", ""};
     }
 

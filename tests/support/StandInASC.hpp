@@ -7,7 +7,8 @@
 // documents (inline or fixture files under tests/support/fixtures/asc, in which "{{BASE}}" stands for
 // the server's address), queued once each or standing per method and path, else from the fallback
 // handler when one is set (a stateful service such as StandInMetadataWorld); what none of them
-// answers gets a 404 error document. Upload parts ("/upload/...") are stored and must arrive without a token.
+// answers gets a 404 error document. Upload parts ("/upload/...") are stored and must arrive without a token;
+// the fallback may answer them (a queued answer comes first), else they get a 200.
 // Downloads ("/download/...", the signed addresses of report files) must arrive without a token too and
 // are answered by the fallback alone.
 //

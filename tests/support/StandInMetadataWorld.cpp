@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "Core/Foundation/URL.hpp"
 #include "tests/support/StandInPaging.hpp"
+#include "tests/support/StandInRequestParts.hpp"
 
 namespace vantrel::testing {
 
@@ -41,31 +41,6 @@ JSON resources(const std::string& type, const JSON& list) {
     for (const auto& item : list)
         data.push_back(resource(type, item));
     return data;
-}
-
-std::vector<std::string> segments(const std::string& path) {
-    std::vector<std::string> out;
-    std::size_t start = 1;
-    while (start <= path.size()) {
-        const std::size_t end = std::min(path.find('/', start), path.size());
-        out.push_back(url::percentDecoded(path.substr(start, end - start)));
-        start = end + 1;
-    }
-    return out;
-}
-
-std::map<std::string, std::string> queryItems(const std::string& query) {
-    std::map<std::string, std::string> out;
-    std::size_t start = 0;
-    while (start < query.size()) {
-        const std::size_t end = std::min(query.find('&', start), query.size());
-        const std::string item = query.substr(start, end - start);
-        const std::size_t equals = item.find('=');
-        out[url::percentDecoded(item.substr(0, equals))] =
-            equals == std::string::npos ? "" : url::percentDecoded(item.substr(equals + 1));
-        start = end + 1;
-    }
-    return out;
 }
 
 std::vector<std::string> commaList(const std::string& text) {
@@ -120,6 +95,10 @@ std::optional<ScriptedAnswer> StandInMetadataWorld::answer(const RecordedRequest
     if (auto report = analytics_ ? analytics_->answer(request) : std::nullopt)
         return report;
     std::lock_guard guard(lock_);
+    if (auto answer = reviews_.answer(world_, request))
+        return answer;
+    if (auto answer = screenshots_.answer(world_, request))
+        return answer;
     if (request.method == "GET") {
         if (auto answer = releaseGet(request.path, request.query))
             return answer;
@@ -144,8 +123,8 @@ std::optional<ScriptedAnswer> StandInMetadataWorld::answer(const RecordedRequest
 
 std::optional<ScriptedAnswer> StandInMetadataWorld::get(const std::string& path,
                                                         const std::string& rawQuery) {
-    const auto parts = segments(path);
-    const auto query = queryItems(rawQuery);
+    const auto parts = requestSegments(path);
+    const auto query = requestQuery(rawQuery);
     if (parts.size() < 2 || parts[0] != "v1")
         return std::nullopt;
     if (parts.size() == 2 && parts[1] == "apps") {
@@ -190,7 +169,7 @@ std::optional<ScriptedAnswer> StandInMetadataWorld::get(const std::string& path,
 }
 
 std::optional<ScriptedAnswer> StandInMetadataWorld::patch(const std::string& path, const JSON& body) {
-    const auto parts = segments(path);
+    const auto parts = requestSegments(path);
     if (parts.size() != 3 || parts[0] != "v1")
         return std::nullopt;
     const std::string& type = parts[1];
@@ -210,7 +189,7 @@ std::optional<ScriptedAnswer> StandInMetadataWorld::patch(const std::string& pat
 }
 
 std::optional<ScriptedAnswer> StandInMetadataWorld::post(const std::string& path, const JSON& body) {
-    const auto parts = segments(path);
+    const auto parts = requestSegments(path);
     if (parts.size() != 2 || parts[0] != "v1")
         return std::nullopt;
     const std::string& type = parts[1];
@@ -247,14 +226,6 @@ ScriptedAnswer noContent() {
     return ScriptedAnswer{204, {}, ""};
 }
 
-std::string relationshipId(const JSON& body, const char* name) {
-    return body.value("data", JSON::object())
-        .value("relationships", JSON::object())
-        .value(name, JSON::object())
-        .value("data", JSON::object())
-        .value("id", "");
-}
-
 ScriptedAnswer duplicate(const std::string& what) {
     return StandInASC::errorDocument(409, "ENTITY_ERROR.RELATIONSHIP.INVALID.DUPLICATE",
                                      what + " already exists.");
@@ -264,8 +235,8 @@ ScriptedAnswer duplicate(const std::string& what) {
 
 std::optional<ScriptedAnswer> StandInMetadataWorld::releaseGet(const std::string& path,
                                                                const std::string& rawQuery) {
-    const auto parts = segments(path);
-    const auto query = queryItems(rawQuery);
+    const auto parts = requestSegments(path);
+    const auto query = requestQuery(rawQuery);
     if (parts.size() < 2 || parts[0] != "v1")
         return std::nullopt;
     const auto wanted = [&](const char* key, const JSON& item, const char* field) {
@@ -311,7 +282,7 @@ std::optional<ScriptedAnswer> StandInMetadataWorld::releaseGet(const std::string
 
 std::optional<ScriptedAnswer> StandInMetadataWorld::releaseWrite(const std::string& method,
                                                                  const std::string& path, const JSON& body) {
-    const auto parts = segments(path);
+    const auto parts = requestSegments(path);
     if (parts.size() < 2 || parts[0] != "v1")
         return std::nullopt;
     const std::string& type = parts[1];

@@ -11,10 +11,11 @@
 // READY_FOR_REVIEW, WAITING_FOR_REVIEW once submitted; an item added twice is a duplicate), release
 // requests (the version turns PROCESSING_FOR_APP_STORE and is noted in "releaseRequests"), a version's
 // "phasedRelease" (created, patched, deleted), created versions and Beta App Review submissions (a
-// second one for a build is a duplicate). Sales reports (StandInSalesReports) and analytics reports
-// (StandInAnalytics: the apps of the world answer an empty list of report requests and take one, those
-// with figures have theirs) come from the world too. Every list is paged as App Store Connect pages
-// it (StandInPaging). Everything else is left to the stand-in (404).
+// second one for a build is a duplicate). Customer reviews with their responses (StandInCustomerReviews),
+// screenshot sets with their screenshots (StandInScreenshotSets), sales reports (StandInSalesReports)
+// and analytics reports (StandInAnalytics: the apps of the world answer an empty list of report
+// requests and take one, those with figures have theirs) come from the world too. Every list is paged
+// as App Store Connect pages it (StandInPaging). Everything else is left to the stand-in (404).
 //
 // The world is given as one JSON document, resources flat, every member besides "id" and the nested
 // lists being an attribute:
@@ -38,7 +39,9 @@
 #include "Core/Foundation/JSON.hpp"
 #include "tests/support/StandInASC.hpp"
 #include "tests/support/StandInAnalytics.hpp"
+#include "tests/support/StandInCustomerReviews.hpp"
 #include "tests/support/StandInSalesReports.hpp"
+#include "tests/support/StandInScreenshotSets.hpp"
 
 namespace vantrel::testing {
 
@@ -82,6 +85,8 @@ private:
     std::string baseURL_;
     StandInSalesReports sales_;
     std::unique_ptr<StandInAnalytics> analytics_;  // made on install, when the address is known
+    StandInCustomerReviews reviews_;
+    StandInScreenshotSets screenshots_;
 };
 
 }  // namespace vantrel::testing
