@@ -75,6 +75,7 @@
 #include "Vantrel/Shell/Views/MainWindow.hpp"
 #include "Vantrel/Shell/Views/PondrelCommands.hpp"
 #include "Vantrel/Shell/Views/QtFontRegistrar.hpp"
+#include "Vantrel/Shell/Views/QuitGuard.hpp"
 #include "Vantrel/Shell/Views/TrayIcon.hpp"
 
 namespace {
@@ -373,18 +374,15 @@ int main(int argc, char** argv) {
         if (shown)
             QTimer::singleShot(0, &window, presentWelcome);
     });
+    // Quitting asks first while a translation or a render runs, as its work would be lost: the Quit
+    // command, the tray's Quit and closing the window when that quits.
+    QuitGuard quitGuard(runningWork, alerts);
+    quitGuard.guardClosing(window);
+    const auto quit = [&] { quitGuard.quit(); };
     Uninstaller uninstaller({&alerts, &QtScheduler::shared(), &vantrel::defaultDetachedLauncher(),
                              settings.fileName().toStdString(),
-                             QApplication::applicationDirPath().toStdString(), [] { QApplication::quit(); }});
-    // Quit asks first while a translation or a render runs, as its work would be lost.
-    const auto quit = [&] {
-        if (const auto question = runningWork.quitQuestion();
-            question &&
-            !alerts.confirm(QString::fromStdString(*question), QString::fromUtf8(RunningWork::quitMessage),
-                            QStringLiteral("Quit"), Alerts::Role::destructive))
-            return;
-        QApplication::quit();
-    };
+                             QApplication::applicationDirPath().toStdString(),
+                             [&] { quitGuard.quitWithoutAsking(); }});
     PondrelCommands commands(
         *window.menuBar(), settings, requests,
         {presentSettings, [&] { updater.checkForUpdates(); }, [&] { uninstaller.confirmAndRun(); }, quit});

@@ -53,6 +53,11 @@ std::optional<std::string_view> AppleLocales::canonical(std::string_view code) {
     return std::nullopt;
 }
 
+bool AppleLocales::isOtherSpelling(std::string_view code) {
+    const auto known = canonical(code);
+    return known && *known != code;
+}
+
 std::vector<std::string_view> AppleLocales::nearest(std::string_view code, std::size_t count) {
     // Real codes are short; a long text is compared by its start.
     const std::string wanted = folded(code.substr(0, 16));

@@ -32,6 +32,9 @@ std::string displayName(std::string_view code);
 // The code of `all` that `code` spells once letter case and the separator ("-" or "_") are set aside
 // ("en-us" and "EN_US" give "en-US"); absent for any other text.
 std::optional<std::string_view> canonical(std::string_view code);
+// True when `code` spells one of `all` otherwise ("en-us", "EN-US"): a copy of that locale under a
+// name App Store Connect does not use, never a locale of its own.
+bool isOtherSpelling(std::string_view code);
 
 // At most `count` codes of `all` nearest to `code`: first those of its language ("pt" gives pt-BR and
 // pt-PT), then the fewest letter edits away; ties in the order of `all`.

@@ -10,6 +10,7 @@
 
 #include "Core/Foundation/Files.hpp"
 #include "Core/Foundation/Text.hpp"
+#include "Core/Metadata/AppleLocales.hpp"
 #include "Core/Stores/PlatformContext.hpp"
 
 namespace vantrel {
@@ -141,6 +142,10 @@ bool MetadataFolder::isSafeLocaleCode(std::string_view locale) {
     });
 }
 
+bool MetadataFolder::isLocaleFolderName(std::string_view name) {
+    return isSafeLocaleCode(name) && !AppleLocales::isOtherSpelling(name);
+}
+
 fs::path MetadataFolder::localeURL(std::string_view locale) const {
     return root_ / checkedLocale(locale);
 }
@@ -176,13 +181,13 @@ std::vector<std::string> MetadataFolder::visibleSubfolders() const {
 
 std::vector<std::string> MetadataFolder::existingLocaleCodes() const {
     auto names = visibleSubfolders();
-    std::erase_if(names, [](const std::string& name) { return !isSafeLocaleCode(name); });
+    std::erase_if(names, [](const std::string& name) { return !isLocaleFolderName(name); });
     return names;
 }
 
 std::vector<std::string> MetadataFolder::strayFolderNames() const {
     auto names = visibleSubfolders();
-    std::erase_if(names, [](const std::string& name) { return isSafeLocaleCode(name); });
+    std::erase_if(names, [](const std::string& name) { return isLocaleFolderName(name); });
     return names;
 }
 

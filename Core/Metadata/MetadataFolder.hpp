@@ -43,11 +43,12 @@ public:
     std::filesystem::path fileURL(std::string_view locale, FieldType field) const;
     std::filesystem::path shadowURL(std::string_view locale, FieldType field) const;
 
-    // Visible sub-folders of the root whose names are locale codes (isSafeLocaleCode), sorted by code
-    // point; empty when the root can't be listed.
+    // Visible sub-folders of the root whose names are locale codes (isSafeLocaleCode) and not another
+    // spelling of an App Store Connect code ("en-us" beside en-US), sorted by code point; empty when the
+    // root can't be listed.
     std::vector<std::string> existingLocaleCodes() const;
-    // The other visible sub-folders ("de-DE copy", "de-DE.old"), sorted the same way: never a locale,
-    // left as they are.
+    // The other visible sub-folders ("de-DE copy", "de-DE.old", "en-us"), sorted the same way: never a
+    // locale, left as they are.
     std::vector<std::string> strayFolderNames() const;
 
     // A working file as it stands: missing, its UTF-8 text, or unreadable with the reason (not UTF-8,
@@ -91,6 +92,8 @@ public:
 
     // Letters, digits and "-" only, not empty: the only locale codes that become folder names.
     static bool isSafeLocaleCode(std::string_view locale);
+    // A safe code that is no other spelling of an App Store Connect code: the names of locale folders.
+    static bool isLocaleFolderName(std::string_view name);
 
 private:
     // The tree of a sub-folder the system names itself ("ios/next"): plain components only, so a path

@@ -8,6 +8,7 @@
 #include "Core/Foundation/ErrorText.hpp"
 #include "Core/Foundation/Files.hpp"
 #include "Core/Foundation/Text.hpp"
+#include "Core/Metadata/AppleLocales.hpp"
 #include "Core/Metadata/LocalizationWriter.hpp"
 #include "Core/Records/PatchBodies.hpp"
 
@@ -88,13 +89,18 @@ PullSummary MetadataStore::pull(const ASCClientProtocol& client, const std::stri
     std::set<std::string> skipped;
     int written = 0;
 
-    // A code that is not one plain component never becomes a folder; the user sees why it is missing.
+    // A code that is not one plain component never becomes a folder, nor does another spelling of a
+    // known code ("en-us"), which would stand beside that locale as one of its own; the user sees why
+    // it is missing.
     const auto accepted = [&](const std::string& locale) {
-        if (MetadataFolder::isSafeLocaleCode(locale))
+        if (MetadataFolder::isLocaleFolderName(locale))
             return true;
-        if (skipped.insert(locale).second)
-            warnings.push_back("Skipped locale \"" + locale +
-                               "\" from App Store Connect: not a plain locale code.");
+        if (skipped.insert(locale).second) {
+            const auto known = AppleLocales::canonical(locale);
+            warnings.push_back("Skipped locale \"" + locale + "\" from App Store Connect: " +
+                               (known ? "another spelling of " + std::string(*known) + "."
+                                      : std::string("not a plain locale code.")));
+        }
         return false;
     };
     // The texts are written without a flush each; the folders are flushed once when the pull ends. A

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include <QMetaObject>
+
 #include "Core/Foundation/Log.hpp"
 
 namespace vantrel::app {
@@ -23,8 +25,21 @@ bool sameApps(const std::vector<ManagedApp>& a, const std::vector<ManagedApp>& b
 
 AppsQuery::AppsQuery(std::shared_ptr<CoreStore> store, StoreChanges& changes, QObject* parent)
     : QObject(parent), store_(std::move(store)) {
-    connect(&changes, &StoreChanges::appsChanged, this, &AppsQuery::reload);
+    connect(&changes, &StoreChanges::appsChanged, this, &AppsQuery::reloadSoon);
     reload();
+}
+
+void AppsQuery::reloadSoon() {
+    if (reloadPending_)
+        return;
+    reloadPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (reloadPending_)
+                reload();
+        },
+        Qt::QueuedConnection);
 }
 
 std::optional<ManagedApp> AppsQuery::app(const std::string& id) const {
@@ -34,6 +49,7 @@ std::optional<ManagedApp> AppsQuery::app(const std::string& id) const {
 }
 
 void AppsQuery::reload() {
+    reloadPending_ = false;
     std::vector<ManagedApp> fresh;
     try {
         fresh = store_->apps();

@@ -1,9 +1,10 @@
 // Vantrel/Foundation/AppsQuery.hpp
 //
 // The live query of all stored apps, sorted by displayName ascending (byte order, then id). It
-// re-reads the data store on the GUI thread whenever the stored apps changed (StoreChanges) and
-// signals appsChanged() only when what the views show changed (the set, the order, or a
-// field of an app).
+// re-reads the data store on the GUI thread once the stored apps changed (StoreChanges), one read for
+// all the announcements that arrive before the event loop comes round again, and signals
+// appsChanged() only when what the views show changed (the set, the order, or a field of an app).
+// reload() reads at once.
 //
 // Errors: a failed read keeps the last result and is logged.
 //
@@ -36,8 +37,11 @@ signals:
     void appsChanged();
 
 private:
+    void reloadSoon();
+
     std::shared_ptr<CoreStore> store_;
     std::vector<ManagedApp> apps_;
+    bool reloadPending_ = false;
 };
 
 }  // namespace vantrel::app

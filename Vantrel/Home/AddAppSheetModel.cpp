@@ -217,8 +217,11 @@ std::string AddAppSheetModel::uniqueSlug(const std::vector<ManagedApp>& apps) co
 }
 
 ManagedApp AddAppSheetModel::prepare(CoreStore& store) const {
+    return record(store.apps());  // a failed read is thrown: nothing is created
+}
+
+ManagedApp AddAppSheetModel::record(const std::vector<ManagedApp>& existing) const {
     const std::string bundle = trimmedHorizontal(fields_.bundleId);
-    const std::vector<ManagedApp> existing = store.apps();  // a failed read is thrown: nothing is created
     const std::string folded = lowercased(bundle);
     for (const auto& app : existing) {
         if (lowercased(trimmedHorizontal(app.bundleId)) == folded)

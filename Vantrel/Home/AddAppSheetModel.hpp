@@ -126,6 +126,14 @@ public:
     // Stores bookmark bytes in the app with the given id, read anew; a gone app is logged.
     static void writeBackBookmark(CoreStore& store, const std::string& appID, const std::string& bookmark);
 
+    // The record create() would store beside `stored` (the duplicate test and the slug read them),
+    // and the folder it would set up for it; for a run that stores many apps at once. Throws
+    // DuplicateAppError.
+    ManagedApp record(const std::vector<ManagedApp>& stored) const;
+    std::filesystem::path folderFor(const ManagedApp& app) const;
+    // Creates the folder's layout and returns its bookmark (empty when none could be made). Any thread.
+    static std::string setUpFolder(const std::filesystem::path& folder);
+
 signals:
     void fieldsChanged();
     void lookupStatusChanged();
@@ -147,15 +155,12 @@ private:
     void setStatus(LookupStatus status);
     void setCreating(bool creating, const std::string& step);
     std::string uniqueSlug(const std::vector<ManagedApp>& apps) const;
-    // The duplicate test, then the record to store.
+    // The duplicate test over every stored app, then the record to store.
     ManagedApp prepare(CoreStore& store) const;
     std::optional<OwnKey> ownKey() const;
     // Stores the record; a failure removes the own key again and is thrown. Any thread.
     static void insertRecord(CoreStore& store, const KeychainStore& keychain, const ManagedApp& app,
                              bool withOwnKey);
-    std::filesystem::path folderFor(const ManagedApp& app) const;
-    // Creates the folder's layout and returns its bookmark (empty when none could be made).
-    static std::string setUpFolder(const std::filesystem::path& folder);
 
     KeychainStore keychain_;
     ClientFactory clients_;

@@ -6,6 +6,7 @@
 #include "Core/Foundation/LocaleFormat.hpp"
 #include "Core/Foundation/Log.hpp"
 #include "Core/Foundation/Text.hpp"
+#include "Vantrel/Home/AppImportBatch.hpp"
 
 namespace vantrel::app {
 
@@ -25,7 +26,8 @@ ImportAppsModel::ImportAppsModel(ClientLoader clients, FormFactory forms, AppsQu
       forms_(std::move(forms)),
       existing_(existing),
       store_(std::move(store)),
-      operation_(this, pool) {
+      operation_(this, pool),
+      importRun_(this, pool) {
     connect(&existing_, &AppsQuery::appsChanged, this, &ImportAppsModel::changed);
 }
 
@@ -114,13 +116,46 @@ void ImportAppsModel::load() {
         });
 }
 
-ImportAppsModel::Outcome ImportAppsModel::importSelected() {
+// One import run: the ticked rows in list order, and the records made of them for the batch.
+struct ImportAppsModel::Run {
+    struct Row {
+        std::string recordID;
+        std::string name;
+        std::string bundle;
+        std::string appID;  // once stored
+        std::optional<std::string> failure;
+    };
+    std::vector<Row> rows;
+    std::vector<AppImportBatch::Entry> entries;
+    std::vector<std::size_t> rowOfEntry;
+
+    void apply(const AppImportBatch::Result& result) {
+        for (const std::size_t entry : result.stored)
+            rows[rowOfEntry[entry]].appID = entries[entry].app.id;
+        for (const auto& failed : result.failed)
+            rows[rowOfEntry[failed.entry]].failure = failed.reason;
+    }
+    void failAll(const std::string& reason) {
+        for (const std::size_t row : rowOfEntry)
+            rows[row].failure = reason;
+    }
+};
+
+void ImportAppsModel::importSelected() {
+    if (!canImport())
+        return;
     importing_ = true;
     importError_.reset();
+    importProgress_.clear();
     Q_EMIT changed();
-    Outcome outcome;
-    std::vector<std::string> failedNames;
-    std::set<std::string> failedIDs;
+    auto run = std::make_shared<Run>();
+    std::optional<std::string> unreadable;
+    std::vector<ManagedApp> taken;
+    try {
+        taken = store_->apps();
+    } catch (const std::exception& error) {
+        unreadable = error.what();  // the duplicate test cannot be made: nothing is created
+    }
     for (const auto& record : apps_) {
         if (!selected_.contains(record.id))
             continue;
@@ -132,14 +167,52 @@ ImportAppsModel::Outcome ImportAppsModel::importSelected() {
             f.appStoreId = record.id;
             f.pullOnCreate = true;
         });
+        Run::Row& row = run->rows.emplace_back(
+            Run::Row{record.id, form->fields().displayName, form->fields().bundleId, {}, unreadable});
+        if (unreadable)
+            continue;
         try {
-            const ManagedApp app = form->create(store_);
-            if (!outcome.firstCreated)
-                outcome.firstCreated = app.id;
+            ManagedApp app = form->record(taken);  // apps earlier in the run count as stored
+            taken.push_back(app);
+            run->entries.push_back({app, form->folderFor(app)});
+            run->rowOfEntry.push_back(run->rows.size() - 1);
         } catch (const std::exception& error) {
-            logger().error("Import failed for " + form->fields().bundleId + ": " + error.what());
-            failedNames.push_back(form->fields().displayName);
-            failedIDs.insert(record.id);
+            row.failure = error.what();
+        }
+    }
+    if (run->entries.empty()) {
+        finishImport(*run);
+        return;
+    }
+    importRun_.start<AppImportBatch::Result>(
+        [store = store_, entries = run->entries](std::stop_token stop, const ProgressFunction& progress) {
+            return AppImportBatch::store(*store, entries, std::move(stop), progress);
+        },
+        [this, run](AppImportBatch::Result result) {
+            run->apply(result);
+            finishImport(*run);
+        },
+        [this, run](std::exception_ptr error) {
+            run->failAll(errorDescription(error, "The apps could not be stored."));
+            finishImport(*run);
+        },
+        [this](int, int, const std::string& message) {
+            importProgress_ = message;
+            Q_EMIT changed();
+        });
+}
+
+void ImportAppsModel::finishImport(const Run& run) {
+    Outcome outcome;
+    std::vector<std::string> failedNames;
+    std::set<std::string> failedIDs;
+    for (const auto& row : run.rows) {
+        if (row.failure) {
+            logger().error("Import failed for " + row.bundle + ": " + *row.failure);
+            failedNames.push_back(row.name);
+            failedIDs.insert(row.recordID);
+        } else if (!outcome.firstCreated) {
+            outcome.firstCreated = row.appID;
         }
     }
     if (!failedNames.empty()) {
@@ -148,8 +221,9 @@ ImportAppsModel::Outcome ImportAppsModel::importSelected() {
     }
     outcome.close = outcome.firstCreated.has_value() && failedNames.empty();
     importing_ = false;
+    importProgress_.clear();
     Q_EMIT changed();
-    return outcome;
+    Q_EMIT importEnded(outcome);
 }
 
 }  // namespace vantrel::app

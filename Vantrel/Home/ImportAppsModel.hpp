@@ -4,14 +4,18 @@
 // every app of the key's team (all pages), sorts them by name (the locale's collator ignoring case, a
 // missing name as "", ties in the order served), marks those whose bundle ID the workspace already
 // has (trimmed of spaces and tabs, lower-cased) as already added, ticks all the others, and creates
-// one app per ticked row through the add-app form model.
+// one app per ticked row, each made as the add-app form model makes one.
 //
 // load() runs on a worker and stops when the model goes; its failure reads as the client's error
 // text ("App Store Connect refused the request." when it has none), else the error's own.
-// importSelected() creates the ticked apps in list order. The first created goes to the presenter;
-// when every one was created the sheet closes. Failures are logged ("Import failed for <bundle>:
-// <error>"), named in the error text "Couldn't import a, b." and stay ticked (the created ones are
-// unticked), so the run can be repeated; the sheet then stays open.
+// importSelected() makes the ticked apps' records in list order on the GUI thread (duplicates among
+// them and with the stored apps refused), then sets up their folders and stores them on a worker as
+// one write batch (AppImportBatch), so the store announces the apps once; importProgress() tells the
+// step meanwhile. It ends with importEnded: the first created goes to the presenter; when every one
+// was created the sheet closes. Failures are logged ("Import failed for <bundle>: <error>"), named in
+// the error text "Couldn't import a, b." and stay ticked (the created ones are unticked), so the run
+// can be repeated; the sheet then stays open. The model's end stops the run: stopped before the
+// batch is stored, nothing is created.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -65,15 +69,22 @@ public:
     std::string toggleAllTitle() const;  // "Select all" / "Deselect all"
     std::string importTitle() const;     // "Import app" / "Import 3 apps"
     bool canImport() const { return !selected_.empty() && !importing_; }
+    // While importing: the step of the run ("Setting up 3 of 200 apps…"), empty before the first.
+    const std::string& importProgress() const { return importProgress_; }
 
     void load();
-    Outcome importSelected();
+    // Ignored while canImport is false.
+    void importSelected();
 
 signals:
     void changed();
+    void importEnded(const vantrel::app::ImportAppsModel::Outcome& outcome);
 
 private:
+    struct Run;
+
     std::set<std::string> existingBundleIDs() const;
+    void finishImport(const Run& run);
 
     ClientLoader clients_;
     FormFactory forms_;
@@ -85,7 +96,9 @@ private:
     std::set<std::string> selected_;
     std::optional<std::string> importError_;
     bool importing_ = false;
+    std::string importProgress_;
     BackgroundOperation operation_;
+    BackgroundOperation importRun_;
 };
 
 }  // namespace vantrel::app

@@ -65,6 +65,11 @@ Step metadataStep(const Derived& d) {
         return {Kind::metadata, Status::blocked, "rejected by Apple"};
     if (f.overLimitCount > 0)
         return {Kind::metadata, Status::blocked, number(f.overLimitCount) + " over limit"};
+    // Names and descriptions still empty stay in sight beside the edits, which do not fill them.
+    if (f.pendingCount > 0 && f.missingCount > 0)
+        return {Kind::metadata, Status::now,
+                number(f.pendingCount) + " edit" + plural(f.pendingCount) + " · " + number(f.missingCount) +
+                    " missing"};
     if (f.pendingCount > 0)
         return {Kind::metadata, Status::now,
                 number(f.pendingCount) + " unpushed edit" + plural(f.pendingCount)};

@@ -174,8 +174,24 @@ void RootNavigator::selectRequested(const std::string& appID) {
 }
 
 void RootNavigator::tourRequested() {
-    if (selectedAppID())
+    if (selectedAppID()) {
         coachmarks_.setActiveStep(CoachmarkStep::tabs);
+        return;
+    }
+    // The tour walks an app's screen: from the home page it opens the first app of the library.
+    if (deps_.apps->apps().empty()) {
+        Q_EMIT tourNeedsAnApp();
+        return;
+    }
+    startTourOnFirstApp();
+}
+
+void RootNavigator::startTourOnFirstApp() {
+    setSelection(SidebarSelection::app(deps_.apps->apps().front().id));
+    deps_.scheduler->after(tourSelectDelayMs, this, [this] {
+        if (selectedAppID())
+            coachmarks_.setActiveStep(CoachmarkStep::tabs);
+    });
 }
 
 void RootNavigator::settingChanged(const QString& key) {
@@ -217,9 +233,7 @@ void RootNavigator::maybeStartCoachmarkTour() {
         if (!tourMayStart() || showingAddApp_)
             return;
         if (!selectedAppID()) {
-            setSelection(SidebarSelection::app(deps_.apps->apps().front().id));
-            deps_.scheduler->after(tourSelectDelayMs, this,
-                                   [this] { coachmarks_.setActiveStep(CoachmarkStep::tabs); });
+            startTourOnFirstApp();
             return;
         }
         coachmarks_.setActiveStep(CoachmarkStep::tabs);

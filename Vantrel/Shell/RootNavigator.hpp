@@ -9,6 +9,9 @@
 // pulling on creation, one "apps-added" review check 1.5 s after the app list last grew, the tour
 // 0.9 s after its conditions held (and 0.3 s more when it first selects an app).
 //
+// A tour asked for starts at once over the selected app; from the home page it first selects the
+// first app by name, and without any app it signals tourNeedsAnApp.
+//
 // Errors: a failed removal is swallowed (the selection is still corrected); malformed requests are
 // ignored.
 //
@@ -131,11 +134,15 @@ signals:
     void detailChanged();
     // Open the settings window (the pending tab is stored).
     void settingsRequested(const QString& tab);
+    // The tour was asked for while there is no app to walk through.
+    void tourNeedsAnApp();
 
 private:
     void appsChanged();
     void selectRequested(const std::string& appID);
     void tourRequested();
+    // Selects the first app and starts the tour once its screen is up.
+    void startTourOnFirstApp();
     void settingChanged(const QString& key);
     bool onboardingBehind() const;
     bool tourMayStart() const;

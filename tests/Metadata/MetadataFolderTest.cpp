@@ -47,11 +47,13 @@ TEST_F(MetadataFolderTest, ReadOfInvalidUTF8Throws) {
 
 TEST_F(MetadataFolderTest, ExistingLocaleCodesSkipsHiddenEntriesFilesAndStrayFolders) {
     for (const auto* name :
-         {"fr-FR", "en-US", ".pondrel", "de-DE", "macos", "de-DE copy", "de-DE.old", "pt_BR"})
+         {"fr-FR", "en-US", ".pondrel", "de-DE", "macos", "de-DE copy", "de-DE.old", "pt_BR", "en-us", "JA"})
         fs::create_directories(folder.rootURL() / name);
     std::ofstream(folder.rootURL() / "notes.txt") << "x";
     EXPECT_EQ(folder.existingLocaleCodes(), (std::vector<std::string>{"de-DE", "en-US", "fr-FR", "macos"}));
-    EXPECT_EQ(folder.strayFolderNames(), (std::vector<std::string>{"de-DE copy", "de-DE.old", "pt_BR"}));
+    // Another spelling of a known code is a copy, not a locale beside it.
+    EXPECT_EQ(folder.strayFolderNames(),
+              (std::vector<std::string>{"JA", "de-DE copy", "de-DE.old", "en-us", "pt_BR"}));
     EXPECT_TRUE(MetadataFolder(temp.path() / "missing").existingLocaleCodes().empty());
     EXPECT_TRUE(MetadataFolder(temp.path() / "missing").strayFolderNames().empty());
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "Core/Client/ASCError.hpp"
+#include "Core/Metadata/MetadataSnapshot.hpp"
 #include "Core/Metadata/PendingChange.hpp"
 #include "tests/Metadata/MetadataTestSupport.hpp"
 #include "tests/support/FakeASCClient.hpp"
@@ -216,6 +217,31 @@ TEST_F(MetadataPullTest, SkipsLocaleCodesThatAreNotPlainComponentsWithAWarning) 
                   "Skipped locale \".pondrel\" from App Store Connect: not a plain locale code."}));
     EXPECT_FALSE(std::filesystem::exists(temp.path().parent_path() / "escape"));
     EXPECT_EQ(folder.existingLocaleCodes(), std::vector<std::string>{"en-US"});
+}
+
+// A listing that spells a known code otherwise ("en-us") beside en-US, and the copy an earlier pull left
+// on disk under that name: one en-US column, nothing pending, the copy left as it is.
+TEST_F(MetadataPullTest, AnotherSpellingOfAKnownCodeIsNoLocaleOfItsOwn) {
+    folder.ensureLocale("en-us");
+    folder.write("Old copy", "en-us", FieldType::description);
+    folder.writeShadow("Old copy", "en-us", FieldType::description);
+    client.enqueueAnswer("getAppStoreVersionLocalizations",
+                         VersionList{versionLocalization("v-en", "en-US", "Notes"),
+                                     versionLocalization("v-x", "en-us", "Copy")});
+    client.enqueueAnswer("getEditableAppInfo", appInfo("info-1"));
+    client.enqueueAnswer("getAppInfoLocalizations", AppInfoList{appInfoLocalization("i-x", "en-us", "Copy")});
+
+    const auto summary = store.pull(client, "1", editableContext());
+
+    EXPECT_EQ(summary.locales, std::vector<std::string>{"en-US"});
+    EXPECT_EQ(summary.warnings, std::vector<std::string>{"Skipped locale \"en-us\" from App Store Connect: "
+                                                         "another spelling of en-US."});
+    EXPECT_EQ(folder.existingLocaleCodes(), std::vector<std::string>{"en-US"});
+    EXPECT_EQ(folder.strayFolderNames(), std::vector<std::string>{"en-us"});
+    EXPECT_EQ(MetadataSnapshot::read(folder).locales(), std::vector<std::string>{"en-US"});
+    EXPECT_TRUE(MetadataDiff::pendingChanges(folder, std::nullopt, kAllFields).empty());
+    EXPECT_EQ(folder.read("en-us", FieldType::description), "Old copy");
+    EXPECT_EQ(folder.readShadow("en-us", FieldType::description), "Old copy");
 }
 
 TEST_F(MetadataPullTest, VersionWithoutLocalizationsStillPullsTheAppInfo) {

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -119,6 +120,14 @@ AddAppSheet::AddAppSheet(Dependencies dependencies, OnCreate onCreate, QWidget* 
     showLookup();
     showState();
     setMode(deps_.hasGlobalKey ? Mode::importFromASC : Mode::manual);
+
+    // Return is the sheet's before the focused control's: where the desktop lets Return press a
+    // focused button or tick box, a focused row of the import list would flip its tick instead.
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &AddAppSheet::pressDefault);
+    }
 }
 
 std::unique_ptr<AddAppSheetModel> AddAppSheet::makeModel() const {
@@ -159,12 +168,16 @@ void AddAppSheet::keyPressEvent(QKeyEvent* event) {
     // default it had, which may be the hidden mode's: Return always means the shown mode's action.
     const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (isReturn && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        if (QPushButton* button = defaultButton(); button->isEnabled())
-            button->click();
+        pressDefault();
         event->accept();
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void AddAppSheet::pressDefault() {
+    if (QPushButton* button = defaultButton(); button->isEnabled())
+        button->click();
 }
 
 QWidget* AddAppSheet::makeForm() {

@@ -6,7 +6,8 @@
 // metadata folder, pull after create), an error section, and Cancel / Create. The first mode is the
 // import when an application-wide key is stored. The form's values survive mode switches.
 //
-// Return presses the shown mode's default button (Import or Create) when it is enabled.
+// Return presses the shown mode's default button (Import or Create) when it is enabled, wherever the
+// focus is in the sheet.
 //
 // Create: the duplicate notice (with "Open … instead") or the failure stays in the sheet, under the
 // form and above the footer, where it shows without scrolling; a success
@@ -77,6 +78,8 @@ protected:
 
 private:
     QPushButton* defaultButton() const;
+    // Clicks the shown mode's default button when it is enabled.
+    void pressDefault();
     QWidget* makeForm();
     void showFields();
     void showLookup();

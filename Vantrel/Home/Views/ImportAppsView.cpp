@@ -193,6 +193,9 @@ ImportAppsView::ImportAppsView(std::unique_ptr<ImportAppsModel> model,
     error_->setMaximumLines(2);
     errorRow->addWidget(error_, 1);
     footer->addWidget(errorBox_, 1);
+    progress_ = plain({}, designFont(11), &DesignTokens::Palette::textDim, this);
+    progress_->setObjectName(QStringLiteral("importProgress"));
+    footer->addWidget(progress_);
     footer->addStretch(0);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     setButtonStyle(*cancel, ButtonStyleKind::primaryGradient);
@@ -203,19 +206,18 @@ ImportAppsView::ImportAppsView(std::unique_ptr<ImportAppsModel> model,
     import_->setObjectName(QStringLiteral("importButton"));
     setButtonStyle(*import_, ButtonStyleKind::solid);
     import_->setDefault(true);
-    connect(import_, &QPushButton::clicked, this, [this] {
-        if (!model_->canImport())
-            return;
-        const auto outcome = model_->importSelected();
-        if (outcome.firstCreated)
-            onCreate_(*outcome.firstCreated, true);
-        if (outcome.close)
-            dismiss_();
-    });
+    connect(import_, &QPushButton::clicked, this, [this] { model_->importSelected(); });
     footer->addWidget(import_);
     layout->addLayout(footer);
 
     connect(model_.get(), &ImportAppsModel::changed, this, &ImportAppsView::refresh);
+    connect(model_.get(), &ImportAppsModel::importEnded, this,
+            [this](const ImportAppsModel::Outcome& outcome) {
+                if (outcome.firstCreated)
+                    onCreate_(*outcome.firstCreated, true);
+                if (outcome.close)
+                    dismiss_();
+            });
     refresh();
 }
 
@@ -300,6 +302,9 @@ void ImportAppsView::refresh() {
     const auto& error = model_->importError();
     errorBox_->setVisible(error.has_value());
     error_->setText(error ? qs(*error) : QString());
+    progress_->setVisible(model_->isImporting());
+    progress_->setText(model_->importProgress().empty() ? QStringLiteral("Importing\u2026")
+                                                        : qs(model_->importProgress()));
     import_->setText(qs(model_->importTitle()));
     import_->setEnabled(model_->canImport());
 }

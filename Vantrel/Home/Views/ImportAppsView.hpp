@@ -3,8 +3,9 @@
 // The import mode of the add-app sheet over its ImportAppsModel: a header, then by the load state a
 // spinner ("Asking App Store Connect for your apps…"), the failure with "Try again", the empty team,
 // or one row per app (a tick box, name and bundle ID, "Already added" greyed for apps the workspace
-// has), and a footer with "Select all"/"Deselect all", the import error, Cancel and the import
-// button. It starts loading when shown; the model (and its load) ends with the view.
+// has), and a footer with "Select all"/"Deselect all", the import error, the step of an import
+// running, Cancel and the import button. It starts loading when shown; the model (and its load or
+// import) ends with the view.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -63,6 +64,7 @@ private:
     QPushButton* toggleAll_;
     QWidget* errorBox_;
     TokenLabel* error_;
+    TokenLabel* progress_;
     QPushButton* import_;
 };
 

@@ -1,5 +1,7 @@
 #include "Vantrel/Home/Views/WorkspaceHomeView.hpp"
 
+#include <utility>
+
 #include <QDate>
 #include <QGridLayout>
 #include <QLabel>
@@ -100,6 +102,13 @@ protected:
 private:
     std::array<home::ProgressColor, 6> colors_;
 };
+
+QLabel* weekFiguresLabel(const std::string& text, QWidget* parent) {
+    auto* label = textLabel(qs(text), 11.5, QFont::Normal, &DesignTokens::Palette::textDim, parent);
+    label->setObjectName(QStringLiteral("weekFigures"));
+    label->setToolTip(QStringLiteral("Proceeds and first-time downloads, last 7 days"));
+    return label;
+}
 
 QWidget* counter(StateTone tone, std::size_t count, const QString& label, QWidget* parent) {
     auto* box = new QWidget(parent);
@@ -227,15 +236,6 @@ void WorkspaceHomeView::rebuild() {
     const auto& summary = sources_.revenue.summary();
     const auto rates = sources_.rates.rates();
     const std::string currency = displayCurrency();
-    const auto weekFigures = [&](const ManagedApp& app, QWidget* parent) -> QWidget* {
-        const auto text = home::weekFigures(app.id, summary, rates, currency, format);
-        if (!text)
-            return nullptr;
-        auto* label = textLabel(qs(*text), 11.5, QFont::Normal, &DesignTokens::Palette::textDim, parent);
-        label->setObjectName(QStringLiteral("weekFigures"));
-        label->setToolTip(QStringLiteral("Proceeds and first-time downloads, last 7 days"));
-        return label;
-    };
     auto* page = new QWidget;
     page->setAutoFillBackground(false);
     auto* stack = new QVBoxLayout(page);
@@ -277,53 +277,28 @@ void WorkspaceHomeView::rebuild() {
     }
 
     columns_ = gridColumns(scroll_->viewport()->width() - 44);
+    std::map<QString, KeptWidget> kept = std::exchange(kept_, {});
     std::vector<ManagedApp> active = buckets.attention;
     active.insert(active.end(), buckets.inReview.begin(), buckets.inReview.end());
     if (!active.empty()) {
         auto* grid = new QGridLayout;
         grid->setSpacing(12);
         for (std::size_t i = 0; i < active.size(); ++i) {
-            const ManagedApp app = active[i];
+            const ManagedApp& app = active[i];
             const auto headline = sources_.index.summary(app).headline;
-            auto open = [this, app] { actions_.onOpen(app); };
-            auto* card = new HomePanel(open, true, page);
-            card->setObjectName(QStringLiteral("appCard"));
-            auto* body = new QVBoxLayout(card);
-            body->setContentsMargins(14, 14, 14, 14);
-            body->setSpacing(10);
-            auto* top = new QHBoxLayout;
-            top->setSpacing(10);
-            auto* icon = new AppIconView(qs(app.iconURL), 9, sources_.icons, card);
-            icon->setFixedSize(34, 34);
-            top->addWidget(icon);
-            auto* names = new QVBoxLayout;
-            names->setSpacing(1);
-            names->addWidget(
-                textLabel(qs(app.displayName), 14, QFont::Bold, &DesignTokens::Palette::text, card));
-            names->addWidget(textLabel(qs(home::cardSubtitle(headline)), 11, QFont::Normal,
-                                       &DesignTokens::Palette::textFaint, card));
-            top->addLayout(names);
-            top->addStretch(1);
-            top->addWidget(new StatePill(qs(home::stateLabel(headline)), toneOf(headline), card));
-            body->addLayout(top);
-            body->addWidget(new ProgressStrip(home::progressColors(headline), card));
-            auto* explanation = textLabel(qs(home::stateExplanation(headline)), 12.5, QFont::Normal,
-                                          &DesignTokens::Palette::textDim, card);
-            explanation->setWordWrap(true);
-            body->addWidget(explanation);
-            auto* footer = new QHBoxLayout;
-            auto* action = new QPushButton(qs(home::nextActionTitle(headline)), card);
-            const bool ship = toneOf(headline) == StateTone::rejected ||
-                              (headline && headline->appStoreState == "PENDING_DEVELOPER_RELEASE");
-            setButtonStyle(*action, ship ? ButtonStyleKind::ship : ButtonStyleKind::primaryGradient);
-            setControlSize(*action, ControlSize::small);
-            connect(action, &QPushButton::clicked, card, open);
-            footer->setSpacing(8);
-            footer->addWidget(action);
-            footer->addStretch(1);
-            if (auto* figures = weekFigures(app, card))
-                footer->addWidget(figures);
-            body->addLayout(footer);
+            const auto figures = home::weekFigures(app.id, summary, rates, currency, format);
+            const QString signature = QStringList{qs(app.displayName),
+                                                  qs(app.iconURL),
+                                                  qs(home::cardSubtitle(headline)),
+                                                  qs(home::stateLabel(headline)),
+                                                  qs(home::stateExplanation(headline)),
+                                                  qs(home::nextActionTitle(headline)),
+                                                  QString::number(static_cast<int>(toneOf(headline))),
+                                                  headline ? qs(headline->appStoreState) : QString(),
+                                                  qs(figures.value_or(""))}
+                                          .join(QChar(0x1f));
+            QWidget* card = keep(kept, QStringLiteral("card:") + qs(app.id), signature, page,
+                                 [&] { return makeCard(app, headline, figures, page); });
             grid->addWidget(card, static_cast<int>(i) / columns_, static_cast<int>(i) % columns_);
         }
         for (int c = 0; c < columns_; ++c)
@@ -340,34 +315,25 @@ void WorkspaceHomeView::rebuild() {
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(0);
         for (std::size_t i = 0; i < list.size(); ++i) {
-            const ManagedApp app = list[i];
+            const ManagedApp& app = list[i];
             const auto appSummary = sources_.index.summary(app);
-            const auto& headline = appSummary.headline;
-            auto* row = new HomePanel([this, app] { actions_.onOpen(app); }, false, panel);
-            row->setObjectName(QStringLiteral("appRow"));
-            auto* line = new QHBoxLayout(row);
-            line->setContentsMargins(14, 9, 14, 9);
-            line->setSpacing(12);
-            auto* icon = new AppIconView(qs(app.iconURL), 7, sources_.icons, row);
-            icon->setFixedSize(26, 26);
-            line->addWidget(icon);
-            auto* name =
-                textLabel(qs(app.displayName), 13, QFont::DemiBold, &DesignTokens::Palette::text, row);
-            name->setFixedWidth(170);
-            line->addWidget(name);
-            line->addWidget(textLabel(qs(home::rowSubtitle(headline, app.bundleId)), 12.5, QFont::Normal,
-                                      &DesignTokens::Palette::textDim, row));
-            line->addStretch(1);
-            if (auto* figures = weekFigures(app, row))
-                line->addWidget(figures);
-            if (appSummary.lastUpdated) {
-                auto* checked = textLabel(qs(home::checkedText(*appSummary.lastUpdated, now, format)), 11.5,
-                                          QFont::Normal, &DesignTokens::Palette::textFaint, row);
-                checked->setObjectName(QStringLiteral("checkedText"));
-                checked_.push_back({checked, *appSummary.lastUpdated});
-                line->addWidget(checked);
-            }
-            line->addWidget(new StatePill(qs(home::stateLabel(headline)), toneOf(headline), row));
+            const auto figures = home::weekFigures(app.id, summary, rates, currency, format);
+            const QString signature =
+                QStringList{qs(app.displayName),
+                            qs(app.iconURL),
+                            qs(home::rowSubtitle(appSummary.headline, app.bundleId)),
+                            qs(home::stateLabel(appSummary.headline)),
+                            QString::number(static_cast<int>(toneOf(appSummary.headline))),
+                            qs(figures.value_or("")),
+                            appSummary.lastUpdated
+                                ? QString::number(appSummary.lastUpdated->time_since_epoch().count())
+                                : QString()}
+                    .join(QChar(0x1f));
+            QWidget* row = keep(kept, QStringLiteral("row:") + qs(app.id), signature, panel,
+                                [&] { return makeRow(app, appSummary, figures, now, format, panel); });
+            if (appSummary.lastUpdated)
+                checked_.push_back(
+                    {row->findChild<QLabel*>(QStringLiteral("checkedText")), *appSummary.lastUpdated});
             rows->addWidget(row);
             if (i + 1 < list.size())
                 rows->addWidget(new Separator(panel));
@@ -377,7 +343,102 @@ void WorkspaceHomeView::rebuild() {
     section(QStringLiteral("Live on the App Store"), buckets.live);
     section(QStringLiteral("Not pulled yet"), buckets.notPulled);
     stack->addStretch(1);
-    scroll_->setWidget(page);
+    scroll_->setWidget(page);  // the rows not kept go with the page shown before
+    showTimes();               // kept rows say "checked …" as of now
+}
+
+QWidget* WorkspaceHomeView::keep(std::map<QString, KeptWidget>& kept, const QString& key,
+                                 const QString& signature, QWidget* parent,
+                                 const std::function<QWidget*()>& make) {
+    QWidget* widget = nullptr;
+    if (const auto found = kept.find(key);
+        found != kept.end() && found->second.widget && found->second.signature == signature) {
+        widget = found->second.widget;
+        widget->setParent(parent);
+    } else {
+        widget = make();
+    }
+    kept_[key] = {widget, signature};
+    return widget;
+}
+
+void WorkspaceHomeView::open(const std::string& appID) {
+    // The app as stored now: a kept row may have been made before a change it does not show.
+    if (const auto app = sources_.apps.app(appID); app && actions_.onOpen)
+        actions_.onOpen(*app);
+}
+
+QWidget* WorkspaceHomeView::makeCard(const ManagedApp& app, const home::Headline& headline,
+                                     const std::optional<std::string>& figures, QWidget* parent) {
+    auto open = [this, id = app.id] { this->open(id); };
+    auto* card = new HomePanel(open, true, parent);
+    card->setObjectName(QStringLiteral("appCard"));
+    auto* body = new QVBoxLayout(card);
+    body->setContentsMargins(14, 14, 14, 14);
+    body->setSpacing(10);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(10);
+    auto* icon = new AppIconView(qs(app.iconURL), 9, sources_.icons, card);
+    icon->setFixedSize(34, 34);
+    top->addWidget(icon);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(1);
+    names->addWidget(textLabel(qs(app.displayName), 14, QFont::Bold, &DesignTokens::Palette::text, card));
+    names->addWidget(textLabel(qs(home::cardSubtitle(headline)), 11, QFont::Normal,
+                               &DesignTokens::Palette::textFaint, card));
+    top->addLayout(names);
+    top->addStretch(1);
+    top->addWidget(new StatePill(qs(home::stateLabel(headline)), toneOf(headline), card));
+    body->addLayout(top);
+    body->addWidget(new ProgressStrip(home::progressColors(headline), card));
+    auto* explanation = textLabel(qs(home::stateExplanation(headline)), 12.5, QFont::Normal,
+                                  &DesignTokens::Palette::textDim, card);
+    explanation->setWordWrap(true);
+    body->addWidget(explanation);
+    auto* footer = new QHBoxLayout;
+    auto* action = new QPushButton(qs(home::nextActionTitle(headline)), card);
+    const bool ship = toneOf(headline) == StateTone::rejected ||
+                      (headline && headline->appStoreState == "PENDING_DEVELOPER_RELEASE");
+    setButtonStyle(*action, ship ? ButtonStyleKind::ship : ButtonStyleKind::primaryGradient);
+    setControlSize(*action, ControlSize::small);
+    connect(action, &QPushButton::clicked, card, open);
+    footer->setSpacing(8);
+    footer->addWidget(action);
+    footer->addStretch(1);
+    if (figures)
+        footer->addWidget(weekFiguresLabel(*figures, card));
+    body->addLayout(footer);
+    return card;
+}
+
+QWidget* WorkspaceHomeView::makeRow(const ManagedApp& app, const WorkspaceIndex::Summary& summary,
+                                    const std::optional<std::string>& figures, TimePoint now,
+                                    const LocaleFormat& format, QWidget* parent) {
+    const auto& headline = summary.headline;
+    auto* row = new HomePanel([this, id = app.id] { open(id); }, false, parent);
+    row->setObjectName(QStringLiteral("appRow"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(14, 9, 14, 9);
+    line->setSpacing(12);
+    auto* icon = new AppIconView(qs(app.iconURL), 7, sources_.icons, row);
+    icon->setFixedSize(26, 26);
+    line->addWidget(icon);
+    auto* name = textLabel(qs(app.displayName), 13, QFont::DemiBold, &DesignTokens::Palette::text, row);
+    name->setFixedWidth(170);
+    line->addWidget(name);
+    line->addWidget(textLabel(qs(home::rowSubtitle(headline, app.bundleId)), 12.5, QFont::Normal,
+                              &DesignTokens::Palette::textDim, row));
+    line->addStretch(1);
+    if (figures)
+        line->addWidget(weekFiguresLabel(*figures, row));
+    if (summary.lastUpdated) {
+        auto* checked = textLabel(qs(home::checkedText(*summary.lastUpdated, now, format)), 11.5,
+                                  QFont::Normal, &DesignTokens::Palette::textFaint, row);
+        checked->setObjectName(QStringLiteral("checkedText"));
+        line->addWidget(checked);
+    }
+    line->addWidget(new StatePill(qs(home::stateLabel(headline)), toneOf(headline), row));
+    return row;
 }
 
 }  // namespace vantrel::app

@@ -7,21 +7,28 @@
 // the app was last checked. Every card, card button and row opens its app. Each time the page is
 // shown it asks the revenue and the exchange rates to refresh when stale. It redraws from the live
 // apps query, the index's summaries, the revenue, the rates, the stored display currency
-// ("Revenue.displayCurrency") and the colour scheme. While it is shown, the rows' "checked …" and the
+// ("Revenue.displayCurrency") and the colour scheme; a card or row whose app shows the same as before
+// is kept, not made anew. While it is shown, the rows' "checked …" and the
 // proceeds card's "updated …" are read anew each minute, in place.
 //
 // Thread-safety: GUI thread only.
 #pragma once
 
 #include <functional>
+#include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include <QPointer>
 #include <QWidget>
 
+#include "Core/Foundation/LocaleFormat.hpp"
 #include "Core/Foundation/Time.hpp"
 #include "Vantrel/Foundation/AppsQuery.hpp"
 #include "Vantrel/Foundation/Scheduler.hpp"
 #include "Vantrel/Foundation/WorkspaceIndex.hpp"
+#include "Vantrel/Home/HomeRules.hpp"
 #include "Vantrel/Home/ProceedsCard.hpp"
 
 class QLabel;
@@ -71,7 +78,22 @@ private:
         TimePoint lastUpdated;
     };
 
+    // A card or row of the page shown last, kept for the next page while its content is the same.
+    struct KeptWidget {
+        QPointer<QWidget> widget;
+        QString signature;
+    };
+
     void rebuild();
+    // The widget kept under `key` when it shows `signature`, moved to `parent`; else a new one.
+    QWidget* keep(std::map<QString, KeptWidget>& kept, const QString& key, const QString& signature,
+                  QWidget* parent, const std::function<QWidget*()>& make);
+    QWidget* makeCard(const ManagedApp& app, const home::Headline& headline,
+                      const std::optional<std::string>& figures, QWidget* parent);
+    QWidget* makeRow(const ManagedApp& app, const WorkspaceIndex::Summary& summary,
+                     const std::optional<std::string>& figures, TimePoint now, const LocaleFormat& format,
+                     QWidget* parent);
+    void open(const std::string& appID);
     void showTimes();
     TimePoint now() const;
     home::ProceedsInputs proceedsInputs(TimePoint now) const;
@@ -84,6 +106,7 @@ private:
     // Of the page on show.
     ProceedsCardView* proceeds_ = nullptr;
     std::vector<CheckedLabel> checked_;
+    std::map<QString, KeptWidget> kept_;  // by "card:" or "row:" and the app's id
 };
 
 }  // namespace vantrel::app

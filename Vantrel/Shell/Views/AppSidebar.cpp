@@ -1,7 +1,10 @@
 #include "Vantrel/Shell/Views/AppSidebar.hpp"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -22,7 +25,9 @@ namespace vantrel::app {
 
 namespace {
 
-constexpr int selectionRole = Qt::UserRole + 1;  // "home" or the app's id; none for headers
+constexpr int selectionRole = Qt::UserRole + 1;     // "home" or the app's id; none for headers
+constexpr int rowKeyRole = Qt::UserRole + 2;        // what the row shows: kept while it is shown
+constexpr int rowSignatureRole = Qt::UserRole + 3;  // its content: the row is drawn anew when it differs
 const QString homeTag = QStringLiteral("home");
 
 QIcon symbolIcon(std::string_view name, const QColor& color) {
@@ -54,6 +59,29 @@ protected:
                          fontMetrics().elidedText(text(), Qt::ElideRight, width()));
     }
 };
+
+// Marks the longest run of places, in order and rising, that can stay where they are (none for -1).
+std::vector<bool> longestRisingRun(const std::vector<int>& places) {
+    std::vector<int> tails;  // for each run length, the position ending the run with the least place
+    std::vector<int> before(places.size(), -1);
+    for (int i = 0; i < static_cast<int>(places.size()); ++i) {
+        if (places[static_cast<std::size_t>(i)] < 0)
+            continue;
+        const auto slot = std::lower_bound(
+            tails.begin(), tails.end(), places[static_cast<std::size_t>(i)],
+            [&](int tail, int place) { return places[static_cast<std::size_t>(tail)] < place; });
+        if (slot != tails.begin())
+            before[static_cast<std::size_t>(i)] = *(slot - 1);
+        if (slot == tails.end())
+            tails.push_back(i);
+        else
+            *slot = i;
+    }
+    std::vector<bool> kept(places.size(), false);
+    for (int i = tails.empty() ? -1 : tails.back(); i >= 0; i = before[static_cast<std::size_t>(i)])
+        kept[static_cast<std::size_t>(i)] = true;
+    return kept;
+}
 
 }  // namespace
 
@@ -135,8 +163,10 @@ void AppSidebar::changeEvent(QEvent* event) {
 
 void AppSidebar::rebuild() {
     updating_ = true;
-    list_->clear();
-    shownScheme_ = colorScheme(*this);
+    if (colorScheme(*this) != shownScheme_) {
+        list_->clear();  // every row's colours change
+        shownScheme_ = colorScheme(*this);
+    }
     const auto& colors = paletteFor(*this);
     importButton_->setIcon(symbolIcon("plus", colors.textDim.qcolor()));
     const QColor text = colors.text.qcolor();
@@ -146,77 +176,127 @@ void AppSidebar::rebuild() {
     footerPalette.setColor(QPalette::WindowText, faint);
     count_->setPalette(footerPalette);
 
-    auto* workspace =
-        new QListWidgetItem(symbolIcon("square.grid.2x2", text), QStringLiteral("Workspace"), list_);
-    workspace->setFont(designFont(13, QFont::DemiBold));
-    workspace->setData(selectionRole, homeTag);
-    workspace->setSizeHint(QSize(0, 30));
-
+    std::vector<SidebarRow> rows;
+    rows.push_back({homeTag, {}, [text](QListWidgetItem& item) {
+                        item.setIcon(symbolIcon("square.grid.2x2", text));
+                        item.setText(QStringLiteral("Workspace"));
+                        item.setFont(designFont(13, QFont::DemiBold));
+                        item.setData(selectionRole, homeTag);
+                        item.setSizeHint(QSize(0, 30));
+                    }});
     const auto& apps = apps_.apps();
-    auto addHeader = [&](const QString& title, std::optional<std::size_t> count) {
-        auto* item = new QListWidgetItem(list_);
-        item->setFlags(Qt::NoItemFlags);
-        auto* header = new QWidget;
-        auto* row = new QHBoxLayout(header);
-        row->setContentsMargins(10, 10, 10, 2);
-        row->addWidget(label(title, designFont(11, QFont::DemiBold), dim, header));
-        row->addStretch(1);
-        if (count)
-            row->addWidget(label(QString::number(*count),
-                                 designFont(10, QFont::Normal, FontDesign::monospaced), faint, header));
-        // Only the height: a width would set the list's, and rows wider than the sidebar are cut.
-        item->setSizeHint(QSize(0, header->sizeHint().height()));
-        list_->setItemWidget(item, header);
-    };
     if (apps.empty()) {
-        auto* item = new QListWidgetItem(list_);
-        item->setFlags(Qt::NoItemFlags);
-        auto* empty = label(QStringLiteral("No apps yet"), designFont(calloutPoints), dim, nullptr);
-        empty->setContentsMargins(10, 10, 10, 4);
-        item->setSizeHint(QSize(0, empty->sizeHint().height()));
-        list_->setItemWidget(item, empty);
+        rows.push_back({QStringLiteral("empty"), {}, [dim](QListWidgetItem& item) {
+                            item.setFlags(Qt::NoItemFlags);
+                            auto* empty =
+                                label(QStringLiteral("No apps yet"), designFont(calloutPoints), dim, nullptr);
+                            empty->setContentsMargins(10, 10, 10, 4);
+                            item.setSizeHint(QSize(0, empty->sizeHint().height()));
+                            item.listWidget()->setItemWidget(&item, empty);
+                        }});
     }
     for (const auto& group : SidebarModel::groups(apps, index_)) {
-        addHeader(SidebarModel::sectionTitle(group.bucket), group.apps.size());
-        for (const auto& app : group.apps) {
-            const auto summary = index_.summary(app);
-            auto* item = new QListWidgetItem(list_);
-            item->setData(selectionRole, QString::fromStdString(app.id));
-            item->setToolTip(SidebarModel::rowTooltip(app, summary));
-            auto* rowWidget = new QWidget;
-            rowWidget->setObjectName(QStringLiteral("appRow"));
-            rowWidget->setToolTip(item->toolTip());
-            auto* row = new QHBoxLayout(rowWidget);
-            row->setContentsMargins(10, 1, 10, 1);
-            row->setSpacing(9);
-            auto* icon = new AppIconView(QString::fromStdString(app.iconURL), 6, icons_, rowWidget);
-            icon->setFixedSize(22, 22);
-            row->addWidget(icon);
-            auto* name = new ElidedLabel(QString::fromStdString(app.displayName), rowWidget);
-            name->setFont(designFont(13, QFont::Medium));
-            QPalette namePalette = name->palette();
-            namePalette.setColor(QPalette::WindowText, text);
-            name->setPalette(namePalette);
-            row->addWidget(name, 1);
-            row->addSpacing(6);
-            auto* trailing = new QHBoxLayout;
-            trailing->setSpacing(5);
-            const auto state = SidebarModel::toneState(summary);
-            auto* dot = new StateDot(state ? stateTone(*state) : StateTone::neutral, 7, rowWidget);
-            dot->setObjectName(QStringLiteral("stateDot"));
-            trailing->addWidget(dot);
-            if (const auto version = SidebarModel::versionText(summary)) {
-                // The system font's digits are of equal width already.
-                trailing->addWidget(label(*version, designFont(11), dim, rowWidget));
-            }
-            row->addLayout(trailing);
-            item->setSizeHint(QSize(0, 30));
-            list_->setItemWidget(item, rowWidget);
-        }
+        const QString title = SidebarModel::sectionTitle(group.bucket);
+        const std::size_t count = group.apps.size();
+        rows.push_back({QStringLiteral("header:") + title, QString::number(count),
+                        [title, count, dim, faint](QListWidgetItem& item) {
+                            item.setFlags(Qt::NoItemFlags);
+                            auto* header = new QWidget;
+                            auto* row = new QHBoxLayout(header);
+                            row->setContentsMargins(10, 10, 10, 2);
+                            row->addWidget(label(title, designFont(11, QFont::DemiBold), dim, header));
+                            row->addStretch(1);
+                            row->addWidget(label(QString::number(count),
+                                                 designFont(10, QFont::Normal, FontDesign::monospaced), faint,
+                                                 header));
+                            // Only the height: a width would set the list's, and rows wider than the
+                            // sidebar are cut.
+                            item.setSizeHint(QSize(0, header->sizeHint().height()));
+                            item.listWidget()->setItemWidget(&item, header);
+                        }});
+        for (const auto& app : group.apps)
+            rows.push_back(appRow(app, text, dim));
     }
+    showRows(rows);
     count_->setText(SidebarModel::appCountText(apps.size()));
     updating_ = false;
     showSelection();
+}
+
+AppSidebar::SidebarRow AppSidebar::appRow(const ManagedApp& app, const QColor& text, const QColor& dim) {
+    const auto summary = index_.summary(app);
+    const QString tooltip = SidebarModel::rowTooltip(app, summary);
+    const auto state = SidebarModel::toneState(summary);
+    const StateTone tone = state ? stateTone(*state) : StateTone::neutral;
+    const auto version = SidebarModel::versionText(summary);
+    const QString id = QString::fromStdString(app.id);
+    const QString name = QString::fromStdString(app.displayName);
+    const QString iconURL = QString::fromStdString(app.iconURL);
+    const QString signature = QStringList{name, iconURL, tooltip, QString::number(static_cast<int>(tone)),
+                                          version.value_or(QString())}
+                                  .join(QChar(0x1f));
+    return {id, signature,
+            [this, id, name, iconURL, tooltip, tone, version, text, dim](QListWidgetItem& item) {
+                item.setData(selectionRole, id);
+                item.setToolTip(tooltip);
+                auto* rowWidget = new QWidget;
+                rowWidget->setObjectName(QStringLiteral("appRow"));
+                rowWidget->setToolTip(tooltip);
+                auto* row = new QHBoxLayout(rowWidget);
+                row->setContentsMargins(10, 1, 10, 1);
+                row->setSpacing(9);
+                auto* icon = new AppIconView(iconURL, 6, icons_, rowWidget);
+                icon->setFixedSize(22, 22);
+                row->addWidget(icon);
+                auto* nameLabel = new ElidedLabel(name, rowWidget);
+                nameLabel->setFont(designFont(13, QFont::Medium));
+                QPalette namePalette = nameLabel->palette();
+                namePalette.setColor(QPalette::WindowText, text);
+                nameLabel->setPalette(namePalette);
+                row->addWidget(nameLabel, 1);
+                row->addSpacing(6);
+                auto* trailing = new QHBoxLayout;
+                trailing->setSpacing(5);
+                auto* dot = new StateDot(tone, 7, rowWidget);
+                dot->setObjectName(QStringLiteral("stateDot"));
+                trailing->addWidget(dot);
+                if (version) {
+                    // The system font's digits are of equal width already.
+                    trailing->addWidget(label(*version, designFont(11), dim, rowWidget));
+                }
+                row->addLayout(trailing);
+                item.setSizeHint(QSize(0, 30));
+                item.listWidget()->setItemWidget(&item, rowWidget);
+            }};
+}
+
+void AppSidebar::showRows(const std::vector<SidebarRow>& rows) {
+    const auto keyOf = [](const QListWidgetItem* item) { return item->data(rowKeyRole).toString(); };
+    QHash<QString, int> wanted;  // key: its place among the rows to show
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i)
+        wanted.insert(rows[i].key, i);
+    // The rows shown that keep their order are kept; the others go and are made at their new place.
+    std::vector<int> places;
+    for (int at = 0; at < list_->count(); ++at)
+        places.push_back(wanted.value(keyOf(list_->item(at)), -1));
+    const std::vector<bool> keptRows = longestRisingRun(places);
+    for (int at = list_->count() - 1; at >= 0; --at)
+        if (!keptRows[static_cast<std::size_t>(at)])
+            delete list_->takeItem(at);
+    for (int at = 0; at < static_cast<int>(rows.size()); ++at) {
+        const SidebarRow& row = rows[static_cast<std::size_t>(at)];
+        QListWidgetItem* item = at < list_->count() ? list_->item(at) : nullptr;
+        if (item && keyOf(item) == row.key) {
+            if (item->data(rowSignatureRole).toString() != row.signature)
+                row.fill(*item);  // drawn anew where it stands
+        } else {
+            item = new QListWidgetItem;
+            item->setData(rowKeyRole, row.key);
+            list_->insertItem(at, item);
+            row.fill(*item);
+        }
+        item->setData(rowSignatureRole, row.signature);
+    }
 }
 
 void AppSidebar::showSelection() {

@@ -5,11 +5,15 @@
 // the app count; above the footer, the next-step hint of the selected app while its screen gives one.
 // Choosing a row sets the navigator's selection; the navigator's selection is shown. "Remove App…" in a row's
 // context menu, or Delete while the sidebar has focus, asks through the alerts seam and removes the app on
-// "Remove". It publishes the add-app action as a focused action. Its rows are drawn anew in the other scheme
-// when the scheme changes.
+// "Remove". It publishes the add-app action as a focused action. A change of the apps or their summaries
+// updates the list in place: rows whose app and content are unchanged are kept, others are made where
+// they stand. Its rows are drawn anew in the other scheme when the scheme changes.
 //
 // Thread-safety: GUI thread only.
 #pragma once
+
+#include <functional>
+#include <vector>
 
 #include <QAction>
 #include <QListWidget>
@@ -48,7 +52,18 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // One row of the list: kept by its key while it is shown, drawn anew by `fill` when its signature
+    // changed.
+    struct SidebarRow {
+        QString key;
+        QString signature;
+        std::function<void(QListWidgetItem&)> fill;
+    };
+
     void rebuild();
+    SidebarRow appRow(const ManagedApp& app, const QColor& text, const QColor& dim);
+    // Makes the list show `rows`, keeping the rows it already shows.
+    void showRows(const std::vector<SidebarRow>& rows);
     void showSelection();
     void chosen();
     void deleteCommand();

@@ -83,6 +83,11 @@ MainWindow::MainWindow(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex
             appDetail_->followTourStep(navigator_.coachmarks().activeStep());
     });
     connect(&navigator_, &RootNavigator::showingAddAppChanged, this, &MainWindow::showAddAppSheet);
+    connect(&navigator_, &RootNavigator::tourNeedsAnApp, this, [this] {
+        alerts_.notice(QStringLiteral("The tour needs an app"),
+                       QStringLiteral("The tour walks through an app's screen. Import an app first, "
+                                      "then choose Help \u2192 Show Coachmark Tour again."));
+    });
     showDetail();
 }
 

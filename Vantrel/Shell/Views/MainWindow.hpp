@@ -3,7 +3,8 @@
 // The main window ("main", 1400 × 860, its content at least 1100 × 680): a split view of the sidebar
 // (220 to 300 points wide) and the detail column on the canvas colour, which shows what the navigator
 // decides: the selected app's screen, the empty state, or the workspace home page, and the add-app sheet
-// while the navigator asks for it; the navigator's coach-mark tour is drawn over all of it. Each app shown
+// while the navigator asks for it; the navigator's coach-mark tour is drawn over all of it (a tour asked for
+// without any app is answered with a notice that it needs one). Each app shown
 // gets a fresh screen over its session; while an app is shown the window is titled with its name, on the home
 // page "Workspace". The menu commands reach the app screen, and New App… the sidebar's import, from
 // anywhere in the window. The first time it

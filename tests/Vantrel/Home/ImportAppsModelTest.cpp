@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 
 #include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/Cancellation.hpp"
+#include "Vantrel/Foundation/StoreChanges.hpp"
+#include "Vantrel/Home/AppImportBatch.hpp"
 #include "Vantrel/Home/ImportAppsModel.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/FakeASCClient.hpp"
@@ -46,6 +49,21 @@ protected:
         model.load();
         pool.runAll();
         QCoreApplication::processEvents();
+    }
+    // Runs an import to its end.
+    ImportAppsModel::Outcome imported(ImportAppsModel& model) {
+        std::optional<ImportAppsModel::Outcome> outcome;
+        const auto heard = QObject::connect(&model, &ImportAppsModel::importEnded,
+                                            [&outcome](const ImportAppsModel::Outcome& o) { outcome = o; });
+        model.importSelected();
+        for (int i = 0; i < 3 && !outcome; ++i) {
+            pool.runAll();
+            QCoreApplication::processEvents();
+        }
+        QObject::disconnect(heard);
+        EXPECT_TRUE(outcome) << "the import never ended";
+        EXPECT_FALSE(model.isImporting());
+        return outcome.value_or(ImportAppsModel::Outcome{});
     }
     static std::vector<std::string> names(const ImportAppsModel& model) {
         std::vector<std::string> result;
@@ -130,7 +148,7 @@ TEST_F(ImportAppsModelTest, ARunWithFailuresStaysOpenNamingThemAndKeepsOnlyThemT
     auto model = makeModel();
     loaded(*model);
     model->setTicked("14", false);
-    const auto outcome = model->importSelected();
+    const auto outcome = imported(*model);
     ASSERT_TRUE(outcome.firstCreated);
     EXPECT_FALSE(outcome.close);
     const auto stored = store->apps();
@@ -145,17 +163,93 @@ TEST_F(ImportAppsModelTest, ARunWithFailuresStaysOpenNamingThemAndKeepsOnlyThemT
     EXPECT_EQ(log.lines()[0].rfind("Import failed for com.x.a: ", 0), 0u);
 
     // Again: the one left fails again and nothing new is created.
-    const auto again = model->importSelected();
+    const auto again = imported(*model);
     EXPECT_FALSE(again.firstCreated);
     EXPECT_FALSE(again.close);
     EXPECT_EQ(model->importError(), "Couldn't import Beta.");
 
     model->setTicked("14", true);
     model->setTicked("12", false);
-    const auto last = model->importSelected();
+    const auto last = imported(*model);
     EXPECT_TRUE(last.firstCreated);
     EXPECT_TRUE(last.close);
     EXPECT_FALSE(model->importError());
+}
+
+TEST_F(ImportAppsModelTest, TwoHundredAppsAreStoredAsOneBatchAnnouncedOnceWithTheStepShown) {
+    // The store's writes reach the query as they do in the program.
+    StoreChanges wired(store);
+    AppsQuery live(store, wired);
+    std::vector<Record> team;
+    for (int n = 1; n <= 200; ++n)
+        team.push_back(record(std::to_string(800000 + n), "Team app " + std::to_string(n % 7),
+                              "com.team.app" + std::to_string(n)));
+    fake->enqueueAnswer("getApps", team);
+    auto model = std::make_unique<ImportAppsModel>(
+        [this] { return client; },
+        [this] {
+            return std::make_unique<AddAppSheetModel>(
+                KeychainStore(KeychainStore::defaultService, secrets), [](ASCAuth) { return nullptr; }, pool);
+        },
+        live, store, pool);
+    loaded(*model);
+    ASSERT_EQ(model->selected().size(), 200u);
+    int announced = 0;
+    int reloaded = 0;
+    QObject::connect(&wired, &StoreChanges::appsChanged, [&announced] { ++announced; });
+    QObject::connect(&live, &AppsQuery::appsChanged, [&reloaded] { ++reloaded; });
+    std::set<std::string> steps;
+    QObject::connect(model.get(), &ImportAppsModel::changed, [&] {
+        if (model->isImporting())
+            steps.insert(model->importProgress());
+    });
+
+    const auto outcome = imported(*model);
+    EXPECT_TRUE(outcome.close);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();  // the announcement, then the query's read
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(reloaded, 1);
+    ASSERT_EQ(live.apps().size(), 200u);
+    EXPECT_TRUE(steps.contains("Setting up 1 of 200 apps\u2026")) << "the sheet saw no step";
+    std::set<std::string> slugs;
+    for (const auto& app : live.apps()) {
+        slugs.insert(app.slug);
+        EXPECT_FALSE(app.metadataFolderBookmark.empty()) << app.slug;
+        EXPECT_EQ(store->locales(app.id).size(), 1u) << app.slug;
+    }
+    EXPECT_EQ(slugs.size(), 200u) << "apps of one name share a folder";
+    EXPECT_TRUE(slugs.contains("team-app-3-2"));
+}
+
+TEST_F(ImportAppsModelTest, TheBatchStoresWhatTheStoreTakesInOneAnnouncementAndNothingAfterAStop) {
+    StoreChanges wired(store);
+    int announced = 0;
+    QObject::connect(&wired, &StoreChanges::appsChanged, [&announced] { ++announced; });
+    const auto entry = [this](int n, std::string slug) {
+        ManagedApp app;
+        app.id = vantrel::testing::testUUID(n);
+        app.slug = std::move(slug);
+        app.displayName = "App " + std::to_string(n);
+        app.sourceLocale = "en-US";
+        return AppImportBatch::Entry{app, home.home() / "Documents" / "Pondrel" / app.slug};
+    };
+    // A slug the store refuses (it would name a hidden folder) undoes that record alone.
+    const auto result =
+        AppImportBatch::store(*store, {entry(1, "one"), entry(2, ".two"), entry(3, "three")}, {}, {});
+    EXPECT_EQ(result.stored, (std::vector<std::size_t>{0, 2}));
+    ASSERT_EQ(result.failed.size(), 1u);
+    EXPECT_EQ(result.failed[0].entry, 1u);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(store->apps().size(), 2u);
+
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(AppImportBatch::store(*store, {entry(4, "four")}, stop.get_token(), {}), OperationCancelled);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(store->apps().size(), 2u);
 }
 
 }  // namespace

@@ -136,7 +136,9 @@ TEST_F(MetadataFolderTest, LocalesComeFromTheSelectedContextsFolder) {
     auto controller = makeController(app);
 
     EXPECT_EQ(controller->sourceLocale(), "en-GB");
-    EXPECT_EQ(controller->targetLocales(), (std::vector<std::string>{"EN-gb", "fr-FR"}));
+    // "EN-gb" spells en-GB otherwise: a copy beside it, no target of its own.
+    EXPECT_EQ(controller->targetLocales(), std::vector<std::string>{"fr-FR"});
+    EXPECT_EQ(controller->strayFolders(), std::vector<std::string>{"EN-gb"});
     EXPECT_TRUE(controller->hasTranslationTargets());
     EXPECT_TRUE(controller->sourceLocaleIsReady());
     const auto addable = controller->addableLocales();

@@ -6,6 +6,8 @@
 #include "Core/Stores/ContextsStore.hpp"
 #include "Vantrel/Metadata/MetadataPushReview.hpp"
 #include "Vantrel/Metadata/MetadataStatusTexts.hpp"
+#include "Vantrel/Release/ReleaseFacts.hpp"
+#include "Vantrel/Release/ReleasePipeline.hpp"
 #include "tests/Vantrel/Metadata/MetadataControllerSupport.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/ManualTaskPool.hpp"
@@ -193,6 +195,13 @@ protected:
         folder.write("Un carnet.", "fr-FR", FieldType::description);
         return makeController(app);
     }
+    // Translate Missing over withTexts(): de-DE's description and both keywords are asked for.
+    void translateTheEmptyFields(MetadataController& controller) {
+        claude->reply("Ein Notizbuch für jede Idee.");
+        claude->reply("notizen,ideen");
+        claude->reply("carnet,idees");
+        translateAndWait(controller, false);
+    }
     bool translateAndWait(MetadataController& controller, bool all) {
         bool done = false;
         const bool started = controller.translate(all, [&] { done = true; });
@@ -203,11 +212,7 @@ protected:
 
 TEST_F(MetadataTranslateTest, TranslatesOnlyEmptyFieldsAndCountsSkippedSources) {
     auto controller = withTexts();
-    claude->reply("Ein Notizbuch für jede Idee.");
-    claude->reply("notizen,ideen");
-    claude->reply("carnet,idees");
-
-    translateAndWait(*controller, false);
+    translateTheEmptyFields(*controller);
 
     // 11 empty fields: de-DE's description and both keywords are asked for, the rest have no source.
     EXPECT_EQ(claude->requests().size(), 3u);
@@ -215,6 +220,21 @@ TEST_F(MetadataTranslateTest, TranslatesOnlyEmptyFieldsAndCountsSkippedSources) 
     EXPECT_EQ(controller->status().kind, Kind::completed);
     EXPECT_TRUE(controller->status().message.starts_with("Translated 3 · $")) << controller->status().message;
     EXPECT_EQ(readFile(root / "ios" / "next" / "fr-FR" / "keywords.txt"), "carnet,idees");
+}
+
+// After a translation the empty names (no source to translate from) are no edits, and the stepper
+// names them beside the edits rather than leaving them out.
+TEST_F(MetadataTranslateTest, NamesLeftEmptyByATranslationStayMissingBesideTheEdits) {
+    auto controller = withTexts();
+    translateTheEmptyFields(*controller);
+
+    std::vector<std::string> pending;
+    for (const auto& change : controller->pending())
+        pending.push_back(change.id());
+    EXPECT_EQ(pending, (std::vector<std::string>{"de-DE/description", "de-DE/keywords", "en-US/description",
+                                                 "fr-FR/description", "fr-FR/keywords"}));
+    const auto pipeline = ReleasePipeline::make(ReleaseFacts::from(controller->app(), *controller, nullptr));
+    EXPECT_EQ(pipeline.steps.front().detail, "5 edits · 3 missing");
 }
 
 // While the pool holds the translation, quitting would cut it short: the quit question and the note

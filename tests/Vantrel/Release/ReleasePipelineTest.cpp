@@ -91,14 +91,27 @@ INSTANTIATE_TEST_SUITE_P(
                          {Status::todo, "after build"},
                          {Status::todo, "after submit"},
                          {Status::todo, "after review"}}},
-               StepCase{"pendingWinsOverMissing",
+               StepCase{"pendingOnly",
+                        [](ReleaseFacts& f) {
+                            f.pendingCount = 2;
+                            f.buildReady = true;
+                            f.catalog = ReleaseFacts::CatalogCounts{0, 0};
+                        },
+                        {{Status::now, "2 unpushed edits"},
+                         {Status::now, "none uploaded"},
+                         {Status::done, "ready"},
+                         {Status::todo, "after build"},
+                         {Status::todo, "after submit"},
+                         {Status::todo, "after review"}}},
+               // The edits do not hide the empty names and descriptions.
+               StepCase{"pendingBesideMissing",
                         [](ReleaseFacts& f) {
                             f.pendingCount = 2;
                             f.missingCount = 1;
                             f.buildReady = true;
                             f.catalog = ReleaseFacts::CatalogCounts{0, 0};
                         },
-                        {{Status::now, "2 unpushed edits"},
+                        {{Status::now, "2 edits · 1 missing"},
                          {Status::now, "none uploaded"},
                          {Status::done, "ready"},
                          {Status::todo, "after build"},

@@ -211,14 +211,28 @@ TEST_F(RootNavigatorTest, NoTourWhileTheAddAppSheetIsOpenAtTheMark) {
     EXPECT_FALSE(navigator->coachmarks().activeStep());
 }
 
-TEST_F(RootNavigatorTest, TheTourRequestStartsItOnlyWhileAnAppIsShown) {
-    const auto a = addApp(1, "Alpha");
+TEST_F(RootNavigatorTest, TheTourRequestStartsOverTheShownAppOrTheFirstAppOrSaysItNeedsOne) {
     settings.setValue(SettingsKeys::hasSeenCoachmarks, true);
+    QSignalSpy needsAnApp(navigator.get(), &RootNavigator::tourNeedsAnApp);
     Q_EMIT requests.tourRequested();
+    EXPECT_EQ(needsAnApp.count(), 1) << "no app";
+    scheduler.advance(5000);
     EXPECT_FALSE(navigator->coachmarks().activeStep());
-    navigator->setSelection(SidebarSelection::app(a.id));
-    Q_EMIT requests.tourRequested();
+
+    addApp(2, "Zephyr");
+    const auto aurora = addApp(1, "Aurora");
+    Q_EMIT requests.tourRequested();  // from the home page
+    EXPECT_EQ(navigator->selection(), SidebarSelection::app(aurora.id)) << "the first app by name";
+    EXPECT_FALSE(navigator->coachmarks().activeStep()) << "before its screen is up";
+    scheduler.advance(300);
     EXPECT_EQ(navigator->coachmarks().activeStep(), CoachmarkStep::tabs);
+
+    navigator->coachmarks().dismiss();
+    navigator->setSelection(SidebarSelection::app(testUUID(2)));
+    Q_EMIT requests.tourRequested();  // over the shown app, at once
+    EXPECT_EQ(navigator->selection(), SidebarSelection::app(testUUID(2)));
+    EXPECT_EQ(navigator->coachmarks().activeStep(), CoachmarkStep::tabs);
+    EXPECT_EQ(needsAnApp.count(), 1);
 }
 
 TEST_F(RootNavigatorTest, SettingsRequestsStoreThePendingTabAndAnnounceTheKeyTab) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include "Vantrel/Home/Views/AddAppSheet.hpp"
@@ -27,6 +29,17 @@ Record record(std::string id, std::string name, std::string bundle) {
     app.attributes.bundleId = std::move(bundle);
     return app;
 }
+
+// Takes Return as a press of the widget it watches.
+struct TakesReturn : QObject {
+    int seen = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Return)
+            return false;
+        ++seen;
+        return true;
+    }
+};
 
 class AddAppSheetTest : public ::testing::Test, protected vantrel::testing::ShellWorld {
 protected:
@@ -262,6 +275,7 @@ TEST_F(AddAppSheetTest, TheImportListMarksAddedAppsAndImportsTheTicked) {
     EXPECT_FALSE(importButton->isEnabled());
     QTest::mouseClick(list->findChildren<QWidget*>(QStringLiteral("importRow"))[1], Qt::LeftButton);
     importButton->click();
+    deliver();
     ASSERT_EQ(created.size(), 1u);
     EXPECT_TRUE(created[0].second);
     EXPECT_EQ(store->app(created[0].first)->appStoreId, "702");
@@ -282,8 +296,33 @@ TEST_F(AddAppSheetTest, ReturnPressesTheShownModesAction) {
     QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
     QCoreApplication::sendEvent(importSegment, &focusIn);
     QTest::keyClick(importSegment, Qt::Key_Return);
+    deliver();
     ASSERT_EQ(created.size(), 1u);
     EXPECT_EQ(store->app(created[0].first)->appStoreId, "702");
+
+    // The focus in the list, on a tick box that answers Return itself as some desktops' buttons do,
+    // or on the list.
+    for (const char* place : {"tick box", "list"}) {
+        client->enqueueAnswer("getApps", std::vector<Record>{record(place, "Quill", place)});
+        auto again = makeSheet(true);
+        again->show();
+        again->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(again.get()));
+        deliver();
+        const std::size_t before = created.size();
+        QWidget* focused = again->importView()->findChild<QCheckBox*>();
+        if (std::string_view(place) == "list")
+            focused = again->importView()->findChild<QScrollArea*>();
+        ASSERT_TRUE(focused) << place;
+        TakesReturn takes;
+        focused->installEventFilter(&takes);
+        focused->setFocus();
+        QTest::keyClick(focused, Qt::Key_Return);
+        deliver();
+        EXPECT_EQ(takes.seen, 0) << place;
+        ASSERT_EQ(created.size(), before + 1) << place;
+        EXPECT_EQ(store->app(created.back().first)->appStoreId, place);
+    }
 
     auto manual = makeSheet(false);
     manual->show();
@@ -292,8 +331,8 @@ TEST_F(AddAppSheetTest, ReturnPressesTheShownModesAction) {
          QStringLiteral("com.x.lumen"));
     QTest::keyClick(manual.get(), Qt::Key_Return);
     deliver();
-    ASSERT_EQ(created.size(), 2u);
-    EXPECT_EQ(store->app(created[1].first)->displayName, "Lumen");
+    ASSERT_EQ(created.size(), 4u);
+    EXPECT_EQ(store->app(created.back().first)->displayName, "Lumen");
 }
 
 }  // namespace

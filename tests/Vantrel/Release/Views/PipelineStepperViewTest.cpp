@@ -215,6 +215,11 @@ TEST_F(PipelineStepperViewTest, GalleryRendersEachStatusAndAnOpenChecklist) {
     testing::saveSchemeRenders(*rejected, "stepper-rejected", {720, 0});
     auto live = stepper(ReleasePipeline::make(factsIn("PENDING_DEVELOPER_RELEASE")));
     testing::saveSchemeRenders(*live, "stepper-release", {720, 0});
+    ReleaseFacts unfinished = factsIn("PREPARE_FOR_SUBMISSION");
+    unfinished.pendingCount = 5;
+    unfinished.missingCount = 3;
+    auto editsAndMissing = stepper(ReleasePipeline::make(unfinished));
+    testing::saveSchemeRenders(*editsAndMissing, "stepper-edits-and-missing", {720, 0});
 
     ReleaseFacts facts = factsIn("PREPARE_FOR_SUBMISSION");
     facts.buildReady = true;

@@ -7,6 +7,7 @@
 
 #include <QFontDatabase>
 #include <QListWidget>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include "Vantrel/Design/FocusedActions.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
 #include "Vantrel/Foundation/AppIconCache.hpp"
+#include "Vantrel/Home/ImportAppsModel.hpp"
 #include "Vantrel/Release/Views/SidebarHintCard.hpp"
 #include "Vantrel/Shell/BundledFonts.hpp"
 #include "Vantrel/Shell/Views/AppSidebar.hpp"
@@ -29,8 +31,10 @@
 #include "tests/Vantrel/Support.hpp"
 #include "tests/support/AnsweringAlerts.hpp"
 #include "tests/support/CapturedLog.hpp"
+#include "tests/support/FakeASCClient.hpp"
 #include "tests/support/FakeMetadataController.hpp"
 #include "tests/support/FakeReleaseReadiness.hpp"
+#include "tests/support/InMemorySecretBackend.hpp"
 #include "tests/support/ScriptedHTTPClient.hpp"
 #include "tests/support/ShellWorld.hpp"
 #include "tests/support/TemporaryHome.hpp"
@@ -116,6 +120,102 @@ TEST_F(ShellViewsTest, TheTourRunsOverTheAppsScreenShowingTheTabsItExplainsAndIs
 
     tour.dismiss();
     EXPECT_EQ(settings.boolValue(SettingsKeys::hasSeenCoachmarks), true);
+}
+
+TEST_F(ShellViewsTest, ATourAskedForWithoutAnyAppIsAnsweredWithANotice) {
+    MainWindow window(navigator, apps, index, alerts, icons, {revenue, rates, settings, {}});
+    window.show();
+    Q_EMIT requests.tourRequested();
+    ASSERT_EQ(alerts.notices.size(), 1u);
+    EXPECT_EQ(alerts.notices[0].first, QStringLiteral("The tour needs an app"));
+    EXPECT_FALSE(navigator.coachmarks().activeStep());
+}
+
+// The app rows of the sidebar and of the detail shown (the home page), by the widget that draws each.
+std::vector<QPointer<QWidget>> appRows(MainWindow& window) {
+    std::vector<QPointer<QWidget>> rows;
+    for (auto* row : window.sidebar()->findChildren<QWidget*>(QStringLiteral("appRow")))
+        rows.emplace_back(row);
+    for (auto* row : window.currentDetail()->findChildren<QWidget*>(QStringLiteral("appRow")))
+        rows.emplace_back(row);
+    return rows;
+}
+
+TEST_F(ShellViewsTest, AnImportOfTwoHundredAppsIsOneAnnouncementAndTheRowsShownAreKept) {
+    // The store's writes reach the window as they do in the program.
+    StoreChanges wired(store);
+    AppsQuery live(store, wired);
+    RootNavigator liveNavigator{{&live,
+                                 &index,
+                                 &settings,
+                                 &scheduler,
+                                 &wired,
+                                 &requests,
+                                 [this] { return credentials; },
+                                 {},
+                                 {},
+                                 {}}};
+    ManagedApp alpha;
+    alpha.id = vantrel::testing::testUUID(1);
+    alpha.slug = "alpha";
+    alpha.displayName = "Alpha";
+    alpha.bundleId = "com.example.alpha";
+    store->insert(alpha);
+    live.reload();
+    MainWindow window(liveNavigator, live, index, alerts, icons, {revenue, rates, settings, {}});
+    window.show();
+    const auto settle = [this] {
+        for (int i = 0; i < 3; ++i) {
+            pool.runAll();
+            QCoreApplication::processEvents();
+        }
+    };
+    settle();
+    const auto before = appRows(window);
+    ASSERT_EQ(before.size(), 2u);
+
+    auto team = std::make_shared<vantrel::testing::FakeASCClient>();
+    std::vector<ImportAppsModel::Record> records;
+    for (int n = 1; n <= 200; ++n) {
+        ImportAppsModel::Record record{std::to_string(900000 + n), "apps", {}};
+        record.attributes.name = "Team app " + std::to_string(n);
+        record.attributes.bundleId = "com.team.app" + std::to_string(n);
+        records.push_back(record);
+    }
+    team->enqueueAnswer("getApps", records);
+    auto secrets = std::make_shared<vantrel::testing::InMemorySecretBackend>();
+    ImportAppsModel import([team] { return team; },
+                           [this, secrets] {
+                               return std::make_unique<AddAppSheetModel>(
+                                   KeychainStore(KeychainStore::defaultService, secrets),
+                                   [](ASCAuth) { return nullptr; }, pool);
+                           },
+                           live, store, pool);
+    import.load();
+    settle();
+    ASSERT_EQ(import.selected().size(), 200u);
+    QSignalSpy announced(&wired, &StoreChanges::appsChanged);
+    QSignalSpy reloaded(&live, &AppsQuery::appsChanged);
+    import.importSelected();
+    settle();
+    EXPECT_FALSE(import.isImporting());
+    EXPECT_EQ(announced.count(), 1);
+    EXPECT_EQ(reloaded.count(), 1);
+    EXPECT_EQ(window.sidebar()->findChildren<QWidget*>(QStringLiteral("appRow")).size(), 201);
+    for (const auto& row : before)
+        EXPECT_TRUE(row) << "a row of the app already shown was made anew";
+
+    // A change of one app draws only its rows anew.
+    const auto shown = appRows(window);
+    ASSERT_EQ(shown.size(), 402u);
+    auto renamed = live.apps()[7];
+    renamed.displayName = "Zzz renamed";
+    store->save(renamed);
+    settle();
+    const auto kept =
+        std::count_if(shown.begin(), shown.end(), [](const QPointer<QWidget>& row) { return row; });
+    EXPECT_EQ(kept, 400);
+    EXPECT_EQ(appRows(window).size(), 402u);
 }
 
 TEST_F(ShellViewsTest, ChoosingARowShowsTheAppsScreenAndTheSidebarPublishesAddApp) {
