@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "Core/Foundation/URL.hpp"
 #include "tests/support/StandInASC.hpp"
+#include "tests/support/StandInRequestParts.hpp"
 
 namespace vantrel::testing {
 
@@ -13,26 +13,6 @@ namespace {
 
 constexpr std::size_t defaultLimit = 50;
 constexpr std::size_t maximumLimit = 200;
-
-struct QueryItem {
-    std::string raw;    // as sent
-    std::string name;   // decoded
-    std::string value;  // decoded
-};
-
-std::vector<QueryItem> queryItems(const std::string& query) {
-    std::vector<QueryItem> items;
-    std::size_t start = 0;
-    while (start < query.size()) {
-        const std::size_t end = std::min(query.find('&', start), query.size());
-        const std::string raw = query.substr(start, end - start);
-        const std::size_t equals = raw.find('=');
-        items.push_back({raw, url::percentDecoded(raw.substr(0, equals)),
-                         equals == std::string::npos ? "" : url::percentDecoded(raw.substr(equals + 1))});
-        start = end + 1;
-    }
-    return items;
-}
 
 std::optional<std::size_t> number(const std::string& text) {
     std::size_t value = 0;
@@ -55,7 +35,7 @@ ScriptedAnswer pagedList(const std::string& baseURL, const std::string& path, co
     std::size_t limit = defaultLimit;
     std::size_t offset = 0;
     std::string kept;  // the query items besides the cursor, as sent
-    for (const auto& item : queryItems(query)) {
+    for (const auto& item : requestQueryItems(query)) {
         if (item.name == "limit") {
             const auto given = number(item.value);
             if (!given || *given < 1 || *given > maximumLimit)

@@ -6,6 +6,7 @@
 // JSON:API body's relationship names.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <string>
@@ -26,16 +27,30 @@ inline std::vector<std::string> requestSegments(const std::string& path) {
     return out;
 }
 
-inline std::map<std::string, std::string> requestQuery(const std::string& query) {
-    std::map<std::string, std::string> out;
+// One item of a query: as sent, and its name and value decoded.
+struct RequestQueryItem {
+    std::string raw;
+    std::string name;
+    std::string value;
+};
+
+inline std::vector<RequestQueryItem> requestQueryItems(const std::string& query) {
+    std::vector<RequestQueryItem> items;
     for (std::size_t start = 0; start < query.size();) {
         const std::size_t end = std::min(query.find('&', start), query.size());
-        const std::string item = query.substr(start, end - start);
-        const std::size_t equals = item.find('=');
-        out[url::percentDecoded(item.substr(0, equals))] =
-            equals == std::string::npos ? "" : url::percentDecoded(item.substr(equals + 1));
+        const std::string raw = query.substr(start, end - start);
+        const std::size_t equals = raw.find('=');
+        items.push_back({raw, url::percentDecoded(raw.substr(0, equals)),
+                         equals == std::string::npos ? "" : url::percentDecoded(raw.substr(equals + 1))});
         start = end + 1;
     }
+    return items;
+}
+
+inline std::map<std::string, std::string> requestQuery(const std::string& query) {
+    std::map<std::string, std::string> out;
+    for (auto& item : requestQueryItems(query))
+        out[std::move(item.name)] = std::move(item.value);
     return out;
 }
 

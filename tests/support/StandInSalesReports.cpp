@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "Core/Foundation/Gzip.hpp"
-#include "Core/Foundation/URL.hpp"
 #include "tests/support/StandInASC.hpp"
+#include "tests/support/StandInRequestParts.hpp"
 
 namespace vantrel::testing {
 
@@ -48,20 +48,6 @@ bool isColumn(const std::string& name) {
 
 std::string cellText(const JSON& value) {
     return value.is_string() ? value.get<std::string>() : value.dump();
-}
-
-// The decoded value of a query item; empty when absent.
-std::string queryValue(const std::string& query, const std::string& name) {
-    std::size_t start = 0;
-    while (start < query.size()) {
-        const std::size_t end = std::min(query.find('&', start), query.size());
-        const std::string item = query.substr(start, end - start);
-        const std::size_t equals = item.find('=');
-        if (equals != std::string::npos && url::percentDecoded(item.substr(0, equals)) == name)
-            return url::percentDecoded(item.substr(equals + 1));
-        start = end + 1;
-    }
-    return {};
 }
 
 // "yyyy-MM-dd" as Apple writes the report's dates, "MM/dd/yyyy".
@@ -125,7 +111,11 @@ void StandInSalesReports::script(const JSON& route) {
 std::optional<ScriptedAnswer> StandInSalesReports::answer(const RecordedRequest& request) const {
     if (request.method != "GET" || request.path != "/v1/salesReports")
         return std::nullopt;
-    const auto asked = [&](const char* filter) { return queryValue(request.query, filter); };
+    const auto query = requestQuery(request.query);
+    const auto asked = [&](const char* filter) {
+        const auto found = query.find(filter);
+        return found == query.end() ? std::string() : found->second;
+    };
     const bool dailySales = asked("filter[reportType]") == "SALES" &&
                             asked("filter[reportSubType]") == "SUMMARY" &&
                             asked("filter[frequency]") == "DAILY";
