@@ -25,11 +25,11 @@
 
 #include "Core/Foundation/ProcessRunner.hpp"
 #include "Core/Stores/ManagedModels.hpp"
-#include "Vantrel/AppDetail/VersionBumpInterface.hpp"
 #include "Vantrel/Foundation/ASCClientFactory.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
+#include "Vantrel/Session/VersionBumpInterface.hpp"
 
 namespace vantrel::app {
 

@@ -32,7 +32,7 @@
 #include "Vantrel/Foundation/StoreChanges.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
-#include "Vantrel/Release/ReleaseReadinessInterface.hpp"
+#include "Vantrel/Session/ReleaseReadinessInterface.hpp"
 
 namespace vantrel::app {
 

@@ -33,7 +33,7 @@
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
-#include "Vantrel/Screenshots/ScreenshotsControllerInterface.hpp"
+#include "Vantrel/Session/ScreenshotsControllerInterface.hpp"
 
 namespace vantrel::app {
 
@@ -71,7 +71,7 @@ public:
 
     // Requests stop of the running transfer; later ones are refused. `ended` runs from the event loop
     // once no work runs.
-    void stop(std::function<void()> ended);
+    void stop(std::function<void()> ended) override;
 
     // Moves the uploaded files inside `screenshotsFolder` to the Trash, then removes the folders they
     // leave empty there; anything outside that folder is left alone. Never fails.

@@ -18,12 +18,7 @@ constexpr int tourSelectDelayMs = 300;
 }  // namespace
 
 RootNavigator::RootNavigator(Dependencies dependencies, QObject* parent)
-    : QObject(parent),
-      deps_(std::move(dependencies)),
-      sessions_(deps_.makeMetadataController, deps_.makeRevenueController, deps_.makeASOWorkspace,
-                deps_.makeCompetitorsController, deps_.makeBuildController, deps_.makeReviewsController,
-                deps_.makeTestFlightController, deps_.makeReviewSubmissionController,
-                deps_.makeScreenshotsController, deps_.makeReleaseReadiness, deps_.makeVersionBump) {
+    : QObject(parent), deps_(std::move(dependencies)), sessions_(deps_.sessionParts) {
     hasASCCreds_ = deps_.hasCredentials && deps_.hasCredentials();
     hasCompletedActivation_ = deps_.settings->boolValue(SettingsKeys::hasCompletedActivation, false);
     welcomeShown_ = welcomeSheetShown();

@@ -258,6 +258,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "| `Server/Tools/Tool.hpp` | `Core/Foundation` |\n| `Vantrel/main.cpp` | `Vantrel/Shell` |\n",
             {{"Vantrel/main.cpp", "#include \"Vantrel/Shell/Window.hpp\"\n"}},
             {"the row of Server/Tools/Tool.hpp is one file: only a program's main.cpp may be a row"}},
+        // The files beside a program's main.cpp are the program's: its row holds them, and no area includes
+        // them. A file in a folder below it is not beside it.
+        TreeCase{
+            "TheFilesBesideAProgramsMainStandInItsRow",
+            kFloors + "| `Vantrel/Metadata` | — |\n| `Vantrel/main.cpp` | `Vantrel/Shell` |\n",
+            {{"Vantrel/main.cpp", "#include \"Vantrel/Parts.hpp\"\n"},
+             {"Vantrel/Parts.cpp",
+              "#include \"Vantrel/Parts.hpp\"\n#include \"Vantrel/Shell/Window.hpp\"\n"
+              "#include \"Vantrel/Metadata/Model.hpp\"\n"},
+             {"Vantrel/Shell/Window.cpp", "#include \"Vantrel/Parts.hpp\"\n"},
+             {"Vantrel/Loose/Stray.cpp", "int x;\n"}},
+            {"Vantrel/Loose/Stray.cpp: lies in no row of the dependency table",
+             "Vantrel/Parts.cpp:3: #include \"Vantrel/Metadata/Model.hpp\": Vantrel/main.cpp may not include "
+             "Vantrel/Metadata",
+             "Vantrel/Shell/Window.cpp:1: #include \"Vantrel/Parts.hpp\": Vantrel/Shell may not include "
+             "Vantrel/main.cpp"}},
         TreeCase{"FaultsOfTheTableItself",
                  "| `Core/Foundation` | — |\n| `Core/Client` | `Core/Fundation` |\n| `Core/Client` | — |\n"
                  "| Core/Records |\n",

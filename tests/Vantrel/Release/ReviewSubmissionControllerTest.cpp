@@ -3,9 +3,10 @@
 #include "Vantrel/Release/ReviewSubmissionController.hpp"
 
 #include "Core/Stores/ContextsStore.hpp"
-#include "Vantrel/AppDetail/AppSessionStore.hpp"
 #include "Vantrel/Screenshots/ScreenshotsController.hpp"
+#include "Vantrel/Session/AppSessionStore.hpp"
 #include "tests/Vantrel/Release/ReviewSubmissionSupport.hpp"
+#include "tests/support/FakeAppSessionFactory.hpp"
 #include "tests/support/RecordingSleeper.hpp"
 
 namespace vantrel::app::testing {
@@ -370,14 +371,16 @@ TEST_F(SubmissionTest, AScreenshotTransferHoldsBackTheSubmissionAndTheMetadataOp
 TEST_F(SubmissionTest, APrunedSessionStopsItsSubmissionAndWaitsForIt) {
     std::shared_ptr<MetadataController> metadata = ready();
     std::weak_ptr<ReviewSubmissionController> made;
-    AppSessionStore sessions([&](const ManagedApp&) { return metadata; }, {}, {}, {}, {}, {}, {},
-                             [&](const std::shared_ptr<MetadataControllerInterface>& given) {
-                                 EXPECT_EQ(given, metadata);
-                                 auto review = makeReview(metadata);
-                                 std::shared_ptr<ReviewSubmissionController> shared = std::move(review);
-                                 made = shared;
-                                 return shared;
-                             });
+    vantrel::testing::FakeAppSessionFactory parts;
+    parts.metadata = [&](const ManagedApp&) { return metadata; };
+    parts.reviewSubmission = [&](const std::shared_ptr<MetadataControllerInterface>& given) {
+        EXPECT_EQ(given, metadata);
+        auto review = makeReview(metadata);
+        std::shared_ptr<ReviewSubmissionController> shared = std::move(review);
+        made = shared;
+        return shared;
+    };
+    AppSessionStore sessions(&parts);
     Latch latch;
     fake->setHandler<std::optional<ASCResource<ReviewSubmissionAttributes>>>(
         "getDraftReviewSubmission", [&](const JSON&) {

@@ -1,14 +1,15 @@
-// Vantrel/Screenshots/ScreenshotsControllerInterface.hpp
+// Vantrel/Session/ScreenshotsControllerInterface.hpp
 //
-// What the Screenshots tab and its editor read of an app's screenshots and ask of them: the catalog of
-// the selected context, the screenshot status, why the last pull failed (until a pull succeeds), the
-// folder and the context, the screenshot guards, and the pull and push. ScreenshotsController implements it;
-// tests use a fake.
+// What the Screenshots tab and its editor read of an app's screenshots and ask of them, and the session
+// stops: the catalog of the selected context, the screenshot status, why the last pull failed (until a
+// pull succeeds), the folder and the context, the screenshot guards, and the pull and push.
+// ScreenshotsController implements it; tests use a fake.
 //
 // Operations return at once; their completions run on the GUI thread once the work has ended
 // (pushScreenshots hands back no summary when it was refused or failed before App Store Connect
 // changed). observeScreenshots calls `changed` on the GUI thread after any of these members may read
-// differently, until `context` is destroyed.
+// differently, until `context` is destroyed. stop() asks the running transfer to end and refuses later
+// ones; `ended` runs from the event loop once no work runs.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -51,6 +52,7 @@ public:
     virtual std::optional<QString> screenshotsPushDisabledReason() const = 0;
 
     virtual void observeScreenshots(QObject* context, std::function<void()> changed) = 0;
+    virtual void stop(std::function<void()> ended) = 0;
 };
 
 }  // namespace vantrel::app

@@ -1,4 +1,4 @@
-// Vantrel/Release/ReleaseReadinessInterface.hpp
+// Vantrel/Session/ReleaseReadinessInterface.hpp
 //
 // What the app screen and the review sheet read of an app's release readiness and ask of it: whether
 // the selected version has a processed build, whether that build's export compliance is answered and

@@ -1,4 +1,4 @@
-// Vantrel/AppDetail/BuildControllerInterface.hpp
+// Vantrel/Session/BuildControllerInterface.hpp
 //
 // What the app screen's sheet routing reads of an app's build controller and asks of it: the
 // configuration of the selected build platform, the id of the build that finished processing, and the

@@ -5,8 +5,9 @@
 
 #include <QCoreApplication>
 
-#include "Vantrel/AppDetail/AppSessionStore.hpp"
+#include "Vantrel/Session/AppSessionStore.hpp"
 #include "tests/Vantrel/LogicSupport.hpp"
+#include "tests/support/FakeAppSessionFactory.hpp"
 #include "tests/support/FakeMetadataController.hpp"
 #include "tests/support/FakeReleaseReadiness.hpp"
 #include "tests/support/FakeVersionBump.hpp"
@@ -14,6 +15,7 @@
 namespace vantrel::app {
 namespace {
 
+using vantrel::testing::FakeAppSessionFactory;
 using vantrel::testing::FakeMetadataController;
 using vantrel::testing::FakeReleaseReadiness;
 using vantrel::testing::FakeVersionBump;
@@ -28,12 +30,19 @@ ManagedApp appNamed(const std::string& id) {
 struct StoreWorld {
     int built = 0;
     std::weak_ptr<FakeMetadataController> last;
-    AppSessionStore store{[this](const ManagedApp&) {
-        ++built;
-        auto controller = std::make_shared<FakeMetadataController>();
-        last = controller;
-        return controller;
-    }};
+    FakeAppSessionFactory factory = metadataFactory();
+    AppSessionStore store{&factory};
+
+    FakeAppSessionFactory metadataFactory() {
+        FakeAppSessionFactory made;
+        made.metadata = [this](const ManagedApp&) {
+            ++built;
+            auto controller = std::make_shared<FakeMetadataController>();
+            last = controller;
+            return controller;
+        };
+        return made;
+    }
 };
 
 TEST(AppSessionStoreTest, AnAppKeepsOneSessionWithOneControllerAndItsTab) {
@@ -73,20 +82,21 @@ TEST(AppSessionStoreTest, APrunedSessionWaitsForBothItsControllers) {
     RevenueSessionCache cache;
     std::weak_ptr<FakeMetadataController> metadata;
     std::weak_ptr<RevenueController> revenue;
-    AppSessionStore store(
-        [&](const ManagedApp&) {
-            auto controller = std::make_shared<FakeMetadataController>();
-            metadata = controller;
-            return controller;
-        },
-        [&](const ManagedApp& app) {
-            RevenueController::Services services;
-            services.pool = &WorkerPool::shared();
-            services.cache = &cache;
-            auto controller = std::make_shared<RevenueController>(app, std::move(services));
-            revenue = controller;
-            return controller;
-        });
+    FakeAppSessionFactory factory;
+    factory.metadata = [&](const ManagedApp&) {
+        auto controller = std::make_shared<FakeMetadataController>();
+        metadata = controller;
+        return controller;
+    };
+    factory.revenue = [&](const ManagedApp& app) {
+        RevenueController::Services services;
+        services.pool = &WorkerPool::shared();
+        services.cache = &cache;
+        auto controller = std::make_shared<RevenueController>(app, std::move(services));
+        revenue = controller;
+        return controller;
+    };
+    AppSessionStore store(&factory);
     EXPECT_NE(store.session(appNamed("gone"))->revenue, nullptr);
     store.prune({});
     EXPECT_EQ(store.stoppingCount(), 1u);
@@ -105,24 +115,24 @@ TEST(AppSessionStoreTest, TheReadinessAndTheBumpAreMadeOverTheControllerAndStopp
     std::shared_ptr<FakeMetadataController> metadata;
     std::weak_ptr<FakeReleaseReadiness> readiness;
     std::weak_ptr<FakeVersionBump> bump;
-    AppSessionStore store(
-        [&](const ManagedApp&) {
-            metadata = std::make_shared<FakeMetadataController>();
-            return metadata;
-        },
-        {}, {}, {}, {}, {}, {}, {}, {},
-        [&](const std::shared_ptr<MetadataControllerInterface>& given) {
-            EXPECT_EQ(given, metadata);
-            auto made = std::make_shared<FakeReleaseReadiness>();
-            readiness = made;
-            return made;
-        },
-        [&](const std::shared_ptr<MetadataControllerInterface>& given) {
-            EXPECT_EQ(given, metadata);
-            auto made = std::make_shared<FakeVersionBump>(*given);
-            bump = made;
-            return made;
-        });
+    FakeAppSessionFactory factory;
+    factory.metadata = [&](const ManagedApp&) {
+        metadata = std::make_shared<FakeMetadataController>();
+        return metadata;
+    };
+    factory.readiness = [&](const std::shared_ptr<MetadataControllerInterface>& given) {
+        EXPECT_EQ(given, metadata);
+        auto made = std::make_shared<FakeReleaseReadiness>();
+        readiness = made;
+        return made;
+    };
+    factory.bump = [&](const std::shared_ptr<MetadataControllerInterface>& given) {
+        EXPECT_EQ(given, metadata);
+        auto made = std::make_shared<FakeVersionBump>(*given);
+        bump = made;
+        return made;
+    };
+    AppSessionStore store(&factory);
     {
         const auto session = store.session(appNamed("gone"));
         EXPECT_EQ(session->readiness, readiness.lock());

@@ -1,4 +1,4 @@
-// Vantrel/AppDetail/TabKind.hpp
+// Vantrel/Session/TabKind.hpp
 //
 // The six tabs of an app's screen, shared by its session, its tab bar and the menu commands, in the
 // order the bar shows them. A raw value names a tab exactly (case included); any other text names

@@ -1,4 +1,4 @@
-#include "Vantrel/AppDetail/TabKind.hpp"
+#include "Vantrel/Session/TabKind.hpp"
 
 namespace vantrel::app {
 

@@ -1,4 +1,4 @@
-// Vantrel/Release/TestFlightControllerInterface.hpp
+// Vantrel/Session/TestFlightControllerInterface.hpp
 //
 // What the app screen's sheet routing reads of an app's TestFlight controller and asks of it: the
 // platform it lists builds for, the preselected build, and a refresh whose completion runs on the GUI

@@ -1,4 +1,4 @@
-// Vantrel/AppDetail/VersionBumpInterface.hpp
+// Vantrel/Session/VersionBumpInterface.hpp
 //
 // What the app screen hands its version-bump sheet, and the session stops: an app's version bump, in
 // the app's metadata session (whose guards say whether a version may be created now, and why not). It

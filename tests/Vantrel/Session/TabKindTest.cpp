@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
-#include "Vantrel/AppDetail/TabKind.hpp"
 #include "Vantrel/Coachmarks/CoachmarkStep.hpp"
+#include "Vantrel/Session/TabKind.hpp"
 
 namespace vantrel::app {
 namespace {
