@@ -30,11 +30,11 @@
 #include "Core/Foundation/Time.hpp"
 #include "Core/Stores/PlatformContext.hpp"
 #include "Vantrel/Foundation/ASCClientFactory.hpp"
-#include "Vantrel/Foundation/BackgroundOperation.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
 #include "Vantrel/Release/ExportCompliance.hpp"
 #include "Vantrel/Session/ReviewSubmissionControllerInterface.hpp"
+#include "Vantrel/Session/SessionPart.hpp"
 
 namespace vantrel::app {
 
@@ -54,7 +54,7 @@ public:
     ~ReviewSubmissionController() override;
 
     // The metadata controller whose version this submits; the sheet reads its state.
-    MetadataControllerInterface& metadata() const override { return *metadata_; }
+    MetadataControllerInterface& metadata() const override { return part_.metadata(); }
 
     bool submitForReview(std::function<void(SubmitForReviewOutcome)> done) override;
 
@@ -76,16 +76,12 @@ public:
     static bool hasNonBlankText(const std::optional<std::string>& text);
 
 private:
-    void setStatus(OperationStatus status);
     // App Store Connect took a submission of the version with this id: its contexts in the metadata
     // session take the state it now has, at once.
     void adoptSubmittedState(const std::string& versionId, const std::string& state);
 
-    std::shared_ptr<MetadataControllerInterface> metadata_;
     Services services_;
-    Logger logger_;
-    std::unique_ptr<BackgroundOperation> operation_;
-    bool stopped_ = false;
+    SessionPart part_;
 };
 
 }  // namespace vantrel::app

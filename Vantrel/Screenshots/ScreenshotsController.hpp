@@ -34,6 +34,7 @@
 #include "Vantrel/Foundation/TaskPool.hpp"
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
 #include "Vantrel/Session/ScreenshotsControllerInterface.hpp"
+#include "Vantrel/Session/SessionPart.hpp"
 
 namespace vantrel::app {
 
@@ -85,19 +86,17 @@ signals:
     void screenshotsStatusChanged();
 
 private:
+    MetadataControllerInterface& metadata() const { return part_.metadata(); }
     void setScreenshotsStatus(OperationStatus status);
     void markTransfer();
     // The metadata guards, with a running transfer counted as busy too.
     MetadataFacts facts() const;
     bool refused() const;
 
-    std::shared_ptr<MetadataControllerInterface> metadata_;
     Services services_;
-    Logger logger_;
-    std::unique_ptr<BackgroundOperation> runner_;
+    SessionPart part_;
     OperationStatus screenshotsStatus_;
     std::optional<std::string> pullError_;
-    bool stopped_ = false;
 };
 
 }  // namespace vantrel::app

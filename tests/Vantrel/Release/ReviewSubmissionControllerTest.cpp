@@ -2,10 +2,13 @@
 // Connect, and the submission's steps, statuses and outcomes.
 #include "Vantrel/Release/ReviewSubmissionController.hpp"
 
+#include <gmock/gmock.h>
+
 #include "Core/Stores/ContextsStore.hpp"
 #include "Vantrel/Screenshots/ScreenshotsController.hpp"
 #include "Vantrel/Session/AppSessionStore.hpp"
 #include "tests/Vantrel/Release/ReviewSubmissionSupport.hpp"
+#include "tests/support/CapturedLog.hpp"
 #include "tests/support/FakeAppSessionFactory.hpp"
 #include "tests/support/RecordingSleeper.hpp"
 
@@ -251,7 +254,10 @@ TEST_F(SubmissionTest, AFailureAfterThePreflightKeepsItsReport) {
     auto controller = ready();
     fake->enqueueAnswer("createReviewSubmission", ASCResource<ReviewSubmissionAttributes>{"rs2", "", {}});
     fake->setFailure("addReviewSubmissionItem", ASCError::apiErrors({{"409", std::nullopt, "Other", "y"}}));
+    const vantrel::testing::CapturedLog log("ReviewSubmissionController");
     const auto outcome = submit(controller);
+    // The submission logs under its own name, not the metadata controller's.
+    EXPECT_THAT(log.lines(), ::testing::Contains("Submit for review failed: " + outcome.message));
     EXPECT_FALSE(outcome.success);
     EXPECT_FALSE(outcome.reviewSubmissionId);
     EXPECT_FALSE(outcome.reusedExistingDraft);
