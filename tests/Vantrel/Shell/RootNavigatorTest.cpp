@@ -257,7 +257,7 @@ TEST_F(RootNavigatorTest, ContextsPersistedElsewhereRebuildTheIndex) {
     ContextsStore(documents / "Pondrel" / a.slug)
         .save({{ASCPlatform::iOS, AppStoreVersionStateClass::live, "1.0", "READY_FOR_SALE", "v"}},
               std::nullopt);
-    Q_EMIT changes.contextsPersisted({});
+    changes.announceContextsPersisted({});
     pool.runAll();
     QCoreApplication::processEvents();
     EXPECT_EQ(index.summary(a).bucket(), WorkspaceIndex::Bucket::live);
