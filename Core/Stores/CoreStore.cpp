@@ -427,8 +427,9 @@ void CoreStore::deleteWithCascades(const std::string& model, const std::string& 
     const auto canonical = canonicalUUID(id);
     const auto cascades = cascadesFrom(model);
     auto& db = connection();
-    db.transaction([&] {                               // one batch with the rows that go with it
-        const auto app = owningApp(model, canonical);  // read before the row goes
+    // One batch with the rows that go with it, all of the app the row belonged to (read before it goes).
+    db.transaction([&] {
+        const auto app = owningApp(model, canonical);
         db.prepare("DELETE FROM \"" + model + "\" WHERE \"id\" = ?")
             .bind(1, std::string_view(canonical))
             .run();
