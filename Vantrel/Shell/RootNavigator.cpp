@@ -26,6 +26,8 @@ RootNavigator::RootNavigator(Dependencies dependencies, QObject* parent)
     connect(deps_.apps, &AppsQuery::appsChanged, this, &RootNavigator::appsChanged);
     connect(deps_.changes, &StoreChanges::contextsPersisted, this,
             [this] { deps_.index->rebuild(deps_.apps->apps()); });
+    // A key saved in the settings window shows in this window at once, not at its next activation.
+    connect(deps_.changes, &StoreChanges::credentialsChanged, this, &RootNavigator::refreshCredentialState);
     connect(deps_.requests, &ScreenRequests::selectAppRequested, this, &RootNavigator::selectRequested);
     connect(deps_.requests, &ScreenRequests::tourRequested, this, &RootNavigator::tourRequested);
     connect(deps_.settings, &AppSettings::changed, this, &RootNavigator::settingChanged);

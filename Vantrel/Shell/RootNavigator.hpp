@@ -9,6 +9,9 @@
 // pulling on creation, one "apps-added" review check 1.5 s after the app list last grew, the tour
 // 0.9 s after its conditions held (and 0.3 s more when it first selects an app).
 //
+// Whether an App Store Connect key is stored is checked again on each StoreChanges::credentialsChanged,
+// on the window's activation and when onboarding completes.
+//
 // A tour asked for starts at once over the selected app; from the home page it first selects the
 // first app by name, and without any app it signals tourNeedsAnApp.
 //

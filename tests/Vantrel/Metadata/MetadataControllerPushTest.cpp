@@ -11,6 +11,7 @@
 #include "tests/Vantrel/Metadata/MetadataControllerSupport.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/ManualTaskPool.hpp"
+#include "tests/support/StoreNews.hpp"
 
 namespace vantrel::app::testing {
 namespace {
@@ -156,7 +157,7 @@ TEST_F(MetadataPushTest, PushesThatCannotStartSayWhy) {
     auto app = *store->app(controller->app().id);
     app.appStoreId = " ";
     store->save(app);
-    Q_EMIT storeChanges.appsChanged();
+    storeChanges.committed(vantrel::testing::batchOf("ManagedApp"));
     ASSERT_TRUE(processUntil([&] { return controller->app().appStoreId == " "; }));
     EXPECT_TRUE(pushAndWait(*controller, changes).empty());
     EXPECT_EQ(controller->status(), Status::failedWith("App Store ID is empty."));
