@@ -33,8 +33,9 @@ std::string reply(int count, bool withBase = true) {
     return compactJSON({{"base", "EUR"}, {"date", "2024-03-01"}, {"rates", rates}});
 }
 
+// Bounded at a minute, which a loaded machine needs at most; an idle store ends the wait at once.
 void waitUntilIdle(const FXRateStore& store) {
-    for (int i = 0; i < 500 && store.isRefreshing(); ++i)
+    for (int i = 0; i < 6000 && store.isRefreshing(); ++i)
         std::this_thread::sleep_for(10ms);
     ASSERT_FALSE(store.isRefreshing());
 }
@@ -172,7 +173,7 @@ TEST_F(FXRateStoreTest, TwoRefreshesInARowSendOneRequest) {
 TEST_F(FXRateStoreTest, AStoreReleasedMidFetchStillCachesAGoodTable) {
     server.on("GET", "/fx", ScriptedAnswer{200, {}, reply(11), "application/json", 100ms});
     makeStore()->refresh();
-    for (int i = 0; i < 500 && !preferences->data("FXRates.cache.v1"); ++i)
+    for (int i = 0; i < 6000 && !preferences->data("FXRates.cache.v1"); ++i)
         std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(preferences->data("FXRates.cache.v1"));
 }

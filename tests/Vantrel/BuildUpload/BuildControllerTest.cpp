@@ -274,7 +274,10 @@ TEST_F(BuildControllerTest, StopEndsARunningArchive) {
     files::writeFileAtomically(work_.path() / "HOLD_ARCHIVE", "");
     auto controller = make(&WorkerPool::shared());
     controller->startBuild();
-    ASSERT_TRUE(testing::processUntil([&] { return fs::exists(work_.path() / "ARCHIVING"); }));
+    // The tool may start before the GUI thread heard of the phase it is in.
+    ASSERT_TRUE(testing::processUntil([&] {
+        return fs::exists(work_.path() / "ARCHIVING") && controller->status().kind == Kind::building;
+    }));
     EXPECT_EQ(controller->status().kind, Kind::building);
     controller->cancel();
     ASSERT_TRUE(testing::processUntil([&] { return !controller->isBusy(); }));
