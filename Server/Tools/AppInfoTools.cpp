@@ -81,7 +81,7 @@ ToolOutcome UpdateAppCategoriesTool::run(const ASCClientProtocol& client, const 
     if (!primary && !secondary)
         throw ToolError::badArgument("Provide at least one of `primary_category` or `secondary_category`.");
 
-    const auto app = resolveApp(client, query);
+    const auto app = resolveApp(client, query, AppUse::write);
     const std::string label = appLabel(app, query);
     const auto appInfo = client.getEditableAppInfo(app.id);
     if (!appInfo) {
@@ -125,7 +125,7 @@ ToolOutcome UpdateAppPrivacyTool::run(const ASCClientProtocol& client, const JSO
             "Provide at least one of privacy_url / privacy_choices_url / privacy_policy_text.");
     }
 
-    const auto app = resolveApp(client, query);
+    const auto app = resolveApp(client, query, AppUse::write);
     const auto appInfo = client.getEditableAppInfo(app.id);
     if (!appInfo) {
         throw ToolError::badArgument(

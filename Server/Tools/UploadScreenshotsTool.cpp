@@ -208,7 +208,7 @@ ToolOutcome UploadScreenshotsTool::run(const ASCClientProtocol& client, const JS
     if (checked.items.empty())
         throw ToolError::badArgument("No usable files. Pre-flight: " + text::joined(checked.warnings, "; "));
 
-    const auto app = resolveApp(client, query);
+    const auto app = resolveApp(client, query, AppUse::write);
     const PlatformContext context =
         editableContext(client, app.id, platformCode, *platformFromRawValue(platformCode));
 
