@@ -26,7 +26,7 @@ const special = {
   450: { name: 'Quill', bundleId: 'com.example.quill', versions: [editableVersion('v450')] },
   460: { name: 'Ledger', bundleId: 'com.example.ledger', versions: [editableVersion('v460', 'REJECTED')], builds: [validBuild('b460')] },
   470: { name: 'Harbor', bundleId: 'com.example.harbor', versions: [editableVersion('v470', 'REJECTED')], builds: [validBuild('b470')] },
-  480: { name: 'Beacon', bundleId: 'com.example.beacon', versions: [editableVersion('v480', 'WAITING_FOR_REVIEW')], builds: [validBuild('b480')] },
+  480: { name: 'Beacon', bundleId: 'com.example.beacon', versions: [editableVersion('v480')], builds: [validBuild('b480')] },
 };
 const apps = [];
 for (let i = 1; i <= 500; i += 1) {
@@ -40,8 +40,6 @@ const world = {
       id: 'rs-470', app: '700470', platform: 'IOS', state: 'UNRESOLVED_ISSUES',
       items: [{ id: 'item-470', appStoreVersion: 'v470', state: 'REJECTED' }],
     },
-    // Beacon's version is already waiting for review in a submission of its own.
-    { id: 'rs-480', app: '700480', platform: 'IOS', state: 'WAITING_FOR_REVIEW', items: ['v480'] },
   ],
   screenshotSets: [
     {
@@ -211,11 +209,14 @@ test('a rejected version is submitted again, through the submission that holds i
 });
 
 test('a submission that could not take its item is not left behind', async () => {
+  await standIn.command({
+    enqueue: {
+      method: 'POST', path: '/v1/reviewSubmissionItems', status: 409,
+      document: { errors: [{ status: '409', code: 'ENTITY_ERROR', title: 'Refused', detail: 'The item is refused.' }] },
+    },
+  });
   const text = await refusal('vantrel_submit_for_review', { app: 'Beacon', wait_for_processing: false });
-  assert.ok(text.includes('already an item of submission rs-480'), text);
+  assert.ok(text.includes('The item is refused.'), text);
   const beacon = (await document()).reviewSubmissions.filter((submission) => submission.app === '700480');
-  const drafts = beacon.filter((submission) => submission.state === 'READY_FOR_REVIEW');
-  assert.deepEqual(drafts, [], JSON.stringify(beacon));
-  assert.equal(beacon.length, 2);
-  assert.ok(beacon.some((submission) => submission.state === 'CANCELING'), JSON.stringify(beacon));
+  assert.deepEqual(beacon.map((submission) => submission.state), ['CANCELING'], JSON.stringify(beacon));
 });

@@ -340,10 +340,9 @@ std::optional<ScriptedAnswer> StandInMetadataWorld::releaseWrite(const std::stri
                 if (item.value("appStoreVersion", "") == version)
                     return duplicate("The item");
             }
-            // A version is an item of one open submission at a time.
+            // A version App Review answered stays the item of its submission with unresolved issues.
             for (const auto& other : world_["reviewSubmissions"]) {
-                const std::string state = other.value("state", "");
-                if (state == "COMPLETE" || state == "CANCELING")
+                if (other.value("state", "") != "UNRESOLVED_ISSUES")
                     continue;
                 for (const auto& item : other.value("items", JSON::array())) {
                     if (item.value("appStoreVersion", "") == version && item.value("state", "") != "REMOVED")

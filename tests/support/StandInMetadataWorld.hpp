@@ -9,7 +9,8 @@
 // "platform" and "marketingVersion"; PATCH merges) with their beta "localizations", its "betaGroups"
 // (attaching a build twice is a 409 duplicate), the world's "reviewSubmissions" (created as
 // READY_FOR_REVIEW, WAITING_FOR_REVIEW once submitted, CANCELING once cancelled; an item added twice is
-// a duplicate, a version that is an item of another open submission is refused with a 409, and so is
+// a duplicate, a version that is an item of a submission with unresolved issues is refused with a 409,
+// and so is
 // a submission with no items or with a REJECTED item not marked resolved; their "items", given as
 // version ids or as {"id", "appStoreVersion", "state"}, are listed and patched), release
 // requests (the version turns PROCESSING_FOR_APP_STORE and is noted in "releaseRequests"), a version's
