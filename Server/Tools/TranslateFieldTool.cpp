@@ -316,7 +316,7 @@ ToolOutcome TranslateFieldTool::run(const ASCClientProtocol& client, const JSONV
     const ToolArguments arguments(translateFieldArguments(), given);
     const Request request = readRequest(arguments);
     const TokenLedger ledger(ledgerDirectory_.empty() ? TokenLedger::defaultDirectory() : ledgerDirectory_);
-    const auto app = resolveApp(client, request.appQuery);
+    const auto app = resolveApp(client, request.appQuery, AppUse::write);
     const std::string field(rawValue(request.field));
 
     const std::string sourceAsRead =
