@@ -113,3 +113,31 @@ export async function startStandIn(home, world) {
     },
   };
 }
+
+// The stand-in AI service program serving `world` ({"secret", "replies"}, see
+// tests/mcp/StandInAIProgram.cpp). Its env() adds what points a server at it.
+export async function startStandInAI(home, world) {
+  const program = process.env.VANTREL_STAND_IN_AI;
+  if (!program) throw new Error('VANTREL_STAND_IN_AI must name the built stand-in-ai');
+  const worldPath = join(home.home, 'ai-world.json');
+  writeFileSync(worldPath, JSON.stringify(world));
+  const child = spawn(program, [worldPath], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const lines = createInterface({ input: child.stdout })[Symbol.asyncIterator]();
+  const nextLine = async () => {
+    const { value, done } = await lines.next();
+    if (done) throw new Error('the stand-in AI service ended');
+    return JSON.parse(value);
+  };
+  const ready = await nextLine();
+  return {
+    env: () => ({ VANTREL_AI_PROXY_URL: ready.baseURL, VANTREL_AI_PROXY_SECRET: world.secret, VANTREL_ALLOW_LOOPBACK_HTTP: '1' }),
+    async command(request) {
+      child.stdin.write(JSON.stringify(request) + '\n');
+      return nextLine();
+    },
+    async stop() {
+      child.stdin.end();
+      if (child.exitCode === null) await once(child, 'exit');
+    },
+  };
+}
