@@ -1,15 +1,18 @@
 // Server/Protocol/MCPServer.hpp
 //
 // The protocol engine: reads JSON-RPC requests from a file descriptor, one per line, and answers each
-// with one line on another. Requests are answered one at a time, in arrival order, on a thread of
-// their own, while the reading goes on ahead of them: so a "notifications/cancelled" reaches a call
-// that waits its turn or runs. A cancelled call that has not started is dropped; a running one is
-// asked to stop (its client and its waits end with OperationCancelled); neither is answered, as the
-// protocol asks. At the end of input the tool calls that have not started are dropped, the running
-// one is asked to stop, the requests that only answer or are refused (ping, tools/list, a tools/call
-// naming no tool) are still answered, and run returns once the last of them is done. What is read
-// ahead is bounded by kMaxQueuedBytes of lines: past it, reading waits for room, as a blocking read
-// would.
+// with one line on another.
+//
+// Tool calls run one at a time, in arrival order, on a thread of their own; the reading goes on ahead
+// of them, and everything else is answered by the reader at once: ping, initialize, tools/list,
+// shutdown, an unknown method, and every refusal. So a client's keep-alive is answered while a call
+// runs for minutes, and replies may come in another order than their requests (the client matches
+// them by id). A "notifications/cancelled" reaches a call that waits its turn or runs: one that has not
+// started is dropped; a running one is asked to stop (its client and its waits end with
+// OperationCancelled); neither is answered, as the protocol asks. At the end of input the calls that
+// have not started are dropped, the running one is asked to stop, and run returns once it is done.
+// What is read ahead is bounded by kMaxQueuedBytes of lines: past it, reading waits for room, as a
+// blocking read would.
 //
 // A request without an id gets no reply. Replies that cannot be encoded are answered with -32603 for
 // their id, and so is a reply longer than the reply cap, which the client's reader could not take: the
@@ -22,7 +25,7 @@
 // the newest of them; the client then decides whether it can go on.
 //
 // run returns at the end of input or on a read error. Thread-safety: one thread calls run; it starts
-// and joins the thread that answers.
+// and joins the thread that runs the calls. Replies are written one whole line at a time.
 #pragma once
 
 #include <array>
@@ -35,7 +38,6 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "Server/Foundation/JSONValue.hpp"
 #include "Server/Protocol/MCPRecords.hpp"
@@ -70,37 +72,34 @@ public:
     static std::string initializeReply(const JSONValue& id, const std::optional<JSONValue>& params);
 
 private:
-    // A line answered with an error without being run.
-    struct Refusal {
-        JSONValue id;
-        int code = 0;
-        std::string message;
-    };
-    using Pending = std::variant<JSONRPCRequest, Refusal>;
+    // A tool call waiting its turn.
     struct Queued {
-        Pending pending;
+        JSONRPCRequest request;
         std::size_t bytes = 0;  // of the line it was read from
     };
 
     // The reading side.
     void read();
-    // One complete line without its line feed: queued, or, for a cancellation, acted on at once.
-    void accept(std::string_view line);
     void refuseLongLine();
-    void enqueue(Pending pending, std::size_t bytes);
+    // One complete line without its line feed: answered, queued, or, for a cancellation, acted on at
+    // once.
+    void accept(std::string_view line);
+    void answerAtOnce(const JSONRPCRequest& request);
+    void enqueue(Queued call);
     void cancel(const std::optional<JSONValue>& params);
     void endInput();
 
-    // The answering side.
-    void answerQueued();
-    void answer(const Pending& pending, std::stop_token stop);
-    void answerRequest(const JSONRPCRequest& request, std::stop_token stop);
-    void handleToolsCall(const JSONValue& id, const std::optional<JSONValue>& params, std::stop_token stop);
+    // The calling side.
+    void runQueued();
+    void runCall(const JSONRPCRequest& request, std::stop_token stop);
+    std::string toolsCallReply(const JSONValue& id, const std::optional<JSONValue>& params,
+                               std::stop_token stop);
+
     void writeToolsList(const JSONValue& id);
-    void writeResult(const JSONValue& id, const JSON& result);
-    void writeError(const JSONValue& id, int code, std::string message);
-    // Writes the parts one after another and a line feed, as one line, without joining them first;
-    // nothing when the client cancelled the request being answered.
+    // The reply line of a result, or of the error that stands for it when it cannot be sent.
+    std::string resultLine(const JSONValue& id, const JSON& result) const;
+    static std::string errorLine(const JSONValue& id, int code, std::string message);
+    // Writes the parts one after another and a line feed, as one line, without joining them first.
     void writeLine(std::initializer_list<std::string_view> parts);
 
     ToolRegistry& tools_;
@@ -109,7 +108,9 @@ private:
     std::size_t maxLineBytes_;
     std::size_t maxReplyBytes_;
     // The encoded tools/list result, made at the first tools/list: the list never changes in a process.
+    // The reader's alone.
     std::optional<std::string> toolsListResult_;
+    std::mutex writeLock_;  // one line at a time on the output
 
     // Shared by the two sides.
     std::mutex lock_;
@@ -118,7 +119,7 @@ private:
     std::deque<Queued> queue_;
     std::size_t queuedBytes_ = 0;
     bool inputEnded_ = false;
-    std::optional<JSONValue> runningID_;  // the request being answered, when it has an id
+    std::optional<JSONValue> runningID_;  // the call being run
     std::stop_source runningStop_;
     bool runningCancelled_ = false;
 };

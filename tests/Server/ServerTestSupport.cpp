@@ -100,10 +100,13 @@ std::string PipedServer::finish() {
 std::string runLoop(ToolRegistry& registry, std::string_view input, std::size_t maxLineBytes) {
     PipedServer server(registry, maxLineBytes);
     const bool waitForReplies = input.empty() || input.back() == '\n';
-    // Answered after every request before it, since requests are answered in order.
-    static constexpr std::string_view kLast = R"({"jsonrpc":"2.0","id":"loop-end","method":"ping"})";
-    static constexpr std::string_view kLastReply = R"({"jsonrpc":"2.0","id":"loop-end","result":{}})"
-                                                   "\n";
+    // A tool call, so it is answered after every call before it; what is not a call was answered as it
+    // was read.
+    static constexpr std::string_view kLast =
+        R"({"jsonrpc":"2.0","id":"loop-end","method":"tools/call","params":{"name":"loop-end"}})";
+    static constexpr std::string_view kLastReply =
+        R"({"jsonrpc":"2.0","id":"loop-end","result":{"content":[{"text":"Unknown tool: loop-end","type":"text"}],"isError":true}})"
+        "\n";
     // A writer of its own, so a long input never waits on a reader that waits on it.
     std::thread writer([&] {
         server.send(input);

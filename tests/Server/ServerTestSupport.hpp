@@ -49,8 +49,9 @@ private:
 };
 
 // Feeds `input` to a server over `registry` and returns everything it wrote. When the input ends with
-// a line feed, the input is held open until every request has been answered (a ping sent last is
-// answered, and left out); otherwise it ends right after the bytes, as when a client quits.
+// a line feed, the input is held open until every request has been answered (a call of an unknown
+// tool sent last is answered after every call before it, and left out); otherwise it ends right after
+// the bytes, as when a client quits.
 std::string runLoop(ToolRegistry& registry, std::string_view input, std::size_t maxLineBytes = SIZE_MAX);
 
 // Each output line parsed as JSON.

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <latch>
+#include <map>
 #include <mutex>
 
 #include "Server/Protocol/MCPServer.hpp"
@@ -13,6 +14,15 @@ namespace {
 
 using testing::replyLines;
 using testing::runLoop;
+
+// The replies by their ids' compact text: what is not a tool call is answered as soon as it is read,
+// before the calls read ahead of it may be done.
+std::map<std::string, JSON> byID(const std::vector<JSON>& replies) {
+    std::map<std::string, JSON> out;
+    for (const auto& reply : replies)
+        EXPECT_TRUE(out.emplace(reply["id"].dump(), reply).second) << "two replies for " << reply["id"];
+    return out;
+}
 
 std::string ping(int id) {
     return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"ping"})";
@@ -191,15 +201,16 @@ TEST_F(ServerLoopTest, ToolCallsCarryTheOutcomeAndCheckTheirParams) {
         R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"nope"}})"
         "\n");
     ASSERT_EQ(replies.size(), 5u);
-    EXPECT_EQ(replies[0]["result"], (JSON{{"content", {{{"type", "text"}, {"text", "ran"}}}}}));
+    auto reply = byID(replies);
+    EXPECT_EQ(reply["1"]["result"], (JSON{{"content", {{{"type", "text"}, {"text", "ran"}}}}}));
     EXPECT_EQ(lastArguments_, "{}");
-    EXPECT_EQ(replies[1]["result"]["isError"], true);
-    EXPECT_EQ(replies[1]["result"]["content"][0]["text"], "it failed");
-    for (int i : {2, 3}) {
-        EXPECT_EQ(replies[i]["error"],
+    EXPECT_EQ(reply["2"]["result"]["isError"], true);
+    EXPECT_EQ(reply["2"]["result"]["content"][0]["text"], "it failed");
+    for (const char* id : {"3", "4"}) {
+        EXPECT_EQ(reply[id]["error"],
                   (JSON{{"code", -32602}, {"message", "tools/call requires { name, arguments }"}}));
     }
-    EXPECT_EQ(replies[4]["result"]["content"][0]["text"], "Unknown tool: nope");
+    EXPECT_EQ(reply["5"]["result"]["content"][0]["text"], "Unknown tool: nope");
 }
 
 TEST_F(ServerLoopTest, AReplyThatCannotBeEncodedIsAnsweredWithInternalError) {
@@ -208,9 +219,9 @@ TEST_F(ServerLoopTest, AReplyThatCannotBeEncodedIsAnsweredWithInternalError) {
             "\n" +
             ping(2) + "\n");
     ASSERT_EQ(replies.size(), 2u);
-    EXPECT_EQ(replies[0]["id"], "q");
-    EXPECT_EQ(replies[0]["error"]["code"], -32603);
-    EXPECT_EQ(replies[1]["id"], 2);
+    auto reply = byID(replies);
+    EXPECT_EQ(reply[R"("q")"]["error"]["code"], -32603);
+    EXPECT_EQ(reply["2"]["result"], JSON::object());
 }
 
 TEST_F(ServerLoopTest, ALineOverTheCapIsAnsweredOnceAndSkippedToItsLineFeed) {
@@ -247,26 +258,24 @@ TEST_F(ServerLoopTest, AtTheEndOfInputQueuedCallsNeverRunAndTheRunningOneStops) 
     started_.wait();
     server.send(call(2, "vantrel_list_apps") + ping(3) + "\n" +
                 R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":{"name":5}})" + "\n");
-    const auto replies = replyLines(server.finish());
+    auto replies = byID(replyLines(server.finish()));
     EXPECT_TRUE(stopped_);
     EXPECT_TRUE(lastArguments_.empty()) << "a call queued behind the client's end ran";
     // What only answers, or refuses, is still answered.
     ASSERT_EQ(replies.size(), 3u);
-    EXPECT_EQ(replies[0]["id"], 1);
-    EXPECT_EQ(replies[1]["id"], 3);
-    EXPECT_EQ(replies[2]["id"], 4);
-    EXPECT_EQ(replies[2]["error"]["code"], -32602);
+    EXPECT_EQ(replies["1"]["result"]["content"][0]["text"], "stopped");
+    EXPECT_EQ(replies["3"]["result"], JSON::object());
+    EXPECT_EQ(replies["4"]["error"]["code"], -32602);
 }
 
 TEST_F(ServerLoopTest, AReplyOverTheCapIsRefusedWithAnErrorTheClientCanRead) {
-    const auto replies = run(call(1, "vantrel_render_chart") + ping(2) + "\n");
+    auto replies = byID(run(call(1, "vantrel_render_chart") + ping(2) + "\n"));
     ASSERT_EQ(replies.size(), 2u);
-    EXPECT_EQ(replies[0]["id"], 1);
-    EXPECT_EQ(replies[0]["error"]["code"], -32603);
-    EXPECT_TRUE(replies[0]["error"]["message"].get<std::string>().ends_with(
+    EXPECT_EQ(replies["1"]["error"]["code"], -32603);
+    EXPECT_TRUE(replies["1"]["error"]["message"].get<std::string>().ends_with(
         "over the bound of 8388608 bytes a reply may take; ask for less"))
-        << replies[0]["error"]["message"];
-    EXPECT_EQ(replies[1]["id"], 2);
+        << replies["1"]["error"]["message"];
+    EXPECT_EQ(replies["2"]["result"], JSON::object());
 }
 
 TEST_F(ServerLoopTest, ALineTooDeepToReadIsRefusedWithTheIdOfItsTopLevel) {
@@ -279,6 +288,27 @@ TEST_F(ServerLoopTest, ALineTooDeepToReadIsRefusedWithTheIdOfItsTopLevel) {
     EXPECT_EQ(replies[0]["error"]["code"], -32700);
     EXPECT_TRUE(replies[1]["id"].is_null());  // no id to give
     EXPECT_TRUE(lastArguments_.empty());
+}
+
+TEST_F(ServerLoopTest, PingAndTheProtocolsOwnRequestsAreAnsweredWhileACallRuns) {
+    testing::PipedServer server(registry_);
+    server.send(call(1, "vantrel_submit_for_review"));
+    started_.wait();
+    server.send(ping(2) + "\n" + R"({"jsonrpc":"2.0","id":3,"method":"tools/list"})" + "\n" +
+                R"({"jsonrpc":"2.0","id":4,"method":"initialize"})" + "\n" + call(5, "vantrel_list_apps"));
+    // The call waits until it is cancelled, so these come while it runs.
+    server.awaitOutput(R"("id":4})");
+    EXPECT_FALSE(stopped_);
+    EXPECT_TRUE(lastArguments_.empty()) << "a call ran beside the running one";
+    server.send(cancelled(1));
+    server.awaitOutput(R"("id":5)");
+    auto replies = byID(replyLines(server.finish()));
+    EXPECT_TRUE(stopped_);
+    ASSERT_EQ(replies.size(), 4u);
+    EXPECT_EQ(replies["2"]["result"], JSON::object());
+    EXPECT_EQ(replies["3"]["result"]["tools"].size(), 5u);
+    EXPECT_EQ(replies["4"]["result"]["serverInfo"]["name"], "vantrel-mcp");
+    EXPECT_EQ(replies["5"]["result"]["content"][0]["text"], "ran");
 }
 
 TEST_F(ServerLoopTest, AnUnknownMethodIsQuotedByItsStartOnly) {
