@@ -29,13 +29,11 @@ const JSON* calledTool(const std::optional<JSONValue>& params) {
 
 }  // namespace
 
-MCPServer::MCPServer(ToolRegistry& tools, int inputFD, int outputFD, std::size_t maxLineBytes,
-                     std::size_t maxReplyBytes)
-    : tools_(tools),
-      inputFD_(inputFD),
-      outputFD_(outputFD),
-      maxLineBytes_(maxLineBytes),
-      maxReplyBytes_(maxReplyBytes) {}
+MCPServer::MCPServer(ToolRegistry& tools, int inputFD, int outputFD)
+    : MCPServer(tools, inputFD, outputFD, Limits()) {}
+
+MCPServer::MCPServer(ToolRegistry& tools, int inputFD, int outputFD, Limits limits)
+    : tools_(tools), inputFD_(inputFD), outputFD_(outputFD), limits_(limits) {}
 
 void MCPServer::run() {
     std::thread calling([this] { runQueued(); });
@@ -45,8 +43,9 @@ void MCPServer::run() {
 }
 
 void MCPServer::read() {
-    std::string buffer;
-    bool skipping = false;  // inside a line that went over the cap, until its line feed
+    std::string buffer;                  // the start of a line that spans reads
+    RequestLineScanner scanner;          // follows the line being read
+    std::optional<std::string> refusal;  // why the line being read is skipped to its line feed
     char chunk[kReadSize];
     for (;;) {
         const ssize_t count = ::read(inputFD_, chunk, sizeof chunk);
@@ -63,49 +62,47 @@ void MCPServer::read() {
         std::string_view incoming(chunk, static_cast<std::size_t>(count));
         while (!incoming.empty()) {
             const auto lf = incoming.find('\n');
-            if (skipping) {
-                if (lf == std::string_view::npos)
-                    break;
-                skipping = false;
-                incoming.remove_prefix(lf + 1);
-                continue;
-            }
-            if (lf == std::string_view::npos) {
-                buffer.append(incoming);
-                if (buffer.size() > maxLineBytes_) {
-                    buffer.clear();
-                    buffer.shrink_to_fit();
-                    skipping = true;
-                    refuseLongLine();
+            const auto piece = incoming.substr(0, lf);
+            incoming.remove_prefix(lf == std::string_view::npos ? incoming.size() : lf + 1);
+            scanner.feed(piece);
+            if (!refusal) {
+                refusal = overBound(buffer.size() + piece.size(), scanner.values());
+                if (refusal) {
+                    std::string().swap(buffer);
+                } else if (lf == std::string_view::npos || !buffer.empty()) {
+                    buffer.append(piece);
                 }
+            }
+            if (lf == std::string_view::npos)
                 break;
-            }
-            const auto head = incoming.substr(0, lf);
-            incoming.remove_prefix(lf + 1);
-            if (buffer.size() + head.size() > maxLineBytes_) {
-                buffer.clear();
-                refuseLongLine();
-                continue;
-            }
-            if (buffer.empty()) {
-                if (!head.empty())
-                    accept(head);
-            } else {
-                buffer.append(head);
+            if (refusal) {
+                log("request line refused unread: " + *refusal);
+                writeLine(
+                    {errorLine(scanner.id().value_or(JSONValue()), -32700, "Parse error: " + *refusal)});
+            } else if (!buffer.empty()) {
                 std::string line;
                 line.swap(buffer);
-                accept(line);
+                accept(line, scanner);
+            } else if (!piece.empty()) {
+                accept(piece, scanner);
             }
+            scanner = RequestLineScanner();
+            refusal.reset();
         }
     }
 }
 
-void MCPServer::refuseLongLine() {
-    writeLine({errorLine(JSONValue(), -32700,
-                         "Parse error: line longer than " + std::to_string(maxLineBytes_) + " bytes")});
+std::optional<std::string> MCPServer::overBound(std::size_t bytes, std::size_t values) const {
+    if (bytes > limits_.lineBytes)
+        return "the line is longer than the " + std::to_string(limits_.lineBytes) +
+               " bytes a request may take";
+    if (values > limits_.requestValues)
+        return "the request holds more than the " + std::to_string(limits_.requestValues) +
+               " values (objects, arrays, items and members) one may";
+    return std::nullopt;
 }
 
-void MCPServer::accept(std::string_view line) {
+void MCPServer::accept(std::string_view line, const RequestLineScanner& scanner) {
     JSONRPCRequest request;
     try {
         request = readRequest(line);
@@ -113,7 +110,7 @@ void MCPServer::accept(std::string_view line) {
         writeLine({errorLine(error.id(), -32600, std::string("Invalid Request: ") + error.what())});
         return;
     } catch (const std::exception& error) {
-        writeLine({errorLine(readableRequestID(line).value_or(JSONValue()), -32700,
+        writeLine({errorLine(scanner.id().value_or(JSONValue()), -32700,
                              std::string("Parse error: ") + error.what())});
         return;
     }
@@ -124,7 +121,7 @@ void MCPServer::accept(std::string_view line) {
         return;
     }
     if (request.method == "tools/call" && calledTool(request.params) != nullptr) {
-        enqueue(Queued{std::move(request), line.size()});
+        enqueue(Queued{std::move(request), line.size(), scanner.values()});
         return;
     }
     answerAtOnce(request);
@@ -152,8 +149,12 @@ void MCPServer::answerAtOnce(const JSONRPCRequest& request) {
 void MCPServer::enqueue(Queued call) {
     {
         std::unique_lock guard(lock_);
-        room_.wait(guard, [&] { return queue_.empty() || queuedBytes_ + call.bytes <= kMaxQueuedBytes; });
+        room_.wait(guard, [&] {
+            return queue_.empty() || (queuedBytes_ + call.bytes <= kMaxQueuedBytes &&
+                                      queuedValues_ + call.values <= kMaxQueuedValues);
+        });
         queuedBytes_ += call.bytes;
+        queuedValues_ += call.values;
         queue_.push_back(std::move(call));
     }
     queued_.notify_one();
@@ -170,6 +171,7 @@ void MCPServer::cancel(const std::optional<JSONValue>& params) {
     });
     if (waiting != queue_.end()) {
         queuedBytes_ -= waiting->bytes;
+        queuedValues_ -= waiting->values;
         queue_.erase(waiting);
         room_.notify_one();
         log("request " + label + " cancelled before it started: it will not run");
@@ -192,6 +194,7 @@ void MCPServer::endInput() {
                 " tool call(s) not started at the end of input: they will not run");
         queue_.clear();
         queuedBytes_ = 0;
+        queuedValues_ = 0;
         runningStop_.request_stop();
     }
     queued_.notify_one();
@@ -209,6 +212,7 @@ void MCPServer::runQueued() {
                 return;
             next = std::move(queue_.front().request);
             queuedBytes_ -= queue_.front().bytes;
+            queuedValues_ -= queue_.front().values;
             queue_.pop_front();
             room_.notify_one();
             runningID_ = next.id;
@@ -275,11 +279,11 @@ std::string MCPServer::resultLine(const JSONValue& id, const JSON& result) const
         return errorLine(id, -32603,
                          std::string("Internal error: the reply could not be encoded: ") + error.what());
     }
-    if (line.size() > maxReplyBytes_) {
+    if (line.size() > limits_.replyBytes) {
         log("reply of " + std::to_string(line.size()) + " bytes refused");
         return errorLine(id, -32603,
                          "Internal error: the answer is " + std::to_string(line.size()) +
-                             " bytes, over the bound of " + std::to_string(maxReplyBytes_) +
+                             " bytes, over the bound of " + std::to_string(limits_.replyBytes) +
                              " bytes a reply may take; ask for less");
     }
     return line;

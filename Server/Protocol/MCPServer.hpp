@@ -11,15 +11,18 @@
 // started is dropped; a running one is asked to stop (its client and its waits end with
 // OperationCancelled); neither is answered, as the protocol asks. At the end of input the calls that
 // have not started are dropped, the running one is asked to stop, and run returns once it is done.
-// What is read ahead is bounded by kMaxQueuedBytes of lines: past it, reading waits for room, as a
-// blocking read would.
+// What is read ahead waits within the queue bounds (kMaxQueuedBytes of lines holding at most
+// kMaxQueuedValues values): past them, reading waits for room, as a blocking read would.
 //
-// A request without an id gets no reply. Replies that cannot be encoded are answered with -32603 for
-// their id, and so is a reply longer than the reply cap, which the client's reader could not take: the
-// client never waits forever and never loses the session. A line longer than the line cap is answered
-// with -32700 and skipped up to its line feed; a line that does not parse is answered with -32700 and
-// the id of its top level when that can be read, however deep the rest. Messages quote at most the
-// start of what a client sent. Diagnostics go to log(), never to the output.
+// What one line may cost is bounded: a line longer than the line bound, or holding more values than
+// the value bound (objects, arrays and the items and members in them, as RequestLineScanner counts
+// them), is never held whole or read: it is answered with -32700 and the id of its top level, read as
+// the line streams past, and skipped to its line feed. A line that does not parse is answered with
+// -32700 and that id too, when it can be read, whatever else the line holds. A request without an id
+// gets no reply. Replies that cannot be encoded are answered with -32603 for their id, and so is a
+// reply longer than the reply cap, which the client's reader could not take: the client never waits
+// forever and never loses the session. Messages quote at most the start of what a client sent.
+// Diagnostics go to log(), never to the output.
 //
 // initialize answers the client's protocol version when it is one of kSupportedProtocolVersions, else
 // the newest of them; the client then decides whether it can go on.
@@ -41,6 +44,7 @@
 
 #include "Server/Foundation/JSONValue.hpp"
 #include "Server/Protocol/MCPRecords.hpp"
+#include "Server/Protocol/RequestLineScanner.hpp"
 
 namespace vantrel::mcp {
 
@@ -55,13 +59,23 @@ public:
     static constexpr std::string_view kServerName = "vantrel-mcp";
     static constexpr std::string_view kServerVersion = "0.1.0";
     static constexpr std::size_t kReadSize = 4096;
-    static constexpr std::size_t kMaxLineBytes = std::size_t{64} * 1024 * 1024;
+    // A little above the 10 MiB the official clients read at once.
+    static constexpr std::size_t kMaxLineBytes = std::size_t{16} * 1024 * 1024;
+    // Far more than any tool takes (a chart takes 5,000 points); reading costs about 100 bytes each.
+    static constexpr std::size_t kMaxRequestValues = std::size_t{1} << 18;
     // The official clients read at most 10 MiB at once; a reply stays well below that.
     static constexpr std::size_t kMaxReplyBytes = std::size_t{8} * 1024 * 1024;
     static constexpr std::size_t kMaxQueuedBytes = kMaxLineBytes;
+    static constexpr std::size_t kMaxQueuedValues = kMaxRequestValues;
 
-    explicit MCPServer(ToolRegistry& tools, int inputFD = 0, int outputFD = 1,
-                       std::size_t maxLineBytes = kMaxLineBytes, std::size_t maxReplyBytes = kMaxReplyBytes);
+    struct Limits {
+        std::size_t lineBytes = kMaxLineBytes;
+        std::size_t requestValues = kMaxRequestValues;
+        std::size_t replyBytes = kMaxReplyBytes;
+    };
+
+    explicit MCPServer(ToolRegistry& tools, int inputFD = 0, int outputFD = 1);
+    MCPServer(ToolRegistry& tools, int inputFD, int outputFD, Limits limits);
 
     void run();
 
@@ -75,15 +89,17 @@ private:
     // A tool call waiting its turn.
     struct Queued {
         JSONRPCRequest request;
-        std::size_t bytes = 0;  // of the line it was read from
+        std::size_t bytes = 0;   // of the line it was read from
+        std::size_t values = 0;  // in that line
     };
 
     // The reading side.
     void read();
-    void refuseLongLine();
-    // One complete line without its line feed: answered, queued, or, for a cancellation, acted on at
-    // once.
-    void accept(std::string_view line);
+    // Why a line of this many bytes and values is refused unread; absent within the bounds.
+    std::optional<std::string> overBound(std::size_t bytes, std::size_t values) const;
+    // One complete line without its line feed, within the bounds: answered, queued, or, for a
+    // cancellation, acted on at once.
+    void accept(std::string_view line, const RequestLineScanner& scanner);
     void answerAtOnce(const JSONRPCRequest& request);
     void enqueue(Queued call);
     void cancel(const std::optional<JSONValue>& params);
@@ -105,8 +121,7 @@ private:
     ToolRegistry& tools_;
     int inputFD_;
     int outputFD_;
-    std::size_t maxLineBytes_;
-    std::size_t maxReplyBytes_;
+    Limits limits_;
     // The encoded tools/list result, made at the first tools/list: the list never changes in a process.
     // The reader's alone.
     std::optional<std::string> toolsListResult_;
@@ -118,6 +133,7 @@ private:
     std::condition_variable room_;
     std::deque<Queued> queue_;
     std::size_t queuedBytes_ = 0;
+    std::size_t queuedValues_ = 0;
     bool inputEnded_ = false;
     std::optional<JSONValue> runningID_;  // the call being run
     std::stop_source runningStop_;

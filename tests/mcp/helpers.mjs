@@ -2,7 +2,7 @@
 // raw line-level access for what the client cannot send.
 import { spawn } from 'node:child_process';
 import { generateKeyPairSync } from 'node:crypto';
-import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { once } from 'node:events';
@@ -54,7 +54,7 @@ export async function connect(env) {
   transport.setProtocolVersion = (version) => (protocolVersion = version);
   const client = new Client({ name: 'vantrel-e2e', version: '1.0.0' });
   await client.connect(transport);
-  return { client, stderr, protocolVersion: () => protocolVersion, close: () => client.close() };
+  return { client, stderr, protocolVersion: () => protocolVersion, pid: () => transport.pid, close: () => client.close() };
 }
 
 // Sends raw lines and collects one reply line per expected reply, in order.
@@ -140,4 +140,10 @@ export async function startStandInAI(home, world) {
       if (child.exitCode === null) await once(child, 'exit');
     },
   };
+}
+
+// The most memory the process has held at once so far, in KiB.
+export function peakResidentKiB(pid) {
+  const line = readFileSync(`/proc/${pid}/status`, 'utf8').split('\n').find((entry) => entry.startsWith('VmHWM:'));
+  return Number(line.split(/\s+/)[1]);
 }

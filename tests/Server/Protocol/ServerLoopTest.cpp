@@ -38,8 +38,8 @@ std::string paddedPing(int id, std::size_t length) {
 
 class ServerLoopTest : public ::testing::Test {
 protected:
-    std::vector<JSON> run(std::string_view input, std::size_t cap = SIZE_MAX) {
-        return replyLines(runLoop(registry_, input, cap));
+    std::vector<JSON> run(std::string_view input, MCPServer::Limits limits = {}) {
+        return replyLines(runLoop(registry_, input, limits));
     }
 
     std::vector<ToolEntry> tools() {
@@ -149,7 +149,7 @@ TEST_F(ServerLoopTest, InvalidRequestsAreRefusedWithAnIdTheClientCanMatch) {
     EXPECT_EQ(replies[5]["id"].get<std::uint64_t>(), 18446744073709551615u);
     EXPECT_EQ(replies[5]["result"]["protocolVersion"], "2025-11-25");
     EXPECT_EQ(replies[6]["id"].get<std::int64_t>(), 9007199254740993);
-    EXPECT_TRUE(replies[7]["id"].is_null());
+    EXPECT_EQ(replies[7]["id"], 8);  // the id of a line that is not UTF-8
     EXPECT_EQ(replies[7]["error"]["code"], -32700);
     EXPECT_EQ(replies[7]["error"]["message"], "Parse error: $: the line is not valid UTF-8");
 }
@@ -224,16 +224,19 @@ TEST_F(ServerLoopTest, AReplyThatCannotBeEncodedIsAnsweredWithInternalError) {
     EXPECT_EQ(reply["2"]["result"], JSON::object());
 }
 
-TEST_F(ServerLoopTest, ALineOverTheCapIsAnsweredOnceAndSkippedToItsLineFeed) {
+TEST_F(ServerLoopTest, ALineOverTheCapIsAnsweredOnceWithItsIdAndSkippedToItsLineFeed) {
     // One over-long line inside one read, one that spans several reads; the lines after them are served.
     const std::string input = paddedPing(1, 300) + "\n" + ping(2) + "\n" + paddedPing(3, 9000) + "\n" +
                               ping(4) + "\n" + paddedPing(5, 200) + "\n";
-    const auto replies = run(input, 200);
+    const auto replies = run(input, {.lineBytes = 200});
     ASSERT_EQ(replies.size(), 5u);
     EXPECT_EQ(replies[0]["error"]["code"], -32700);
-    EXPECT_TRUE(replies[0]["id"].is_null());
+    EXPECT_EQ(replies[0]["id"], 1);
+    EXPECT_EQ(replies[0]["error"]["message"],
+              "Parse error: the line is longer than the 200 bytes a request may take");
     EXPECT_EQ(replies[1]["id"], 2);
     EXPECT_EQ(replies[2]["error"]["code"], -32700);
+    EXPECT_EQ(replies[2]["id"], 3);
     EXPECT_EQ(replies[3]["id"], 4);
     EXPECT_EQ(replies[4]["id"], 5);  // exactly at the cap is still a line
 }
@@ -309,6 +312,72 @@ TEST_F(ServerLoopTest, PingAndTheProtocolsOwnRequestsAreAnsweredWhileACallRuns) 
     EXPECT_EQ(replies["3"]["result"]["tools"].size(), 5u);
     EXPECT_EQ(replies["4"]["result"]["serverInfo"]["name"], "vantrel-mcp");
     EXPECT_EQ(replies["5"]["result"]["content"][0]["text"], "ran");
+}
+
+struct BrokenLineCase {
+    std::string name;
+    std::string arguments;  // the call's arguments as written, before the id the official clients put last
+    int code = 0;           // of the error; 0 for a result
+    std::string message;
+};
+
+void PrintTo(const BrokenLineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BrokenLineTest : public ServerLoopTest, public ::testing::WithParamInterface<BrokenLineCase> {};
+
+TEST_P(BrokenLineTest, IsAnsweredForTheIdThatFollowsIt) {
+    const std::string line = R"({"method":"tools/call","params":{"name":"vantrel_list_apps","arguments":)" +
+                             GetParam().arguments + R"(},"jsonrpc":"2.0","id":7})" + "\n";
+    const auto replies = run(line + ping(8) + "\n");
+    ASSERT_EQ(replies.size(), 2u);
+    auto reply = byID(replies);
+    EXPECT_EQ(reply["8"]["result"], JSON::object());
+    if (GetParam().code == 0) {
+        EXPECT_EQ(reply["7"]["result"]["content"][0]["text"], "ran");
+        EXPECT_EQ(lastArguments_, GetParam().message);
+    } else {
+        EXPECT_EQ(reply["7"]["error"], (JSON{{"code", GetParam().code}, {"message", GetParam().message}}));
+        EXPECT_TRUE(lastArguments_.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenLineTest,
+                         ::testing::Values(
+                             // An emoji cut in half by a length cap.
+                             BrokenLineCase{"LoneSurrogate", R"({"text":"Great \ud83d"})", 0,
+                                            "{\"text\":\"Great \xEF\xBF\xBD\"}"},
+                             BrokenLineCase{"InvalidUTF8", "{\"text\":\"Gr\xE9\x61t\"}", -32700,
+                                            "Parse error: $: the line is not valid UTF-8"},
+                             BrokenLineCase{"NumberTooLarge", R"({"limit":1e309})", -32700,
+                                            "Parse error: $: the data holds a number too large to read"},
+                             BrokenLineCase{"TooDeep", std::string(600, '[') + std::string(600, ']'), -32700,
+                                            "Parse error: $: the document is nested too deeply"}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(ServerLoopTest, ALineOverTheValueBoundIsRefusedUnreadWithItsId) {
+    const auto items = [](int count) {
+        std::string out = "[";
+        for (int i = 0; i < count; ++i)
+            out += i == 0 ? "{}" : ",{}";
+        return out + "]";
+    };
+    const auto callWith = [](int id, const std::string& items) {
+        return R"({"method":"tools/call","params":{"name":"vantrel_list_apps","arguments":{"x":)" + items +
+               R"(}},"jsonrpc":"2.0","id":)" + std::to_string(id) + "}\n";
+    };
+    auto replies =
+        byID(run(callWith(1, items(200)) + callWith(2, items(40)) + ping(3) + "\n", {.requestValues = 100}));
+    ASSERT_EQ(replies.size(), 3u);
+    EXPECT_EQ(
+        replies["1"]["error"],
+        (JSON{{"code", -32700},
+              {"message",
+               "Parse error: the request holds more than the 100 values (objects, arrays, items and members) "
+               "one may"}}));
+    EXPECT_EQ(replies["2"]["result"]["content"][0]["text"], "ran");
+    EXPECT_EQ(replies["3"]["result"], JSON::object());
 }
 
 TEST_F(ServerLoopTest, AnUnknownMethodIsQuotedByItsStartOnly) {
