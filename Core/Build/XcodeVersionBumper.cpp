@@ -75,6 +75,9 @@ bool isSignedDigits(std::string_view text) {
 
 XcodeVersionError classifyFailure(const ProcessRunner::Result& result) {
     const auto joined = result.stdoutTail + "\n" + result.stderrTail;
+    // A killed agvtool said nothing about the project, whatever it wrote before.
+    if (result.terminationSignal != 0)
+        return XcodeVersionError::agvtoolFailed(withEnding(result.stderrTail, result));
     const auto lower = text::lowercased(joined);
     if (lower.find("does not use a versioning system") != std::string::npos ||
         lower.find("not configured to use a versioning system") != std::string::npos)

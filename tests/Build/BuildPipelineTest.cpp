@@ -282,5 +282,26 @@ TEST_F(BuildPipelineTest, ALoggedRefusalFailsTheUploadWhereverItStands) {
     }
 }
 
+TEST_F(BuildPipelineTest, AToolASignalEndedIsDescribedByTheSignal) {
+    xcrun_.answer("altool", "echo 'Uploading' >&2; kill -KILL $$");
+    auto error =
+        errorOf([&] { pipeline_.uploadIPA(work_.path() / "App.ipa", "ios", "K", "I", work_.path(), {}); });
+    EXPECT_EQ(error.terminationSignal(), 9);
+    EXPECT_EQ(error.description(), "Uploading failed: ended by signal 9 (SIGKILL).\nUploading\n");
+
+    xcrun_.answer("xcodebuild", "kill -SEGV $$");
+    error = errorOf([&] { pipeline_.archive(plan(), {}); });
+    EXPECT_EQ(error.description(), "Archiving failed: ended by signal 11 (SIGSEGV).\n");
+    xcrun_.answer("xcodebuild", "kill -TERM $$");
+    EXPECT_EQ(errorOf([&] { pipeline_.exportIPA(plan(), {}); }).description(),
+              "Exporting failed: ended by signal 15 (SIGTERM).\n");
+
+    // An exit status that a shell gives for a signal is still an exit.
+    xcrun_.answer("xcodebuild", "exit 137");
+    error = errorOf([&] { pipeline_.archive(plan(), {}); });
+    EXPECT_EQ(error.terminationSignal(), 0);
+    EXPECT_EQ(error.description(), "Archiving failed (exit 137).\n");
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -193,6 +193,13 @@ TEST_F(XcodeVersionBumperTest, UnknownAgvtoolFailuresShowTheLastOfTheirText) {
     EXPECT_EQ(bumper_.setBuildNumber("9", project_), "9");  // the substitutions case takes the fallback too
 }
 
+TEST_F(XcodeVersionBumperTest, AnAgvtoolASignalEndedFailsWithTheSignal) {
+    xcrun_.answer("agvtool", "echo 'Setting version' >&2; kill -KILL $$");
+    EXPECT_EQ(errorOf([&] { bumper_.setBuildNumber("9", project_); }).errorDescription(),
+              "agvtool failed: Setting version\nended by signal 9 (SIGKILL)");
+    EXPECT_EQ(pbxproj(), projectFile("1.0", "41"));  // no fallback edit after a killed run
+}
+
 TEST_F(XcodeVersionBumperTest, AWorkspaceUsesTheProjectFileBesideIt) {
     xcrun_.answer("agvtool", kNotConfigured);
     const auto workspace = folder_.path() / "App.xcworkspace";

@@ -189,6 +189,16 @@ TEST_F(BuildControllerTest, ALoggedRefusalFailsTheRunWhateverFollowsIt) {
     EXPECT_TRUE(controller->ipaURL().has_value());
 }
 
+TEST_F(BuildControllerTest, AToolASignalEndedFailsTheRunNamingTheSignal) {
+    xcrun_.answer("altool", "kill -KILL $$\n");
+    auto controller = make();
+    controller->startBuild();
+    settle();
+    EXPECT_EQ(controller->status().kind, Kind::failed);
+    EXPECT_EQ(controller->status().message.toStdString(), "Uploading failed: ended by signal 9 (SIGKILL).\n");
+    EXPECT_EQ(logText(*controller).find("Upload to ASC complete."), std::string::npos);
+}
+
 TEST_F(BuildControllerTest, RunsThatCannotStartSayWhy) {
     auto controller = make();
     edit(*controller, [](BuildConfig& c) { c.scheme = " \t"; });
