@@ -212,7 +212,10 @@ std::optional<std::string> AltoolOutputScan::firstError(const std::string& stdou
     for (const auto& scan : streams_)
         if (scan.firstRefusal)
             return scan.firstRefusal;
-    if (!saidUploadFailed_)
+    bool answered = false;
+    for (const auto& scan : streams_)
+        answered = answered || scan.jsonAnswer.answered() || scan.plistAnswer.answered();
+    if (!saidUploadFailed_ || answered)
         return std::nullopt;
     const auto combined = stdoutTail + "\n" + stderrTail;
     auto lines = text::lines(combined);

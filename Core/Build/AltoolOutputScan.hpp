@@ -19,7 +19,9 @@
 //
 // firstError: the first product error of standard output's answer, else of standard error's; else the
 // first refusal seen on standard output, then on standard error; else, when a segment said UPLOAD
-// FAILED in any case, "altool reported UPLOAD FAILED." and the last 40 lines of both tails; else absent.
+// FAILED in any case and neither stream carried a whole answer, "altool reported UPLOAD FAILED." and
+// the last 40 lines of both tails; else absent. altool's own answer decides over those words: a success
+// message beside a retried chunk's "upload failed" is a success.
 //
 // Thread-safety: one scan per run, fed from the run's thread; no shared state.
 #pragma once

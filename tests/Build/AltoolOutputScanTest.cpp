@@ -178,7 +178,17 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"product-errors":[{"message":"caf\u00e9 \ud83d\ude00 \"q\" \ud800!"}]})", "",
                    "caf\u00e9 \U0001F600 \"q\" \uFFFD!"},
         AltoolCase{"answerInsideAnUnclosedObject", "Result: {\"status\":\n" + productErrors(2), "",
-                   "entry 1 of 2"}),
+                   "entry 1 of 2"},
+        // altool's own answer decides: the words of a retried chunk do not fail a successful upload.
+        AltoolCase{"retryLineBesideASuccessAnswer",
+                   R"({"success-message": "No errors uploading App.ipa", "product-errors": []})",
+                   "Package upload failed for chunk 3, retrying (attempt 2 of 3)\n", std::nullopt},
+        AltoolCase{
+            "retryLineBesideAPlistSuccess",
+            "<plist version=\"1.0\"><dict><key>success-message</key><string>ok</string></dict></plist>",
+            "*** upload failed", std::nullopt},
+        AltoolCase{"retryLineBesideACutAnswer", R"({"success-message": "No errors)", "*** upload failed",
+                   "altool reported UPLOAD FAILED.\n{\"success-message\": \"No errors\n*** upload failed"}),
     [](const auto& info) { return info.param.name; });
 
 // The runner hands an over-long line over in pieces of its line limit; a marker the cut splits still

@@ -358,6 +358,23 @@ TEST_F(BuildPipelineTest, EveryShapeOfARefusalFailsAnUploadThatExitsZero) {
     EXPECT_EQ(log_.back(), std::make_pair(std::string("Upload to ASC complete."), BuildStage::uploading));
 }
 
+TEST_F(BuildPipelineTest, AltoolsSuccessAnswerDecidesOverARetriedChunksWords) {
+    xcrun_.answer("altool",
+                  "echo 'Package upload failed for chunk 3, retrying (attempt 2 of 3)' >&2;"
+                  "echo '{\"success-message\": \"No errors uploading App.ipa\", \"product-errors\": []}'");
+    pipeline_.uploadIPA(work_.path() / "App.ipa", "ios", "K", "I", work_.path(), recorder());
+    EXPECT_EQ(log_.back(), std::make_pair(std::string("Upload to ASC complete."), BuildStage::uploading));
+
+    // Without an answer the words still fail it.
+    xcrun_.answer("altool", "echo 'Package upload failed for chunk 3, giving up' >&2");
+    EXPECT_EQ(
+        errorOf([&] {
+            pipeline_.uploadIPA(work_.path() / "App.ipa", "ios", "K", "I", work_.path(), {});
+        }).description(),
+        "Uploading failed (exit 0).\naltool reported UPLOAD FAILED.\n\nPackage upload failed for chunk 3, "
+        "giving up\n");
+}
+
 TEST_F(BuildPipelineTest, AToolASignalEndedIsDescribedByTheSignal) {
     xcrun_.answer("altool", "echo 'Uploading' >&2; kill -KILL $$");
     auto error =

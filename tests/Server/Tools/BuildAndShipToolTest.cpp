@@ -343,6 +343,19 @@ TEST_F(BuildAndShipToolTest, ARefusalAfterProgressInColourFailsTheJob) {
     }
 }
 
+// altool's success answer ships the build whatever a retried chunk said.
+TEST_F(BuildAndShipToolTest, ARetriedChunkBesideASuccessAnswerShips) {
+    vantrel::testing::StandInXcrun xcrun;
+    xcrun.answer("xcodebuild", kWorkingXcodebuild);
+    xcrun.answer("altool",
+                 "echo 'Package upload failed for chunk 3, retrying (attempt 2 of 3)' >&2;"
+                 "echo '{\"success-message\": \"No errors uploading App.ipa\", \"product-errors\": []}'");
+    const auto outcome = work(R"({"app":"Notes"})");
+    ASSERT_FALSE(outcome.isError()) << outcome.text;
+    EXPECT_NE(JSON::parse(outcome.text)["summary"].get<std::string>().find("Shipped Notes (iOS)"),
+              std::string::npos);
+}
+
 TEST_F(BuildAndShipToolTest, TheStartRecordsAQueuedJobOrAFailedOneWhenNoWorkerStarts) {
     std::string spawned;
     const auto started = BuildAndShipTool::run(JSONValue::parse(R"({"app":"Notes","submit":true})"), store_,
