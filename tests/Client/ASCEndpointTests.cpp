@@ -743,8 +743,10 @@ TEST(EndpointReadTest, BuildSummariesPairBuildsWithIncludedMarketingVersions) {
          "relationships":{"preReleaseVersion":{"data":{"type":"preReleaseVersions","id":"p2"}}}},
         {"id":"b6","type":"builds","attributes":{}}],
       "included":[
+        {"id":"bb","type":"buildBundles","attributes":{"bundleId":"com.pond.app","version":42}},
         {"id":"p1","type":"preReleaseVersions","attributes":{"version":"2.0","platform":"IOS"}},
         {"id":"other","type":"betaGroups","attributes":{"version":"9.9"}},
+        {"id":"icon","type":"buildIcons"},
         {"id":"p2","type":"preReleaseVersions","attributes":{}}]})");
     const auto summaries = fixture.client_.getRecentBuildSummaries("app", none, 10);
     ASSERT_EQ(summaries.size(), 6u);
@@ -771,6 +773,7 @@ TEST(EndpointReadTest, ReviewResponsesAreKeyedByReviewAndTheFirstIncludedWins) {
         {"id":"r2","type":"customerReviews","attributes":{},
          "relationships":{"response":{"data":{"type":"customerReviewResponses","id":"missing"}}}}],
       "included":[
+        {"id":"resp1","type":"apps","attributes":{"responseBody":7}},
         {"id":"resp1","type":"customerReviewResponses","attributes":{"responseBody":"first"}},
         {"id":"resp1","type":"customerReviewResponses","attributes":{"responseBody":"second"}}]})");
     const auto result = fixture.client_.getCustomerReviewsWithResponses("app", 20, none);
