@@ -729,6 +729,19 @@ TEST(EndpointReadTest, ReportsAndSegmentsMayBeLargerThanOtherAnswers) {
     EXPECT_EQ(sent[2].maxResponseBytes, HTTPRequest::kDefaultMaxResponseBytes);
 }
 
+TEST(EndpointReadTest, AnAnswerPastTheBoundIsTooLargeAndNotRetried) {
+    EndpointFixture fixture;
+    fixture.script({ScriptedExchange{
+        0, "", {}, [] { throw ASCError::answerTooLarge(HTTPRequest::kDefaultMaxResponseBytes); }}});
+    try {
+        fixture.client_.getRecentBuildSummaries("app", none, 10);
+        FAIL();
+    } catch (const ASCError& error) {
+        EXPECT_EQ(error.description(), "App Store Connect sent an answer too large to read (over 64 MB).");
+    }
+    EXPECT_EQ(fixture.requests().size(), 1u);
+}
+
 TEST(EndpointReadTest, BuildSummariesPairBuildsWithIncludedMarketingVersions) {
     EndpointFixture fixture;
     fixture.answer(200, R"({"data":[
