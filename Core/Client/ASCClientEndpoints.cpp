@@ -507,13 +507,14 @@ std::vector<ASCBuildSummary> ASCClient::getRecentBuildSummaries(const std::strin
     if (platform && !platform->empty())
         query.emplace_back("filter[preReleaseVersion.platform]", *platform);
     const auto document =
-        send<ASCResponseWithIncluded<std::vector<BuildWithRel>, ASCResource<PreReleaseVersionAttributes>>>(
-            makeRequest("GET", address("v1/builds", query)), stop);
+        send<ASCResponseWithIncluded<std::vector<BuildWithRel>, ASCResource<PreReleaseVersionAttributes>,
+                                     "preReleaseVersions">>(makeRequest("GET", address("v1/builds", query)),
+                                                            stop);
 
     std::unordered_map<std::string, std::string> versions;
     for (const auto& included :
          document.included.value_or(std::vector<ASCResource<PreReleaseVersionAttributes>>{})) {
-        if (included.type != "preReleaseVersions" || !included.attributes.version)
+        if (!included.attributes.version)
             continue;
         versions.emplace(included.id, *included.attributes.version);  // a repeated id keeps the first
     }
@@ -603,7 +604,8 @@ CustomerReviewsWithResponses ASCClient::getCustomerReviewsWithResponses(const st
     if (territory && !territory->empty())
         query.emplace_back("filter[territory]", *territory);
     const auto document = send<
-        ASCResponseWithIncluded<std::vector<ReviewWithRel>, ASCResource<CustomerReviewResponseAttributes>>>(
+        ASCResponseWithIncluded<std::vector<ReviewWithRel>, ASCResource<CustomerReviewResponseAttributes>,
+                                "customerReviewResponses">>(
         makeRequest("GET", address("v1/apps/" + idSegment(appId) + "/customerReviews", query)), stop);
 
     std::unordered_map<std::string, const CustomerReviewResponseAttributes*> byId;

@@ -99,6 +99,9 @@ std::pair<std::string, HTTPResponse> get(const HTTPClient& http, std::string url
             throw ASOError::networkFailure(error.text());
         if (error.kind() == ASCError::Kind::invalidResponse)
             throw ASOError::networkFailure("the answer is not an HTTP response");
+        // No transport trouble: the store answered more than is read.
+        if (error.kind() == ASCError::Kind::answerTooLarge)
+            throw ASOError::parseFailure("the answer is too large to read (" + error.text() + ")");
         throw;
     }
 }

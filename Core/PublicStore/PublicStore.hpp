@@ -46,7 +46,8 @@ void requireValidBase(std::string_view base);
 
 // Sends one GET to `url` with `headers`. A transport failure of the HTTP seam (ASCError
 // networkFailure or invalidResponse) is thrown as ASOError networkFailure with the transport's
-// description; a stop request passes unchanged (ASCError cancelled).
+// description, an answer over the request's bound as ASOError parseFailure; a stop request passes
+// unchanged (ASCError cancelled).
 std::pair<std::string, HTTPResponse> get(const HTTPClient& http, std::string url, HTTPHeaders headers,
                                          std::stop_token stop);
 

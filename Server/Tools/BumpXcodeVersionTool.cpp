@@ -52,7 +52,8 @@ VersionPair readVersionPair(const ProcessRunner& runner, const std::filesystem::
                            pair.build = line.substr(build.size());
                    });
     if (!result.succeeded)
-        throw ToolError::badArgument("xcodebuild -showBuildSettings failed: " + result.stderrTail);
+        throw ToolError::badArgument("xcodebuild -showBuildSettings failed: " +
+                                     withEnding(result.stderrTail, result));
     return pair;
 }
 

@@ -759,6 +759,19 @@ TEST(EndpointReadTest, ReportsAndSegmentsMayBeLargerThanOtherAnswers) {
     EXPECT_EQ(sent[2].maxResponseBytes, HTTPRequest::kDefaultMaxResponseBytes);
 }
 
+TEST(EndpointReadTest, AnAnswerPastTheBoundIsTooLargeAndNotRetried) {
+    EndpointFixture fixture;
+    fixture.script({ScriptedExchange{
+        0, "", {}, [] { throw ASCError::answerTooLarge(HTTPRequest::kDefaultMaxResponseBytes); }}});
+    try {
+        fixture.client_.getRecentBuildSummaries("app", none, 10);
+        FAIL();
+    } catch (const ASCError& error) {
+        EXPECT_EQ(error.description(), "App Store Connect sent an answer too large to read (over 64 MB).");
+    }
+    EXPECT_EQ(fixture.requests().size(), 1u);
+}
+
 TEST(EndpointReadTest, BuildSummariesPairBuildsWithIncludedMarketingVersions) {
     EndpointFixture fixture;
     fixture.answer(200, R"({"data":[
@@ -773,8 +786,10 @@ TEST(EndpointReadTest, BuildSummariesPairBuildsWithIncludedMarketingVersions) {
          "relationships":{"preReleaseVersion":{"data":{"type":"preReleaseVersions","id":"p2"}}}},
         {"id":"b6","type":"builds","attributes":{}}],
       "included":[
+        {"id":"bb","type":"buildBundles","attributes":{"bundleId":"com.pond.app","version":42}},
         {"id":"p1","type":"preReleaseVersions","attributes":{"version":"2.0","platform":"IOS"}},
         {"id":"other","type":"betaGroups","attributes":{"version":"9.9"}},
+        {"id":"icon","type":"buildIcons"},
         {"id":"p2","type":"preReleaseVersions","attributes":{}}]})");
     const auto summaries = fixture.client_.getRecentBuildSummaries("app", none, 10);
     ASSERT_EQ(summaries.size(), 6u);
@@ -801,6 +816,7 @@ TEST(EndpointReadTest, ReviewResponsesAreKeyedByReviewAndTheFirstIncludedWins) {
         {"id":"r2","type":"customerReviews","attributes":{},
          "relationships":{"response":{"data":{"type":"customerReviewResponses","id":"missing"}}}}],
       "included":[
+        {"id":"resp1","type":"apps","attributes":{"responseBody":7}},
         {"id":"resp1","type":"customerReviewResponses","attributes":{"responseBody":"first"}},
         {"id":"resp1","type":"customerReviewResponses","attributes":{"responseBody":"second"}}]})");
     const auto result = fixture.client_.getCustomerReviewsWithResponses("app", 20, none);

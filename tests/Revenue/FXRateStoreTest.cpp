@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "Core/Client/ASCError.hpp"
 #include "Core/Client/CurlHTTPClient.hpp"
 #include "tests/support/InMemoryPreferences.hpp"
 #include "tests/support/LoopbackServer.hpp"
 #include "tests/support/ManualClock.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/ScriptedHTTPClient.hpp"
 
 namespace vantrel {
 namespace {
@@ -187,6 +189,16 @@ TEST_F(FXRateStoreTest, WithoutAConfiguredServiceNothingIsSentAndTheErrorSaysWhy
     EXPECT_NE(store->lastError()->find("VANTREL_FX_BASE_URL"), std::string::npos);
     EXPECT_TRUE(server.requests().empty());
     EXPECT_EQ(FXRateStore::endpoint(), std::nullopt);
+}
+
+TEST_F(FXRateStoreTest, AnAnswerPastTheBoundSaysSoWithoutConnectionAdvice) {
+    const auto tooLarge =
+        std::make_shared<testing::ScriptedHTTPClient>(std::vector<testing::ScriptedExchange>{
+            {200, "", {}, [] { throw ASCError::answerTooLarge(HTTPRequest::kDefaultMaxResponseBytes); }}});
+    const auto store = FXRateStore::make(preferences, tooLarge, clock);
+    store->refreshIfStale();
+    waitUntilIdle(*store);
+    EXPECT_EQ(store->lastError(), "The exchange-rate service sent an answer too large to read (over 64 MB).");
 }
 
 TEST_F(FXRateStoreTest, NoNetworkKeepsTheCachedTable) {

@@ -263,6 +263,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "App Store Connect error: decodingFailed(\"d\")"},
         FailureCase{"network", [] { throw ASCError::networkFailure("n"); },
                     "App Store Connect error: networkFailure(\"n\")"},
+        FailureCase{"tooLarge", [] { throw ASCError::answerTooLarge(64u * 1024 * 1024); },
+                    "App Store Connect error: answerTooLarge(\"over 64 MB\")"},
         FailureCase{"missing", [] { throw ASCError::missingCredentials(); },
                     "App Store Connect error: missingCredentials"},
         FailureCase{"cancelled", [] { throw ASCError::cancelled(); }, "App Store Connect error: cancelled"},
