@@ -19,9 +19,9 @@
 #include <QListWidget>
 #include <QWidget>
 
+#include "Vantrel/Design/ColorScheme.hpp"
 #include "Vantrel/Design/FocusedActions.hpp"
 #include "Vantrel/Foundation/Alerts.hpp"
-#include "Vantrel/Foundation/ColorScheme.hpp"
 #include "Vantrel/Release/SidebarHint.hpp"
 #include "Vantrel/Shell/RootNavigator.hpp"
 
