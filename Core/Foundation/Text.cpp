@@ -380,29 +380,50 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
     return out;
 }
 
+namespace {
+
+// XML 1.0 holds tab, line feed, carriage return and the scalar values from U+0020 on, except U+FFFE
+// and U+FFFF (surrogates never decode from UTF-8).
+bool isXMLCharacter(char32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c != 0xFFFE && c != 0xFFFF);
+}
+
+}  // namespace
+
 std::string xmlEscaped(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            default:
-                out += c;
+    while (!text.empty()) {
+        const auto c = static_cast<unsigned char>(text.front());
+        if (c >= 0x20 && c < 0x80) {
+            switch (c) {
+                case '&':
+                    out += "&amp;";
+                    break;
+                case '<':
+                    out += "&lt;";
+                    break;
+                case '>':
+                    out += "&gt;";
+                    break;
+                case '"':
+                    out += "&quot;";
+                    break;
+                case '\'':
+                    out += "&apos;";
+                    break;
+                default:
+                    out += static_cast<char>(c);
+            }
+            text.remove_prefix(1);
+            continue;
         }
+        const LeadingCodePoint leading = leadingCodePoint(text);
+        if (leading.value && isXMLCharacter(*leading.value))
+            out.append(text.substr(0, leading.length));
+        else
+            appendUTF8(out, 0xFFFD);
+        text.remove_prefix(leading.length);
     }
     return out;
 }

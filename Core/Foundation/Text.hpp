@@ -93,7 +93,9 @@ int localizedCaseInsensitiveCompare(std::string_view a, std::string_view b);
 std::string joined(const std::vector<std::string>& parts, std::string_view separator);
 
 // The text with &, <, >, " and ' written as XML's predefined entities, for element content and
-// attribute values alike.
+// attribute values alike. What XML 1.0 cannot hold (control characters other than tab, line feed and
+// carriage return, U+FFFE, U+FFFF, bytes that are not UTF-8) becomes U+FFFD, so the document stays
+// well-formed whatever the text.
 std::string xmlEscaped(std::string_view text);
 
 }  // namespace vantrel::text

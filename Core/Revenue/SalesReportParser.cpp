@@ -1,7 +1,6 @@
 #include "Core/Revenue/SalesReportParser.hpp"
 
-#include <cmath>
-
+#include "Core/Foundation/Numbers.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Revenue/ReportLines.hpp"
 
@@ -72,26 +71,31 @@ std::vector<SalesReportRow> parse(std::string_view gzipped) {
 
 Totals aggregate(const std::vector<SalesReportRow>& rows) {
     Totals totals;
+    std::map<std::string, int> digitsByCode;  // asked of ICU once per currency, free rows included
     for (std::size_t position = 0; position < rows.size(); ++position) {
         const auto& row = rows[position];
         totals.units = checkedReportSum(totals.units, row.units());
         const auto currency = row.proceedsCurrency();
         if (!currency)
             continue;
-        if (row.proceedsOverflow()) {
+        auto [known, fresh] = digitsByCode.try_emplace(*currency, 0);
+        if (fresh)
+            known->second = CurrencyAmount::minorDigitsOf(*currency);
+        const int digits = known->second;
+        const auto proceeds = row.proceedsInMinorUnits(digits);
+        if (!proceeds) {
             totals.unreadableRows.push_back(position);
             continue;
         }
-        const double proceeds = row.rowProceeds();
-        if (proceeds == 0)
+        if (*proceeds == 0)
             continue;
-        const auto found = totals.proceedsByCurrency.find(*currency);
-        const double sum = (found == totals.proceedsByCurrency.end() ? 0.0 : found->second) + proceeds;
-        if (!std::isfinite(sum)) {
+        auto& total = totals.proceedsByCurrency[*currency];
+        const auto sum = numbers::checkedSum(total.minorUnits, *proceeds);
+        if (!sum) {
             totals.unreadableRows.push_back(position);
             continue;
         }
-        totals.proceedsByCurrency[*currency] = sum;
+        total = CurrencyAmount{*sum, digits};
     }
     return totals;
 }

@@ -9,6 +9,7 @@
 
 #include "Core/Foundation/Numbers.hpp"
 #include "Core/Foundation/Text.hpp"
+#include "Core/Revenue/CurrencyAmount.hpp"
 
 namespace vantrel {
 
@@ -191,6 +192,13 @@ double SalesReportRow::proceeds(double perUnit, std::int64_t units) {
 
 bool SalesReportRow::proceedsOverflow() const {
     return !std::isfinite(perUnitProceeds() * static_cast<double>(units()));
+}
+
+std::optional<std::int64_t> SalesReportRow::proceedsInMinorUnits(int minorDigits) const {
+    const Cell value = cell(Field::proceeds);
+    if (!value || !numbers::parseCNumber(*value))
+        return 0;
+    return CurrencyAmount::product(*value, units(), minorDigits);
 }
 
 std::optional<std::string> SalesReportRow::proceedsCurrency() const {

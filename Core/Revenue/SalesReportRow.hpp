@@ -81,6 +81,10 @@ public:
     double rowProceeds() const;      // perUnitProceeds × units; 0 when that overflows
     static double proceeds(double perUnit, std::int64_t units);  // the same rule for values read
     bool proceedsOverflow() const;  // perUnitProceeds × units leaves the range of a double
+    // perUnitProceeds × units in whole minor units of a currency with `minorDigits`, read from the
+    // cell's decimal text (see CurrencyAmount): 0 when the cell is missing or no number, absent when
+    // the product leaves the signed 64-bit range.
+    std::optional<std::int64_t> proceedsInMinorUnits(int minorDigits) const;
     std::optional<std::string> proceedsCurrency() const;  // absent when the first present cell is empty
     // A first-time download: the "Product Type Identifier", trimmed and upper-cased, is one of the
     // app download codes ("1", "1F", "1T", "F1", "1E", "1EP", "1EU", "1-B", "F1-B").

@@ -182,6 +182,10 @@ std::optional<std::string> KeychainStore::fileProblem() const {
     return readFile(fileURL()).problem;
 }
 
+std::optional<std::string> KeychainStore::secretsProblem() const {
+    return secrets_ ? secrets_->unreachableReason() : std::nullopt;
+}
+
 std::optional<std::string> KeychainStore::getString(const std::string& account) const {
     const auto encoded = encodedValue(account);
     if (!encoded)

@@ -88,6 +88,9 @@ public:
     // Why credentials.json cannot be used when it exists but cannot be read or decoded, else absent.
     // Reads treat such a file as empty; a caller that finds nothing asks here to say why.
     std::optional<std::string> fileProblem() const;
+    // Why the secret accounts cannot be read from the Secret Service, else absent. A read of a secret
+    // account that finds nothing asks here to say whether anything could have been found.
+    std::optional<std::string> secretsProblem() const;
 
     std::optional<std::string> getString(const std::string& account) const;
     // An empty value never replaces a non-empty stored one; use deleteAccount to remove a value.

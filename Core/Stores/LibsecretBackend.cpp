@@ -146,4 +146,8 @@ std::optional<std::string> LibsecretBackend::unavailableReason() {
     return defaultCollectionProblem(true);
 }
 
+std::optional<std::string> LibsecretBackend::unreachableReason() const {
+    return unavailableReason();
+}
+
 }  // namespace vantrel

@@ -23,6 +23,9 @@ public:
     void store(const std::string& service, const std::string& account,
                const std::string& value) const override;
     void remove(const std::string& service, const std::string& account) const override;
+    // What unavailableReason() says: no session bus, no libsecret, no service, no default keyring, or a
+    // locked one.
+    std::optional<std::string> unreachableReason() const override;
 
     // Absent when a Secret Service answers on the session bus with an unlocked default collection;
     // otherwise why not. Never prompts.

@@ -4,9 +4,9 @@
 // (LibsecretBackend), an in-memory map in tests. One item per (service, account) pair; the value is
 // an opaque text.
 //
-// Errors: `lookup` never throws; an unreachable or locked service reads as nothing stored. `store` and
-// `remove` throw SecretBackendError, with `unavailable()` true when no Secret Service could be reached.
-// Messages never contain the value.
+// Errors: `lookup` never throws; an unreachable or locked service reads as nothing stored, and
+// `unreachableReason` tells the two apart. `store` and `remove` throw SecretBackendError, with
+// `unavailable()` true when no Secret Service could be reached. Messages never contain the value.
 //
 // Thread-safety: implementations may be called from several threads at once.
 #pragma once
@@ -36,6 +36,10 @@ public:
                        const std::string& value) const = 0;
     // Removing an item that does not exist succeeds.
     virtual void remove(const std::string& service, const std::string& account) const = 0;
+    // Why a lookup cannot find what is stored, or absent when the service answers: what the caller of a
+    // lookup that found nothing asks before it says nothing is stored. A backend that cannot tell
+    // answers absent.
+    virtual std::optional<std::string> unreachableReason() const { return std::nullopt; }
 };
 
 }  // namespace vantrel

@@ -1,8 +1,9 @@
 // Server/Credentials/CredentialsError.hpp
 //
-// The credentials resolver's failure: no usable App Store Connect key (`missing`) or a one-off key
-// whose private key cannot be used (`invalidPEM`). The text carries guidance for the user; it never
-// holds key material.
+// The credentials resolver's failure: no usable App Store Connect key (`missing`), a one-off key
+// whose private key cannot be used (`invalidPEM`), or a stored key whose private key sits in a
+// Secret Service that cannot be reached (`unreachable`). The text carries guidance for the user; it
+// never holds key material.
 #pragma once
 
 #include <exception>
@@ -12,13 +13,16 @@ namespace vantrel::mcp {
 
 class CredentialsError : public std::exception {
 public:
-    enum class Kind { missing, invalidPEM };
+    enum class Kind { missing, invalidPEM, unreachable };
 
     static CredentialsError missing(std::string text) {
         return CredentialsError(Kind::missing, std::move(text));
     }
     static CredentialsError invalidPEM(std::string text) {
         return CredentialsError(Kind::invalidPEM, std::move(text));
+    }
+    static CredentialsError unreachable(std::string text) {
+        return CredentialsError(Kind::unreachable, std::move(text));
     }
 
     Kind kind() const noexcept { return kind_; }
@@ -28,11 +32,19 @@ public:
 
 private:
     CredentialsError(Kind kind, std::string text)
-        : kind_(kind),
-          text_(std::move(text)),
-          description_((kind == Kind::missing ? "App Store Connect credentials not configured: "
-                                              : "Invalid ASC private key: ") +
-                       text_) {}
+        : kind_(kind), text_(std::move(text)), description_(prefix(kind) + text_) {}
+
+    static std::string prefix(Kind kind) {
+        switch (kind) {
+            case Kind::missing:
+                return "App Store Connect credentials not configured: ";
+            case Kind::invalidPEM:
+                return "Invalid ASC private key: ";
+            case Kind::unreachable:
+                return "App Store Connect credentials cannot be read: ";
+        }
+        return {};
+    }
 
     Kind kind_;
     std::string text_;

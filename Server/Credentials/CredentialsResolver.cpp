@@ -70,6 +70,15 @@ std::string credentialFileText(const std::string& path, const std::string& probl
            ".\nRepair or remove it, then add the key again in Vantrel → Settings → App Store Connect.";
 }
 
+std::string secretServiceText(const std::string& reason, const std::optional<std::string>& workspaceName) {
+    const std::string owner = workspaceName ? "workspace '" + *workspaceName + "'" : "the global credentials";
+    return "the App Store Connect private key of " + owner +
+           " is kept in the desktop's Secret Service, which could not be reached: " + reason +
+           ".\nStart the server in the desktop session whose Secret Service holds the key,\n"
+           "or set VANTREL_ASC_KEY_ID + VANTREL_ASC_ISSUER_ID + VANTREL_ASC_KEY_PEM[_PATH]\n"
+           "env vars to use a one-off API key.";
+}
+
 CredentialsResolver::CredentialsResolver() : CredentialsResolver(KeychainStore(), MCPHandoffStore()) {}
 
 CredentialsResolver::CredentialsResolver(KeychainStore keychain, MCPHandoffStore handoff)
@@ -137,6 +146,24 @@ void CredentialsResolver::requireReadableCredentialFile() const {
         throw CredentialsError::missing(credentialFileText(keychain_.fileURL().string(), *problem));
 }
 
+void CredentialsResolver::requireReachableSecrets(const std::optional<std::string>& nameSpace,
+                                                  const std::optional<std::string>& workspaceName) const {
+    const auto stored = [&](const char* account) {
+        try {
+            const auto value = keychain_.getString(KeychainStore::accountName(account, nameSpace));
+            return value && !value->empty();
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    // Only a key whose ids are there and whose private key is not may be hidden by the service.
+    if (!stored(KeychainStore::AccountKey::ascKeyID) || !stored(KeychainStore::AccountKey::ascIssuerID) ||
+        stored(KeychainStore::AccountKey::ascPrivateKeyPEM))
+        return;
+    if (const auto reason = keychain_.secretsProblem())
+        throw CredentialsError::unreachable(secretServiceText(*reason, workspaceName));
+}
+
 ResolvedKey CredentialsResolver::resolveKey() const {
     if (auto auth = loadFromEnv())
         return ResolvedKey{std::move(*auth), "environment variables"};
@@ -144,6 +171,7 @@ ResolvedKey CredentialsResolver::resolveKey() const {
         const auto key = storedKey(handoff->workspaceNamespace);
         if (!key) {
             requireReadableCredentialFile();
+            requireReachableSecrets(handoff->workspaceNamespace, handoff->workspaceName);
             throw CredentialsError::missing(workspaceCredentialsText(handoff->workspaceName));
         }
         try {
@@ -155,6 +183,7 @@ ResolvedKey CredentialsResolver::resolveKey() const {
     const auto key = storedKey(std::nullopt);
     if (!key) {
         requireReadableCredentialFile();
+        requireReachableSecrets(std::nullopt, std::nullopt);
         throw CredentialsError::missing(noWorkspaceText());
     }
     try {
@@ -190,11 +219,13 @@ RawASCCredentials CredentialsResolver::loadRawASC() const {
         if (auto key = storedKey(handoff->workspaceNamespace))
             return *key;
         requireReadableCredentialFile();
+        requireReachableSecrets(handoff->workspaceNamespace, handoff->workspaceName);
         throw CredentialsError::missing(workspaceKeyText(handoff->workspaceName));
     }
     if (auto key = storedKey(std::nullopt))
         return *key;
     requireReadableCredentialFile();
+    requireReachableSecrets(std::nullopt, std::nullopt);
     throw ASCError::missingCredentials();
 }
 

@@ -7,7 +7,9 @@
 // its own namespace alone; else the global entries of the credential store. A workspace whose key is
 // incomplete is an error, never mixed with global values. A hand-off file that exists but cannot be
 // read, decoded or understood is an error naming the file, never a reason to fall back to the global
-// key; a credential file that cannot be read or decoded is reported as such, with its path and cause.
+// key; a credential file that cannot be read or decoded is reported as such, with its path and cause,
+// and a private key hidden by a Secret Service that cannot be reached names that service (and the
+// environment variables that would do instead), not an unconfigured workspace.
 //
 // Errors: CredentialsError with guidance for the user. Nothing is logged here and no key material
 // reaches an error text.
@@ -62,6 +64,10 @@ private:
     std::optional<MCPHandoff> handoff() const;
     // Throws CredentialsError when credentials.json exists but cannot be read or decoded.
     void requireReadableCredentialFile() const;
+    // Throws CredentialsError::unreachable when the key's ids are stored under the namespace but its
+    // private key is not found because the Secret Service cannot be reached.
+    void requireReachableSecrets(const std::optional<std::string>& nameSpace,
+                                 const std::optional<std::string>& workspaceName) const;
 
     KeychainStore keychain_;
     MCPHandoffStore handoff_;
@@ -72,5 +78,8 @@ std::string workspaceCredentialsText(const std::string& workspaceName);
 std::string workspaceKeyText(const std::string& workspaceName);
 std::string handoffFileText(const std::string& path, const std::string& problem);
 std::string credentialFileText(const std::string& path, const std::string& problem);
+// The private key of the global credentials (no workspace name) or of a workspace is in a Secret
+// Service that could not be reached, for `reason`; names the environment variables that do instead.
+std::string secretServiceText(const std::string& reason, const std::optional<std::string>& workspaceName);
 
 }  // namespace vantrel::mcp

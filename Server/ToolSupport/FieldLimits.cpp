@@ -5,6 +5,7 @@
 #include "Core/Foundation/Text.hpp"
 #include "Core/Metadata/FieldType.hpp"
 #include "Server/ToolContract/Tool.hpp"
+#include "Server/ToolSupport/PublicText.hpp"
 
 namespace vantrel::mcp {
 
@@ -16,7 +17,10 @@ std::string argumentName(FieldType field) {
 }
 
 void requireWithinLimit(const std::string& locale, FieldType field, const std::optional<std::string>& text) {
-    if (!text || !isOverLimit(field, *text))
+    if (!text)
+        return;
+    requirePublicText(argumentName(field) + " for " + locale, *text);
+    if (!isOverLimit(field, *text))
         return;
     const std::size_t length = text::graphemeCount(*text);
     const std::size_t limit = maxLength(field);

@@ -1,12 +1,13 @@
 // Server/ToolSupport/FieldLimits.hpp
 //
 // The check every tool that writes store texts makes before it sends any: each given text against
-// its field's App Store limit (maxLength), counted in grapheme clusters as the desktop's push review
+// the public-text rule (no control character but tab and line breaks, PublicText.hpp) and against its
+// field's App Store limit (maxLength), counted in grapheme clusters as the desktop's push review
 // counts them. Absent texts are not checked; URLs have no limit here.
 //
-// Errors: throws ToolError::badArgument for the first text over its limit, in the order name,
-// subtitle, description, keywords, promotionalText, whatsNew, naming the field, the locale, the
-// length and the limit.
+// Errors: throws ToolError::badArgument for the first text that breaks either, in the order name,
+// subtitle, description, keywords, promotionalText, whatsNew, naming the field and the locale, and
+// the character, or the length and the limit.
 //
 // Thread-safety: a pure function.
 #pragma once

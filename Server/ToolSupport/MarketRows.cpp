@@ -117,7 +117,7 @@ JSON totalsJSON(const std::vector<SalesReportRow>& rows) {
     }
     JSON proceeds = JSON::object();
     for (const auto& [currency, amount] : totals.proceedsByCurrency)
-        proceeds[currency] = amount;
+        proceeds[currency] = amount.value();
     JSON object{{"units", totals.units}, {"proceedsByCurrency", std::move(proceeds)}};
     if (!totals.unreadableRows.empty()) {
         JSON numbers = JSON::array();

@@ -55,7 +55,8 @@ std::string failureText(const std::exception& error);
 std::string defaultSalesReportDate(TimePoint now = std::chrono::system_clock::now());
 
 // The report's totals, as the sales tool and the dashboard answer them: {"units", "proceedsByCurrency"},
-// and "unreadableRows" (1-based row numbers) when some row's proceeds could not be counted. Throws
+// and "unreadableRows" (1-based row numbers) when some row's proceeds could not be counted. Proceeds
+// are summed in each currency's minor units and written as it writes them (4.2, 0.3, 1200). Throws
 // ToolError::badArgument when the unit total leaves the 64-bit range.
 JSON totalsJSON(const std::vector<SalesReportRow>& rows);
 

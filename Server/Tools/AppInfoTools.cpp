@@ -2,11 +2,13 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "Server/ToolContract/Tool.hpp"
 #include "Server/ToolSupport/AppResolution.hpp"
 #include "Server/ToolSupport/LocaleArgument.hpp"
 #include "Server/ToolSupport/MetadataPayload.hpp"
+#include "Server/ToolSupport/PublicText.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
@@ -123,6 +125,14 @@ ToolOutcome UpdateAppPrivacyTool::run(const ASCClientProtocol& client, const JSO
     if (!policyUrl && !choicesUrl && !policyText) {
         throw ToolError::badArgument(
             "Provide at least one of privacy_url / privacy_choices_url / privacy_policy_text.");
+    }
+    const std::pair<const char*, const std::optional<std::string>*> texts[] = {
+        {"privacy_url", &policyUrl},
+        {"privacy_choices_url", &choicesUrl},
+        {"privacy_policy_text", &policyText}};
+    for (const auto& [name, value] : texts) {
+        if (*value)
+            requirePublicText(name, **value);
     }
 
     const auto app = resolveApp(client, query);

@@ -151,6 +151,32 @@ ChartSpec RenderChartTool::chartSpec(const JSONValue& given) {
     return spec;
 }
 
+std::string RenderChartTool::markdownAltText(std::string_view title) {
+    if (title.empty())
+        return "chart";
+    std::string alt;
+    alt.reserve(title.size());
+    while (!title.empty()) {
+        // A CR LF is one line break, so it leaves one space.
+        if (title.starts_with("\r\n"))
+            title.remove_prefix(1);
+        const auto leading = text::leadingCodePoint(title);
+        const char32_t c = leading.value.value_or(0xFFFD);
+        if (c == '[' || c == ']' || c == '\\' || c == '<' || c == '>') {
+            alt += '\\';
+            alt += static_cast<char>(c);
+        } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029) {
+            alt += ' ';
+        } else if (leading.value) {
+            alt.append(title.substr(0, leading.length));
+        } else {
+            text::appendUTF8(alt, 0xFFFD);
+        }
+        title.remove_prefix(leading.length);
+    }
+    return alt;
+}
+
 ToolOutcome RenderChartTool::run(const ToolCall& call) {
     const ChartSpec spec = chartSpec(call.arguments);
     const std::string svg = SVGChartRenderer::render(spec);
@@ -169,8 +195,7 @@ ToolOutcome RenderChartTool::run(const ToolCall& call) {
     result["pointCount"] = pointCount;
     result["svg"] = svg;
     result["dataURI"] = dataURI;
-    result["markdownImage"] =
-        "![" + (spec.title.empty() ? std::string("chart") : spec.title) + "](" + dataURI + ")";
+    result["markdownImage"] = "![" + markdownAltText(spec.title) + "](" + dataURI + ")";
     result["summary"] =
         "Rendered " + typeWord + " chart with " + std::to_string(spec.series.size()) + " series and " +
         std::to_string(pointCount) +

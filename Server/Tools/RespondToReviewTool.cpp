@@ -2,6 +2,7 @@
 
 #include "Core/Client/ASCError.hpp"
 #include "Core/Foundation/Text.hpp"
+#include "Server/ToolSupport/PublicText.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
@@ -43,6 +44,7 @@ ToolOutcome RespondToReviewTool::run(const ASCClientProtocol& client, const JSON
     const ToolArguments arguments(respondToReviewArguments(), given);
     const std::string reviewId = requireString(arguments, "review_id");
     const std::string body = requireString(arguments, "body");
+    requireReplyText("Response body", body);
     const auto count = static_cast<std::int64_t>(text::graphemeCount(body));
     if (count > bodyLimit) {
         throw ToolError::badArgument("Response body exceeds Apple's " + std::to_string(bodyLimit) +

@@ -6,6 +6,7 @@
 #include "Server/ToolSupport/AppResolution.hpp"
 #include "Server/ToolSupport/LocaleArgument.hpp"
 #include "Server/ToolSupport/PlatformArgument.hpp"
+#include "Server/ToolSupport/PublicText.hpp"
 #include "Server/ToolSupport/ToolArguments.hpp"
 
 namespace vantrel::mcp {
@@ -135,6 +136,7 @@ ToolOutcome SubmitForBetaReviewTool::run(const ASCClientProtocol& client, const 
     const std::string query = requireAppQuery(arguments);
     const auto groups = optionalStringArray(arguments, "groups").value_or(std::vector<std::string>{});
     const std::string whatsNew = optionalString(arguments, "whats_new").value_or("");
+    requirePublicText("whats_new", whatsNew);
     const std::string locale = optionalLocaleArg(arguments, "locale").value_or("en-US");
     const bool wait = waitsForProcessing(arguments);
     const std::int64_t budget = waitBudgetSeconds(arguments);

@@ -256,5 +256,28 @@ TEST(XMLEscapeTest, WritesTheFiveSpecialCharactersAsEntitiesAndKeepsTheRest) {
     EXPECT_EQ(xmlEscaped(""), "");
 }
 
+struct XMLCharacterCase {
+    const char* name;
+    std::string text;
+    std::string expected;
+};
+
+class XMLCharacterTest : public ::testing::TestWithParam<XMLCharacterCase> {};
+
+// A chart label holding one of these once made the whole SVG ill-formed.
+TEST_P(XMLCharacterTest, WhatXMLCannotHoldBecomesAReplacementCharacter) {
+    EXPECT_EQ(xmlEscaped(GetParam().text), GetParam().expected) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XMLCharacterTest,
+    ::testing::Values(XMLCharacterCase{"NUL", std::string("a\0b", 3), "a\uFFFDb"},
+                      XMLCharacterCase{"bell and escape", "\a\x1b[31m", "\uFFFD\uFFFD[31m"},
+                      XMLCharacterCase{"U+FFFE and U+FFFF", "x\uFFFEy\uFFFF", "x\uFFFDy\uFFFD"},
+                      XMLCharacterCase{"a byte that is not UTF-8", "Caf\xe9 & co", "Caf\uFFFD &amp; co"},
+                      XMLCharacterCase{"tab and line ends stay", "a\tb\nc\rd", "a\tb\nc\rd"},
+                      XMLCharacterCase{"DEL and C1 controls are XML 1.0", "\x7f\u0085", "\x7f\u0085"},
+                      XMLCharacterCase{"beyond the BMP", "\U0001F600 \uFFFD", "\U0001F600 \uFFFD"}));
+
 }  // namespace
 }  // namespace vantrel::text

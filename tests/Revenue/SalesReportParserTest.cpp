@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Core/Foundation/Gzip.hpp"
+#include "Core/Foundation/Numbers.hpp"
 
 namespace vantrel {
 namespace {
@@ -55,7 +56,7 @@ TEST(SalesReportParserTest, ABadByteIsReadAsAReplacementAndTheFiguresStay) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].title(), "Caf\uFFFD Notes");
     EXPECT_DOUBLE_EQ(rows[0].rowProceeds(), 28.70);
-    EXPECT_DOUBLE_EQ(SalesReportParser::aggregate(rows).proceedsByCurrency.at("USD"), 29.69);
+    EXPECT_EQ(SalesReportParser::aggregate(rows).proceedsByCurrency.at("USD"), (CurrencyAmount{2969, 2}));
 }
 
 TEST(SalesReportParserTest, RepeatedColumnNamesKeepTheLaterCell) {
@@ -153,7 +154,7 @@ TEST(SalesReportParserTest, AggregateCountsEveryUnitButOnlyNonZeroProceeds) {
     const auto totals = SalesReportParser::aggregate(rows);
     EXPECT_EQ(totals.units, 5);
     ASSERT_EQ(totals.proceedsByCurrency.size(), 1u);
-    EXPECT_NEAR(totals.proceedsByCurrency.at("USD"), 0.7, 1e-12);
+    EXPECT_EQ(totals.proceedsByCurrency.at("USD").value(), 0.7);
 }
 
 TEST(SalesReportParserTest, ParsesGzipBodiesOfSeveralMembers) {
@@ -174,16 +175,59 @@ TEST(SalesReportParserTest, CorruptBodiesFailWithTheDecompressorsStatusAndMessag
 }
 
 TEST(SalesReportParserTest, ProceedsThatOverflowCountZeroAndAreNamed) {
-    const auto rows =
-        SalesReportParser::parseTSV(header + "APPLE\ta\t10\t1e308\tUSD\tUS\n" +  // product overflows
-                                    "APPLE\tb\t1\t2.5\tEUR\tDE\n" + "APPLE\tc\t1\t1.7e308\tGBP\tGB\n" +
-                                    "APPLE\td\t1\t1.7e308\tGBP\tGB\n");  // the sum overflows
+    // The largest sum of minor units is 2^63 - 1: 92,233,720,368,547,758.07 in a currency of 2 digits.
+    const auto rows = SalesReportParser::parseTSV(
+        header + "APPLE\ta\t10\t1e308\tUSD\tUS\n" +  // product overflows
+        "APPLE\tb\t1\t2.5\tEUR\tDE\n" + "APPLE\tc\t1\t50000000000000000\tGBP\tGB\n" +
+        "APPLE\td\t1\t50000000000000000\tGBP\tGB\n");  // the sum overflows
     EXPECT_EQ(rows[0].rowProceeds(), 0);
+    EXPECT_EQ(rows[0].proceedsInMinorUnits(2), std::nullopt);
     const auto totals = SalesReportParser::aggregate(rows);
     EXPECT_EQ(totals.units, 13);
-    EXPECT_EQ(totals.proceedsByCurrency, (std::map<std::string, double>{{"EUR", 2.5}, {"GBP", 1.7e308}}));
+    EXPECT_EQ(totals.proceedsByCurrency, (std::map<std::string, CurrencyAmount>{
+                                             {"EUR", {250, 2}}, {"GBP", {5'000'000'000'000'000'000, 2}}}));
     EXPECT_EQ(totals.unreadableRows, (std::vector<std::size_t>{0, 3}));
 }
+
+struct TotalCase {
+    const char* name;
+    std::string rows;  // lines of SKU, units, proceeds and currency
+    std::map<std::string, double> expected;
+};
+
+class SalesTotalsTest : public ::testing::TestWithParam<TotalCase> {};
+
+// Doubles once gave 4.199999999999999 for three units at 1.40 and 0.30000000000000004 for 0.10 + 0.20.
+TEST_P(SalesTotalsTest, ProceedsAreSummedInMinorUnitsAndReadAsTheCurrencyWritesThem) {
+    const auto totals = SalesReportParser::aggregate(SalesReportParser::parseTSV(
+        "SKU\tUnits\tDeveloper Proceeds\tCurrency of Proceeds\n" + GetParam().rows));
+    std::map<std::string, double> read;
+    for (const auto& [code, amount] : totals.proceedsByCurrency)
+        read[code] = amount.value();
+    EXPECT_EQ(read, GetParam().expected) << GetParam().name;
+    for (const auto& [code, amount] : read)
+        EXPECT_EQ(numbers::formatShortest(amount), numbers::formatShortest(GetParam().expected.at(code)));
+}
+
+std::string yearOfRows(const std::string& line) {
+    std::string rows;
+    for (int day = 0; day < 60'000; ++day)
+        rows += line;
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SalesTotalsTest,
+    ::testing::Values(
+        TotalCase{"three units at 1.40", "a\t3\t1.40\tUSD\n", {{"USD", 4.2}}},
+        TotalCase{"0.10 and 0.20", "a\t1\t0.10\tUSD\nb\t1\t0.20\tUSD\n", {{"USD", 0.3}}},
+        TotalCase{"a year of 0.70 rows", yearOfRows("a\t1\t0.70\tUSD\n"), {{"USD", 42000}}},
+        TotalCase{"a refund nets to nothing", "a\t2\t0.70\tEUR\nb\t-2\t0.70\tEUR\n", {{"EUR", 0}}},
+        TotalCase{"yen have no minor digits", "a\t3\t140\tJPY\nb\t1\t0.4\tJPY\n", {{"JPY", 420}}},
+        TotalCase{"dinars have three", "a\t3\t0.115\tKWD\nb\t1\t0.0004\tKWD\n", {{"KWD", 0.345}}},
+        TotalCase{"each currency apart",
+                  "a\t1\t0.99\tUSD\nb\t2\t0.85\tEUR\nc\t1\t120\tJPY\n",
+                  {{"EUR", 1.7}, {"JPY", 120}, {"USD", 0.99}}}));
 
 TEST(SalesReportParserTest, AUnitTotalLeavingTheRangeFails) {
     const auto rows = SalesReportParser::parseTSV(header + "APPLE\ta\t9223372036854775807\t0\tUSD\tUS\n" +

@@ -28,6 +28,13 @@ void InMemorySecretBackend::remove(const std::string& service, const std::string
     items_.erase({service, account});
 }
 
+std::optional<std::string> InMemorySecretBackend::unreachableReason() const {
+    std::lock_guard guard(mutex_);
+    if (!available_)
+        return std::string("no Secret Service is reachable (test)");
+    return std::nullopt;
+}
+
 void InMemorySecretBackend::setAvailable(bool available) {
     std::lock_guard guard(mutex_);
     available_ = available;

@@ -2,7 +2,7 @@
 //
 // A SecretBackend in memory for tests of everything above the Secret Service. `setAvailable(false)`
 // makes it behave like a machine without one: lookups find nothing, stores and removals throw with
-// `unavailable()` true.
+// `unavailable()` true, and `unreachableReason()` says so.
 //
 // Thread-safety: locked; may be shared between threads.
 #pragma once
@@ -23,6 +23,7 @@ public:
     void store(const std::string& service, const std::string& account,
                const std::string& value) const override;
     void remove(const std::string& service, const std::string& account) const override;
+    std::optional<std::string> unreachableReason() const override;
 
     void setAvailable(bool available);
     std::map<std::pair<std::string, std::string>, std::string> items() const;

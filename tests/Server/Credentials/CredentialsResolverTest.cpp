@@ -210,5 +210,51 @@ TEST_F(CredentialsResolverTest, ABrokenCredentialFileIsReportedWithItsPathAndCau
               std::string::npos);
 }
 
+// Without a session bus the server once said no workspace was configured, which sent the user to a
+// settings pane that shows the key as there.
+TEST_F(CredentialsResolverTest, AKeyHiddenByAnUnreachableSecretServiceNamesTheServiceAndTheEnvironment) {
+    storeKey(std::nullopt, "GLOBAL", "issuer", pem_);
+    storeKey("ws-1", "TEAM", "issuer-2", pem_);
+    secrets_->setAvailable(false);
+    const std::string reason = "no Secret Service is reachable (test)";
+    const std::string global =
+        "App Store Connect credentials cannot be read: " + secretServiceText(reason, std::nullopt);
+    EXPECT_EQ(failure([&] { resolver().resolveKey(); }), global);
+    EXPECT_EQ(failure([&] { resolver().loadRawASC(); }), global);
+    EXPECT_EQ(
+        global,
+        "App Store Connect credentials cannot be read: the App Store Connect private key of the global "
+        "credentials is kept in the desktop's Secret Service, which could not be reached: " +
+            reason +
+            ".\nStart the server in the desktop session whose Secret Service holds the key,\nor set "
+            "VANTREL_ASC_KEY_ID + VANTREL_ASC_ISSUER_ID + VANTREL_ASC_KEY_PEM[_PATH]\nenv vars to use a "
+            "one-off API key.");
+    handOff("ws-1", "Studio");
+    const std::string workspace =
+        "App Store Connect credentials cannot be read: " + secretServiceText(reason, "Studio");
+    EXPECT_EQ(failure([&] { resolver().resolveKey(); }), workspace);
+    EXPECT_EQ(failure([&] { resolver().loadRawASC(); }), workspace);
+    EXPECT_NE(workspace.find("private key of workspace 'Studio' is kept"), std::string::npos);
+
+    // The environment's key does instead; and the service back, the stored key is found again.
+    ::setenv("VANTREL_ASC_KEY_ID", "ENVKEY", 1);
+    ::setenv("VANTREL_ASC_ISSUER_ID", "env-issuer", 1);
+    ::setenv("VANTREL_ASC_KEY_PEM", pem_.c_str(), 1);
+    EXPECT_EQ(resolver().resolveKey().source, "environment variables");
+    for (const char* name : kVariables)
+        ::unsetenv(name);
+    secrets_->setAvailable(true);
+    EXPECT_EQ(resolver().resolveKey().source, "workspace 'Studio'");
+}
+
+TEST_F(CredentialsResolverTest, WithoutStoredIdsAnUnreachableSecretServiceHidesNothing) {
+    secrets_->setAvailable(false);
+    EXPECT_EQ(failure([&] { resolver().resolveKey(); }),
+              "App Store Connect credentials not configured: " + noWorkspaceText());
+    handOff("ws-1", "Studio");
+    EXPECT_EQ(failure([&] { resolver().resolveKey(); }),
+              "App Store Connect credentials not configured: " + workspaceCredentialsText("Studio"));
+}
+
 }  // namespace
 }  // namespace vantrel::mcp

@@ -58,6 +58,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {.keywords = std::string(101, 'k'), .promotionalText = std::string(171, 'p')},
                   "Invalid argument: name for de-DE is 31 characters, over its App Store limit of 30. "
                   "Nothing was sent."},
+        LimitCase{"aNulInAText",
+                  {},
+                  {.promotionalText = std::string("a\0b", 3)},
+                  "Invalid argument: promotionalText for de-DE holds the control character U+0000 at "
+                  "character 2; a public text may hold tabs and line breaks only. Nothing was sent."},
+        LimitCase{"aBellAndAnEscapeSequence",
+                  {.name = "Notes"},
+                  {.keywords = "bell\u0007 esc\u001b[31m"},
+                  "Invalid argument: keywords for de-DE holds the control character U+0007 at character 5; "
+                  "a public text may hold tabs and line breaks only. Nothing was sent."},
+        LimitCase{"tabsAndLineBreaksAreText", {}, {.description = "One\tTwo\r\nThree\n"}, ""},
         LimitCase{
             "urlsHaveNoLimitHere", {}, {.supportUrl = "https://example.com/" + std::string(5000, 'u')}, ""}),
     [](const auto& info) { return std::string(info.param.name); });

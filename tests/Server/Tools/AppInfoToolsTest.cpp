@@ -90,7 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"privacy", R"({"app":"Nothing"})", kMissingLocale},
         ArgumentCase{"privacy", R"({"app":"Nothing","locale":"","privacy_url":"u"})", kMissingLocale},
         ArgumentCase{"privacy", R"({"app":"Nothing","locale":"en-US"})", kNoPrivacy},
-        ArgumentCase{"privacy", R"({"app":"Nothing","locale":"en-US","privacy_url":null})", kNoPrivacy}));
+        ArgumentCase{"privacy", R"({"app":"Nothing","locale":"en-US","privacy_url":null})", kNoPrivacy},
+        ArgumentCase{
+            "privacy", R"({"app":"Nothing","locale":"en-US","privacy_policy_text":"We\u0000keep"})",
+            "Invalid argument: privacy_policy_text holds the control character U+0000 at character 3; "
+            "a public text may hold tabs and line breaks only. Nothing was sent."}));
 
 TEST_F(AppInfoToolsTest, CategoriesSendOnlyTheGivenIdsAndShowTheOthersUnchanged) {
     EXPECT_EQ(

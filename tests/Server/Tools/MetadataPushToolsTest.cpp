@@ -308,6 +308,9 @@ TEST_F(PushMetadataToolTest, ArgumentErrorsComeBeforeAnyRequest) {
          "sent."},
         {R"({"app":"Notes","locale":"de-DE","name":"x","dry_run":true})",
          "Invalid argument: unknown argument 'dry_run'"},
+        {R"({"app":"Notes","locale":"en-US","promotionalText":"a\u0000b"})",
+         "Invalid argument: promotionalText for en-US holds the control character U+0000 at character 2; a "
+         "public text may hold tabs and line breaks only. Nothing was sent."},
     };
     for (const auto& [arguments, expected] : cases)
         EXPECT_EQ(errorText([&] { push(arguments); }), expected) << arguments;
@@ -543,6 +546,9 @@ TEST_F(BulkPushMetadataToolTest, ArgumentErrorsComeBeforeAnyRequest) {
          "Invalid argument: keywords for de-DE is 101 characters, over its App Store limit of 100. Nothing "
          "was "
          "sent."},
+        {R"({"apps":["Notes"],"locale":"de-DE","keywords":"bell\u0007 esc\u001b[31m"})",
+         "Invalid argument: keywords for de-DE holds the control character U+0007 at character 5; a public "
+         "text may hold tabs and line breaks only. Nothing was sent."},
         // The bulk push takes no URLs: one given is refused, not ignored.
         {R"({"apps":["Notes"],"locale":"de-DE","support_url":"https://s","name":"x"})",
          "Invalid argument: unknown argument 'support_url'"},

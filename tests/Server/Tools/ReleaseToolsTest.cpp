@@ -14,6 +14,7 @@
 namespace vantrel::mcp {
 namespace {
 
+using testing::errorText;
 using vantrel::testing::FakeASCClient;
 using Apps = std::vector<ASCResource<ASCAppAttributes>>;
 using Versions = std::vector<ASCResource<AppStoreVersionAttributes>>;
@@ -241,6 +242,18 @@ TEST(ReleaseControlStandInTest, CancelLeavesTheLiveRolloutOfAnOlderVersion) {
         if (request.method == "DELETE")
             deleted.push_back(request.path);
     EXPECT_EQ(deleted, std::vector<std::string>{"/v1/appStoreVersionPhasedReleases/p-new"});
+}
+
+TEST_F(ReleaseToolsTest, AWhatToTestTextWithAControlCharacterIsRefusedBeforeAnyRequest) {
+    vantrel::testing::TemporaryFolder dir;
+    const MCPBuildConfigStore store("test.service", dir.path());
+    EXPECT_EQ(errorText([&] {
+                  SubmitForBetaReviewTool::run(
+                      client_, JSONValue::parse(R"({"app":"Notes","whats_new":"Try \u001b[31mred"})"), store);
+              }),
+              "Invalid argument: whats_new holds the control character U+001B at character 5; a public text "
+              "may hold tabs and line breaks only. Nothing was sent.");
+    EXPECT_TRUE(client_.calls().empty());
 }
 
 TEST_F(ReleaseToolsTest, SubmitToolsLeaveComplianceToTheUserWhenTheSettingsSaySo) {

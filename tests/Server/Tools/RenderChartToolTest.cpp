@@ -8,6 +8,8 @@
 namespace vantrel::mcp {
 namespace {
 
+using namespace std::string_literals;
+
 JSON run(const std::string& arguments) {
     const JSONValue value = JSONValue::parse(arguments);
     const auto outcome = RenderChartTool::run(ToolCall{value, nullptr, nullptr, {}, {}});
@@ -117,8 +119,53 @@ TEST(RenderChartToolTest, DefaultsAndReportsTheSizeActuallyDrawn) {
     // The renderer draws at least 200 wide; the result must not claim -10.
     EXPECT_EQ(result["width"], 200);
     EXPECT_EQ(result["height"], 420);
-    EXPECT_TRUE(result["markdownImage"].get<std::string>().starts_with("![Sales [Q1]](data:"));
+    EXPECT_TRUE(result["markdownImage"].get<std::string>().starts_with("![Sales \\[Q1\\]](data:"));
+    EXPECT_EQ(result["title"], "Sales [Q1]");
     EXPECT_NE(result["svg"].get<std::string>().find("viewBox=\"0 0 200 420\""), std::string::npos);
+}
+
+struct AltTextCase {
+    const char* name;
+    std::string title;
+    std::string alt;
+};
+
+class MarkdownAltTextTest : public ::testing::TestWithParam<AltTextCase> {};
+
+// A title once closed the alt text and put a remote image, which the client fetches, before the chart.
+TEST_P(MarkdownAltTextTest, NoTitleLeavesTheAltText) {
+    EXPECT_EQ(RenderChartTool::markdownAltText(GetParam().title), GetParam().alt) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MarkdownAltTextTest,
+    ::testing::Values(AltTextCase{"empty", "", "chart"},
+                      AltTextCase{"plain", "Ranks (US) · 2026!", "Ranks (US) · 2026!"},
+                      AltTextCase{"a remote image", "Rank](https://tracker.example/p.png) ![x",
+                                  R"(Rank\](https://tracker.example/p.png) !\[x)"},
+                      AltTextCase{"a backslash that would undo the escape", R"(a\]b)", R"(a\\\]b)"},
+                      AltTextCase{"raw HTML and autolinks", "<img src=https://t.example/p.png>",
+                                  R"(\<img src=https://t.example/p.png\>)"},
+                      AltTextCase{"a blank line ends the paragraph", "a\n\nb\r\nc\rd", "a  b c d"},
+                      AltTextCase{"Unicode line breaks and controls", "a\u2028b\u2029c\u0085d\0e\x1b"s,
+                                  "a b c d e "}));
+
+TEST(RenderChartToolTest, TheMarkdownImageEscapesTheTitleAndTheSVGStaysWellFormed) {
+    const JSON result = run(R"({"title":"Rank](https://tracker.example/p.png) ![x","series":[
+        {"name":"bell\u0007","points":[{"x":"a\u0000b","y":1},{"x":"\uFFFE","y":2}]}]})");
+    const std::string image = result["markdownImage"];
+    EXPECT_TRUE(
+        image.starts_with(R"(![Rank\](https://tracker.example/p.png) !\[x](data:image/svg+xml;base64,)"))
+        << image;
+    // Every "](" but the chart's own stands escaped, so it closes nothing.
+    const std::size_t own = image.find("](data:");
+    for (auto at = image.find("]("); at < own; at = image.find("](", at + 1))
+        EXPECT_EQ(image[at - 1], '\\') << at;
+    const std::string svg = result["svg"];
+    for (const char forbidden : {'\0', '\a'})
+        EXPECT_EQ(svg.find(forbidden), std::string::npos);
+    EXPECT_EQ(svg.find("\uFFFE"), std::string::npos);
+    EXPECT_NE(svg.find(">a\uFFFDb<"), std::string::npos);
 }
 
 TEST(RenderChartToolTest, DescriptorRequiresSeriesNamesAndPoints) {

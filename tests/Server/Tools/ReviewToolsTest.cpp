@@ -147,14 +147,24 @@ TEST_F(RespondToReviewTest, SendsTheBodyUnchangedAndReportsTheState) {
     ASCResource<CustomerReviewResponseAttributes> created;
     created.id = "resp-1";
     client_.enqueueAnswer("createCustomerReviewResponse", created);
-    EXPECT_EQ(call("abcde", "   "), "(no error)");
-    EXPECT_EQ(client_.calls("createCustomerReviewResponse").front().arguments["responseBody"], "   ");
+    EXPECT_EQ(call("abcde", "  Thanks!\n"), "(no error)");
+    EXPECT_EQ(client_.calls("createCustomerReviewResponse").front().arguments["responseBody"], "  Thanks!\n");
     const JSON document = JSON::parse(outcome_.text);
     EXPECT_EQ(document["state"], "");
     EXPECT_EQ(document["responseId"], "resp-1");
     EXPECT_TRUE(
         document["summary"].get<std::string>().starts_with("Posted response to review abcde… (state: ?)."));
     EXPECT_EQ(call("abcde", ""), "Invalid argument: missing required string 'body'");
+}
+
+// A body of spaces and line breaks, or one holding a NUL, was once posted to the public listing.
+TEST_F(RespondToReviewTest, ABlankBodyOrAControlCharacterIsRefusedBeforeAnythingIsSent) {
+    EXPECT_EQ(call("abcde", " \n\t\u3000\r\n"),
+              "Invalid argument: Response body is empty once white space is trimmed. Nothing was sent.");
+    EXPECT_EQ(call("abcde", std::string("Thanks\0!", 8)),
+              "Invalid argument: Response body holds the control character U+0000 at character 7; a public "
+              "text may hold tabs and line breaks only. Nothing was sent.");
+    EXPECT_TRUE(client_.calls().empty());
 }
 
 TEST_F(RespondToReviewTest, OnlyADuplicateCodeBecomesTheDuplicateText) {
