@@ -21,6 +21,7 @@
 #include "Vantrel/Metadata/MetadataController.hpp"
 #include "Vantrel/Metadata/Views/MetadataSheetFactory.hpp"
 #include "Vantrel/Metadata/Views/MetadataTab.hpp"
+#include "Vantrel/Platform/AppIconCache.hpp"
 #include "Vantrel/Release/Views/PipelineStepperView.hpp"
 #include "Vantrel/Release/Views/SubmitReviewSheet.hpp"
 #include "Vantrel/Revenue/Views/RevenueTab.hpp"

@@ -1,4 +1,5 @@
 #include "Vantrel/Shell/Views/MainWindow.hpp"
+#include "Vantrel/Platform/AppIconCache.hpp"
 
 #include <QDialog>
 #include <QSplitter>

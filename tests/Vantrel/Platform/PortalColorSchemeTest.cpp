@@ -13,8 +13,8 @@
 namespace vantrel::app {
 namespace {
 
-constexpr auto light = ColorScheme::light;
-constexpr auto dark = ColorScheme::dark;
+constexpr auto light = LightOrDark::light;
+constexpr auto dark = LightOrDark::dark;
 
 TEST(PortalValueTest, OneIsDarkTwoIsLightTheRestStatesNothing) {
     const auto wrapped = [](const QVariant& value) { return QVariant::fromValue(QDBusVariant(value)); };

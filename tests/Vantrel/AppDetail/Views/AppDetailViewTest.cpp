@@ -24,7 +24,7 @@
 #include "Vantrel/Design/DesignTokens.hpp"
 #include "Vantrel/Design/StatePill.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
-#include "Vantrel/Foundation/AppIconCache.hpp"
+#include "Vantrel/Platform/AppIconCache.hpp"
 #include "tests/support/AnsweringAlerts.hpp"
 #include "tests/support/FakeAppSessionSheets.hpp"
 #include "tests/support/FakeMetadataController.hpp"

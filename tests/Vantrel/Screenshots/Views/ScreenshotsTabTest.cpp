@@ -15,8 +15,8 @@
 
 #include "Vantrel/Design/SymbolButton.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
-#include "Vantrel/Foundation/AppIconCache.hpp"
 #include "Vantrel/Metadata/Views/MetadataStatusBanner.hpp"
+#include "Vantrel/Platform/AppIconCache.hpp"
 #include "Vantrel/Screenshots/ScreenshotsTexts.hpp"
 #include "Vantrel/Screenshots/Views/CombinedScreenshotsView.hpp"
 #include "Vantrel/Screenshots/Views/ScreenshotCard.hpp"

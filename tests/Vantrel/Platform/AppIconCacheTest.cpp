@@ -1,4 +1,4 @@
-#include "Vantrel/Foundation/AppIconCache.hpp"
+#include "Vantrel/Platform/AppIconCache.hpp"
 
 #include <atomic>
 #include <condition_variable>
@@ -39,11 +39,11 @@ TEST(AppIconCacheTest, DownloadsTakeTurnsAndThoseOfRowsThatWentNeverStart) {
     std::vector<int> delivered(rowCount, 0);
     for (int index = 0; index < rowCount; ++index) {
         rows.push_back(std::make_unique<QObject>());
-        cache.request(iconAddress("https://icons.example", index), rows.back().get(),
-                      [&delivered, index](const std::optional<QByteArray>& data) {
-                          EXPECT_EQ(data, QByteArray("png"));
-                          ++delivered[index];
-                      });
+        cache.requestData(iconAddress("https://icons.example", index), rows.back().get(),
+                          [&delivered, index](const std::optional<QByteArray>& data) {
+                              EXPECT_EQ(data, QByteArray("png"));
+                              ++delivered[index];
+                          });
     }
     EXPECT_EQ(lane.queued(), std::size_t(AppIconCache::downloadsAtOnce)) << "downloads past the bound";
 
@@ -116,8 +116,8 @@ TEST(AppIconCacheTest, SlowIconHostsNeverHoldUpASearch) {
     auto rows = std::make_unique<QObject>();
     int delivered = 0;
     for (int index = 0; index < 50; ++index)
-        cache->request(iconAddress(host.baseURL(), index), new QObject(rows.get()),
-                       [&delivered](const std::optional<QByteArray>&) { ++delivered; });
+        cache->requestData(iconAddress(host.baseURL(), index), new QObject(rows.get()),
+                           [&delivered](const std::optional<QByteArray>&) { ++delivered; });
     ASSERT_TRUE(processUntil([&] { return host.held() == AppIconCache::downloadsAtOnce; }))
         << host.held() << " held";
 
@@ -137,8 +137,8 @@ TEST(AppIconCacheTest, SlowIconHostsNeverHoldUpASearch) {
     // The next search's row, queued behind whatever is left.
     QObject next;
     bool answered = false;
-    cache->request(iconAddress(host.baseURL(), 50), &next,
-                   [&answered](const std::optional<QByteArray>&) { answered = true; });
+    cache->requestData(iconAddress(host.baseURL(), 50), &next,
+                       [&answered](const std::optional<QByteArray>&) { answered = true; });
     ASSERT_TRUE(processUntil([&] { return answered; }));
     EXPECT_EQ(host.iconRequests(), AppIconCache::downloadsAtOnce + 1) << "downloads of rows that went";
     EXPECT_EQ(delivered, 0);

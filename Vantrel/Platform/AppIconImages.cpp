@@ -1,12 +1,12 @@
-#include "Vantrel/Design/AppIconImages.hpp"
+#include "Vantrel/Platform/AppIconImages.hpp"
 
 #include <algorithm>
 
 #include <QBuffer>
 #include <QImageReader>
 
-#include "Vantrel/Foundation/AppIconCache.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
+#include "Vantrel/Platform/AppIconCache.hpp"
 
 namespace vantrel::app {
 
@@ -26,26 +26,20 @@ qsizetype costOf(const QImage& image) {
 
 AppIconImages::AppIconImages(AppIconCache& cache) : QObject(&cache), cache_(cache), images_(budgetKiB) {}
 
-AppIconImages& AppIconImages::of(AppIconCache& cache) {
-    if (auto* images = cache.findChild<AppIconImages*>(QString(), Qt::FindDirectChildrenOnly))
-        return *images;
-    return *new AppIconImages(cache);
-}
-
 void AppIconImages::request(const QString& urlString, QSize pixels, QObject* receiver, Delivery delivery) {
     const QString key = keyOf(urlString, pixels);
     if (const QImage* image = images_.object(key)) {
         delivery(*image);
         return;
     }
-    cache_.request(urlString, receiver,
-                   [this, key, pixels, waiter = Waiter{receiver, std::move(delivery)}](
-                       const std::optional<QByteArray>& bytes) mutable {
-                       if (bytes)
-                           decodeOnce(key, *bytes, pixels, std::move(waiter));
-                       else
-                           waiter.delivery(QImage());
-                   });
+    cache_.requestData(urlString, receiver,
+                       [this, key, pixels, waiter = Waiter{receiver, std::move(delivery)}](
+                           const std::optional<QByteArray>& bytes) mutable {
+                           if (bytes)
+                               decodeOnce(key, *bytes, pixels, std::move(waiter));
+                           else
+                               waiter.delivery(QImage());
+                       });
 }
 
 void AppIconImages::decodeOnce(const QString& key, const QByteArray& bytes, QSize pixels, Waiter waiter) {

@@ -1,9 +1,10 @@
-#include "Vantrel/Foundation/AppIconCache.hpp"
+#include "Vantrel/Platform/AppIconCache.hpp"
 
 #include <QUrl>
 
 #include "Core/Client/CurlHTTPClient.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
+#include "Vantrel/Platform/AppIconImages.hpp"
 
 namespace vantrel::app {
 
@@ -30,10 +31,11 @@ AppIconCache::AppIconCache(std::shared_ptr<const HTTPClient> http, QObject* pare
     : QObject(parent),
       http_(std::move(http)),
       ownLane_(std::make_unique<WorkerPool>(downloadsAtOnce + decodeThreads)),
-      lane_(*ownLane_) {}
+      lane_(*ownLane_),
+      images_(new AppIconImages(*this)) {}
 
 AppIconCache::AppIconCache(std::shared_ptr<const HTTPClient> http, TaskPool& lane, QObject* parent)
-    : QObject(parent), http_(std::move(http)), lane_(lane) {}
+    : QObject(parent), http_(std::move(http)), lane_(lane), images_(new AppIconImages(*this)) {}
 
 AppIconCache::~AppIconCache() {
     // Running transfers end at once; the owned lane then waits for them.
@@ -63,7 +65,7 @@ std::optional<std::optional<QByteArray>> AppIconCache::cached(const QString& url
     return found->second;
 }
 
-void AppIconCache::request(const QString& urlString, QObject* receiver, Delivery delivery) {
+void AppIconCache::requestData(const QString& urlString, QObject* receiver, DataDelivery delivery) {
     if (const auto known = cached(urlString)) {
         delivery(*known);
         return;
@@ -78,6 +80,10 @@ void AppIconCache::request(const QString& urlString, QObject* receiver, Delivery
     pending.id = ++nextID_;
     queue_.push_back(urlString);
     startQueued();
+}
+
+void AppIconCache::request(const QString& urlString, QSize pixels, QObject* receiver, Delivery delivery) {
+    images_->request(urlString, pixels, receiver, std::move(delivery));
 }
 
 void AppIconCache::watch(QObject* receiver) {

@@ -1,10 +1,12 @@
-// Vantrel/Foundation/AppIconCache.hpp
+// Vantrel/Platform/AppIconCache.hpp
 //
-// The icon images of app icon views, fetched through Core's HTTP client and kept in memory by address
-// for the life of the process (in place of a platform URL cache). One download per address at a time;
-// every view that asks meanwhile is answered when it ends. An address that is empty, is no absolute
-// http(s) URL, answers with a non-2xx status, fails in transport or outlasts the deadline gives no
-// image; a failed address is not tried again.
+// The images of app icon views, fetched through Core's HTTP client and kept in memory by address for
+// the life of the process (in place of a platform URL cache): the real AppIconSource. One download per
+// address at a time; every view that asks meanwhile is answered when it ends. An address that is
+// empty, is no absolute http(s) URL, answers with a non-2xx status, fails in transport or outlasts the
+// deadline gives no image; a failed address is not tried again. The views' images are decoded from
+// the downloaded bytes by the cache's AppIconImages; a view that shows a remote picture at its full
+// size (the screenshot lightbox) asks for the bytes themselves.
 //
 // The downloads run in a lane of their own, never on the worker pool the user's searches and loads
 // use: at most `downloadsAtOnce` at a time, the rest queued oldest first, each ended after
@@ -31,14 +33,17 @@
 #include <QString>
 
 #include "Core/Client/HTTPClient.hpp"
+#include "Vantrel/Design/AppIconSource.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 
 namespace vantrel::app {
 
-class AppIconCache : public QObject {
+class AppIconImages;
+
+class AppIconCache : public QObject, public AppIconSource {
     Q_OBJECT
 public:
-    using Delivery = std::function<void(const std::optional<QByteArray>& imageData)>;
+    using DataDelivery = std::function<void(const std::optional<QByteArray>& imageData)>;
 
     static constexpr int downloadsAtOnce = 4;
     static constexpr std::chrono::seconds downloadDeadline{15};
@@ -60,12 +65,14 @@ public:
     std::optional<std::optional<QByteArray>> cached(const QString& urlString) const;
     // Delivers the address's bytes (or none) to `receiver` once known, on the GUI thread; at once when
     // cached. Nothing is delivered once the receiver is gone.
-    void request(const QString& urlString, QObject* receiver, Delivery delivery);
+    void requestData(const QString& urlString, QObject* receiver, DataDelivery delivery);
+    // The address's image for a view, decoded from its bytes by the cache's images.
+    void request(const QString& urlString, QSize pixels, QObject* receiver, Delivery delivery) override;
 
 private:
     struct Waiter {
         QPointer<QObject> receiver;
-        Delivery delivery;
+        DataDelivery delivery;
     };
     struct Pending {
         std::uint64_t id = 0;
@@ -92,6 +99,7 @@ private:
     std::set<const QObject*> watched_;
     std::uint64_t nextID_ = 0;
     int running_ = 0;
+    AppIconImages* images_;  // a child: deleted after the members, so after an own lane has ended
 };
 
 }  // namespace vantrel::app
