@@ -77,10 +77,9 @@ std::shared_ptr<CompetitorsController> StandardAppSessionFactory::makeCompetitor
 }
 
 std::shared_ptr<BuildControllerInterface> StandardAppSessionFactory::makeBuild(const ManagedApp& app) {
-    BuildController::Services services;
+    BuildController::Services services{.pool = services_.pool};
     services.settings = &services_.settings;
     services.scheduler = &services_.scheduler;
-    services.pool = &services_.pool;
     services.clients = appClients();
     services.loadKey = [keychain = services_.keychain](const std::string& nameSpace) {
         return ASCCredentialsLoader(keychain).loadRaw(nameSpace);
@@ -101,8 +100,10 @@ std::shared_ptr<ReviewsController> StandardAppSessionFactory::makeReviews(const 
 std::shared_ptr<TestFlightControllerInterface> StandardAppSessionFactory::makeTestFlight(
     const ManagedApp& app) {
     auto controller = std::make_shared<TestFlightController>(
-        app, TestFlightController::Services{appClients(), complianceSwitch(services_.settings),
-                                            services_.store, &services_.pool});
+        app, TestFlightController::Services{.clients = appClients(),
+                                            .compliance = complianceSwitch(services_.settings),
+                                            .store = services_.store,
+                                            .pool = services_.pool});
     remember(testFlights_, controller);
     return controller;
 }
@@ -110,15 +111,18 @@ std::shared_ptr<TestFlightControllerInterface> StandardAppSessionFactory::makeTe
 std::shared_ptr<ReleaseReadinessInterface> StandardAppSessionFactory::makeReleaseReadiness(
     const std::shared_ptr<MetadataControllerInterface>& metadata) {
     return std::make_shared<ReleaseReadiness>(
-        metadata, ReleaseReadiness::Services{appClients(), &services_.pool, &services_.changes});
+        metadata, ReleaseReadiness::Services{
+                      .ascClients = appClients(), .pool = services_.pool, .changes = &services_.changes});
 }
 
 std::shared_ptr<ReviewSubmissionControllerInterface> StandardAppSessionFactory::makeReviewSubmission(
     const std::shared_ptr<MetadataControllerInterface>& metadata) {
     return std::make_shared<ReviewSubmissionController>(
         metadata,
-        ReviewSubmissionController::Services{appClients(), std::make_shared<RealSleeper>(),
-                                             complianceSwitch(services_.settings), &services_.pool});
+        ReviewSubmissionController::Services{.ascClients = appClients(),
+                                             .sleeper = std::make_shared<RealSleeper>(),
+                                             .complianceSwitch = complianceSwitch(services_.settings),
+                                             .pool = services_.pool});
 }
 
 std::shared_ptr<ScreenshotsControllerInterface> StandardAppSessionFactory::makeScreenshots(
@@ -129,12 +133,11 @@ std::shared_ptr<ScreenshotsControllerInterface> StandardAppSessionFactory::makeS
 
 std::shared_ptr<VersionBumpInterface> StandardAppSessionFactory::makeVersionBump(
     const std::shared_ptr<MetadataControllerInterface>& metadata) {
-    VersionBump::Services services;
+    VersionBump::Services services{.pool = services_.pool};
     services.ascClients = appClients();
     services.projectFor = [&settings = services_.settings](const ManagedApp& app) {
         return BuildConfigStore(settings).project(app.bundleId);
     };
-    services.pool = &services_.pool;
     return std::make_shared<VersionBump>(metadata, std::move(services));
 }
 

@@ -237,9 +237,15 @@ int main(int argc, char** argv) {
     RankAlertNotifier rankAlerts({app->store(), &notifications, &settings, &pool, nullptr, &storeChanges});
     app->addPausingService(keywordDaemon);
     app->addPausingService(rankAlerts);
-    ReviewStateMonitor reviewMonitor(
-        {app->store(), &settings, &QtScheduler::shared(), &notifications, storedKeyClients(clients, keychain),
-         &pool, nullptr, [&window] { TrayIcon::bringForward(window); }, &storeChanges, &requests});
+    ReviewStateMonitor reviewMonitor({.store = app->store(),
+                                      .settings = &settings,
+                                      .scheduler = &QtScheduler::shared(),
+                                      .notifications = &notifications,
+                                      .clients = storedKeyClients(clients, keychain),
+                                      .pool = pool,
+                                      .openMainWindow = [&window] { TrayIcon::bringForward(window); },
+                                      .changes = &storeChanges,
+                                      .requests = &requests});
     app->addMonitoringService(reviewMonitor);
     reviewChecks = &reviewMonitor;
     // Built when first opened: its forms read the keyring and the store, which the start does not need.
