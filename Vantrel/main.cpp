@@ -196,17 +196,14 @@ int main(int argc, char** argv) {
              hasASCCredentials(keychain)},
             [&](const std::string& id, bool pull) { navigator.appCreated(id, pull); }, parent);
     };
-    GeneratorWindowLauncher generator({app->store(),
-                                       std::make_shared<QtCanvasRasterizer>(app->fontsRegistered()),
-                                       {},
-                                       &pool,
-                                       std::nullopt,
-                                       0,
-                                       {},
-                                       &storeChanges,
-                                       nullptr,  // the views' alerts
-                                       &runningWork},
-                                      {&windowFiles, &desktop, &alerts, nullptr, &pool});
+    GeneratorWindowLauncher generator(
+        {.store = app->store(),
+         .rasterizer = std::make_shared<QtCanvasRasterizer>(app->fontsRegistered()),
+         .pool = pool,
+         .changes = &storeChanges,
+         .alerts = nullptr,  // the views' alerts
+         .runningWork = &runningWork},
+        {.picker = &windowFiles, .desktop = &desktop, .alerts = &alerts, .pool = pool});
     MainWindow window(navigator, apps, app->workspaceIndex(), alerts, AppIconCache::shared(),
                       {revenue, rates, settings, addAppSheet, &generator, &windowFiles, &pool});
     alerts.setWindow(&window);
