@@ -94,7 +94,7 @@ std::shared_ptr<BuildControllerInterface> StandardAppSessionFactory::makeBuild(c
 std::shared_ptr<ReviewsController> StandardAppSessionFactory::makeReviews(const ManagedApp& app) {
     return std::make_shared<ReviewsController>(
         app.id,
-        ReviewsController::standard(services_.store, services_.http, services_.clock, &services_.pool));
+        ReviewsController::standard(services_.store, services_.http, services_.clock, services_.pool));
 }
 
 std::shared_ptr<TestFlightControllerInterface> StandardAppSessionFactory::makeTestFlight(
