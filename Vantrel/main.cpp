@@ -133,8 +133,12 @@ int main(int argc, char** argv) {
     const vantrel::KeychainStore keychain(vantrel::KeychainStore::defaultService);
     // The one client factory every App Store Connect client comes from.
     const ASCClientFactory clients = defaultASCClientFactory(http);
-    const ASCSettingsViewModel::Dependencies keyForm{
-        keychain, &settings, clients, vantrel::ASCClient::defaultBaseURL(), &pool, &storeChanges};
+    const ASCSettingsViewModel::Dependencies keyForm{.keychain = keychain,
+                                                     .userDefaults = &settings,
+                                                     .clients = clients,
+                                                     .baseURL = vantrel::ASCClient::defaultBaseURL(),
+                                                     .pool = pool,
+                                                     .changes = &storeChanges};
 
     AppsQuery apps(app->store(), storeChanges);
     SystemDesktopServices desktop;
@@ -215,15 +219,18 @@ int main(int argc, char** argv) {
 
     window.setSettingsTabFactory([&app, &settings, &pool, &windowFiles, &desktop, &storeChanges, keychain,
                                   clients, clock](const std::string& appID, QWidget* parent) -> QWidget* {
-        return new AppSettingsTab(
-            {appID,
-             clock,
-             {app->store(), keychain, storedKeyClients(clients, keychain), &pool, &storeChanges},
-             &settings,
-             vantrel::MCPBuildConfigStore(),
-             &windowFiles,
-             &desktop},
-            parent);
+        return new AppSettingsTab({.appID = appID,
+                                   .clock = clock,
+                                   .key = {.store = app->store(),
+                                           .keychain = keychain,
+                                           .clients = storedKeyClients(clients, keychain),
+                                           .pool = pool,
+                                           .changes = &storeChanges},
+                                   .settings = &settings,
+                                   .buildMirror = vantrel::MCPBuildConfigStore(),
+                                   .files = &windowFiles,
+                                   .desktop = &desktop},
+                                  parent);
     });
 
     CriticalUpdateOverlay updateNotice(updater, desktop, window);
@@ -250,15 +257,17 @@ int main(int argc, char** argv) {
     auto presentSettings = [&] {
         if (!settingsWindow)
             settingsWindow = std::make_unique<SettingsWindow>(SettingsWindow::Dependencies{
-                &settings,
-                keyForm,
-                nullptr,
-                &desktop,
-                {app->store(), vantrel::MCPHandoffStore(),
-                 AIIntegrationController::defaultServerExecutablePath(), &storeChanges, &pool},
-                &reviewMonitor,
-                &AppearanceSettings::instance(),
-                &requests});
+                .settings = &settings,
+                .ascModel = keyForm,
+                .desktop = &desktop,
+                .ai = {.store = app->store(),
+                       .handoff = vantrel::MCPHandoffStore(),
+                       .serverExecutablePath = AIIntegrationController::defaultServerExecutablePath(),
+                       .changes = &storeChanges,
+                       .pool = pool},
+                .monitor = &reviewMonitor,
+                .appearance = &AppearanceSettings::instance(),
+                .requests = &requests});
         settingsWindow->present();
     };
     QObject::connect(&navigator, &RootNavigator::settingsRequested, &window, presentSettings);
