@@ -65,9 +65,15 @@ std::shared_ptr<RevenueController> StandardAppSessionFactory::makeRevenue(const 
 
 std::shared_ptr<ASOWorkspaceModel> StandardAppSessionFactory::makeASOWorkspace(const ManagedApp& app) {
     return std::make_shared<ASOWorkspaceModel>(
-        app, ASOWorkspaceModel::Services{services_.store, services_.keywordRefreshes, services_.http,
-                                         services_.clock, &services_.scheduler, &services_.pool,
-                                         &services_.files, &services_.desktop, &services_.changes});
+        app, ASOWorkspaceModel::Services{.store = services_.store,
+                                         .refreshes = services_.keywordRefreshes,
+                                         .http = services_.http,
+                                         .clock = services_.clock,
+                                         .scheduler = &services_.scheduler,
+                                         .pool = services_.pool,
+                                         .files = &services_.files,
+                                         .desktop = &services_.desktop,
+                                         .changes = &services_.changes});
 }
 
 std::shared_ptr<CompetitorsController> StandardAppSessionFactory::makeCompetitors(const ManagedApp& app) {

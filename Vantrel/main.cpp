@@ -236,9 +236,16 @@ int main(int argc, char** argv) {
     CriticalUpdateOverlay updateNotice(updater, desktop, window);
     // Every app's stale keywords are refreshed while Vantrel is in front, and big rank moves announced.
     const KeywordRefreshScheduler keywordRefreshes(http);
-    AppKeywordRefreshDaemon keywordDaemon(
-        {app->store(), &keywordRefreshes, &QtScheduler::shared(), &pool, nullptr, &storeChanges});
-    RankAlertNotifier rankAlerts({app->store(), &notifications, &settings, &pool, nullptr, &storeChanges});
+    AppKeywordRefreshDaemon keywordDaemon({.store = app->store(),
+                                           .scheduler = &keywordRefreshes,
+                                           .timers = &QtScheduler::shared(),
+                                           .pool = pool,
+                                           .changes = &storeChanges});
+    RankAlertNotifier rankAlerts({.store = app->store(),
+                                  .notifications = &notifications,
+                                  .settings = &settings,
+                                  .pool = pool,
+                                  .changes = &storeChanges});
     app->addPausingService(keywordDaemon);
     app->addPausingService(rankAlerts);
     ReviewStateMonitor reviewMonitor({.store = app->store(),
