@@ -47,20 +47,25 @@ StoredKeyClients StandardAppSessionFactory::appClients() const {
 
 std::shared_ptr<MetadataControllerInterface> StandardAppSessionFactory::makeMetadata(const ManagedApp& app) {
     auto services = MetadataController::defaultServices(services_.store, &services_.desktop, services_.http,
-                                                        services_.clients);
+                                                        services_.clients, services_.pool);
     services.changes = &services_.changes;
-    services.pool = &services_.pool;
     services.runningWork = &services_.runningWork;
     return std::make_shared<MetadataController>(app, std::move(services));
 }
 
 std::shared_ptr<RevenueController> StandardAppSessionFactory::makeRevenue(const ManagedApp& app) {
     return std::make_shared<RevenueController>(
-        app, RevenueController::Services{
-                 services_.store, &services_.settings, services_.keychain, appClients(),
-                 RevenueController::defaultAIServices(std::make_shared<KeychainStore>(services_.keychain),
-                                                      services_.http),
-                 FXRateStore::shared(), services_.clock, &services_.revenueSessions, &services_.pool});
+        app,
+        RevenueController::Services{.store = services_.store,
+                                    .settings = &services_.settings,
+                                    .keychain = services_.keychain,
+                                    .clients = appClients(),
+                                    .ai = RevenueController::defaultAIServices(
+                                        std::make_shared<KeychainStore>(services_.keychain), services_.http),
+                                    .rates = FXRateStore::shared(),
+                                    .clock = services_.clock,
+                                    .cache = &services_.revenueSessions,
+                                    .pool = services_.pool});
 }
 
 std::shared_ptr<ASOWorkspaceModel> StandardAppSessionFactory::makeASOWorkspace(const ManagedApp& app) {
@@ -78,8 +83,11 @@ std::shared_ptr<ASOWorkspaceModel> StandardAppSessionFactory::makeASOWorkspace(c
 
 std::shared_ptr<CompetitorsController> StandardAppSessionFactory::makeCompetitors(const ManagedApp& app) {
     return std::make_shared<CompetitorsController>(
-        app, CompetitorsController::Services{services_.store, services_.http, services_.clock,
-                                             &services_.pool, &services_.scheduler});
+        app, CompetitorsController::Services{.store = services_.store,
+                                             .http = services_.http,
+                                             .clock = services_.clock,
+                                             .pool = services_.pool,
+                                             .scheduler = &services_.scheduler});
 }
 
 std::shared_ptr<BuildControllerInterface> StandardAppSessionFactory::makeBuild(const ManagedApp& app) {
@@ -134,7 +142,7 @@ std::shared_ptr<ReviewSubmissionControllerInterface> StandardAppSessionFactory::
 std::shared_ptr<ScreenshotsControllerInterface> StandardAppSessionFactory::makeScreenshots(
     const std::shared_ptr<MetadataControllerInterface>& metadata) {
     return std::make_shared<ScreenshotsController>(
-        metadata, ScreenshotsController::Services{appClients(), &services_.pool});
+        metadata, ScreenshotsController::Services{.ascClients = appClients(), .pool = services_.pool});
 }
 
 std::shared_ptr<VersionBumpInterface> StandardAppSessionFactory::makeVersionBump(

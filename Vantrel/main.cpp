@@ -69,8 +69,7 @@ namespace {
 using namespace vantrel::app;
 
 PondrelApp::Setup setup(TaskPool& pool) {
-    PondrelApp::Setup result;
-    result.pool = &pool;
+    PondrelApp::Setup result{.pool = pool};
     const std::filesystem::path program = QApplication::applicationDirPath().toStdString();
     result.registerFonts = [resources = programResourcesFolder(program)] {
         QtFontRegistrar registrar;
@@ -188,8 +187,12 @@ int main(int argc, char** argv) {
     application.setReport([&alerts](const QString& message) {
         alerts.notice(QStringLiteral("Something went wrong"), message);
     });
-    WorkspaceRevenueModel revenue(
-        {&settings, keychain, storedKeyClients(clients, keychain), clock, &pool, &storeChanges});
+    WorkspaceRevenueModel revenue({.settings = &settings,
+                                   .keychain = keychain,
+                                   .clients = storedKeyClients(clients, keychain),
+                                   .clock = clock,
+                                   .pool = pool,
+                                   .changes = &storeChanges});
     FXRatesModel rates(vantrel::FXRateStore::shared());
     QtFilePicker picker(nullptr);
     auto addAppSheet = [&](QWidget* parent) -> QDialog* {
@@ -209,12 +212,18 @@ int main(int argc, char** argv) {
          .runningWork = &runningWork},
         {.picker = &windowFiles, .desktop = &desktop, .alerts = &alerts, .pool = pool});
     MainWindow window(navigator, apps, app->workspaceIndex(), alerts, AppIconCache::shared(),
-                      {revenue, rates, settings, addAppSheet, &generator, &windowFiles, &pool});
+                      {.revenue = revenue,
+                       .rates = rates,
+                       .settings = settings,
+                       .addAppSheet = addAppSheet,
+                       .generator = &generator,
+                       .files = &windowFiles,
+                       .pool = pool});
     alerts.setWindow(&window);
     generator.setWindow(&window);
     windowFiles = QtFilePicker(&window);
     instance.serve([&window] { TrayIcon::bringForward(window); });
-    AutoUpdater updater({&settings, http, &pool, {}, &alerts});
+    AutoUpdater updater({.settings = &settings, .http = http, .pool = pool, .alerts = &alerts});
     window.setSessionSheets(sessionParts);
 
     window.setSettingsTabFactory([&app, &settings, &pool, &windowFiles, &desktop, &storeChanges, keychain,

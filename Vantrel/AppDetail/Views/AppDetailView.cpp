@@ -96,7 +96,7 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
     AppSettings* settings = dependencies.settings;
     StoreChanges* changes = dependencies.changes;
     ScreenRequests* requests = dependencies.requests;
-    TaskPool* pool = dependencies.pool;
+    TaskPool& pool = dependencies.pool;
     auto aso = dependencies.session ? dependencies.session->aso : nullptr;
     auto competitors = dependencies.session ? dependencies.session->competitors : nullptr;
     auto reviews = dependencies.session ? dependencies.session->reviews : nullptr;
