@@ -118,18 +118,21 @@ std::string ScreenshotPusher::md5HexChecksum(const fs::path& file) {
     return crypto::hexLower(digest.finish());
 }
 
-std::string ScreenshotPusher::pushOneAndReturnId(const fs::path& file, const std::string& setId,
-                                                 const ASCClientProtocol& client, std::stop_token stop,
-                                                 const std::string& statFailurePrefix) const {
+ScreenshotPusher::Committed ScreenshotPusher::pushOneAndReturnId(const fs::path& file,
+                                                                 const std::string& setId,
+                                                                 const ASCClientProtocol& client,
+                                                                 std::stop_token stop,
+                                                                 const std::string& statFailurePrefix) const {
     const auto size = statFile(file, statFailurePrefix);
     const auto name = file.filename().string();
     const auto reservation = client.reserveAppScreenshot(setId, name, size, stop);
+    std::string checksum;
     try {
         const auto& operations = reservation.attributes.uploadOperations;
         if (!operations || operations->empty())
             throw ASCError::networkFailure("ASC didn't return upload operations for " + name);
         client.uploadAppScreenshotBytes(*operations, file, stop);
-        const auto checksum = md5HexChecksum(file);
+        checksum = md5HexChecksum(file);
         client.commitAppScreenshot(reservation.id, checksum, stop);
     } catch (...) {
         // Leave no uncommitted screenshot behind in the set.
@@ -139,7 +142,7 @@ std::string ScreenshotPusher::pushOneAndReturnId(const fs::path& file, const std
         }
         throw;
     }
-    return reservation.id;
+    return {reservation.id, std::move(checksum)};
 }
 
 std::string ScreenshotPusher::findOrCreateSet(const std::string& localizationId,

@@ -53,6 +53,13 @@ struct ScreenshotPushSummary {
         std::string message;  // "<locale>/<display type>: reorder failed — <why>"
         friend bool operator==(const FailedReorder&, const FailedReorder&) = default;
     };
+    // A local file App Store Connect took, and the checksum its commit was made with: the file holds
+    // what was uploaded only while its bytes still give that checksum.
+    struct UploadedFile {
+        std::filesystem::path url;
+        std::string checksum;  // 32 lower-case hex digits of MD5
+        friend bool operator==(const UploadedFile&, const UploadedFile&) = default;
+    };
 
     std::int64_t uploaded = 0;
     std::int64_t deleted = 0;
@@ -60,6 +67,7 @@ struct ScreenshotPushSummary {
     std::vector<std::string> warnings;
     std::vector<std::string> failures;
     std::vector<std::filesystem::path> successfullyUploadedLocalURLs;  // applyEdits only
+    std::vector<UploadedFile> uploadedLocalFiles;                      // applyEdits only, the same order
     std::vector<FailedReorder> failedReorders;                         // applyEdits only
 
     friend bool operator==(const ScreenshotPushSummary&, const ScreenshotPushSummary&) = default;
@@ -97,11 +105,15 @@ public:
 
 private:
     void checkGuards(const std::string& refusalEnding) const;
-    // Reserve, upload, commit; returns the new screenshot's id. A failure after
-    // the reservation deletes the reservation (best effort) before it is thrown.
-    std::string pushOneAndReturnId(const std::filesystem::path& file, const std::string& setId,
-                                   const ASCClientProtocol& client, std::stop_token stop,
-                                   const std::string& statFailurePrefix) const;
+    struct Committed {
+        std::string id;
+        std::string checksum;
+    };
+    // Reserve, upload, commit; returns the new screenshot's id and the checksum it was committed with.
+    // A failure after the reservation deletes the reservation (best effort) before it is thrown.
+    Committed pushOneAndReturnId(const std::filesystem::path& file, const std::string& setId,
+                                 const ASCClientProtocol& client, std::stop_token stop,
+                                 const std::string& statFailurePrefix) const;
     std::string findOrCreateSet(const std::string& localizationId, const std::string& displayType,
                                 const ASCClientProtocol& client, std::stop_token stop,
                                 ScreenshotPushSummary& summary) const;

@@ -76,9 +76,11 @@ ScreenshotPushSummary ScreenshotPusher::applyEdits(const std::vector<ScreenshotS
                 const auto name = file.filename().string();
                 report(locale + " \u00b7 " + name + " \u00b7 uploading", completed, total);
                 try {
-                    uploadedIds[file] = pushOneAndReturnId(file, setId, client, stop, "Could not stat ");
+                    auto committed = pushOneAndReturnId(file, setId, client, stop, "Could not stat ");
+                    uploadedIds[file] = committed.id;
                     ++summary.uploaded;
                     summary.successfullyUploadedLocalURLs.push_back(file);
+                    summary.uploadedLocalFiles.push_back({file, std::move(committed.checksum)});
                 } catch (const std::exception& error) {
                     summary.failures.push_back(name + " \u2192 " + locale + "/" + displayType + ": " +
                                                screenshotErrorText(error));

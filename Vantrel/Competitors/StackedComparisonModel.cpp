@@ -32,13 +32,24 @@ StackedComparisonModel::StackedComparisonModel(CompetitorsController& controller
       controller_(&controller),
       services_(controller.services()),
       app_(controller.currentApp()) {
-    connect(&controller, &CompetitorsController::competitorsChanged, this, &StackedComparisonModel::changed);
+    readEntries();
+    connect(&controller, &CompetitorsController::competitorsChanged, this, [this] {
+        readEntries();
+        Q_EMIT changed();
+    });
 }
 
-std::vector<CompetitorEntry> StackedComparisonModel::entries() const {
-    if (!controller_)
-        return {};
-    return competitors::newestCaptureFirst(controller_->entries());
+void StackedComparisonModel::readEntries() {
+    entries_ = controller_ ? competitors::newestCaptureFirst(controller_->entries())
+                           : std::vector<CompetitorEntry>{};
+    entryIndex_.clear();
+    for (std::size_t index = 0; index < entries_.size(); ++index)
+        entryIndex_.emplace(entries_[index].competitor.id, index);
+}
+
+const CompetitorEntry* StackedComparisonModel::entry(const std::string& competitorID) const {
+    const auto found = entryIndex_.find(competitorID);
+    return found == entryIndex_.end() ? nullptr : &entries_[found->second];
 }
 
 std::vector<std::string> StackedComparisonModel::ourScreenshots() const {
@@ -70,7 +81,7 @@ void StackedComparisonModel::loadOurApp() {
         this, [bookmark, locale] { return localScreenshots(bookmark, locale); },
         [this](std::vector<std::string> files) {
             ourLocalScreenshots_ = std::move(files);
-            Q_EMIT changed();
+            Q_EMIT ourAppChanged();
         },
         {}, pool);
     if (app_.appStoreId.empty())
@@ -100,7 +111,7 @@ void StackedComparisonModel::loadOurApp() {
         [this](Ours ours) {
             ourLookup_ = std::move(ours.lookup);
             ourPage_ = std::move(ours.page);
-            Q_EMIT changed();
+            Q_EMIT ourAppChanged();
         },
         {}, pool);
 }
@@ -121,7 +132,7 @@ void StackedComparisonModel::loadRival(const TrackedCompetitor& competitor) {
         },
         [this, id](std::optional<ITunesAppResult> lookup) {
             rivalLookups_[id] = std::move(lookup);
-            Q_EMIT changed();
+            Q_EMIT rivalChanged(QString::fromStdString(id));
         },
         {}, services_.pool);
 }

@@ -6,6 +6,10 @@
 // the store and a lookup of its own for its screenshots, every lookup one job on the pool. Failures
 // leave their values absent; nothing is written.
 //
+// The entries are read from the store once, and again when the competitors change (`changed`); an
+// answer signals only the card it is for (`ourAppChanged`, `rivalChanged`), so a view redraws that
+// card alone.
+//
 // Thread-safety: GUI thread only; the work runs detached on the controller's pool.
 #pragma once
 
@@ -34,7 +38,9 @@ public:
     const CompetitorsController::Services& services() const { return services_; }
     std::string ourCountry() const { return competitors::ourCountry(app_.sourceLocale); }
     // Newest capture first, never refreshed last.
-    std::vector<CompetitorEntry> entries() const;
+    const std::vector<CompetitorEntry>& entries() const { return entries_; }
+    // The entry of that competitor, or null.
+    const CompetitorEntry* entry(const std::string& competitorID) const;
     const std::optional<ITunesAppResult>& ourLookup() const { return ourLookup_; }
     const std::optional<AppStorePageData>& ourPage() const { return ourPage_; }
     const std::vector<std::string>& ourLocalScreenshots() const { return ourLocalScreenshots_; }
@@ -47,15 +53,21 @@ public:
     void load();
 
 signals:
+    // The list of competitors, or any entry's snapshot, changed.
     void changed();
+    void ourAppChanged();
+    void rivalChanged(const QString& competitorID);
 
 private:
+    void readEntries();
     void loadOurApp();
     void loadRival(const TrackedCompetitor& competitor);
 
     QPointer<CompetitorsController> controller_;
     CompetitorsController::Services services_;
     ManagedApp app_;
+    std::vector<CompetitorEntry> entries_;
+    std::map<std::string, std::size_t> entryIndex_;  // competitor id → position in entries_
     std::optional<ITunesAppResult> ourLookup_;
     std::optional<AppStorePageData> ourPage_;
     std::vector<std::string> ourLocalScreenshots_;

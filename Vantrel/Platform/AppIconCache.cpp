@@ -17,6 +17,7 @@ std::optional<QByteArray> fetch(const HTTPClient& http, const QString& urlString
         HTTPRequest request;
         request.url = urlString.toStdString();
         request.deadline = AppIconCache::downloadDeadline;
+        request.maxResponseBytes = AppIconCache::maxBodyBytes;
         const auto [body, response] = http.data(request, stop);
         if (response.statusCode >= 200 && response.statusCode < 300)
             return QByteArray(body.data(), static_cast<qsizetype>(body.size()));
@@ -56,18 +57,13 @@ bool AppIconCache::isLoadableAddress(const QString& urlString) {
            (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
 }
 
-std::optional<std::optional<QByteArray>> AppIconCache::cached(const QString& urlString) const {
-    if (!isLoadableAddress(urlString))
-        return std::optional<QByteArray>{};
-    const auto found = done_.find(urlString);
-    if (found == done_.end())
-        return std::nullopt;
-    return found->second;
+bool AppIconCache::hasFailed(const QString& urlString) const {
+    return !isLoadableAddress(urlString) || failed_.contains(urlString);
 }
 
 void AppIconCache::requestData(const QString& urlString, QObject* receiver, DataDelivery delivery) {
-    if (const auto known = cached(urlString)) {
-        delivery(*known);
+    if (hasFailed(urlString)) {
+        delivery(std::nullopt);
         return;
     }
     if (!receiver)
@@ -139,7 +135,8 @@ void AppIconCache::finished(const QString& urlString, std::uint64_t id, const Ou
     --running_;
     const auto found = pending_.find(urlString);
     if (!outcome.stopped && found != pending_.end() && found->second.id == id) {
-        done_[urlString] = outcome.data;
+        if (!outcome.data)
+            failed_.insert(urlString);
         auto waiters = std::move(found->second.waiters);
         pending_.erase(found);
         for (auto& waiter : waiters) {

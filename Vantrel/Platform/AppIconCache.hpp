@@ -1,12 +1,13 @@
 // Vantrel/Platform/AppIconCache.hpp
 //
-// The images of app icon views, fetched through Core's HTTP client and kept in memory by address for
-// the life of the process (in place of a platform URL cache): the real AppIconSource. One download per
-// address at a time; every view that asks meanwhile is answered when it ends. An address that is
-// empty, is no absolute http(s) URL, answers with a non-2xx status, fails in transport or outlasts the
-// deadline gives no image; a failed address is not tried again. The views' images are decoded from
-// the downloaded bytes by the cache's AppIconImages; a view that shows a remote picture at its full
-// size (the screenshot lightbox) asks for the bytes themselves.
+// The images of app icon views, fetched through Core's HTTP client (in place of a platform URL cache):
+// the real AppIconSource. One download per address at a time; every view that asks meanwhile is
+// answered when it ends. An address that is empty, is no absolute http(s) URL, answers with a non-2xx
+// status or a body past `maxBodyBytes`, fails in transport or outlasts the deadline gives no image; a
+// failed address is remembered and not tried again. The views' images are decoded from the downloaded
+// bytes by the cache's AppIconImages, which keeps them within its budget; the bytes themselves are not
+// kept, so an address asked again at a size not decoded yet is downloaded again. A view that shows a
+// remote picture at its full size (the screenshot lightbox) asks for the bytes themselves.
 //
 // The downloads run in a lane of their own, never on the worker pool the user's searches and loads
 // use: at most `downloadsAtOnce` at a time, the rest queued oldest first, each ended after
@@ -17,6 +18,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -47,6 +49,8 @@ public:
 
     static constexpr int downloadsAtOnce = 4;
     static constexpr std::chrono::seconds downloadDeadline{15};
+    // An icon, or a store screenshot for the lightbox, is far smaller; a host sending more is refused.
+    static constexpr std::size_t maxBodyBytes = 8u * 1024 * 1024;
 
     // Downloads on a lane the cache owns: a pool of threads for the downloads, and two more for the
     // work its views do with the bytes (decoding), which so never waits behind a slow host.
@@ -60,11 +64,10 @@ public:
     static bool isLoadableAddress(const QString& urlString);
     // The lane the downloads run on, for work on their bytes that must stay off the GUI thread.
     TaskPool& lane() const { return lane_; }
-    // The cached result for the address: an image's bytes, none for a failed one, or absent when
-    // nothing is known yet.
-    std::optional<std::optional<QByteArray>> cached(const QString& urlString) const;
-    // Delivers the address's bytes (or none) to `receiver` once known, on the GUI thread; at once when
-    // cached. Nothing is delivered once the receiver is gone.
+    // True for an address that is unusable or whose download failed: it gives no bytes.
+    bool hasFailed(const QString& urlString) const;
+    // Delivers the address's bytes (or none) to `receiver` once downloaded, on the GUI thread; none at
+    // once for a failed address. Nothing is delivered once the receiver is gone.
     void requestData(const QString& urlString, QObject* receiver, DataDelivery delivery);
     // The address's image for a view, decoded from its bytes by the cache's images.
     void request(const QString& urlString, QSize pixels, QObject* receiver, Delivery delivery) override;
@@ -93,7 +96,7 @@ private:
     std::shared_ptr<const HTTPClient> http_;
     std::unique_ptr<WorkerPool> ownLane_;
     TaskPool& lane_;
-    std::map<QString, std::optional<QByteArray>> done_;
+    std::set<QString> failed_;
     std::map<QString, Pending> pending_;
     std::deque<QString> queue_;
     std::set<const QObject*> watched_;

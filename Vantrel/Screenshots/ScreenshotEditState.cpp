@@ -240,9 +240,13 @@ bool ScreenshotEditState::hasPendingChanges() const {
     return std::ranges::any_of(groups_, [](const auto& entry) { return entry.second.hasPendingChanges(); });
 }
 
+bool ScreenshotEditState::isArrangementLocked() const {
+    return controller_.screenshotsStatus().kind == OperationStatus::Kind::pushing;
+}
+
 void ScreenshotEditState::toggle(const GroupKey& key, const std::string& candidateId) {
     auto* group = mutableGroup(key);
-    if (!group)
+    if (!group || isArrangementLocked())
         return;
     if (group->selectedIds.erase(candidateId) == 0) {
         if (group->selectedIds.size() >= ScreenshotGroupState::limit)
@@ -255,7 +259,7 @@ void ScreenshotEditState::toggle(const GroupKey& key, const std::string& candida
 void ScreenshotEditState::move(const GroupKey& key, const std::string& sourceId,
                                const std::string& targetId) {
     auto* group = mutableGroup(key);
-    if (!group || sourceId == targetId)
+    if (!group || sourceId == targetId || isArrangementLocked())
         return;
     auto& row = group->candidates;
     const auto source = std::ranges::find(row, sourceId, &ScreenshotCandidate::id);
@@ -272,7 +276,7 @@ void ScreenshotEditState::move(const GroupKey& key, const std::string& sourceId,
 void ScreenshotEditState::stageASCDelete(const GroupKey& key, const std::string& candidateId) {
     auto* group = mutableGroup(key);
     const ScreenshotCandidate* candidate = group ? group->find(candidateId) : nullptr;
-    if (!candidate || !candidate->isASC())
+    if (!candidate || !candidate->isASC() || isArrangementLocked())
         return;
     std::erase(group->candidates, *candidate);
     group->selectedIds.erase(candidateId);

@@ -10,6 +10,10 @@
 // new generated files) keeps the order, choice and staged deletions of every set whose App Store
 // Connect part is unchanged; new files join such a set unchosen at the end.
 //
+// While the app's screenshot push runs, the arrangement is locked: its end reloads every set, so an
+// order, choice or staged deletion made meanwhile would be lost; move, toggle and stageASCDelete then
+// change nothing.
+//
 // Scans, copies and trash moves only stat and copy files, so they run here on the GUI thread.
 // changed() follows every change of the sets.
 //
@@ -57,6 +61,7 @@ public:
     static bool localeOrder(const std::string& left, const std::string& right);
     std::size_t totalSelectedCount() const;
     bool hasPendingChanges() const;
+    bool isArrangementLocked() const;
     const std::optional<std::string>& lastError() const { return lastError_; }
 
     void toggle(const GroupKey& key, const std::string& candidateId);

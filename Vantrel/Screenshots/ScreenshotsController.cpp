@@ -131,7 +131,8 @@ std::string ScreenshotsController::screenshotsPullMessage(std::int64_t screensho
     return message;
 }
 
-std::string ScreenshotsController::screenshotsPushMessage(const ScreenshotPushSummary& summary) {
+std::string ScreenshotsController::screenshotsPushMessage(const ScreenshotPushSummary& summary,
+                                                          const std::vector<fs::path>& keptChanged) {
     std::vector<std::string> parts;
     if (summary.uploaded > 0)
         parts.push_back("Uploaded " + std::to_string(summary.uploaded));
@@ -142,6 +143,14 @@ std::string ScreenshotsController::screenshotsPushMessage(const ScreenshotPushSu
     std::string message = parts.empty() ? "Nothing changed." : text::joined(parts, " · ");
     if (!summary.warnings.empty())
         message += " · " + counted(static_cast<std::int64_t>(summary.warnings.size()), "warning");
+    if (!keptChanged.empty()) {
+        // App Store Connect holds what was uploaded; the newer bytes stay for the next push.
+        std::vector<std::string> names;
+        for (const auto& file : keptChanged)
+            names.push_back(file.filename().string());
+        message += " · kept " + counted(static_cast<std::int64_t>(keptChanged.size()), "file") +
+                   " changed after upload: " + text::joined(names, ", ");
+    }
     // A refused order fails the push: the set on App Store Connect is not what the user arranged.
     std::vector<std::string> errors = summary.failures;
     for (const auto& reorder : summary.failedReorders)
@@ -161,15 +170,49 @@ void ScreenshotsController::clearScreenshotsStatus() {
     setScreenshotsStatus(OperationStatus::idle());
 }
 
-void ScreenshotsController::removeUploadedLocalFiles(const std::vector<fs::path>& files,
-                                                     const fs::path& screenshotsFolder) {
-    std::set<fs::path> folders;
-    for (const auto& file : files) {
-        // Only the app's own screenshot files; anything else a summary names stays where it is.
-        if (!isInside(file, screenshotsFolder))
+ScreenshotsController::UploadCheck ScreenshotsController::checkUploadedFiles(
+    const std::vector<ScreenshotPushSummary::UploadedFile>& uploaded) {
+    UploadCheck check;
+    for (const auto& upload : uploaded) {
+        // The stamp is taken before the bytes are read: a write while they are read changes it.
+        std::error_code error;
+        const auto modified = fs::last_write_time(upload.url, error);
+        const auto size = error ? 0 : fs::file_size(upload.url, error);
+        if (error)
             continue;
-        moveToTrash(file);
-        folders.insert(file.parent_path());
+        std::string checksum;
+        try {
+            checksum = ScreenshotPusher::md5HexChecksum(upload.url);
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (checksum == upload.checksum)
+            check.unchanged.push_back({upload.url, size, modified});
+        else
+            check.changed.push_back(upload.url);
+    }
+    return check;
+}
+
+std::vector<fs::path> ScreenshotsController::removeUploadedLocalFiles(
+    const std::vector<UploadedFileStamp>& files, const fs::path& screenshotsFolder) {
+    std::vector<fs::path> changed;
+    std::set<fs::path> folders;
+    for (const auto& stamp : files) {
+        // Only the app's own screenshot files; anything else a summary names stays where it is.
+        if (!isInside(stamp.file, screenshotsFolder))
+            continue;
+        folders.insert(stamp.file.parent_path());
+        std::error_code error;
+        const auto modified = fs::last_write_time(stamp.file, error);
+        const auto size = error ? 0 : fs::file_size(stamp.file, error);
+        if (error)
+            continue;
+        if (size != stamp.size || modified != stamp.modified) {
+            changed.push_back(stamp.file);
+            continue;
+        }
+        moveToTrash(stamp.file);
     }
     for (const auto& folder : folders) {
         std::error_code error;
@@ -177,6 +220,7 @@ void ScreenshotsController::removeUploadedLocalFiles(const std::vector<fs::path>
             continue;
         fs::remove(folder, error);
     }
+    return changed;
 }
 
 bool ScreenshotsController::pullScreenshots(std::function<void()> done) {
@@ -332,6 +376,7 @@ bool ScreenshotsController::pushScreenshots(const std::vector<ScreenshotSetEdit>
         ScreenshotPushSummary summary;
         std::optional<ScreenshotsCatalog> catalog;
         bool catalogStale = false;
+        UploadCheck uploads;
     };
     const auto clients = services_.ascClients;
     const std::string ns = ASCCredentialsLoader::appNameSpace(metadata().app().id);
@@ -358,16 +403,20 @@ bool ScreenshotsController::pushScreenshots(const std::vector<ScreenshotSetEdit>
                     pushed.catalogStale = true;
                 }
             }
+            // Last, so that what goes to the Trash is what the files hold once the push has ended.
+            pushed.uploads = checkUploadedFiles(pushed.summary.uploadedLocalFiles);
             return pushed;
         },
         [this, context, done](Pushed pushed) {
-            if (const auto& folder = metadata().resolvedFolderURL())
-                removeUploadedLocalFiles(pushed.summary.successfullyUploadedLocalURLs,
-                                         *folder / "screenshots");
+            std::vector<fs::path> keptChanged = std::move(pushed.uploads.changed);
+            if (const auto& folder = metadata().resolvedFolderURL()) {
+                for (auto& file : removeUploadedLocalFiles(pushed.uploads.unchanged, *folder / "screenshots"))
+                    keptChanged.push_back(std::move(file));
+            }
             const auto& selected = metadata().selectedContext();
             if (pushed.catalog && selected && selected->id() == context.id())
                 metadata().adoptScreenshotsCatalog(context.id(), std::move(*pushed.catalog));
-            auto message = screenshotsPushMessage(pushed.summary);
+            auto message = screenshotsPushMessage(pushed.summary, keptChanged);
             if (pushed.catalogStale)
                 message += catalogNotRefreshed;
             const bool failed = !pushed.summary.failures.empty() || !pushed.summary.failedReorders.empty();

@@ -6,7 +6,8 @@
 // when the status is dismissed. The folder, the contexts and the selected context's catalog are the app's
 // metadata controller's: a pull hands it the contexts and the App Store ID it found and the catalogs it
 // wrote; a push hands it the selected context's fresh catalog, then puts the uploaded local files in the
-// Trash.
+// Trash: only those that still hold what was uploaded (their commit's checksum); a file rewritten
+// during the push stays, and the status names it.
 //
 // A transfer is refused (false, changing nothing) while the app session's busy status is busy, while
 // another transfer runs, and after stop(); the running transfer is marked in the session's status, so
@@ -74,13 +75,31 @@ public:
     // once no work runs.
     void stop(std::function<void()> ended) override;
 
-    // Moves the uploaded files inside `screenshotsFolder` to the Trash, then removes the folders they
-    // leave empty there; anything outside that folder is left alone. Never fails.
-    static void removeUploadedLocalFiles(const std::vector<std::filesystem::path>& files,
-                                         const std::filesystem::path& screenshotsFolder);
+    // An uploaded file whose bytes still gave its commit's checksum, with its size and modification
+    // time when they did.
+    struct UploadedFileStamp {
+        std::filesystem::path file;
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type modified;
+    };
+    struct UploadCheck {
+        std::vector<UploadedFileStamp> unchanged;
+        std::vector<std::filesystem::path> changed;  // rewritten since their upload
+    };
+    // Reads every uploaded file again against its commit's checksum; a file that is gone or unreadable
+    // is in neither list. Blocking: runs off the GUI thread.
+    static UploadCheck checkUploadedFiles(const std::vector<ScreenshotPushSummary::UploadedFile>& uploaded);
+    // Moves the uploaded files inside `screenshotsFolder` that still have their stamp's size and time to
+    // the Trash, then removes the folders they leave empty there; anything outside that folder is left
+    // alone. Returns the files kept because they changed after their stamp. Never fails.
+    static std::vector<std::filesystem::path> removeUploadedLocalFiles(
+        const std::vector<UploadedFileStamp>& files, const std::filesystem::path& screenshotsFolder);
+
     static std::string screenshotsPullMessage(std::int64_t screenshots, int contexts, std::size_t locales,
                                               std::int64_t sets, std::size_t warnings);
-    static std::string screenshotsPushMessage(const ScreenshotPushSummary& summary);
+    // `keptChanged`: uploaded files left in place because they changed after their upload.
+    static std::string screenshotsPushMessage(const ScreenshotPushSummary& summary,
+                                              const std::vector<std::filesystem::path>& keptChanged = {});
 
 signals:
     void screenshotsStatusChanged();

@@ -78,6 +78,10 @@ QString deleteAction(bool isASC) {
     return isASC ? QStringLiteral("Stage for ASC delete") : QStringLiteral("Move to Trash");
 }
 
+QString lockedWhilePushing() {
+    return QStringLiteral("A push is running: order and choice can change once it ends.");
+}
+
 QString lastPulledChip(TimePoint pulledAt, TimePoint now) {
     return QStringLiteral("Last pulled ") + fromUtf8(dates::relativeNamed(pulledAt, now));
 }

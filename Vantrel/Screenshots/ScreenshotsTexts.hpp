@@ -30,6 +30,8 @@ QString pushToolTip(bool canPush, bool pending, const std::optional<QString>& re
 QString selectionCount(std::size_t selected);
 QString deleteMessage(const std::string& displayName, bool isASC);
 QString deleteAction(bool isASC);
+// On a card's box, drag and App Store Connect delete while a push runs.
+QString lockedWhilePushing();
 QString importTitle(const std::string& locale, const std::string& displayType);
 // Beside the local screenshots when the catalog could not be pulled.
 QString catalogPullFailedNote(const std::string& error);

@@ -70,6 +70,12 @@ TEST_F(ScreenshotSetEditTest, DeletesUploadsThenOrdersWhatIsLeft) {
     EXPECT_EQ(summary.uploaded, 2);  // x is listed twice and uploaded twice
     EXPECT_EQ(summary.setsCreated, 1);
     EXPECT_EQ(summary.successfullyUploadedLocalURLs, (std::vector<fs::path>{x, x}));
+    // Each upload names the checksum it was committed with, the one its file's bytes give.
+    const auto checksum = ScreenshotPusher::md5HexChecksum(x);
+    EXPECT_EQ(summary.uploadedLocalFiles,
+              (std::vector<ScreenshotPushSummary::UploadedFile>{{x, checksum}, {x, checksum}}));
+    for (const auto& commit : asc.client.calls("commitAppScreenshot"))
+        EXPECT_EQ(commit.arguments["sourceFileChecksum"], checksum);
     ASSERT_EQ(summary.failures.size(), 2u);
     EXPECT_EQ(summary.failures[0], "en-US/APP_IPHONE_67 delete b: " +
                                        ASCError::networkFailure("deleteAppScreenshot failed").description());

@@ -58,8 +58,10 @@ CompetitorsStackedView::CompetitorsStackedView(CompetitorsController& controller
     : QWidget(parent), model_(controller), desktop_(desktop), icons_(icons) {
     setObjectName(QStringLiteral("competitorsStacked"));
     column_ = scrollingColumn(*this, 20, 0);
-    connect(&model_, &StackedComparisonModel::changed, this, &CompetitorsStackedView::rebuild);
-    rebuild();
+    build();
+    connect(&model_, &StackedComparisonModel::changed, this, &CompetitorsStackedView::arrangeRivals);
+    connect(&model_, &StackedComparisonModel::ourAppChanged, this, &CompetitorsStackedView::updateOurs);
+    connect(&model_, &StackedComparisonModel::rivalChanged, this, &CompetitorsStackedView::updateRival);
     model_.load();
 }
 
@@ -108,8 +110,7 @@ CompetitorsStackedView::Card CompetitorsStackedView::rivalCard(const CompetitorE
     return card;
 }
 
-void CompetitorsStackedView::rebuild() {
-    clearLayout(*column_);
+void CompetitorsStackedView::build() {
     auto* body = column_->parentWidget();
     column_->addWidget(plainLabel(QStringLiteral("Stacked comparison"), designFont(17, QFont::DemiBold),
                                   &DesignTokens::Palette::text, body));
@@ -121,26 +122,105 @@ void CompetitorsStackedView::rebuild() {
     intro->setWordWrap(true);
     column_->addWidget(intro);
     column_->addSpacing(12);
-    column_->addWidget(makeCard(ourCard(), body));
-    const auto entries = model_.entries();
-    const auto spacedDivider = [&] {
-        column_->addSpacing(8);
-        column_->addWidget(divider(body));
-        column_->addSpacing(8);
-    };
-    spacedDivider();
-    if (entries.empty()) {
-        auto* empty = plainLabel(QStringLiteral("Add competitors to see them stacked here."),
-                                 designFont(calloutPoints), &DesignTokens::Palette::textDim, body);
+    ourBox_ = new QVBoxLayout;
+    ourBox_->setContentsMargins(0, 0, 0, 0);
+    ourBox_->setSpacing(0);
+    ours_ = ourCard();
+    ourCard_ = makeCard(ours_, body);
+    ourBox_->addWidget(ourCard_);
+    column_->addLayout(ourBox_);
+    column_->addSpacing(8);
+    column_->addWidget(divider(body));
+    column_->addSpacing(8);
+    rivals_ = new QVBoxLayout;
+    rivals_->setContentsMargins(0, 0, 0, 0);
+    rivals_->setSpacing(0);
+    column_->addLayout(rivals_);
+    column_->addStretch(1);
+    arrangeRivals();
+}
+
+QWidget* CompetitorsStackedView::makeSlot(const Card& card) {
+    auto* slot = new QWidget(column_->parentWidget());
+    auto* layout = new QVBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(makeCard(card, slot));
+    layout->addSpacing(8);
+    layout->addWidget(divider(slot));
+    layout->addSpacing(8);
+    return slot;
+}
+
+QWidget* CompetitorsStackedView::replaceCard(QLayout& layout, QWidget* old, const Card& card) {
+    QWidget* fresh = makeCard(card, old->parentWidget());
+    delete layout.replaceWidget(old, fresh);
+    old->hide();
+    old->deleteLater();
+    return fresh;
+}
+
+void CompetitorsStackedView::arrangeRivals() {
+    // Every slot leaves the layout; those still wanted come back in the new order, unchanged ones as
+    // they were.
+    while (QLayoutItem* item = rivals_->takeAt(0))
+        delete item;
+    std::map<std::string, Slot> arranged;
+    for (const auto& entry : model_.entries()) {
+        Card card = rivalCard(entry);
+        const auto kept = slots_.find(entry.competitor.id);
+        Slot slot;
+        if (kept != slots_.end() && kept->second.card == card) {
+            slot = std::move(kept->second);
+            slots_.erase(kept);
+        } else {
+            slot.widget = makeSlot(card);
+            slot.card = std::move(card);
+        }
+        rivals_->addWidget(slot.widget);
+        arranged.emplace(entry.competitor.id, std::move(slot));
+    }
+    for (auto& [id, slot] : slots_) {
+        slot.widget->hide();
+        slot.widget->deleteLater();
+    }
+    slots_ = std::move(arranged);
+    if (slots_.empty() && !emptyNote_) {
+        auto* empty =
+            plainLabel(QStringLiteral("Add competitors to see them stacked here."), designFont(calloutPoints),
+                       &DesignTokens::Palette::textDim, column_->parentWidget());
         empty->setAlignment(Qt::AlignCenter);
         empty->setContentsMargins(40, 40, 40, 40);
-        column_->addWidget(empty);
+        emptyNote_ = empty;
     }
-    for (const auto& entry : entries) {
-        column_->addWidget(makeCard(rivalCard(entry), body));
-        spacedDivider();
+    if (emptyNote_) {
+        emptyNote_->setVisible(slots_.empty());
+        if (slots_.empty())
+            rivals_->addWidget(emptyNote_);
     }
-    column_->addStretch(1);
+}
+
+void CompetitorsStackedView::updateOurs() {
+    Card card = ourCard();
+    if (card == ours_)
+        return;
+    ours_ = std::move(card);
+    ourCard_ = replaceCard(*ourBox_, ourCard_, ours_);
+}
+
+void CompetitorsStackedView::updateRival(const QString& competitorID) {
+    const std::string id = competitorID.toStdString();
+    const auto* entry = model_.entry(id);
+    const auto found = slots_.find(id);
+    if (!entry || found == slots_.end())
+        return;
+    Card card = rivalCard(*entry);
+    Slot& slot = found->second;
+    if (card == slot.card)
+        return;
+    slot.card = std::move(card);
+    auto* layout = slot.widget->layout();
+    replaceCard(*layout, layout->itemAt(0)->widget(), slot.card);
 }
 
 QWidget* CompetitorsStackedView::makeCard(const Card& card, QWidget* parent) {

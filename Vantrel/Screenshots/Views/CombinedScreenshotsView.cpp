@@ -1,5 +1,7 @@
 #include "Vantrel/Screenshots/Views/CombinedScreenshotsView.hpp"
 
+#include <utility>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -83,6 +85,7 @@ CombinedScreenshotsView::CombinedScreenshotsView(Dependencies dependencies, QWid
     setObjectName(QStringLiteral("screenshotsEditor"));
     state_ = new ScreenshotEditState(deps_.controller, this);
     lastCatalog_ = deps_.controller.screenshotsCatalog();
+    arrangementLocked_ = state_->isArrangementLocked();
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -161,9 +164,16 @@ void CombinedScreenshotsView::showEvent(QShowEvent* event) {
 }
 
 void CombinedScreenshotsView::controllerChanged() {
+    const bool locked = state_->isArrangementLocked();
+    const bool lockChanged = std::exchange(arrangementLocked_, locked) != locked;
     if (deps_.controller.screenshotsCatalog() != lastCatalog_) {
         lastCatalog_ = deps_.controller.screenshotsCatalog();
         state_->reload();
+        return;
+    }
+    // The cards offer their drag, box and delete again, or stop offering them.
+    if (lockChanged) {
+        rebuild();
         return;
     }
     refreshHeader();

@@ -104,6 +104,7 @@ private:
     std::unique_ptr<ScreenshotThumbnails> thumbnails_;
     ScreenshotEditState* state_;
     std::optional<ScreenshotsCatalog> lastCatalog_;
+    bool arrangementLocked_ = false;
     TokenLabel* summary_;
     QAbstractButton* refresh_;
     QPushButton* push_;

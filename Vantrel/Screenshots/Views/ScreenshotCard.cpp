@@ -83,15 +83,19 @@ void ScreenshotCard::present(const ScreenshotGroupState& group, const Screenshot
     selected_ = group.isSelected(candidate.id);
     position_ = group.position(candidate.id);
     const bool selectable = selected_ || group.selectedIds.size() < ScreenshotGroupState::limit;
+    const bool locked = state_.isArrangementLocked();
     box_->setChecked(selected_);
-    box_->setEnabled(selectable);
-    box_->setToolTip(selectable ? QString()
-                                : QStringLiteral("Limit reached: 10 per set. Uncheck one first."));
+    box_->setEnabled(selectable && !locked);
+    box_->setToolTip(locked       ? ScreenshotsTexts::lockedWhilePushing()
+                     : selectable ? QString()
+                                  : QStringLiteral("Limit reached: 10 per set. Uncheck one first."));
     setToolTip(QString::fromStdString(candidate.displayName));
     const bool local = candidate.local() != nullptr;
     delete_->setVisible(local || canDeleteASC);
-    delete_->setToolTip(local
-                            ? QStringLiteral("Delete this generated file (move to Trash)")
+    delete_->setEnabled(local || !locked);
+    delete_->setToolTip(local ? QStringLiteral("Delete this generated file (move to Trash)")
+                        : locked
+                            ? ScreenshotsTexts::lockedWhilePushing()
                             : QStringLiteral("Remove from ASC on next Push (Pull screenshots restores it)"));
     delete_->move(0, size_.height() + spacing);
     setFixedSize(sizeHint());
@@ -222,6 +226,8 @@ void ScreenshotCard::mouseMoveEvent(QMouseEvent* event) {
         return;
     if ((event->position().toPoint() - *pressAt_).manhattanLength() < QApplication::startDragDistance())
         return;
+    if (state_.isArrangementLocked())
+        return;
     dragged_ = true;
     startDrag();
 }
@@ -247,7 +253,7 @@ void ScreenshotCard::startDrag() {
 }
 
 Qt::DropAction ScreenshotCard::proposedAction(const QMimeData& mime, bool fromThisProgram) const {
-    if (!mime.hasText())
+    if (!mime.hasText() || state_.isArrangementLocked())
         return Qt::IgnoreAction;
     return fromThisProgram ? Qt::MoveAction : Qt::CopyAction;
 }

@@ -8,7 +8,8 @@
 // The whole card drags: past the start distance it carries its candidate's id as text. A dropped text
 // moves that candidate of this card's set onto this card, a moment later, through the edit state;
 // ids of other sets or none move nothing. Own drags propose Move, drags from other programs Copy, so
-// they keep their text.
+// they keep their text. While a push runs (the edit state's arrangement is locked) the card neither
+// drags nor takes drops, and its box and App Store Connect delete are disabled, saying why.
 //
 // Thread-safety: GUI thread only.
 #pragma once

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
 
 #include "Core/Client/CurlHTTPClient.hpp"
 #include "tests/Vantrel/LogicSupport.hpp"
@@ -142,6 +144,68 @@ TEST(AppIconCacheTest, SlowIconHostsNeverHoldUpASearch) {
     ASSERT_TRUE(processUntil([&] { return answered; }));
     EXPECT_EQ(host.iconRequests(), AppIconCache::downloadsAtOnce + 1) << "downloads of rows that went";
     EXPECT_EQ(delivered, 0);
+}
+
+std::uint32_t crc32Of(const QByteArray& bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= static_cast<std::uint8_t>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A valid 64 × 64 PNG of `size` bytes in all, the rest a text chunk after its header.
+QByteArray paddedPNG(qsizetype size) {
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    const qsizetype afterHeader = 8 + 25;  // the signature, then IHDR
+    QByteArray chunk = QByteArray("tEXt") + QByteArray("Comment", 8);
+    chunk += QByteArray(size - png.size() - 8 - chunk.size(), 'x');
+    const auto bigEndian = [](std::uint32_t value) {
+        const char bytes[] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+        return QByteArray(bytes, 4);
+    };
+    png.insert(afterHeader, bigEndian(std::uint32_t(chunk.size() - 4)) + chunk + bigEndian(crc32Of(chunk)));
+    return png;
+}
+
+// Twenty-five search results whose icons are valid pictures padded with megabytes of text: a body past
+// the bound is refused, so no row holds its bytes and each shows the placeholder; one just under the
+// bound still shows.
+TEST(AppIconCacheTest, AnIconBodyPastTheBoundGivesNoImage) {
+    vantrel::testing::ScopedEnvironment loopback{"VANTREL_ALLOW_LOOPBACK_HTTP", "1"};
+    const auto large = paddedPNG(qsizetype(AppIconCache::maxBodyBytes) + 1);
+    const auto small = paddedPNG(qsizetype(AppIconCache::maxBodyBytes) - 1024);
+    ASSERT_FALSE(QImage::fromData(large).isNull());
+    ASSERT_FALSE(QImage::fromData(small).isNull());
+    LoopbackServer host;
+    host.on("GET", "/icons/*", [&](const RecordedRequest& request) {
+        const auto& body = request.path == "/icons/small.png" ? small : large;
+        return ScriptedAnswer{200, {}, body.toStdString(), "image/png"};
+    });
+    AppIconCache cache(CurlHTTPClient::shared());
+    QObject rows;
+    static constexpr int count = 25;
+    std::map<int, std::optional<QByteArray>> answers;
+    for (int index = 0; index < count; ++index)
+        cache.requestData(
+            iconAddress(host.baseURL(), index), &rows,
+            [&answers, index](const std::optional<QByteArray>& data) { answers[index] = data; });
+    cache.requestData(QString::fromStdString(host.baseURL() + "/icons/small.png"), &rows,
+                      [&answers](const std::optional<QByteArray>& data) { answers[count] = data; });
+    ASSERT_TRUE(processUntil([&] { return answers.size() == count + 1; })) << answers.size() << " answered";
+
+    for (int index = 0; index < count; ++index) {
+        EXPECT_FALSE(answers[index]) << index;
+        EXPECT_TRUE(cache.hasFailed(iconAddress(host.baseURL(), index))) << index;
+    }
+    EXPECT_EQ(answers[count], small);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "Core/Client/ASCError.hpp"
 #include "Core/Stores/ContextsStore.hpp"
 #include "tests/Vantrel/Metadata/MetadataControllerSupport.hpp"
+#include "tests/support/ScreenshotService.hpp"
 
 namespace vantrel::app::testing {
 namespace {
@@ -45,6 +46,14 @@ protected:
     fs::path shots = home.home() / "Notes" / "screenshots";
 };
 
+// What each file holds now, as its upload's commit would have named it.
+std::vector<ScreenshotPushSummary::UploadedFile> uploadsOf(const std::vector<fs::path>& files) {
+    std::vector<ScreenshotPushSummary::UploadedFile> uploads;
+    for (const auto& file : files)
+        uploads.push_back({file, fs::exists(file) ? ScreenshotPusher::md5HexChecksum(file) : ""});
+    return uploads;
+}
+
 TEST_F(ScreenshotCleanUpTest, UploadedFilesGoToTheTrashAndOnlyInsideTheScreenshotsFolder) {
     writeFile(shots / "en-US" / "iphone" / "1.png", "png");
     writeFile(shots / "en-US" / "iphone" / "2.png", "png");
@@ -53,11 +62,12 @@ TEST_F(ScreenshotCleanUpTest, UploadedFilesGoToTheTrashAndOnlyInsideTheScreensho
     const auto outside = home.home() / "Notes" / "ios" / "next" / "en-US" / "name.txt";
     writeFile(outside, "Notes");
 
-    ScreenshotsController::removeUploadedLocalFiles(
-        {shots / "en-US" / "iphone" / "1.png", shots / "en-US" / "iphone" / "2.png",
-         shots / "de-DE" / "iphone" / "1.png", shots / "en-US" / "iphone" / "gone.png",
-         shots / ".." / "ios" / "next" / "en-US" / "name.txt"},
-        shots);
+    const auto check = ScreenshotsController::checkUploadedFiles(
+        uploadsOf({shots / "en-US" / "iphone" / "1.png", shots / "en-US" / "iphone" / "2.png",
+                   shots / "de-DE" / "iphone" / "1.png", shots / "en-US" / "iphone" / "gone.png",
+                   shots / ".." / "ios" / "next" / "en-US" / "name.txt"}));
+    EXPECT_TRUE(check.changed.empty());
+    EXPECT_TRUE(ScreenshotsController::removeUploadedLocalFiles(check.unchanged, shots).empty());
 
     EXPECT_FALSE(fs::exists(shots / "en-US" / "iphone"));  // left empty: removed
     EXPECT_TRUE(fs::exists(shots / "en-US"));              // only the immediate folder goes
@@ -65,6 +75,27 @@ TEST_F(ScreenshotCleanUpTest, UploadedFilesGoToTheTrashAndOnlyInsideTheScreensho
     EXPECT_FALSE(fs::exists(shots / "de-DE" / "iphone" / "1.png"));
     EXPECT_EQ(readFile(outside), "Notes");
     EXPECT_TRUE(fs::exists(home.dataHome() / "Trash" / "files" / "2.png"));
+}
+
+// A file written again after its upload (a new Export All, another program) holds bytes App Store
+// Connect never got: it stays, whether the bytes or only the size and time tell.
+TEST_F(ScreenshotCleanUpTest, AFileRewrittenAfterItsUploadStays) {
+    const auto before = shots / "en-US" / "iphone" / "before.png";  // rewritten before the check
+    const auto after = shots / "en-US" / "iphone" / "after.png";    // rewritten after it
+    writeFile(before, "old bytes");
+    writeFile(after, "old bytes");
+    const auto uploads = uploadsOf({before, after});
+    writeFile(before, "new bytes");  // the same size
+    const auto check = ScreenshotsController::checkUploadedFiles(uploads);
+    EXPECT_EQ(check.changed, std::vector<fs::path>{before});
+    ASSERT_EQ(check.unchanged.size(), 1u);
+    writeFile(after, "newer bytes");
+
+    EXPECT_EQ(ScreenshotsController::removeUploadedLocalFiles(check.unchanged, shots),
+              std::vector<fs::path>{after});
+    EXPECT_EQ(readFile(before), "new bytes");
+    EXPECT_EQ(readFile(after), "newer bytes");
+    EXPECT_FALSE(fs::exists(home.dataHome() / "Trash" / "files" / "after.png"));
 }
 
 class ScreenshotPullTest : public MetadataControllerFixture {
@@ -164,6 +195,55 @@ TEST_F(ScreenshotPullTest, APushWithoutWorkAsksNothingAndABusyControllerRefuses)
     ASSERT_TRUE(processUntil([&] { return !controller->isBusy(); }));
     screenshots->clearScreenshotsStatus();
     EXPECT_EQ(screenshots->screenshotsStatus(), Status::idle());
+}
+
+// a.png is committed, then written whole again while the set is reordered: App Store Connect holds the
+// old bytes, so the new ones stay in the folder; b.png, unchanged, goes to the Trash.
+TEST_F(ScreenshotPullTest, AScreenshotRewrittenDuringItsPushStaysAndTheStatusSaysSo) {
+    auto service = std::make_shared<vantrel::testing::ScreenshotService>();
+    service->localizations = {{"loc-en", "en-US"}};
+    fake = std::shared_ptr<FakeASCClient>(service, &service->client);
+    const ManagedApp app = makeApp();
+    const PlatformContext next{ASCPlatform::iOS, AppStoreVersionStateClass::editable, "2.1",
+                               "PREPARE_FOR_SUBMISSION", "v1"};
+    ContextsStore(root).save({next}, "IOS-editable");
+    std::shared_ptr<MetadataController> controller = makeController(app);
+    const auto screenshots = screenshotsOver(controller);
+    const auto folder = root / "screenshots" / "manual" / "en-US" / "APP_IPHONE_67";
+    const auto a = folder / "a.png";
+    const auto b = folder / "b.png";
+    writeFile(a, "a as exported first");
+    writeFile(b, "b as exported");
+    service->client.setHandler<void>(
+        "reorderAppScreenshots", [a, sets = service.get()](const JSON& arguments) {
+            writeFile(a, "a as exported again");
+            sets->reorder(sets->set(arguments["setId"]),
+                          arguments["screenshotIds"].get<std::vector<std::string>>());
+        });
+
+    using Local = ScreenshotSetEdit::LocalToken;
+    std::optional<ScreenshotPushSummary> summary;
+    bool done = false;
+    ASSERT_TRUE(screenshots->pushScreenshots(
+        {ScreenshotSetEdit{"en-US", "APP_IPHONE_67", {}, {a, b}, {Local{b}, Local{a}}}}, [&](auto result) {
+            summary = std::move(result);
+            done = true;
+        }));
+    ASSERT_TRUE(processUntil([&] { return done; }));
+
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->uploaded, 2);
+    const auto& shots = service->find("loc-en", "APP_IPHONE_67")->shots;
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_EQ(shots[1].fileName, "a.png");
+    EXPECT_EQ(shots[1].received, "a as exported first");
+    EXPECT_EQ(readFile(a), "a as exported again");
+    EXPECT_FALSE(fs::exists(b));
+    EXPECT_TRUE(fs::exists(home.dataHome() / "Trash" / "files" / "b.png"));
+    EXPECT_FALSE(fs::exists(home.dataHome() / "Trash" / "files" / "a.png"));
+    EXPECT_TRUE(screenshots->screenshotsStatus().message.starts_with(
+        "Uploaded 2 · created 1 set · kept 1 file changed after upload: a.png"))
+        << screenshots->screenshotsStatus().message;
 }
 
 }  // namespace

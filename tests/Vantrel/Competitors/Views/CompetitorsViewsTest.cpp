@@ -2,6 +2,8 @@
 // Store: the keys of the add sheet, the tab's states, and a gallery of every view in both schemes.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -270,6 +272,53 @@ TEST_F(CompetitorsViewsTest, CapturesReadAnewEachMinuteWhileShown) {
             screen.whenShown, screen.aMinuteLater);
         world_.clock->advance(-minutes(1));
     }
+}
+
+// 200 competitors froze the window: every lookup that answered made every card again. An answer now
+// redraws its own card, and a change of the list keeps the cards whose content is the same.
+TEST_F(CompetitorsViewsTest, AStackedAnswerRedrawsOnlyItsOwnCard) {
+    seed();
+    CompetitorsStackedView stacked(*controller_, &desktop_, icons_);
+    stacked.resize(980, 1300);
+    stacked.show();
+    QCoreApplication::processEvents();
+    const auto shownRivalCards = [&] {
+        std::set<const QWidget*> cards;
+        for (const auto* card : stacked.findChildren<QWidget*>(QStringLiteral("rivalCard")))
+            if (card->isVisibleTo(&stacked))
+                cards.insert(card);
+        return cards;
+    };
+    const auto answerNext = [&] {
+        ASSERT_TRUE(world_.pool.runNext());
+        for (int turn = 0; turn < 4; ++turn)
+            QCoreApplication::processEvents();
+    };
+    answerNext();  // our local screenshots
+    answerNext();  // our lookup and product page
+    auto before = shownRivalCards();
+    ASSERT_EQ(before.size(), 3u);
+
+    std::size_t redrawn = 0;
+    for (int rival = 0; rival < 3; ++rival) {
+        answerNext();
+        const auto after = shownRivalCards();
+        ASSERT_EQ(after.size(), 3u);
+        std::size_t kept = 0;
+        for (const auto* card : after)
+            kept += before.contains(card);
+        EXPECT_GE(kept, 2u) << "rival answer " << rival << " redrew other cards";
+        redrawn += 3 - kept;
+        before = after;
+    }
+    EXPECT_EQ(redrawn, 2u);  // 201 finds nothing, so its card stays as it was
+
+    controller_->stopTracking(id(2));
+    QCoreApplication::processEvents();
+    const auto left = shownRivalCards();
+    EXPECT_EQ(left.size(), 2u);
+    for (const auto* card : left)
+        EXPECT_TRUE(before.contains(card)) << "an unchanged card made again";
 }
 
 TEST_F(CompetitorsViewsTest, Gallery) {

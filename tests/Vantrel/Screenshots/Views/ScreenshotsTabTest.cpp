@@ -303,6 +303,44 @@ TEST_F(ScreenshotsViewsTest, APushWithoutSummaryKeepsTheArrangement) {
         editor->pushButton()->toolTip().startsWith(QStringLiteral("Another operation is running.\n\n")));
 }
 
+// Cards dragged while a push ran lost their order when it ended and the sets reloaded: while it runs,
+// cards neither drag nor take drops, and the order, choice and staged deletions stay as pushed.
+TEST_F(ScreenshotsViewsTest, TheArrangementWaitsWhileAPushRuns) {
+    controller.catalog = catalogWith(3);
+    controller.context = editableIOS();
+    auto editor = makeEditor();
+    editor->editState().move(iphone, "asc:A", "asc:C");
+    editor->pushButton()->click();
+    ASSERT_EQ(controller.pushedEdits.size(), 1u);
+    controller.status = OperationStatus::pushing(0, 1, "Preparing…");
+    controller.announce();
+
+    QMimeData text;
+    text.setText(QStringLiteral("asc:C"));
+    const std::vector<std::string> pushed{"asc:B", "asc:C", "asc:A"};
+    auto* card = editor->cards(iphone)[0];
+    EXPECT_EQ(card->proposedAction(text, true), Qt::IgnoreAction);
+    EXPECT_FALSE(card->selectionBox()->isEnabled());
+    EXPECT_EQ(card->selectionBox()->toolTip(), ScreenshotsTexts::lockedWhilePushing());
+    EXPECT_FALSE(card->deleteButton()->isEnabled());
+    card->acceptDroppedText(QStringLiteral("asc:A"));
+    QCoreApplication::processEvents();
+    editor->editState().toggle(iphone, "asc:B");
+    editor->editState().stageASCDelete(iphone, "asc:C");
+    EXPECT_EQ(order(*editor), pushed);
+    EXPECT_EQ(editor->editState().group(iphone)->selectedIds.size(), 3u);
+
+    controller.status = OperationStatus::completedWith("Nothing changed.");
+    controller.finishPush(ScreenshotPushSummary{});
+    controller.announce();
+    card = editor->cards(iphone)[0];
+    EXPECT_EQ(card->proposedAction(text, true), Qt::MoveAction);
+    EXPECT_TRUE(card->selectionBox()->isEnabled());
+    EXPECT_TRUE(card->deleteButton()->isEnabled());
+    editor->editState().move(iphone, "asc:A", "asc:C");
+    EXPECT_EQ(order(*editor), pushed);
+}
+
 TEST_F(ScreenshotsViewsTest, DeletionsAskFirstAndCancelChangesNothing) {
     controller.catalog = catalogWith(2);
     controller.context = editableIOS();
