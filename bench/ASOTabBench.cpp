@@ -7,6 +7,10 @@
 //   checked, the keywords stored, the workspace read again), against storing the same keywords in one
 //   transaction and the workspace reading them. Goal: at most 1.5; each term once checked a scan of
 //   the tracked list, and the GUI thread froze for half a minute.
+// - a re-read while Refresh all runs (the rows keep their order) over 50,000 tracked keywords, most of
+//   them last measured weeks ago, against the store reads it needs (the keywords, the week's snapshots
+//   and the latest of the rest, one query each). Goal: at most 3; each row once scanned every entry
+//   and each old keyword's latest took a query of its own, 4-10 s a re-read.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -22,6 +26,8 @@
 #include "Vantrel/ASO/ASOWorkspaceModel.hpp"
 #include "tests/support/ManualClock.hpp"
 #include "tests/support/ManualScheduler.hpp"
+#include "tests/support/ManualTaskPool.hpp"
+#include "tests/support/RecordingKeywordRefresher.hpp"
 
 namespace {
 
@@ -193,5 +199,74 @@ void BM_AddTenThousandDiscoveredTerms(benchmark::State& state) {
     state.counters["ratio"] = floor > 0 ? added / floor : 0;
 }
 BENCHMARK(BM_AddTenThousandDiscoveredTerms)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+constexpr int manyKeywords = 50000;
+
+// 50,000 keywords: each measured a month ago, every fifth also three days ago.
+struct ManyWorld : BenchStore {
+    TimePoint now = TimePoint(std::chrono::seconds(1'800'000'000));
+
+    ManyWorld() : BenchStore("aso-many-bench") {
+        int next = 0;
+        store->connection().transaction([&] {
+            for (int k = 0; k < manyKeywords; ++k) {
+                const TrackedKeyword keyword(uuid(8, k), "term " + std::to_string(k), "us", "", now, now,
+                                             app.id);
+                TrackedKeyword::insert(*store, keyword);
+                for (int daysAgo : {30, 3}) {
+                    if (daysAgo == 3 && k % 5 != 0)
+                        continue;
+                    KeywordSnapshot snapshot;
+                    snapshot.id = uuid(9, next++);
+                    snapshot.capturedAt = now - std::chrono::hours(24 * daysAgo);
+                    snapshot.ourRank = 1 + k % 40;
+                    snapshot.totalSearchResults = 200;
+                    snapshot.keyword = keyword.id;
+                    KeywordSnapshot::insert(*store, snapshot);
+                }
+            }
+        });
+    }
+};
+
+void BM_ReloadWhileARunMeasuresFiftyThousandKeywords(benchmark::State& state) {
+    ManyWorld w;
+    auto clock = std::make_shared<testing::ManualClock>(w.now);
+    testing::ManualScheduler scheduler;
+    testing::ManualTaskPool pool;  // the run's first keyword stays in flight: the order is kept
+    StoreChanges changes;
+    ASOWorkspaceModel::Services services;
+    services.store = w.store;
+    services.clock = clock;
+    services.pool = &pool;
+    services.scheduler = &scheduler;
+    services.changes = &changes;
+    services.refreshes = std::make_shared<const KeywordRefreshScheduler>(
+        std::make_shared<testing::RecordingKeywordRefresher>());
+    ASOWorkspaceModel model(w.app, services);
+    model.refreshAll();
+    if (model.refreshState().kind != ASOWorkspaceModel::RefreshState::Kind::running)
+        state.SkipWithError("Refresh all did not start");
+    double reloads = 0;
+    double floor = 0;
+    for (auto _ : state) {
+        auto start = Steady::now();
+        model.reload();
+        reloads += secondsSince(start);
+        benchmark::DoNotOptimize(model.rows().size());
+
+        start = Steady::now();
+        const auto keywords = TrackedKeyword::forApp(*w.store, w.app.id);
+        const auto week =
+            KeywordSnapshot::forAppSince(*w.store, w.app.id, w.now - std::chrono::hours(24 * 7));
+        const auto latest = KeywordSnapshot::latestForApp(*w.store, w.app.id);
+        floor += secondsSince(start);
+        benchmark::DoNotOptimize(keywords.size() + week.size() + latest.size());
+    }
+    state.counters["reloadMs"] = reloads * 1000 / static_cast<double>(state.iterations());
+    state.counters["floorMs"] = floor * 1000 / static_cast<double>(state.iterations());
+    state.counters["ratio"] = floor > 0 ? reloads / floor : 0;
+}
+BENCHMARK(BM_ReloadWhileARunMeasuresFiftyThousandKeywords)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -115,4 +115,18 @@ std::optional<KeywordSnapshot> KeywordSnapshot::latestForKeyword(CoreStore& stor
     return snapshotRows().readOne(query);
 }
 
+std::vector<KeywordSnapshot> KeywordSnapshot::latestForApp(CoreStore& store, const std::string& appID) {
+    ensure(store);
+    store.ensureTables(TrackedKeyword::table());
+    // The same tie rule as latest(): of equal times the first inserted.
+    auto query = store.connection().prepare(snapshotRows().selectFrom(
+        "KeywordSnapshot",
+        R"(WHERE "persistentID" IN (SELECT "persistentID" FROM (SELECT "persistentID", ROW_NUMBER() OVER )"
+        R"((PARTITION BY "keyword" ORDER BY "capturedAt" DESC, "persistentID" ASC) AS "rank" )"
+        R"(FROM "KeywordSnapshot" WHERE "keyword" IN (SELECT "id" FROM "TrackedKeyword" WHERE "app" = ?)) )"
+        R"(WHERE "rank" = 1))"));
+    query.bind(1, std::string_view(CoreStore::canonicalUUID(appID)));
+    return snapshotRows().readAll(query);
+}
+
 }  // namespace vantrel

@@ -51,6 +51,8 @@ struct KeywordSnapshot {
                                                     TimePoint since);
     // latest(forKeyword(store, keywordID)) in one indexed query.
     static std::optional<KeywordSnapshot> latestForKeyword(CoreStore& store, const std::string& keywordID);
+    // latestForKeyword() of every keyword of an app that has a snapshot, in one query, by keyword id.
+    static std::vector<KeywordSnapshot> latestForApp(CoreStore& store, const std::string& appID);
     static void remove(CoreStore& store, const std::string& id);
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 #include <QDir>
@@ -148,14 +149,15 @@ void ASOWorkspaceModel::dismissExportedLine() {
 }
 
 void ASOWorkspaceModel::scheduleReload() {
-    if (reloadPending_ || !services_.scheduler) {
-        if (!services_.scheduler)
-            reload();
+    if (!services_.scheduler) {
+        reload();
         return;
     }
-    reloadPending_ = true;
-    services_.scheduler->after(0, this, [this] {
-        reloadPending_ = false;
+    if (pendingReload_)
+        return;
+    // While a run measures, its keywords' news comes one by one: read again at most once a while.
+    pendingReload_ = services_.scheduler->after(orderFrozen() ? runReloadIntervalMs : 0, this, [this] {
+        pendingReload_.reset();
         reload();
     });
 }
@@ -170,18 +172,26 @@ std::vector<KeywordEntry> ASOWorkspaceModel::readEntries() const {
         return entries;
     const TimePoint windowStart = now() - std::chrono::seconds(static_cast<long long>(alertWindowSeconds));
     try {
-        // One query for the alert window; only keywords not measured within it need their latest.
-        std::map<std::string, std::vector<KeywordSnapshot>> recent;
+        // One query for the alert window; the keywords not measured within it take their latest from
+        // one more query for the whole app.
+        std::unordered_map<std::string, std::vector<KeywordSnapshot>> recent;
         for (auto& snapshot : KeywordSnapshot::forAppSince(*services_.store, app_.id, windowStart))
             recent[snapshot.keyword.value_or("")].push_back(std::move(snapshot));
-        for (auto& keyword : TrackedKeyword::forApp(*services_.store, app_.id)) {
+        auto keywords = TrackedKeyword::forApp(*services_.store, app_.id);
+        std::unordered_map<std::string, KeywordSnapshot> older;
+        if (std::any_of(keywords.begin(), keywords.end(),
+                        [&](const TrackedKeyword& keyword) { return !recent.contains(keyword.id); }))
+            for (auto& snapshot : KeywordSnapshot::latestForApp(*services_.store, app_.id))
+                if (!recent.contains(snapshot.keyword.value_or("")))
+                    older.emplace(snapshot.keyword.value_or(""), std::move(snapshot));
+        entries.reserve(keywords.size());
+        for (auto& keyword : keywords) {
             KeywordEntry entry;
-            auto found = recent.find(keyword.id);
-            if (found != recent.end()) {
+            if (auto found = recent.find(keyword.id); found != recent.end()) {
                 entry.recent = std::move(found->second);
                 entry.latest = KeywordSnapshot::latest(entry.recent);
-            } else {
-                entry.latest = KeywordSnapshot::latestForKeyword(*services_.store, keyword.id);
+            } else if (auto last = older.find(keyword.id); last != older.end()) {
+                entry.latest = std::move(last->second);
             }
             entry.keyword = std::move(keyword);
             entries.push_back(std::move(entry));
@@ -193,6 +203,9 @@ std::vector<KeywordEntry> ASOWorkspaceModel::readEntries() const {
 }
 
 void ASOWorkspaceModel::reload() {
+    if (pendingReload_ && services_.scheduler)
+        services_.scheduler->cancel(*pendingReload_);
+    pendingReload_.reset();
     applyEntries(readEntries());
 }
 
@@ -200,15 +213,20 @@ void ASOWorkspaceModel::applyEntries(std::vector<KeywordEntry> entries) {
     std::vector<KeywordEntry> ordered;
     ordered.reserve(entries.size());
     if (orderFrozen()) {
-        // Rows keep their places; new keywords go to the end.
+        // Rows keep their places; new keywords go to the end. Matched by id through a hash: a scan per
+        // row is quadratic at the sizes users reach.
+        std::unordered_map<std::string, std::size_t> byID;
+        byID.reserve(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            byID.emplace(entries[i].keyword.id, i);
         std::vector<bool> placed(entries.size(), false);
-        for (const auto& old : rows_)
-            for (std::size_t i = 0; i < entries.size(); ++i)
-                if (!placed[i] && entries[i].keyword.id == old.keyword.id) {
-                    placed[i] = true;
-                    ordered.push_back(std::move(entries[i]));
-                    break;
-                }
+        for (const auto& old : rows_) {
+            const auto found = byID.find(old.keyword.id);
+            if (found == byID.end() || placed[found->second])
+                continue;
+            placed[found->second] = true;
+            ordered.push_back(std::move(entries[found->second]));
+        }
         for (std::size_t i = 0; i < entries.size(); ++i)
             if (!placed[i])
                 ordered.push_back(std::move(entries[i]));
@@ -371,7 +389,7 @@ void ASOWorkspaceModel::stepRefreshAll(std::shared_ptr<Loop> loop, std::size_t i
                 refreshState_.firstError = outcome.error;
         }
         refreshState_.popularityUnread = loop->run->hintsUnreachable();
-        reload();
+        scheduleReload();
         if (endsRun(*loop, outcome)) {
             refreshState_.leftStale = static_cast<int>(loop->keywords.size() - index - 1);
             stepRefreshAll(loop, loop->keywords.size());
@@ -419,7 +437,7 @@ void ASOWorkspaceModel::stepAutoRefresh(std::shared_ptr<Loop> loop, std::size_t 
     refreshOne(*loop, index, [this, loop, index](Outcome outcome) {
         if (loop != autoLoop_)
             return;  // stopped: the run that followed owns the state
-        reload();
+        scheduleReload();
         if (index + 1 >= loop->keywords.size() || endsRun(*loop, outcome)) {
             if (loop->run->hintsUnreachable())
                 notice_ = aso::popularityUnreadLine();

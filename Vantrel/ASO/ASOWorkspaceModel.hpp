@@ -7,7 +7,8 @@
 //
 // It re-reads the store when the store says keywords or snapshots of its app changed (one re-read per
 // turn of the event loop; a batch of other apps is not read) and after each refresh it runs. While a loop
-// runs the order of the rows stays as it was; the rows are sorted again when the loop ends.
+// runs the order of the rows stays as it was (rows matched by id) and those re-reads are coalesced, at
+// most one each runReloadIntervalMs; the rows are read and sorted again when the loop ends.
 //
 // Refresh all measures every stale keyword back to back and ends with a summary that stays until
 // dismissed; a refresh that throws counts as failed and the first error joins the summary. It stops
@@ -69,6 +70,8 @@ class ASOWorkspaceModel : public QObject {
 public:
     static constexpr int autoRefreshPauseMs = 1500;
     static constexpr double alertWindowSeconds = 604800;
+    // While a run measures, the store is read again at most this often; its end reads at once.
+    static constexpr int runReloadIntervalMs = 1000;
 
     struct Services {
         std::shared_ptr<CoreStore> store{};
@@ -225,7 +228,7 @@ private:
     std::shared_ptr<Loop> autoLoop_;
     int generations_ = 0;
     std::optional<Scheduler::Token> autoPause_;
-    bool reloadPending_ = false;
+    std::optional<Scheduler::Token> pendingReload_;
     OperationStatus::Kind metadataKind_ = OperationStatus::Kind::idle;
     int inFlight_ = 0;
     std::function<void()> ended_;

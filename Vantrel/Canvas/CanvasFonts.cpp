@@ -13,9 +13,15 @@ const QString kInter = QStringLiteral("Inter");
 const QString kSourceSerif = QStringLiteral("Source Serif 4");
 
 const QStringList kScriptFallbacks{
-    QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans Arabic"),
-    QStringLiteral("Noto Sans Hebrew"), QStringLiteral("Noto Sans Devanagari"),
+    QStringLiteral("Noto Sans CJK JP"),
+    QStringLiteral("Noto Sans Arabic"),
+    QStringLiteral("Noto Sans Hebrew"),
+    QStringLiteral("Noto Sans Devanagari"),
     QStringLiteral("Noto Sans Thai"),
+    // Named, so a sequence of emoji joined by U+200D draws as the one glyph its font holds: reached
+    // only through the desktop's fallback, the joiner's neighbours are looked up one by one and a
+    // 👩‍💻 falls apart into 👩 and 💻.
+    QStringLiteral("Noto Color Emoji"),
 };
 
 // A QImage reports its dots per metre as its resolution; 2835 of them are 72 dots per inch.
@@ -74,6 +80,7 @@ std::vector<std::filesystem::path> CanvasFonts::fallbackFontFiles() {
     for (const char* script : {"Arabic", "Hebrew", "Devanagari", "Thai"})
         for (const char* weight : {"Regular", "Bold"})
             files.push_back(noto / (std::string("NotoSans") + script + "-" + weight + ".ttf"));
+    files.push_back(noto / "NotoColorEmoji.ttf");
     return files;
 }
 

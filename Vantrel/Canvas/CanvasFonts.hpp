@@ -7,9 +7,9 @@
 // point is a pixel; hinting is off so a layout is the same at every scale.
 //
 // installFallbacks registers the fallback scripts' fonts from their system files (Noto Sans CJK,
-// Arabic, Hebrew, Devanagari and Thai) and makes every family fall back to Inter (the serif families to
-// Source Serif 4) and then to those, in that order, so a glyph a family lacks never comes from the
-// desktop's fonts and never draws as a box.
+// Arabic, Hebrew, Devanagari and Thai, then Noto Color Emoji) and makes every family fall back to Inter (the
+// serif families to Source Serif 4) and then to those, in that order, so a glyph a family lacks never comes
+// from the desktop's fonts and never draws as a box.
 //
 // Thread-safety: installFallbacks once, before the first render (with the shipped fonts'
 // registration); the rest on any thread.

@@ -7,9 +7,14 @@
 
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QColorSpace>
+#include <QFile>
 #include <QImageReader>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
+#include "Core/Foundation/Gzip.hpp"
 #include "Core/Foundation/Log.hpp"
 #include "Core/Foundation/SharedLibrary.hpp"
 #include "Vantrel/Canvas/HEIFLibrary.hpp"
@@ -125,6 +130,103 @@ bool isVector(const QByteArray& format) {
     return format == "svg" || format == "svgz";
 }
 
+constexpr qint64 kMaxVectorBytes = 32LL * 1024 * 1024;
+
+// A data: address holding a picture that is no drawing itself (whose own <image>s Qt would open).
+bool isPlainDataPicture(QStringView href) {
+    const QString address = href.trimmed().toString();
+    if (!address.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+        return false;
+    const qsizetype comma = address.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return false;
+    const QString header = address.mid(5, comma - 5);
+    const QByteArray payload = address.mid(comma + 1).toLatin1();
+    QByteArray data = header.endsWith(QLatin1String(";base64"), Qt::CaseInsensitive)
+                          ? QByteArray::fromBase64(payload)
+                          : QByteArray::fromPercentEncoding(payload);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    return !format.isEmpty() && !isVector(format);
+}
+
+bool namesOnlyData(const QXmlStreamAttributes& attributes) {
+    return std::all_of(attributes.begin(), attributes.end(), [](const QXmlStreamAttribute& attribute) {
+        return attribute.name() != QLatin1String("href") || isPlainDataPicture(attribute.value());
+    });
+}
+
+// The drawing with every <image> that names anything but a data: picture left out, and no document
+// type (whose entities could name files): Qt's SVG reader opens whatever file an <image> names, a pipe
+// or a device included. Empty when the drawing is not well-formed.
+QByteArray withoutOutsideImages(const QByteArray& svg) {
+    QXmlStreamReader reader(svg);
+    QByteArray kept;
+    QXmlStreamWriter writer(&kept);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.hasError())
+            return {};
+        if (reader.tokenType() == QXmlStreamReader::DTD ||
+            reader.tokenType() == QXmlStreamReader::EntityReference)
+            continue;
+        if (reader.isStartElement() && reader.name() == QLatin1String("image") &&
+            !namesOnlyData(reader.attributes())) {
+            reader.skipCurrentElement();
+            continue;
+        }
+        writer.writeCurrentToken(reader);
+    }
+    return kept;
+}
+
+// The bytes of a drawing file, unpacked when it is compressed, bounded; empty when too large.
+QByteArray drawingBytes(const std::filesystem::path& file, const QByteArray& format) {
+    QFile opened(QString::fromStdString(file.string()));
+    if (!opened.open(QIODevice::ReadOnly) || opened.size() > kMaxVectorBytes)
+        return {};
+    const QByteArray bytes = opened.readAll();
+    if (format != "svgz")
+        return bytes;
+    try {
+        const auto plain = gunzip(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                                  {static_cast<std::size_t>(kMaxVectorBytes), 100, 1024 * 1024});
+        return QByteArray(plain.data(), static_cast<qsizetype>(plain.size()));
+    } catch (const GzipError&) {
+        return {};
+    }
+}
+
+// A reader of the picture file. A drawing is read from its own bytes, its outside pictures left out,
+// so nothing it names is ever opened.
+class PictureReader {
+public:
+    explicit PictureReader(const std::filesystem::path& file)
+        : fileReader_(QString::fromStdString(file.string())) {
+        vector_ = isVector(fileReader_.format());
+        if (!vector_)
+            return;
+        drawing_ = withoutOutsideImages(drawingBytes(file, fileReader_.format()));
+        buffer_.setBuffer(&drawing_);
+        buffer_.open(QIODevice::ReadOnly);
+        drawingReader_.setDevice(&buffer_);
+        drawingReader_.setFormat("svg");
+    }
+    PictureReader(const PictureReader&) = delete;
+    PictureReader& operator=(const PictureReader&) = delete;
+
+    QImageReader& reader() { return vector_ ? drawingReader_ : fileReader_; }
+    bool isDrawing() const { return vector_; }
+
+private:
+    QImageReader fileReader_;
+    bool vector_ = false;
+    QByteArray drawing_;
+    QBuffer buffer_;
+    QImageReader drawingReader_;
+};
+
 // The size a picture of `stored` pixels is read at: a drawing's scaled to its bound, up or down.
 QSize readSize(bool vector, QSize stored, int longSide) {
     return vector ? scaledWithin(stored, std::min(ImageDecoder::vectorLongSide, longSide))
@@ -132,11 +234,12 @@ QSize readSize(bool vector, QSize stored, int longSide) {
 }
 
 QImage decodeWithQt(const std::filesystem::path& file, int longSide) {
-    QImageReader reader(QString::fromStdString(file.string()));
+    PictureReader picture(file);
+    QImageReader& reader = picture.reader();
     reader.setAutoTransform(true);
     const QSize stored = reader.size();
-    if (stored.isValid() && readSize(isVector(reader.format()), stored, longSide) != stored)
-        reader.setScaledSize(readSize(isVector(reader.format()), stored, longSide));
+    if (stored.isValid() && readSize(picture.isDrawing(), stored, longSide) != stored)
+        reader.setScaledSize(readSize(picture.isDrawing(), stored, longSide));
     return reader.read();
 }
 
@@ -170,7 +273,8 @@ std::optional<QSize> ImageDecoder::size(const std::filesystem::path& file) {
         return QSize(heif.heif->image_handle_get_width(heif.handle),
                      heif.heif->image_handle_get_height(heif.handle));
     }
-    QImageReader reader(QString::fromStdString(file.string()));
+    PictureReader picture(file);
+    QImageReader& reader = picture.reader();
     reader.setAutoTransform(true);
     QSize stored = reader.size();
     if (!stored.isValid())
@@ -184,8 +288,7 @@ std::optional<QSize> ImageDecoder::decodedSize(const std::filesystem::path& file
     const auto stored = size(file);
     if (!stored)
         return std::nullopt;
-    const bool vector =
-        !isHEIF(file) && isVector(QImageReader::imageFormat(QString::fromStdString(file.string())));
+    const bool vector = !isHEIF(file) && PictureReader(file).isDrawing();
     return readSize(vector, *stored, std::clamp(longSide, 1, maxLongSide));
 }
 

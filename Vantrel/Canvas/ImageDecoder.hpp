@@ -7,6 +7,11 @@
 // out in sRGB, premultiplied, whatever profile the file carries: QPainter does not convert colour
 // spaces.
 //
+// A drawing (SVG, SVGZ) is read from its own bytes (at most 32 MiB unpacked), never by its file name,
+// and its <image> elements are left out unless they hold a data: picture that is no drawing itself:
+// nothing a picture names is ever opened (Qt's SVG reader would open any file, a pipe or a device
+// included, and wait on it for good).
+//
 // Errors: none; a file that cannot be read, or is not a regular file (a pipe, a device: never opened),
 // gives a null image or no size.
 //

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <string>
 
+#include <sys/resource.h>
+
 namespace vantrel::app::ExportConcurrency {
 
 namespace {
@@ -53,18 +55,45 @@ int drawingsAtOnce(CanvasKind kind, int threads, std::optional<std::uint64_t> av
     return static_cast<int>(std::clamp<std::uint64_t>(fitting, 1, static_cast<std::uint64_t>(wanted)));
 }
 
-std::optional<std::uint64_t> availableMemory() {
-    std::ifstream info("/proc/meminfo");
+namespace {
+
+// A "<key>   16333692 kB" line of a /proc file, in bytes.
+std::optional<std::uint64_t> procBytes(const char* file, const std::string& wanted) {
+    std::ifstream info(file);
     std::string line;
     while (std::getline(info, line)) {
-        // "MemAvailable:   16333692 kB"
         std::istringstream fields(line);
         std::string key;
         std::uint64_t kibibytes = 0;
-        if (fields >> key >> kibibytes && key == "MemAvailable:")
+        if (fields >> key >> kibibytes && key == wanted)
             return kibibytes * 1024;
     }
     return std::nullopt;
+}
+
+std::optional<std::uint64_t> addressSpaceLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(limit.rlim_cur);
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> memoryLeft(std::optional<std::uint64_t> systemAvailable,
+                                        std::optional<std::uint64_t> addressSpaceLimit,
+                                        std::uint64_t addressSpaceUsed) {
+    if (!addressSpaceLimit)
+        return systemAvailable;
+    const std::uint64_t leftByLimit =
+        *addressSpaceLimit > addressSpaceUsed ? *addressSpaceLimit - addressSpaceUsed : 0;
+    return systemAvailable ? std::min(*systemAvailable, leftByLimit) : leftByLimit;
+}
+
+std::optional<std::uint64_t> availableMemory() {
+    const auto limit = addressSpaceLimit();
+    const auto used = limit ? procBytes("/proc/self/status", "VmSize:") : std::nullopt;
+    return memoryLeft(procBytes("/proc/meminfo", "MemAvailable:"), limit, used.value_or(0));
 }
 
 }  // namespace vantrel::app::ExportConcurrency

@@ -2,8 +2,8 @@
 //
 // What one opening of the generator works with: the data store (the apps and the translation cache),
 // the seam that draws designs as PNG, the maker of the AI client a render uses, the pool the slides'
-// runners use (Export All draws over a pool of its own, no more drawings at once than the memory
-// available holds), the program's resources (the templates' pictures),
+// runners use (Export All draws on Qt's global pool, no more drawings at once than the process's one
+// export budget holds), the program's resources (the templates' pictures),
 // and the app's metadata folders as the app's metadata controller resolved them: the root (where the
 // generated screenshots go) and the tree of the selected context (whose locale folders are the render's
 // targets; the root when none).

@@ -6,6 +6,7 @@
 #include "Core/Foundation/Log.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Metadata/AppleLocales.hpp"
+#include "Vantrel/Foundation/BackgroundOperation.hpp"
 #include "Vantrel/Foundation/ProgramResources.hpp"
 #include "Vantrel/Generator/AssignIfChanged.hpp"
 #include "Vantrel/Generator/Document/ScreenshotTemplate.hpp"
@@ -258,12 +259,35 @@ void SlideEditing::addImageLayer(const fs::path& url, const std::optional<std::s
     if (isActiveCanvasReadOnly())
         return;
     auto canvas = activeCanvas();
-    const auto size = services_.rasterizer ? services_.rasterizer->imageSize(url) : std::nullopt;
-    auto layer = SlideLayers::newImageLayer(url, name, size, canvas.kind);
-    const auto id = layer.id;
+    auto layer = SlideLayers::newImageLayer(url, name, std::nullopt, canvas.kind);
+    const auto placed = layer;
     canvas.layers.push_back(std::move(layer));
     setActiveCanvas(std::move(canvas));
-    setSelectedLayerId(id);
+    setSelectedLayerId(placed.id);
+    if (!services_.rasterizer || !services_.pool)
+        return;
+    BackgroundOperation::detached<std::optional<QSize>>(
+        this, [rasterizer = services_.rasterizer, url] { return rasterizer->imageSize(url); },
+        [this, placed](std::optional<QSize> size) { fitImageLayer(placed, size); }, {}, *services_.pool);
+}
+
+void SlideEditing::fitImageLayer(const CanvasLayer& placed, const std::optional<QSize>& imageSize) {
+    if (!imageSize || isActiveCanvasReadOnly())
+        return;
+    auto canvas = activeCanvas();
+    const auto found = std::find_if(canvas.layers.begin(), canvas.layers.end(),
+                                    [&](const auto& layer) { return layer.id == placed.id; });
+    if (found == canvas.layers.end() || found->box() != placed.box() || found->rotation != placed.rotation)
+        return;
+    const auto* spec = std::get_if<ImageSpec>(&placed.kind);
+    if (!spec || !spec->url)
+        return;
+    const auto fitted = SlideLayers::newImageLayer(*spec->url, placed.name, imageSize, canvas.kind);
+    found->x = fitted.x;
+    found->y = fitted.y;
+    found->width = fitted.width;
+    found->height = fitted.height;
+    setActiveCanvas(std::move(canvas));
 }
 
 void SlideEditing::duplicateSelectedLayer() {

@@ -110,6 +110,9 @@ public:
     void beginDrag(const LayerId& layerId, QSizeF translation);
     void updateDrag(QSizeF translation);
     void addTextLayer();
+    // The layer comes at once, in a square box; the picture's size is read on a worker (a picture on a
+    // slow disk never holds the window) and then fits the box to it, unless the layer was moved,
+    // resized or removed meanwhile.
     void addImageLayer(const std::filesystem::path& url,
                        const std::optional<std::string>& name = std::nullopt);
     void duplicateSelectedLayer();
@@ -133,6 +136,7 @@ signals:
     void dragInProgressChanged();
 
 private:
+    void fitImageLayer(const CanvasLayer& placed, const std::optional<QSize>& imageSize);
     std::string headline() const;
     std::filesystem::path resources() const;
     void setLastTemplateId(std::string id);

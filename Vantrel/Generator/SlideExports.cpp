@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -19,6 +20,7 @@
 #include "Core/Screenshots/Slug.hpp"
 #include "Vantrel/Generator/AssignIfChanged.hpp"
 #include "Vantrel/Generator/ExportConcurrency.hpp"
+#include "Vantrel/Generator/ExportMemory.hpp"
 #include "Vantrel/Generator/GeneratedScreenshots.hpp"
 #include "Vantrel/Generator/MultiLocaleTexts.hpp"
 
@@ -153,26 +155,93 @@ void exportItem(CanvasRasterizer::Batch& batch, const ExportItem& item, const fs
     }
 }
 
-// How many drawings go at once: the pictures, held once for the whole export, come off the memory
-// first.
-int drawingsTheMemoryHolds(CanvasRasterizer& rasterizer, const std::vector<ExportItem>& items,
-                           const ExportBudget& budget) {
+std::uint64_t pictureBytesOf(CanvasRasterizer& rasterizer, const std::vector<ExportItem>& items) {
     std::vector<CanvasState> designs;
     for (const auto& item : items)
         designs.push_back(item.canvas);
     std::uint64_t pictureBytes = 0;
     for (const auto& file : ExportConcurrency::pictureFiles(designs))
         pictureBytes += rasterizer.decodedBytes(file);
-    const auto available =
-        budget.availableMemory ? budget.availableMemory() : ExportConcurrency::availableMemory();
-    return ExportConcurrency::drawingsAtOnce(items.front().canvas.kind, budget.threads, available,
-                                             pictureBytes);
+    return pictureBytes;
 }
 
-// Draws and writes every item over a pool of its own (never the shared worker pool, which the calling
-// worker belongs to), as many at once as the budget holds, the items taken in order and their pictures
-// shared; stops taking new ones once `stop` is requested.
-ExportTally exportAll(CanvasRasterizer& rasterizer, const std::vector<ExportItem>& items,
+// One Export All as its drawers share it. The drawers run on threads of Qt's global pool, where Qt's
+// own drawing code never splits a drawing over further pool threads it would wait for (a thread that
+// could not be made leaves such a wait for good); a drawer that never starts takes no item, the others
+// take them. The export waits for its items, or on a stop for the drawings under way only; a drawer
+// that starts after it ended takes nothing, and the state lives until the last drawer lets it go.
+class ExportRun {
+public:
+    ExportRun(std::shared_ptr<CanvasRasterizer> rasterizer, std::vector<ExportItem> items, fs::path folder,
+              std::uint64_t pictureBytes, const ExportBudget& budget, std::stop_token stop,
+              ProgressFunction progress)
+        : rasterizer_(std::move(rasterizer)),
+          batch_(rasterizer_->batch()),
+          items_(std::move(items)),
+          folder_(std::move(folder)),
+          bytesPerDrawing_(ExportConcurrency::bytesPerDrawing(items_.front().canvas.kind)),
+          memory_(ExportMemory::process().join(budget.availableMemory, pictureBytes)),
+          stop_(std::move(stop)),
+          progress_(std::move(progress)) {}
+
+    static void drawItems(const std::shared_ptr<ExportRun>& run) {
+        while (const auto at = run->take()) {
+            if (auto drawing = ExportMemory::process().draw(run->bytesPerDrawing_, run->stop_))
+                exportItem(*run->batch_, run->items_[*at], run->folder_, *at, run->record_);
+            run->finish();
+        }
+    }
+
+    // Waits for every item, or once stopped for the drawings under way; then closes the run.
+    ExportTally wait() {
+        std::unique_lock guard(lock_);
+        changed_.wait(guard, stop_, [this] { return ended_ == total(); });
+        changed_.wait(guard, [this] { return underWay_ == 0; });
+        closed_ = true;
+        return record_.tally();
+    }
+
+private:
+    int total() const { return static_cast<int>(items_.size()); }
+
+    std::optional<std::size_t> take() {
+        const std::lock_guard guard(lock_);
+        if (closed_ || stop_.stop_requested() || next_ >= total())
+            return std::nullopt;
+        progress_(next_, total(), items_[static_cast<std::size_t>(next_)].locale + " \u00B7 exporting\u2026");
+        ++underWay_;
+        return static_cast<std::size_t>(next_++);
+    }
+
+    void finish() {
+        {
+            const std::lock_guard guard(lock_);
+            --underWay_;
+            ++ended_;
+        }
+        changed_.notify_all();
+    }
+
+    std::shared_ptr<CanvasRasterizer> rasterizer_;
+    std::unique_ptr<CanvasRasterizer::Batch> batch_;
+    const std::vector<ExportItem> items_;
+    const fs::path folder_;
+    const std::uint64_t bytesPerDrawing_;
+    std::unique_ptr<ExportMemory::Export> memory_;
+    std::stop_token stop_;
+    ProgressFunction progress_;
+    ExportRecord record_;
+    std::mutex lock_;
+    std::condition_variable_any changed_;
+    int next_ = 0;
+    int underWay_ = 0;
+    int ended_ = 0;
+    bool closed_ = false;
+};
+
+// Draws and writes every item, as many at once as the memory holds (shared with every export running),
+// the items taken in order and their pictures shared; stops taking new ones once `stop` is requested.
+ExportTally exportAll(const std::shared_ptr<CanvasRasterizer>& rasterizer, std::vector<ExportItem> items,
                       const fs::path& folder, const ExportBudget& budget, std::stop_token stop,
                       const ProgressFunction& progress) {
     try {
@@ -181,31 +250,24 @@ ExportTally exportAll(CanvasRasterizer& rasterizer, const std::vector<ExportItem
         return {std::string(error.what()), {}, 0, std::nullopt};
     }
     const int total = static_cast<int>(items.size());
-    const auto batch = rasterizer.batch();
-    std::atomic<int> next{0};
-    ExportRecord record;
-    std::mutex progressLock;
-    QThreadPool pool;
-    const int threads = std::clamp(drawingsTheMemoryHolds(rasterizer, items, budget), 1, std::max(total, 1));
-    pool.setMaxThreadCount(threads);
-    for (int i = 0; i < threads; ++i) {
-        pool.start([&] {
-            for (int at = next++; at < total && !stop.stop_requested(); at = next++) {
-                {
-                    const std::lock_guard lock(progressLock);
-                    progress(at, total, items[at].locale + " \u00B7 exporting\u2026");
-                }
-                exportItem(*batch, items[at], folder, static_cast<std::size_t>(at), record);
-            }
-        });
-    }
-    pool.waitForDone();
+    const auto pictureBytes = pictureBytesOf(*rasterizer, items);
+    const auto available =
+        budget.availableMemory ? budget.availableMemory() : ExportConcurrency::availableMemory();
+    const int drawers = std::clamp(
+        ExportConcurrency::drawingsAtOnce(items.front().canvas.kind, budget.threads, available, pictureBytes),
+        1, std::max(total, 1));
+    const ExportBudget measured{budget.threads, [available] { return available; }};
+    const auto run = std::make_shared<ExportRun>(rasterizer, std::move(items), folder, pictureBytes, measured,
+                                                 stop, progress);
+    for (int i = 0; i < drawers; ++i)
+        QThreadPool::globalInstance()->start([run] { ExportRun::drawItems(run); });
+    auto tally = run->wait();
     try {
         files::flushFolder(folder);
     } catch (const files::FileError& error) {
         log().error(std::string("Could not flush the export folder: ") + error.what());
     }
-    return record.tally();
+    return tally;
 }
 
 // The status an Export All ends with. One that wrote nothing failed, cancelled or not; a cancelled one
@@ -441,7 +503,7 @@ void SlideExports::exportAllLocales() {
     runner_.start<ExportTally>(
         [rasterizer = services_.rasterizer, items = std::move(items), folder, budget = std::move(budget)](
             std::stop_token stop, const ProgressFunction& progress) {
-            return exportAll(*rasterizer, items, folder, budget, std::move(stop), progress);
+            return exportAll(rasterizer, items, folder, budget, std::move(stop), progress);
         },
         [this, folder, total, untranslated](ExportTally tally) {
             const bool cancelled = run_.end();

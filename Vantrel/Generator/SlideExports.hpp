@@ -4,9 +4,11 @@
 // screenshots" (the active canvas, as the edited locale's PNG in the app's generated screenshots) and
 // "Export All" (the source and every variant, there; a variant still holding text a render could not
 // translate is left out, and the outcome names it). Each snapshots its canvases and draws, encodes and
-// writes on the exports' runner; Export All draws over a thread pool of its own, as many drawings at
-// once as ExportConcurrency allows, and reports on the slide's multi-locale line, where the user may
-// cancel it: it then ends once the image under way has been written, keeping the PNGs it wrote. PNGs
+// writes on the exports' runner; Export All draws on threads of Qt's global pool, as many drawings at
+// once as ExportConcurrency allows and the process's one ExportMemory budget holds (a drawing that
+// cannot get its memory fails its PNG with the reason), and reports on the slide's multi-locale line,
+// where the user may cancel it: it then ends once the images under way have been written, keeping the
+// PNGs it wrote, and never waits for a drawing that had not begun. PNGs
 // are written whole and the folders flushed once per action (GeneratedScreenshots).
 //
 // One export at a time, and none while the render into every locale runs; a refused export does

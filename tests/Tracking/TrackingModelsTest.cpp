@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <functional>
 #include <stdexcept>
 
@@ -135,6 +137,28 @@ TEST_F(TrackingModelsTest, AnAppsRecentSnapshotsComeInOneListOldestFirst) {
         times.push_back(snapshot.capturedAt);
     EXPECT_EQ(times, (std::vector<TimePoint>{at(5), at(9), at(12)}));
     EXPECT_TRUE(KeywordSnapshot::forAppSince(store, kAppID, at(13)).empty());
+}
+
+TEST_F(TrackingModelsTest, AnAppsLatestSnapshotsComeInOneQueryWithTheSameTieRule) {
+    const auto a = keyword();
+    const auto tied = keyword();
+    const auto none = keyword();
+    const auto other = keyword(kOtherAppID);
+    for (int hour : {10, 12, 11})
+        KeywordSnapshot::insert(store, keywordSnapshot(a, at(hour)));
+    KeywordSnapshot::insert(store, keywordSnapshot(tied, at(9)));
+    const auto first = keywordSnapshot(tied, at(12));
+    KeywordSnapshot::insert(store, first);
+    KeywordSnapshot::insert(store, keywordSnapshot(tied, at(12)));
+    KeywordSnapshot::insert(store, keywordSnapshot(other, at(20)));
+    std::map<std::string, KeywordSnapshot> latest;
+    for (auto& snapshot : KeywordSnapshot::latestForApp(store, kAppID))
+        latest.emplace(snapshot.keyword.value_or(""), std::move(snapshot));
+    ASSERT_EQ(latest.size(), 2u);  // neither the keyword without snapshots nor the other app's
+    for (const auto& k : {a, tied})
+        EXPECT_EQ(latest.at(k.id), KeywordSnapshot::latestForKeyword(store, k.id)) << k.term;
+    EXPECT_EQ(latest.at(tied.id), first);
+    EXPECT_FALSE(latest.contains(none.id));
 }
 
 TEST_F(TrackingModelsTest, DeletingKeywordsAndSnapshots) {

@@ -119,6 +119,56 @@ TEST_F(ASOWorkspaceModelTest, TheOrderStaysWhileALoopRunsAndSortsAtItsEnd) {
     EXPECT_EQ(model->rows().back().keyword.term, "older");
 }
 
+// At 50,000 keywords a re-read takes a while: a run reads again at most once a while, not after every
+// keyword it measures, and reads at once when it ends.
+TEST_F(ASOWorkspaceModelTest, ARunReadsTheStoreAgainOnceAWhileNotAfterEveryKeyword) {
+    for (const auto* term : {"alpha", "beta", "gamma"})
+        track(term);
+    refresher->ourRank = 4;
+    auto model = makeModel();
+    QSignalSpy updated(model.get(), &ASOWorkspaceModel::rowsUpdated);
+    model->refreshAll();
+    pool.runNext();  // alpha measured and stored
+    QCoreApplication::processEvents();
+    pool.runNext();  // beta too
+    QCoreApplication::processEvents();
+    EXPECT_EQ(updated.count(), 0);
+    EXPECT_FALSE(model->rows().front().latest);
+    scheduler.advance(ASOWorkspaceModel::runReloadIntervalMs);
+    EXPECT_EQ(updated.count(), 1);  // both in one re-read
+    int measured = 0;
+    for (const auto& row : model->rows())
+        measured += row.latest ? 1 : 0;
+    EXPECT_EQ(measured, 2);
+    settle();
+    EXPECT_EQ(model->refreshState().kind, Kind::finished);
+    for (const auto& row : model->rows())
+        EXPECT_TRUE(row.latest) << row.keyword.term;
+}
+
+// While a run keeps the order, rows are matched by id (a new keyword goes to the end), and the latest
+// snapshot of a keyword not measured this week comes from the app's one query.
+TEST_F(ASOWorkspaceModelTest, ARunKeepsTheRowsInPlaceAndOldSnapshotsStillShow) {
+    const auto old = track("old");
+    const auto recent = track("recent");
+    const auto oldSnapshot = snap(old, hours(24 * 20), 9);
+    snap(recent, hours(30), 2);
+    auto model = makeModel();
+    ASSERT_EQ(model->rows().size(), 2u);
+    ASSERT_TRUE(model->rows()[1].latest);
+    EXPECT_EQ(model->rows()[1].latest->id, oldSnapshot.id);
+    const auto before = model->rows();
+    model->refreshAll();  // the first keyword is in flight: the order is kept
+    track("added");
+    model->reload();
+    ASSERT_EQ(model->rows().size(), 3u);
+    EXPECT_EQ(model->rows()[0].keyword.id, before[0].keyword.id);
+    EXPECT_EQ(model->rows()[1].keyword.id, before[1].keyword.id);
+    EXPECT_EQ(model->rows()[2].keyword.term, "added");
+    EXPECT_EQ(model->rows()[1].latest->id, oldSnapshot.id);
+    settle();
+}
+
 TEST_F(ASOWorkspaceModelTest, ADeletedKeywordClosesItsHistory) {
     const auto kept = track("kept");
     const auto gone = track("gone");

@@ -71,5 +71,24 @@ TEST(CanvasFontsTest, EveryLocalesLineDrawsInEveryFamilyWithoutAMissingGlyph) {
         }
 }
 
+// A sequence joined by U+200D (or given a skin tone) is one glyph of the emoji font in every family,
+// never its parts side by side.
+TEST(CanvasFontsTest, JoinedEmojiDrawAsOneGlyphInEveryFamily) {
+    for (auto family : allTextFontFamilies())
+        for (const char* emoji : {"\U0001F469\u200D\U0001F4BB", "\U0001F468\u200D\U0001F469\u200D\U0001F467",
+                                  "\U0001F44D\U0001F3FD"}) {
+            QTextLayout layout(QString::fromUtf8(emoji),
+                               CanvasFonts::font(family, 60, TextFontWeight::regular),
+                               CanvasFonts::layoutDevice());
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            const auto runs = layout.glyphRuns();
+            ASSERT_EQ(runs.size(), 1) << rawValue(family) << " " << emoji;
+            EXPECT_EQ(runs.front().glyphIndexes().size(), 1) << rawValue(family) << " " << emoji;
+            EXPECT_EQ(runs.front().rawFont().familyName(), "Noto Color Emoji") << rawValue(family);
+        }
+}
+
 }  // namespace
 }  // namespace vantrel::app

@@ -11,10 +11,12 @@
 
 #include <sys/stat.h>
 
+#include <QBuffer>
 #include <QColorSpace>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "Core/Foundation/Gzip.hpp"
 #include "Vantrel/Canvas/CanvasImageCache.hpp"
 #include "Vantrel/Canvas/CanvasRenderer.hpp"
 #include "tests/Vantrel/Canvas/CanvasTesting.hpp"
@@ -303,6 +305,53 @@ TEST_F(CanvasImageCacheTest, APipeNamedLikeAPictureIsNeverOpened) {
     EXPECT_FALSE(ImageDecoder::size(pipe));
     EXPECT_TRUE(ImageDecoder::decode(pipe).isNull());
     EXPECT_FALSE(cache.image(pipe));
+}
+
+// Qt's SVG reader opens every file an <image> names: a pipe or the standard input would hold the
+// reader for good. A drawing is read from its own bytes; a data: picture is the only one it shows.
+TEST_F(CanvasImageCacheTest, ADrawingNeverOpensAFileItsImagesName) {
+    const fs::path dir(folder.path().toStdString());
+    const fs::path pipe = dir / "pipe.png";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    QImage blue(8, 8, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(blue.save(QString::fromStdString((dir / "blue.png").string()), "png"));
+    QImage green(8, 8, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    QByteArray greenPNG;
+    QBuffer greenBuffer(&greenPNG);
+    greenBuffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(green.save(&greenBuffer, "png"));
+    const std::string data = "data:image/png;base64," + greenPNG.toBase64().toStdString();
+    // Red on the left; on the right a data: picture (green); three outside names over the whole.
+    const std::string svg =
+        "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY outside SYSTEM \"" + pipe.string() +
+        "\">]><svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+        "width=\"40\" height=\"20\"><rect width=\"20\" height=\"20\" fill=\"#ff0000\"/>"
+        "<image x=\"20\" width=\"20\" height=\"20\" xlink:href=\"" +
+        data +
+        "\"/>"
+        "<image width=\"40\" height=\"20\" xlink:href=\"" +
+        pipe.string() +
+        "\"/>"
+        "<g><image width=\"40\" height=\"20\" href=\"/dev/stdin\"/></g>"
+        "<image width=\"40\" height=\"20\" xlink:href=\"blue.png\"/></svg>";
+    struct Case {
+        std::string name;
+        std::string bytes;
+    };
+    for (const auto& c : {Case{"drawing.svg", svg}, Case{"packed.svgz", gzipCompress(svg)},
+                          Case{"named-like-a-photo.png", svg}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path drawing = dir / c.name;
+        std::ofstream(drawing, std::ios::binary) << c.bytes;
+        EXPECT_EQ(ImageDecoder::size(drawing), QSize(40, 20));
+        const QImage decoded = ImageDecoder::decode(drawing);
+        ASSERT_FALSE(decoded.isNull());
+        const double across = decoded.width() / 40.0;
+        EXPECT_EQ(decoded.pixelColor(static_cast<int>(5 * across), decoded.height() / 2), QColor(Qt::red));
+        EXPECT_EQ(decoded.pixelColor(static_cast<int>(35 * across), decoded.height() / 2), QColor(Qt::green));
+    }
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <future>
+#include <mutex>
+
 #include <QSignalSpy>
+#include <QTest>
 
 #include "Core/Foundation/Files.hpp"
 #include "Vantrel/Generator/Document/ScreenshotTemplate.hpp"
@@ -192,9 +196,14 @@ TEST_F(GeneratorSlide, NewLayersAreSizedAndPlacedOnTheCanvas) {
          {Case{wide, QRectF(295.5, 1223.25, 699, 349.5)}, Case{tall, QRectF(470.25, 1048.5, 349.5, 699)},
           Case{"/pictures/missing.png", QRectF(295.5, 1048.5, 699, 699)}}) {
         slide->editing().addImageLayer(c.file);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return slide->editing().selectedLayer() && slide->editing().selectedLayer()->box() == c.box;
+            },
+            60000))
+            << c.file;
         const auto layer = slide->editing().selectedLayer();
         ASSERT_TRUE(layer);
-        EXPECT_EQ(layer->box(), c.box) << c.file;
         EXPECT_EQ(layer->name, "Image");
         EXPECT_EQ(std::get<ImageSpec>(layer->kind).url, c.file);
     }
@@ -208,6 +217,51 @@ TEST_F(GeneratorSlide, NewLayersAreSizedAndPlacedOnTheCanvas) {
     EXPECT_EQ(std::get<TextSpec>(text->kind).content, "New text");
     EXPECT_EQ(slide->editing().sourceCanvas(), source);
     EXPECT_EQ(slide->editing().localeVariants().at("ja").layers.size(), source.layers.size() + 1);
+}
+
+// Reads image sizes only once released, as a picture on a slow disk or one naming a pipe would.
+class SlowSizes final : public CanvasRasterizer {
+public:
+    std::string renderPNG(const CanvasState&) override { return "png"; }
+    std::optional<QSize> imageSize(const std::filesystem::path&) override {
+        released_.wait();
+        return QSize(1000, 500);
+    }
+    std::uint64_t decodedBytes(const std::filesystem::path&) override { return 0; }
+    void release() {
+        std::call_once(once_, [this] { release_.set_value(); });
+    }
+
+private:
+    std::once_flag once_;
+    std::promise<void> release_;
+    std::shared_future<void> released_ = release_.get_future().share();
+};
+
+TEST(GeneratorSlideSizes, AnImageLayerComesAtOnceAndFitsItsPictureWhenTheSizeIsRead) {
+    auto sizes = std::make_shared<SlowSizes>();
+    testing::SlideWorld slow(sizes);
+    const std::shared_ptr<void> releaseAtEnd(nullptr, [sizes](void*) { sizes->release(); });
+    const auto slide = slow.slide(std::nullopt);
+    slide->editing().addImageLayer("/pictures/wide.png");  // returns while the size is still unread
+    ASSERT_TRUE(slide->editing().selectedLayer());
+    EXPECT_EQ(slide->editing().selectedLayer()->box(), QRectF(295.5, 1048.5, 699, 699));
+    slide->editing().addImageLayer("/pictures/moved.png");
+    const auto moved = *slide->editing().selectedLayerId();
+    auto canvas = slide->editing().sourceCanvas();
+    canvas.layers.back().x = 10;  // the user moved it before its size came
+    slide->editing().setSourceCanvas(canvas);
+    sizes->release();
+    const QRectF wide(295.5, 1223.25, 699, 349.5);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return slide->editing()
+                       .sourceCanvas()
+                       .layers.at(slide->editing().sourceCanvas().layers.size() - 2)
+                       .box() == wide;
+        },
+        60000));
+    EXPECT_EQ(slide->editing().sourceCanvas().layer(moved)->box(), QRectF(10, 1048.5, 699, 699));
 }
 
 TEST_F(GeneratorSlide, PickersChangeOnlyTheLayerOfTheRightKindOnceAFileIsChosen) {

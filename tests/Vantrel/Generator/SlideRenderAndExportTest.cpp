@@ -4,7 +4,11 @@
 #include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <mutex>
+#include <thread>
+
+#include <QThreadPool>
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -14,6 +18,7 @@
 #include "Core/Foundation/Files.hpp"
 #include "Core/Metadata/AppleLocales.hpp"
 #include "Vantrel/Generator/ExportConcurrency.hpp"
+#include "Vantrel/Generator/ExportMemory.hpp"
 #include "Vantrel/Generator/GeneratedScreenshots.hpp"
 #include "tests/Vantrel/Generator/SlideTesting.hpp"
 #include "tests/support/FakeCanvasRasterizer.hpp"
@@ -573,6 +578,149 @@ TEST_F(SlideRenderAndExport, ExportAllDrawsOneAtATimeWhenMemoryHoldsOneDrawing) 
     ASSERT_TRUE(testing::SlideWorld::settle(*slide));
     EXPECT_EQ(slide->multiLocaleRun().status().message, "Exported 8 PNGs");
     EXPECT_EQ(rasterizer->drawingThreads(), 1u);
+}
+
+TEST(ExportConcurrency, MemoryLeftIsTheSmallerOfTheFreeMemoryAndWhatTheAddressSpaceLimitLeaves) {
+    struct Case {
+        std::optional<std::uint64_t> available;
+        std::optional<std::uint64_t> limit;
+        std::uint64_t used;
+        std::optional<std::uint64_t> left;
+    };
+    for (const auto& c :
+         {Case{23000, std::nullopt, 900, 23000}, Case{23000, 3000, 900, 2100}, Case{1000, 3000, 900, 1000},
+          Case{std::nullopt, 3000, 900, 2100}, Case{23000, 3000, 3500, 0},  // past its limit already
+          Case{std::nullopt, std::nullopt, 0, std::nullopt}}) {
+        SCOPED_TRACE(std::to_string(c.used));
+        EXPECT_EQ(ExportConcurrency::memoryLeft(c.available, c.limit, c.used), c.left);
+    }
+}
+
+// Waits, spinning, until `ready` holds: the wait is on the other thread's state, never on the clock.
+template <typename Ready>
+void spinUntil(Ready ready) {
+    while (!ready())
+        std::this_thread::yield();
+}
+
+TEST(ExportMemory, EveryExportSharesTheFirstsBudgetAndADrawingWaitsOnlyForOneUnderWay) {
+    ExportMemory memory;
+    auto first = memory.join([] { return std::optional<std::uint64_t>(10); }, 1);
+    auto second = memory.join([] { return std::optional<std::uint64_t>(1000); }, 1);  // not measured again
+    EXPECT_EQ(memory.budget(), 5u);
+    EXPECT_EQ(memory.held(), 2u);
+
+    auto drawing = memory.draw(2, {});
+    ASSERT_NE(drawing, nullptr);
+    std::atomic<bool> got = false;
+    std::thread waiting([&] {
+        auto next = memory.draw(2, {});  // 4 + 2 is past 5 while the first is under way
+        got = next != nullptr;
+    });
+    spinUntil([&] { return memory.waitingDrawings() == 1; });
+    EXPECT_FALSE(got);
+    drawing.reset();
+    waiting.join();
+    EXPECT_TRUE(got);
+
+    // With none under way anywhere a drawing goes past the budget: it alone may still fit.
+    auto large = memory.draw(100, {});
+    ASSERT_NE(large, nullptr);
+    // A stop ends a wait.
+    std::stop_source stop;
+    std::thread stopped([&] { got = memory.draw(1, stop.get_token()) != nullptr; });
+    spinUntil([&] { return memory.waitingDrawings() == 1; });
+    stop.request_stop();
+    stopped.join();
+    EXPECT_FALSE(got);
+    large.reset();
+
+    first.reset();
+    second.reset();
+    EXPECT_EQ(memory.budget(), std::nullopt);
+    EXPECT_EQ(memory.held(), 0u);
+    auto unknown = memory.join([] { return std::optional<std::uint64_t>(); }, 5);
+    EXPECT_EQ(memory.budget(), std::nullopt);  // nothing waits
+}
+
+// Counts the drawings under way at once; each waits a moment for a partner so overlaps show.
+class OverlapRasterizer final : public CanvasRasterizer {
+public:
+    std::string renderPNG(const CanvasState&) override {
+        std::unique_lock guard(lock_);
+        most_ = std::max(most_, ++underWay_);
+        changed_.notify_all();
+        changed_.wait_for(guard, std::chrono::milliseconds(20), [this] { return underWay_ > 1; });
+        --underWay_;
+        return "png";
+    }
+    std::optional<QSize> imageSize(const std::filesystem::path&) override { return std::nullopt; }
+    std::uint64_t decodedBytes(const std::filesystem::path&) override { return 0; }
+    int most() {
+        const std::lock_guard guard(lock_);
+        return most_;
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    int underWay_ = 0;
+    int most_ = 0;
+};
+
+TEST_F(SlideRenderAndExport, TwoSlidesExportingAtOnceShareOneBudgetAndBothEnd) {
+    auto overlap = std::make_shared<OverlapRasterizer>();
+    testing::SlideWorld shared(overlap);
+    auto services = shared.services();
+    services.exportThreads = 8;
+    // Half of five drawings: two at once for each slide alone, two for both together.
+    services.availableMemory = [] { return 5 * ExportConcurrency::bytesPerDrawing(CanvasKind::iPhone69); };
+    std::vector<std::unique_ptr<GeneratorViewModel>> slides;
+    const auto app = shared.storedApp();
+    for (const auto* name : {"Sale", "Launch"}) {
+        slides.push_back(std::make_unique<GeneratorViewModel>(
+            app, services, GeneratorFolders{shared.root, shared.root / "ios" / "next"},
+            CanvasKind::iPhone69));
+        slides.back()->editing().setDesignName(name);
+        SlideEditing::Variants variants;
+        for (const auto* locale : {"de-DE", "fr-FR", "ja", "ko", "it", "es-ES", "nl-NL"})
+            variants[locale] = designWithTexts({locale});
+        slides.back()->editing().setLocaleVariants(variants);
+    }
+    for (auto& slide : slides)
+        slide->exports().exportAllLocales();
+    for (auto& slide : slides) {
+        ASSERT_TRUE(testing::SlideWorld::settle(*slide));
+        EXPECT_EQ(slide->multiLocaleRun().status().message, "Exported 8 PNGs");
+    }
+    EXPECT_LE(overlap->most(), 2);
+    EXPECT_EQ(ExportMemory::process().held(), 0u);
+}
+
+TEST_F(SlideRenderAndExport, AnExportWhoseDrawersNeverStartEndsOnCancel) {
+    // Qt's pool, full with work that waits: the export's drawers are queued behind it.
+    auto* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    std::promise<void> unblock;
+    std::promise<void> blocking;
+    pool->start([&, gate = unblock.get_future().share()] {
+        blocking.set_value();
+        gate.wait();
+    });
+    blocking.get_future().wait();
+    auto slide = slideFor();
+    slide->editing().setDesignName("Stuck");
+    slide->exports().exportAllLocales();
+    ASSERT_TRUE(slide->multiLocaleRun().canCancel());
+    slide->multiLocaleRun().cancel();
+    ASSERT_TRUE(testing::SlideWorld::settle(*slide));
+    EXPECT_EQ(slide->multiLocaleRun().status(),
+              MultiLocaleStatus::failed("Export cancelled. No PNGs were written."));
+    unblock.set_value();
+    pool->waitForDone();
+    pool->setMaxThreadCount(threads);
+    EXPECT_FALSE(fs::exists(world.root / "screenshots/generated/stuck/iphone-69/en-US.png"));
 }
 
 TEST_F(SlideRenderAndExport, ACancelledExportKeepsTheFilesItWroteAndSaysSo) {
