@@ -193,11 +193,21 @@ void ReviewsTab::refreshStatus() {
         errors << qt(error);
     status_->setToolTip(errors.join(QLatin1Char('\n')));
     const bool noID = !app || app->appStoreId.empty();
-    refresh_->setEnabled(!noID && !controller_.isPulling());
+    // Running already as the pull starts, before its work is under way.
+    const bool pulling = controller_.isPulling() || state.kind == Kind::running;
+    enableInPlace(*refresh_, !noID && !pulling);
     refresh_->setToolTip(
         noID ? QStringLiteral("Set the App Store ID first.")
              : QStringLiteral("Pull the latest reviews from ASC and classify new ones with Kestrio."));
-    emptyPull_->setEnabled(!noID && !controller_.isPulling());
+    enableInPlace(*emptyPull_, !noID && !pulling);
+}
+
+void ReviewsTab::enableInPlace(QPushButton& button, bool enabled) {
+    // Disabled, the focused button would hand the focus on to the next one, a "Reply…" far down,
+    // and the list would scroll to it.
+    if (!enabled && button.hasFocus())
+        scroll_->setFocus(Qt::OtherFocusReason);
+    button.setEnabled(enabled);
 }
 
 void ReviewsTab::showTimes() {

@@ -14,7 +14,8 @@
 // the next whenever the list is scrolled within a screen of its end, so what grows with a cache of
 // 20,000 reviews is reading it and the summaries, which count it whole. A reload keeps as many cards
 // shown, keeps the rows whose review and response are unchanged and makes only the others; the store's
-// and the controller's news of one pull reach it as one reload.
+// and the controller's news of one pull reach it as one reload. A pull that disables the focused
+// "Refresh" leaves the focus with the list, where the view stays, rather than on the first "Reply…".
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -82,6 +83,8 @@ private:
     void syncRows();
     // Makes the next page of cards once the list is scrolled near its end.
     void pageInNearEnd();
+    // Enables or disables `button`; a focused one that is disabled leaves the focus with the list.
+    void enableInPlace(QPushButton& button, bool enabled);
     void showTimes();
     void refreshStatus();
     QWidget* makeEmptyCard();

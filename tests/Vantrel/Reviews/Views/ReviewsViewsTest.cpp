@@ -240,6 +240,36 @@ TEST_F(ReviewsViewsTest, CardsAreMadeAPageAtATimeAsTheListIsScrolledAndTheSummar
               tab.findChild<QWidget*>("review-r1")->mapTo(&tab, QPoint()).y());
 }
 
+// With the list scrolled, Refresh (focused, then disabled by its pull) handed the focus to the first
+// "Reply…", and the list scrolled there.
+TEST_F(ReviewsViewsTest, RefreshKeepsTheListWhereItIsAndTheFocusOffTheReplies) {
+    for (int i = 1; i <= 10; ++i)
+        cache("r" + std::to_string(i), 4, "positive", "speed");
+    ReviewsTab tab(store, changes, controller);
+    tab.resize(760, 420);
+    tab.show();
+    tab.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tab));
+    auto* refresh = tab.findChild<QPushButton*>("reviewsRefresh");
+    ASSERT_TRUE(refresh->isEnabled());
+    refresh->setFocus();
+    QApplication::processEvents();
+    const auto* bar = tab.findChild<QScrollArea*>()->verticalScrollBar();
+    ASSERT_EQ(bar->value(), 0);
+    ASSERT_GT(tab.findChild<QPushButton*>("replyButton")->mapTo(&tab, QPoint()).y(), tab.height())
+        << "the first reply must start below the fold";
+
+    QTest::keyClick(refresh, Qt::Key_Space);
+    ASSERT_TRUE(controller->isPulling());
+    EXPECT_FALSE(refresh->isEnabled());
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), 0);
+    const QWidget* focused = QApplication::focusWidget();
+    EXPECT_TRUE(focused && tab.isAncestorOf(focused) && focused->objectName() != "replyButton")
+        << (focused ? focused->objectName().toStdString() : "none");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isPulling(); }, 10000));
+}
+
 // A theme of 3,000 characters made a chip 28,438 px wide and hid its count.
 TEST_F(ReviewsViewsTest, ALongThemeIsCutInItsChipAndKeepsItsCount) {
     cache("r1", 2, "negative", std::string(3000, 'w'));
