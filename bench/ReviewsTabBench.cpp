@@ -2,6 +2,11 @@
 // with a reply to every tenth: a reload after a pull stored one new review and re-classified another,
 // against a floor measured in the same run, reading the 1,000 reviews from the store. Reports the
 // reload's milliseconds (the goal is under 100 in the release build) and its ratio to the floor.
+//
+// Its first showing (made, shown, laid out) over 20,000 cached reviews against the same over 1,000, in
+// the same run: "ratio" (goal: at most 3, the store's read and the summaries being all that grows
+// with the cache; a card for every review made it 19 s at 20,000), and "storeReadMs", what reading the
+// 20,000 reviews alone costs.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -107,6 +112,67 @@ void BM_ReloadOfAThousandCachedReviews(benchmark::State& state) {
     state.counters["ratio"] = floor > 0 ? reload / floor : 0;
 }
 BENCHMARK(BM_ReloadOfAThousandCachedReviews)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// An app's cache of `count` reviews in a store of its own, and the tab's controller over it.
+struct Cache {
+    testing::TemporaryHome home;
+    std::shared_ptr<testing::ManualClock> clock = std::make_shared<testing::ManualClock>();
+    std::shared_ptr<CoreStore> store = std::make_shared<CoreStore>(home.home() / "bench.store");
+    AppSettings settings{QString::fromStdString((home.home() / "settings.ini").string())};
+    std::shared_ptr<ReviewsController> controller;
+
+    explicit Cache(int count) {
+        testing::insertApp(*store, kAppID, "Bench", "42");
+        ReviewsController::Services services{.pool = WorkerPool::shared()};
+        services.store = store;
+        services.clients = [](const std::string&) -> std::shared_ptr<const ASCClientProtocol> {
+            throw std::runtime_error("offline");
+        };
+        services.settings = &settings;
+        services.clock = clock;
+        controller = std::make_shared<ReviewsController>(kAppID, services);
+        store->connection().transaction([&] {
+            for (int index = 0; index < count; ++index) {
+                auto stored = CachedReview::upsertPulled(*store, review(index, clock->now())).first;
+                stored.sentiment = review(index, clock->now()).sentiment;
+                stored.themes = "sync, widget";
+                CachedReview::saveClassification(*store, stored);
+            }
+        });
+    }
+};
+
+double secondsToShow(Cache& cache) {
+    StoreChanges changes;
+    const auto start = Steady::now();
+    ReviewsTab tab(cache.store, changes, cache.controller);
+    tab.resize(760, 900);
+    tab.show();
+    QCoreApplication::processEvents();
+    return secondsSince(start);
+}
+
+void BM_FirstShowingOfTwentyThousandCachedReviews(benchmark::State& state) {
+    bench::offscreenApplication();
+    Cache small(1000);
+    Cache large(20000);
+    double smallShown = 0;
+    double largeShown = 0;
+    double read = 0;
+    for (auto _ : state) {
+        smallShown += secondsToShow(small);
+        largeShown += secondsToShow(large);
+        const auto start = Steady::now();
+        benchmark::DoNotOptimize(CachedReview::forApp(*large.store, kAppID).size());
+        read += secondsSince(start);
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["at1000Ms"] = smallShown * 1000 / iterations;
+    state.counters["at20000Ms"] = largeShown * 1000 / iterations;
+    state.counters["storeReadMs"] = read * 1000 / iterations;
+    state.counters["ratio"] = smallShown > 0 ? largeShown / smallShown : 0;
+}
+BENCHMARK(BM_FirstShowingOfTwentyThousandCachedReviews)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace vantrel::app

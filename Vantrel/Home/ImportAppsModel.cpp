@@ -28,25 +28,42 @@ ImportAppsModel::ImportAppsModel(ClientLoader clients, FormFactory forms, AppsQu
       store_(std::move(store)),
       operation_(this, pool),
       importRun_(this, pool) {
-    connect(&existing_, &AppsQuery::appsChanged, this, &ImportAppsModel::changed);
+    connect(&existing_, &AppsQuery::appsChanged, this, [this] {
+        takeWorkspace();
+        Q_EMIT changed();
+    });
+    takeWorkspace();
 }
 
-std::set<std::string> ImportAppsModel::existingBundleIDs() const {
-    std::set<std::string> ids;
+void ImportAppsModel::takeWorkspace() {
+    holders_.clear();
     for (const auto& app : existing_.apps())
-        ids.insert(text::lowercased(text::trimmedHorizontal(app.bundleId)));
-    return ids;
+        holders_.emplace(text::lowercased(text::trimmedHorizontal(app.bundleId)), app);
+    refused_.clear();  // what the workspace holds now decides
+    untickUnavailable();
 }
 
-bool ImportAppsModel::isSelectable(const Record& record) const {
-    return !existingBundleIDs().contains(text::lowercased(record.attributes.bundleId.value_or("")));
+void ImportAppsModel::untickUnavailable() {
+    for (const auto& record : apps_)
+        if (!isSelectable(record))
+            selected_.erase(record.id);
+}
+
+std::optional<std::string> ImportAppsModel::unavailableReason(const Record& record) const {
+    if (const auto refused = refused_.find(record.id); refused != refused_.end())
+        return refused->second;
+    const auto holder = holders_.find(text::lowercased(record.attributes.bundleId.value_or("")));
+    if (holder == holders_.end())
+        return std::nullopt;
+    const ManagedApp& app = holder->second;
+    if (!app.appStoreId.empty() && app.appStoreId != record.id)
+        return "Bundle ID used by " + app.displayName;
+    return "Already added";
 }
 
 std::size_t ImportAppsModel::selectableCount() const {
-    const auto taken = existingBundleIDs();
-    return static_cast<std::size_t>(std::count_if(apps_.begin(), apps_.end(), [&](const Record& record) {
-        return !taken.contains(text::lowercased(record.attributes.bundleId.value_or("")));
-    }));
+    return static_cast<std::size_t>(std::count_if(
+        apps_.begin(), apps_.end(), [&](const Record& record) { return isSelectable(record); }));
 }
 
 void ImportAppsModel::setTicked(const std::string& id, bool ticked) {
@@ -102,6 +119,7 @@ void ImportAppsModel::load() {
         },
         [this](std::vector<Record> records) {
             apps_ = std::move(records);
+            refused_.clear();
             selected_.clear();
             for (const auto& record : apps_)
                 if (isSelectable(record))
@@ -124,6 +142,9 @@ struct ImportAppsModel::Run {
         std::string bundle;
         std::string appID;  // once stored
         std::optional<std::string> failure;
+        // The bundle ID is another app's: why this one cannot be imported, and that app's id.
+        std::optional<std::string> taken;
+        std::string takenBy;
     };
     std::vector<Row> rows;
     std::vector<AppImportBatch::Entry> entries;
@@ -168,7 +189,7 @@ void ImportAppsModel::importSelected() {
             f.pullOnCreate = true;
         });
         Run::Row& row = run->rows.emplace_back(
-            Run::Row{record.id, form->fields().displayName, form->fields().bundleId, {}, unreadable});
+            Run::Row{record.id, form->fields().displayName, form->fields().bundleId, {}, unreadable, {}, {}});
         if (unreadable)
             continue;
         try {
@@ -176,6 +197,10 @@ void ImportAppsModel::importSelected() {
             taken.push_back(app);
             run->entries.push_back({app, form->folderFor(app)});
             run->rowOfEntry.push_back(run->rows.size() - 1);
+        } catch (const AddAppSheetModel::DuplicateAppError& error) {
+            row.failure = error.what();
+            row.taken = "Bundle ID used by " + error.existingName;
+            row.takenBy = error.existingID;
         } catch (const std::exception& error) {
             row.failure = error.what();
         }
@@ -206,11 +231,19 @@ void ImportAppsModel::finishImport(const Run& run) {
     Outcome outcome;
     std::vector<std::string> failedNames;
     std::set<std::string> failedIDs;
+    // An app of this run that was not stored after all takes no bundle ID.
+    std::set<std::string> notStored;
+    for (std::size_t entry = 0; entry < run.entries.size(); ++entry)
+        if (run.rows[run.rowOfEntry[entry]].failure)
+            notStored.insert(run.entries[entry].app.id);
     for (const auto& row : run.rows) {
         if (row.failure) {
             logger().error("Import failed for " + row.bundle + ": " + *row.failure);
             failedNames.push_back(row.name);
-            failedIDs.insert(row.recordID);
+            if (row.taken && !notStored.contains(row.takenBy))
+                refused_[row.recordID] = *row.taken;
+            else
+                failedIDs.insert(row.recordID);
         } else if (!outcome.firstCreated) {
             outcome.firstCreated = row.appID;
         }

@@ -14,13 +14,17 @@
 // step meanwhile. It ends with importEnded: the first created goes to the presenter; when every one
 // was created the sheet closes. Failures are logged ("Import failed for <bundle>: <error>"), named in
 // the error text "Couldn't import a, b." and stay ticked (the created ones are unticked), so the run
-// can be repeated; the sheet then stays open. The model's end stops the run: stopped before the
-// batch is stored, nothing is created.
+// can be repeated; the sheet then stays open. A row that can no longer be imported is unticked and
+// says why (unavailableReason): one whose bundle ID a workspace app has ("Already added", or "Bundle ID
+// used by <name>" when that app is another App Store app, as when two apps of the team share a bundle
+// ID and the first was just imported). The model's end stops the run: stopped before the batch is
+// stored, nothing is created.
 //
 // Thread-safety: GUI thread only.
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -60,7 +64,9 @@ public:
     const std::optional<std::string>& importError() const { return importError_; }
     bool isImporting() const { return importing_; }
 
-    bool isSelectable(const Record& record) const;
+    bool isSelectable(const Record& record) const { return !unavailableReason(record); }
+    // Why the record cannot be imported; none when it can.
+    std::optional<std::string> unavailableReason(const Record& record) const;
     std::size_t selectableCount() const;
     void setTicked(const std::string& id, bool ticked);
     // Ticks every selectable app, or none when all of them are ticked already.
@@ -83,7 +89,9 @@ signals:
 private:
     struct Run;
 
-    std::set<std::string> existingBundleIDs() const;
+    // Reads the workspace's bundle IDs anew and unticks the rows that can no longer be imported.
+    void takeWorkspace();
+    void untickUnavailable();
     void finishImport(const Run& run);
 
     ClientLoader clients_;
@@ -94,6 +102,10 @@ private:
     std::string failure_;
     std::vector<Record> apps_;
     std::set<std::string> selected_;
+    // The workspace app holding each bundle ID (trimmed, lower-cased).
+    std::map<std::string, ManagedApp> holders_;
+    // Rows a run found taken before the workspace was read again, with the reason.
+    std::map<std::string, std::string> refused_;
     std::optional<std::string> importError_;
     bool importing_ = false;
     std::string importProgress_;

@@ -97,6 +97,16 @@ std::vector<CachedReview> newestFirst(std::vector<CachedReview> reviews) {
     return reviews;
 }
 
+std::size_t pageEnd(const std::vector<CachedReview>& reviews, std::size_t from) {
+    std::size_t end = from;
+    std::size_t bytes = 0;
+    while (end < reviews.size() && end - from < pageReviews && (end == from || bytes < pageTextBytes)) {
+        bytes += reviews[end].title.size() + reviews[end].body.size();
+        ++end;
+    }
+    return end;
+}
+
 std::string cachedSubtitle(std::size_t count) {
     if (count == 0)
         return "No reviews cached yet — click Refresh to pull from App Store Connect.";

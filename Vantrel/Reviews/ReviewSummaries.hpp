@@ -60,6 +60,12 @@ std::vector<ThemeCount> topThemes(const std::vector<CachedReview>& reviews, std:
 
 std::vector<CachedReview> newestFirst(std::vector<CachedReview> reviews);
 
+// The list's cards are made a page at a time: a page is `pageReviews` reviews, or fewer when their
+// titles and bodies pass `pageTextBytes` bytes (never none). The end of the page that starts at `from`.
+inline constexpr std::size_t pageReviews = 30;
+inline constexpr std::size_t pageTextBytes = 30'000;
+std::size_t pageEnd(const std::vector<CachedReview>& reviews, std::size_t from);
+
 std::string cachedSubtitle(std::size_t count);
 std::string pullSummary(std::int64_t fetched, std::int64_t newRecords, std::int64_t classified);
 std::string replyActionLabel(bool hasLogEntry);

@@ -48,13 +48,17 @@ QWidget* centred(QWidget* parent, QVBoxLayout*& layout) {
     return page;
 }
 
-// "Already added" on a capsule of the secondary background.
+// Why a row cannot be imported ("Already added") on a capsule of the secondary background; a long
+// reason (it may name an app) is cut with "…" and shown whole in its tooltip.
 class Badge : public TokenLabel {
 public:
-    explicit Badge(QWidget* parent)
-        : TokenLabel(QStringLiteral("Already added"), designFont(11), &DesignTokens::Palette::textDim,
-                     parent) {
+    Badge(const QString& reason, QWidget* parent)
+        : TokenLabel(reason, designFont(11), &DesignTokens::Palette::textDim, parent) {
+        setObjectName(QStringLiteral("unavailableReason"));
         setContentsMargins(8, 3, 8, 3);
+        setElideMode(Qt::ElideRight);
+        setMaximumWidth(240);
+        setToolTip(reason);
     }
 
 protected:
@@ -237,7 +241,8 @@ void ImportAppsView::fillRows() {
     ticks_.clear();
     rowsSelectable_ = model_->selectableCount();
     for (const auto& record : model_->apps()) {
-        const bool already = !model_->isSelectable(record);
+        const auto reason = model_->unavailableReason(record);
+        const bool already = reason.has_value();
         const std::string bundle = record.attributes.bundleId.value_or("");
         auto* tick = new QCheckBox;
         auto* row = new ImportRow(tick, listPage_);
@@ -264,7 +269,7 @@ void ImportAppsView::fillRows() {
         line->addLayout(names, 1);
         line->addSpacing(8);
         if (already) {
-            line->addWidget(new Badge(row));
+            line->addWidget(new Badge(qs(*reason), row));
             auto* dim = new QGraphicsOpacityEffect(row);
             dim->setOpacity(0.55);
             row->setGraphicsEffect(dim);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 
 #include "Core/Revenue/DisplayCurrency.hpp"
 #include "Vantrel/Design/AppIconView.hpp"
+#include "Vantrel/Design/BlockColumn.hpp"
 #include "Vantrel/Design/DesignStyle.hpp"
 #include "Vantrel/Design/DesignTokens.hpp"
 #include "Vantrel/Design/Fonts.hpp"
@@ -53,17 +55,6 @@ StateTone toneOf(const home::Headline& headline) {
     const auto state = home::toneState(headline);
     return state ? stateTone(std::string_view(*state)) : StateTone::neutral;
 }
-
-// The rows' separator: 1 point of border colour, inset 50 points on the leading side.
-class Separator : public QWidget {
-public:
-    explicit Separator(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(QRect(50, 0, width() - 50, 1), paletteFor(*this).border.qcolor());
-    }
-};
 
 class ProgressStrip : public QWidget {
 public:
@@ -139,6 +130,35 @@ QWidget* sectionHeader(const QString& title, std::size_t count, QWidget* parent)
 
 }  // namespace
 
+// A section's rows, one point apart, with the separator in each gap: 1 point of border colour, inset
+// 50 points on the leading side. Rows that stay keep their place, so a change of one app moves nothing
+// else.
+class WorkspaceHomeView::RowColumn : public BlockColumn {
+public:
+    explicit RowColumn(QWidget* parent) : BlockColumn(1, parent) {}
+
+    void showRows(const std::vector<QWidget*>& rows) {
+        setRows(rows);
+        rows_ = rows;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        const QColor color = paletteFor(*this).border.qcolor();
+        const QRect exposed = event->rect();
+        for (std::size_t i = 0; i + 1 < rows_.size(); ++i) {
+            const int y = rows_[i]->mapTo(this, QPoint(0, rows_[i]->height())).y();
+            if (y >= exposed.top() && y <= exposed.bottom())
+                painter.fillRect(QRect(50, y, width() - 50, 1), color);
+        }
+    }
+
+private:
+    std::vector<QWidget*> rows_;
+};
+
 WorkspaceHomeView::WorkspaceHomeView(Sources sources, Actions actions, QWidget* parent)
     : QWidget(parent), sources_(sources), actions_(std::move(actions)) {
     setObjectName(QStringLiteral("workspaceHome"));
@@ -166,6 +186,8 @@ WorkspaceHomeView::WorkspaceHomeView(Sources sources, Actions actions, QWidget* 
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(scroll_, 1);
+
+    makePage();
 
     connect(&sources_.apps, &AppsQuery::appsChanged, this, &WorkspaceHomeView::rebuild);
     connect(&sources_.index, &WorkspaceIndex::summariesChanged, this, &WorkspaceHomeView::rebuild);
@@ -226,6 +248,48 @@ void WorkspaceHomeView::showTimes() {
         proceeds_->showFootnote(home::proceedsCard(proceedsInputs(at)));
 }
 
+void WorkspaceHomeView::makePage() {
+    page_ = new QWidget;
+    page_->setAutoFillBackground(false);
+    auto* stack = new QVBoxLayout(page_);
+    stack->setContentsMargins(22, 22, 22, 22);
+    stack->setSpacing(20);
+    const auto slot = [&] {
+        auto* holder = new QWidget(page_);
+        auto* layout = new QVBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        stack->addWidget(holder);
+        return holder;
+    };
+    headerSlot_ = slot();
+    proceedsSlot_ = slot();
+    cards_ = new QWidget(page_);
+    grid_ = new QGridLayout(cards_);
+    grid_->setContentsMargins(0, 0, 0, 0);
+    grid_->setSpacing(12);
+    stack->addWidget(cards_);
+    for (Section* section : {&live_, &notPulled_}) {
+        section->headerSlot = slot();
+        section->panel = new HomePanel({}, true, page_);
+        auto* rows = new QVBoxLayout(section->panel);
+        rows->setContentsMargins(0, 0, 0, 0);
+        section->column = new RowColumn(section->panel);
+        rows->addWidget(section->column);
+        stack->addWidget(section->panel);
+    }
+    stack->addStretch(1);
+    scroll_->setWidget(page_);
+}
+
+void WorkspaceHomeView::showInSlot(QWidget* slot, QWidget* content) {
+    for (auto* shown : slot->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (shown != content)
+            delete shown;
+    if (content)
+        slot->layout()->addWidget(content);
+    slot->setVisible(content != nullptr);
+}
+
 void WorkspaceHomeView::rebuild() {
     proceeds_ = nullptr;
     checked_.clear();
@@ -236,28 +300,25 @@ void WorkspaceHomeView::rebuild() {
     const auto& summary = sources_.revenue.summary();
     const auto rates = sources_.rates.rates();
     const std::string currency = displayCurrency();
-    auto* page = new QWidget;
-    page->setAutoFillBackground(false);
-    auto* stack = new QVBoxLayout(page);
-    stack->setContentsMargins(22, 22, 22, 22);
-    stack->setSpacing(20);
 
-    auto* header = new QHBoxLayout;
+    auto* headerBox = new QWidget(headerSlot_);
+    auto* header = new QHBoxLayout(headerBox);
+    header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(16);
+    header->addWidget(textLabel(qs(home::appCountText(apps.size())), 22, QFont::Bold,
+                                &DesignTokens::Palette::text, headerBox));
     header->addWidget(
-        textLabel(qs(home::appCountText(apps.size())), 22, QFont::Bold, &DesignTokens::Palette::text, page));
+        counter(StateTone::rejected, buckets.attention.size(), QStringLiteral("need attention"), headerBox));
     header->addWidget(
-        counter(StateTone::rejected, buckets.attention.size(), QStringLiteral("need attention"), page));
-    header->addWidget(
-        counter(StateTone::waiting, buckets.inReview.size(), QStringLiteral("with Apple"), page));
-    header->addWidget(counter(StateTone::live, buckets.live.size(), QStringLiteral("live"), page));
+        counter(StateTone::waiting, buckets.inReview.size(), QStringLiteral("with Apple"), headerBox));
+    header->addWidget(counter(StateTone::live, buckets.live.size(), QStringLiteral("live"), headerBox));
     if (!buckets.notPulled.empty())
         header->addWidget(
-            counter(StateTone::neutral, buckets.notPulled.size(), QStringLiteral("not pulled"), page));
+            counter(StateTone::neutral, buckets.notPulled.size(), QStringLiteral("not pulled"), headerBox));
     header->addStretch(1);
     header->addWidget(textLabel(QLocale().toString(QDate::currentDate(), QStringLiteral("dddd d MMMM")), 12,
-                                QFont::Normal, &DesignTokens::Palette::textFaint, page));
-    stack->addLayout(header);
+                                QFont::Normal, &DesignTokens::Palette::textFaint, headerBox));
+    showInSlot(headerSlot_, headerBox);
 
     const home::ProceedsCard card = home::proceedsCard(proceedsInputs(now));
     if (card.shown != home::ProceedsCard::Shown::nothing) {
@@ -272,50 +333,51 @@ void WorkspaceHomeView::rebuild() {
                                                   QString::fromLatin1(DisplayCurrency::storageKey),
                                                   QString::fromStdString(code));
                                           }},
-                                         page);
-        stack->addWidget(proceeds_);
+                                         proceedsSlot_);
     }
+    showInSlot(proceedsSlot_, proceeds_);
 
     columns_ = gridColumns(scroll_->viewport()->width() - 44);
     std::map<QString, KeptWidget> kept = std::exchange(kept_, {});
     std::vector<ManagedApp> active = buckets.attention;
     active.insert(active.end(), buckets.inReview.begin(), buckets.inReview.end());
-    if (!active.empty()) {
-        auto* grid = new QGridLayout;
-        grid->setSpacing(12);
-        for (std::size_t i = 0; i < active.size(); ++i) {
-            const ManagedApp& app = active[i];
-            const auto headline = sources_.index.summary(app).headline;
-            const auto figures = home::weekFigures(app.id, summary, rates, currency, format);
-            const QString signature = QStringList{qs(app.displayName),
-                                                  qs(app.iconURL),
-                                                  qs(home::cardSubtitle(headline)),
-                                                  qs(home::stateLabel(headline)),
-                                                  qs(home::stateExplanation(headline)),
-                                                  qs(home::nextActionTitle(headline)),
-                                                  QString::number(static_cast<int>(toneOf(headline))),
-                                                  headline ? qs(headline->appStoreState) : QString(),
-                                                  qs(figures.value_or(""))}
-                                          .join(QChar(0x1f));
-            QWidget* card = keep(kept, QStringLiteral("card:") + qs(app.id), signature, page,
-                                 [&] { return makeCard(app, headline, figures, page); });
-            grid->addWidget(card, static_cast<int>(i) / columns_, static_cast<int>(i) % columns_);
-        }
-        for (int c = 0; c < columns_; ++c)
-            grid->setColumnStretch(c, 1);
-        stack->addLayout(grid);
+    while (QLayoutItem* item = grid_->takeAt(0))
+        delete item;  // the cards stay; only their places are laid anew
+    for (std::size_t i = 0; i < active.size(); ++i) {
+        const ManagedApp& app = active[i];
+        const auto headline = sources_.index.summary(app).headline;
+        const auto figures = home::weekFigures(app.id, summary, rates, currency, format);
+        const QString signature = QStringList{qs(app.displayName),
+                                              qs(app.iconURL),
+                                              qs(home::cardSubtitle(headline)),
+                                              qs(home::stateLabel(headline)),
+                                              qs(home::stateExplanation(headline)),
+                                              qs(home::nextActionTitle(headline)),
+                                              QString::number(static_cast<int>(toneOf(headline))),
+                                              headline ? qs(headline->appStoreState) : QString(),
+                                              qs(figures.value_or(""))}
+                                      .join(QChar(0x1f));
+        QWidget* card = keep(kept, QStringLiteral("card:") + qs(app.id), signature,
+                             [&] { return makeCard(app, headline, figures, cards_); });
+        grid_->addWidget(card, static_cast<int>(i) / columns_, static_cast<int>(i) % columns_);
     }
+    for (int c = 0; c < grid_->columnCount(); ++c)
+        grid_->setColumnStretch(c, c < columns_ ? 1 : 0);
+    cards_->setVisible(!active.empty());
 
-    auto section = [&](const QString& title, const std::vector<ManagedApp>& list) {
-        if (list.empty())
+    auto section = [&](Section& shown, const QString& title, const std::vector<ManagedApp>& list) {
+        if (list.empty()) {
+            shown.column->showRows({});
+            showInSlot(shown.headerSlot, nullptr);
+            shown.panel->hide();
             return;
-        stack->addWidget(sectionHeader(title, list.size(), page));
-        auto* panel = new HomePanel({}, true, page);
-        auto* rows = new QVBoxLayout(panel);
-        rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(0);
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            const ManagedApp& app = list[i];
+        }
+        showInSlot(shown.headerSlot, sectionHeader(title, list.size(), shown.headerSlot));
+        // A row is kept within its section: one that moves to the other is made there.
+        const QString prefix = QStringLiteral("row:") + title + QLatin1Char(':');
+        std::vector<QWidget*> rows;
+        rows.reserve(list.size());
+        for (const ManagedApp& app : list) {
             const auto appSummary = sources_.index.summary(app);
             const auto figures = home::weekFigures(app.id, summary, rates, currency, format);
             const QString signature =
@@ -329,32 +391,31 @@ void WorkspaceHomeView::rebuild() {
                                 ? QString::number(appSummary.lastUpdated->time_since_epoch().count())
                                 : QString()}
                     .join(QChar(0x1f));
-            QWidget* row = keep(kept, QStringLiteral("row:") + qs(app.id), signature, panel,
-                                [&] { return makeRow(app, appSummary, figures, now, format, panel); });
+            QWidget* row = keep(kept, prefix + qs(app.id), signature,
+                                [&] { return makeRow(app, appSummary, figures, now, format, shown.column); });
             if (appSummary.lastUpdated)
                 checked_.push_back(
                     {row->findChild<QLabel*>(QStringLiteral("checkedText")), *appSummary.lastUpdated});
-            rows->addWidget(row);
-            if (i + 1 < list.size())
-                rows->addWidget(new Separator(panel));
+            rows.push_back(row);
         }
-        stack->addWidget(panel);
+        shown.column->showRows(rows);  // the rows not kept go
+        shown.panel->show();
     };
-    section(QStringLiteral("Live on the App Store"), buckets.live);
-    section(QStringLiteral("Not pulled yet"), buckets.notPulled);
-    stack->addStretch(1);
-    scroll_->setWidget(page);  // the rows not kept go with the page shown before
-    showTimes();               // kept rows say "checked …" as of now
+    section(live_, QStringLiteral("Live on the App Store"), buckets.live);
+    section(notPulled_, QStringLiteral("Not pulled yet"), buckets.notPulled);
+    for (auto& [key, left] : kept)
+        if (key.startsWith(QStringLiteral("card:")))
+            delete left.widget.data();
+    showTimes();  // kept rows say "checked …" as of now
 }
 
 QWidget* WorkspaceHomeView::keep(std::map<QString, KeptWidget>& kept, const QString& key,
-                                 const QString& signature, QWidget* parent,
-                                 const std::function<QWidget*()>& make) {
+                                 const QString& signature, const std::function<QWidget*()>& make) {
     QWidget* widget = nullptr;
     if (const auto found = kept.find(key);
         found != kept.end() && found->second.widget && found->second.signature == signature) {
         widget = found->second.widget;
-        widget->setParent(parent);
+        kept.erase(found);
     } else {
         widget = make();
     }

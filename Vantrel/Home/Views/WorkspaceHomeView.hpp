@@ -8,7 +8,8 @@
 // shown it asks the revenue and the exchange rates to refresh when stale. It redraws from the live
 // apps query, the index's summaries, the revenue, the rates, the stored display currency
 // ("Revenue.displayCurrency") and the colour scheme; a card or row whose app shows the same as before
-// is kept, not made anew. While it is shown, the rows' "checked …" and the
+// is kept where it stands, not made anew nor moved to another parent, so a change of one app costs
+// about the same with 2,000 apps as with 20. While it is shown, the rows' "checked …" and the
 // proceeds card's "updated …" are read anew each minute, in place.
 //
 // Thread-safety: GUI thread only.
@@ -31,6 +32,7 @@
 #include "Vantrel/Home/HomeRules.hpp"
 #include "Vantrel/Home/ProceedsCard.hpp"
 
+class QGridLayout;
 class QLabel;
 class QScrollArea;
 class QToolBar;
@@ -78,16 +80,27 @@ private:
         TimePoint lastUpdated;
     };
 
-    // A card or row of the page shown last, kept for the next page while its content is the same.
+    // A card or row shown, kept while its content is the same.
     struct KeptWidget {
         QPointer<QWidget> widget;
         QString signature;
     };
+    class RowColumn;
+    // A list of rows under its header; its rows live in the column.
+    struct Section {
+        QWidget* headerSlot = nullptr;
+        QWidget* panel = nullptr;
+        RowColumn* column = nullptr;
+    };
 
+    void makePage();
+    // Shows `content` alone in `slot` (none: hides the slot); what the slot showed goes.
+    static void showInSlot(QWidget* slot, QWidget* content);
     void rebuild();
-    // The widget kept under `key` when it shows `signature`, moved to `parent`; else a new one.
+    // The widget kept under `key` when it shows `signature`; else a new one. A kept one leaves `kept`,
+    // so what remains there was not shown again.
     QWidget* keep(std::map<QString, KeptWidget>& kept, const QString& key, const QString& signature,
-                  QWidget* parent, const std::function<QWidget*()>& make);
+                  const std::function<QWidget*()>& make);
     QWidget* makeCard(const ManagedApp& app, const home::Headline& headline,
                       const std::optional<std::string>& figures, QWidget* parent);
     QWidget* makeRow(const ManagedApp& app, const WorkspaceIndex::Summary& summary,
@@ -103,7 +116,14 @@ private:
     QToolBar* toolbar_;
     QScrollArea* scroll_;
     int columns_ = 0;
-    // Of the page on show.
+    // The one page, made once; its parts are updated in place.
+    QWidget* page_ = nullptr;
+    QWidget* headerSlot_ = nullptr;
+    QWidget* proceedsSlot_ = nullptr;
+    QWidget* cards_ = nullptr;
+    QGridLayout* grid_ = nullptr;
+    Section live_;
+    Section notPulled_;
     ProceedsCardView* proceeds_ = nullptr;
     std::vector<CheckedLabel> checked_;
     std::map<QString, KeptWidget> kept_;  // by "card:" or "row:" and the app's id

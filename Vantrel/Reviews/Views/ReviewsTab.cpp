@@ -1,11 +1,13 @@
 #include "Vantrel/Reviews/Views/ReviewsTab.hpp"
 
+#include <algorithm>
 #include <tuple>
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -91,10 +93,10 @@ ReviewsTab::ReviewsTab(std::shared_ptr<CoreStore> store, StoreChanges& changes,
     setObjectName(QStringLiteral("reviewsTab"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll_);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(16);
@@ -136,8 +138,11 @@ ReviewsTab::ReviewsTab(std::shared_ptr<CoreStore> store, StoreChanges& changes,
     bodyLayout_->addWidget(rows_);
     column->addWidget(body_);
     column->addStretch(1);
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
+    scroll_->setWidget(content);
+    outer->addWidget(scroll_);
+    const QScrollBar* bar = scroll_->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &ReviewsTab::pageInNearEnd);
+    connect(bar, &QScrollBar::rangeChanged, this, &ReviewsTab::pageInNearEnd);
 
     connect(&controller_, &ReviewsController::refreshStateChanged, this, &ReviewsTab::refreshStatus);
     connect(&controller_, &ReviewsController::replyLogChanged, this, &ReviewsTab::scheduleReload);
@@ -153,11 +158,11 @@ ReviewsTab::ReviewsTab(std::shared_ptr<CoreStore> store, StoreChanges& changes,
 void ReviewsTab::reload() {
     reloadPending_ = false;
     const auto app = store_->app(controller_.appID());
-    const auto reviews =
+    reviews_ =
         app ? reviews::newestFirst(CachedReview::forApp(*store_, app->id)) : std::vector<CachedReview>{};
-    subtitle_->setText(qt(reviews::cachedSubtitle(reviews.size())));
+    subtitle_->setText(qt(reviews::cachedSubtitle(reviews_.size())));
     refreshStatus();
-    rebuildBody(reviews);
+    rebuildBody(reviews_);
 }
 
 void ReviewsTab::scheduleReload() {
@@ -188,11 +193,21 @@ void ReviewsTab::refreshStatus() {
         errors << qt(error);
     status_->setToolTip(errors.join(QLatin1Char('\n')));
     const bool noID = !app || app->appStoreId.empty();
-    refresh_->setEnabled(!noID && !controller_.isPulling());
+    // Running already as the pull starts, before its work is under way.
+    const bool pulling = controller_.isPulling() || state.kind == Kind::running;
+    enableInPlace(*refresh_, !noID && !pulling);
     refresh_->setToolTip(
         noID ? QStringLiteral("Set the App Store ID first.")
              : QStringLiteral("Pull the latest reviews from ASC and classify new ones with Kestrio."));
-    emptyPull_->setEnabled(!noID && !controller_.isPulling());
+    enableInPlace(*emptyPull_, !noID && !pulling);
+}
+
+void ReviewsTab::enableInPlace(QPushButton& button, bool enabled) {
+    // Disabled, the focused button would hand the focus on to the next one, a "Reply…" far down,
+    // and the list would scroll to it.
+    if (!enabled && button.hasFocus())
+        scroll_->setFocus(Qt::OtherFocusReason);
+    button.setEnabled(enabled);
 }
 
 void ReviewsTab::showTimes() {
@@ -227,23 +242,42 @@ void ReviewsTab::rebuildBody(const std::vector<CachedReview>& reviews) {
     empty_->setVisible(app && reviews.empty());
     for (QWidget* part : {summary_, recent_, static_cast<QWidget*>(rows_)})
         part->setVisible(!reviews.empty());
-    if (reviews.empty()) {
-        syncRows({});
-        return;
+    if (!reviews.empty()) {
+        QWidget* summary = makeSummary(reviews);
+        delete bodyLayout_->replaceWidget(summary_, summary);
+        delete summary_;
+        summary_ = summary;
     }
-    QWidget* summary = makeSummary(reviews);
-    delete bodyLayout_->replaceWidget(summary_, summary);
-    delete summary_;
-    summary_ = summary;
-    syncRows(reviews);
+    // The pages shown stay shown.
+    shown_ = std::min(reviews.size(), std::max(shown_, reviews::pageEnd(reviews, 0)));
+    syncRows();
 }
 
-void ReviewsTab::syncRows(const std::vector<CachedReview>& reviews) {
+void ReviewsTab::pageInNearEnd() {
+    if (pagePending_ || shown_ >= reviews_.size())
+        return;
+    const QScrollBar* bar = scroll_->verticalScrollBar();
+    if (bar->value() < bar->maximum() - scroll_->viewport()->height())
+        return;
+    // After the layout that moved the bar has settled.
+    pagePending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        pagePending_ = false;
+        const QScrollBar* bar = scroll_->verticalScrollBar();
+        if (shown_ >= reviews_.size() || bar->value() < bar->maximum() - scroll_->viewport()->height())
+            return;
+        shown_ = reviews::pageEnd(reviews_, shown_);
+        syncRows();
+    });
+}
+
+void ReviewsTab::syncRows() {
     const auto entries = controller_.replyLog().load();
     std::map<std::string, Row> kept;
     std::vector<QWidget*> shown;
-    shown.reserve(reviews.size());
-    for (const auto& review : reviews) {
+    shown.reserve(shown_);
+    for (std::size_t index = 0; index < shown_; ++index) {
+        const CachedReview& review = reviews_[index];
         const auto logged = entries.find(review.id);
         const auto entry = logged == entries.end() ? std::nullopt : std::optional(logged->second);
         Row row;

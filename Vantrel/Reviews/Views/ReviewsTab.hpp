@@ -10,8 +10,12 @@
 // in the danger colour in the header; per-review classification errors are the status's tooltip. It keeps the
 // app session's controller while it lives, so a pull it shows may outlive the session and the page alike.
 //
-// A reload keeps the rows whose review and response are unchanged and makes only the others, so a large
-// cache stays quick to reload; the store's and the controller's news of one pull reach it as one reload.
+// The list's cards are made a page at a time (reviews::pageEnd): the first page when the tab is made,
+// the next whenever the list is scrolled within a screen of its end, so what grows with a cache of
+// 20,000 reviews is reading it and the summaries, which count it whole. A reload keeps as many cards
+// shown, keeps the rows whose review and response are unchanged and makes only the others; the store's
+// and the controller's news of one pull reach it as one reload. A pull that disables the focused
+// "Refresh" leaves the focus with the list, where the view stays, rather than on the first "Reply…".
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -35,6 +39,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace vantrel::app {
@@ -74,7 +79,12 @@ private:
     // Reloads once the news that arrived together has been taken in.
     void scheduleReload();
     void rebuildBody(const std::vector<CachedReview>& reviews);
-    void syncRows(const std::vector<CachedReview>& reviews);
+    // Shows the cards of the first `shown_` reviews of `reviews_`.
+    void syncRows();
+    // Makes the next page of cards once the list is scrolled near its end.
+    void pageInNearEnd();
+    // Enables or disables `button`; a focused one that is disabled leaves the focus with the list.
+    void enableInPlace(QPushButton& button, bool enabled);
     void showTimes();
     void refreshStatus();
     QWidget* makeEmptyCard();
@@ -87,6 +97,7 @@ private:
     QLabel* subtitle_ = nullptr;
     TokenLabel* status_ = nullptr;
     QPushButton* refresh_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     QWidget* body_ = nullptr;
     QVBoxLayout* bodyLayout_ = nullptr;
     QWidget* empty_ = nullptr;
@@ -95,7 +106,10 @@ private:
     QWidget* recent_ = nullptr;
     BlockColumn* rows_ = nullptr;
     std::map<std::string, Row> rowsByID_;
+    std::vector<CachedReview> reviews_;  // the whole cache, newest first
+    std::size_t shown_ = 0;              // how many of them have cards
     bool reloadPending_ = false;
+    bool pagePending_ = false;
 };
 
 }  // namespace vantrel::app

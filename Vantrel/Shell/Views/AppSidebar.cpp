@@ -280,21 +280,42 @@ void AppSidebar::showRows(const std::vector<SidebarRow>& rows) {
     for (int at = 0; at < list_->count(); ++at)
         places.push_back(wanted.value(keyOf(list_->item(at)), -1));
     const std::vector<bool> keptRows = longestRisingRun(places);
-    for (int at = list_->count() - 1; at >= 0; --at)
-        if (!keptRows[static_cast<std::size_t>(at)])
-            delete list_->takeItem(at);
+    for (int end = list_->count(); end > 0;) {
+        if (keptRows[static_cast<std::size_t>(end - 1)]) {
+            --end;
+            continue;
+        }
+        int first = end - 1;
+        while (first > 0 && !keptRows[static_cast<std::size_t>(first - 1)])
+            --first;
+        list_->model()->removeRows(first, end - first);  // a run at once, as below
+        end = first;
+    }
+    // Each run of new rows goes in at once, and the rows are drawn only once all are in: the list lays
+    // out every row again at each insertion while it shows item widgets.
+    std::vector<bool> made(rows.size(), false);
+    for (int at = 0; at < static_cast<int>(rows.size());) {
+        const QListWidgetItem* kept = at < list_->count() ? list_->item(at) : nullptr;
+        const QString keptKey = kept ? keyOf(kept) : QString();
+        if (kept && keptKey == rows[static_cast<std::size_t>(at)].key) {
+            ++at;
+            continue;
+        }
+        int end = at;
+        while (end < static_cast<int>(rows.size()) &&
+               (!kept || rows[static_cast<std::size_t>(end)].key != keptKey))
+            ++end;
+        list_->insertItems(at, QStringList(end - at));
+        for (; at < end; ++at) {
+            list_->item(at)->setData(rowKeyRole, rows[static_cast<std::size_t>(at)].key);
+            made[static_cast<std::size_t>(at)] = true;
+        }
+    }
     for (int at = 0; at < static_cast<int>(rows.size()); ++at) {
         const SidebarRow& row = rows[static_cast<std::size_t>(at)];
-        QListWidgetItem* item = at < list_->count() ? list_->item(at) : nullptr;
-        if (item && keyOf(item) == row.key) {
-            if (item->data(rowSignatureRole).toString() != row.signature)
-                row.fill(*item);  // drawn anew where it stands
-        } else {
-            item = new QListWidgetItem;
-            item->setData(rowKeyRole, row.key);
-            list_->insertItem(at, item);
-            row.fill(*item);
-        }
+        QListWidgetItem* item = list_->item(at);
+        if (made[static_cast<std::size_t>(at)] || item->data(rowSignatureRole).toString() != row.signature)
+            row.fill(*item);  // drawn anew where it stands
         item->setData(rowSignatureRole, row.signature);
     }
 }

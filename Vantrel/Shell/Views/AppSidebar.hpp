@@ -7,7 +7,8 @@
 // context menu, or Delete while the sidebar has focus, asks through the alerts seam and removes the app on
 // "Remove". It publishes the add-app action as a focused action. A change of the apps or their summaries
 // updates the list in place: rows whose app and content are unchanged are kept, others are made where
-// they stand. Its rows are drawn anew in the other scheme when the scheme changes.
+// they stand; each run of new or gone rows goes in or out at once, so an import of 2,000 apps costs in
+// step with its count. Its rows are drawn anew in the other scheme when the scheme changes.
 //
 // Thread-safety: GUI thread only.
 #pragma once

@@ -12,7 +12,12 @@ namespace vantrel::app {
 
 namespace {
 constexpr const char* menuBarEnabledKey = "MenuBar.enabled";
+
+// A menu reads "&" as the mark of a shortcut letter: names such as "Tips & Tricks" show as written.
+QString asWritten(QString title) {
+    return title.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
+}  // namespace
 
 TrayIcon::TrayIcon(AppsQuery& apps, WorkspaceIndex& index, AppSettings& settings, ScreenRequests& requests,
                    QWidget& mainWindow, ReviewStateMonitoring* monitor, QObject* parent)
@@ -108,13 +113,13 @@ void TrayIcon::addEntries(QMenu& menu, const std::vector<TrayMenu::Entry>& entri
     for (const auto& entry : entries) {
         switch (entry.kind) {
             case Kind::section:
-                menu.addSection(entry.title);
+                menu.addSection(asWritten(entry.title));
                 break;
             case Kind::separator:
                 menu.addSeparator();
                 break;
             case Kind::quit:
-                connect(menu.addAction(entry.title), &QAction::triggered, this, [this] {
+                connect(menu.addAction(asWritten(entry.title)), &QAction::triggered, this, [this] {
                     if (quit_)
                         quit_();
                     else
@@ -122,22 +127,24 @@ void TrayIcon::addEntries(QMenu& menu, const std::vector<TrayMenu::Entry>& entri
                 });
                 break;
             case Kind::open:
-                connect(menu.addAction(entry.title), &QAction::triggered, this, &TrayIcon::openMainWindow);
+                connect(menu.addAction(asWritten(entry.title)), &QAction::triggered, this,
+                        &TrayIcon::openMainWindow);
                 break;
             case Kind::app: {
-                connect(menu.addAction(entry.title), &QAction::triggered, this, [this, id = entry.appID] {
-                    openMainWindow();
-                    Q_EMIT requests_.selectAppRequested(id);
-                });
+                connect(menu.addAction(asWritten(entry.title)), &QAction::triggered, this,
+                        [this, id = entry.appID] {
+                            openMainWindow();
+                            Q_EMIT requests_.selectAppRequested(id);
+                        });
                 break;
             }
             case Kind::submenu:
-                appsMenu_ = new QMenu(entry.title, &menu);
+                appsMenu_ = new QMenu(asWritten(entry.title), &menu);
                 menu.addMenu(appsMenu_);
                 addEntries(*appsMenu_, entry.entries);
                 break;
             case Kind::check: {
-                QAction* action = menu.addAction(entry.title);
+                QAction* action = menu.addAction(asWritten(entry.title));
                 action->setEnabled(entry.enabled);
                 connect(action, &QAction::triggered, this, [this] {
                     if (monitor_)
@@ -146,7 +153,7 @@ void TrayIcon::addEntries(QMenu& menu, const std::vector<TrayMenu::Entry>& entri
                 break;
             }
             case Kind::inert:
-                menu.addAction(entry.title)->setEnabled(entry.enabled);
+                menu.addAction(asWritten(entry.title))->setEnabled(entry.enabled);
                 break;
         }
     }

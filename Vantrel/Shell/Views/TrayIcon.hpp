@@ -7,7 +7,7 @@
 // item asks the review-state monitor for a check (source "menu") and follows its state, with "Last
 // checked" after a check; without a monitor it stays disabled. While the item shows, closing the
 // main window keeps the program running. Long names are shortened, and apps beyond a screenful are
-// listed in a submenu (TrayMenu).
+// listed in a submenu (TrayMenu); every entry reads as written, an "&" in a name included.
 //
 // Thread-safety: GUI thread only.
 #pragma once

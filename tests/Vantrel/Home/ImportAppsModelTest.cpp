@@ -139,7 +139,9 @@ TEST_F(ImportAppsModelTest, AFailedLoadShowsTheClientsTextAndCanBeTriedAgain) {
     EXPECT_FALSE(model->showsToggleAll());
 }
 
-TEST_F(ImportAppsModelTest, ARunWithFailuresStaysOpenNamingThemAndKeepsOnlyThemTicked) {
+// Two apps of the team with one bundle ID: the second stayed ticked reading "Already added" and failed
+// every retry with "Couldn't import Beta." and no reason.
+TEST_F(ImportAppsModelTest, ARunWithFailuresStaysOpenNamingThemAndUnticksTheAppWhoseBundleIDIsTaken) {
     vantrel::testing::CapturedLog log("ImportApps");
     fake->enqueueAnswer(
         "getApps",
@@ -158,18 +160,22 @@ TEST_F(ImportAppsModelTest, ARunWithFailuresStaysOpenNamingThemAndKeepsOnlyThemT
         return app.displayName == "13" && app.bundleId.empty() && app.appStoreId == "13";
     }));
     EXPECT_EQ(model->importError(), "Couldn't import Beta.");
-    EXPECT_EQ(model->selected(), (std::set<std::string>{"12"}));
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0].rfind("Import failed for com.x.a: ", 0), 0u);
 
-    // Again: the one left fails again and nothing new is created.
-    const auto again = imported(*model);
-    EXPECT_FALSE(again.firstCreated);
-    EXPECT_FALSE(again.close);
-    EXPECT_EQ(model->importError(), "Couldn't import Beta.");
+    // Beta can no longer be imported: it is unticked, says why, and cannot be ticked again.
+    const Record beta = record("12", "Beta", "com.x.a");
+    EXPECT_TRUE(model->selected().empty());
+    EXPECT_FALSE(model->canImport());
+    EXPECT_EQ(model->unavailableReason(beta), "Bundle ID used by Alpha");
+    model->setTicked("12", true);
+    EXPECT_TRUE(model->selected().empty());
+    apps.reload();  // the workspace read again says the same
+    EXPECT_EQ(model->unavailableReason(beta), "Bundle ID used by Alpha");
+    EXPECT_EQ(model->unavailableReason(record("11", "Alpha", "com.x.a")), "Already added");
+    EXPECT_FALSE(model->isSelectable(beta));
 
     model->setTicked("14", true);
-    model->setTicked("12", false);
     const auto last = imported(*model);
     EXPECT_TRUE(last.firstCreated);
     EXPECT_TRUE(last.close);

@@ -78,5 +78,20 @@ TEST(ReviewSummariesTest, RowsTellTheResponseAndTheReplyAction) {
     EXPECT_EQ(newestFirst({older, newer}).front().id, "new");
 }
 
+TEST(ReviewSummariesTest, APageEndsAtThirtyReviewsOrOnceItsTextsPassThirtyThousandBytes) {
+    const auto cached = [](std::vector<std::size_t> bodies) {
+        std::vector<CachedReview> made(bodies.size());
+        for (std::size_t i = 0; i < bodies.size(); ++i)
+            made[i].body = std::string(bodies[i], 'w');
+        return made;
+    };
+    EXPECT_EQ(pageEnd(cached(std::vector<std::size_t>(100, 40)), 0), 30u);
+    EXPECT_EQ(pageEnd(cached(std::vector<std::size_t>(100, 40)), 90), 100u);
+    EXPECT_EQ(pageEnd(cached({10'000, 10'000, 10'000, 10'000}), 0), 3u);
+    EXPECT_EQ(pageEnd(cached({50'000, 10}), 0), 1u);  // never an empty page
+    EXPECT_EQ(pageEnd(cached({50'000, 10}), 2), 2u);
+    EXPECT_EQ(pageEnd({}, 0), 0u);
+}
+
 }  // namespace
 }  // namespace vantrel::app::reviews

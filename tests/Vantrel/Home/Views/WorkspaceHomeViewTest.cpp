@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -198,6 +201,65 @@ TEST_F(WorkspaceHomeViewTest, TheProceedsFootnoteIsShownWholeAtThePagesWidth) {
     ASSERT_NE(footnote, nullptr);
     EXPECT_TRUE(footnote->text().contains(QStringLiteral("Sales and Reports role")));
     testing::expectShownWhole(view, footnote);
+}
+
+// Every change of one app moved each kept card and row into a fresh page: 3-6 s at 2,000 apps.
+TEST_F(WorkspaceHomeViewTest, AChangeOfOneAppLeavesEveryOtherCardAndRowWhereItStands) {
+    seed(1, "Quill", "IN_REVIEW");
+    seed(2, "Lumen", "READY_FOR_SALE");
+    seed(3, "Orbit", "READY_FOR_SALE");
+    seed(4, "Pebble", "READY_FOR_SALE");
+    seed(5, "Fresh", std::nullopt);
+    settle();
+    WorkspaceHomeView view(sources(), {[](const ManagedApp&) {}, {}, {}});
+    view.resize(1160, 760);
+    view.show();
+    QCoreApplication::processEvents();
+    struct Shown {
+        QPointer<QWidget> widget;
+        QWidget* parent;
+    };
+    std::vector<Shown> before;
+    for (auto* widget : view.findChildren<QWidget*>(QStringLiteral("appRow")))
+        before.push_back({widget, widget->parentWidget()});
+    for (auto* widget : view.findChildren<QWidget*>(QStringLiteral("appCard")))
+        before.push_back({widget, widget->parentWidget()});
+    ASSERT_EQ(before.size(), 5u);
+
+    auto renamed = *apps.app(vantrel::testing::testUUID(3));
+    renamed.displayName = "Orbit 2";
+    store->save(renamed);
+    apps.reload();
+    settle();
+    int kept = 0;
+    for (const auto& shown : before) {
+        if (!shown.widget)
+            continue;
+        ++kept;
+        EXPECT_EQ(shown.widget->parentWidget(), shown.parent) << "a kept row was moved";
+    }
+    EXPECT_EQ(kept, 4);
+    EXPECT_EQ(view.findChildren<QWidget*>(QStringLiteral("appRow")).size(), 4);
+    EXPECT_TRUE(texts(view).contains(QStringLiteral("Orbit 2")));
+
+    // The live rows in order, top to bottom, the renamed one among them.
+    std::vector<std::pair<int, QString>> live;
+    for (auto* row : view.findChildren<QWidget*>(QStringLiteral("appRow")))
+        for (auto* label : row->findChildren<QLabel*>())
+            if (QStringList{"Lumen", "Orbit 2", "Pebble"}.contains(label->text()))
+                live.emplace_back(row->mapTo(&view, QPoint()).y(), label->text());
+    std::sort(live.begin(), live.end());
+    ASSERT_EQ(live.size(), 3u);
+    EXPECT_EQ(live[0].second, "Lumen");
+    EXPECT_EQ(live[1].second, "Orbit 2");
+    EXPECT_EQ(live[2].second, "Pebble");
+
+    // A section left without apps is not shown.
+    store->deleteApp(vantrel::testing::testUUID(5));
+    apps.reload();
+    settle();
+    EXPECT_FALSE(texts(view).contains(QStringLiteral("NOT PULLED YET")));
+    EXPECT_EQ(view.findChildren<QWidget*>(QStringLiteral("appRow")).size(), 3);
 }
 
 // "checked 8 seconds ago" and "updated …" stayed while the page was shown.

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "Core/Tracking/CachedReview.hpp"
@@ -194,6 +196,76 @@ TEST_F(ReviewsViewsTest, AReloadKeepsTheUnchangedRowsAndTheNewsOfOnePullIsOneRel
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_EQ(reloads, 1);
+}
+
+// The first showing made a card for every cached review at once: 19 s at 20,000 reviews.
+TEST_F(ReviewsViewsTest, CardsAreMadeAPageAtATimeAsTheListIsScrolledAndTheSummariesCountAll) {
+    store->connection().transaction([&] {
+        for (int i = 1; i <= 70; ++i)
+            cache("r" + std::to_string(i), i % 5 + 1, "positive", "speed");
+    });
+    ReviewsTab tab(store, changes, controller);
+    tab.resize(760, 900);
+    tab.show();
+    QApplication::processEvents();
+    const auto cards = [&] { return tab.findChildren<QPushButton*>("replyButton").size(); };
+    EXPECT_EQ(cards(), 30);
+    EXPECT_EQ(tab.findChild<QLabel*>("reviewsSubtitle")->text(), "70 reviews cached");
+    QStringList shown;
+    for (const auto* label : tab.findChild<QWidget*>("ratingCard")->findChildren<QLabel*>())
+        shown << label->text();
+    EXPECT_TRUE(shown.join("|").contains("across 70 reviews")) << shown.join("|").toStdString();
+
+    // Scrolled to its end, the list makes the next page, and then the last.
+    auto* bar = tab.findChild<QScrollArea*>()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cards() >= 60; }, 5000)) << cards();
+    EXPECT_EQ(cards(), 60);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            bar->setValue(bar->maximum());  // the end as laid out so far
+            return cards() >= 70;
+        },
+        5000))
+        << cards();
+    // A reload keeps as many cards shown; the newest review heads them.
+    cache("r0", 5, "positive", "speed");
+    tab.reload();
+    QApplication::processEvents();
+    EXPECT_EQ(cards(), 70);
+    EXPECT_EQ(tab.findChild<QLabel*>("reviewsSubtitle")->text(), "71 reviews cached");
+    EXPECT_LT(tab.findChild<QWidget*>("review-r0")->mapTo(&tab, QPoint()).y(),
+              tab.findChild<QWidget*>("review-r1")->mapTo(&tab, QPoint()).y());
+}
+
+// With the list scrolled, Refresh (focused, then disabled by its pull) handed the focus to the first
+// "Reply…", and the list scrolled there.
+TEST_F(ReviewsViewsTest, RefreshKeepsTheListWhereItIsAndTheFocusOffTheReplies) {
+    for (int i = 1; i <= 10; ++i)
+        cache("r" + std::to_string(i), 4, "positive", "speed");
+    ReviewsTab tab(store, changes, controller);
+    tab.resize(760, 420);
+    tab.show();
+    tab.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tab));
+    auto* refresh = tab.findChild<QPushButton*>("reviewsRefresh");
+    ASSERT_TRUE(refresh->isEnabled());
+    refresh->setFocus();
+    QApplication::processEvents();
+    const auto* bar = tab.findChild<QScrollArea*>()->verticalScrollBar();
+    ASSERT_EQ(bar->value(), 0);
+    ASSERT_GT(tab.findChild<QPushButton*>("replyButton")->mapTo(&tab, QPoint()).y(), tab.height())
+        << "the first reply must start below the fold";
+
+    QTest::keyClick(refresh, Qt::Key_Space);
+    ASSERT_TRUE(controller->isPulling());
+    EXPECT_FALSE(refresh->isEnabled());
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), 0);
+    const QWidget* focused = QApplication::focusWidget();
+    EXPECT_TRUE(focused && tab.isAncestorOf(focused) && focused->objectName() != "replyButton")
+        << (focused ? focused->objectName().toStdString() : "none");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isPulling(); }, 10000));
 }
 
 // A theme of 3,000 characters made a chip 28,438 px wide and hid its count.

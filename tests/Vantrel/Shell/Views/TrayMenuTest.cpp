@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QMenu>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -149,6 +150,24 @@ TEST_F(TrayMenuEntriesTest, ALongNameIsShortenedSoTheMenuKeepsItsWidth) {
               QStringLiteral("\u26AA\uFE0F ") + shortened + QStringLiteral("  Not pulled"));
     tray.rebuild();
     EXPECT_EQ(tray.menu().sizeHint().width(), width);
+}
+
+// "Tips & Tricks" read "Tips _Tricks" and "R&D Notes" "RD Notes": the menu took "&" for a shortcut mark.
+TEST_F(TrayMenuEntriesTest, ANameWithAnAmpersandReadsAsWritten) {
+    QWidget window;
+    TrayIcon tray(apps, index, settings, requests, window);
+    addApp(1, "Tips & Tricks");
+    addApp(2, "R&D Notes");
+    tray.rebuild();
+    QStringList shown;
+    for (QAction* action : tray.menu().actions()) {
+        EXPECT_TRUE(QKeySequence::mnemonic(action->text()).isEmpty()) << action->text().toStdString();
+        shown << action->iconText();  // the text as drawn, shortcut marks taken out
+    }
+    EXPECT_TRUE(shown.contains(QStringLiteral("\u26AA\uFE0F R&D Notes  Not pulled")))
+        << shown.join(", ").toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("\u26AA\uFE0F Tips & Tricks  Not pulled")))
+        << shown.join(", ").toStdString();
 }
 
 TEST_F(TrayMenuEntriesTest, AppsPastTheScreenMoveIntoASubmenu) {
