@@ -91,13 +91,16 @@ TEST_F(HistoryTabViewTest, UntilTheFirstReadLandsTheListSaysItIsReading) {
     vantrel::testing::TemporaryFolder folder;
     auto store = std::make_shared<CoreStore>(folder.path() / "store.sqlite");
     ManagedApp app;
-    app.id = "app";
+    app.id = "11111111-1111-4111-8111-111111111111";
     app.displayName = "Notes";
     app.slug = "notes";
     store->insert(app);
-    PushHistoryEntry::insert(*store, seededHistory());
+    auto rows = seededHistory();
+    for (auto& entry : rows)
+        entry.app = app.id;
+    PushHistoryEntry::insert(*store, rows);
     vantrel::testing::ManualTaskPool pool;
-    HistoryTab tab(store, nullptr, "app", nullptr, fixedNow(), nullptr, &pool);
+    HistoryTab tab(store, nullptr, app.id, nullptr, fixedNow(), nullptr, &pool);
     tab.resize(1000, 700);
     tab.show();
     EXPECT_FALSE(tab.showsEmptyHistory());
