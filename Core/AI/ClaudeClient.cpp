@@ -6,16 +6,18 @@
 
 namespace vantrel {
 
-ClaudeClient::ClaudeClient(std::string proxyURL, std::shared_ptr<const HTTPClient> http)
+ClaudeClient::ClaudeClient(std::string proxyURL, std::shared_ptr<const HTTPClient> http,
+                           std::string setupHint)
     : ClaudeClient("", std::move(proxyURL), std::move(http), defaultMaxRetries, &ClaudeClient::defaultBackoff,
-                   defaultSleep()) {}
+                   defaultSleep(), std::make_shared<SystemClock>(), std::move(setupHint)) {}
 
 ClaudeClient::ClaudeClient(std::string apiKey, std::string baseURL, std::shared_ptr<const HTTPClient> http,
                            int maxRetries, KestrioClient::Backoff backoff,
-                           std::shared_ptr<const Sleeper> sleeper, std::shared_ptr<const Clock> clock)
+                           std::shared_ptr<const Sleeper> sleeper, std::shared_ptr<const Clock> clock,
+                           std::string setupHint)
     : apiKey_(std::move(apiKey)),
       inner_(std::move(baseURL), std::string(KestrioConfig::bundleID), std::move(http), maxRetries,
-             std::move(backoff), std::move(sleeper), std::move(clock)) {}
+             std::move(backoff), std::move(sleeper), std::move(clock), std::move(setupHint)) {}
 
 ClaudeResponse ClaudeClient::send(const ClaudeRequest& request, std::stop_token stop) const {
     return inner_.send(request, stop);

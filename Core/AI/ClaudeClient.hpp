@@ -24,10 +24,12 @@ public:
     static constexpr std::string_view defaultModel = "openai/gpt-4.1-mini";
     static constexpr int defaultMaxRetries = 3;
 
-    ClaudeClient(std::string proxyURL, std::shared_ptr<const HTTPClient> http);
+    // `setupHint`: where this program's user sets a missing setting (KestrioClient).
+    ClaudeClient(std::string proxyURL, std::shared_ptr<const HTTPClient> http, std::string setupHint = {});
     ClaudeClient(std::string apiKey, std::string baseURL, std::shared_ptr<const HTTPClient> http,
                  int maxRetries, KestrioClient::Backoff backoff, std::shared_ptr<const Sleeper> sleeper,
-                 std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>());
+                 std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>(),
+                 std::string setupHint = {});
 
     ClaudeResponse send(const ClaudeRequest& request, std::stop_token stop = {}) const override;
 

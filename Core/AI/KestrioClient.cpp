@@ -49,7 +49,8 @@ void from_json(const JSONReader& reader, WireErrorEnvelope& out) {
 
 KestrioClient::KestrioClient(std::string proxyURL, std::string bundleID,
                              std::shared_ptr<const HTTPClient> http, int maxRetries, Backoff backoff,
-                             std::shared_ptr<const Sleeper> sleeper, std::shared_ptr<const Clock> clock)
+                             std::shared_ptr<const Sleeper> sleeper, std::shared_ptr<const Clock> clock,
+                             std::string setupHint)
     : proxyURL_(std::move(proxyURL)),
       bundleID_(std::move(bundleID)),
       http_(std::move(http)),
@@ -61,7 +62,15 @@ KestrioClient::KestrioClient(std::string proxyURL, std::string bundleID,
           },
           signatureWindow),
       clock_(clock ? std::move(clock) : std::make_shared<SystemClock>()),
+      setupHint_(std::move(setupHint)),
       logger_("com.dravesk.vantrel", "KestrioClient") {}
+
+void KestrioClient::throwNotSet(const char* variable) const {
+    std::string message = std::string(variable) + " is not set.";
+    if (!setupHint_.empty())
+        message += " " + setupHint_;
+    throw ClaudeError::notConfigured(std::move(message));
+}
 
 std::string KestrioClient::encode(const ClaudeRequest& request) {
     JSON messages = JSON::array();
@@ -153,9 +162,8 @@ ClaudeResponse KestrioClient::decode(std::string_view body, const std::string& r
 }
 
 ClaudeResponse KestrioClient::send(const ClaudeRequest& request, std::stop_token stop) const {
-    if (proxyURL_.empty()) {
-        throw ClaudeError::notConfigured(std::string(KestrioConfig::proxyURLVariable) + " is not set.");
-    }
+    if (proxyURL_.empty())
+        throwNotSet(KestrioConfig::proxyURLVariable);
     if (!isPermittedURL(proxyURL_)) {
         throw ClaudeError::notConfigured(std::string(KestrioConfig::proxyURLVariable) +
                                          " must be an https address.");
@@ -170,10 +178,8 @@ ClaudeResponse KestrioClient::send(const ClaudeRequest& request, std::stop_token
     post.setHeader("Accept", "application/json");
     {
         auto secret = KestrioConfig::proxySharedSecret();
-        if (!secret) {
-            throw ClaudeError::notConfigured(std::string(KestrioConfig::proxySecretVariable) +
-                                             " is not set.");
-        }
+        if (!secret)
+            throwNotSet(KestrioConfig::proxySecretVariable);
         const auto headers = KestrioAuth::makeHeaders(
             bundleID_, [this] { return clock_->now(); }, *secret);
         std::fill(secret->begin(), secret->end(), '\0');

@@ -7,13 +7,13 @@
 //
 // Before anything is sent, the proxy address and the shared secret must be configured (KestrioConfig)
 // and the address must be https (loopback http only under VANTREL_ALLOW_LOOPBACK_HTTP); otherwise
-// ClaudeError `notConfigured`. The retries are RetryPolicy's, as the App Store Connect client's (a 429's
-// Retry-After when it is a finite number, never a wait over 300 s), with `signatureWindow` as the limit of
-// the waits of one send together: a retry that would start at or past it is not made, and the answer in
-// hand is reported (`rateLimited` or `serverError`). A stop request
-// before a post or during a wait throws OperationCancelled; a transfer stopped in flight comes back from the
-// HTTP seam and is reported as `network`. Only the two retry lines are logged; the secret and the token never
-// are.
+// ClaudeError `notConfigured`, whose text ends with `setupHint` when one is given: where the user of
+// the program at hand sets the missing setting. The retries are RetryPolicy's, as the App Store Connect
+// client's (a 429's Retry-After when it is a finite number, never a wait over 300 s), with `signatureWindow`
+// as the limit of the waits of one send together: a retry that would start at or past it is not made, and the
+// answer in hand is reported (`rateLimited` or `serverError`). A stop request before a post or during a wait
+// throws OperationCancelled; a transfer stopped in flight comes back from the HTTP seam and is reported as
+// `network`. Only the two retry lines are logged; the secret and the token never are.
 //
 // Thread-safety: immutable; any number of concurrent sends.
 #pragma once
@@ -44,7 +44,8 @@ public:
 
     KestrioClient(std::string proxyURL, std::string bundleID, std::shared_ptr<const HTTPClient> http,
                   int maxRetries, Backoff backoff, std::shared_ptr<const Sleeper> sleeper,
-                  std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>());
+                  std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>(),
+                  std::string setupHint = {});
 
     ClaudeResponse send(const ClaudeRequest& request, std::stop_token stop = {}) const override;
 
@@ -61,12 +62,14 @@ public:
 
 private:
     ClaudeResponse decode(std::string_view body, const std::string& requestedModel) const;
+    [[noreturn]] void throwNotSet(const char* variable) const;
 
     std::string proxyURL_;
     std::string bundleID_;
     std::shared_ptr<const HTTPClient> http_;
     RetryPolicy retries_;
     std::shared_ptr<const Clock> clock_;
+    std::string setupHint_;
     Logger logger_;
 };
 

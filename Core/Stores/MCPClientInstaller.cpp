@@ -319,6 +319,15 @@ std::string MCPClientInstaller::defaultBinaryPath() {
     return (self.parent_path() / "vantrel-mcp").string();
 }
 
+namespace {
+
+// The variables serverEnvironment writes; any other in an entry is the user's own.
+bool isServerAddressSetting(std::string_view name) {
+    return (name.starts_with("VANTREL_") && name.ends_with("_URL")) || name == "VANTREL_ALLOW_LOOPBACK_HTTP";
+}
+
+}  // namespace
+
 MCPClientInstaller::Environment MCPClientInstaller::serverEnvironment() {
     Environment environment;
     for (char** entry = environ; entry && *entry; ++entry) {
@@ -327,8 +336,7 @@ MCPClientInstaller::Environment MCPClientInstaller::serverEnvironment() {
         if (equals == std::string_view::npos)
             continue;
         const auto name = variable.substr(0, equals);
-        const bool address = name.starts_with("VANTREL_") && name.ends_with("_URL");
-        if (address || name == "VANTREL_ALLOW_LOOPBACK_HTTP")
+        if (isServerAddressSetting(name))
             environment.emplace(name, variable.substr(equals + 1));
     }
     return environment;
@@ -355,12 +363,38 @@ MCPClientInstaller::Status MCPClientInstaller::status(MCPClient client) const {
     return path == binaryPath_ ? Status::installed(path) : Status::installedButStale(path);
 }
 
+bool MCPClientInstaller::entrySets(MCPClient client, std::string_view variable) const {
+    bool existed = false;
+    bool tooLarge = false;
+    const auto object = readObject(configURL(client), existed, tooLarge);
+    if (!object)
+        return false;
+    const auto servers = object->find("mcpServers");
+    if (servers == object->end() || !servers->is_object())
+        return false;
+    const auto entry = servers->find(entryName);
+    if (entry == servers->end() || !entry->is_object())
+        return false;
+    const auto env = entry->find("env");
+    if (env == entry->end() || !env->is_object())
+        return false;
+    const auto value = env->find(std::string(variable));
+    return value != env->end() && value->is_string() && !value->get<std::string>().empty();
+}
+
+// The user's own variables of an earlier entry (a secret they added) survive a renewal; the addresses
+// are this process's.
 void MCPClientInstaller::install(MCPClient client) const {
     mutateConfig(configURL(client), [&](JSON& object) {
         auto servers = object.contains("mcpServers") && object["mcpServers"].is_object()
                            ? object["mcpServers"]
                            : JSON::object();
         JSON env = JSON::object();
+        if (const auto earlier = servers.find(entryName); earlier != servers.end() && earlier->is_object())
+            if (const auto kept = earlier->find("env"); kept != earlier->end() && kept->is_object())
+                for (const auto& [name, value] : kept->items())
+                    if (!isServerAddressSetting(name))
+                        env[name] = value;
         for (const auto& [name, value] : environment_)
             env[name] = value;
         servers[entryName] = JSON{{"command", binaryPath_}, {"args", JSON::array()}, {"env", std::move(env)}};

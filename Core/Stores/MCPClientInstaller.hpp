@@ -3,7 +3,8 @@
 // Registers the server in the configuration files of the supported AI assistants: one entry
 // "vantrel" under "mcpServers" ({command, args: [], env}), `env` the addresses the server is to use
 // (serverEnvironment: the application's own, so a server started by the assistant reaches the same
-// hosts, the offline stand-ins included). On Linux the files lie under the home
+// hosts, the offline stand-ins included) and, on a renewal, the entry's other variables as they were
+// (the AI service's secret, which only the user puts there). On Linux the files lie under the home
 // folder (Claude Desktop's under $XDG_CONFIG_HOME, default ~/.config), and an assistant counts as
 // installed when its configuration folder exists or its command is an executable on PATH.
 //
@@ -46,6 +47,9 @@ bool isInstalled(MCPClient client);
 class MCPClientInstaller {
 public:
     static constexpr const char* entryName = "vantrel";
+    // The AI service's secret, which the server's AI tools need and install never writes: it would lie
+    // in the clear in the assistant's file, so only the user puts it there.
+    static constexpr const char* aiSecretVariable = "VANTREL_AI_PROXY_SECRET";
 
     class Status {
     public:
@@ -102,6 +106,9 @@ public:
 
     const std::string& binaryPath() const noexcept { return binaryPath_; }
     Status status(MCPClient client) const;
+    // Whether the client's entry sets the variable to a non-empty text in its "env" (false for a file
+    // past the bound or without the entry).
+    bool entrySets(MCPClient client, std::string_view variable) const;
     void install(MCPClient client) const;
     void uninstall(MCPClient client) const;
 

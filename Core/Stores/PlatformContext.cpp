@@ -102,7 +102,7 @@ std::optional<std::string> PlatformContext::friendlyStateLabel() const {
         {"PENDING_DEVELOPER_RELEASE", "Pending Release"},
         {"PENDING_APPLE_RELEASE", "Pending Apple Release"},
         {"REJECTED", "Rejected"},
-        {"DEVELOPER_REJECTED", "Rejected"},
+        {"DEVELOPER_REJECTED", "Removed from review"},  // the developer's own withdrawal
         {"METADATA_REJECTED", "Metadata Rejected"},
         {"INVALID_BINARY", "Invalid Binary"},
         {"REMOVED_FROM_SALE", "Removed from Sale"},

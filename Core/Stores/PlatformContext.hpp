@@ -49,6 +49,8 @@ struct PlatformContext {
     std::string id() const;  // "IOS-editable"
     bool isEditable() const;
     bool isLockedByReview() const;
+    // "Waiting for Review"; a version the developer took out of review is "Removed from review", never
+    // told as Apple's rejection.
     std::optional<std::string> friendlyStateLabel() const;
     std::optional<std::string> lockReason() const;
     std::string folderRelativePath() const;  // "ios/next"

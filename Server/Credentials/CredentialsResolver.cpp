@@ -194,9 +194,9 @@ ResolvedKey CredentialsResolver::resolveKey() const {
 }
 
 AIClientAndModel CredentialsResolver::makeClaude() const {
-    return AIClientAndModel{
-        std::make_shared<ClaudeClient>(KestrioConfig::defaultProxyURL(), std::make_shared<CurlHTTPClient>()),
-        std::string(KestrioConfig::defaultModel)};
+    return AIClientAndModel{std::make_shared<ClaudeClient>(KestrioConfig::defaultProxyURL(),
+                                                           std::make_shared<CurlHTTPClient>(), aiSetupHint),
+                            std::string(KestrioConfig::defaultModel)};
 }
 
 RawASCCredentials CredentialsResolver::loadRawASC() const {

@@ -41,6 +41,13 @@ struct ResolvedKey {
     std::string source;  // "environment variables", "workspace '<name>'" or "global credentials"
 };
 
+// Where the user of an assistant sets the AI service's settings for this server: the entry the
+// assistant starts it from, which Vantrel's Connect writes without the secret.
+inline constexpr const char* aiSetupHint =
+    "Set it under \"env\" in the \"vantrel\" entry of your AI assistant's MCP configuration file (Vantrel's "
+    "Settings \u2192 AI Integration names the file), then restart the assistant. Vantrel's Connect leaves "
+    "the secret out of that file.";
+
 class CredentialsResolver {
 public:
     CredentialsResolver();
@@ -50,7 +57,8 @@ public:
     ResolvedKey resolveKey() const;
     // The App Store Connect client over resolveKey(), with its source label.
     ClientAndSource makeClient() const;
-    // The AI client of the hosted service on its configured address, with the default model.
+    // The AI client of the hosted service on its configured address, with the default model; a missing
+    // setting's error says where an assistant's user sets it (aiSetupHint).
     AIClientAndModel makeClaude() const;
     // The raw key of the same sources; throws CredentialsError.
     RawASCCredentials loadRawASC() const;

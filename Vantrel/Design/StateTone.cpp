@@ -17,7 +17,6 @@ constexpr std::pair<std::string_view, StateTone> stateTable[] = {
     {"WAITING_FOR_EXPORT_COMPLIANCE", StateTone::waiting},
     {"PENDING_CONTRACT", StateTone::waiting},
     {"REJECTED", StateTone::rejected},
-    {"DEVELOPER_REJECTED", StateTone::rejected},
     {"METADATA_REJECTED", StateTone::rejected},
     {"INVALID_BINARY", StateTone::rejected},
     {"REMOVED_FROM_SALE", StateTone::rejected},

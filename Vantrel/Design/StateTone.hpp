@@ -1,7 +1,8 @@
 // Vantrel/Design/StateTone.hpp
 //
 // The tone of an App Store version state: live, waiting, rejected, in review, or neutral for
-// everything else, and the palette colours that show each tone. Pure values; never fail.
+// everything else (a version the developer took out of review among them: it is back in preparation,
+// not rejected), and the palette colours that show each tone. Pure values; never fail.
 //
 // Thread-safety: free functions without shared state.
 #pragma once

@@ -6,6 +6,7 @@
 #include "Core/Foundation/DateText.hpp"
 #include "Core/Foundation/Log.hpp"
 #include "Core/Foundation/Text.hpp"
+#include "Vantrel/Foundation/BackgroundOperation.hpp"
 
 namespace vantrel::app {
 
@@ -100,11 +101,13 @@ HistoryTabModel::RowTexts HistoryTabModel::rowTexts(const PushSession& session, 
 }
 
 HistoryTabModel::HistoryTabModel(std::shared_ptr<CoreStore> store, StoreChanges* changes, std::string appID,
-                                 QObject* parent, Scheduler* scheduler)
+                                 QObject* parent, Scheduler* scheduler, TaskPool* pool)
     : QObject(parent),
       store_(std::move(store)),
       appID_(std::move(appID)),
+      pool_(pool ? *pool : WorkerPool::shared()),
       sessions_(std::make_shared<const std::vector<PushSession>>()),
+      hasRead_(!store_),
       minutes_(new MinuteTicker(scheduler ? *scheduler : QtScheduler::shared(), this)) {
     if (changes)
         connect(changes, &StoreChanges::pushHistoryChanged, this, [this](const ChangedApps& apps) {
@@ -128,17 +131,58 @@ void HistoryTabModel::reload() {
     if (!store_)
         return;
     stale_ = false;
-    try {
-        setHistory(PushHistoryEntry::forApp(*store_, appID_));
-    } catch (const std::exception& error) {
-        Logger(std::string(kLogSubsystem), "History")
-            .error("Could not read the push history: " + std::string(error.what()));
+    if (reading_) {
+        readAgain_ = true;
+        return;
     }
+    startRead();
+}
+
+HistoryTabModel::Read HistoryTabModel::Read::of(std::vector<PushHistoryEntry> rows) {
+    std::set<std::string> codes;
+    for (const auto& row : rows)
+        codes.insert(row.locale);
+    Read read;
+    if (codes.erase("en-US"))
+        read.locales.emplace_back("en-US");
+    read.locales.insert(read.locales.end(), codes.begin(), codes.end());
+    read.sessions = std::make_shared<const std::vector<PushSession>>(PushSession::sessions(std::move(rows)));
+    return read;
+}
+
+void HistoryTabModel::startRead() {
+    reading_ = true;
+    readAgain_ = false;
+    const auto ended = [this] {
+        reading_ = false;
+        if (readAgain_)
+            startRead();
+    };
+    BackgroundOperation::detached<Read>(
+        this, [store = store_, appID = appID_] { return Read::of(PushHistoryEntry::forApp(*store, appID)); },
+        [this, ended](Read read) {
+            adopt(std::move(read));
+            ended();
+        },
+        [ended](std::exception_ptr error) {
+            Logger(std::string(kLogSubsystem), "History")
+                .error("Could not read the push history: " +
+                       BackgroundOperation::describe(error).toStdString());
+            ended();
+        },
+        pool_);
 }
 
 void HistoryTabModel::setHistory(std::vector<PushHistoryEntry> rows) {
-    rows_ = std::move(rows);
-    sessions_ = std::make_shared<const std::vector<PushSession>>(PushSession::sessions(rows_));
+    adopt(Read::of(std::move(rows)));
+}
+
+void HistoryTabModel::adopt(Read read) {
+    hasRead_ = true;
+    sessions_ = std::move(read.sessions);
+    locales_.clear();
+    for (const auto& code : read.locales)
+        locales_ << QString::fromStdString(code);
     searchTexts_.clear();
     refilter();
     Q_EMIT historyChanged();
@@ -175,15 +219,7 @@ void HistoryTabModel::refilter() {
 }
 
 QStringList HistoryTabModel::availableLocales() const {
-    std::set<std::string> codes;
-    for (const auto& row : rows_)
-        codes.insert(row.locale);
-    QStringList locales;
-    if (codes.erase("en-US"))
-        locales << QStringLiteral("en-US");
-    for (const auto& code : codes)
-        locales << QString::fromStdString(code);
-    return locales;
+    return locales_;
 }
 
 std::optional<PushSession> HistoryTabModel::selectedSession() const {

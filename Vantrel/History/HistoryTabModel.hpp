@@ -1,10 +1,14 @@
 // Vantrel/History/HistoryTabModel.hpp
 //
 // The History tab of one app: its push sessions, newest first, narrowed by an outcome filter, a locale
-// filter and a text search, and the selected session. It reads the app's push-history rows on the GUI
-// thread when reload() is called and on every change of the app's stored push history while shown
-// (setShown; another app's rows are not its news); a change while hidden is read when next shown, and so is
-// the history the first time. The sessions are derived anew from each read; nothing in the rows is changed.
+// filter and a text search, and the selected session. It reads the app's push-history rows when
+// reload() is called and on every change of the app's stored push history while shown (setShown;
+// another app's rows are not its news); a change while hidden is read when next shown, and so is the
+// history the first time. The read and the grouping into sessions run on the task pool, so a history
+// of 100,000 pushes never holds the GUI thread: the last sessions stay shown meanwhile, and
+// historyChanged() comes when the new ones are in. One read runs at a time; changes during it make one
+// more read after it. The sessions are derived anew from each read; nothing in the rows is changed,
+// and the rows are kept only inside their sessions.
 //
 // The filters are applied in one pass per change (filterPasses counts them), whose result every reader
 // shares: the kept sessions, the count line and the selection. The search's lower-cased texts are made
@@ -32,6 +36,7 @@
 #include "Core/Stores/CoreStore.hpp"
 #include "Vantrel/Foundation/MinuteTicker.hpp"
 #include "Vantrel/Foundation/StoreChanges.hpp"
+#include "Vantrel/Foundation/TaskPool.hpp"
 #include "Vantrel/History/PushSession.hpp"
 
 namespace vantrel::app {
@@ -58,14 +63,18 @@ public:
 
     // `scheduler` none: the application's timers.
     // `changes` none: read only on reload().
+    // `pool` none: the application's worker pool.
     HistoryTabModel(std::shared_ptr<CoreStore> store, StoreChanges* changes, std::string appID,
-                    QObject* parent = nullptr, Scheduler* scheduler = nullptr);
+                    QObject* parent = nullptr, Scheduler* scheduler = nullptr, TaskPool* pool = nullptr);
 
     void reload();
-    // Replaces the rows as read from the store; reload() and tests use it.
+    // Replaces the rows at once, as a read does when it lands; tests use it.
     void setHistory(std::vector<PushHistoryEntry> rows);
 
-    bool hasHistory() const { return !rows_.empty(); }
+    // False until the first read landed (true without a store, which has nothing to read).
+    bool hasRead() const { return hasRead_; }
+    bool isReading() const { return reading_; }
+    bool hasHistory() const { return !sessions_->empty(); }
     const std::vector<PushSession>& sessions() const { return *sessions_; }
     // The same sessions, for a reader that keeps them beyond the next read.
     const std::shared_ptr<const std::vector<PushSession>>& sharedSessions() const { return sessions_; }
@@ -94,19 +103,31 @@ signals:
     void relativeDatesChanged();  // a minute went by while shown
 
 private:
+    // What one read gives, made on a worker.
+    struct Read {
+        std::shared_ptr<const std::vector<PushSession>> sessions;
+        std::vector<std::string> locales;  // every row's, en-US first, the rest ascending
+        static Read of(std::vector<PushHistoryEntry> rows);
+    };
+    void startRead();
+    void adopt(Read read);
     void refilter();
     bool matchesSearch(std::size_t session, const std::string& lowercasedQuery) const;
 
     std::shared_ptr<CoreStore> store_;
     std::string appID_;
-    std::vector<PushHistoryEntry> rows_;
+    TaskPool& pool_;
     std::shared_ptr<const std::vector<PushSession>> sessions_;
+    QStringList locales_;
     std::vector<std::size_t> filtered_;
     std::size_t filterPasses_ = 0;
     // Per session, the lower-cased texts the search looks in; made at the first search of a history.
     mutable std::vector<std::vector<std::string>> searchTexts_;
     bool shown_ = false;
     bool stale_ = true;  // the store changed since the last read, or was never read
+    bool hasRead_;
+    bool reading_ = false;
+    bool readAgain_ = false;  // a change came while a read ran
     std::optional<std::string> selectedSessionId_;
     QString searchText_;
     StatusFilter statusFilter_ = StatusFilter::all;

@@ -1,7 +1,7 @@
 #include "Vantrel/History/PushSession.hpp"
 
 #include <algorithm>
-#include <map>
+#include <unordered_map>
 
 #include "Core/Foundation/Text.hpp"
 
@@ -15,15 +15,16 @@ std::string PushSession::groupingKey(const PushHistoryEntry& entry) {
     return "ts:" + std::to_string(seconds.count()) + ":" + entry.versionString.value_or(std::string());
 }
 
-std::vector<PushSession> PushSession::sessions(const std::vector<PushHistoryEntry>& history) {
+std::vector<PushSession> PushSession::sessions(std::vector<PushHistoryEntry> history) {
     std::vector<PushSession> sessions;
-    std::map<std::string, std::size_t> byKey;
-    for (const auto& entry : history) {
+    std::unordered_map<std::string, std::size_t> byKey;
+    byKey.reserve(history.size());
+    for (auto& entry : history) {
         std::string key = groupingKey(entry);
         const auto [found, inserted] = byKey.try_emplace(key, sessions.size());
         if (inserted)
             sessions.push_back({std::move(key), {}});
-        sessions[found->second].entries.push_back(entry);
+        sessions[found->second].entries.push_back(std::move(entry));
     }
     std::vector<std::pair<TimePoint, std::size_t>> order;
     order.reserve(sessions.size());

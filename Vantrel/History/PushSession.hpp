@@ -27,7 +27,8 @@ struct PushSession {
     std::vector<PushHistoryEntry> entries;  // in input order
 
     static std::string groupingKey(const PushHistoryEntry& entry);
-    static std::vector<PushSession> sessions(const std::vector<PushHistoryEntry>& history);
+    // The rows are moved into their sessions.
+    static std::vector<PushSession> sessions(std::vector<PushHistoryEntry> history);
     // "IOS" gives "iOS", "MAC_OS" "macOS", "TV_OS" "tvOS", "VISION_OS" "visionOS"; others unchanged.
     static std::string platformLabel(const std::string& platform);
 

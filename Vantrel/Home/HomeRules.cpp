@@ -29,8 +29,13 @@ bool isSubmitted(const std::string& s) {
            oneOf(s, {"WAITING_FOR_REVIEW", "IN_REVIEW", "READY_FOR_REVIEW", "WAITING_FOR_EXPORT_COMPLIANCE"});
 }
 
+// A version the developer took out of review is no rejection: it is back in preparation.
 bool isRejected(const std::string& s) {
-    return oneOf(s, {"REJECTED", "DEVELOPER_REJECTED", "METADATA_REJECTED", "INVALID_BINARY"});
+    return oneOf(s, {"REJECTED", "METADATA_REJECTED", "INVALID_BINARY"});
+}
+
+bool isWithdrawn(const std::string& s) {
+    return s == "DEVELOPER_REJECTED";
 }
 
 std::string stateOf(const Headline& headline) {
@@ -75,7 +80,8 @@ std::string stateLabel(const Headline& headline) {
 }
 
 std::optional<std::string> toneState(const Headline& headline) {
-    if (!headline || headline->appStoreState == "PREPARE_FOR_SUBMISSION")
+    if (!headline || headline->appStoreState == "PREPARE_FOR_SUBMISSION" ||
+        isWithdrawn(headline->appStoreState))
         return std::nullopt;
     return headline->appStoreState;
 }
@@ -100,8 +106,11 @@ std::string stateExplanation(const Headline& headline) {
     if (!headline)
         return "Open the app and click Pull to fetch its App Store state.";
     const std::string s = headline->appStoreState;
-    if (oneOf(s, {"REJECTED", "DEVELOPER_REJECTED", "INVALID_BINARY"}))
+    if (oneOf(s, {"REJECTED", "INVALID_BINARY"}))
         return "Apple rejected this version. Read the feedback in Resolution Center, fix, then resubmit.";
+    if (isWithdrawn(s))
+        return "You took this version out of review \u2014 this is not an Apple rejection. Change what you "
+               "need, then submit it again.";
     if (s == "METADATA_REJECTED")
         return "Apple rejected the metadata. Fix the flagged field and push \u2014 the binary is not "
                "re-reviewed.";
@@ -127,13 +136,13 @@ std::string nextActionTitle(const Headline& headline) {
     if (!headline)
         return "Pull";
     const std::string s = headline->appStoreState;
-    if (oneOf(s, {"REJECTED", "DEVELOPER_REJECTED", "INVALID_BINARY"}))
+    if (oneOf(s, {"REJECTED", "INVALID_BINARY"}))
         return "See rejection";
     if (s == "METADATA_REJECTED")
         return "Fix metadata";
     if (s == "PENDING_DEVELOPER_RELEASE")
         return "Release";
-    if (s == "PREPARE_FOR_SUBMISSION")
+    if (s == "PREPARE_FOR_SUBMISSION" || isWithdrawn(s))
         return "Continue";
     return "Open";
 }

@@ -36,7 +36,8 @@ Buckets bucketsOf(const std::vector<ManagedApp>& apps, const WorkspaceIndex& ind
 std::string appCountText(std::size_t count);  // "1 app", "0 apps", "7 apps"
 
 std::string stateLabel(const Headline& headline);
-// The state the pill's tone is taken from; none (neutral) without a headline or while preparing.
+// The state the pill's tone is taken from; none (neutral) without a headline, while preparing, or once
+// the developer took the version out of review.
 std::optional<std::string> toneState(const Headline& headline);
 std::string cardSubtitle(const Headline& headline);                              // "iOS · v2.4.1"
 std::string rowSubtitle(const Headline& headline, const std::string& bundleId);  // "iOS · 2.4.1"

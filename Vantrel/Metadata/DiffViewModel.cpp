@@ -1,7 +1,9 @@
 #include "Vantrel/Metadata/DiffViewModel.hpp"
 
 #include <algorithm>
+#include <utility>
 
+#include "Vantrel/Foundation/OperationStatus.hpp"
 #include "Vantrel/Metadata/FieldLabel.hpp"
 
 namespace vantrel::app {
@@ -56,7 +58,7 @@ bool DiffViewModel::hasPending() const {
 }
 
 bool DiffViewModel::isBusy() const {
-    return controller_.status().isBusy();
+    return controller_.isBusy();
 }
 
 std::optional<QString> DiffViewModel::counterText() const {
@@ -68,6 +70,8 @@ std::optional<QString> DiffViewModel::counterText() const {
 
 DiffViewModel::StatusLine DiffViewModel::statusLine() const {
     const OperationStatus& status = controller_.status();
+    if (refused_)
+        return {StatusLine::Kind::dangerNotice, QString::fromLatin1(anotherOperationIsRunning), 0};
     if (status.kind == OperationStatus::Kind::failed && showsFailure_)
         return {StatusLine::Kind::dangerNotice, QString::fromStdString(status.message), 0};
     if (status.kind == OperationStatus::Kind::pushing) {
@@ -113,8 +117,16 @@ QString DiffViewModel::pushTitle() const {
     return QStringLiteral("Push ") + changesPhrase(selectedPendingCount());
 }
 
+bool DiffViewModel::canClose() const {
+    return !controller_.status().isBusy();
+}
+
 bool DiffViewModel::canPush() const {
     return selectedPendingCount() > 0 && !isBusy();
+}
+
+QString DiffViewModel::pushTooltip() const {
+    return isBusy() ? QString::fromLatin1(anotherOperationIsRunning) : QString::fromUtf8(diffPushTooltip);
 }
 
 QString DiffViewModel::confirmationTitle() const {
@@ -127,8 +139,7 @@ void DiffViewModel::push() {
     for (const auto& change : controller_.pending())
         if (isSelected(change.id()))
             chosen.push_back(change);
-    awaitingPushEnd_ = true;
-    controller_.push(chosen);
+    start([&] { return controller_.push(chosen); });
 }
 
 bool DiffViewModel::changedOnASC(const PendingChange& change) const {
@@ -155,23 +166,31 @@ QString DiffViewModel::overwriteConfirmationTitle(const PendingChange& change) c
 }
 
 void DiffViewModel::pullLiveValue(const std::string& id) {
-    if (isBusy())
-        return;
-    awaitingPushEnd_ = true;
-    controller_.pullLiveValue(id);
+    start([&] { return controller_.pullLiveValue(id); });
 }
 
 void DiffViewModel::overwrite(const std::string& id) {
-    if (isBusy())
-        return;
+    start([&] { return controller_.overwrite(id); });
+}
+
+// Awaiting is set first: the operation may end before it returns.
+void DiffViewModel::start(const std::function<bool()>& operation) {
+    const bool wasRefused = std::exchange(refused_, false);
     awaitingPushEnd_ = true;
-    controller_.overwrite(id);
+    if (!operation()) {
+        awaitingPushEnd_ = false;
+        refused_ = true;
+    }
+    if (refused_ != wasRefused)
+        Q_EMIT changed();
 }
 
 void DiffViewModel::statusChanged() {
     const OperationStatus& status = controller_.status();
     const bool ended =
         status.kind == OperationStatus::Kind::completed || status.kind == OperationStatus::Kind::failed;
+    if (!isBusy())
+        refused_ = false;
     // Only a failure of what this sheet started is its to show; another operation's is not.
     if (ended)
         showsFailure_ = awaitingPushEnd_ && status.kind == OperationStatus::Kind::failed;

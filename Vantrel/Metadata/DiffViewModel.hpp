@@ -14,13 +14,21 @@
 // Status line: a failure shows as a danger notice only when it ended what this sheet started (a push,
 // an overwrite, a field pulled); one left by another operation, a translation say, does not.
 //
-// Closing: while the controller is busy the sheet cannot close (footer, Escape and the window's close
-// button alike). A later status change to completed with nothing pending asks the view to close; the
-// status the sheet opened with never does.
+// Busy: the session's whole busy state, a screenshot transfer beside the status included, disables
+// the push and the rows' actions, and the Push button's tooltip says why. A push, overwrite or field
+// pull the session refuses anyway (it became busy while the confirmation was up) shows "Another
+// operation is running." as a danger notice until the session is free again or a later one starts,
+// and leaves the sheet waiting for nothing.
+//
+// Closing: while the controller's status is busy the sheet cannot close (footer, Escape and the
+// window's close button alike); a screenshot transfer, which shows a status of its own, does not hold
+// it open. A later status change to completed with nothing pending asks the view to close; the status
+// the sheet opened with never does.
 //
 // Thread-safety: GUI thread only.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -64,6 +72,7 @@ public:
     int selectedPendingCount() const;
 
     bool hasPending() const;
+    // The session's whole busy state.
     bool isBusy() const;
     // "3 of 5 selected"; absent while nothing is pending.
     std::optional<QString> counterText() const;
@@ -72,9 +81,11 @@ public:
     QString selectionButtonTitle() const;
     void toggleAll();
     QString cancelTitle() const;
-    bool canClose() const { return !isBusy(); }
+    bool canClose() const;
     QString pushTitle() const;
     bool canPush() const;
+    // The Push button's help: why it is disabled while the session is busy, else what it does.
+    QString pushTooltip() const;
     QString confirmationTitle() const;
     // Sends the selected pending changes, in the order of pending().
     void push();
@@ -98,12 +109,15 @@ signals:
 
 private:
     void statusChanged();
+    // Runs one of this sheet's operations; a refusal is shown, not awaited.
+    void start(const std::function<bool()>& operation);
 
     PushReviewController& controller_;
     std::set<std::string> selected_;
     bool didInit_ = false;
     bool awaitingPushEnd_ = false;
     bool showsFailure_ = false;  // the status failed in what this sheet started
+    bool refused_ = false;       // the session refused what this sheet started
 };
 
 inline constexpr const char* diffPushTooltip =

@@ -12,6 +12,8 @@ MetadataPushReview::MetadataPushReview(MetadataController& controller, QObject* 
         Q_EMIT pendingChanged();
     });
     connect(&controller_, &MetadataController::statusChanged, this, &PushReviewController::statusChanged);
+    connect(controller_.sessionStatus().get(), &SessionStatus::transferChanged, this,
+            &PushReviewController::statusChanged);
     connect(&controller_, &MetadataController::selectedContextChanged, this,
             &PushReviewController::selectedContextChanged);
 }
@@ -32,31 +34,40 @@ QString MetadataPushReview::appDisplayName() const {
     return QString::fromStdString(controller_.app().displayName);
 }
 
-void MetadataPushReview::push(const std::vector<PendingChange>& changes) {
-    push(changes, {});
+bool MetadataPushReview::isBusy() const {
+    return controller_.isBusy();
+}
+
+bool MetadataPushReview::push(const std::vector<PendingChange>& changes) {
+    return push(changes, {});
 }
 
 std::map<std::string, std::string> MetadataPushReview::changedOnASC() const {
     return changedOnASC_;
 }
 
-void MetadataPushReview::pullLiveValue(const std::string& id) {
+// A change no longer held back has nothing to take; that is no refusal.
+bool MetadataPushReview::pullLiveValue(const std::string& id) {
+    if (controller_.isBusy())
+        return false;
     const auto live = changedOnASC_.find(id);
-    const auto change = pendingChange(id);
-    if (live == changedOnASC_.end() || !change || controller_.isBusy())
-        return;
-    controller_.adoptLiveValue(*change, live->second);
+    if (const auto change = pendingChange(id); live != changedOnASC_.end() && change)
+        controller_.adoptLiveValue(*change, live->second);
+    return true;
 }
 
-void MetadataPushReview::overwrite(const std::string& id) {
+bool MetadataPushReview::overwrite(const std::string& id) {
+    if (controller_.isBusy())
+        return false;
     if (const auto change = pendingChange(id); change && changedOnASC_.count(id))
-        push({*change}, {id});
+        return push({*change}, {id});
+    return true;
 }
 
-void MetadataPushReview::push(const std::vector<PendingChange>& changes,
+bool MetadataPushReview::push(const std::vector<PendingChange>& changes,
                               const std::set<std::string>& overwrite) {
     const QPointer<MetadataPushReview> self(this);
-    controller_.push(
+    return controller_.push(
         changes,
         [self](std::vector<PushOutcome> outcomes) {
             if (self)

@@ -3,7 +3,8 @@
 // The pending-changes review's view of an app's metadata controller: its pending changes, status,
 // selected context and app name, each change signal passed on, and the push. It keeps the live values
 // of the changes its pushes held back for as long as the review is open (a later push finds them
-// again). The controller must outlive it.
+// again). Its busy state is the session's whole one: a screenshot transfer holds back its push as
+// the controller's own operations do. The controller must outlive it.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -27,13 +28,14 @@ public:
     const OperationStatus& status() const override;
     std::optional<PlatformContext> selectedContext() const override;
     QString appDisplayName() const override;
-    void push(const std::vector<PendingChange>& changes) override;
+    bool isBusy() const override;
+    bool push(const std::vector<PendingChange>& changes) override;
     std::map<std::string, std::string> changedOnASC() const override;
-    void pullLiveValue(const std::string& id) override;
-    void overwrite(const std::string& id) override;
+    bool pullLiveValue(const std::string& id) override;
+    bool overwrite(const std::string& id) override;
 
 private:
-    void push(const std::vector<PendingChange>& changes, const std::set<std::string>& overwrite);
+    bool push(const std::vector<PendingChange>& changes, const std::set<std::string>& overwrite);
     void adopt(const std::vector<PushOutcome>& outcomes);
     void forgetSettled();
     void keep(std::map<std::string, std::string> held);

@@ -9,6 +9,11 @@
 // status(): busy (pushing) while it runs, then completed or failed; pending() is reloaded before the
 // final status when the push itself ran, and changedOnASC() right after it.
 //
+// Busy: isBusy() is the session's whole busy state, its status or a screenshot transfer beside it
+// (which shows a status of its own, not status()); statusChanged() is emitted when either changes.
+// While busy, push, pullLiveValue and overwrite are refused: they return false and change nothing,
+// status() included.
+//
 // Thread-safety: GUI thread only.
 #pragma once
 
@@ -35,16 +40,17 @@ public:
     virtual const OperationStatus& status() const = 0;
     virtual std::optional<PlatformContext> selectedContext() const = 0;
     virtual QString appDisplayName() const = 0;
-    virtual void push(const std::vector<PendingChange>& changes) = 0;
+    virtual bool isBusy() const = 0;
+    virtual bool push(const std::vector<PendingChange>& changes) = 0;
 
     // What App Store Connect holds of each pending change a push held back because it changed there since
     // the last pull, by change id; emptied for a change once it is pulled, overwritten or no longer
     // pending.
     virtual std::map<std::string, std::string> changedOnASC() const = 0;
     // The user's word on a held-back change: take App Store Connect's value into the folder, or push the
-    // local text over it. Both report through status() as push does.
-    virtual void pullLiveValue(const std::string& id) = 0;
-    virtual void overwrite(const std::string& id) = 0;
+    // local text over it. Both report through status() as push does; false when refused.
+    virtual bool pullLiveValue(const std::string& id) = 0;
+    virtual bool overwrite(const std::string& id) = 0;
 
 signals:
     void pendingChanged();

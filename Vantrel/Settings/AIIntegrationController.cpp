@@ -108,12 +108,16 @@ AIIntegrationController::ClientUIState AIIntegrationController::clientState(
     using Kind = ClientUIState::Kind;
     if (!isInstalled(client))
         return {Kind::notInstalled, {}};
-    const auto status = MCPClientInstaller(serverExecutablePath).status(client);
+    const MCPClientInstaller installer(serverExecutablePath);
+    const auto status = installer.status(client);
+    const auto lacksSecret = [&] {
+        return !installer.entrySets(client, MCPClientInstaller::aiSecretVariable);
+    };
     switch (status.kind()) {
         case MCPClientInstaller::Status::Kind::installed:
-            return {Kind::connected, {}};
+            return {Kind::connected, {}, lacksSecret()};
         case MCPClientInstaller::Status::Kind::installedButStale:
-            return {Kind::stale, status.binaryPath()};
+            return {Kind::stale, status.binaryPath(), lacksSecret()};
         case MCPClientInstaller::Status::Kind::tooLarge:
             return {Kind::tooLarge, {}};
         case MCPClientInstaller::Status::Kind::notInstalled:
@@ -192,6 +196,17 @@ QString noWorkspacesText() {
     return QStringLiteral(
         "No workspaces yet — Vantrel will use your global App Store Connect credentials when AI calls in. "
         "Create a workspace if you want per-client isolation.");
+}
+
+QString aiSecretNeededText(MCPClient client) {
+    const auto name = displayName(client);
+    const QString assistant = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    return QStringLiteral("For its AI translations (vantrel_translate_field), ") + assistant +
+           QStringLiteral(" also needs ") + QString::fromLatin1(MCPClientInstaller::aiSecretVariable) +
+           QStringLiteral(", which Vantrel leaves out of ") +
+           QString::fromStdString(configURL(client).string()) +
+           QStringLiteral(". Add it under \"env\" in the \"vantrel\" entry there, then restart ") +
+           assistant + QStringLiteral(".");
 }
 
 QString missingBinaryText(const std::string& path) {

@@ -10,6 +10,9 @@
 // is gone, clears it. lastError is set by a failed connect, disconnect or hand-off save and cleared
 // by a successful connect or disconnect; a save failure during a connect stays shown.
 //
+// A connected assistant whose entry lacks the AI service's secret is told so beside its action, with
+// the file to put it in: Connect writes the service's address there but never the secret.
+//
 // The assistants' files may run to tens of megabytes: reading their states, connecting and
 // disconnecting run on a worker, and a client reads as checking until its answer is back (the last
 // asked for wins).
@@ -42,6 +45,9 @@ public:
         enum class Kind { checking, notInstalled, disconnected, connected, stale, tooLarge };
         Kind kind = Kind::checking;
         std::string registeredPath;  // stale only; never shown
+        // Connected or stale, and the entry lacks the AI service's secret, which Connect never writes:
+        // the server's AI tools fail until the user adds it there.
+        bool needsAISecret = false;
         friend bool operator==(const ClientUIState&, const ClientUIState&) = default;
     };
 
@@ -96,5 +102,7 @@ private:
 // The texts of the pane.
 QString noWorkspacesText();
 QString missingBinaryText(const std::string& path);
+// What a connected assistant still needs for the server's AI tools, and where to put it.
+QString aiSecretNeededText(MCPClient client);
 
 }  // namespace vantrel::app

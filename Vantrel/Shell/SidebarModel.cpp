@@ -31,7 +31,8 @@ QString sectionTitle(WorkspaceIndex::Bucket bucket) {
 }
 
 std::optional<std::string> toneState(const WorkspaceIndex::Summary& summary) {
-    if (!summary.headline || summary.headline->appStoreState == "PREPARE_FOR_SUBMISSION")
+    const auto& state = summary.headline ? summary.headline->appStoreState : std::string();
+    if (!summary.headline || state == "PREPARE_FOR_SUBMISSION" || state == "DEVELOPER_REJECTED")
         return std::nullopt;
     return summary.headline->appStoreState;
 }

@@ -27,8 +27,8 @@ struct Group {
 
 std::vector<Group> groups(const std::vector<ManagedApp>& apps, const WorkspaceIndex& index);
 QString sectionTitle(WorkspaceIndex::Bucket bucket);
-// The App Store state whose tone the row's dot shows; none for the neutral dot (no headline, or a
-// version being prepared for submission).
+// The App Store state whose tone the row's dot shows; none for the neutral dot (no headline, a
+// version being prepared for submission, or one the developer took out of review).
 std::optional<std::string> toneState(const WorkspaceIndex::Summary& summary);
 // The headline's version, when it has one.
 std::optional<QString> versionText(const WorkspaceIndex::Summary& summary);

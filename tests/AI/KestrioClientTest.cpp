@@ -367,6 +367,20 @@ INSTANTIATE_TEST_SUITE_P(
                                    "VANTREL_AI_PROXY_URL must be an https address."}),
     [](const auto& info) { return info.param.name; });
 
+// The program says where its user sets what is missing; an address that is wrong needs no such word.
+TEST(ClaudeClientTest, AMissingSettingEndsWithTheProgramsHint) {
+    ScopedEnvironment url("VANTREL_AI_PROXY_URL", "https://proxy.example");
+    ScopedEnvironment secret("VANTREL_AI_PROXY_SECRET", std::nullopt);
+    auto http = std::make_shared<ScriptedHTTPClient>();
+    const ClaudeClient client(ClaudeClient::defaultBaseURL(), http, "Set it in the entry.");
+    EXPECT_EQ(claudeErrorOf([&] { client.send(simpleRequest()); }),
+              ClaudeError::notConfigured("VANTREL_AI_PROXY_SECRET is not set. Set it in the entry."));
+    const ClaudeClient unset("", http, "Set it in the entry.");
+    EXPECT_EQ(claudeErrorOf([&] { unset.send(simpleRequest()); }),
+              ClaudeError::notConfigured("VANTREL_AI_PROXY_URL is not set. Set it in the entry."));
+    EXPECT_TRUE(http->requests().empty());
+}
+
 TEST(ClaudeClientTest, ForwardsToAProxyClientOfTheFixedConfiguration) {
     ScopedEnvironment url("VANTREL_AI_PROXY_URL", "https://proxy.example");
     auto http = std::make_shared<ScriptedHTTPClient>();

@@ -262,6 +262,26 @@ TEST_F(InstallerTest, TheEntryCarriesTheApplicationsAddressesAndNoSecret) {
     EXPECT_EQ(installer_.status(MCPClient::cursor), Status::installed(installer_.binaryPath()));
 }
 
+// The secret the user added themselves survives a renewal; the addresses are the application's anew.
+TEST_F(InstallerTest, ARenewalKeepsTheUsersOwnVariablesAndRenewsTheAddresses) {
+    spit(
+        configURL(MCPClient::cursor),
+        R"({"mcpServers": {"vantrel": {"command": "/old/vantrel-mcp", "env": {"VANTREL_AI_PROXY_SECRET": "own",
+            "VANTREL_ASC_BASE_URL": "http://127.0.0.1:1", "VANTREL_PUBLIC_STORE_URL": "http://gone"}}}})");
+    EXPECT_TRUE(installer_.entrySets(MCPClient::cursor, MCPClientInstaller::aiSecretVariable));
+    EXPECT_FALSE(installer_.entrySets(MCPClient::cursor, "VANTREL_ASC_KEY_PEM"));
+    MCPClientInstaller(installer_.binaryPath(), {{"VANTREL_ASC_BASE_URL", "http://127.0.0.1:4100"}})
+        .install(MCPClient::cursor);
+    const auto env = parseJSON(slurp(configURL(MCPClient::cursor)))["mcpServers"]["vantrel"]["env"];
+    EXPECT_EQ(
+        env,
+        parseJSON(R"({"VANTREL_AI_PROXY_SECRET": "own", "VANTREL_ASC_BASE_URL": "http://127.0.0.1:4100"})"));
+
+    spit(configURL(MCPClient::cursor),
+         R"({"mcpServers": {"vantrel": {"command": "x", "env": {"VANTREL_AI_PROXY_SECRET": ""}}}})");
+    EXPECT_FALSE(installer_.entrySets(MCPClient::cursor, MCPClientInstaller::aiSecretVariable));
+}
+
 TEST_F(InstallerTest, EntryWithoutAStringCommandIsNotInstalled) {
     const auto file = configURL(MCPClient::cursor);
     for (std::string entry : {R"({})", R"({"command": 5})", R"("vantrel-mcp")"}) {

@@ -73,6 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         StateCase{"PENDING_CONTRACT", Class::editable, false, true, "Pending Contract",
                   "v1.0 is blocked by an unsigned agreement. Sign it under Agreements on App Store Connect."},
         StateCase{"REJECTED", Class::editable, true, false, "Rejected", std::nullopt},
+        // Taken out of review by the developer: no rejection of Apple's.
+        StateCase{"DEVELOPER_REJECTED", Class::editable, true, false, "Removed from review", std::nullopt},
         StateCase{"SOMETHING_NEW", std::nullopt, false, false, std::nullopt,
                   "v1.0 is SOMETHING_NEW on App Store Connect and can't be edited."},
         // Exact comparison: lower case matches nothing.

@@ -50,9 +50,9 @@ QFrame* divider(QWidget* parent) {
 }  // namespace
 
 HistoryTab::HistoryTab(std::shared_ptr<CoreStore> store, StoreChanges* changes, std::string appID,
-                       QWidget* parent, Now now, Scheduler* scheduler)
+                       QWidget* parent, Now now, Scheduler* scheduler, TaskPool* pool)
     : QWidget(parent),
-      model_(new HistoryTabModel(std::move(store), changes, std::move(appID), this, scheduler)),
+      model_(new HistoryTabModel(std::move(store), changes, std::move(appID), this, scheduler, pool)),
       now_(now ? std::move(now) : Now([] { return std::chrono::system_clock::now(); })) {
     pages_ = new QStackedLayout(this);
     empty_ = new UnavailableView(
@@ -187,7 +187,8 @@ void HistoryTab::hideEvent(QHideEvent* event) {
 }
 
 void HistoryTab::historyChanged() {
-    pages_->setCurrentIndex(model_->hasHistory() ? 1 : 0);
+    // "No pushes yet" only once a read said so.
+    pages_->setCurrentIndex(model_->hasHistory() || !model_->hasRead() ? 1 : 0);
     // The Locale menu: every row's locale, the chosen one kept even when it left the history.
     const auto chosen = model_->localeFilter();
     locale_->clear();
@@ -209,7 +210,8 @@ void HistoryTab::historyChanged() {
 void HistoryTab::filterChanged() {
     clear_->setVisible(model_->showsClearButton());
     status_->setCurrentIndex(static_cast<int>(model_->statusFilter()));
-    count_->setText(model_->countLine());
+    count_->setText(model_->hasRead() ? model_->countLine()
+                                      : QStringLiteral("Reading the push history\u2026"));
     showRows();
     rows_->setSelectedId(model_->selectedSessionId());
     showSelection(false);

@@ -4,8 +4,10 @@
 // list pane (header with the count line, the coach-mark target of the history step; the Filter field
 // with its clear button; the Status and Locale menus; the session list, a list view with a painted
 // row per session) beside the selected session's detail, or "Select a push session". The tab reads
-// the history when first shown and follows the store's changes through its model; only the rows on
-// screen make their texts, and while shown their relative dates are read anew each minute.
+// the history when first shown and follows the store's changes through its model, off the GUI thread:
+// until the first read is in, the list pane says it is reading; after that, the last sessions stay
+// shown while a new read runs. Only the rows on screen make their texts, and while shown their
+// relative dates are read anew each minute.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -37,8 +39,10 @@ class HistoryTab : public QWidget {
 public:
     using Now = std::function<TimePoint()>;
 
+    // `pool` none: the application's worker pool reads the history.
     HistoryTab(std::shared_ptr<CoreStore> store, StoreChanges* changes, std::string appID,
-               QWidget* parent = nullptr, Now now = {}, Scheduler* scheduler = nullptr);
+               QWidget* parent = nullptr, Now now = {}, Scheduler* scheduler = nullptr,
+               TaskPool* pool = nullptr);
 
     HistoryTabModel& model() { return *model_; }
     QWidget* header() const { return header_; }

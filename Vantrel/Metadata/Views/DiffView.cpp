@@ -130,7 +130,6 @@ DiffView::DiffView(PushReviewController& controller, Alerts* alerts, QWidget* pa
     pushButton_ = new QPushButton(this);
     setButtonStyle(*pushButton_, ButtonStyleKind::solid);
     pushButton_->setIcon(symbolIcon(QStringLiteral("arrow.up.to.line")));
-    pushButton_->setToolTip(QString::fromUtf8(diffPushTooltip));
     pushButton_->setDefault(true);
     layout->addWidget(new SheetFooter(selectionButton_, buttonRow({cancelButton_, pushButton_}, this), this));
 
@@ -311,10 +310,11 @@ void DiffView::refresh() {
     selectionButton_->setText(model_.selectionButtonTitle());
     selectionButton_->setEnabled(!busy);
     cancelButton_->setText(model_.cancelTitle());
-    cancelButton_->setEnabled(!busy);
+    cancelButton_->setEnabled(model_.canClose());
     pushButton_->setVisible(hasPending);
     pushButton_->setText(model_.pushTitle());
     pushButton_->setEnabled(model_.canPush());
+    pushButton_->setToolTip(model_.pushTooltip());
     for (const auto& [id, action] : rowActions_)
         action->setEnabled(!busy);
 }

@@ -4,8 +4,9 @@
 // change with its kind, field, locale and the values before and after (a change a push held back as
 // changed on App Store Connect with the live value and the buttons to pull or overwrite it), a tick to choose
 // it, the status of the controller's operation, and the footer with "Select all/none", Cancel and Push (which
-// asks first). Every rule is the DiffViewModel's; while the controller is busy Escape and the window's close
-// button do nothing, as the footer buttons.
+// asks first). Every rule is the DiffViewModel's; while the controller's status is busy Escape and the
+// window's close button do nothing, as the footer buttons; while the session is busy otherwise (a
+// screenshot transfer) Push is disabled with the reason as its tooltip.
 //
 // Thread-safety: GUI thread only.
 #pragma once

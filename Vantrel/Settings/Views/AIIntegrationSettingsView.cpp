@@ -110,8 +110,12 @@ AIIntegrationSettingsView::AIIntegrationSettingsView(AIIntegrationController::De
                 controller_->connectClient(client);
             }
         });
+        auto* secretText =
+            formLabel(aiSecretNeededText(client), 11, QFont::Normal, &P::warning, nullptr, true);
+        entry.needsSecret = symbolTextRow(QStringLiteral("key.fill"), &P::warning, secretText, nullptr);
         rows_[client] = entry;
         clients->addRow(row);
+        clients->addRow(entry.needsSecret);
     }
     layout->addWidget(clients);
 
@@ -148,6 +152,10 @@ AIIntegrationSettingsView::AIIntegrationSettingsView(AIIntegrationController::De
 
 QPushButton* AIIntegrationSettingsView::actionButton(MCPClient client) const {
     return rows_.at(client).action;
+}
+
+QWidget* AIIntegrationSettingsView::aiSecretNote(MCPClient client) const {
+    return rows_.at(client).needsSecret;
 }
 
 void AIIntegrationSettingsView::showEvent(QShowEvent* event) {
@@ -221,6 +229,7 @@ void AIIntegrationSettingsView::redraw() {
                                state.kind != Kind::checking);
         row.action->setVisible(present);
         row.notInstalled->setVisible(!present);
+        row.needsSecret->setVisible(present && state.needsAISecret);
     }
     missingBinary_->setVisible(!c.binaryExists());
     missingBinaryText_->setText(missingBinaryText(c.serverExecutablePath()));

@@ -1,8 +1,9 @@
 // Vantrel/Settings/Views/AIIntegrationSettingsView.hpp
 //
 // The AI-assistant connections pane: the active workspace (a note, the one workspace, or a picker),
-// one row per assistant with its connection state and action, two notes, the warning when the server
-// program is missing and the last error. Every rule is the controller's; the pane refreshes it each
+// one row per assistant with its connection state and action (and, below it, what a connected
+// assistant still needs for the server's AI tools and where to put it), two notes, the warning when the
+// server program is missing and the last error. Every rule is the controller's; the pane refreshes it each
 // time it is shown.
 //
 // Thread-safety: GUI thread only.
@@ -30,6 +31,8 @@ public:
     AIIntegrationController& controller() { return *controller_; }
     QComboBox* workspacePicker() const { return picker_; }
     QPushButton* actionButton(MCPClient client) const;
+    // The note under the assistant's row that its entry still lacks the AI service's secret.
+    QWidget* aiSecretNote(MCPClient client) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -40,6 +43,7 @@ private:
         QWidget* statusRow;
         QPushButton* action;
         TokenLabel* notInstalled;
+        QWidget* needsSecret;
     };
     void redraw();
 

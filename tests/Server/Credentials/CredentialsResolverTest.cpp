@@ -3,10 +3,12 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "Core/AI/ClaudeError.hpp"
 #include "Core/Client/ASCError.hpp"
 #include "Core/Foundation/Crypto.hpp"
 #include "Server/Credentials/CredentialsResolver.hpp"
 #include "tests/support/InMemorySecretBackend.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/TemporaryHome.hpp"
 
 #include <openssl/ec.h>
@@ -254,6 +256,27 @@ TEST_F(CredentialsResolverTest, WithoutStoredIdsAnUnreachableSecretServiceHidesN
     handOff("ws-1", "Studio");
     EXPECT_EQ(failure([&] { resolver().resolveKey(); }),
               "App Store Connect credentials not configured: " + workspaceCredentialsText("Studio"));
+}
+
+// Connect leaves the secret out of the assistant's file: the error says where the user puts it.
+TEST_F(CredentialsResolverTest, TheAIClientsMissingSecretNamesWhereToSetIt) {
+    vantrel::testing::ScopedEnvironment url("VANTREL_AI_PROXY_URL", "https://proxy.example");
+    vantrel::testing::ScopedEnvironment secret("VANTREL_AI_PROXY_SECRET", std::nullopt);
+    const auto ai = resolver().makeClaude();
+    ClaudeRequest request;
+    request.model = ai.model;
+    request.messages = {{"user", "Hallo"}};
+    try {
+        ai.client->send(request);
+        FAIL() << "sent without a secret";
+    } catch (const ClaudeError& error) {
+        EXPECT_EQ(
+            error.description(),
+            "The AI service is not configured: VANTREL_AI_PROXY_SECRET is not set. Set it under \"env\" in "
+            "the \"vantrel\" entry of your AI assistant's MCP configuration file (Vantrel's Settings \u2192 "
+            "AI Integration names the file), then restart the assistant. Vantrel's Connect leaves the "
+            "secret out of that file.");
+    }
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         ToneCase{"PROCESSING_FOR_APP_STORE", StateTone::waiting},
         ToneCase{"WAITING_FOR_EXPORT_COMPLIANCE", StateTone::waiting},
         ToneCase{"PENDING_CONTRACT", StateTone::waiting}, ToneCase{"REJECTED", StateTone::rejected},
-        ToneCase{"DEVELOPER_REJECTED", StateTone::rejected},
+        ToneCase{"DEVELOPER_REJECTED", StateTone::neutral},  // withdrawn, not rejected
         ToneCase{"METADATA_REJECTED", StateTone::rejected}, ToneCase{"INVALID_BINARY", StateTone::rejected},
         ToneCase{"REMOVED_FROM_SALE", StateTone::rejected},
         ToneCase{"DEVELOPER_REMOVED_FROM_SALE", StateTone::rejected},

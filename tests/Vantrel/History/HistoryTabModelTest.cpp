@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 
 #include "Vantrel/History/HistoryTabModel.hpp"
+#include "tests/support/ManualTaskPool.hpp"
 #include "tests/support/StoreNews.hpp"
 #include "tests/support/TemporaryHome.hpp"
 
@@ -32,6 +33,12 @@ std::vector<PushHistoryEntry> fiveSessions() {
             row(4, "en-US", FieldType::name, true, "00000000-0000-4000-8000-000000000004"),
             row(4, "en-US", FieldType::keywords, false, "00000000-0000-4000-8000-000000000004"),
             row(5, "en-US", FieldType::description, true, "00000000-0000-4000-8000-000000000005")};
+}
+
+// Lets the model's read run on its pool and land.
+void land(vantrel::testing::ManualTaskPool& pool) {
+    pool.runAll();
+    QCoreApplication::processEvents();
 }
 
 // The last character of each kept session's id.
@@ -123,16 +130,20 @@ TEST(HistoryTabModel, ReReadsOnTheStoresChange) {
     store->insert(app);
 
     StoreChanges changes;
-    HistoryTabModel model(store, &changes, app.id);
+    vantrel::testing::ManualTaskPool pool;
+    HistoryTabModel model(store, &changes, app.id, nullptr, nullptr, &pool);
     QSignalSpy history(&model, &HistoryTabModel::historyChanged);
     model.setShown(true);  // the first read
+    land(pool);
     EXPECT_EQ(history.count(), 1);
     EXPECT_FALSE(model.hasHistory());
 
     PushHistoryEntry::insert(*store, fiveSessions());
     changes.committed(vantrel::testing::batchOf("ManagedApp"));
+    land(pool);
     EXPECT_EQ(history.count(), 1);
     changes.committed(vantrel::testing::batchOf("PushHistoryEntry", app.id));
+    land(pool);
     EXPECT_EQ(history.count(), 2);
     EXPECT_TRUE(model.hasHistory());
     EXPECT_EQ(model.sessions().size(), 5u);
@@ -140,12 +151,59 @@ TEST(HistoryTabModel, ReReadsOnTheStoresChange) {
     // Hidden, a change waits for the next showing; showing again without one reads nothing.
     model.setShown(false);
     changes.committed(vantrel::testing::batchOf("PushHistoryEntry", app.id));
+    land(pool);
     EXPECT_EQ(history.count(), 2);
     model.setShown(true);
+    land(pool);
     EXPECT_EQ(history.count(), 3);
     model.setShown(false);
     model.setShown(true);
+    land(pool);
     EXPECT_EQ(history.count(), 3);
+}
+
+// The read runs on the pool: until it lands the model answers with what it had, and changes during a
+// read make one more read after it, not one each.
+TEST(HistoryTabModel, ReadsOffTheGUIThreadAndCoalescesChangesDuringARead) {
+    testing::TemporaryFolder folder;
+    auto store = std::make_shared<CoreStore>(folder.path() / "store.sqlite");
+    ManagedApp app;
+    app.id = "11111111-1111-4111-8111-111111111111";
+    app.displayName = "Notes";
+    app.slug = "notes";
+    store->insert(app);
+    PushHistoryEntry::insert(*store, fiveSessions());
+
+    StoreChanges changes;
+    vantrel::testing::ManualTaskPool pool;
+    HistoryTabModel model(store, &changes, app.id, nullptr, nullptr, &pool);
+    QSignalSpy history(&model, &HistoryTabModel::historyChanged);
+    model.setShown(true);
+    EXPECT_FALSE(model.hasRead());
+    EXPECT_TRUE(model.isReading());
+    EXPECT_EQ(pool.queued(), 1u);
+    EXPECT_EQ(history.count(), 0);
+    land(pool);
+    EXPECT_TRUE(model.hasRead());
+    EXPECT_FALSE(model.isReading());
+    EXPECT_EQ(model.sessions().size(), 5u);
+    EXPECT_EQ(model.availableLocales(), (QStringList{"en-US", "ar-SA", "de-DE", "fr-FR"}));
+
+    auto more = fiveSessions();
+    for (auto& entry : more)
+        entry.sessionId = "10000000-0000-4000-8000-00000000000" + entry.sessionId->substr(35);
+    PushHistoryEntry::insert(*store, more);
+    for (int push = 0; push < 3; ++push)
+        changes.committed(vantrel::testing::batchOf("PushHistoryEntry", app.id));
+    EXPECT_EQ(pool.queued(), 1u);
+    EXPECT_EQ(model.sessions().size(), 5u);  // the last sessions, meanwhile
+    pool.runAll();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pool.queued(), 1u);  // the one read for the changes during the first
+    land(pool);
+    EXPECT_EQ(pool.queued(), 0u);
+    EXPECT_EQ(history.count(), 3);
+    EXPECT_EQ(model.sessions().size(), 10u);
 }
 
 // Over the store's own news: a push run of another app, or a removal of that app with its history,
@@ -164,9 +222,11 @@ TEST(HistoryTabModel, ReadsAgainOnlyForItsOwnAppsPushHistory) {
     store->insert(other);
 
     StoreChanges changes(store);
-    HistoryTabModel model(store, &changes, app.id);
+    vantrel::testing::ManualTaskPool pool;
+    HistoryTabModel model(store, &changes, app.id, nullptr, nullptr, &pool);
     model.setShown(true);
     QCoreApplication::processEvents();
+    land(pool);
     QSignalSpy history(&model, &HistoryTabModel::historyChanged);
     auto otherRows = fiveSessions();
     for (auto& entry : otherRows)
@@ -174,10 +234,12 @@ TEST(HistoryTabModel, ReadsAgainOnlyForItsOwnAppsPushHistory) {
     PushHistoryEntry::insert(*store, otherRows);
     store->deleteApp(other.id);
     QCoreApplication::processEvents();
+    land(pool);
     EXPECT_EQ(history.count(), 0);
 
     PushHistoryEntry::insert(*store, fiveSessions());
     QCoreApplication::processEvents();
+    land(pool);
     EXPECT_EQ(history.count(), 1);
     EXPECT_EQ(model.sessions().size(), 5u);
 }

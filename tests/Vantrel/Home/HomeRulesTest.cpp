@@ -67,6 +67,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "See rejection",
                   {success, success, success, danger, danger, border},
                   false},
+        // The developer's own withdrawal is back in preparation, not Apple's rejection.
+        StateCase{
+            editable("DEVELOPER_REJECTED"),
+            "You took this version out of review \u2014 this is not an Apple rejection. Change what you "
+            "need, then submit it again.",
+            "Continue",
+            {success, success, border, border, border, border},
+            true},
+        StateCase{editable("INVALID_BINARY"),
+                  "Apple rejected this version. Read the feedback in Resolution Center, fix, then resubmit.",
+                  "See rejection",
+                  {success, success, success, danger, danger, border},
+                  false},
         StateCase{editable("PENDING_DEVELOPER_RELEASE"),
                   "Approved. It goes live the moment you press Release on App Store Connect.",
                   "Release",

@@ -21,5 +21,14 @@ TEST(ContextPillTest, PillNamesTheStateOrLiveAndNextVersion) {
     EXPECT_EQ(pillText(context(ASCPlatform::iOS, Class::editable, "SOMETHING_NEW", "1")), "Next version");
 }
 
+TEST(ContextPillTest, AVersionTakenOutOfReviewIsNotNamedARejection) {
+    const auto withdrawn = context(ASCPlatform::iOS, Class::editable, "DEVELOPER_REJECTED", "2.0");
+    const auto rejected = context(ASCPlatform::iOS, Class::editable, "REJECTED", "2.0");
+    EXPECT_EQ(pillText(withdrawn), "Removed from review");
+    EXPECT_EQ(withdrawn.displayName(), "iOS Removed from review \u00B7 v2.0");
+    EXPECT_EQ(pillText(rejected), "Rejected");
+    EXPECT_EQ(rejected.displayName(), "iOS Rejected \u00B7 v2.0");
+}
+
 }  // namespace
 }  // namespace vantrel::app

@@ -163,6 +163,48 @@ TEST_F(DiffViewModelTest, AFailureOfAnotherOperationIsNotShownAsThePushs) {
     EXPECT_EQ(model.statusLine().kind, DiffViewModel::StatusLine::Kind::sentence);
 }
 
+// A screenshot transfer shows a status of its own, yet the session is busy all the same.
+TEST_F(DiffViewModelTest, AScreenshotTransferDisablesPushWithItsReasonButNotClosing) {
+    controller_.setPending({change("de-DE", FieldType::name, "a")});
+    DiffViewModel model(controller_);
+    model.shown();
+    EXPECT_EQ(model.pushTooltip(), QString::fromUtf8(diffPushTooltip));
+
+    controller_.setTransferring(true);
+    EXPECT_FALSE(model.canPush());
+    EXPECT_EQ(model.pushTooltip(), QStringLiteral("Another operation is running."));
+    EXPECT_TRUE(model.canClose());
+
+    controller_.setTransferring(false);
+    EXPECT_TRUE(model.canPush());
+    EXPECT_EQ(model.pushTooltip(), QString::fromUtf8(diffPushTooltip));
+}
+
+// The transfer began while the confirmation was up: the refusal is said, and the sheet does not take
+// the next failure of another operation for its push's.
+TEST_F(DiffViewModelTest, ARefusedPushSaysSoAndLeavesNothingAwaited) {
+    controller_.setPending({change("de-DE", FieldType::name, "a"), change("fr-FR", FieldType::name, "b")});
+    DiffViewModel model(controller_);
+    model.shown();
+    QSignalSpy changes(&model, &DiffViewModel::changed);
+    controller_.setTransferring(true);
+    model.push();
+    ASSERT_EQ(controller_.pushes.size(), 1u);
+    EXPECT_GE(changes.count(), 2);
+    auto line = model.statusLine();
+    EXPECT_EQ(line.kind, DiffViewModel::StatusLine::Kind::dangerNotice);
+    EXPECT_EQ(line.text, QStringLiteral("Another operation is running."));
+    model.overwrite("de-DE/name");
+    EXPECT_EQ(model.statusLine().text, QStringLiteral("Another operation is running."));
+
+    controller_.setTransferring(false);
+    EXPECT_EQ(model.statusLine().kind, DiffViewModel::StatusLine::Kind::sentence);
+    controller_.setStatus({Kind::translating, 1, 2, "de-DE · name"});
+    controller_.setStatus({Kind::failed, 0, 0, "Translated 1 · 1 error"});
+    EXPECT_EQ(model.statusLine().kind, DiffViewModel::StatusLine::Kind::sentence);
+    EXPECT_EQ(model.selection(), (std::set<std::string>{"de-DE/name", "fr-FR/name"}));
+}
+
 TEST_F(DiffViewModelTest, ClosesOnlyOnALaterCompletedStatusWithNothingPending) {
     controller_.setStatus({Kind::completed, 0, 0, "Pulled."});
     controller_.setPending({change("de-DE", FieldType::name, "a"), change("fr-FR", FieldType::name, "b")});

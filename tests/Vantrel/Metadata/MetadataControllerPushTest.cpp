@@ -1,9 +1,12 @@
 #include <algorithm>
 
+#include <QSignalSpy>
+
 #include "Core/AI/ClaudeError.hpp"
 #include "Core/Client/ASCError.hpp"
 #include "Core/Metadata/PushHistoryEntry.hpp"
 #include "Core/Stores/ContextsStore.hpp"
+#include "Vantrel/Metadata/DiffViewModel.hpp"
 #include "Vantrel/Metadata/MetadataPushReview.hpp"
 #include "Vantrel/Metadata/MetadataStatusTexts.hpp"
 #include "Vantrel/Release/ReleaseFacts.hpp"
@@ -138,6 +141,34 @@ TEST_F(MetadataPushTest, TheReviewShowsTheLiveValueAndPullsThatField) {
     EXPECT_TRUE(review.changedOnASC().empty());
     EXPECT_EQ(controller->status(),
               Status::completedWith("Pulled de-DE · Description from App Store Connect."));
+}
+
+// A screenshot push shows a status of its own; the review reads the session's whole busy state.
+TEST_F(MetadataPushTest, TheReviewHoldsItsPushWhileAScreenshotPushRuns) {
+    auto controller = pulled();
+    edit(*controller, "de-DE", "description.txt", "Ein Notizbuch.");
+    MetadataPushReview review(*controller);
+    DiffViewModel model(review);
+    model.shown();
+    QSignalSpy statuses(&review, &PushReviewController::statusChanged);
+    const auto before = controller->status();
+
+    controller->sessionStatus()->setTransfer(SessionStatus::Transfer::screenshotPush);
+    EXPECT_EQ(statuses.count(), 1);
+    EXPECT_FALSE(model.canPush());
+    EXPECT_EQ(model.pushTooltip(), QStringLiteral("Another operation is running."));
+    model.push();  // confirmed just before the transfer began
+
+    EXPECT_EQ(model.statusLine().text, QStringLiteral("Another operation is running."));
+    EXPECT_EQ(controller->status(), before);
+    ASSERT_EQ(controller->pending().size(), 1u);
+    EXPECT_TRUE(PushHistoryEntry::forApp(*store, controller->app().id).empty());
+    EXPECT_FALSE(review.overwrite("de-DE/description"));
+    EXPECT_FALSE(review.pullLiveValue("de-DE/description"));
+
+    controller->sessionStatus()->setTransfer(SessionStatus::Transfer::none);
+    EXPECT_TRUE(model.canPush());
+    EXPECT_EQ(model.statusLine().kind, DiffViewModel::StatusLine::Kind::sentence);
 }
 
 TEST_F(MetadataPushTest, PushesThatCannotStartSayWhy) {

@@ -253,6 +253,38 @@ TEST_F(AIIntegrationTest, AStaleEntryBecomesConnectedAfterUpdateAndDisconnectKee
     EXPECT_TRUE(cursorConfig()["mcpServers"].contains("other"));
 }
 
+// Connect writes no secret, so the pane says what the assistant still needs; a secret the user then
+// adds to the entry silences it and survives the next renewal.
+TEST_F(AIIntegrationTest, AConnectedEntryWithoutTheAISecretSaysWhereToPutIt) {
+    auto controller = makeController();
+    controller->refresh();
+    settle();
+    EXPECT_FALSE(controller->state(MCPClient::cursor).needsAISecret);  // not connected
+    controller->connectClient(MCPClient::cursor);
+    settle();
+    ASSERT_EQ(controller->state(MCPClient::cursor).kind, UIKind::connected);
+    EXPECT_TRUE(controller->state(MCPClient::cursor).needsAISecret);
+    EXPECT_FALSE(cursorConfig()["mcpServers"]["vantrel"]["env"].contains("VANTREL_AI_PROXY_SECRET"));
+    EXPECT_EQ(
+        aiSecretNeededText(MCPClient::cursor),
+        QStringLiteral("For its AI translations (vantrel_translate_field), Cursor also needs "
+                       "VANTREL_AI_PROXY_SECRET, which Vantrel leaves out of ") +
+            QString::fromStdString(configURL(MCPClient::cursor).string()) +
+            QStringLiteral(". Add it under \"env\" in the \"vantrel\" entry there, then restart Cursor."));
+
+    auto config = cursorConfig();
+    config["mcpServers"]["vantrel"]["env"]["VANTREL_AI_PROXY_SECRET"] = "users-own";
+    std::ofstream(configURL(MCPClient::cursor)) << config.dump();
+    controller->refresh();
+    settle();
+    EXPECT_FALSE(controller->state(MCPClient::cursor).needsAISecret);
+
+    controller->connectClient(MCPClient::cursor);  // a renewal keeps it
+    settle();
+    EXPECT_EQ(cursorConfig()["mcpServers"]["vantrel"]["env"]["VANTREL_AI_PROXY_SECRET"], "users-own");
+    EXPECT_FALSE(controller->state(MCPClient::cursor).needsAISecret);
+}
+
 TEST_F(AIIntegrationTest, AConfigThatIsNotJSONStaysUntouched) {
     const std::string broken = "{ this is not json";
     std::ofstream(configURL(MCPClient::cursor)) << broken;

@@ -95,6 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
                               "WAITING_FOR_REVIEW", "2.1", "iOS Waiting for Review · v2.1"},
                       RowCase{headline(ASCPlatform::macOS, SC::editable, "PREPARE_FOR_SUBMISSION", "3.0"),
                               std::nullopt, "3.0", "macOS Next version · v3.0"},
+                      // The developer's withdrawal is neutral beside Apple's red rejection.
+                      RowCase{headline(ASCPlatform::iOS, SC::editable, "DEVELOPER_REJECTED", "2.0"),
+                              std::nullopt, "2.0", "iOS Removed from review · v2.0"},
+                      RowCase{headline(ASCPlatform::iOS, SC::editable, "REJECTED", "2.0"), "REJECTED", "2.0",
+                              "iOS Rejected · v2.0"},
                       RowCase{headline(ASCPlatform::visionOS, SC::live, "READY_FOR_SALE", ""),
                               "READY_FOR_SALE", std::nullopt, "visionOS Live · v"}));
 

@@ -116,6 +116,28 @@ TEST_F(AppDetailViewTest, HeaderShowsThePillAndTheSwitcherOnlyFromTwoContexts) {
     EXPECT_EQ(controller->selected, iosLive);
 }
 
+// The developer's own withdrawal beside Apple's rejection, in the header's pill and the picker.
+TEST_F(AppDetailViewTest, HeaderTellsAVersionTakenOutOfReviewFromARejection) {
+    PlatformContext withdrawn = iosNext;
+    withdrawn.appStoreState = "DEVELOPER_REJECTED";
+    PlatformContext rejected = iosNext;
+    rejected.appStoreState = "REJECTED";
+    controller->contexts = {iosLive, withdrawn};
+    controller->selected = withdrawn;
+    auto view = makeView();
+    settle(*view, 1160);
+    AppIdentityRow& row = *view->identityRow();
+    EXPECT_EQ(row.pill()->text(), "Removed from review");
+    EXPECT_EQ(row.pill()->tone(), StateTone::neutral);
+    EXPECT_EQ(row.switcher()->picker()->itemText(1), "iOS Removed from review \u00B7 v2.4.0");
+
+    controller->contexts = {iosLive, rejected};
+    controller->selectContext(rejected);
+    EXPECT_EQ(row.pill()->text(), "Rejected");
+    EXPECT_EQ(row.pill()->tone(), StateTone::rejected);
+    EXPECT_EQ(row.switcher()->picker()->itemText(1), "iOS Rejected \u00B7 v2.4.0");
+}
+
 TEST_F(AppDetailViewTest, ClickingAnIdentifierCopiesExactlyIt) {
     auto view = makeView();
     settle(*view, 1160);

@@ -22,6 +22,8 @@
 #include "Vantrel/History/Views/LineDiffView.hpp"
 #include "tests/Vantrel/Support.hpp"
 #include "tests/support/ManualScheduler.hpp"
+#include "tests/support/ManualTaskPool.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::app {
 namespace {
@@ -82,6 +84,32 @@ TEST_F(HistoryTabViewTest, WithoutPushesOnlyThePlaceholderShows) {
     save("empty", tab, QSize(900, 560));
     tab.model().setHistory(seededHistory());
     EXPECT_FALSE(tab.showsEmptyHistory());
+}
+
+// The read runs on the pool: until it lands the list pane says so, never "No pushes yet".
+TEST_F(HistoryTabViewTest, UntilTheFirstReadLandsTheListSaysItIsReading) {
+    vantrel::testing::TemporaryFolder folder;
+    auto store = std::make_shared<CoreStore>(folder.path() / "store.sqlite");
+    ManagedApp app;
+    app.id = "11111111-1111-4111-8111-111111111111";
+    app.displayName = "Notes";
+    app.slug = "notes";
+    store->insert(app);
+    auto rows = seededHistory();
+    for (auto& entry : rows)
+        entry.app = app.id;
+    PushHistoryEntry::insert(*store, rows);
+    vantrel::testing::ManualTaskPool pool;
+    HistoryTab tab(store, nullptr, app.id, nullptr, fixedNow(), nullptr, &pool);
+    tab.resize(1000, 700);
+    tab.show();
+    EXPECT_FALSE(tab.showsEmptyHistory());
+    EXPECT_EQ(tab.countLabel()->text(), QStringLiteral("Reading the push history\u2026"));
+    EXPECT_EQ(pool.queued(), 1u);
+    pool.runAll();
+    QApplication::processEvents();
+    EXPECT_EQ(tab.countLabel()->text(), QStringLiteral("3 of 3 sessions"));
+    EXPECT_EQ(tab.sessionList()->model()->rowCount(), 3);
 }
 
 TEST_F(HistoryTabViewTest, ListsFiltersAndKeepsTheSelectionThroughAFilter) {

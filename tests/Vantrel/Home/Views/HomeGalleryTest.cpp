@@ -74,6 +74,7 @@ TEST_F(HomeGalleryTest, RendersTheHomePageInBothSchemes) {
     seed(4, "Lumen", "READY_FOR_SALE");
     seed(5, "Tidepool", "READY_FOR_SALE");
     seed(6, "Fresh", std::nullopt);
+    seed(7, "Tidy", "DEVELOPER_REJECTED");
     settle();
     WorkspaceRevenueSummary week;
     week.currency = "USD";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include <QApplication>
 #include <QLabel>
@@ -90,6 +91,54 @@ TEST_F(WorkspaceHomeViewTest, ShowsCountersCardsAndRowsByBucketAndOpensOnATap) {
     EXPECT_EQ(WorkspaceHomeView::gridColumns(572), 2);
     EXPECT_EQ(WorkspaceHomeView::gridColumns(571), 1);
     view.grab().save(QStringLiteral("workspace-home.png"));
+}
+
+// Apple's rejection beside the developer's own withdrawal: only the first reads as a rejection.
+TEST_F(WorkspaceHomeViewTest, AVersionTakenOutOfReviewIsNotShownAsRejected) {
+    seed(1, "Pebble", "REJECTED");
+    seed(2, "Tidy", "DEVELOPER_REJECTED");
+    settle();
+    WorkspaceHomeView view(sources(), {[](const ManagedApp&) {}, {}, {}});
+    view.resize(1160, 760);
+    view.show();
+    QCoreApplication::processEvents();
+    const auto cards = view.findChildren<QWidget*>(QStringLiteral("appCard"));
+    ASSERT_EQ(cards.size(), 2);
+    struct Shown {
+        QString pill;
+        StateTone tone;
+        QStringList texts;
+        QStringList buttons;
+    };
+    std::map<QString, Shown> byName;
+    for (const auto* card : cards) {
+        Shown shown;
+        const auto* pill = card->findChild<StatePill*>();
+        ASSERT_TRUE(pill);
+        shown.pill = pill->text();
+        shown.tone = pill->tone();
+        shown.texts = texts(*card);
+        for (const auto* button : card->findChildren<QPushButton*>())
+            shown.buttons << button->text();
+        const QString name = shown.texts.contains(QStringLiteral("Pebble")) ? QStringLiteral("Pebble")
+                                                                            : QStringLiteral("Tidy");
+        byName[name] = shown;
+    }
+    const Shown& rejected = byName.at(QStringLiteral("Pebble"));
+    EXPECT_EQ(rejected.pill, QStringLiteral("Rejected"));
+    EXPECT_EQ(rejected.tone, StateTone::rejected);
+    EXPECT_TRUE(rejected.buttons.contains(QStringLiteral("See rejection")));
+    EXPECT_TRUE(rejected.texts.contains(QStringLiteral(
+        "Apple rejected this version. Read the feedback in Resolution Center, fix, then resubmit.")));
+
+    const Shown& withdrawn = byName.at(QStringLiteral("Tidy"));
+    EXPECT_EQ(withdrawn.pill, QStringLiteral("Removed from review"));
+    EXPECT_EQ(withdrawn.tone, StateTone::neutral);
+    EXPECT_EQ(withdrawn.buttons, QStringList{QStringLiteral("Continue")});
+    EXPECT_TRUE(withdrawn.texts.contains(
+        QStringLiteral("You took this version out of review \u2014 this is not an Apple rejection. Change "
+                       "what you need, then submit it again.")));
+    EXPECT_FALSE(withdrawn.texts.contains(QStringLiteral("Rejected")));
 }
 
 TEST_F(WorkspaceHomeViewTest, OneAppReadsSingularAndEmptyBucketsLeaveNoGrid) {

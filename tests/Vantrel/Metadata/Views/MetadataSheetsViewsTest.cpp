@@ -1,6 +1,8 @@
 // The metadata sheets as widgets, offscreen: keys, focus and what the buttons do.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,6 +28,8 @@ public:
     void notice(const QString&, const QString&) override {}
     bool confirm(const QString& title, const QString&, const QString& action, Role role) override {
         asked.push_back(title);
+        if (whileAsking)
+            whileAsking();
         EXPECT_TRUE(action == QStringLiteral("Push") || action == QStringLiteral("Overwrite"))
             << action.toStdString();
         EXPECT_EQ(role, Role::destructive);
@@ -33,6 +37,7 @@ public:
     }
     bool answer = true;
     std::vector<QString> asked;
+    std::function<void()> whileAsking;  // what happens while the question is up
 };
 
 TEST(DiffViewTest, EscapeDoesNothingWhileTheControllerIsBusy) {
@@ -57,6 +62,27 @@ TEST(DiffViewTest, EscapeDoesNothingWhileTheControllerIsBusy) {
     QTest::keyClick(&view, Qt::Key_Escape);
     EXPECT_FALSE(view.isVisible());
     EXPECT_EQ(view.result(), QDialog::Rejected);
+}
+
+// A screenshot transfer that began while the confirmation was up: the push is refused in words, Push
+// says why it is off, and the sheet still closes.
+TEST(DiffViewTest, APushRefusedForATransferSaysWhyAndTheSheetStillCloses) {
+    FakePushReviewController controller;
+    controller.setPending({PendingChange("de-DE", FieldType::name, "", "Notizen", true)});
+    AnsweringAlerts alerts;
+    alerts.whileAsking = [&] { controller.setTransferring(true); };
+    DiffView view(controller, &alerts);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    view.pushButton()->click();
+    ASSERT_EQ(controller.pushes.size(), 1u);
+    EXPECT_EQ(view.model().statusLine().text, QStringLiteral("Another operation is running."));
+    EXPECT_FALSE(view.pushButton()->isEnabled());
+    EXPECT_EQ(view.pushButton()->toolTip(), QStringLiteral("Another operation is running."));
+    EXPECT_TRUE(view.cancelButton()->isEnabled());
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_FALSE(view.isVisible());
 }
 
 TEST(DiffViewTest, ARowTickChangesTheSelectionAndADeclinedAlertSendsNothing) {

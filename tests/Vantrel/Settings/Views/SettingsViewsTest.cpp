@@ -509,6 +509,27 @@ TEST_F(SettingsWindowTest, EveryPaneRendersInBothSchemes) {
     window->hide();
 }
 
+// Connect writes the address but not the AI service's secret: the pane says so under the assistant.
+TEST_F(SettingsWindowTest, AConnectedAssistantIsToldWhatItsAIToolsStillNeed) {
+    fs::create_directories(configURL(MCPClient::cursor).parent_path());
+    AIIntegrationSettingsView pane(
+        {store_, MCPHandoffStore(), (home_.home() / "vantrel-mcp").string(), &changes_, &pool_});
+    pane.resize(680, 760);
+    pane.show();
+    deliver();
+    EXPECT_FALSE(pane.aiSecretNote(MCPClient::cursor)->isVisible());
+    pane.controller().connectClient(MCPClient::cursor);
+    deliver();
+    EXPECT_EQ(pane.actionButton(MCPClient::cursor)->text(), QStringLiteral("Disconnect"));
+    EXPECT_TRUE(pane.aiSecretNote(MCPClient::cursor)->isVisible());
+    EXPECT_FALSE(pane.aiSecretNote(MCPClient::claudeDesktop)->isVisible());
+    QStringList texts;
+    for (const auto* label : pane.aiSecretNote(MCPClient::cursor)->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(aiSecretNeededText(MCPClient::cursor))) << texts.join('|').toStdString();
+    saveRenders(pane, QStringLiteral("settings-ai-connected"));
+}
+
 TEST_F(SettingsWindowTest, NotificationsPaneFollowsTheMonitorAndWritesItsSettings) {
     NotificationsSettingsView pane(settings_, &monitor_);
     EXPECT_TRUE(pane.watchToggle()->isChecked());

@@ -41,6 +41,8 @@ TEST(TrayMenuTest, AppLinesShowMarkNameVersionAndState) {
          "\U0001F7E0 Quill  v3.0 \u00B7 Pending Release"},
         {headline("READY_FOR_SALE", "", SC::live), "\U0001F7E2 Quill  Live"},
         {headline("REJECTED", "1.4", SC::editable), "\U0001F534 Quill  v1.4 \u00B7 Rejected"},
+        {headline("DEVELOPER_REJECTED", "1.4", SC::editable),
+         "\u26AA\uFE0F Quill  v1.4 \u00B7 Removed from review"},
         {headline("IN_REVIEW", "1.5", SC::editable), "\U0001F535 Quill  v1.5 \u00B7 In Review"},
         {headline("PREPARE_FOR_SUBMISSION", "1.6", SC::editable),
          "\u26AA\uFE0F Quill  v1.6 \u00B7 Next version"},
