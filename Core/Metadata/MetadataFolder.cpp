@@ -159,36 +159,59 @@ fs::path MetadataFolder::shadowURL(std::string_view locale, FieldType field) con
            std::string(fileName(field));
 }
 
-std::vector<std::string> MetadataFolder::visibleSubfolders() const {
-    std::vector<std::string> names;
+std::vector<MetadataFolder::VisibleEntry> MetadataFolder::visibleEntries() const {
+    std::vector<VisibleEntry> found;
     std::error_code error;
     fs::directory_iterator entries(root_, error);
     if (error)
-        return names;
+        return found;
     for (const auto& entry : entries) {
-        const auto name = entry.path().filename().string();
+        auto name = entry.path().filename().string();
         if (name.empty() || name.front() == '.')
             continue;
-        // A link is not a locale folder, wherever it points.
         std::error_code flagError;
         const auto status = entry.symlink_status(flagError);
-        if (!flagError && fs::is_directory(status))
-            names.push_back(name);
+        if (flagError)
+            continue;
+        found.push_back({std::move(name), fs::is_directory(status), fs::is_symlink(status)});
     }
-    std::sort(names.begin(), names.end());
-    return names;
+    std::sort(found.begin(), found.end(),
+              [](const VisibleEntry& a, const VisibleEntry& b) { return a.name < b.name; });
+    return found;
 }
 
 std::vector<std::string> MetadataFolder::existingLocaleCodes() const {
-    auto names = visibleSubfolders();
-    std::erase_if(names, [](const std::string& name) { return !isLocaleFolderName(name); });
+    std::vector<std::string> names;
+    // A link is not a locale folder, wherever it points.
+    for (auto& entry : visibleEntries()) {
+        if (entry.isFolder && isLocaleFolderName(entry.name))
+            names.push_back(std::move(entry.name));
+    }
     return names;
 }
 
-std::vector<std::string> MetadataFolder::strayFolderNames() const {
-    auto names = visibleSubfolders();
-    std::erase_if(names, [](const std::string& name) { return isLocaleFolderName(name); });
+std::vector<std::string> MetadataFolder::strayEntryNames() const {
+    std::vector<std::string> names;
+    for (auto& entry : visibleEntries()) {
+        const bool stray = entry.isFolder ? !isLocaleFolderName(entry.name)
+                                          : entry.isLink || AppleLocales::canonical(entry.name).has_value();
+        if (stray)
+            names.push_back(std::move(entry.name));
+    }
     return names;
+}
+
+std::optional<std::string> MetadataFolder::localeFolderProblem(std::string_view locale) const {
+    struct stat status {};
+    if (::lstat(localeURL(locale).c_str(), &status) != 0)
+        return std::nullopt;  // nothing there yet (or no root): the folder is made, or its making fails
+    if (S_ISDIR(status.st_mode))
+        return std::nullopt;
+    if (S_ISLNK(status.st_mode))
+        return "is a symbolic link, which is never followed";
+    if (S_ISREG(status.st_mode))
+        return "is a file, not a folder";
+    return "is not a folder";
 }
 
 MetadataFolder::Entry MetadataFolder::inspect(std::string_view locale, FieldType field) const {

@@ -47,9 +47,15 @@ public:
     // spelling of an App Store Connect code ("en-us" beside en-US), sorted by code point; empty when the
     // root can't be listed.
     std::vector<std::string> existingLocaleCodes() const;
-    // The other visible sub-folders ("de-DE copy", "de-DE.old", "en-us"), sorted the same way: never a
-    // locale, left as they are.
-    std::vector<std::string> strayFolderNames() const;
+    // The other visible entries where locale folders stand, sorted the same way: never a locale, left as
+    // they are. These are the sub-folders not named by a locale code ("de-DE copy", "de-DE.old",
+    // "en-us"), every symbolic link (never followed, wherever it points), and the files and other
+    // entries named like an App Store Connect locale ("it", "ja").
+    std::vector<std::string> strayEntryNames() const;
+    // Why {root}/{locale} cannot serve as the locale's folder, as the end of a sentence about it ("is a
+    // file, not a folder", "is a symbolic link, which is never followed"); absent when a folder stands
+    // there or nothing does yet.
+    std::optional<std::string> localeFolderProblem(std::string_view locale) const;
 
     // A working file as it stands: missing, its UTF-8 text, or unreadable with the reason (not UTF-8,
     // a folder or a link in its place, no permission). Never throws for the file itself.
@@ -99,7 +105,13 @@ private:
     // The tree of a sub-folder the system names itself ("ios/next"): plain components only, so a path
     // from elsewhere ("../..") never leaves the root.
     MetadataFolder scoped(const std::filesystem::path& relativePath) const;
-    std::vector<std::string> visibleSubfolders() const;
+    struct VisibleEntry {
+        std::string name;
+        bool isFolder = false;  // a folder itself, not a link to one
+        bool isLink = false;
+    };
+    // The root's entries whose names do not start with a dot, sorted by name.
+    std::vector<VisibleEntry> visibleEntries() const;
 
     std::filesystem::path root_;
 };

@@ -52,10 +52,10 @@ TEST_F(MetadataFolderTest, ExistingLocaleCodesSkipsHiddenEntriesFilesAndStrayFol
     std::ofstream(folder.rootURL() / "notes.txt") << "x";
     EXPECT_EQ(folder.existingLocaleCodes(), (std::vector<std::string>{"de-DE", "en-US", "fr-FR", "macos"}));
     // Another spelling of a known code is a copy, not a locale beside it.
-    EXPECT_EQ(folder.strayFolderNames(),
+    EXPECT_EQ(folder.strayEntryNames(),
               (std::vector<std::string>{"JA", "de-DE copy", "de-DE.old", "en-us", "pt_BR"}));
     EXPECT_TRUE(MetadataFolder(temp.path() / "missing").existingLocaleCodes().empty());
-    EXPECT_TRUE(MetadataFolder(temp.path() / "missing").strayFolderNames().empty());
+    EXPECT_TRUE(MetadataFolder(temp.path() / "missing").strayEntryNames().empty());
 }
 
 TEST_F(MetadataFolderTest, EnsureLocaleCreatesSixEmptyFilesAndKeepsEdits) {
