@@ -124,6 +124,31 @@ void refuseLinks(const fs::path& root, const std::vector<std::string>& component
     }
 }
 
+// Editors end every file with a line break that nobody typed: one final "\n" or "\r\n" of a field
+// file is not part of its text.
+std::string textOfFile(std::string bytes) {
+    if (bytes.ends_with("\r\n"))
+        bytes.resize(bytes.size() - 2);
+    else if (bytes.ends_with('\n'))
+        bytes.pop_back();
+    return bytes;
+}
+
+// What a text is stored as: a text that ends with a line break gets one more, which reading drops, so
+// every text reads back as written.
+std::string fileOfText(std::string_view text) {
+    std::string bytes(text);
+    if (bytes.ends_with('\n'))
+        bytes += '\n';
+    return bytes;
+}
+
+MetadataFolder::Entry asFieldText(MetadataFolder::Entry entry) {
+    if (entry.kind == MetadataFolder::Entry::readable)
+        entry.text = textOfFile(std::move(entry.text));
+    return entry;
+}
+
 std::vector<std::string> workingComponents(const std::string& locale, FieldType field) {
     return {locale, std::string(fileName(field))};
 }
@@ -215,7 +240,7 @@ std::optional<std::string> MetadataFolder::localeFolderProblem(std::string_view 
 }
 
 MetadataFolder::Entry MetadataFolder::inspect(std::string_view locale, FieldType field) const {
-    return readInsideTree(root_, workingComponents(checkedLocale(locale), field));
+    return asFieldText(readInsideTree(root_, workingComponents(checkedLocale(locale), field)));
 }
 
 std::string MetadataFolder::read(std::string_view locale, FieldType field) const {
@@ -228,7 +253,7 @@ std::string MetadataFolder::read(std::string_view locale, FieldType field) const
 std::optional<std::string> MetadataFolder::readShadow(std::string_view locale, FieldType field) const {
     if (!isSafeLocaleCode(locale))
         return std::nullopt;
-    auto entry = readInsideTree(root_, shadowComponents(std::string(locale), field));
+    auto entry = asFieldText(readInsideTree(root_, shadowComponents(std::string(locale), field)));
     if (entry.kind != Entry::readable)
         return std::nullopt;
     return std::move(entry.text);
@@ -243,14 +268,14 @@ bool MetadataFolder::write(std::string_view value, std::string_view locale, Fiel
                            files::Flush flush, const std::function<bool()>& stillCurrent) const {
     const auto path = fileURL(locale, field);
     refuseLinks(root_, workingComponents(std::string(locale), field));
-    return files::writeFileAtomically(path, value, 0644, flush, stillCurrent);
+    return files::writeFileAtomically(path, fileOfText(value), 0644, flush, stillCurrent);
 }
 
 void MetadataFolder::writeShadow(std::string_view value, std::string_view locale, FieldType field,
                                  files::Flush flush) const {
     const auto path = shadowURL(locale, field);
     refuseLinks(root_, shadowComponents(std::string(locale), field));
-    files::writeFileAtomically(path, value, 0644, flush);
+    files::writeFileAtomically(path, fileOfText(value), 0644, flush);
 }
 
 void MetadataFolder::removeShadows(std::string_view locale) const {

@@ -2,7 +2,10 @@
 //
 // The on-disk tree of one app's localized store texts: {root}/{locale}/{field file} holds the working
 // text, {root}/.pondrel/asc/{locale}/{field file} the shadow copy of the value last pulled from or
-// pushed to App Store Connect. Texts are stored exactly as given: nothing trimmed, no line end added.
+// pushed to App Store Connect. Nothing is trimmed, but one final line break of a file ("\n" or
+// "\r\n", which every text editor adds on saving) is not part of its text: it is not read, so a file
+// saved by an editor and the same text written here read alike. A text that itself ends with a line
+// break is stored with one more, so every text reads back exactly as it was written.
 //
 // Links: nothing below the root is read through a symbolic link (a link is reported as unreadable, never
 // followed out of the tree), writes refuse a link standing where they would write, and empty field files
