@@ -14,24 +14,16 @@
 #include "Core/Client/CurlHTTPClient.hpp"
 #include "Core/Foundation/DetachedLauncher.hpp"
 #include "Core/Foundation/Text.hpp"
-#include "Vantrel/ASO/ASOWorkspaceModel.hpp"
 #include "Vantrel/ASO/AppKeywordRefreshDaemon.hpp"
 #include "Vantrel/ASO/KeywordRefreshScheduler.hpp"
 #include "Vantrel/ASO/RankAlertNotifier.hpp"
 #include "Vantrel/Appearance/AppearanceSettings.hpp"
 #include "Vantrel/Appearance/Views/AppearanceController.hpp"
-#include "Vantrel/BuildUpload/BuildConfigStore.hpp"
 #include "Vantrel/BuildUpload/BuildController.hpp"
-#include "Vantrel/BuildUpload/ComplianceSwitch.hpp"
-#include "Vantrel/BuildUpload/VersionBump.hpp"
-#include "Vantrel/BuildUpload/Views/BuildSheet.hpp"
-#include "Vantrel/BuildUpload/Views/BumpVersionSheet.hpp"
 #include "Vantrel/Canvas/CanvasFonts.hpp"
 #include "Vantrel/Canvas/QtCanvasRasterizer.hpp"
-#include "Vantrel/Competitors/CompetitorsController.hpp"
 #include "Vantrel/Design/DesignStyle.hpp"
 #include "Vantrel/Foundation/ASCClientFactory.hpp"
-#include "Vantrel/Foundation/AppIconCache.hpp"
 #include "Vantrel/Foundation/AppsQuery.hpp"
 #include "Vantrel/Foundation/ProgramResources.hpp"
 #include "Vantrel/Foundation/RunningWork.hpp"
@@ -41,24 +33,17 @@
 #include "Vantrel/Generator/Views/GeneratorWindowLauncher.hpp"
 #include "Vantrel/Home/FXRatesModel.hpp"
 #include "Vantrel/Home/Views/AddAppSheet.hpp"
-#include "Vantrel/Metadata/MetadataController.hpp"
 #include "Vantrel/Onboarding/Views/WelcomeSheet.hpp"
+#include "Vantrel/Platform/AppIconCache.hpp"
 #include "Vantrel/Platform/FreedesktopNotifications.hpp"
 #include "Vantrel/Platform/MessageBoxAlerts.hpp"
 #include "Vantrel/Platform/PortalColorScheme.hpp"
 #include "Vantrel/Platform/QtFilePicker.hpp"
 #include "Vantrel/Platform/SessionBusActivation.hpp"
 #include "Vantrel/Platform/SystemDesktopServices.hpp"
-#include "Vantrel/Release/ReleaseReadiness.hpp"
 #include "Vantrel/Release/ReviewStateMonitor.hpp"
-#include "Vantrel/Release/ReviewSubmissionController.hpp"
-#include "Vantrel/Release/TestFlightController.hpp"
-#include "Vantrel/Release/Views/SubmitToTestFlightSheet.hpp"
-#include "Vantrel/Revenue/RevenueController.hpp"
 #include "Vantrel/Revenue/RevenueSessionCache.hpp"
 #include "Vantrel/Revenue/WorkspaceRevenueModel.hpp"
-#include "Vantrel/Reviews/ReviewsController.hpp"
-#include "Vantrel/Screenshots/ScreenshotsController.hpp"
 #include "Vantrel/Settings/ASCSettingsViewModel.hpp"
 #include "Vantrel/Settings/Views/AppSettingsTab.hpp"
 #include "Vantrel/Settings/Views/SettingsWindow.hpp"
@@ -77,6 +62,7 @@
 #include "Vantrel/Shell/Views/QtFontRegistrar.hpp"
 #include "Vantrel/Shell/Views/QuitGuard.hpp"
 #include "Vantrel/Shell/Views/TrayIcon.hpp"
+#include "Vantrel/StandardAppSessionFactory.hpp"
 
 namespace {
 
@@ -155,109 +141,45 @@ int main(int argc, char** argv) {
     // Every app's last pulled revenue for this run, handed to each app's session.
     RevenueSessionCache revenueSessions;
     const auto clock = std::make_shared<vantrel::SystemClock>();
-    const auto makeRevenue = [&app, &settings, &pool, &revenueSessions, keychain, clients, http,
-                              clock](const vantrel::ManagedApp& managed) {
-        return std::make_shared<RevenueController>(
-            managed, RevenueController::Services{
-                         app->store(), &settings, keychain, storedKeyClients(clients, keychain),
-                         RevenueController::defaultAIServices(
-                             std::make_shared<vantrel::KeychainStore>(keychain), http),
-                         vantrel::FXRateStore::shared(), clock, &revenueSessions, &pool});
-    };
-    // The ASO tabs' refreshes share the background daemon's policy but run their own loops.
-    const auto tabKeywordRefreshes = std::make_shared<const KeywordRefreshScheduler>(http);
     QtFilePicker windowFiles(nullptr);  // pointed at the window once it exists
-    const auto makeASOWorkspace = [&app, &pool, &desktop, &windowFiles, &storeChanges, tabKeywordRefreshes,
-                                   http, clock](const vantrel::ManagedApp& managed) {
-        return std::make_shared<ASOWorkspaceModel>(
-            managed, ASOWorkspaceModel::Services{app->store(), tabKeywordRefreshes, http, clock,
-                                                 &QtScheduler::shared(), &pool, &windowFiles, &desktop,
-                                                 &storeChanges});
-    };
-    const auto makeCompetitors = [&app, &pool, http, clock](const vantrel::ManagedApp& managed) {
-        return std::make_shared<CompetitorsController>(
-            managed,
-            CompetitorsController::Services{app->store(), http, clock, &pool, &QtScheduler::shared()});
-    };
     // The program's one notification sender, shared by the build-ready and review notifications.
     FreedesktopNotifications notifications;
-    const auto makeBuild =
-        [&settings, &pool, &notifications, &storeChanges, keychain,
-         clients](const vantrel::ManagedApp& managed) -> std::shared_ptr<BuildControllerInterface> {
-        BuildController::Services services;
-        services.settings = &settings;
-        services.scheduler = &QtScheduler::shared();
-        services.pool = &pool;
-        services.clients = storedKeyClients(clients, keychain);
-        services.loadKey = [keychain](const std::string& nameSpace) {
-            return vantrel::ASCCredentialsLoader(keychain).loadRaw(nameSpace);
-        };
-        services.notifications = &notifications;
-        services.changes = &storeChanges;
-        return std::make_shared<BuildController>(managed, std::move(services));
-    };
-    const auto makeReviews = [&app, &pool, http, clock](const vantrel::ManagedApp& managed) {
-        return std::make_shared<ReviewsController>(
-            managed.id, ReviewsController::standard(app->store(), http, clock, &pool));
-    };
-    const auto makeTestFlight =
-        [&app, &settings, &pool, keychain,
-         clients](const vantrel::ManagedApp& managed) -> std::shared_ptr<TestFlightControllerInterface> {
-        return std::make_shared<TestFlightController>(
-            managed, TestFlightController::Services{storedKeyClients(clients, keychain),
-                                                    complianceSwitch(settings), app->store(), &pool});
-    };
-    const auto makeReleaseReadiness = [&pool, &storeChanges, keychain,
-                                       clients](const std::shared_ptr<MetadataControllerInterface>& metadata)
-        -> std::shared_ptr<ReleaseReadinessInterface> {
-        return std::make_shared<ReleaseReadiness>(
-            metadata, ReleaseReadiness::Services{storedKeyClients(clients, keychain), &pool, &storeChanges});
-    };
-    const auto makeReviewSubmission =
-        [&settings, &pool, keychain, clients](const std::shared_ptr<MetadataControllerInterface>& metadata) {
-            return std::make_shared<ReviewSubmissionController>(
-                metadata, ReviewSubmissionController::Services{storedKeyClients(clients, keychain),
-                                                               std::make_shared<vantrel::RealSleeper>(),
-                                                               complianceSwitch(settings), &pool});
-        };
-    const auto makeScreenshots = [&pool, keychain,
-                                  clients](const std::shared_ptr<MetadataControllerInterface>& metadata) {
-        return std::make_shared<ScreenshotsController>(
-            metadata, ScreenshotsController::Services{storedKeyClients(clients, keychain), &pool});
-    };
-    const auto makeVersionBump = [&settings, &pool, keychain,
-                                  clients](const std::shared_ptr<MetadataControllerInterface>& metadata)
-        -> std::shared_ptr<VersionBumpInterface> {
-        VersionBump::Services services;
-        services.ascClients = storedKeyClients(clients, keychain);
-        services.projectFor = [&settings](const vantrel::ManagedApp& app) {
-            return BuildConfigStore(settings).project(app.bundleId);
-        };
-        services.pool = &pool;
-        return std::make_shared<VersionBump>(metadata, std::move(services));
-    };
+    // Every part of every app's session, and their sheets.
+    StandardAppSessionFactory sessionParts(
+        {.store = app->store(),
+         .settings = settings,
+         .pool = pool,
+         .scheduler = QtScheduler::shared(),
+         .changes = storeChanges,
+         .keychain = keychain,
+         .clients = clients,
+         .http = http,
+         .clock = clock,
+         .revenueSessions = revenueSessions,
+         .keywordRefreshes = std::make_shared<const KeywordRefreshScheduler>(http),
+         .desktop = desktop,
+         .files = windowFiles,
+         .notifications = notifications,
+         .runningWork = runningWork});
     ReviewStateMonitoring* reviewChecks = nullptr;  // the monitor, once it exists
-    RootNavigator navigator(
-        {&apps, &app->workspaceIndex(), &settings, &QtScheduler::shared(), &storeChanges, &requests,
-         [keychain] { return hasASCCredentials(keychain); },
-         [&reviewChecks](const QString& source) {
-             if (reviewChecks)
-                 reviewChecks->check(source);
-         },
-         [&app, &desktop, &storeChanges, &pool, &runningWork, http,
-          clients](const vantrel::ManagedApp& managed) {
-             auto services = MetadataController::defaultServices(app->store(), &desktop, http, clients);
-             services.changes = &storeChanges;
-             services.pool = &pool;
-             services.runningWork = &runningWork;
-             return std::make_shared<MetadataController>(managed, std::move(services));
-         },
-         // The keyring may wait for an unlock prompt, so off the GUI thread.
-         [&pool, keychain](const std::string& appID) {
-             pool.run([keychain, appID] { forgetAppKey(keychain, appID); });
-         },
-         makeRevenue, makeASOWorkspace, makeCompetitors, makeBuild, makeReviews, makeTestFlight,
-         makeReviewSubmission, makeScreenshots, makeReleaseReadiness, makeVersionBump});
+    RootNavigator navigator({.apps = &apps,
+                             .index = &app->workspaceIndex(),
+                             .settings = &settings,
+                             .scheduler = &QtScheduler::shared(),
+                             .changes = &storeChanges,
+                             .requests = &requests,
+                             .hasCredentials = [keychain] { return hasASCCredentials(keychain); },
+                             .reviewCheck =
+                                 [&reviewChecks](const QString& source) {
+                                     if (reviewChecks)
+                                         reviewChecks->check(source);
+                                 },
+                             .sessionParts = &sessionParts,
+                             // The keyring may wait for an unlock prompt, so off the GUI thread.
+                             .forgetAppKey =
+                                 [&pool, keychain](const std::string& appID) {
+                                     pool.run([keychain, appID] { forgetAppKey(keychain, appID); });
+                                 }});
     MessageBoxAlerts alerts(nullptr);
     application.setReport([&alerts](const QString& message) {
         alerts.notice(QStringLiteral("Something went wrong"), message);
@@ -292,18 +214,7 @@ int main(int argc, char** argv) {
     windowFiles = QtFilePicker(&window);
     instance.serve([&window] { TrayIcon::bringForward(window); });
     AutoUpdater updater({&settings, http, &pool, {}, &alerts});
-    window.setBuildSheetFactory(
-        [&windowFiles, &desktop](BuildControllerInterface& build, QWidget* parent,
-                                 std::function<void()> onRequestSubmit,
-                                 std::function<void()> onRequestTestFlight) -> QDialog* {
-            // Every session's build controller is the one made above.
-            auto& controller = dynamic_cast<BuildController&>(build);
-            return new BuildSheet(controller, {&QtScheduler::shared(), &windowFiles, &desktop},
-                                  std::move(onRequestSubmit), std::move(onRequestTestFlight), parent);
-        });
-    window.setBumpSheetFactory([](VersionBumpInterface& bump, QWidget* parent) -> QDialog* {
-        return new BumpVersionSheet(bump, parent);
-    });
+    window.setSessionSheets(sessionParts);
 
     window.setSettingsTabFactory([&app, &settings, &pool, &windowFiles, &desktop, &storeChanges, keychain,
                                   clients, clock](const std::string& appID, QWidget* parent) -> QWidget* {
@@ -316,13 +227,6 @@ int main(int argc, char** argv) {
              &windowFiles,
              &desktop},
             parent);
-    });
-
-    window.setTestFlightSheetFactory([](TestFlightControllerInterface& testFlight, QWidget* parent,
-                                        std::function<void()> onRequestBuildNewVersion) -> QDialog* {
-        // Every session's TestFlight controller is the one made above.
-        return new SubmitToTestFlightSheet(dynamic_cast<TestFlightController&>(testFlight),
-                                           std::move(onRequestBuildNewVersion), parent);
     });
 
     CriticalUpdateOverlay updateNotice(updater, desktop, window);

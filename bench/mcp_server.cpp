@@ -1,6 +1,7 @@
 // Whole-process benchmarks of vantrel-mcp: time from start to the initialize reply, a tools/list round
-// trip, the throughput and peak memory over 100,000 ping lines, and a metadata pull of a 40-locale app
-// against the stand-in App Store Connect with the number of requests it costs. The server is the one
+// trip, the throughput and peak memory over 100,000 ping lines, a 60 MB request line against them, and
+// a metadata pull of a 40-locale app against the stand-in App Store Connect with the number of requests
+// it costs. The server is the one
 // built beside this program (<build>/bin/vantrel-mcp), or the one named by VANTREL_MCP.
 //
 // The two "AgainstFloor" benchmarks alternate the server with a floor measured in the same run: a
@@ -282,6 +283,56 @@ void BM_PingThroughput(benchmark::State& state) {
     state.counters["peakKiB"] = static_cast<double>(peak);
 }
 BENCHMARK(BM_PingThroughput)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A 60 MB request line of 20 million empty objects, written as the official clients write it (the id
+// last), then a ping: the server refuses the line unread and answers both. Against a floor measured in
+// the same run, 100,000 ping lines: "ratioPerByteToPings" is the time per byte of the long line over
+// that of the pings (goal at most 1: a refused line costs no more to pass over than lines that are
+// answered), "peakRatioToPings" the peak resident memory of each run (goal at most 2: the line is never
+// held whole, let alone built).
+void BM_HugeLineAgainstPings(benchmark::State& state) {
+    std::string huge =
+        R"({"method":"tools/call","params":{"name":"vantrel_list_jobs","arguments":{"items":[{})";
+    constexpr std::size_t kObjects = 20'000'000;
+    huge.reserve(huge.size() + 3 * kObjects + 64);
+    for (std::size_t i = 1; i < kObjects; ++i)
+        huge += ",{}";
+    huge += R"(]}},"jsonrpc":"2.0","id":7})"
+            "\n"
+            R"({"jsonrpc":"2.0","id":8,"method":"ping"})"
+            "\n";
+    constexpr std::size_t kPings = 100000;
+    std::string pings;
+    for (std::size_t i = 0; i < kPings; ++i)
+        pings += R"({"jsonrpc":"2.0","id":)" + std::to_string(i) + R"(,"method":"ping"})" + "\n";
+    const auto timed = [](const std::string& bytes, std::size_t replies, long& peakKiB) {
+        Server server;
+        server.send(kInitialize);
+        server.awaitLines(1);
+        const auto start = Clock::now();
+        std::thread writer([&] { server.send(bytes); });
+        server.awaitLines(replies);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        writer.join();
+        peakKiB = server.peakKiB();
+        return seconds;
+    };
+    double hugeSeconds = 0;
+    double pingSeconds = 0;
+    long hugePeak = 0;
+    long pingPeak = 0;
+    for (auto _ : state) {
+        pingSeconds = timed(pings, kPings, pingPeak);
+        hugeSeconds = timed(huge, 2, hugePeak);
+    }
+    state.counters["hugeLineMs"] = hugeSeconds * 1e3;
+    state.counters["hugeLinePeakKiB"] = static_cast<double>(hugePeak);
+    state.counters["pingsPeakKiB"] = static_cast<double>(pingPeak);
+    state.counters["ratioPerByteToPings"] =
+        (hugeSeconds / static_cast<double>(huge.size())) / (pingSeconds / static_cast<double>(pings.size()));
+    state.counters["peakRatioToPings"] = static_cast<double>(hugePeak) / static_cast<double>(pingPeak);
+}
+BENCHMARK(BM_HugeLineAgainstPings)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One "vantrel_pull_metadata" call by numeric app id: one listing resolves the app, and the pull itself
 // must stay within five requests whatever the number of locales.

@@ -1,5 +1,7 @@
 # Run by ctest: lists every test of the build folder BUILD and fails when a name carries the printed
-# bytes of a test parameter, which differ from build to build.
+# bytes of a test parameter, which differ from build to build, when two tests share a name, or when a
+# pattern of VANTREL_ISOLATED_TESTS (the cases kept in a process of their own) names no test, as it
+# does once its case was renamed.
 execute_process(COMMAND "${CTEST}" --test-dir "${BUILD}" -N OUTPUT_VARIABLE listing RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "ctest -N failed (${status})")
@@ -10,3 +12,35 @@ if(count GREATER 0)
   list(GET unstable 0 first)
   message(FATAL_ERROR "${count} test names depend on the build, for example:\n${first}")
 endif()
+
+string(REGEX MATCHALL "Test +#[0-9]+: [^\n]+" entries "${listing}")
+set(names "")
+foreach(entry IN LISTS entries)
+  string(REGEX REPLACE "^Test +#[0-9]+: " "" name "${entry}")
+  list(APPEND names "${name}")
+endforeach()
+set(unique ${names})
+list(REMOVE_DUPLICATES unique)
+list(LENGTH names all)
+list(LENGTH unique distinct)
+if(NOT all EQUAL distinct)
+  message(FATAL_ERROR "${all} tests but ${distinct} names: two tests share a name")
+endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/TestGroups.cmake)
+include(${VANTREL_TEST_GROUPS_SCRIPT})
+foreach(pattern IN LISTS VANTREL_ISOLATED_TESTS)
+  vantrel_pattern_regex("${pattern}" regex)
+  # A kept-apart case is named <prefix><Suite>.<Case>, the prefix ending in a dot.
+  string(REGEX REPLACE "^\\^" "^[^.]+\\\\." regex "${regex}")
+  set(found FALSE)
+  foreach(name IN LISTS names)
+    if(name MATCHES "${regex}")
+      set(found TRUE)
+      break()
+    endif()
+  endforeach()
+  if(NOT found)
+    message(FATAL_ERROR "The isolated test pattern \"${pattern}\" names no test")
+  endif()
+endforeach()

@@ -203,6 +203,8 @@ ClaudeResponse KestrioClient::send(const ClaudeRequest& request, std::stop_token
         try {
             return http_->data(post, stop);
         } catch (const ASCError& error) {
+            if (error.kind() == ASCError::Kind::answerTooLarge)
+                throw ClaudeError::decoding("the answer is too large to read (" + error.text() + ")");
             const auto description = error.description();
             throw ClaudeError::network(description.empty() ? "network failure" : description);
         } catch (const ClaudeError&) {

@@ -71,7 +71,7 @@ std::vector<std::string> BuildPipeline::listSchemes(const std::filesystem::path&
         runner_->run(tools::xcrunPath(), {"xcodebuild", "-list", projectFlag(projectURL), projectURL},
                      std::nullopt, std::nullopt, {}, stop);
     if (!result.succeeded)
-        throw BuildError::commandFailed(BuildStage::preflight, result.exitCode, failureTail(result));
+        throw BuildError::commandFailed(BuildStage::preflight, result, failureTail(result));
     std::vector<std::string> schemes;
     bool inList = false;
     for (const auto piece : text::lines(result.stdoutTail)) {
@@ -106,7 +106,7 @@ std::filesystem::path BuildPipeline::archive(const BuildPlan& plan, const LogHan
                       "archive", "-quiet", "-disableAutomaticPackageResolution"},
                      std::nullopt, std::nullopt, forwardTo(onLog, BuildStage::archiving), stop);
     if (!result.succeeded)
-        throw BuildError::commandFailed(BuildStage::archiving, result.exitCode, failureTail(result));
+        throw BuildError::commandFailed(BuildStage::archiving, result, failureTail(result));
     if (!std::filesystem::exists(archivePath, ignored))
         throw BuildError::commandFailed(
             BuildStage::archiving, 0,
@@ -143,7 +143,7 @@ std::filesystem::path BuildPipeline::exportIPA(const BuildPlan& plan, const LogH
                       exportDir, "-exportOptionsPlist", optionsPath, "-quiet"},
                      std::nullopt, std::nullopt, forwardTo(onLog, BuildStage::exporting), stop);
     if (!result.succeeded)
-        throw BuildError::commandFailed(BuildStage::exporting, result.exitCode, failureTail(result));
+        throw BuildError::commandFailed(BuildStage::exporting, result, failureTail(result));
     auto artifact = locateProducedArtifact(exportDir, extension);
     if (!artifact) {
         // A tool that exits 0 without its product must not pass as a finished export.
@@ -175,9 +175,9 @@ void BuildPipeline::uploadIPA(const std::filesystem::path& ipa, const std::strin
         },
         stop);
     if (auto error = scan.firstError(result.stdoutTail, result.stderrTail))
-        throw BuildError::commandFailed(BuildStage::uploading, result.exitCode, std::move(*error));
+        throw BuildError::commandFailed(BuildStage::uploading, result, std::move(*error));
     if (!result.succeeded)
-        throw BuildError::commandFailed(BuildStage::uploading, result.exitCode, failureTail(result));
+        throw BuildError::commandFailed(BuildStage::uploading, result, failureTail(result));
     log(onLog, "Upload to ASC complete.", BuildStage::uploading);
 }
 

@@ -31,6 +31,9 @@ std::filesystem::path GitRepoReader::findRepoRoot(const std::filesystem::path& p
     if (!std::filesystem::is_directory(start, error))
         throw GitRepoError::notARepository(start.string());
     const auto result = runGit({"rev-parse", "--show-toplevel"}, start, stop);
+    // A git that a signal ended has said nothing of the folder.
+    if (result.terminationSignal != 0)
+        throw GitRepoError::commandFailed(withEnding(result.stderrTail, result));
     auto top = text::trimmedWhiteSpace(result.standardOutput);
     if (!result.succeeded || top.empty())
         throw GitRepoError::notARepository(start.string());
@@ -41,7 +44,7 @@ std::vector<std::string> GitRepoReader::listTags(const std::filesystem::path& re
                                                  std::stop_token stop) const {
     const auto result = runGit({"tag", "--list", "--sort=-creatordate"}, repoRoot, stop);
     if (!result.succeeded)
-        throw GitRepoError::commandFailed(result.stderrTail);
+        throw GitRepoError::commandFailed(withEnding(result.stderrTail, result));
     std::vector<std::string> tags;
     for (const auto piece : text::lines(result.standardOutput))
         if (auto tag = text::trimmedWhiteSpace(piece); !tag.empty())
@@ -59,7 +62,7 @@ std::vector<GitCommit> GitRepoReader::log(const std::filesystem::path& repoRoot,
     if (!result.succeeded) {
         if (result.stderrTail.find("unknown revision") != std::string::npos)
             throw GitRepoError::invalidRange(range);
-        throw GitRepoError::commandFailed(result.stderrTail);
+        throw GitRepoError::commandFailed(withEnding(result.stderrTail, result));
     }
     return parseLog(result.standardOutput);
 }

@@ -6,7 +6,8 @@
 // parsed, so no commit of a range is cut. Never writes to the repository.
 //
 // Errors: GitRepoError (gitNotFound when git cannot be started, notARepository, invalidRange for a
-// range git cannot resolve or one beginning with "-", commandFailed with git's error output).
+// range git cannot resolve or one beginning with "-", commandFailed with git's error output and, for
+// a git a signal ended, the signal).
 //
 // Thread-safety: no state; separate calls may run at once, each with its own git.
 #pragma once

@@ -75,6 +75,9 @@ bool isSignedDigits(std::string_view text) {
 
 XcodeVersionError classifyFailure(const ProcessRunner::Result& result) {
     const auto joined = result.stdoutTail + "\n" + result.stderrTail;
+    // A killed agvtool said nothing about the project, whatever it wrote before.
+    if (result.terminationSignal != 0)
+        return XcodeVersionError::agvtoolFailed(withEnding(result.stderrTail, result));
     const auto lower = text::lowercased(joined);
     if (lower.find("does not use a versioning system") != std::string::npos ||
         lower.find("not configured to use a versioning system") != std::string::npos)
@@ -202,6 +205,43 @@ std::optional<std::string> quotedVersion(const std::string& report) {
     return std::nullopt;
 }
 
+// A value that names build settings, as an Info.plist does ("$(MARKETING_VERSION)", "${NAME}"), is
+// not a version: each reference is replaced by that setting's value in the project file, references
+// in that value too, a few levels deep. Absent when a reference cannot be resolved.
+std::optional<std::string> resolvedSettings(std::string value,
+                                            const std::optional<std::filesystem::path>& pbxproj) {
+    constexpr int kMaxReferences = 16;
+    for (int resolved = 0; resolved <= kMaxReferences; ++resolved) {
+        const auto open = value.find('$');
+        if (open == std::string::npos)
+            return value;
+        if (resolved == kMaxReferences || !pbxproj || open + 1 >= value.size())
+            return std::nullopt;
+        const char closing = value[open + 1] == '(' ? ')' : value[open + 1] == '{' ? '}' : '\0';
+        const auto close = closing ? value.find(closing, open + 2) : std::string::npos;
+        if (close == std::string::npos)
+            return std::nullopt;
+        const auto name = value.substr(open + 2, close - open - 2);
+        if (name.empty() ||
+            name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") !=
+                std::string::npos)
+            return std::nullopt;
+        const auto setting = readPBXValue(name, *pbxproj);
+        if (!setting)
+            return std::nullopt;
+        value.replace(open, close - open + 1, *setting);
+    }
+    return std::nullopt;
+}
+
+// The marketing version agvtool's report names, its build-setting references resolved.
+std::optional<std::string> reportedMarketingVersion(const Project& project, const std::string& report) {
+    auto version = quotedVersion(report);
+    if (!version || version->find('$') == std::string::npos)
+        return version;
+    return resolvedSettings(std::move(*version), locatePBXProj(project));
+}
+
 // One more than the build number: a dotted number in its last component, anything unreadable from 0.
 // A number too large to raise fails rather than wrapping or starting again at 1.
 std::string raised(const std::string& current) {
@@ -248,9 +288,8 @@ std::optional<std::string> XcodeVersionBumper::readMarketingVersion(const std::f
                                                                     std::stop_token stop) const {
     const auto project = guardProjectExists(projectURL);
     const auto result = runAgvtool({"what-marketing-version"}, project.folder, stop);
-    if (result.succeeded)
-        if (auto version = quotedVersion(result.stdoutTail))
-            return version;
+    if (result.succeeded && quotedVersion(result.stdoutTail))
+        return reportedMarketingVersion(project, result.stdoutTail);
     const auto pbxproj = locatePBXProj(project);
     return pbxproj ? readPBXValue(kMarketingVersion, *pbxproj) : std::nullopt;
 }
@@ -263,7 +302,8 @@ std::string XcodeVersionBumper::setMarketingVersion(const std::string& version,
     const auto result = runAgvtool({"new-marketing-version", value}, project.folder, stop);
     if (!result.succeeded) {
         requireNotApplicable(result);
-    } else if (quotedVersion(runAgvtool({"what-marketing-version"}, project.folder, stop).stdoutTail) ==
+    } else if (reportedMarketingVersion(
+                   project, runAgvtool({"what-marketing-version"}, project.folder, stop).stdoutTail) ==
                value) {
         return value;
     }

@@ -4,7 +4,9 @@
 // (CURRENT_PROJECT_VERSION): first with agvtool, started through the configured xcrun in the folder
 // holding the project; when agvtool says the project is not set up for it, or its report after a
 // change does not show the new value, by editing project.pbxproj directly (every occurrence), and each
-// edit is confirmed by reading the value back.
+// edit is confirmed by reading the value back. A marketing version agvtool reports as a build-setting
+// reference (an Info.plist holding "$(MARKETING_VERSION)") is resolved in the project file, never
+// taken as the version; one that cannot be resolved reads as absent.
 //
 // Values are trimmed first; one that is then empty, begins with "-" or holds a control character, a
 // quotation mark, a backslash or a semicolon is refused with agvtoolFailed before any tool runs or

@@ -93,6 +93,26 @@ void from_json(const JSONReader& reader, ReviewWithRel& out) {
     }
 }
 
+// An item of a review submission with the App Store version it holds.
+struct ItemWithRel {
+    std::string id;
+    ReviewSubmissionItemAttributes attributes;
+    std::optional<std::string> appStoreVersionId;
+};
+
+void from_json(const JSONReader& reader, ItemWithRel& out) {
+    out.id = reader.get<std::string>("id");
+    reader.get<std::string>("type");
+    if (auto attributes = reader.optional("attributes"))
+        out.attributes = attributes->as<ReviewSubmissionItemAttributes>();
+    if (auto relationships = reader.optional("relationships")) {
+        if (auto version = relationships->optional("appStoreVersion")) {
+            if (auto data = version->optional("data"))
+                out.appStoreVersionId = data->get<std::string>("id");
+        }
+    }
+}
+
 }  // namespace
 
 // Apps, versions, localizations and app infos.
@@ -325,6 +345,42 @@ void ASCClient::submitReviewSubmission(const std::string& id, std::stop_token st
               ASCPatchEnvelope<ReviewSubmissionPatchAttributes>{{"reviewSubmissions", id, {true}}}, stop);
 }
 
+std::vector<ASCResource<ReviewSubmissionAttributes>> ASCClient::getReviewSubmissions(
+    const std::string& appId, const std::string& platform, const std::string& state,
+    std::stop_token stop) const {
+    return getAllPages<ReviewSubmissionAttributes>("v1/reviewSubmissions",
+                                                   {{"filter[app]", filterId(appId)},
+                                                    {"filter[platform]", platform},
+                                                    {"filter[state]", state},
+                                                    {"limit", "200"}},
+                                                   stop);
+}
+
+std::vector<ReviewSubmissionItem> ASCClient::getReviewSubmissionItems(const std::string& reviewSubmissionId,
+                                                                      std::stop_token stop) const {
+    // The included version makes App Store Connect name it in each item's relationship.
+    const auto items = send<ASCResponse<std::vector<ItemWithRel>>>(
+        makeRequest("GET", address("v1/reviewSubmissions/" + idSegment(reviewSubmissionId) + "/items",
+                                   {{"include", "appStoreVersion"}, {"limit", "200"}})),
+        stop);
+    std::vector<ReviewSubmissionItem> out;
+    out.reserve(items.data.size());
+    for (const auto& item : items.data)
+        out.push_back({item.id, item.attributes, item.appStoreVersionId});
+    return out;
+}
+
+void ASCClient::resolveReviewSubmissionItem(const std::string& itemId, std::stop_token stop) const {
+    sendPatch(address("v1/reviewSubmissionItems/" + idSegment(itemId)),
+              ASCPatchEnvelope<ReviewSubmissionItemPatchAttributes>{{"reviewSubmissionItems", itemId, {}}},
+              stop);
+}
+
+void ASCClient::cancelReviewSubmission(const std::string& id, std::stop_token stop) const {
+    sendPatch(address("v1/reviewSubmissions/" + idSegment(id)),
+              ASCPatchEnvelope<ReviewSubmissionCancelAttributes>{{"reviewSubmissions", id, {}}}, stop);
+}
+
 std::optional<ASCResource<AppStoreReviewDetailAttributes>> ASCClient::getAppStoreReviewDetail(
     const std::string& versionId, std::stop_token stop) const {
     try {
@@ -451,13 +507,14 @@ std::vector<ASCBuildSummary> ASCClient::getRecentBuildSummaries(const std::strin
     if (platform && !platform->empty())
         query.emplace_back("filter[preReleaseVersion.platform]", *platform);
     const auto document =
-        send<ASCResponseWithIncluded<std::vector<BuildWithRel>, ASCResource<PreReleaseVersionAttributes>>>(
-            makeRequest("GET", address("v1/builds", query)), stop);
+        send<ASCResponseWithIncluded<std::vector<BuildWithRel>, ASCResource<PreReleaseVersionAttributes>,
+                                     "preReleaseVersions">>(makeRequest("GET", address("v1/builds", query)),
+                                                            stop);
 
     std::unordered_map<std::string, std::string> versions;
     for (const auto& included :
          document.included.value_or(std::vector<ASCResource<PreReleaseVersionAttributes>>{})) {
-        if (included.type != "preReleaseVersions" || !included.attributes.version)
+        if (!included.attributes.version)
             continue;
         versions.emplace(included.id, *included.attributes.version);  // a repeated id keeps the first
     }
@@ -547,7 +604,8 @@ CustomerReviewsWithResponses ASCClient::getCustomerReviewsWithResponses(const st
     if (territory && !territory->empty())
         query.emplace_back("filter[territory]", *territory);
     const auto document = send<
-        ASCResponseWithIncluded<std::vector<ReviewWithRel>, ASCResource<CustomerReviewResponseAttributes>>>(
+        ASCResponseWithIncluded<std::vector<ReviewWithRel>, ASCResource<CustomerReviewResponseAttributes>,
+                                "customerReviewResponses">>(
         makeRequest("GET", address("v1/apps/" + idSegment(appId) + "/customerReviews", query)), stop);
 
     std::unordered_map<std::string, const CustomerReviewResponseAttributes*> byId;

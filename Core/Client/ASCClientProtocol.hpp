@@ -110,6 +110,18 @@ public:
         const std::string& reviewSubmissionId, const std::string& appStoreVersionId,
         std::stop_token stop = {}) const = 0;
     virtual void submitReviewSubmission(const std::string& id, std::stop_token stop = {}) const = 0;
+    // The app's review submissions on the platform in one state ("UNRESOLVED_ISSUES": App Review
+    // answered them), every page.
+    virtual std::vector<ASCResource<ReviewSubmissionAttributes>> getReviewSubmissions(
+        const std::string& appId, const std::string& platform, const std::string& state,
+        std::stop_token stop = {}) const = 0;
+    // The items of a review submission, each with its App Store version.
+    virtual std::vector<ReviewSubmissionItem> getReviewSubmissionItems(const std::string& reviewSubmissionId,
+                                                                       std::stop_token stop = {}) const = 0;
+    // Marks an item App Review answered as resolved.
+    virtual void resolveReviewSubmissionItem(const std::string& itemId, std::stop_token stop = {}) const = 0;
+    // Withdraws a review submission: App Store Connect cancels one, it deletes none.
+    virtual void cancelReviewSubmission(const std::string& id, std::stop_token stop = {}) const = 0;
     // The review contact details of a version; absent when there are none.
     virtual std::optional<ASCResource<AppStoreReviewDetailAttributes>> getAppStoreReviewDetail(
         const std::string& versionId, std::stop_token stop = {}) const = 0;

@@ -196,6 +196,16 @@ ASCError ASCError::cancelled() {
     return error;
 }
 
+ASCError ASCError::answerTooLarge(std::size_t maxBytes) {
+    constexpr std::size_t kMegabyte = 1024 * 1024;
+    ASCError error(Kind::answerTooLarge);
+    error.text_ = maxBytes % kMegabyte == 0 && maxBytes > 0
+                      ? "over " + std::to_string(maxBytes / kMegabyte) + " MB"
+                      : "over " + std::to_string(maxBytes) + " bytes";
+    error.word();
+    return error;
+}
+
 std::string ASCError::description() const {
     return description_;
 }
@@ -274,6 +284,9 @@ void ASCError::word() {
             break;
         case Kind::cancelled:
             description_ = "Cancelled.";
+            break;
+        case Kind::answerTooLarge:
+            description_ = "App Store Connect sent an answer too large to read (" + text_ + ").";
             break;
     }
 }

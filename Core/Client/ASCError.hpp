@@ -7,6 +7,7 @@
 // Thread-safety: immutable values.
 #pragma once
 
+#include <cstddef>
 #include <exception>
 #include <optional>
 #include <string>
@@ -30,6 +31,8 @@ public:
         partialCredentials,
         invalidResponse,
         cancelled,
+        // An answer longer than the request's byte bound: no connection trouble, and no retry helps.
+        answerTooLarge,
     };
 
     struct APIError {
@@ -52,10 +55,12 @@ public:
     static ASCError partialCredentials();
     static ASCError invalidResponse();
     static ASCError cancelled();
+    static ASCError answerTooLarge(std::size_t maxBytes);
 
     Kind kind() const noexcept { return kind_; }
     // Payloads; each is meaningful only for its case.
-    const std::string& text() const noexcept { return text_; }  // reason / description
+    // reason / description; answerTooLarge: the bound in words ("over 64 MB")
+    const std::string& text() const noexcept { return text_; }
     int statusCode() const noexcept { return code_; }
     const std::optional<std::string>& body() const noexcept { return body_; }
     const std::vector<APIError>& errors() const noexcept { return errors_; }

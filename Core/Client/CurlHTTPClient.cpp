@@ -512,8 +512,7 @@ Outcome perform(Channel& channel, const CurlURL& url, const ParsedURL& parsed, c
     if (ending == Ending::multiFailed)
         throw ASCError::networkFailure(curl().multi_strerror(multiResult));
     if (exchange.tooLarge) {
-        throw ASCError::networkFailure("The answer is larger than " + std::to_string(exchange.maxBodyBytes) +
-                                       " bytes");
+        throw ASCError::answerTooLarge(exchange.maxBodyBytes);
     }
     if (exchange.failedToStore)
         throw ASCError::networkFailure("Out of memory");

@@ -13,7 +13,7 @@
 // The request's timeout is the longest the exchange may stay idle (no byte moving), as with the
 // platform's requests; zero or less means no limit. The request's deadline, when set, bounds the
 // whole exchange from this call on, redirects included. A body longer than the request's maxResponseBytes
-// ends the transfer with networkFailure. A stop request ends the transfer at once and
+// ends the transfer with answerTooLarge. A stop request ends the transfer at once and
 // gives cancelled. Nothing of a request or response is logged.
 //
 // Connections: DNS answers and TLS sessions are shared by all transfers; finished connections are kept

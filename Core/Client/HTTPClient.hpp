@@ -4,8 +4,9 @@
 // status is a normal return; the seam adds nothing to the request (no header, no retry, no status
 // check). Transport failures throw ASCError: `cancelled` when the stop token was requested (the
 // transfer is ended at once), `invalidResponse` for a non-HTTP answer (an address whose scheme isn't
-// http or https), `networkFailure` with the transport's description for everything else (refused
-// address, time-out, TLS failure, an answer longer than the request's `maxResponseBytes`).
+// http or https), `answerTooLarge` for an answer longer than the request's `maxResponseBytes`, and
+// `networkFailure` with the transport's description for everything else (refused address, time-out,
+// TLS failure).
 //
 // Thread-safety: implementations are immutable and may be called from many threads at once.
 #pragma once
@@ -35,7 +36,7 @@ struct HTTPRequest {
     // The longest the whole exchange may last, redirects included, however steadily bytes trickle in;
     // zero or less means none. Past it the request fails as a time-out.
     std::chrono::milliseconds deadline{0};
-    // The largest body accepted; a longer answer fails as a network failure rather than fill memory.
+    // The largest body accepted; a longer answer fails (answerTooLarge) rather than fill memory.
     std::size_t maxResponseBytes = kDefaultMaxResponseBytes;
 
     static constexpr std::size_t kDefaultMaxResponseBytes = 64u * 1024 * 1024;

@@ -299,6 +299,11 @@ JSON parseJSON(std::string_view text) {
         return JSON::parse(text.begin(), text.end());
     } catch (const JSON::parse_error& error) {
         throw JSONDecodeError("$", "the data is not valid JSON (" + describeParseError(error) + ")");
+    } catch (const JSON::out_of_range& error) {
+        // 406: a number too large for a double ("1e309"), which the reader does not position.
+        throw JSONDecodeError(
+            "$", error.id == 406 ? "the data holds a number too large to read"
+                                 : "the data is not valid JSON (error " + std::to_string(error.id) + ")");
     } catch (const JSON::exception& error) {
         throw JSONDecodeError("$", "the data is not valid JSON (error " + std::to_string(error.id) + ")");
     }

@@ -253,6 +253,34 @@ void check(int status, const char* what) {
 
 }  // namespace
 
+std::string describeEnding(std::int32_t exitCode, std::int32_t terminationSignal) {
+    if (terminationSignal == 0)
+        return "exit " + std::to_string(exitCode);
+    const auto number = std::to_string(terminationSignal);
+    const char* abbreviation = ::sigabbrev_np(terminationSignal);
+    if (!abbreviation)
+        return "ended by signal " + number;
+    return "ended by signal " + number + " (SIG" + abbreviation + ")";
+}
+
+std::string describeEnding(const ProcessRunner::Result& result) {
+    return describeEnding(result.exitCode, result.terminationSignal);
+}
+
+std::string failureSentence(std::string_view what, std::int32_t exitCode, std::int32_t terminationSignal) {
+    const auto ending = describeEnding(exitCode, terminationSignal);
+    return std::string(what) + " failed" + (terminationSignal != 0 ? ": " + ending : " (" + ending + ")") +
+           ".";
+}
+
+std::string withEnding(std::string text, const ProcessRunner::Result& result) {
+    if (result.terminationSignal == 0)
+        return text;
+    if (!text.empty() && text.back() != '\n')
+        text += '\n';
+    return text + describeEnding(result);
+}
+
 const ProcessRunner& defaultProcessRunner() {
     static const PosixProcessRunner runner;
     return runner;
@@ -450,9 +478,9 @@ ProcessRunner::Result PosixProcessRunner::run(const std::string& executable,
     outLines.flush(onLine);
     errLines.flush(onLine);
 
-    const std::int32_t exitCode =
-        WIFEXITED(status) ? WEXITSTATUS(status) : (WIFSIGNALED(status) ? WTERMSIG(status) : status);
-    Result result(exitCode, outLines.tail(kTailBytes), errLines.tail(kTailBytes));
+    const std::int32_t signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    const std::int32_t exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : (signal != 0 ? signal : status);
+    Result result(exitCode, outLines.tail(kTailBytes), errLines.tail(kTailBytes), signal);
     if (keepAll)
         result.standardOutput = outLines.whole();
     return result;

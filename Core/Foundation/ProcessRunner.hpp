@@ -13,10 +13,12 @@
 // The run ends with the child: a background process the child left holding its output is read from
 // for kExitGrace after the child's exit, then the run returns without it.
 //
-// The result holds the exit status (a signal's number when a signal ended the child), the last at most
-// 32000 bytes of each stream cut at a character boundary and, when asked for, the whole standard
-// output. A non-zero exit is not an error of the runner; a child that cannot be started throws
-// ProcessLaunchError naming the program's path and the system's reason, before any line.
+// The result holds how the child ended (its exit status, or the signal that ended it: `exitCode` then
+// holds the signal's number and `terminationSignal` tells the two apart), the last at most 32000 bytes
+// of each stream cut at a character boundary and, when asked for, the whole standard output. A run
+// succeeded only when the child exited with 0. A non-zero exit is not an error of the runner; a child
+// that cannot be started throws ProcessLaunchError naming the program's path and the system's reason,
+// before any line. describeEnding words the ending; a signal never reads as an exit status.
 //
 // Environment: absent or an empty map inherits this process's; a map adds or replaces variables. The
 // secrets VANTREL_ASC_KEY_PEM, VANTREL_ASC_KEY_PEM_PATH (where the key lies) and VANTREL_AI_PROXY_SECRET
@@ -71,13 +73,17 @@ public:
         bool succeeded = false;
         // The whole standard output, lossily decoded; filled only for Capture::wholeStandardOutput.
         std::string standardOutput;
+        // The signal that ended the child; 0 when it exited.
+        std::int32_t terminationSignal = 0;
 
         Result() = default;
-        Result(std::int32_t exitCode, std::string stdoutTail, std::string stderrTail)
+        Result(std::int32_t exitCode, std::string stdoutTail, std::string stderrTail,
+               std::int32_t terminationSignal = 0)
             : exitCode(exitCode),
               stdoutTail(std::move(stdoutTail)),
               stderrTail(std::move(stderrTail)),
-              succeeded(exitCode == 0) {}
+              succeeded(exitCode == 0 && terminationSignal == 0),
+              terminationSignal(terminationSignal) {}
     };
 
     enum class Capture { tails, wholeStandardOutput };
@@ -113,6 +119,18 @@ private:
 
 // The one PosixProcessRunner the services use unless a test hands them another runner.
 const ProcessRunner& defaultProcessRunner();
+
+// How a run ended, in words: "exit 3", or "ended by signal 9 (SIGKILL)".
+std::string describeEnding(std::int32_t exitCode, std::int32_t terminationSignal);
+std::string describeEnding(const ProcessRunner::Result& result);
+
+// A sentence saying that `what` failed and how the tool ended: "Archiving failed (exit 65)." or
+// "Archiving failed: ended by signal 9 (SIGKILL)."
+std::string failureSentence(std::string_view what, std::int32_t exitCode, std::int32_t terminationSignal);
+
+// What a failed run says of itself: `text` (its output, as the caller picks it) and, when a signal
+// ended it, the ending on a line of its own, so a killed tool never reads as silent or as an exit.
+std::string withEnding(std::string text, const ProcessRunner::Result& result);
 
 // The names of the variables that never reach a child.
 const std::vector<std::string>& secretEnvironmentVariables();

@@ -198,6 +198,18 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
     }
 }
 
+std::string_view withoutCutCharacter(std::string_view text) {
+    std::size_t continuation = 0;
+    while (continuation < text.size() && continuation < 3 &&
+           (static_cast<unsigned char>(text[text.size() - 1 - continuation]) & 0xC0) == 0x80)
+        ++continuation;
+    if (continuation == text.size())
+        return text;
+    const auto lead = static_cast<unsigned char>(text[text.size() - 1 - continuation]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return length > continuation + 1 ? text.substr(0, text.size() - 1 - continuation) : text;
+}
+
 std::vector<std::string_view> lines(std::string_view text) {
     return split(text, '\n');
 }

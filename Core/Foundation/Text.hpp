@@ -39,6 +39,10 @@ LeadingCodePoint leadingCodePoint(std::string_view text);
 // The bytes as UTF-8, each maximal ill-formed subpart becoming one U+FFFD.
 std::string decodeUTF8Lossily(std::string_view bytes);
 
+// The text without its last character when a byte limit cut that one short (a lead byte missing some
+// of its continuation bytes); whole text otherwise.
+std::string_view withoutCutCharacter(std::string_view text);
+
 // Appends the UTF-8 form of a Unicode scalar value.
 void appendUTF8(std::string& out, char32_t codePoint);
 

@@ -1,6 +1,7 @@
 #include "Core/Metadata/PushHistoryEntry.hpp"
 
 #include <chrono>
+#include <set>
 
 #include "Core/Foundation/Crypto.hpp"
 #include "Core/Foundation/Log.hpp"
@@ -88,6 +89,15 @@ const RowMapping<PushHistoryEntry>& entryRows() {
     return rows;
 }
 
+// Once for each app the rows belong to.
+void announceApps(CoreStore& store, const std::vector<PushHistoryEntry>& rows) {
+    std::set<std::optional<std::string>> apps;
+    for (const auto& row : rows)
+        apps.insert(row.app);
+    for (const auto& app : apps)
+        store.announce("PushHistoryEntry", app);
+}
+
 }  // namespace
 
 std::vector<PushHistoryEntry> PushHistoryEntry::insert(CoreStore& store, std::vector<PushHistoryEntry> rows) {
@@ -105,8 +115,8 @@ std::vector<PushHistoryEntry> PushHistoryEntry::insert(CoreStore& store, std::ve
             statement.run();
             row.persistentID = db.lastInsertRowID();
         }
+        announceApps(store, rows);
     });
-    store.announce("PushHistoryEntry");
     return rows;
 }
 
@@ -129,7 +139,7 @@ void PushHistoryEntry::remove(CoreStore& store, const PushHistoryEntry& entry) {
             .run();
     if (changed == 0)
         throw StoreError(StoreError::Kind::saveFailed, "The push history entry is not stored for its app.");
-    store.announce("PushHistoryEntry");
+    store.announce("PushHistoryEntry", canonicalOptional(entry.app));
 }
 
 std::vector<PushHistoryEntry> recordPushRun(CoreStore& store, const std::vector<PushOutcome>& outcomes,

@@ -1,6 +1,7 @@
 #include "Core/PublicStore/PublicStore.hpp"
 
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 
 #include "Core/Client/ASCError.hpp"
@@ -16,6 +17,19 @@ std::string setting(const char* variable, const char* fallback) {
 }
 
 }  // namespace
+
+std::chrono::seconds requestDeadline() {
+    const char* value = std::getenv("VANTREL_PUBLIC_STORE_DEADLINE_SECONDS");
+    if (!value)
+        return kRequestDeadline;
+    const std::string_view text(value);
+    int seconds = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error != std::errc() || end != text.data() + text.size() || seconds < 1 ||
+        seconds > kRequestDeadline.count())
+        return kRequestDeadline;
+    return std::chrono::seconds(seconds);
+}
 
 std::string itunesBaseURL() {
     return setting("VANTREL_ITUNES_BASE_URL", "https://itunes.apple.com");
@@ -77,7 +91,7 @@ std::pair<std::string, HTTPResponse> get(const HTTPClient& http, std::string url
     request.url = std::move(url);
     request.headers = std::move(headers);
     request.timeout = std::chrono::seconds(60);
-    request.deadline = std::chrono::seconds(60);  // a trickling answer must not hold the caller longer
+    request.deadline = requestDeadline();  // a trickling answer must not hold the caller longer
     try {
         return http.data(request, stop);
     } catch (const ASCError& error) {
@@ -85,6 +99,9 @@ std::pair<std::string, HTTPResponse> get(const HTTPClient& http, std::string url
             throw ASOError::networkFailure(error.text());
         if (error.kind() == ASCError::Kind::invalidResponse)
             throw ASOError::networkFailure("the answer is not an HTTP response");
+        // No transport trouble: the store answered more than is read.
+        if (error.kind() == ASCError::Kind::answerTooLarge)
+            throw ASOError::parseFailure("the answer is too large to read (" + error.text() + ")");
         throw;
     }
 }

@@ -98,11 +98,12 @@ struct AppStoreVersionPhasedReleaseAttributes {
 };
 
 // The version states App Store Connect is asked for when looking for an editable version, in the
-// order they are sent (joined by commas as "filter[appStoreState]").
+// order they are sent (joined by commas as "filter[appStoreState]"). A version App Review rejected
+// is edited and submitted again, so it counts.
 namespace AppStoreVersionState {
-inline constexpr std::array<std::string_view, 5> editable{"PREPARE_FOR_SUBMISSION", "DEVELOPER_REJECTED",
-                                                          "METADATA_REJECTED", "INVALID_BINARY",
-                                                          "WAITING_FOR_REVIEW"};
+inline constexpr std::array<std::string_view, 6> editable{"PREPARE_FOR_SUBMISSION", "DEVELOPER_REJECTED",
+                                                          "METADATA_REJECTED",      "INVALID_BINARY",
+                                                          "WAITING_FOR_REVIEW",     "REJECTED"};
 }
 
 // The app-info states in which an app info counts as editable, compared exactly.

@@ -127,6 +127,14 @@ JSON toJSON(const ReviewSubmissionPatchAttributes& attributes) {
     return JSON{{"submitted", attributes.submitted}};
 }
 
+JSON toJSON(const ReviewSubmissionCancelAttributes& attributes) {
+    return JSON{{"canceled", attributes.canceled}};
+}
+
+JSON toJSON(const ReviewSubmissionItemPatchAttributes& attributes) {
+    return JSON{{"resolved", attributes.resolved}};
+}
+
 JSON toJSON(const BetaBuildLocalizationCreateEnvelope& envelope) {
     JSON resource = JSON::object();
     resource["type"] = envelope.data.type;

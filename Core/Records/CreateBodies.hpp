@@ -143,6 +143,16 @@ struct ReviewSubmissionPatchAttributes {
     bool submitted = false;
 };
 
+// App Store Connect deletes no review submission; one is withdrawn by cancelling it.
+struct ReviewSubmissionCancelAttributes {
+    bool canceled = true;
+};
+
+// An item App Review answered, marked as dealt with so its submission can go back to review.
+struct ReviewSubmissionItemPatchAttributes {
+    bool resolved = true;
+};
+
 // Beta bodies.
 
 struct BetaBuildLocalizationCreateEnvelope {
@@ -191,6 +201,8 @@ JSON toJSON(const AppStoreVersionPatchAttributes& attributes);
 JSON toJSON(const AppScreenshotPatchAttributes& attributes);
 JSON toJSON(const PhasedReleasePatchAttributes& attributes);
 JSON toJSON(const ReviewSubmissionPatchAttributes& attributes);
+JSON toJSON(const ReviewSubmissionCancelAttributes& attributes);
+JSON toJSON(const ReviewSubmissionItemPatchAttributes& attributes);
 JSON toJSON(const BetaBuildLocalizationCreateEnvelope& envelope);
 JSON toJSON(const BetaAppReviewSubmissionCreateEnvelope& envelope);
 JSON toJSON(const BetaGroupAddBuildsEnvelope& envelope);

@@ -7,15 +7,20 @@
 //
 // Decoding (through JSONReader::as<T>()): keys match exactly and unknown keys are ignored at every
 // level. A required member that is missing, null or of the wrong type, or an optional member of the
-// wrong type, throws JSONDecodeError naming its path; nothing of a failed document survives. Every
-// element of "included" must decode as I, whatever its "type".
+// wrong type, throws JSONDecodeError naming its path; nothing of a failed document survives. Of
+// "included", only the resources whose "type" is the one asked for decode as I; a resource of any
+// other type (App Store Connect may add one the request did not name) is skipped unread, though each
+// element must still be an object with a "type" text.
 //
 // Thread-safety: plain values.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Core/Foundation/JSON.hpp"
@@ -54,7 +59,16 @@ struct ASCResponse {
     std::optional<ASCMeta> meta{};
 };
 
-template <class T, class I>
+// The name of a resource type as a template argument: ASCResponseWithIncluded<T, I, "preReleaseVersions">.
+template <std::size_t N>
+struct ResourceTypeName {
+    constexpr ResourceTypeName(const char (&name)[N]) { std::copy_n(name, N, value); }
+    constexpr std::string_view view() const { return std::string_view(value, N - 1); }
+    char value[N]{};
+};
+
+// `included` holds the included resources of type IncludedType, in their order.
+template <class T, class I, ResourceTypeName IncludedType>
 struct ASCResponseWithIncluded {
     T data{};
     std::optional<std::vector<I>> included{};
@@ -84,10 +98,16 @@ void from_json(const JSONReader& reader, ASCResponse<T>& out) {
     out.meta = reader.getOptional<ASCMeta>("meta");
 }
 
-template <class T, class I>
-void from_json(const JSONReader& reader, ASCResponseWithIncluded<T, I>& out) {
+template <class T, class I, ResourceTypeName IncludedType>
+void from_json(const JSONReader& reader, ASCResponseWithIncluded<T, I, IncludedType>& out) {
     out.data = reader.get<T>("data");
-    out.included = reader.getOptional<std::vector<I>>("included");
+    if (const auto included = reader.optional("included")) {
+        std::vector<I> wanted;
+        for (const auto& element : included->elements())
+            if (element.get<std::string>("type") == IncludedType.view())
+                wanted.push_back(element.as<I>());
+        out.included = std::move(wanted);
+    }
     out.links = reader.getOptional<ASCLinks>("links");
     out.meta = reader.getOptional<ASCMeta>("meta");
 }

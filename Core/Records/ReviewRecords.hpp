@@ -92,6 +92,15 @@ struct ReviewSubmissionItemAttributes {
     friend bool operator==(const ReviewSubmissionItemAttributes& a, const ReviewSubmissionItemAttributes& b);
 };
 
+// An item of a review submission with the App Store version it holds (absent for an item of another
+// kind, such as an in-app event).
+struct ReviewSubmissionItem {
+    std::string id{};
+    ReviewSubmissionItemAttributes attributes{};
+    std::optional<std::string> appStoreVersionId{};
+    friend bool operator==(const ReviewSubmissionItem&, const ReviewSubmissionItem&) = default;
+};
+
 struct CustomerReviewAttributes {
     std::optional<std::int64_t> rating{};
     std::optional<std::string> title{};

@@ -148,6 +148,9 @@ FXRateStore::Outcome FXRateStore::fetch(const HTTPClient& http, const std::strin
         if (error.kind() == ASCError::Kind::networkFailure)
             return {std::nullopt, "Couldn't reach the exchange-rate service (" + error.text() +
                                       "). Check your connection and try again."};
+        if (error.kind() == ASCError::Kind::answerTooLarge)
+            return {std::nullopt,
+                    "The exchange-rate service sent an answer too large to read (" + error.text() + ")."};
         return {std::nullopt, "The exchange-rate service sent something that isn't an HTTP response."};
     } catch (const std::exception& error) {
         return {std::nullopt,

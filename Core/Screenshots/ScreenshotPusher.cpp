@@ -52,6 +52,31 @@ void requireReadable(const fs::path& file) {
         throw files::FileError(file, std::strerror(errno));
 }
 
+// How a report names a screenshot of App Store Connect: its file name, and its id.
+std::string shotLabel(const ASCResource<AppScreenshotAttributes>& shot) {
+    const auto& name = shot.attributes.fileName;
+    return (name && !name->empty() ? *name + " (" + shot.id + ")" : shot.id);
+}
+
+// A replace whose new screenshots did not all arrive keeps what the set held; a full set may already
+// have lost some to make room, and the warning names them.
+void keepEarlier(ScreenshotPushSummary& summary, const std::string& where,
+                 const std::vector<ASCResource<AppScreenshotAttributes>>& earlier,
+                 const std::vector<std::string>& madeRoomBy, std::int64_t missing, std::int64_t asked) {
+    if (earlier.empty() && madeRoomBy.empty())
+        return;
+    std::string warning = where + ": " + std::to_string(missing) + " of " + std::to_string(asked) +
+                          " new screenshot(s) did not arrive, so the set keeps its " +
+                          std::to_string(earlier.size()) + " earlier one(s)";
+    if (!madeRoomBy.empty()) {
+        std::string names;
+        for (const auto& label : madeRoomBy)
+            names += (names.empty() ? "" : ", ") + label;
+        warning += "; deleted to make room: " + names;
+    }
+    summary.warnings.push_back(warning + ".");
+}
+
 }  // namespace
 
 std::string screenshotErrorText(const std::exception& error) {
@@ -187,34 +212,60 @@ ScreenshotPushSummary ScreenshotPusher::push(const std::vector<ScreenshotPushIte
         }
         std::int64_t counted = 0;
         try {
-            if (mode == ScreenshotPushMode::replaceSet) {
+            const bool replacing = mode == ScreenshotPushMode::replaceSet;
+            if (replacing) {
                 for (const auto* item : groupItems)
                     requireReadable(item->fileURL);
             }
             const auto setId = findOrCreateSet(localization->second, displayType, client, stop, summary);
-            if (mode == ScreenshotPushMode::replaceSet) {
-                const auto cleaning = locale + " \u00b7 " + ScreenshotDisplayType::displayName(displayType) +
-                                      " \u00b7 cleaning";
-                for (const auto& existing : client.getAppScreenshots(setId, stop)) {
-                    throwIfCancelled(stop);
-                    report(onProgress, cleaning, completed, total);
-                    client.deleteAppScreenshot(existing.id, stop);
-                    ++summary.deleted;
-                }
-            }
+            const auto where = locale + "/" + displayType;
+            const auto cleaning =
+                locale + " \u00b7 " + ScreenshotDisplayType::displayName(displayType) + " \u00b7 cleaning";
+            // Replace mode: what the set held before goes only once the new screenshots are in.
+            std::vector<ASCResource<AppScreenshotAttributes>> earlier;
+            if (replacing)
+                earlier = client.getAppScreenshots(setId, stop);
+            auto held = static_cast<std::int64_t>(earlier.size());
+            std::vector<std::string> madeRoomBy;  // the earlier ones deleted before the uploads ended
+            std::int64_t arrived = 0;
             for (const auto* item : groupItems) {
                 throwIfCancelled(stop);
+                if (replacing && held >= maxScreenshotsPerSet && !earlier.empty()) {
+                    // A full set takes a new screenshot only once an earlier one has gone.
+                    report(onProgress, cleaning, completed, total);
+                    client.deleteAppScreenshot(earlier.back().id, stop);
+                    madeRoomBy.push_back(shotLabel(earlier.back()));
+                    earlier.pop_back();
+                    --held;
+                    ++summary.deleted;
+                }
                 const auto name = item->fileURL.filename().string();
                 report(onProgress, locale + " \u00b7 " + name + " \u00b7 uploading", completed, total);
                 try {
                     pushOneAndReturnId(item->fileURL, setId, client, stop, "Could not stat file ");
                     ++summary.uploaded;
+                    ++arrived;
+                    ++held;
                 } catch (const std::exception& error) {
-                    summary.failures.push_back(name + " \u2192 " + locale + "/" + displayType + ": " +
-                                               screenshotErrorText(error));
+                    summary.failures.push_back(name + " \u2192 " + where + ": " + screenshotErrorText(error));
                 }
                 ++completed;
                 ++counted;
+            }
+            if (replacing && arrived < groupSize) {
+                keepEarlier(summary, where, earlier, madeRoomBy, groupSize - arrived, groupSize);
+            } else if (replacing) {
+                for (const auto& old : earlier) {
+                    throwIfCancelled(stop);
+                    report(onProgress, cleaning, completed, total);
+                    try {
+                        client.deleteAppScreenshot(old.id, stop);
+                        ++summary.deleted;
+                    } catch (const std::exception& error) {
+                        summary.failures.push_back(where + ": could not delete the earlier " +
+                                                   shotLabel(old) + " \u2014 " + screenshotErrorText(error));
+                    }
+                }
             }
         } catch (const std::exception& error) {
             auto failure = locale + "/" + displayType + ": " + screenshotErrorText(error);

@@ -2,12 +2,20 @@
 //
 // Writes screenshots into the screenshot sets of one editable App Store
 // version: `push` uploads tagged files per locale and display type (appending,
-// or emptying each touched set first), and `applyEdits` applies the editor's
-// per-set deletions, uploads and order. One file is uploaded as reserve →
-// upload the parts → commit with the file's MD5 (streamed in 1 MiB chunks).
-// Nothing stops at the first problem: every set and file gets its outcome in
-// the summary. Work is strictly sequential and every progress report is made
-// before the work goes on.
+// or replacing what each touched set held), and `applyEdits` applies the
+// editor's per-set deletions, uploads and order. One file is uploaded as
+// reserve → upload the parts → commit with the file's MD5 (streamed in 1 MiB
+// chunks). Nothing stops at the first problem: every set and file gets its
+// outcome in the summary. Work is strictly sequential and every progress report
+// is made before the work goes on.
+//
+// A replace uploads and commits the new screenshots first and deletes the set's
+// earlier ones only once every new one of the set has arrived; otherwise the
+// earlier ones stay and a warning says so. A set holding
+// maxScreenshotsPerSet makes room one earlier screenshot at a time, just before
+// an upload needs it; a warning names any so deleted when the replace then
+// falls short. A stop therefore leaves a set's earlier screenshots in place,
+// but for those a full set gave up for room.
 //
 // Errors: only the guards and the listing of the version's localizations throw:
 // an empty App Store ID throws ASCError::missingCredentials; a version that is
@@ -66,6 +74,9 @@ public:
         friend bool operator==(const PushProgress&, const PushProgress&) = default;
     };
     using ProgressHandler = std::function<void(const PushProgress&)>;
+
+    // What App Store Connect holds in one screenshot set at most.
+    static constexpr std::int64_t maxScreenshotsPerSet = 10;
 
     ScreenshotPusher(PlatformContext context, std::string appStoreId);
 

@@ -1,5 +1,7 @@
 #include "Core/Stores/ChangeSignal.hpp"
 
+#include <vector>
+
 namespace vantrel {
 
 int ChangeSignal::connect(Callback callback) {
@@ -14,7 +16,7 @@ void ChangeSignal::disconnect(int token) {
     callbacks_.erase(token);
 }
 
-void ChangeSignal::emit(const ChangedModels& models) const {
+void ChangeSignal::emit(const ChangeBatch& batch) const {
     std::vector<Callback> callbacks;
     {
         std::lock_guard guard(mutex_);
@@ -22,7 +24,7 @@ void ChangeSignal::emit(const ChangedModels& models) const {
             callbacks.push_back(callback);
     }
     for (const auto& callback : callbacks)
-        callback(models);
+        callback(batch);
 }
 
 }  // namespace vantrel

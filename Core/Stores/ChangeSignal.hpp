@@ -1,8 +1,8 @@
 // Core/Stores/ChangeSignal.hpp
 //
 // Observation in Core: callers connect a callback and are told, once per committed write batch (a
-// transaction, or one write outside any), the names of the models whose rows it changed. The
-// application turns them into Qt signals.
+// transaction, or one write outside any), the models whose rows it changed and the apps those rows
+// belong to (ChangeBatch). The application turns them into Qt signals.
 //
 // Thread-safety: connect, disconnect and emit may be called from any thread; callbacks run on the
 // emitting thread, outside the lock, and must not throw.
@@ -11,21 +11,18 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <string>
-#include <vector>
+
+#include "Core/Stores/ChangeBatch.hpp"
 
 namespace vantrel {
 
-// The models one write batch changed, each once, in the order first announced.
-using ChangedModels = std::vector<std::string>;
-
 class ChangeSignal {
 public:
-    using Callback = std::function<void(const ChangedModels& models)>;
+    using Callback = std::function<void(const ChangeBatch& batch)>;
 
     int connect(Callback callback);
     void disconnect(int token);
-    void emit(const ChangedModels& models) const;
+    void emit(const ChangeBatch& batch) const;
 
 private:
     mutable std::mutex mutex_;

@@ -272,7 +272,7 @@ SQLiteDatabase& CoreStore::connection() {
     if (!slot) {
         try {
             slot = std::make_unique<SQLiteDatabase>(file_);
-            slot->setChangeListener([this](const ChangedModels& models) { changes_.emit(models); });
+            slot->setChangeListener([this](const ChangeBatch& batch) { changes_.emit(batch); });
         } catch (...) {
             connections_->byThread.erase(std::this_thread::get_id());
             throw;
@@ -282,8 +282,8 @@ SQLiteDatabase& CoreStore::connection() {
     return *slot;
 }
 
-void CoreStore::announce(const std::string& model) {
-    connection().noteChanged(model);
+void CoreStore::announce(const std::string& model, const std::optional<std::string>& appID) {
+    connection().noteChanged(model, appID);
 }
 
 // Every table whose rows go when a row of `model` is deleted, the cascades of those included.
@@ -393,12 +393,12 @@ void CoreStore::writeApp(const ManagedApp& app, bool inserting) {
 
 void CoreStore::insert(const ManagedApp& app) {
     writeApp(app, true);
-    committed("ManagedApp");
+    committed("ManagedApp", app.id);
 }
 
 void CoreStore::save(const ManagedApp& app) {
     writeApp(app, false);
-    committed("ManagedApp");
+    committed("ManagedApp", app.id);
 }
 
 std::optional<ManagedApp> CoreStore::app(const std::string& id) {
@@ -427,19 +427,35 @@ void CoreStore::deleteWithCascades(const std::string& model, const std::string& 
     const auto canonical = canonicalUUID(id);
     const auto cascades = cascadesFrom(model);
     auto& db = connection();
-    db.transaction([&] {  // one batch with the rows that go with it
+    // One batch with the rows that go with it, all of the app the row belonged to (read before it goes).
+    db.transaction([&] {
+        const auto app = owningApp(model, canonical);
         db.prepare("DELETE FROM \"" + model + "\" WHERE \"id\" = ?")
             .bind(1, std::string_view(canonical))
             .run();
-        committed(model);
+        committed(model, app);
         for (const auto& cascade : cascades)
-            committed(cascade);
+            committed(cascade, app);
     });
+}
+
+// The rows that cascade from a row of an app's child belong to that app too.
+std::optional<std::string> CoreStore::owningApp(const std::string& model, const std::string& id) {
+    if (model == CoreSchema::managedApp)
+        return id;
+    const auto columns = columnsOf(connection(), model);
+    if (std::find(columns.begin(), columns.end(), "app") == columns.end())
+        return std::nullopt;
+    auto query = connection().prepare("SELECT \"app\" FROM " + quoted(model) + " WHERE \"id\" = ?");
+    query.bind(1, std::string_view(id));
+    if (!query.step())
+        return std::nullopt;
+    return query.optionalText(0);
 }
 
 ManagedLocale CoreStore::insert(ManagedLocale locale) {
     locale = insertLocaleRow(std::move(locale));
-    committed("ManagedLocale");
+    committed("ManagedLocale", locale.app);
     return locale;
 }
 
@@ -468,7 +484,7 @@ void CoreStore::save(const ManagedLocale& locale) {
     if (row.persistentID == 0 || statement.run() == 0)
         throw StoreError(StoreError::Kind::saveFailed,
                          "The locale " + locale.code + " is not stored for its app.");
-    committed("ManagedLocale");
+    committed("ManagedLocale", locale.app);
 }
 
 std::optional<ManagedLocale> CoreStore::locale(std::int64_t persistentID) {
@@ -494,7 +510,7 @@ void CoreStore::deleteLocale(const ManagedLocale& locale) {
     if (changed == 0)
         throw StoreError(StoreError::Kind::saveFailed,
                          "The locale " + locale.code + " is not stored for its app.");
-    committed("ManagedLocale");
+    committed("ManagedLocale", locale.app);
 }
 
 ManagedLocale CoreStore::insertWithFirstLocale(const ManagedApp& app) {
@@ -506,8 +522,8 @@ ManagedLocale CoreStore::insertWithFirstLocale(const ManagedApp& app) {
     db.transaction([&] {
         writeApp(app, true);
         first = insertLocaleRow(first);
-        committed("ManagedApp");
-        committed("ManagedLocale");
+        committed("ManagedApp", app.id);
+        committed("ManagedLocale", app.id);
     });
     return first;
 }

@@ -14,7 +14,9 @@
 // announces every table that cascades from it), once the write's transaction has committed; a write
 // inside a caller's transaction is announced when that commits, and never when it rolls back. One
 // write batch (a transaction, the caller's included, or one write outside any) reaches the change
-// callbacks once, naming each model it changed once.
+// callbacks once, naming each model it changed once with the apps whose rows it changed: a deleted
+// row's cascades belong to the app it belonged to; a workspace's rows, and rows of no app, to every
+// app.
 //
 // Thread-safety: any thread; each thread gets its own connection (WAL lets readers and one writer
 // work at once; writers wait up to the busy timeout), closed when the thread ends or the store goes.
@@ -54,11 +56,13 @@ public:
     // Creates an area's tables once per store (IF NOT EXISTS).
     void ensureTables(const ModelTable& table);
     ChangeSignal& changes() noexcept { return changes_; }
-    // Announces a change of `model` with the rest of the calling thread's open transaction once it
-    // commits (at once outside one). Areas call it after their own writes.
-    void announce(const std::string& model);
+    // Announces a change of rows of `model` belonging to the app `appID` (none: of any app, or of no
+    // app) with the rest of the calling thread's open transaction once it commits (at once outside
+    // one). Areas call it after their own writes, once for each app whose rows they wrote.
+    void announce(const std::string& model, const std::optional<std::string>& appID = std::nullopt);
     // Deletes the row of `model` (one of the store's own tables) whose id is `id`, with the rows its
-    // foreign keys cascade to, announced together as one batch.
+    // foreign keys cascade to, announced together as one batch of the app the row belonged to: the
+    // ManagedApp row's own id, else its "app" column (a table without one: every app).
     void deleteWithCascades(const std::string& model, const std::string& id);
 
     // Workspaces. insert fails on an id that is already stored; save updates a stored one.
@@ -97,8 +101,11 @@ public:
 private:
     void writeApp(const ManagedApp& app, bool inserting);
     ManagedLocale insertLocaleRow(ManagedLocale locale);
-    void committed(const std::string& model) { announce(model); }
+    void committed(const std::string& model, const std::optional<std::string>& appID = std::nullopt) {
+        announce(model, appID);
+    }
     std::vector<std::string> cascadesFrom(const std::string& model);
+    std::optional<std::string> owningApp(const std::string& model, const std::string& id);
 
     std::filesystem::path file_;
     std::mutex mutex_;

@@ -268,10 +268,9 @@ void SQLiteDatabase::commit(const Level& level) {
     }
     auto actions = std::move(afterCommit_);
     afterCommit_.clear();
-    std::vector<std::string> changed;
-    for (auto& table : changed_)
-        if (std::find(changed.begin(), changed.end(), table) == changed.end())
-            changed.push_back(std::move(table));
+    ChangeBatch changed;
+    for (const auto& note : changed_)
+        changed.note(note.table, note.appID);
     changed_.clear();
     for (auto& action : actions)
         action();
@@ -303,11 +302,14 @@ void SQLiteDatabase::afterCommit(std::function<void()> action) {
         action();
 }
 
-void SQLiteDatabase::noteChanged(const std::string& table) {
-    if (inTransaction())
-        changed_.push_back(table);
-    else if (changeListener_)
-        changeListener_({table});
+void SQLiteDatabase::noteChanged(const std::string& table, std::optional<std::string> appID) {
+    if (inTransaction()) {
+        changed_.push_back({table, std::move(appID)});
+    } else if (changeListener_) {
+        ChangeBatch batch;
+        batch.note(table, appID);
+        changeListener_(batch);
+    }
 }
 
 }  // namespace vantrel

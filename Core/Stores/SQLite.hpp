@@ -23,6 +23,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Core/Stores/ChangeBatch.hpp"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -124,12 +126,13 @@ public:
     void afterCommit(std::function<void()> action);
 
     // Hears the tables each committed write changed: one call per committed transaction, after its
-    // afterCommit actions, naming each table noted in it once, in the order first noted; a write
-    // outside a transaction is heard at once. What a savepoint or transaction that rolls back noted
-    // goes with it.
-    using ChangeListener = std::function<void(const std::vector<std::string>& tables)>;
+    // afterCommit actions, naming each table noted in it once, in the order first noted, with the apps
+    // noted for it; a write outside a transaction is heard at once. What a savepoint or transaction
+    // that rolls back noted goes with it.
+    using ChangeListener = std::function<void(const ChangeBatch& batch)>;
     void setChangeListener(ChangeListener listener) { changeListener_ = std::move(listener); }
-    void noteChanged(const std::string& table);
+    // Notes rows of `table` of the app `appID`; none: of any app.
+    void noteChanged(const std::string& table, std::optional<std::string> appID = std::nullopt);
 
 private:
     struct Level {
@@ -146,7 +149,11 @@ private:
     std::unordered_map<std::string, std::unique_ptr<SQLiteStatement>> reused_;
     int depth_ = 0;
     std::vector<std::function<void()>> afterCommit_;
-    std::vector<std::string> changed_;  // noted in the open transaction, repeats included
+    struct Note {
+        std::string table;
+        std::optional<std::string> appID;
+    };
+    std::vector<Note> changed_;  // noted in the open transaction, repeats included
     ChangeListener changeListener_;
 };
 

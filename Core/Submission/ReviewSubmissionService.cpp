@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Core/Client/ASCError.hpp"
+#include "Core/Records/ReviewRecords.hpp"
 
 namespace vantrel {
 
@@ -12,6 +13,33 @@ void tell(const ReviewSubmissionService::Observer& observer, ReviewSubmissionSer
           const ReviewSubmissionSteps& steps) {
     if (observer)
         observer(stage, steps);
+}
+
+// The item of the plan's version in a submission App Review answered, with that submission's id.
+struct HeldItem {
+    std::string submissionId;
+    ReviewSubmissionItem item;
+};
+
+std::optional<HeldItem> heldWithUnresolvedIssues(const ASCClientProtocol& client,
+                                                 const ReviewSubmissionPlan& plan, std::stop_token stop) {
+    const auto submissions = client.getReviewSubmissions(
+        plan.appId, plan.platform, std::string(ReviewSubmissionState::unresolvedIssues), stop);
+    for (const auto& submission : submissions) {
+        for (auto& item : client.getReviewSubmissionItems(submission.id, stop)) {
+            if (item.appStoreVersionId == plan.versionId && item.attributes.state != "REMOVED")
+                return HeldItem{submission.id, std::move(item)};
+        }
+    }
+    return std::nullopt;
+}
+
+// A draft made for an item it could not take goes again; its own failure leaves the item's to report.
+void withdraw(const ASCClientProtocol& client, const std::string& submissionId) {
+    try {
+        client.cancelReviewSubmission(submissionId, {});
+    } catch (...) {
+    }
 }
 
 }  // namespace
@@ -48,19 +76,32 @@ void ReviewSubmissionService::submit(const ReviewSubmissionPlan& plan, ReviewSub
                                      const Observer& observer, std::stop_token stop) const {
     const ASCClientProtocol& client = steps_.client();
     tell(observer, Stage::openingDraft, steps);
-    if (const auto draft = client.getDraftReviewSubmission(plan.appId, plan.platform, stop))
-        steps.draft = DraftStep{draft->id, true};
-    else
-        steps.draft = DraftStep{client.createReviewSubmission(plan.appId, plan.platform, stop).id, false};
-
-    tell(observer, Stage::addingItem, steps);
-    try {
-        client.addReviewSubmissionItem(steps.draft->submissionId, plan.versionId, stop);
-        steps.itemAlreadyAdded = false;
-    } catch (const ASCError& error) {
-        if (!error.isDuplicate())
-            throw;
+    if (auto held = heldWithUnresolvedIssues(client, plan, stop)) {
+        steps.draft = DraftStep{held->submissionId, true, true};
+        tell(observer, Stage::addingItem, steps);
+        const auto& item = held->item.attributes;
+        if (item.state == "REJECTED" && !item.resolved.value_or(false))
+            client.resolveReviewSubmissionItem(held->item.id, stop);
         steps.itemAlreadyAdded = true;
+    } else {
+        if (const auto draft = client.getDraftReviewSubmission(plan.appId, plan.platform, stop))
+            steps.draft = DraftStep{draft->id, true};
+        else
+            steps.draft = DraftStep{client.createReviewSubmission(plan.appId, plan.platform, stop).id, false};
+
+        tell(observer, Stage::addingItem, steps);
+        try {
+            client.addReviewSubmissionItem(steps.draft->submissionId, plan.versionId, stop);
+            steps.itemAlreadyAdded = false;
+        } catch (...) {
+            if (ASCError::isDuplicate(std::current_exception())) {
+                steps.itemAlreadyAdded = true;
+            } else {
+                if (!steps.draft->reused)
+                    withdraw(client, steps.draft->submissionId);
+                throw;
+            }
+        }
     }
 
     tell(observer, Stage::submitting, steps);

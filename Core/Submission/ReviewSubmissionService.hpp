@@ -10,9 +10,12 @@
 // listed length, then a listing of the 5 newest builds, until the chosen one carries a compliance
 // answer (a failing listing is told to `onPollFailure` and the polls go on). Without a build prepare
 // stops after the choice.
-// submit(): the draft review submission of the app on the platform, reused or created; the version as
-// its item; the submission itself. Work done before (an attached build, an added item: App Store
-// Connect's duplicate answer) counts as done, so a repeated run finishes what a failed one left.
+// submit(): a version App Review answered (rejected) sits in a submission with unresolved issues: that
+// submission is sent back, its item of the version marked resolved first. Otherwise the draft review
+// submission of the app on the platform, reused or created; the version as its item; the submission
+// itself. Work done before (an attached build, an added item: App Store Connect's duplicate answer)
+// counts as done, so a repeated run finishes what a failed one left. A draft submit() created that
+// could not take the item is cancelled again (best effort), so no empty draft is left behind.
 //
 // The observer hears of each step before it starts, with the steps so far; the compliance step is
 // heard of only when a declaration is to be sent.
@@ -20,7 +23,7 @@
 // Errors: prepare throws what chooseBuild throws and the compliance step's stop (OperationCancelled);
 // the attachment's failure other than a duplicate is an outcome (the caller decides whether to go on);
 // submit throws the client's errors but the duplicate of an added item. Nothing done before a failure
-// is undone.
+// is undone but that draft.
 //
 // Thread-safety: keeps no state; runs on the caller's thread. The client, clock and sleeper must
 // outlive it.
@@ -63,6 +66,8 @@ struct AttachStep {
 struct DraftStep {
     std::string submissionId{};
     bool reused = false;
+    // The submission with unresolved issues that held the version, sent back to review.
+    bool resubmitted = false;
 };
 
 // What the steps found and did; a step not reached stays absent.

@@ -90,28 +90,27 @@ std::pair<CachedReview, bool> CachedReview::upsertPulled(CoreStore& store, const
         result.first.persistentID = db.lastInsertRowID();
         result.second = true;
     });
-    store.announce("CachedReview");
+    store.announce("CachedReview", result.first.app);
     return result;
 }
 
 void CachedReview::saveClassification(CoreStore& store, const CachedReview& review) {
     store.ensureTables(table());
     auto& db = store.connection();
-    bool found = false;
+    std::optional<CachedReview> stored;
     db.transaction([&] {
-        auto stored = find(store, review.id);
+        stored = find(store, review.id);
         if (!stored)
             return;
         stored->sentiment = review.sentiment;
         stored->themes = review.themes;
         stored->sentimentClassifiedAt = review.sentimentClassifiedAt;
         update(db, *stored);
-        found = true;
     });
-    if (!found)
+    if (!stored)
         throw StoreError(StoreError::Kind::saveFailed,
                          "The review " + review.id + " is not in the data store.");
-    store.announce("CachedReview");
+    store.announce("CachedReview", stored->app);
 }
 
 std::optional<CachedReview> CachedReview::find(CoreStore& store, const std::string& id) {

@@ -64,7 +64,8 @@ void KeywordSnapshot::insert(CoreStore& store, const KeywordSnapshot& snapshot) 
     auto& statement = store.connection().reused(rows.insertInto("KeywordSnapshot"));
     rows.bind(statement, snapshot);
     statement.run();
-    store.announce("KeywordSnapshot");
+    store.announce("KeywordSnapshot",
+                   snapshot.keyword ? TrackedKeyword::appOf(store, *snapshot.keyword) : std::nullopt);
 }
 
 std::vector<KeywordSnapshot> KeywordSnapshot::forKeyword(CoreStore& store, const std::string& keywordID) {
@@ -90,11 +91,18 @@ std::vector<KeywordSnapshot> KeywordSnapshot::forAppSince(CoreStore& store, cons
 
 void KeywordSnapshot::remove(CoreStore& store, const std::string& id) {
     ensure(store);
-    store.connection()
-        .prepare(R"(DELETE FROM "KeywordSnapshot" WHERE "id" = ?)")
-        .bind(1, std::string_view(CoreStore::canonicalUUID(id)))
-        .run();
-    store.announce("KeywordSnapshot");
+    const auto canonical = CoreStore::canonicalUUID(id);
+    auto& db = store.connection();
+    db.transaction([&] {
+        auto owner = db.prepare(R"(SELECT k."app" FROM "KeywordSnapshot" AS s JOIN "TrackedKeyword" AS k )"
+                                R"(ON k."id" = s."keyword" WHERE s."id" = ?)");
+        owner.bind(1, std::string_view(canonical));
+        const auto app = owner.step() ? owner.optionalText(0) : std::nullopt;
+        db.prepare(R"(DELETE FROM "KeywordSnapshot" WHERE "id" = ?)")
+            .bind(1, std::string_view(canonical))
+            .run();
+        store.announce("KeywordSnapshot", app);
+    });
 }
 
 std::optional<KeywordSnapshot> KeywordSnapshot::latestForKeyword(CoreStore& store,

@@ -68,19 +68,35 @@ void TrackedKeyword::insert(CoreStore& store, const TrackedKeyword& keyword) {
     auto statement = store.connection().prepare(rows.insertInto("TrackedKeyword"));
     rows.bind(statement, keyword);
     statement.run();
-    store.announce("TrackedKeyword");
+    store.announce("TrackedKeyword", keyword.app);
 }
 
 void TrackedKeyword::save(CoreStore& store, const TrackedKeyword& keyword) {
     store.ensureTables(table());
     const auto& rows = keywordRows();
-    auto& statement = store.connection().reused(R"(UPDATE "TrackedKeyword" SET )" + rows.assignments("id") +
-                                                R"( WHERE "id" = ?)" + std::to_string(rows.position("id")));
-    rows.bind(statement, keyword);
-    if (statement.run() == 0)
-        throw StoreError(StoreError::Kind::saveFailed,
-                         "The tracked keyword " + keyword.id + " is not in the data store.");
-    store.announce("TrackedKeyword");
+    auto& db = store.connection();
+    db.transaction([&] {
+        // A keyword moved to another app is news of the app it left too.
+        const auto before = appOf(store, keyword.id);
+        auto& statement = db.reused(R"(UPDATE "TrackedKeyword" SET )" + rows.assignments("id") +
+                                    R"( WHERE "id" = ?)" + std::to_string(rows.position("id")));
+        rows.bind(statement, keyword);
+        if (statement.run() == 0)
+            throw StoreError(StoreError::Kind::saveFailed,
+                             "The tracked keyword " + keyword.id + " is not in the data store.");
+        store.announce("TrackedKeyword", keyword.app);
+        if (before != keyword.app)
+            store.announce("TrackedKeyword", before);
+    });
+}
+
+std::optional<std::string> TrackedKeyword::appOf(CoreStore& store, const std::string& id) {
+    store.ensureTables(table());
+    auto& query = store.connection().reused(R"(SELECT "app" FROM "TrackedKeyword" WHERE "id" = ?)");
+    query.bind(1, std::string_view(CoreStore::canonicalUUID(id)));
+    auto app = query.step() ? query.optionalText(0) : std::nullopt;
+    query.reset();
+    return app;
 }
 
 std::optional<TrackedKeyword> TrackedKeyword::find(CoreStore& store, const std::string& id) {

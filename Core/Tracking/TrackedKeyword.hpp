@@ -46,6 +46,8 @@ struct TrackedKeyword {
     static void insert(CoreStore& store, const TrackedKeyword& keyword);  // fails on a stored id
     static void save(CoreStore& store, const TrackedKeyword& keyword);    // updates a stored one
     static std::optional<TrackedKeyword> find(CoreStore& store, const std::string& id);
+    // The app the stored keyword `id` belongs to; none when it is not stored or belongs to no app.
+    static std::optional<std::string> appOf(CoreStore& store, const std::string& id);
     static std::vector<TrackedKeyword> forApp(CoreStore& store, const std::string& appID);  // insertion order
     static void remove(CoreStore& store, const std::string& id);  // with its snapshots
 };

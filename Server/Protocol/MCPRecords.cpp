@@ -25,84 +25,67 @@ std::string requiredText(const JSON& object, const char* key, const JSONValue& i
     return it->get<std::string>();
 }
 
-// A string, or an integer that fits 64 bits, kept exact; anything else cannot be matched by a client.
-std::optional<JSONValue> idValue(const JSON& id) {
-    if (id.is_null())
-        return std::nullopt;
-    if (id.is_string() || id.is_number_integer())
-        return id.is_number_unsigned() &&
-                       id.get<std::uint64_t>() >
-                           static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
-                   ? JSONValue::unsignedInteger(id.get<std::uint64_t>())
-                   : JSONValue(id);
-    if (id.is_number_float()) {
-        // An integral number written with a fraction or exponent ("7.0", "1e3") is still that integer.
-        JSONValue value(id);
-        if (value.kind() == JSONValue::Kind::integer)
-            return value;
-        throw InvalidRequestError(JSONValue(), "the id must be a string or an integer of at most 64 bits");
-    }
-    throw InvalidRequestError(JSONValue(), "the id must be a string or an integer");
-}
-
 std::optional<JSONValue> requestID(const JSON& object) {
     const auto it = object.find("id");
-    return it == object.end() ? std::nullopt : idValue(*it);
+    if (it == object.end() || it->is_null())
+        return std::nullopt;
+    if (auto id = usableRequestID(*it))
+        return id;
+    throw InvalidRequestError(JSONValue(), it->is_number()
+                                               ? "the id must be a string or an integer of at most 64 bits"
+                                               : "the id must be a string or an integer");
 }
 
-// Takes the value of the top-level "id" of an object and passes over everything else, at any depth.
-class TopLevelID final : public nlohmann::json_sax<JSON> {
-public:
-    // The id when the text was a whole object with a scalar id.
-    std::optional<JSON> id() const { return isObject_ ? id_ : std::nullopt; }
+// Reads the four hexadecimal digits of a \u escape at `at`; absent when they are not four such digits.
+std::optional<unsigned> escapedUnit(std::string_view text, std::size_t at) {
+    if (at + 6 > text.size() || text[at + 1] != 'u')
+        return std::nullopt;
+    unsigned unit = 0;
+    for (std::size_t i = at + 2; i < at + 6; ++i) {
+        const char c = text[i];
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0)
+            return std::nullopt;
+        unit = unit * 16 + static_cast<unsigned>(digit);
+    }
+    return unit;
+}
 
-    bool null() override { return scalar(JSON(nullptr)); }
-    bool boolean(bool value) override { return scalar(JSON(value)); }
-    bool number_integer(number_integer_t value) override { return scalar(JSON(value)); }
-    bool number_unsigned(number_unsigned_t value) override { return scalar(JSON(value)); }
-    bool number_float(number_float_t value, const string_t&) override { return scalar(JSON(value)); }
-    bool string(string_t& value) override { return scalar(JSON(value)); }
-    bool binary(binary_t&) override { return scalar(JSON()); }
-    bool start_object(std::size_t) override {
-        if (depth_ == 0)
-            isObject_ = true;
-        return open();
-    }
-    bool end_object() override { return close(); }
-    bool start_array(std::size_t) override { return open(); }
-    bool end_array() override { return close(); }
-    bool key(string_t& name) override {
-        atID_ = depth_ == 1 && name == "id";
-        return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-        return false;
-    }
+bool isHighSurrogate(unsigned unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
 
-private:
-    bool scalar(JSON value) {
-        if (atID_)
-            id_ = std::move(value);
-        atID_ = false;
-        return true;
-    }
-    bool open() {
-        if (atID_)
-            id_.reset();  // an object or array id is none a client can match
-        atID_ = false;
-        ++depth_;
-        return true;
-    }
-    bool close() {
-        --depth_;
-        return true;
-    }
+bool isLowSurrogate(unsigned unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
-    std::size_t depth_ = 0;
-    bool atID_ = false;
-    bool isObject_ = false;
-    std::optional<JSON> id_;
-};
+// The line with every escaped surrogate that is not half of a pair written as U+FFFD (an emoji cut in
+// half by a length cap), or absent when it holds none. The escapes keep their length.
+std::optional<std::string> withLoneSurrogatesReplaced(std::string_view line) {
+    std::optional<std::string> repaired;
+    for (std::size_t at = line.find('\\'); at != std::string_view::npos; at = line.find('\\', at)) {
+        const auto unit = escapedUnit(line, at);
+        if (!unit || !(isHighSurrogate(*unit) || isLowSurrogate(*unit))) {
+            at += 2;  // any other escape, an escaped backslash included
+            continue;
+        }
+        if (isHighSurrogate(*unit)) {
+            if (const auto next = escapedUnit(line, at + 6);
+                next && isLowSurrogate(*next) && line[at + 6] == '\\') {
+                at += 12;
+                continue;
+            }
+        }
+        if (!repaired)
+            repaired.emplace(line);
+        repaired->replace(at, 6, "\\ufffd");
+        at += 6;
+    }
+    return repaired;
+}
 
 std::string envelope(const JSONValue& id, const char* member, const JSON& payload) {
     std::string line = encodeResponseHead(id, member);
@@ -122,11 +105,27 @@ std::string encodeResponseHead(const JSONValue& id, std::string_view member) {
     return head;
 }
 
+std::optional<JSONValue> usableRequestID(const JSON& id) {
+    if (id.is_string())
+        return JSONValue(id);
+    if (id.is_number_unsigned() &&
+        id.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        return JSONValue::unsignedInteger(id.get<std::uint64_t>());
+    if (!id.is_number())
+        return std::nullopt;
+    // An integral number written with a fraction or exponent ("7.0", "1e3") is still that integer.
+    JSONValue value(id);
+    if (value.kind() == JSONValue::Kind::integer)
+        return value;
+    return std::nullopt;
+}
+
 JSONRPCRequest readRequest(std::string_view line) {
     // Checked first: the JSON reader's own message would quote the broken bytes.
     if (!text::isValidUTF8(line))
         throw JSONDecodeError("$", "the line is not valid UTF-8");
-    const JSON document = parseJSON(line);
+    const auto repaired = withLoneSurrogatesReplaced(line);
+    const JSON document = parseJSON(repaired ? std::string_view(*repaired) : line);
     if (document.is_array())
         throw InvalidRequestError(JSONValue(), "batches are not supported; send one request per line");
     if (!document.is_object())
@@ -138,18 +137,6 @@ JSONRPCRequest readRequest(std::string_view line) {
     request.method = requiredText(document, "method", replyID);
     request.params = optionalMember(document, "params");
     return request;
-}
-
-std::optional<JSONValue> readableRequestID(std::string_view line) {
-    TopLevelID handler;
-    try {
-        // The SAX reader keeps its nesting on the heap, not the stack, whatever the depth.
-        if (!JSON::sax_parse(line.begin(), line.end(), &handler) || !handler.id())
-            return std::nullopt;
-        return idValue(*handler.id());
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
 }
 
 JSON toJSON(const JSONRPCError& error) {

@@ -42,12 +42,12 @@ private:
     JSONValue id_;
 };
 
-// Reads one input line (without its line feed).
+// Reads one input line (without its line feed). An escaped surrogate that is not half of a pair (an
+// emoji cut in half by a length cap, "\ud83d") is read as U+FFFD.
 JSONRPCRequest readRequest(std::string_view line);
-// The id of a line readRequest refused as unreadable, when the line is still a whole JSON object (one
-// nested deeper than the reader allows, say) whose top-level "id" is one a request may carry; absent
-// otherwise. Reads the line without building it.
-std::optional<JSONValue> readableRequestID(std::string_view line);
+// `id` as a request id a client can match: a string, or an integer of at most 64 bits kept exact;
+// absent for any other value.
+std::optional<JSONValue> usableRequestID(const JSON& id);
 
 struct JSONRPCError {
     int code = 0;

@@ -29,24 +29,23 @@ const JSON* calledTool(const std::optional<JSONValue>& params) {
 
 }  // namespace
 
-MCPServer::MCPServer(ToolRegistry& tools, int inputFD, int outputFD, std::size_t maxLineBytes,
-                     std::size_t maxReplyBytes)
-    : tools_(tools),
-      inputFD_(inputFD),
-      outputFD_(outputFD),
-      maxLineBytes_(maxLineBytes),
-      maxReplyBytes_(maxReplyBytes) {}
+MCPServer::MCPServer(ToolRegistry& tools, int inputFD, int outputFD)
+    : MCPServer(tools, inputFD, outputFD, Limits()) {}
+
+MCPServer::MCPServer(ToolRegistry& tools, int inputFD, int outputFD, Limits limits)
+    : tools_(tools), inputFD_(inputFD), outputFD_(outputFD), limits_(limits) {}
 
 void MCPServer::run() {
-    std::thread answering([this] { answerQueued(); });
+    std::thread calling([this] { runQueued(); });
     read();
     endInput();
-    answering.join();
+    calling.join();
 }
 
 void MCPServer::read() {
-    std::string buffer;
-    bool skipping = false;  // inside a line that went over the cap, until its line feed
+    std::string buffer;                  // the start of a line that spans reads
+    RequestLineScanner scanner;          // follows the line being read
+    std::optional<std::string> refusal;  // why the line being read is skipped to its line feed
     char chunk[kReadSize];
     for (;;) {
         const ssize_t count = ::read(inputFD_, chunk, sizeof chunk);
@@ -63,60 +62,56 @@ void MCPServer::read() {
         std::string_view incoming(chunk, static_cast<std::size_t>(count));
         while (!incoming.empty()) {
             const auto lf = incoming.find('\n');
-            if (skipping) {
-                if (lf == std::string_view::npos)
-                    break;
-                skipping = false;
-                incoming.remove_prefix(lf + 1);
-                continue;
-            }
-            if (lf == std::string_view::npos) {
-                buffer.append(incoming);
-                if (buffer.size() > maxLineBytes_) {
-                    buffer.clear();
-                    buffer.shrink_to_fit();
-                    skipping = true;
-                    refuseLongLine();
+            const auto piece = incoming.substr(0, lf);
+            incoming.remove_prefix(lf == std::string_view::npos ? incoming.size() : lf + 1);
+            scanner.feed(piece);
+            if (!refusal) {
+                refusal = overBound(buffer.size() + piece.size(), scanner.values());
+                if (refusal) {
+                    std::string().swap(buffer);
+                } else if (lf == std::string_view::npos || !buffer.empty()) {
+                    buffer.append(piece);
                 }
+            }
+            if (lf == std::string_view::npos)
                 break;
-            }
-            const auto head = incoming.substr(0, lf);
-            incoming.remove_prefix(lf + 1);
-            if (buffer.size() + head.size() > maxLineBytes_) {
-                buffer.clear();
-                refuseLongLine();
-                continue;
-            }
-            if (buffer.empty()) {
-                if (!head.empty())
-                    accept(head);
-            } else {
-                buffer.append(head);
+            if (refusal) {
+                log("request line refused unread: " + *refusal);
+                writeLine(
+                    {errorLine(scanner.id().value_or(JSONValue()), -32700, "Parse error: " + *refusal)});
+            } else if (!buffer.empty()) {
                 std::string line;
                 line.swap(buffer);
-                accept(line);
+                accept(line, scanner);
+            } else if (!piece.empty()) {
+                accept(piece, scanner);
             }
+            scanner = RequestLineScanner();
+            refusal.reset();
         }
     }
 }
 
-void MCPServer::refuseLongLine() {
-    enqueue(Refusal{JSONValue(), -32700,
-                    "Parse error: line longer than " + std::to_string(maxLineBytes_) + " bytes"},
-            0);
+std::optional<std::string> MCPServer::overBound(std::size_t bytes, std::size_t values) const {
+    if (bytes > limits_.lineBytes)
+        return "the line is longer than the " + std::to_string(limits_.lineBytes) +
+               " bytes a request may take";
+    if (values > limits_.requestValues)
+        return "the request holds more than the " + std::to_string(limits_.requestValues) +
+               " values (objects, arrays, items and members) one may";
+    return std::nullopt;
 }
 
-void MCPServer::accept(std::string_view line) {
+void MCPServer::accept(std::string_view line, const RequestLineScanner& scanner) {
     JSONRPCRequest request;
     try {
         request = readRequest(line);
     } catch (const InvalidRequestError& error) {
-        enqueue(Refusal{error.id(), -32600, std::string("Invalid Request: ") + error.what()}, line.size());
+        writeLine({errorLine(error.id(), -32600, std::string("Invalid Request: ") + error.what())});
         return;
     } catch (const std::exception& error) {
-        enqueue(Refusal{readableRequestID(line).value_or(JSONValue()), -32700,
-                        std::string("Parse error: ") + error.what()},
-                line.size());
+        writeLine({errorLine(scanner.id().value_or(JSONValue()), -32700,
+                             std::string("Parse error: ") + error.what())});
         return;
     }
     if (!request.id) {
@@ -125,20 +120,42 @@ void MCPServer::accept(std::string_view line) {
             cancel(request.params);
         return;
     }
-    // Refused at once, so the refusal is answered even when the client's end comes first.
-    if (request.method == "tools/call" && calledTool(request.params) == nullptr) {
-        enqueue(Refusal{*request.id, -32602, "tools/call requires { name, arguments }"}, line.size());
+    if (request.method == "tools/call" && calledTool(request.params) != nullptr) {
+        enqueue(Queued{std::move(request), line.size(), scanner.values()});
         return;
     }
-    enqueue(std::move(request), line.size());
+    answerAtOnce(request);
 }
 
-void MCPServer::enqueue(Pending pending, std::size_t bytes) {
+void MCPServer::answerAtOnce(const JSONRPCRequest& request) {
+    const JSONValue& id = *request.id;
+    const std::string& method = request.method;
+    if (method == "initialize") {
+        writeLine({initializeReply(id, request.params)});
+    } else if (method == "tools/list") {
+        writeToolsList(id);
+    } else if (method == "tools/call") {
+        writeLine({errorLine(id, -32602, "tools/call requires { name, arguments }")});
+    } else if (method == "ping") {
+        writeLine({resultLine(id, JSON::object())});
+    } else if (method == "shutdown") {
+        writeLine({resultLine(id, JSON())});
+    } else {
+        writeLine(
+            {errorLine(id, -32601, "Method not found: " + text::abbreviated(method, kQuotedCharacters))});
+    }
+}
+
+void MCPServer::enqueue(Queued call) {
     {
         std::unique_lock guard(lock_);
-        room_.wait(guard, [&] { return queue_.empty() || queuedBytes_ + bytes <= kMaxQueuedBytes; });
-        queuedBytes_ += bytes;
-        queue_.push_back({std::move(pending), bytes});
+        room_.wait(guard, [&] {
+            return queue_.empty() || (queuedBytes_ + call.bytes <= kMaxQueuedBytes &&
+                                      queuedValues_ + call.values <= kMaxQueuedValues);
+        });
+        queuedBytes_ += call.bytes;
+        queuedValues_ += call.values;
+        queue_.push_back(std::move(call));
     }
     queued_.notify_one();
 }
@@ -150,11 +167,11 @@ void MCPServer::cancel(const std::optional<JSONValue>& params) {
     const std::string label = text::abbreviated(compactJSON(*named), kQuotedCharacters);
     std::lock_guard guard(lock_);
     const auto waiting = std::find_if(queue_.begin(), queue_.end(), [&](const Queued& queued) {
-        const auto* request = std::get_if<JSONRPCRequest>(&queued.pending);
-        return request != nullptr && request->id->json() == *named;
+        return queued.request.id->json() == *named;
     });
     if (waiting != queue_.end()) {
         queuedBytes_ -= waiting->bytes;
+        queuedValues_ -= waiting->values;
         queue_.erase(waiting);
         room_.notify_one();
         log("request " + label + " cancelled before it started: it will not run");
@@ -172,80 +189,62 @@ void MCPServer::endInput() {
         std::lock_guard guard(lock_);
         inputEnded_ = true;
         // The client has gone: nothing it asked for may start now, and what runs stops where it can.
-        const auto before = queue_.size();
-        std::erase_if(queue_, [this](const Queued& queued) {
-            const auto* request = std::get_if<JSONRPCRequest>(&queued.pending);
-            const bool drop = request != nullptr && request->method == "tools/call";
-            if (drop)
-                queuedBytes_ -= queued.bytes;
-            return drop;
-        });
-        if (const auto dropped = before - queue_.size(); dropped > 0)
-            log(std::to_string(dropped) + " tool call(s) not started at the end of input: they will not run");
+        if (!queue_.empty())
+            log(std::to_string(queue_.size()) +
+                " tool call(s) not started at the end of input: they will not run");
+        queue_.clear();
+        queuedBytes_ = 0;
+        queuedValues_ = 0;
         runningStop_.request_stop();
     }
     queued_.notify_one();
+    room_.notify_one();
 }
 
-void MCPServer::answerQueued() {
+void MCPServer::runQueued() {
     for (;;) {
-        Pending next;
+        JSONRPCRequest next;
         std::stop_token stop;
         {
             std::unique_lock guard(lock_);
             queued_.wait(guard, [this] { return !queue_.empty() || inputEnded_; });
             if (queue_.empty())
                 return;
-            next = std::move(queue_.front().pending);
+            next = std::move(queue_.front().request);
             queuedBytes_ -= queue_.front().bytes;
+            queuedValues_ -= queue_.front().values;
             queue_.pop_front();
             room_.notify_one();
-            const auto* request = std::get_if<JSONRPCRequest>(&next);
-            runningID_ = request != nullptr ? request->id : std::nullopt;
+            runningID_ = next.id;
             runningStop_ = std::stop_source();
-            if (inputEnded_)
-                runningStop_.request_stop();
             runningCancelled_ = false;
             stop = runningStop_.get_token();
         }
-        answer(next, stop);
+        runCall(next, stop);
         std::lock_guard guard(lock_);
         runningID_.reset();
     }
 }
 
-void MCPServer::answer(const Pending& pending, std::stop_token stop) {
-    if (const auto* refusal = std::get_if<Refusal>(&pending)) {
-        writeError(refusal->id, refusal->code, refusal->message);
-        return;
-    }
-    answerRequest(std::get<JSONRPCRequest>(pending), std::move(stop));
-}
-
-void MCPServer::answerRequest(const JSONRPCRequest& request, std::stop_token stop) {
+void MCPServer::runCall(const JSONRPCRequest& request, std::stop_token stop) {
     const JSONValue& id = *request.id;
-    const std::string& method = request.method;
-    if (method == "initialize") {
-        writeLine({initializeReply(id, request.params)});
-    } else if (method == "tools/list") {
-        writeToolsList(id);
-    } else if (method == "tools/call") {
-        try {
-            handleToolsCall(id, request.params, std::move(stop));
-        } catch (const std::exception& error) {
-            writeError(id, -32603, std::string("Internal error: ") + error.what());
-        }
-    } else if (method == "ping") {
-        writeResult(id, JSON::object());
-    } else if (method == "shutdown") {
-        writeResult(id, JSON());
-    } else {
-        writeError(id, -32601, "Method not found: " + text::abbreviated(method, kQuotedCharacters));
+    std::string reply;
+    try {
+        reply = toolsCallReply(id, request.params, std::move(stop));
+    } catch (const std::exception& error) {
+        reply = errorLine(id, -32603, std::string("Internal error: ") + error.what());
     }
+    {
+        // A call the client cancelled is not answered.
+        std::lock_guard guard(lock_);
+        if (runningCancelled_)
+            return;
+    }
+    writeLine({reply});
 }
 
-void MCPServer::handleToolsCall(const JSONValue& id, const std::optional<JSONValue>& params,
-                                std::stop_token stop) {
+std::string MCPServer::toolsCallReply(const JSONValue& id, const std::optional<JSONValue>& params,
+                                      std::stop_token stop) {
     const JSON* given = params->member("arguments");
     const JSONValue arguments = given ? JSONValue(*given) : JSONValue::emptyObject();
     const ToolOutcome outcome =
@@ -254,7 +253,7 @@ void MCPServer::handleToolsCall(const JSONValue& id, const std::optional<JSONVal
     result.content.push_back({"text", outcome.text});
     if (outcome.isError())
         result.isError = true;
-    writeResult(id, toJSON(result));
+    return resultLine(id, toJSON(result));
 }
 
 void MCPServer::writeToolsList(const JSONValue& id) {
@@ -263,54 +262,45 @@ void MCPServer::writeToolsList(const JSONValue& id) {
             toolsListResult_ = compactJSON(toJSON(ToolsListResult{tools_.descriptors()}));
         } catch (const std::exception& error) {
             log(std::string("write failed: ") + error.what());
-            writeError(id, -32603,
-                       std::string("Internal error: the reply could not be encoded: ") + error.what());
+            writeLine({errorLine(
+                id, -32603, std::string("Internal error: the reply could not be encoded: ") + error.what())});
             return;
         }
     }
     writeLine({encodeResponseHead(id, "result"), *toolsListResult_, "}"});
 }
 
-void MCPServer::writeResult(const JSONValue& id, const JSON& result) {
+std::string MCPServer::resultLine(const JSONValue& id, const JSON& result) const {
     std::string line;
     try {
         line = encodeResultResponse(id, result);
     } catch (const std::exception& error) {
         log(std::string("write failed: ") + error.what());
-        writeError(id, -32603,
-                   std::string("Internal error: the reply could not be encoded: ") + error.what());
-        return;
+        return errorLine(id, -32603,
+                         std::string("Internal error: the reply could not be encoded: ") + error.what());
     }
-    if (line.size() > maxReplyBytes_) {
+    if (line.size() > limits_.replyBytes) {
         log("reply of " + std::to_string(line.size()) + " bytes refused");
-        writeError(id, -32603,
-                   "Internal error: the answer is " + std::to_string(line.size()) +
-                       " bytes, over the bound of " + std::to_string(maxReplyBytes_) +
-                       " bytes a reply may take; ask for less");
-        return;
+        return errorLine(id, -32603,
+                         "Internal error: the answer is " + std::to_string(line.size()) +
+                             " bytes, over the bound of " + std::to_string(limits_.replyBytes) +
+                             " bytes a reply may take; ask for less");
     }
-    writeLine({line});
+    return line;
 }
 
-void MCPServer::writeError(const JSONValue& id, int code, std::string message) {
-    std::string line;
+std::string MCPServer::errorLine(const JSONValue& id, int code, std::string message) {
     try {
-        line = encodeErrorResponse(id, JSONRPCError{code, std::move(message), std::nullopt});
+        return encodeErrorResponse(id, JSONRPCError{code, std::move(message), std::nullopt});
     } catch (const std::exception& error) {
         // Only a message built from undecodable input can fail here; the fixed text always encodes.
         log(std::string("write failed: ") + error.what());
-        line = encodeErrorResponse(
+        return encodeErrorResponse(
             id, JSONRPCError{code, "Internal error: the reply could not be encoded", std::nullopt});
     }
-    writeLine({line});
 }
 
 void MCPServer::writeLine(std::initializer_list<std::string_view> parts) {
-    {
-        std::lock_guard guard(lock_);
-        if (runningCancelled_)
-            return;
-    }
     static constexpr std::size_t kMaxParts = 3;
     iovec pieces[kMaxParts + 1];
     int count = 0;
@@ -322,6 +312,7 @@ void MCPServer::writeLine(std::initializer_list<std::string_view> parts) {
     static char lineFeed = '\n';
     pieces[count++] = {&lineFeed, 1};
     iovec* next = pieces;
+    std::lock_guard guard(writeLock_);
     while (count > 0) {
         const ssize_t written = ::writev(outputFD_, next, count);
         if (written < 0 && errno == EINTR)

@@ -95,7 +95,10 @@ std::vector<ToolEntry> builtTools() {
         clientTool<ReleaseNowTool>(),
         clientTool<SetReleaseStrategyTool>(),
         clientTool<PhasedReleaseControlTool>(),
-        clientTool<UploadScreenshotsTool>(),
+        {UploadScreenshotsTool::descriptor(), ToolInputs::clientAndArguments,
+         [](const ToolCall& call) {
+             return UploadScreenshotsTool::run(*call.client, call.arguments, call.stop);
+         }},
         clientTool<SnapshotMetadataTool>(),
         clientTool<ListMetadataSnapshotsTool>(),
         clientTool<DiffMetadataTool>(),

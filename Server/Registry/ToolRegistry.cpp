@@ -117,7 +117,7 @@ ToolOutcome ToolRegistry::invoke(const std::string& name, const JSONValue& argum
         const auto it = std::find_if(tools.begin(), tools.end(),
                                      [&](const ToolEntry& entry) { return entry.descriptor.name == name; });
         if (it == tools.end())
-            return ToolOutcome::error("Unknown tool: " + name);
+            return ToolOutcome::error("Unknown tool: " + argumentExcerpt(name));
         ToolCall call{arguments, nullptr, nullptr, {}, stop};
         if (it->inputs == ToolInputs::aiClientAndArguments) {
             auto ai = makeClaude_();

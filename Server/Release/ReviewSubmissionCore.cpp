@@ -77,9 +77,14 @@ JSON submitForReviewCore(const ASCClientProtocol& client, const ASCResource<ASCA
         report.push_back("✓ Build #" + label + " already attached to v" + versionText);
 
     service.submit(plan, steps, {}, pacing.stop);
-    report.push_back(
-        (steps.draft->reused ? "✓ Re-using existing draft submission " : "✓ Created new draft submission ") +
-        shortId(steps.draft->submissionId));
+    if (steps.draft->resubmitted) {
+        report.push_back("✓ Re-using submission " + shortId(steps.draft->submissionId) +
+                         " that App Review answered with unresolved issues");
+    } else {
+        report.push_back((steps.draft->reused ? "✓ Re-using existing draft submission "
+                                              : "✓ Created new draft submission ") +
+                         shortId(steps.draft->submissionId));
+    }
     report.push_back(*steps.itemAlreadyAdded ? "✓ v" + versionText + " already part of submission"
                                              : "✓ Added v" + versionText + " as submission item");
     report.push_back("✓ Flipped submitted=true — Apple now owns the review");

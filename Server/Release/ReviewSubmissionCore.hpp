@@ -3,13 +3,14 @@
 // Takes an app from an uploaded build to a version submitted to App Review: the editable version on
 // the platform, the wait for a processed build of its marketing version, export compliance, the
 // build attached to the version, a draft review submission (reused or created) holding the version,
-// and the submission itself. Work already done (an attached build, an added item, a draft) is picked
+// or the submission App Review answered with unresolved issues that holds it (a rejected version sent
+// again), and the submission itself. Work already done (an attached build, an added item, a draft) is picked
 // up again, so a repeated call finishes what a failed one left.
 //
 // Returns the result document (identifiers, "report" lines, "summary"). Errors: ToolError::badArgument
 // for no editable version, a newest build in a terminal state, no valid build without waiting and a
 // spent wait; ASCError::cancelled for a stop before a poll; other App Store Connect errors unchanged.
-// Nothing done before a failure is undone.
+// Nothing done before a failure is undone, but a draft made for an item it could not take.
 //
 // Thread-safety: keeps no state; runs in the caller's thread.
 #pragma once

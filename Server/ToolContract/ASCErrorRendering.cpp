@@ -111,6 +111,8 @@ std::string renderASCError(const ASCError& error) {
             return "invalidResponse";
         case ASCError::Kind::cancelled:
             return "cancelled";
+        case ASCError::Kind::answerTooLarge:
+            return "answerTooLarge(" + debugText(error.text()) + ")";
     }
     return "unknown";
 }

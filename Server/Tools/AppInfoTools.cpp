@@ -83,7 +83,7 @@ ToolOutcome UpdateAppCategoriesTool::run(const ASCClientProtocol& client, const 
     if (!primary && !secondary)
         throw ToolError::badArgument("Provide at least one of `primary_category` or `secondary_category`.");
 
-    const auto app = resolveApp(client, query);
+    const auto app = resolveApp(client, query, AppUse::write);
     const std::string label = appLabel(app, query);
     const auto appInfo = client.getEditableAppInfo(app.id);
     if (!appInfo) {
@@ -135,7 +135,7 @@ ToolOutcome UpdateAppPrivacyTool::run(const ASCClientProtocol& client, const JSO
             requirePublicText(name, **value);
     }
 
-    const auto app = resolveApp(client, query);
+    const auto app = resolveApp(client, query, AppUse::write);
     const auto appInfo = client.getEditableAppInfo(app.id);
     if (!appInfo) {
         throw ToolError::badArgument(

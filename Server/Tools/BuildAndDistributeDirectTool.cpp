@@ -88,8 +88,8 @@ ProcessRunner::Result runScript(const ProcessRunner& runner, const std::string& 
         fs::path(root), {});
     if (!result.succeeded) {
         throw ToolError::badArgument(
-            fs::path(script).filename().string() + " failed (exit " + std::to_string(result.exitCode) +
-            ").\nLast 30 lines of stdout:\n" + BuildAndDistributeDirectTool::tail(result.stdoutTail, 30) +
+            failureSentence(fs::path(script).filename().string(), result.exitCode, result.terminationSignal) +
+            "\nLast 30 lines of stdout:\n" + BuildAndDistributeDirectTool::tail(result.stdoutTail, 30) +
             "\nLast 20 lines of stderr:\n" + BuildAndDistributeDirectTool::tail(result.stderrTail, 20));
     }
     return result;

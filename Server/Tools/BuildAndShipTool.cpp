@@ -204,7 +204,7 @@ ToolOutcome BuildAndShipTool::runWithProgress(const ASCClientProtocol& client, c
 
     progress.beginStage("Resolving app on ASC");
     checkpoint(store, jobID, services.stop);
-    const auto app = resolveApp(client, query);
+    const auto app = resolveApp(client, query, AppUse::write);
     const std::string bundleId = app.attributes.bundleId.value_or("");
     if (bundleId.empty()) {
         throw ToolError::badArgument(

@@ -34,7 +34,7 @@ JSON pushOneApp(const ASCClientProtocol& client, const std::string& query, const
     // A blank query would resolve to an arbitrary app and write to it.
     if (text::trimmedWhiteSpace(query).empty())
         throw ToolError::badArgument("a blank entry names no app");
-    const auto app = resolveApp(client, query);
+    const auto app = resolveApp(client, query, AppUse::write);
     const auto actions = pushFieldsForOneApp(client, app, locale, texts, platform);
     return JSON{{"app", app.attributes.name.value_or(query)},
                 {"bundleId", app.attributes.bundleId.value_or("")},

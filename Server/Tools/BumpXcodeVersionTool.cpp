@@ -52,7 +52,8 @@ VersionPair readVersionPair(const ProcessRunner& runner, const std::filesystem::
                            pair.build = line.substr(build.size());
                    });
     if (!result.succeeded)
-        throw ToolError::badArgument("xcodebuild -showBuildSettings failed: " + result.stderrTail);
+        throw ToolError::badArgument("xcodebuild -showBuildSettings failed: " +
+                                     withEnding(result.stderrTail, result));
     return pair;
 }
 
@@ -154,7 +155,7 @@ ToolOutcome BumpXcodeVersionTool::run(const ASCClientProtocol& client, const JSO
     if (!marketing && bumpArg == false)
         throw ToolError::badArgument("specify at least one of marketing_version or bump_build");
 
-    const auto app = resolveApp(client, query);
+    const auto app = resolveApp(client, query, AppUse::write);
     const std::string bundleId = app.attributes.bundleId.value_or("");
     if (bundleId.empty())
         throw ToolError::badArgument("app '" + argumentExcerpt(query) +

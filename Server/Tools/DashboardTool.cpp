@@ -197,7 +197,7 @@ ToolOutcome DashboardTool::run(const ASCClientProtocol& client, const JSONValue&
     const std::int64_t reviewLimit = limitArgument(arguments, "review_limit", 10, 50);
     const std::int64_t buildLimit = limitArgument(arguments, "build_limit", 5, 50);
     const auto vendor = vendorNumberArgument(arguments);
-    const auto app = resolveApp(client, query);
+    const auto app = resolveApp(client, query, AppUse::read);
 
     std::vector<ASCResource<AppStoreVersionAttributes>> versions;
     std::vector<ASCResource<BuildAttributes>> builds;

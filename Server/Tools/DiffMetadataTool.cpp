@@ -82,7 +82,7 @@ ToolOutcome DiffMetadataTool::run(const ASCClientProtocol& client, const JSONVal
     if (against)
         requireUsableSnapshotName(*against);
 
-    const auto app = resolveApp(client, query);
+    const auto app = resolveApp(client, query, AppUse::read);
     const std::string bundleId = requireSnapshotBundleId(app);
     const MetadataSnapshotStore store(MetadataSnapshotStore::defaultDirectory());
 

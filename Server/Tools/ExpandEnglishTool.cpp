@@ -79,7 +79,7 @@ ToolOutcome ExpandEnglishTool::run(const ASCClientProtocol& client, const JSONVa
     const auto list = optionalStringArray(arguments, "fields").value_or(kFields);
     const std::set<std::string> fields(list.begin(), list.end());
 
-    const auto app = resolveApp(client, query);
+    const auto app = resolveApp(client, query, AppUse::write);
     // The tool has no platform argument: only iOS is consulted.
     const auto version = client.getEditableAppStoreVersion(app.id, ASCPlatform::iOS);
     if (!version)

@@ -113,7 +113,7 @@ ToolOutcome KeywordRankTool::run(const KeywordToolContext& context, const ASCCli
     const std::string query = requireAppQuery(arguments);
     const std::string keyword = requireString(arguments, "keyword");
     const std::string country = countryArgument(arguments);
-    const auto app = resolveApp(client, query);
+    const auto app = resolveApp(client, query, AppUse::read);
     // The public store's own error says what failed: no connection, a storefront it does not know.
     const std::optional<std::int64_t> rank = context.search->rankPosition(app.id, keyword, country);
     const std::string name = app.attributes.name.value_or("(unknown)");
@@ -189,7 +189,7 @@ ToolOutcome TrackKeywordTool::run(const KeywordToolContext& context, const ASCCl
         throw ToolError::badArgument("Provide `keyword` or `keywords[]`.");
     const std::string country = countryArgument(arguments);
     const bool probe = optionalBool(arguments, "snapshot").value_or(true);
-    const auto app = resolveApp(client, query);
+    const auto app = resolveApp(client, query, AppUse::write);
     const std::string bundleId = requireBundleId(app);
 
     JSON rows = JSON::array();
@@ -251,7 +251,7 @@ ToolOutcome UntrackKeywordTool::run(const KeywordToolContext& context, const ASC
     const std::string query = requireAppQuery(arguments);
     const std::string keyword = requireString(arguments, "keyword");
     const std::string country = countryArgument(arguments);
-    const auto app = resolveApp(client, query);
+    const auto app = resolveApp(client, query, AppUse::write);
     const std::string bundleId = requireBundleId(app);
     const bool removed = context.store.remove(bundleId, keyword, country);
     const std::string upper = text::uppercased(country);
@@ -308,7 +308,7 @@ ToolOutcome ListTrackedKeywordsTool::run(const KeywordToolContext& context, cons
     const bool includeHistory = optionalBool(arguments, "include_history").value_or(false);
     std::optional<std::string> bundleId;
     if (query) {
-        const auto app = resolveApp(client, *query);
+        const auto app = resolveApp(client, *query, AppUse::read);
         if (app.attributes.bundleId && !app.attributes.bundleId->empty())
             bundleId = app.attributes.bundleId;
     }
@@ -364,7 +364,7 @@ ToolOutcome RefreshTrackedRanksTool::run(const KeywordToolContext& context, cons
     const ToolArguments arguments(refreshTrackedRanksArguments(), given);
     std::optional<std::string> filter;
     if (const auto query = optionalString(arguments, "app")) {
-        const auto app = resolveApp(client, *query);
+        const auto app = resolveApp(client, *query, AppUse::read);
         if (app.attributes.bundleId && !app.attributes.bundleId->empty())
             filter = app.attributes.bundleId;
     }

@@ -27,7 +27,8 @@ ToolDescriptor ListAppsTool::descriptor() {
 }
 
 ToolOutcome ListAppsTool::run(const ASCClientProtocol& client, const JSONValue&) {
-    const auto apps = client.getApps(std::nullopt, 200);
+    // Every page: a team with more apps than one page holds sees them all.
+    const auto apps = client.getAllApps();
     JSON rows = JSON::array();
     for (const auto& app : apps)
         rows.push_back(appRow(app));
@@ -85,7 +86,7 @@ ToolOutcome ListIAPsTool::run(const ASCClientProtocol& client, const JSONValue& 
     const ToolArguments arguments(listIAPsArguments(), given);
     const std::string query = requireAppQuery(arguments);
     const std::int64_t limit = limitArgument(arguments, "limit", 50, 200);
-    const auto app = resolveApp(client, query);
+    const auto app = resolveApp(client, query, AppUse::read);
     JSON rows = JSON::array();
     for (const auto& purchase : client.getInAppPurchases(app.id, limit))
         rows.push_back(purchaseRow(purchase));
@@ -125,7 +126,7 @@ ToolOutcome ListAppEventsTool::run(const ASCClientProtocol& client, const JSONVa
     const ToolArguments arguments(listAppEventsArguments(), given);
     const std::string query = requireAppQuery(arguments);
     const std::int64_t limit = limitArgument(arguments, "limit", 50, 50);
-    const auto app = resolveApp(client, query);
+    const auto app = resolveApp(client, query, AppUse::read);
     JSON rows = JSON::array();
     for (const auto& event : client.getAppEvents(app.id, limit))
         rows.push_back(eventRow(event));

@@ -62,7 +62,7 @@ ToolOutcome PullMetadataTool::run(const ASCClientProtocol& client, const JSONVal
     const ToolArguments arguments(pullMetadataArguments(), given);
     const std::string query = requireAppQuery(arguments);
     const auto filter = localeFilter(arguments);
-    const auto app = resolveApp(client, query);
+    const auto app = resolveApp(client, query, AppUse::read);
     const auto platform = *platformFromRawValue(platformArg(arguments));
     const auto chosen = editableOrRecentVersion(client, app.id, platform);
     if (!chosen)
@@ -122,7 +122,7 @@ ToolOutcome ValidateMetadataTool::run(const ASCClientProtocol& client, const JSO
     const ToolArguments arguments(validateMetadataArguments(), given);
     const std::string query = requireAppQuery(arguments);
     const auto filter = localeFilter(arguments);
-    const auto app = resolveApp(client, query);
+    const auto app = resolveApp(client, query, AppUse::read);
     const auto platform = *platformFromRawValue(platformArg(arguments));
     const auto version = requireEditableVersion(client, app.id, platform);
     const LocaleTexts texts = fetchLocaleTexts(client, app.id, version.id);

@@ -182,7 +182,7 @@ ToolOutcome PushMetadataTool::run(const ASCClientProtocol& client, const JSONVal
             "support_url, marketing_url");
     }
     requireWithinLimits(request.locale, request.texts.appInfoTexts(), request.texts.versionTexts());
-    const auto app = resolveApp(client, request.query);
+    const auto app = resolveApp(client, request.query, AppUse::write);
     const auto version = requireEditableVersion(client, app.id, request.platform);
 
     // The privacy question is settled before any write, so asking back leaves App Store Connect as it was.

@@ -68,7 +68,7 @@ ToolOutcome ReleaseNowTool::run(const ASCClientProtocol& client, const JSONValue
     const ToolArguments arguments(releaseNowArguments(), given);
     const std::string query = requireAppQuery(arguments);
     const std::string platform = platformArg(arguments);
-    const auto app = resolveApp(client, query);
+    const auto app = resolveApp(client, query, AppUse::write);
     const auto versions = client.getRecentAppStoreVersions(app.id);
     const Version* waiting = nullptr;
     std::vector<std::string> states;
@@ -144,7 +144,7 @@ ToolOutcome SetReleaseStrategyTool::run(const ASCClientProtocol& client, const J
     const std::string strategy = requiredLowered(arguments, "strategy");
     const auto date = optionalString(arguments, "earliest_release_date");
 
-    const auto app = resolveApp(client, query);
+    const auto app = resolveApp(client, query, AppUse::write);
     const Version* target = nullptr;
     const auto versions = client.getEditableAppStoreVersions(app.id);
     for (const auto& version : versions) {
@@ -251,7 +251,7 @@ ToolOutcome PhasedReleaseControlTool::run(const ASCClientProtocol& client, const
     const std::string platform = platformArg(arguments);
     const std::string action = requiredLowered(arguments, "action");
 
-    const auto app = resolveApp(client, query);
+    const auto app = resolveApp(client, query, AppUse::write);
     const std::string noPhased = "No phased release found on any recent " + platform + " version for " +
                                  app.attributes.name.value_or(query) +
                                  ". Enable phased rollout first via vantrel_set_release_strategy with "

@@ -137,7 +137,7 @@ ToolOutcome ReviewStatusTool::run(const ASCClientProtocol& client, const JSONVal
     const ToolArguments arguments(reviewStatusArguments(), given);
     const std::string query = requireAppQuery(arguments);
     const std::int64_t reviewLimit = limitArgument(arguments, "reviewLimit", 10, 50);
-    const auto app = resolveApp(client, query);
+    const auto app = resolveApp(client, query, AppUse::read);
 
     std::vector<ASCResource<AppStoreVersionAttributes>> versions;
     std::vector<ASCResource<CustomerReviewAttributes>> reviews;

@@ -62,7 +62,7 @@ ToolOutcome SnapshotMetadataTool::run(const ASCClientProtocol& client, const JSO
         name = defaultSnapshotName();
     requireUsableSnapshotName(name);
 
-    const auto app = resolveApp(client, query);
+    const auto app = resolveApp(client, query, AppUse::read);
     const std::string bundleId = requireSnapshotBundleId(app);
     const std::string payload = prettyJSON(fetchMetadataPayload(client, app));
     const auto file =
@@ -96,7 +96,7 @@ ToolDescriptor ListMetadataSnapshotsTool::descriptor() {
 
 ToolOutcome ListMetadataSnapshotsTool::run(const ASCClientProtocol& client, const JSONValue& given) {
     const ToolArguments arguments(listMetadataSnapshotsArguments(), given);
-    const auto app = resolveApp(client, requireAppQuery(arguments));
+    const auto app = resolveApp(client, requireAppQuery(arguments), AppUse::read);
     const std::string bundleId = requireSnapshotBundleId(app);
     const auto entries = MetadataSnapshotStore(MetadataSnapshotStore::defaultDirectory()).list(bundleId);
 

@@ -35,7 +35,7 @@ ToolDescriptor ListBetaGroupsTool::descriptor() {
 ToolOutcome ListBetaGroupsTool::run(const ASCClientProtocol& client, const JSONValue& given) {
     const ToolArguments arguments(listBetaGroupsArguments(), given);
     const std::string query = requireAppQuery(arguments);
-    const auto app = resolveApp(client, query);
+    const auto app = resolveApp(client, query, AppUse::read);
     const auto groups = client.listBetaGroups(app.id);
     JSON rows = JSON::array();
     std::size_t internal = 0;
@@ -144,7 +144,7 @@ ToolOutcome SubmitForBetaReviewTool::run(const ASCClientProtocol& client, const 
     const std::string platform = platformArg(arguments);
     const bool external = optionalBool(arguments, "submit_for_external_review").value_or(true);
 
-    const auto app = resolveApp(client, query);
+    const auto app = resolveApp(client, query, AppUse::write);
     const bool declare = declaresComplianceFor(store, app.attributes.bundleId, platform);
     const BetaSubmissionRequest request{.platform = platform,
                                         .buildId = buildId,

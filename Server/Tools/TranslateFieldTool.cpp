@@ -28,8 +28,8 @@ namespace {
 
 constexpr std::int64_t kMaxOutputTokens = 1024;
 
-// Taken once before the first translation; localizations created during the call are not added, so a
-// locale listed twice is created once and then, App Store Connect answering a duplicate, updated.
+// Taken once before the first translation; localizations created during the call are not added, which
+// is sound since each target locale is written once.
 struct WriteBackContext {
     ASCResource<AppStoreVersionAttributes> version;
     VersionLocalizations versionLocs;
@@ -74,8 +74,12 @@ Request readRequest(const ToolArguments& arguments) {
     request.sourceLocale = optionalLocaleArg(arguments, "source_locale").value_or("en-US");
     const auto targets =
         optionalStringArray(arguments, "target_locales").value_or(std::vector<std::string>{});
-    for (std::size_t i = 0; i < targets.size(); ++i)
-        request.targets.push_back(requireLocaleCode(targets[i], "target_locales[" + std::to_string(i) + "]"));
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        // Codes that spell one locale ("de-DE", "de_de") are one target: translated, billed and written once.
+        std::string code = requireLocaleCode(targets[i], "target_locales[" + std::to_string(i) + "]");
+        if (std::find(request.targets.begin(), request.targets.end(), code) == request.targets.end())
+            request.targets.push_back(std::move(code));
+    }
     request.protectedTerms =
         optionalStringArray(arguments, "protected_terms").value_or(std::vector<std::string>{});
     request.brandVoice = optionalString(arguments, "brand_voice").value_or("");
@@ -316,7 +320,7 @@ ToolOutcome TranslateFieldTool::run(const ASCClientProtocol& client, const JSONV
     const ToolArguments arguments(translateFieldArguments(), given);
     const Request request = readRequest(arguments);
     const TokenLedger ledger(ledgerDirectory_.empty() ? TokenLedger::defaultDirectory() : ledgerDirectory_);
-    const auto app = resolveApp(client, request.appQuery);
+    const auto app = resolveApp(client, request.appQuery, AppUse::write);
     const std::string field(rawValue(request.field));
 
     const std::string sourceAsRead =

@@ -159,9 +159,11 @@ const ArgumentList& uploadScreenshotsArguments() {
         ArgumentList{
             appArgument(),
             platformArgument("ASC platform code. Default IOS."),
-            ToolArgument::oneOf("mode", {"append", "replace_set"},
-                                "`append` (default) leaves the existing screenshots in each touched set and "
-                                "adds new ones; `replace_set` deletes the existing set first.")
+            ToolArgument::oneOf(
+                "mode", {"append", "replace_set"},
+                "`append` (default) leaves the existing screenshots in each touched set and "
+                "adds new ones; `replace_set` uploads the new ones first and then deletes the set's earlier "
+                "screenshots, keeping them when a new one fails.")
                 .spelledBy(&modeChoice),
             ToolArgument::objects("uploads", uploadFields, "Required. Array of upload groups.").required(),
         }
@@ -192,7 +194,8 @@ ToolDescriptor UploadScreenshotsTool::descriptor() {
                           JSONValue(uploadScreenshotsArguments().schema())};
 }
 
-ToolOutcome UploadScreenshotsTool::run(const ASCClientProtocol& client, const JSONValue& given) {
+ToolOutcome UploadScreenshotsTool::run(const ASCClientProtocol& client, const JSONValue& given,
+                                       std::stop_token stop) {
     const ToolArguments arguments(uploadScreenshotsArguments(), given);
     const std::string query = requireAppQuery(arguments);
     const std::string platformCode = platformArg(arguments);
@@ -208,17 +211,18 @@ ToolOutcome UploadScreenshotsTool::run(const ASCClientProtocol& client, const JS
     if (checked.items.empty())
         throw ToolError::badArgument("No usable files. Pre-flight: " + text::joined(checked.warnings, "; "));
 
-    const auto app = resolveApp(client, query);
+    const auto app = resolveApp(client, query, AppUse::write);
     const PlatformContext context =
         editableContext(client, app.id, platformCode, *platformFromRawValue(platformCode));
 
     const ScreenshotPusher pusher(context, app.id);
-    const auto summary =
-        pusher.push(checked.items, replace ? ScreenshotPushMode::replaceSet : ScreenshotPushMode::append,
-                    client, [](const ScreenshotPusher::PushProgress& progress) {
-                        log("upload_screenshots: " + std::to_string(progress.completed) + "/" +
-                            std::to_string(progress.total) + " — " + progress.stage);
-                    });
+    const auto summary = pusher.push(
+        checked.items, replace ? ScreenshotPushMode::replaceSet : ScreenshotPushMode::append, client,
+        [](const ScreenshotPusher::PushProgress& progress) {
+            log("upload_screenshots: " + std::to_string(progress.completed) + "/" +
+                std::to_string(progress.total) + " — " + progress.stage);
+        },
+        stop);
 
     std::vector<std::string> warnings = std::move(checked.warnings);
     warnings.insert(warnings.end(), summary.warnings.begin(), summary.warnings.end());
@@ -228,6 +232,15 @@ ToolOutcome UploadScreenshotsTool::run(const ASCClientProtocol& client, const JS
         " (" + platformCode + ", mode: " + modeName + "). " + std::to_string(summary.deleted) + " deleted, " +
         std::to_string(summary.setsCreated) + " set(s) created, " + std::to_string(warnings.size()) +
         " warning(s), " + std::to_string(summary.failures.size()) + " failure(s).";
+    // Screenshots gone and none in their place: not a success, whatever else the summary holds.
+    if (summary.uploaded == 0 && summary.deleted > 0) {
+        std::vector<std::string> reasons = summary.warnings;
+        reasons.insert(reasons.end(), summary.failures.begin(), summary.failures.end());
+        return ToolOutcome::error("Deleted " + std::to_string(summary.deleted) +
+                                  " earlier screenshot(s) and uploaded none to v" + context.versionString +
+                                  " (" + platformCode + ", mode: " + modeName +
+                                  "): " + text::joined(reasons, " "));
+    }
     return ToolOutcome::success(prettyJSON(JSON{{"app", appNameObject(app)},
                                                 {"platform", platformCode},
                                                 {"version", context.versionString},

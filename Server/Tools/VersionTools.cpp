@@ -63,7 +63,7 @@ ToolOutcome CreateVersionTool::run(const ASCClientProtocol& client, const JSONVa
     const std::string versionArg = requireString(arguments, "version");
     const std::string platform = platformArg(arguments);
 
-    const auto app = resolveApp(client, query);
+    const auto app = resolveApp(client, query, AppUse::write);
     const std::string label = app.attributes.name.value_or(query);
     JSON appJSON = JSON{{"id", app.id},
                         {"name", app.attributes.name.value_or("")},
@@ -131,7 +131,7 @@ ToolOutcome ListBuildsTool::run(const ASCClientProtocol& client, const JSONValue
     const auto limitArg = optionalInt(arguments, "limit");
     const std::int64_t limit = limitArg ? std::clamp<std::int64_t>(*limitArg, 1, 200) : 20;
 
-    const auto app = resolveApp(client, query);
+    const auto app = resolveApp(client, query, AppUse::read);
     const auto builds = client.getRecentBuilds(app.id, platform, marketingVersion, limit);
     JSON rows = JSON::array();
     std::int64_t valid = 0, processing = 0, failed = 0;
@@ -190,7 +190,8 @@ ToolDescriptor SubmitForReviewTool::descriptor() {
                           "     build if compliance isn't declared.\n"
                           "  4. Attach the build to the AppStoreVersion.\n"
                           "  5. Find or create a draft Review Submission for\n"
-                          "     the app + platform.\n"
+                          "     the app + platform (a rejected version goes\n"
+                          "     back through the submission that holds it).\n"
                           "  6. Attach the version as a submission item.\n"
                           "  7. Flip `submitted: true` — Apple takes over.\n"
                           "\n"
@@ -213,7 +214,7 @@ ToolOutcome SubmitForReviewTool::run(const ASCClientProtocol& client, const JSON
     const bool wait = waitsForProcessing(arguments);
     const std::int64_t budget = waitBudgetSeconds(arguments);
 
-    const auto app = resolveApp(client, query);
+    const auto app = resolveApp(client, query, AppUse::write);
     ReviewSubmissionOptions options;
     options.declareCompliance = declaresComplianceFor(store, app.attributes.bundleId, platform);
     return ToolOutcome::success(prettyJSON(

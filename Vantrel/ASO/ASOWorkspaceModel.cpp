@@ -44,7 +44,11 @@ bool sameValues(const KeywordEntry& a, const KeywordEntry& b) {
 
 ASOWorkspaceModel::ASOWorkspaceModel(ManagedApp app, Services services, QObject* parent)
     : QObject(parent), app_(std::move(app)), services_(std::move(services)) {
-    connect(services_.changes, &StoreChanges::keywordsChanged, this, &ASOWorkspaceModel::scheduleReload);
+    connect(services_.changes, &StoreChanges::keywordsChanged, this,
+            [this](KeywordChange, const ChangedApps& apps) {
+                if (apps.touches(app_.id))
+                    scheduleReload();
+            });
     connect(services_.changes, &StoreChanges::appsChanged, this, &ASOWorkspaceModel::rereadApp);
     reload();
 }

@@ -5,9 +5,9 @@
 // two refresh loops with their progress (refresh all and the auto-refresh of stale keywords). It lives
 // in the app's session, so a refresh outlives leaving the tab but not the session.
 //
-// It re-reads the store when the store says keywords or snapshots changed (one re-read per turn of the
-// event loop) and after each refresh it runs. While a loop runs the order of the rows stays as it was;
-// the rows are sorted again when the loop ends.
+// It re-reads the store when the store says keywords or snapshots of its app changed (one re-read per
+// turn of the event loop; a batch of other apps is not read) and after each refresh it runs. While a loop
+// runs the order of the rows stays as it was; the rows are sorted again when the loop ends.
 //
 // Refresh all measures every stale keyword back to back and ends with a summary that stays until
 // dismissed; a refresh that throws counts as failed and the first error joins the summary. It stops

@@ -158,7 +158,7 @@ void AppKeywordRefreshDaemon::refreshNext() {
 void AppKeywordRefreshDaemon::refreshEnded(std::uint64_t generation, Ending ending) {
     const bool stored = ending == Ending::stored;
     if (stored)
-        Q_EMIT setup_.changes->keywordRefreshCompleted();
+        setup_.changes->announceKeywordRefreshCompleted();
     if (!sweep_ || sweep_->generation != generation) {
         retiredSweepEnded(generation);
         return;

@@ -48,7 +48,10 @@ RewriteMetadataModel::RewriteMetadataModel(ManagedApp app, std::string country, 
     : QObject(parent), app_(std::move(app)), country_(std::move(country)), services_(std::move(services)) {
     if (services_.changes)
         connect(services_.changes, &StoreChanges::keywordsChanged, this,
-                &RewriteMetadataModel::reloadTargets);
+                [this](KeywordChange, const ChangedApps& apps) {
+                    if (apps.touches(app_.id))
+                        reloadTargets();
+                });
     reloadTargets();
 }
 

@@ -96,7 +96,7 @@ public:
     const ManagedApp& app() const { return app_; }
     const std::string& country() const { return country_; }
     const std::vector<Target>& targets() const { return targets_; }
-    // Reads the tracked keywords again; the model also does on the store's keyword changes.
+    // Reads the tracked keywords again; the model also does on the store's keyword changes of its app.
     void reloadTargets();
 
     Step step() const { return step_; }

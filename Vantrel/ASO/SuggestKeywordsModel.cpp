@@ -52,10 +52,11 @@ SuggestKeywordsModel::SuggestKeywordsModel(ManagedApp app, std::string country, 
       services_(std::move(services)),
       run_(this, *services_.pool) {
     if (services_.changes)
-        connect(services_.changes, &StoreChanges::keywordsChanged, this, [this](KeywordChange change) {
-            if (change == KeywordChange::keywords)
-                reloadKeywords();
-        });
+        connect(services_.changes, &StoreChanges::keywordsChanged, this,
+                [this](KeywordChange change, const ChangedApps& apps) {
+                    if (change == KeywordChange::keywords && apps.touches(app_.id))
+                        reloadKeywords();
+                });
     reloadKeywords();
 }
 

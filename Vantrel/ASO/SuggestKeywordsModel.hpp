@@ -77,7 +77,7 @@ public:
     // True when the keywords were saved (the sheet closes); false with saveError() set otherwise.
     bool addSelected();
     const QString& saveError() const { return saveError_; }
-    // Reads the tracked keywords again; the model also does on the store's keyword changes.
+    // Reads the tracked keywords again; the model also does on the store's keyword changes of its app.
     void reloadKeywords();
 
     void start();  // the sheet's own run, when it first shows; once

@@ -82,14 +82,6 @@ QString lastPullChipText(const MetadataSnapshot& snapshot) {
         .arg(fields == 1 ? QString() : QStringLiteral("s"));
 }
 
-QString pillText(const PlatformContext& context) {
-    if (const auto label = context.friendlyStateLabel())
-        return text(*label);
-    // "Next" alone, after the app's ids, does not say what is next.
-    return context.stateClass == AppStoreVersionStateClass::live ? QStringLiteral("Live")
-                                                                 : QStringLiteral("Next version");
-}
-
 QString platformSymbol(ASCPlatform platform) {
     switch (platform) {
         case ASCPlatform::iOS:

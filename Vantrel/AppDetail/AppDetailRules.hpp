@@ -2,9 +2,9 @@
 //
 // The app screen's rules that are pure functions of the metadata controller's state: the editable
 // context that Release, the build sheet and the TestFlight sheet work on, Release's label and tooltip,
-// whether "Translate Missing" has something to do, the last pull's chip, the state pill, the
-// platform symbol, the question before a pull replaces local edits, and the status line of the
-// Metadata tab.
+// whether "Translate Missing" has something to do, the last pull's chip, the platform symbol, the
+// question before a pull replaces local edits, and the status line of the Metadata tab. The state pill
+// is in Metadata/ContextPill, which the version-bump sheet shows too.
 //
 // Thread-safety: pure functions.
 #pragma once
@@ -40,9 +40,6 @@ bool targetLocaleLacksTranslation(const MetadataSnapshot& snapshot, const std::s
 // "3 locales · 1 field": the locales the folder holds now and their fields with text, so a locale
 // added after the pull counts at once.
 QString lastPullChipText(const MetadataSnapshot& snapshot);
-
-// The friendly state label, else "Live" or "Next version" by state class.
-QString pillText(const PlatformContext& context);
 
 // The platform's symbol name ("iphone", "macbook", "appletv", "visionpro").
 QString platformSymbol(ASCPlatform platform);

@@ -1,6 +1,7 @@
 #include "Vantrel/AppDetail/AppDetailViewModel.hpp"
 
 #include "Vantrel/AppDetail/AppDetailRules.hpp"
+#include "Vantrel/Metadata/ContextPill.hpp"
 
 namespace vantrel::app {
 
@@ -167,7 +168,7 @@ std::optional<AppDetailViewModel::Pill> AppDetailViewModel::pill() const {
     if (!controller_ || !controller_->selectedContext())
         return std::nullopt;
     const auto& context = *controller_->selectedContext();
-    return Pill{AppDetailRules::pillText(context), context.appStoreState};
+    return Pill{pillText(context), context.appStoreState};
 }
 
 bool AppDetailViewModel::showsContextSwitcher() const {
@@ -500,7 +501,7 @@ void AppDetailViewModel::testFlightSheetRequestedNewBuild() {
     });
 }
 
-ReviewSubmissionController* AppDetailViewModel::reviewSubmissionController() const {
+ReviewSubmissionControllerInterface* AppDetailViewModel::reviewSubmissionController() const {
     return deps_.session ? deps_.session->reviewSubmission.get() : nullptr;
 }
 

@@ -25,9 +25,6 @@
 #include <QString>
 #include <QStringList>
 
-#include "Vantrel/AppDetail/AppSessionStore.hpp"
-#include "Vantrel/AppDetail/BuildControllerInterface.hpp"
-#include "Vantrel/AppDetail/TabKind.hpp"
 #include "Vantrel/Coachmarks/CoachmarkStep.hpp"
 #include "Vantrel/Foundation/Alerts.hpp"
 #include "Vantrel/Foundation/AppsQuery.hpp"
@@ -38,8 +35,11 @@
 #include "Vantrel/Foundation/TaskPool.hpp"
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
 #include "Vantrel/Release/ReleasePipeline.hpp"
-#include "Vantrel/Release/TestFlightControllerInterface.hpp"
 #include "Vantrel/Screenshots/GeneratorLauncher.hpp"
+#include "Vantrel/Session/AppSession.hpp"
+#include "Vantrel/Session/BuildControllerInterface.hpp"
+#include "Vantrel/Session/TabKind.hpp"
+#include "Vantrel/Session/TestFlightControllerInterface.hpp"
 
 namespace vantrel::app {
 
@@ -96,7 +96,7 @@ public:
     BuildControllerInterface* buildController() const { return deps_.build; }
     TestFlightControllerInterface* testFlightController() const { return deps_.testFlight; }
     // None while the session holds no review-submission controller.
-    ReviewSubmissionController* reviewSubmissionController() const;
+    ReviewSubmissionControllerInterface* reviewSubmissionController() const;
     // None while the session holds no release readiness, or no version bump.
     ReleaseReadinessInterface* releaseReadiness() const { return readiness_; }
     VersionBumpInterface* versionBump() const;

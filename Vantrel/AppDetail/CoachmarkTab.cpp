@@ -2,8 +2,8 @@
 
 namespace vantrel::app {
 
-std::optional<AppSession::TabKind> coachmarkTab(std::optional<CoachmarkStep> step) {
-    using Tab = AppSession::TabKind;
+std::optional<TabKind> coachmarkTab(std::optional<CoachmarkStep> step) {
+    using Tab = TabKind;
     if (!step)
         return std::nullopt;
     switch (*step) {

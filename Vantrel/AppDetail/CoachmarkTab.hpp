@@ -9,11 +9,11 @@
 
 #include <optional>
 
-#include "Vantrel/AppDetail/AppSessionStore.hpp"
 #include "Vantrel/Coachmarks/CoachmarkStep.hpp"
+#include "Vantrel/Session/TabKind.hpp"
 
 namespace vantrel::app {
 
-std::optional<AppSession::TabKind> coachmarkTab(std::optional<CoachmarkStep> step);
+std::optional<TabKind> coachmarkTab(std::optional<CoachmarkStep> step);
 
 }  // namespace vantrel::app

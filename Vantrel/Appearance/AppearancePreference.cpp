@@ -51,13 +51,13 @@ std::optional<AppearancePreference> appearancePreferenceFrom(const QString& raw)
     return std::nullopt;
 }
 
-ColorScheme resolvedColorScheme(const QString& raw, std::optional<ColorScheme> desktopScheme,
-                                ColorScheme paletteScheme) {
+LightOrDark resolvedColorScheme(const QString& raw, std::optional<LightOrDark> desktopScheme,
+                                LightOrDark paletteScheme) {
     switch (selectedAppearance(raw)) {
         case AppearancePreference::light:
-            return ColorScheme::light;
+            return LightOrDark::light;
         case AppearancePreference::dark:
-            return ColorScheme::dark;
+            return LightOrDark::dark;
         case AppearancePreference::system:
             break;
     }

@@ -12,7 +12,7 @@
 
 #include <QString>
 
-#include "Vantrel/Foundation/ColorScheme.hpp"
+#include "Vantrel/Foundation/LightOrDark.hpp"
 
 namespace vantrel::app {
 
@@ -32,7 +32,7 @@ std::optional<AppearancePreference> appearancePreferenceFrom(const QString& rawV
 AppearancePreference selectedAppearance(const QString& rawValue);
 // `desktopScheme` is what the desktop states (none: no preference, or no answer); `paletteScheme` the
 // scheme of the palette it gave.
-ColorScheme resolvedColorScheme(const QString& rawValue, std::optional<ColorScheme> desktopScheme,
-                                ColorScheme paletteScheme);
+LightOrDark resolvedColorScheme(const QString& rawValue, std::optional<LightOrDark> desktopScheme,
+                                LightOrDark paletteScheme);
 
 }  // namespace vantrel::app

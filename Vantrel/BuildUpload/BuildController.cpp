@@ -360,7 +360,7 @@ void BuildController::polled(ProcessingWatch::Outcome outcome) {
     if (outcome.state)
         processingProgress_->lastState = *outcome.state;
     if (outcome.attached)
-        Q_EMIT services_.changes->buildAttached(
+        services_.changes->announceBuildAttached(
             {app_.appStoreId, outcome.attached->versionId, outcome.attached->platform});
     Q_EMIT changed();
     using Kind = ProcessingWatch::Outcome::Kind;

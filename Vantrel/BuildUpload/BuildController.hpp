@@ -41,7 +41,6 @@
 #include "Core/Foundation/Time.hpp"
 #include "Core/Records/BuildRecords.hpp"
 #include "Core/Stores/ManagedModels.hpp"
-#include "Vantrel/AppDetail/BuildControllerInterface.hpp"
 #include "Vantrel/BuildUpload/BuildConfigStore.hpp"
 #include "Vantrel/BuildUpload/BuildLogModel.hpp"
 #include "Vantrel/BuildUpload/BuildRun.hpp"
@@ -49,6 +48,7 @@
 #include "Vantrel/Foundation/ASCClientFactory.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
 #include "Vantrel/Foundation/StoreChanges.hpp"
+#include "Vantrel/Session/BuildControllerInterface.hpp"
 
 namespace vantrel::app {
 

@@ -14,8 +14,8 @@
 #include <QString>
 
 #include "Core/Stores/PlatformContext.hpp"
-#include "Vantrel/AppDetail/VersionBumpInterface.hpp"
 #include "Vantrel/Foundation/OperationStatus.hpp"
+#include "Vantrel/Session/VersionBumpInterface.hpp"
 
 namespace vantrel::app::BumpVersionRules {
 

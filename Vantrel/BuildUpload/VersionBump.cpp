@@ -9,7 +9,6 @@
 #include "Core/Foundation/Text.hpp"
 #include "Core/Records/BuildRecords.hpp"
 #include "Core/Submission/SubmissionSteps.hpp"
-#include "Vantrel/Foundation/WhenWorkEnded.hpp"
 #include "Vantrel/Metadata/MetadataStatusTexts.hpp"
 
 namespace vantrel::app {
@@ -19,30 +18,17 @@ using text::trimmedWhiteSpace;
 VersionBump::VersionBump(std::shared_ptr<MetadataControllerInterface> metadata, Services services,
                          QObject* parent)
     : QObject(parent),
-      metadata_(std::move(metadata)),
       services_(std::move(services)),
-      operation_(std::make_unique<BackgroundOperation>(this, *services_.pool)) {}
+      part_(*this, std::move(metadata), *services_.pool, "VersionBump") {}
 
-VersionBump::~VersionBump() {
-    stopped_ = true;
-    operation_->requestStop();
-    // Destroying the runner waits for its work.
-    operation_.reset();
-}
+VersionBump::~VersionBump() = default;
 
 void VersionBump::stop(std::function<void()> ended) {
-    stopped_ = true;
-    operation_->requestStop();
-    whenWorkEnded(
-        this, [this] { return operation_->isRunning(); }, std::move(ended));
-}
-
-void VersionBump::setStatus(OperationStatus status) {
-    metadata_->sessionStatus()->set(std::move(status));
+    part_.stop(std::move(ended));
 }
 
 std::optional<PlatformContext> VersionBump::liveContext() const {
-    return MetadataAvailability::liveContext(metadata_->facts());
+    return MetadataAvailability::liveContext(metadata().facts());
 }
 
 std::string VersionBump::suggestedNextVersion() const {
@@ -70,15 +56,15 @@ std::string VersionBump::syncXcodeMarketingVersion(const std::optional<std::file
 }
 
 bool VersionBump::bumpVersion(const std::string& requested, std::function<void(BumpVersionOutcome)> done) {
-    const ManagedApp& app = metadata_->app();
+    const ManagedApp& app = metadata().app();
     const std::string appStoreId = trimmedWhiteSpace(app.appStoreId);
     const std::string version = trimmedWhiteSpace(requested);
     const auto refuse = [&](const std::string& message) {
-        setStatus(OperationStatus::failedWith(message));
+        part_.setStatus(OperationStatus::failedWith(message));
         if (done)
             done({false, std::nullopt, version, message});
     };
-    if (stopped_ || metadata_->sessionStatus()->isBusy()) {
+    if (part_.stopped() || part_.sessionStatus().isBusy()) {
         if (done)
             done({false, std::nullopt, version, anotherOperationIsRunning});
         return false;
@@ -91,18 +77,18 @@ bool VersionBump::bumpVersion(const std::string& requested, std::function<void(B
         refuse("New version string can't be empty.");
         return true;
     }
-    const auto& selected = metadata_->selectedContext();
+    const auto& selected = metadata().selectedContext();
     if (!selected) {
         refuse("No platform selected — pull first.");
         return true;
     }
-    if (const auto reason = MetadataAvailability::bumpDisabledReason(metadata_->facts())) {
+    if (const auto reason = MetadataAvailability::bumpDisabledReason(metadata().facts())) {
         refuse(*reason);
         return true;
     }
     const ASCPlatform platform = selected->platform;
     const std::string label(displayName(platform));
-    setStatus(OperationStatus::pushing(0, 2, "Creating " + label + " v" + version + " on ASC…"));
+    part_.setStatus(OperationStatus::pushing(0, 2, "Creating " + label + " v" + version + " on ASC…"));
 
     struct Created {
         std::string id;
@@ -114,7 +100,7 @@ bool VersionBump::bumpVersion(const std::string& requested, std::function<void(B
         services_.projectFor ? services_.projectFor(app) : std::nullopt;
     const ProcessRunner* runner = services_.processRunner ? services_.processRunner : &defaultProcessRunner();
     const std::string ns = ASCCredentialsLoader::appNameSpace(app.id);
-    operation_->start<Created>(
+    part_.runner().start<Created>(
         [=](std::stop_token stop, const ProgressFunction&) {
             const auto client = clients(ns);
             const auto created =
@@ -122,18 +108,18 @@ bool VersionBump::bumpVersion(const std::string& requested, std::function<void(B
             return Created{created.id, syncXcodeMarketingVersion(project, version, *runner, stop)};
         },
         [this, platform, version, done](Created created) {
-            setStatus(OperationStatus::pushing(1, 2, "Refreshing contexts…"));
+            part_.setStatus(OperationStatus::pushing(1, 2, "Refreshing contexts…"));
             // The refresh pulls the texts only where that replaces no unpushed edit.
-            const std::size_t edits = metadata_->pendingEditsInAllContexts();
+            const std::size_t edits = metadata().pendingEditsInAllContexts();
             const QPointer<VersionBump> self(this);
-            metadata_->pullAfterVersionCreated([self, platform, version, created, edits, done] {
+            metadata().pullAfterVersionCreated([self, platform, version, created, edits, done] {
                 if (self)
                     self->finish(platform, version, created.id, created.note, edits, done);
             });
         },
         [this, version, done](std::exception_ptr error) {
             const auto message = errorDescription(error, "Bump failed.");
-            setStatus(OperationStatus::failedWith(message));
+            part_.setStatus(OperationStatus::failedWith(message));
             if (done)
                 done({false, std::nullopt, version, message});
         });
@@ -143,12 +129,12 @@ bool VersionBump::bumpVersion(const std::string& requested, std::function<void(B
 void VersionBump::finish(ASCPlatform platform, const std::string& version, const std::string& versionId,
                          const std::string& note, std::size_t edits,
                          std::function<void(BumpVersionOutcome)> done) {
-    const OperationStatus& status = metadata_->status();
+    const OperationStatus& status = metadata().status();
     const std::optional<std::string> refreshFailure =
         status.kind == OperationStatus::Kind::failed ? std::optional(status.message) : std::nullopt;
     std::optional<PlatformContext> chosen;
     bool isNewVersion = false;
-    for (const auto& context : metadata_->availableContexts()) {
+    for (const auto& context : metadata().availableContexts()) {
         if (context.platform == platform && context.isEditable() && context.versionString == version) {
             chosen = context;
             isNewVersion = true;
@@ -156,14 +142,14 @@ void VersionBump::finish(ASCPlatform platform, const std::string& version, const
         }
     }
     if (!chosen) {
-        for (const auto& context : metadata_->availableContexts())
+        for (const auto& context : metadata().availableContexts())
             if (context.platform == platform && context.isEditable()) {
                 chosen = context;
                 break;
             }
     }
     if (chosen)
-        metadata_->selectContext(*chosen);
+        metadata().selectContext(*chosen);
     const std::string label(displayName(platform));
     std::string message = "Created " + label + " v" + version + " (id " + shortId(versionId) + ").";
     // Claims only the selection it made.
@@ -175,7 +161,7 @@ void VersionBump::finish(ASCPlatform platform, const std::string& version, const
         message += "\nRefreshing the contexts failed: " + *refreshFailure;
     else if (edits > 0)
         message += "\n" + MetadataStatusTexts::textsNotRefreshedMessage(edits);
-    setStatus(OperationStatus::completedWith(message));
+    part_.setStatus(OperationStatus::completedWith(message));
     if (done)
         done({true, versionId, version, message});
 }

@@ -25,11 +25,11 @@
 
 #include "Core/Foundation/ProcessRunner.hpp"
 #include "Core/Stores/ManagedModels.hpp"
-#include "Vantrel/AppDetail/VersionBumpInterface.hpp"
 #include "Vantrel/Foundation/ASCClientFactory.hpp"
-#include "Vantrel/Foundation/BackgroundOperation.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
+#include "Vantrel/Session/SessionPart.hpp"
+#include "Vantrel/Session/VersionBumpInterface.hpp"
 
 namespace vantrel::app {
 
@@ -51,7 +51,7 @@ public:
                 QObject* parent = nullptr);
     ~VersionBump() override;
 
-    MetadataControllerInterface& metadata() const override { return *metadata_; }
+    MetadataControllerInterface& metadata() const override { return part_.metadata(); }
     std::optional<PlatformContext> liveContext() const override;
     std::string suggestedNextVersion() const override;
     bool bumpVersion(const std::string& requested, std::function<void(BumpVersionOutcome)> done) override;
@@ -63,16 +63,13 @@ public:
                                                  std::stop_token stop = {});
 
 private:
-    void setStatus(OperationStatus status);
     // After the refresh: selects the platform's editable context (the new version's when listed) and
     // ends the bump with its message.
     void finish(ASCPlatform platform, const std::string& version, const std::string& versionId,
                 const std::string& note, std::size_t edits, std::function<void(BumpVersionOutcome)> done);
 
-    std::shared_ptr<MetadataControllerInterface> metadata_;
     Services services_;
-    std::unique_ptr<BackgroundOperation> operation_;
-    bool stopped_ = false;
+    SessionPart part_;
 };
 
 }  // namespace vantrel::app

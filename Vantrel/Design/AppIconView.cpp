@@ -4,15 +4,15 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "Vantrel/Design/AppIconImages.hpp"
+#include "Vantrel/Design/AppIconSource.hpp"
 #include "Vantrel/Design/DesignTokens.hpp"
 #include "Vantrel/Design/Symbols.hpp"
-#include "Vantrel/Foundation/AppIconCache.hpp"
 
 namespace vantrel::app {
 
-AppIconView::AppIconView(const QString& urlString, double cornerRadius, AppIconCache& cache, QWidget* parent)
-    : QWidget(parent), urlString_(urlString), cornerRadius_(cornerRadius), cache_(cache) {
+AppIconView::AppIconView(const QString& urlString, double cornerRadius, AppIconSource& source,
+                         QWidget* parent)
+    : QWidget(parent), urlString_(urlString), cornerRadius_(cornerRadius), source_(source) {
     load();
 }
 
@@ -46,7 +46,7 @@ void AppIconView::requestImage() {
         return;
     requested_ = pixels;
     const quint64 request = ++request_;
-    AppIconImages::of(cache_).request(urlString_, pixels, this, [this, request](const QImage& image) {
+    source_.request(urlString_, pixels, this, [this, request](const QImage& image) {
         if (request != request_)
             return;  // a newer address or size
         image_ = image;

@@ -4,9 +4,9 @@
 // clipped to a rounded rectangle of `cornerRadius` with a hairline outline. Whenever there is no image
 // to show (no usable address, still loading, the download failed) it draws the placeholder: an accent
 // gradient with the "app.fill" symbol, or, as the plain placeholder, grey at 20 % with "app.badge" in
-// the faint text colour. The caller sets its size. Images come from AppIconCache through
-// AppIconImages, decoded off the GUI thread at the size the view shows them (with the screen's pixel
-// ratio); the first is asked for once the event loop runs, after the caller has sized the view.
+// the faint text colour. The caller sets its size. Images come from the view's AppIconSource at the size
+// the view shows them (with the screen's pixel ratio); the first is asked for once the event loop
+// runs, after the caller has sized the view, and an answer to an older address or size is dropped.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -16,14 +16,14 @@
 
 namespace vantrel::app {
 
-class AppIconCache;
+class AppIconSource;
 
 class AppIconView : public QWidget {
     Q_OBJECT
 public:
     enum class Placeholder { accent, plain };
 
-    AppIconView(const QString& urlString, double cornerRadius, AppIconCache& cache,
+    AppIconView(const QString& urlString, double cornerRadius, AppIconSource& source,
                 QWidget* parent = nullptr);
 
     void setURLString(const QString& urlString);
@@ -45,7 +45,7 @@ private:
 
     QString urlString_;
     double cornerRadius_;
-    AppIconCache& cache_;
+    AppIconSource& source_;
     QImage image_;
     QSize requested_;
     quint64 request_ = 0;

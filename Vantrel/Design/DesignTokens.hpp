@@ -17,7 +17,7 @@
 #include <QColor>
 #include <QPalette>
 
-#include "Vantrel/Foundation/ColorScheme.hpp"
+#include "Vantrel/Design/ColorScheme.hpp"
 
 class QWidget;
 

@@ -11,7 +11,7 @@
 
 #include <QObject>
 
-#include "Vantrel/Foundation/ColorScheme.hpp"
+#include "Vantrel/Foundation/LightOrDark.hpp"
 
 namespace vantrel::app {
 
@@ -21,7 +21,7 @@ public:
     using QObject::QObject;
     ~DesktopColorScheme() override = default;
 
-    virtual std::optional<ColorScheme> current() const = 0;
+    virtual std::optional<LightOrDark> current() const = 0;
 
 signals:
     void changed();

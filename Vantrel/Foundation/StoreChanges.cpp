@@ -1,20 +1,10 @@
 #include "Vantrel/Foundation/StoreChanges.hpp"
 
-#include <algorithm>
 #include <mutex>
-#include <string_view>
 
 #include <QMetaObject>
 
 namespace vantrel::app {
-
-namespace {
-
-bool names(const ChangedModels& models, std::string_view model) {
-    return std::find(models.begin(), models.end(), model) != models.end();
-}
-
-}  // namespace
 
 // The store's callbacks run on its writers' threads and may outlive this object by a moment: each
 // posts through the relay, which the destructor empties first.
@@ -28,11 +18,11 @@ StoreChanges::StoreChanges(std::shared_ptr<CoreStore> store, QObject* parent)
     relay_->target = this;
     if (!store_)
         return;
-    token_ = store_->changes().connect([relay = relay_](const ChangedModels& models) {
+    token_ = store_->changes().connect([relay = relay_](const ChangeBatch& batch) {
         std::lock_guard guard(relay->mutex);
         if (auto* target = relay->target)
             QMetaObject::invokeMethod(
-                target, [target, models] { target->committed(models); }, Qt::QueuedConnection);
+                target, [target, batch] { target->committed(batch); }, Qt::QueuedConnection);
     });
 }
 
@@ -43,19 +33,44 @@ StoreChanges::~StoreChanges() {
     relay_->target = nullptr;
 }
 
-void StoreChanges::committed(const ChangedModels& models) {
-    if (names(models, CoreSchema::managedWorkspace))
-        Q_EMIT workspacesChanged();
-    if (names(models, CoreSchema::managedApp))
-        Q_EMIT appsChanged();
-    if (names(models, CoreSchema::trackedKeyword))
-        Q_EMIT keywordsChanged(KeywordChange::keywords);
-    else if (names(models, CoreSchema::keywordSnapshot))
-        Q_EMIT keywordsChanged(KeywordChange::snapshotsOnly);
-    if (names(models, CoreSchema::pushHistoryEntry))
-        Q_EMIT pushHistoryChanged();
-    if (names(models, CoreSchema::cachedReview))
-        Q_EMIT reviewsChanged();
+void StoreChanges::committed(const ChangeBatch& batch) {
+    if (batch.changed(CoreSchema::managedWorkspace))
+        Q_EMIT workspacesChanged(QPrivateSignal());
+    if (batch.changed(CoreSchema::managedApp))
+        Q_EMIT appsChanged(QPrivateSignal());
+    if (batch.changed(CoreSchema::trackedKeyword)) {
+        // The snapshots that went with a removed keyword are of its app.
+        auto apps = batch.appsOf(CoreSchema::trackedKeyword);
+        apps.add(batch.appsOf(CoreSchema::keywordSnapshot));
+        Q_EMIT keywordsChanged(KeywordChange::keywords, apps, QPrivateSignal());
+    } else if (batch.changed(CoreSchema::keywordSnapshot)) {
+        Q_EMIT keywordsChanged(KeywordChange::snapshotsOnly, batch.appsOf(CoreSchema::keywordSnapshot),
+                               QPrivateSignal());
+    }
+    if (batch.changed(CoreSchema::pushHistoryEntry))
+        Q_EMIT pushHistoryChanged(batch.appsOf(CoreSchema::pushHistoryEntry), QPrivateSignal());
+    if (batch.changed(CoreSchema::cachedReview))
+        Q_EMIT reviewsChanged(batch.appsOf(CoreSchema::cachedReview), QPrivateSignal());
+}
+
+void StoreChanges::announceCredentialsChanged() {
+    Q_EMIT credentialsChanged(QPrivateSignal());
+}
+
+void StoreChanges::announceContextsPersisted(const std::set<std::string>& changedAppIDs) {
+    Q_EMIT contextsPersisted(changedAppIDs, QPrivateSignal());
+}
+
+void StoreChanges::announceGeneratedScreenshots(const std::optional<std::string>& appID) {
+    Q_EMIT generatedScreenshotsChanged(appID, QPrivateSignal());
+}
+
+void StoreChanges::announceKeywordRefreshCompleted() {
+    Q_EMIT keywordRefreshCompleted(QPrivateSignal());
+}
+
+void StoreChanges::announceBuildAttached(const BuildAttachment& attachment) {
+    Q_EMIT buildAttached(attachment, QPrivateSignal());
 }
 
 }  // namespace vantrel::app

@@ -312,7 +312,7 @@ bool SlideExports::isBusy() const {
 }
 
 void SlideExports::postScreenshotsChanged() {
-    Q_EMIT services_.changes->generatedScreenshotsChanged(slide_.appID());
+    services_.changes->announceGeneratedScreenshots(slide_.appID());
 }
 
 void SlideExports::finishExport(std::optional<std::string> message, std::optional<fs::path> written) {

@@ -107,7 +107,9 @@ HistoryTabModel::HistoryTabModel(std::shared_ptr<CoreStore> store, StoreChanges*
       sessions_(std::make_shared<const std::vector<PushSession>>()),
       minutes_(new MinuteTicker(scheduler ? *scheduler : QtScheduler::shared(), this)) {
     if (changes)
-        connect(changes, &StoreChanges::pushHistoryChanged, this, [this] {
+        connect(changes, &StoreChanges::pushHistoryChanged, this, [this](const ChangedApps& apps) {
+            if (!apps.touches(appID_))
+                return;
             stale_ = true;
             if (shown_)
                 reload();

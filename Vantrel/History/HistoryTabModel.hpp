@@ -2,9 +2,9 @@
 //
 // The History tab of one app: its push sessions, newest first, narrowed by an outcome filter, a locale
 // filter and a text search, and the selected session. It reads the app's push-history rows on the GUI
-// thread when reload() is called and on every change of the stored push history while shown
-// (setShown); a change while hidden is read when next shown, and so is the history the first time. The
-// sessions are derived anew from each read; nothing in the rows is changed.
+// thread when reload() is called and on every change of the app's stored push history while shown
+// (setShown; another app's rows are not its news); a change while hidden is read when next shown, and so is
+// the history the first time. The sessions are derived anew from each read; nothing in the rows is changed.
 //
 // The filters are applied in one pass per change (filterPasses counts them), whose result every reader
 // shares: the kept sessions, the count line and the selection. The search's lower-cased texts are made

@@ -19,6 +19,8 @@ std::string iconFailureText(std::exception_ptr error) {
     } catch (const ASCError& failure) {
         if (failure.kind() == ASCError::Kind::networkFailure)
             return "Couldn't reach the App Store lookup service (" + failure.text() + ")";
+        if (failure.kind() == ASCError::Kind::answerTooLarge)
+            return "The App Store lookup service sent an answer too large to read (" + failure.text() + ")";
         if (failure.kind() == ASCError::Kind::decodingFailed)
             return "The App Store lookup service sent an answer Vantrel couldn't read (" + failure.text() +
                    ")";

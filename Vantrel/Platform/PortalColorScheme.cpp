@@ -37,7 +37,7 @@ QVariant unwrapped(QVariant value) {
 
 }  // namespace
 
-std::optional<ColorScheme> portalColorScheme(const QVariant& value) {
+std::optional<LightOrDark> portalColorScheme(const QVariant& value) {
     const QVariant plain = unwrapped(value);
     const QMetaType type = plain.metaType();
     if (type != QMetaType::fromType<uint>() && type != QMetaType::fromType<int>()) {
@@ -45,9 +45,9 @@ std::optional<ColorScheme> portalColorScheme(const QVariant& value) {
     }
     switch (plain.toLongLong()) {
         case 1:
-            return ColorScheme::dark;
+            return LightOrDark::dark;
         case 2:
-            return ColorScheme::light;
+            return LightOrDark::light;
         default:
             return std::nullopt;
     }
@@ -87,7 +87,7 @@ void PortalColorScheme::settingChanged(const QString& nameSpace, const QString& 
     set(portalColorScheme(QVariant::fromValue(value)));
 }
 
-void PortalColorScheme::set(std::optional<ColorScheme> scheme) {
+void PortalColorScheme::set(std::optional<LightOrDark> scheme) {
     if (scheme == current_) {
         return;
     }

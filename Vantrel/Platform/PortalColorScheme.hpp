@@ -17,7 +17,7 @@
 namespace vantrel::app {
 
 // The scheme a portal value states; none for "no preference" and anything unknown.
-std::optional<ColorScheme> portalColorScheme(const QVariant& value);
+std::optional<LightOrDark> portalColorScheme(const QVariant& value);
 
 class PortalColorScheme final : public DesktopColorScheme {
     Q_OBJECT
@@ -25,16 +25,16 @@ public:
     explicit PortalColorScheme(QDBusConnection connection = QDBusConnection::sessionBus(),
                                QObject* parent = nullptr);
 
-    std::optional<ColorScheme> current() const override { return current_; }
+    std::optional<LightOrDark> current() const override { return current_; }
 
 private slots:
     void settingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value);
 
 private:
-    void set(std::optional<ColorScheme> scheme);
+    void set(std::optional<LightOrDark> scheme);
 
     QDBusConnection connection_;
-    std::optional<ColorScheme> current_;
+    std::optional<LightOrDark> current_;
     bool heardChange_ = false;
 };
 

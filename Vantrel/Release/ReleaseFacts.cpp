@@ -4,7 +4,7 @@
 
 #include "Vantrel/Metadata/FieldLabel.hpp"
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
-#include "Vantrel/Release/ReleaseReadinessInterface.hpp"
+#include "Vantrel/Session/ReleaseReadinessInterface.hpp"
 
 namespace vantrel::app {
 

@@ -6,7 +6,6 @@
 #include "Core/Foundation/ErrorText.hpp"
 #include "Core/Foundation/Text.hpp"
 #include "Core/Records/BuildRecords.hpp"
-#include "Vantrel/Foundation/WhenWorkEnded.hpp"
 #include "Vantrel/Metadata/MetadataAvailability.hpp"
 
 namespace vantrel::app {
@@ -16,56 +15,49 @@ using text::trimmedWhiteSpace;
 ReleaseReadiness::ReleaseReadiness(std::shared_ptr<MetadataControllerInterface> metadata, Services services,
                                    QObject* parent)
     : ReleaseReadinessInterface(parent),
-      metadata_(std::move(metadata)),
       services_(std::move(services)),
-      logger_(std::string(kLogSubsystem), "MetadataController"),
-      runner_(std::make_unique<BackgroundOperation>(this, *services_.pool)) {
-    connect(metadata_.get(), &MetadataControllerInterface::selectedVersionStale, this, [this](bool switched) {
-        if (switched)
-            setBuildStatus({});
-        refreshBuildStatus();
-    });
+      part_(*this, std::move(metadata), *services_.pool, "ReleaseReadiness") {
+    connect(&this->metadata(), &MetadataControllerInterface::selectedVersionStale, this,
+            [this](bool switched) {
+                if (switched)
+                    setBuildStatus({});
+                refreshBuildStatus();
+            });
     connect(services_.changes, &StoreChanges::buildAttached, this, [this](const BuildAttachment& attached) {
         // The current App Store ID: one healed after start-up still matches.
-        const std::string current = trimmedWhiteSpace(metadata_->app().appStoreId);
+        const std::string current = trimmedWhiteSpace(this->metadata().app().appStoreId);
         if (!current.empty() && attached.appStoreId == current)
             refreshBuildStatus();
     });
     const QPointer<ReleaseReadiness> self(this);
-    const Logger logger = logger_;
-    metadata_->readAlongPulls([self, logger](const ASCClientProtocol& client, const std::string& appStoreId,
-                                             const PlatformContext& context,
-                                             std::stop_token stop) -> std::function<void()> {
-        BuildStatus status;
-        try {
-            status = fetchBuildStatus(client, appStoreId, context, stop);
-        } catch (...) {
-            status = failedCheck(std::current_exception(), logger);
-        }
-        return [self, status] {
-            if (self)
-                self->adoptPulledStatus(status);
-        };
-    });
+    const Logger logger = part_.logger();
+    this->metadata().readAlongPulls(
+        [self, logger](const ASCClientProtocol& client, const std::string& appStoreId,
+                       const PlatformContext& context, std::stop_token stop) -> std::function<void()> {
+            BuildStatus status;
+            try {
+                status = fetchBuildStatus(client, appStoreId, context, stop);
+            } catch (...) {
+                status = failedCheck(std::current_exception(), logger);
+            }
+            return [self, status] {
+                if (self)
+                    self->adoptPulledStatus(status);
+            };
+        });
 }
 
 ReleaseReadiness::~ReleaseReadiness() {
-    metadata_->readAlongPulls({});
-    stopped_ = true;
-    runner_->requestStop();
-    // Destroying the runner waits for its work.
-    runner_.reset();
+    metadata().readAlongPulls({});
+    part_.stopAndWait();
 }
 
 void ReleaseReadiness::stop(std::function<void()> ended) {
-    stopped_ = true;
-    runner_->requestStop();
-    whenWorkEnded(
-        this, [this] { return runner_->isRunning(); }, std::move(ended));
+    part_.stop(std::move(ended));
 }
 
 MetadataFacts ReleaseReadiness::facts() const {
-    MetadataFacts facts = metadata_->facts();
+    MetadataFacts facts = metadata().facts();
     facts.buildReady = ready_;
     facts.buildCheckFailure = checkFailure_;
     return facts;
@@ -151,18 +143,18 @@ void ReleaseReadiness::refreshBuildStatus(std::function<void()> done) {
         for (auto& waiter : waiters)
             waiter();
     };
-    const ManagedApp& app = metadata_->app();
+    const ManagedApp& app = metadata().app();
     const std::string appStoreId = trimmedWhiteSpace(app.appStoreId);
-    const auto& selected = metadata_->selectedContext();
-    if (stopped_ || !selected || appStoreId.empty()) {
+    const auto& selected = metadata().selectedContext();
+    if (part_.stopped() || !selected || appStoreId.empty()) {
         assign(ready_, std::optional<bool>{});
-        if (!runner_ || !runner_->isRunning())
+        if (!part_.isRunning())
             finish();
         return;
     }
-    if (runner_->isRunning()) {
+    if (part_.isRunning()) {
         // The running refresh is superseded: its answer is dropped and this one runs after it.
-        runner_->requestStop();
+        part_.runner().requestStop();
         rerun_ = true;
         return;
     }
@@ -175,10 +167,10 @@ void ReleaseReadiness::refreshBuildStatus(std::function<void()> done) {
             refreshBuildStatus();
             return;
         }
-        if (generation == generation_ || !runner_->isRunning())
+        if (generation == generation_ || !part_.isRunning())
             finish();
     };
-    runner_->start<BuildStatus>(
+    part_.runner().start<BuildStatus>(
         [clients, ns, appStoreId, context](std::stop_token stop, const ProgressFunction&) {
             return fetchBuildStatus(*clients(ns), appStoreId, context, stop);
         },
@@ -189,7 +181,7 @@ void ReleaseReadiness::refreshBuildStatus(std::function<void()> done) {
         },
         [this, generation, settle](std::exception_ptr error) {
             if (generation == generation_)
-                setBuildStatus(failedCheck(error, logger_));
+                setBuildStatus(failedCheck(error, part_.logger()));
             settle();
         });
 }

@@ -28,11 +28,11 @@
 #include "Core/Foundation/Log.hpp"
 #include "Core/Stores/PlatformContext.hpp"
 #include "Vantrel/Foundation/ASCClientFactory.hpp"
-#include "Vantrel/Foundation/BackgroundOperation.hpp"
 #include "Vantrel/Foundation/StoreChanges.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
-#include "Vantrel/Release/ReleaseReadinessInterface.hpp"
+#include "Vantrel/Session/ReleaseReadinessInterface.hpp"
+#include "Vantrel/Session/SessionPart.hpp"
 
 namespace vantrel::app {
 
@@ -71,6 +71,7 @@ private:
                                         const PlatformContext& context, std::stop_token stop);
     // A reading that failed: nothing known, and the error's text.
     static BuildStatus failedCheck(std::exception_ptr error, const Logger& logger);
+    MetadataControllerInterface& metadata() const { return part_.metadata(); }
     MetadataFacts facts() const;
     template <class T>
     void assign(T& field, T value);
@@ -79,11 +80,8 @@ private:
     void adoptPulledStatus(BuildStatus status);
     void refreshBuildStatus(std::function<void()> done = {});
 
-    std::shared_ptr<MetadataControllerInterface> metadata_;
     Services services_;
-    Logger logger_;
-    std::unique_ptr<BackgroundOperation> runner_;
-    bool stopped_ = false;
+    SessionPart part_;
 
     std::optional<bool> ready_;
     std::optional<bool> complianceAnswered_;

@@ -172,7 +172,7 @@ void ReviewStateMonitor::finishCheck() {
     for (const auto& change : changes_)
         changed.insert(change.appID);
     // The check's writes of the contexts files are announced here, once; see StoreChanges.
-    Q_EMIT setup_.changes->contextsPersisted(changed);
+    setup_.changes->announceContextsPersisted(changed);
     logger_.notice("Review check done — " + std::to_string(changes_.size()) + " transition(s)" +
                    (firstFailure_ ? ", with errors" : ""));
     if (changes_.empty()) {

@@ -7,7 +7,6 @@
 #include "Core/Foundation/Text.hpp"
 #include "Core/Records/BuildRecords.hpp"
 #include "Core/Submission/ReviewSubmissionService.hpp"
-#include "Vantrel/Foundation/WhenWorkEnded.hpp"
 
 namespace vantrel::app {
 
@@ -45,33 +44,19 @@ ReviewSubmissionPlan submissionPlan(const PlatformContext& context, const std::s
 ReviewSubmissionController::ReviewSubmissionController(std::shared_ptr<MetadataControllerInterface> metadata,
                                                        Services services, QObject* parent)
     : QObject(parent),
-      metadata_(std::move(metadata)),
       services_(std::move(services)),
-      logger_(std::string(kLogSubsystem), "MetadataController"),
-      operation_(std::make_unique<BackgroundOperation>(this, *services_.pool)) {}
+      part_(*this, std::move(metadata), *services_.pool, "ReviewSubmissionController") {}
 
-ReviewSubmissionController::~ReviewSubmissionController() {
-    stopped_ = true;
-    operation_->requestStop();
-    // Destroying the runner waits for its work.
-    operation_.reset();
-}
+ReviewSubmissionController::~ReviewSubmissionController() = default;
 
 void ReviewSubmissionController::stop(std::function<void()> ended) {
-    stopped_ = true;
-    operation_->requestStop();
-    whenWorkEnded(
-        this, [this] { return operation_->isRunning(); }, std::move(ended));
-}
-
-void ReviewSubmissionController::setStatus(OperationStatus status) {
-    metadata_->sessionStatus()->set(std::move(status));
+    part_.stop(std::move(ended));
 }
 
 void ReviewSubmissionController::adoptSubmittedState(const std::string& versionId, const std::string& state) {
     if (versionId.empty())
         return;
-    metadata_->reviseContexts([&](PlatformContext& context) {
+    metadata().reviseContexts([&](PlatformContext& context) {
         if (context.versionId == versionId)
             context.appStoreState = state;
     });
@@ -249,36 +234,36 @@ std::string ReviewSubmissionController::preflightSelfHeal(
 
 bool ReviewSubmissionController::submitForReview(std::function<void(SubmitForReviewOutcome)> done) {
     const auto fail = [&](const std::string& message) {
-        setStatus(OperationStatus::failedWith(message));
+        part_.setStatus(OperationStatus::failedWith(message));
         if (done)
             done({false, std::nullopt, std::nullopt, message, false, ""});
     };
-    if (stopped_ || metadata_->sessionStatus()->isBusy()) {
+    if (part_.stopped() || part_.sessionStatus().isBusy()) {
         if (done)
             done({false, std::nullopt, std::nullopt, anotherOperationIsRunning, false, ""});
         return false;
     }
-    const ManagedApp& app = metadata_->app();
+    const ManagedApp& app = metadata().app();
     const std::string appStoreId = trimmedHorizontal(app.appStoreId);
     if (appStoreId.empty()) {
         fail("App Store ID is empty.");
         return true;
     }
-    if (!metadata_->selectedContext()) {
+    if (!metadata().selectedContext()) {
         fail("No context selected — click Pull first.");
         return true;
     }
-    const PlatformContext context = *metadata_->selectedContext();
+    const PlatformContext context = *metadata().selectedContext();
     const bool declare =
         ExportCompliance::declaresAutomatically(services_.complianceSwitch, app.bundleId, context.platform);
-    setStatus(OperationStatus::pushing(0, 4, "Pre-flight: checking build attachment…"));
+    part_.setStatus(OperationStatus::pushing(0, 4, "Pre-flight: checking build attachment…"));
 
     const auto clients = services_.ascClients;
     const auto sleeper = services_.sleeper ? services_.sleeper : std::make_shared<const RealSleeper>();
     const std::string ns = ASCCredentialsLoader::appNameSpace(app.id);
-    const std::string source = metadata_->sourceLocale();
-    const Logger logger = logger_;
-    operation_->start<SubmitForReviewOutcome>(
+    const std::string source = metadata().sourceLocale();
+    const Logger logger = part_.logger();
+    part_.runner().start<SubmitForReviewOutcome>(
         [=](std::stop_token stop, const ProgressFunction& progress) {
             const auto report = [&](int completed, const std::string& text) { progress(completed, 4, text); };
             SubmitForReviewOutcome outcome;
@@ -335,19 +320,19 @@ bool ReviewSubmissionController::submitForReview(std::function<void(SubmitForRev
             // not after the next pull.
             if (outcome.success && outcome.stateAfter)
                 adoptSubmittedState(versionId, *outcome.stateAfter);
-            setStatus(outcome.success ? OperationStatus::completedWith(outcome.message)
-                                      : OperationStatus::failedWith(outcome.message));
+            part_.setStatus(outcome.success ? OperationStatus::completedWith(outcome.message)
+                                            : OperationStatus::failedWith(outcome.message));
             if (done)
                 done(std::move(outcome));
         },
         [this, done](std::exception_ptr error) {
             const auto message = errorDescription(error, "Submit failed.");
-            setStatus(OperationStatus::failedWith(message));
+            part_.setStatus(OperationStatus::failedWith(message));
             if (done)
                 done({false, std::nullopt, std::nullopt, message, false, ""});
         },
         [this](int completed, int total, const std::string& message) {
-            setStatus(OperationStatus::pushing(completed, total, message));
+            part_.setStatus(OperationStatus::pushing(completed, total, message));
         });
     return true;
 }

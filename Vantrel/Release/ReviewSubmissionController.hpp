@@ -30,26 +30,17 @@
 #include "Core/Foundation/Time.hpp"
 #include "Core/Stores/PlatformContext.hpp"
 #include "Vantrel/Foundation/ASCClientFactory.hpp"
-#include "Vantrel/Foundation/BackgroundOperation.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
 #include "Vantrel/Release/ExportCompliance.hpp"
+#include "Vantrel/Session/ReviewSubmissionControllerInterface.hpp"
+#include "Vantrel/Session/SessionPart.hpp"
 
 namespace vantrel::app {
 
-class ReviewSubmissionController : public QObject {
+class ReviewSubmissionController : public QObject, public ReviewSubmissionControllerInterface {
     Q_OBJECT
 public:
-    struct SubmitForReviewOutcome {
-        bool success = false;
-        std::optional<std::string> reviewSubmissionId;
-        std::optional<std::string> stateAfter;
-        std::string message;
-        bool reusedExistingDraft = false;
-        std::string selfHealReport;
-        friend bool operator==(const SubmitForReviewOutcome&, const SubmitForReviewOutcome&) = default;
-    };
-
     struct Services {
         // A fresh client for one operation under the app's key; may throw.
         StoredKeyClients ascClients;
@@ -63,13 +54,13 @@ public:
     ~ReviewSubmissionController() override;
 
     // The metadata controller whose version this submits; the sheet reads its state.
-    MetadataControllerInterface& metadata() const { return *metadata_; }
+    MetadataControllerInterface& metadata() const override { return part_.metadata(); }
 
-    bool submitForReview(std::function<void(SubmitForReviewOutcome)> done);
+    bool submitForReview(std::function<void(SubmitForReviewOutcome)> done) override;
 
     // Requests stop of the running submission; later ones are refused. `ended` runs from the event loop
     // once no work runs.
-    void stop(std::function<void()> ended);
+    void stop(std::function<void()> ended) override;
 
     // The submission's pre-flight: picks and attaches a build, declares its compliance when
     // `declareCompliance` (the app's switch) says so and polls until it shows, and fills missing support
@@ -85,16 +76,12 @@ public:
     static bool hasNonBlankText(const std::optional<std::string>& text);
 
 private:
-    void setStatus(OperationStatus status);
     // App Store Connect took a submission of the version with this id: its contexts in the metadata
     // session take the state it now has, at once.
     void adoptSubmittedState(const std::string& versionId, const std::string& state);
 
-    std::shared_ptr<MetadataControllerInterface> metadata_;
     Services services_;
-    Logger logger_;
-    std::unique_ptr<BackgroundOperation> operation_;
-    bool stopped_ = false;
+    SessionPart part_;
 };
 
 }  // namespace vantrel::app

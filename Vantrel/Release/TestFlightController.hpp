@@ -32,8 +32,8 @@
 #include "Vantrel/Foundation/ASCClientFactory.hpp"
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
 #include "Vantrel/Release/ExportCompliance.hpp"
-#include "Vantrel/Release/TestFlightControllerInterface.hpp"
 #include "Vantrel/Release/TestFlightSubmission.hpp"
+#include "Vantrel/Session/TestFlightControllerInterface.hpp"
 
 namespace vantrel::app {
 

@@ -31,7 +31,7 @@
 #include "Core/Screenshots/ScreenshotPusher.hpp"
 #include "Core/Screenshots/ScreenshotSetEdit.hpp"
 #include "Vantrel/Screenshots/ScreenshotGroupState.hpp"
-#include "Vantrel/Screenshots/ScreenshotsControllerInterface.hpp"
+#include "Vantrel/Session/ScreenshotsControllerInterface.hpp"
 
 namespace vantrel::app {
 

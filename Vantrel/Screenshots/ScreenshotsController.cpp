@@ -11,7 +11,6 @@
 #include "Core/Screenshots/ScreenshotPusher.hpp"
 #include "Core/Screenshots/ScreenshotsStore.hpp"
 #include "Vantrel/Foundation/Trash.hpp"
-#include "Vantrel/Foundation/WhenWorkEnded.hpp"
 #include "Vantrel/Metadata/AppStoreLookups.hpp"
 #include "Vantrel/Metadata/MetadataAvailability.hpp"
 #include "Vantrel/Metadata/PlatformContexts.hpp"
@@ -50,50 +49,42 @@ std::optional<QString> qt(const std::optional<std::string>& text) {
 ScreenshotsController::ScreenshotsController(std::shared_ptr<MetadataControllerInterface> metadata,
                                              Services services, QObject* parent)
     : QObject(parent),
-      metadata_(std::move(metadata)),
       services_(std::move(services)),
-      logger_(std::string(kLogSubsystem), "MetadataController"),
-      runner_(std::make_unique<BackgroundOperation>(this, *services_.pool)) {}
+      part_(*this, std::move(metadata), *services_.pool, "ScreenshotsController") {}
 
 ScreenshotsController::~ScreenshotsController() {
-    stopped_ = true;
-    runner_->requestStop();
-    // Destroying the runner waits for its work.
-    runner_.reset();
+    part_.stopAndWait();
     // No completion ends the transfer now: the session's operations need not wait for it.
-    metadata_->sessionStatus()->setTransfer(SessionStatus::Transfer::none);
+    part_.sessionStatus().setTransfer(SessionStatus::Transfer::none);
 }
 
 void ScreenshotsController::stop(std::function<void()> ended) {
-    stopped_ = true;
-    runner_->requestStop();
-    whenWorkEnded(
-        this, [this] { return runner_->isRunning(); }, std::move(ended));
+    part_.stop(std::move(ended));
 }
 
 const std::optional<ScreenshotsCatalog>& ScreenshotsController::screenshotsCatalog() const {
-    return metadata_->screenshotsCatalog();
+    return metadata().screenshotsCatalog();
 }
 
 const std::optional<PlatformContext>& ScreenshotsController::selectedContext() const {
-    return metadata_->selectedContext();
+    return metadata().selectedContext();
 }
 
 const std::optional<std::filesystem::path>& ScreenshotsController::resolvedFolderURL() const {
-    return metadata_->resolvedFolderURL();
+    return metadata().resolvedFolderURL();
 }
 
 void ScreenshotsController::reloadScreenshotsCatalog() {
-    metadata_->reloadScreenshotsCatalog();
+    metadata().reloadScreenshotsCatalog();
 }
 
 bool ScreenshotsController::canPull() const {
-    return metadata_->canPull();
+    return metadata().canPull();
 }
 
 // Either a metadata operation or a transfer running holds the push back.
 MetadataFacts ScreenshotsController::facts() const {
-    MetadataFacts facts = metadata_->facts();
+    MetadataFacts facts = metadata().facts();
     facts.busy = facts.busy || screenshotsStatus_.isBusy();
     return facts;
 }
@@ -122,11 +113,11 @@ void ScreenshotsController::markTransfer() {
         transfer = Transfer::screenshotPull;
     else if (screenshotsStatus_.isBusy())
         transfer = Transfer::screenshotPush;
-    metadata_->sessionStatus()->setTransfer(transfer);
+    part_.sessionStatus().setTransfer(transfer);
 }
 
 bool ScreenshotsController::refused() const {
-    return stopped_ || metadata_->sessionStatus()->isBusy() || screenshotsStatus_.isBusy();
+    return part_.stopped() || part_.sessionStatus().isBusy() || screenshotsStatus_.isBusy();
 }
 
 std::string ScreenshotsController::screenshotsPullMessage(std::int64_t screenshots, int contexts,
@@ -163,7 +154,7 @@ std::string ScreenshotsController::screenshotsPushMessage(const ScreenshotPushSu
 void ScreenshotsController::observeScreenshots(QObject* context, std::function<void()> changed) {
     connect(this, &ScreenshotsController::screenshotsStatusChanged, context, changed);
     // The session's changed() follows the catalog, the folder and the selection too.
-    connect(metadata_.get(), &MetadataControllerInterface::changed, context, changed);
+    connect(&metadata(), &MetadataControllerInterface::changed, context, changed);
 }
 
 void ScreenshotsController::clearScreenshotsStatus() {
@@ -197,8 +188,8 @@ bool ScreenshotsController::pullScreenshots(std::function<void()> done) {
         finish();
         return false;
     }
-    metadata_->prepareMetadataFolder();
-    if (!metadata_->resolvedFolderURL()) {
+    metadata().prepareMetadataFolder();
+    if (!metadata().resolvedFolderURL()) {
         pullError_ = "Metadata folder unavailable.";
         setScreenshotsStatus(OperationStatus::failedWith("Metadata folder unavailable."));
         finish();
@@ -217,14 +208,14 @@ bool ScreenshotsController::pullScreenshots(std::function<void()> done) {
         std::size_t warnings = 0;
         std::optional<std::string> error;
     };
-    const ManagedApp app = metadata_->app();
+    const ManagedApp app = metadata().app();
     const auto clients = services_.ascClients;
     const std::string ns = ASCCredentialsLoader::appNameSpace(app.id);
-    const Logger logger = logger_;
-    const fs::path root = *metadata_->resolvedFolderURL();
-    const QPointer<MetadataControllerInterface> self(metadata_.get());
+    const Logger logger = part_.logger();
+    const fs::path root = *metadata().resolvedFolderURL();
+    const QPointer<MetadataControllerInterface> self(&metadata());
     const QPointer<QObject> receiver(this);
-    runner_->start<Pulled>(
+    part_.runner().start<Pulled>(
         [=](std::stop_token stop, const ProgressFunction& progress) {
             Pulled pulled;
             try {
@@ -265,21 +256,21 @@ bool ScreenshotsController::pullScreenshots(std::function<void()> done) {
             return pulled;
         },
         [this, done](Pulled pulled) {
-            metadata_->adoptAppStoreId(pulled.appStoreId);
+            metadata().adoptAppStoreId(pulled.appStoreId);
             pullError_ = pulled.error;
             if (pulled.error) {
                 setScreenshotsStatus(OperationStatus::failedWith(*pulled.error));
             } else if (pulled.noVersions) {
-                metadata_->adoptListedContexts({});
+                metadata().adoptListedContexts({});
                 setScreenshotsStatus(
                     OperationStatus::completedWith("No versions found on App Store Connect."));
             } else {
-                const auto& selected = metadata_->selectedContext();
+                const auto& selected = metadata().selectedContext();
                 const auto kept = selected ? pulled.catalogs.find(selected->id()) : pulled.catalogs.end();
                 if (kept != pulled.catalogs.end())
-                    metadata_->adoptScreenshotsCatalog(kept->first, std::move(kept->second));
+                    metadata().adoptScreenshotsCatalog(kept->first, std::move(kept->second));
                 else
-                    metadata_->reloadScreenshotsCatalog();
+                    metadata().reloadScreenshotsCatalog();
                 setScreenshotsStatus(OperationStatus::completedWith(
                     screenshotsPullMessage(pulled.screenshots, pulled.contexts, pulled.locales.size(),
                                            pulled.sets, pulled.warnings)));
@@ -309,18 +300,18 @@ bool ScreenshotsController::pushScreenshots(const std::vector<ScreenshotSetEdit>
         finish();
         return false;
     }
-    const std::string appStoreId = trimmedWhiteSpace(metadata_->app().appStoreId);
+    const std::string appStoreId = trimmedWhiteSpace(metadata().app().appStoreId);
     if (appStoreId.empty()) {
         setScreenshotsStatus(OperationStatus::failedWith("App Store ID is empty."));
         finish();
         return true;
     }
-    if (!metadata_->selectedContext()) {
+    if (!metadata().selectedContext()) {
         setScreenshotsStatus(OperationStatus::failedWith("No context selected — click Pull first."));
         finish();
         return true;
     }
-    const PlatformContext context = *metadata_->selectedContext();
+    const PlatformContext context = *metadata().selectedContext();
     std::vector<ScreenshotSetEdit> kept;
     std::size_t work = 0;
     for (const auto& edit : edits) {
@@ -343,9 +334,9 @@ bool ScreenshotsController::pushScreenshots(const std::vector<ScreenshotSetEdit>
         bool catalogStale = false;
     };
     const auto clients = services_.ascClients;
-    const std::string ns = ASCCredentialsLoader::appNameSpace(metadata_->app().id);
-    const std::optional<fs::path> root = metadata_->resolvedFolderURL();
-    runner_->start<Pushed>(
+    const std::string ns = ASCCredentialsLoader::appNameSpace(metadata().app().id);
+    const std::optional<fs::path> root = metadata().resolvedFolderURL();
+    part_.runner().start<Pushed>(
         [=](std::stop_token stop, const ProgressFunction& progress) {
             const auto client = clients(ns);
             Pushed pushed;
@@ -370,12 +361,12 @@ bool ScreenshotsController::pushScreenshots(const std::vector<ScreenshotSetEdit>
             return pushed;
         },
         [this, context, done](Pushed pushed) {
-            if (const auto& folder = metadata_->resolvedFolderURL())
+            if (const auto& folder = metadata().resolvedFolderURL())
                 removeUploadedLocalFiles(pushed.summary.successfullyUploadedLocalURLs,
                                          *folder / "screenshots");
-            const auto& selected = metadata_->selectedContext();
+            const auto& selected = metadata().selectedContext();
             if (pushed.catalog && selected && selected->id() == context.id())
-                metadata_->adoptScreenshotsCatalog(context.id(), std::move(*pushed.catalog));
+                metadata().adoptScreenshotsCatalog(context.id(), std::move(*pushed.catalog));
             auto message = screenshotsPushMessage(pushed.summary);
             if (pushed.catalogStale)
                 message += catalogNotRefreshed;
@@ -387,7 +378,7 @@ bool ScreenshotsController::pushScreenshots(const std::vector<ScreenshotSetEdit>
         },
         [this, done](std::exception_ptr error) {
             const auto message = errorDescription(error, "Push failed.");
-            logger_.error("Screenshot apply-edits failed: " + message);
+            part_.logger().error("Screenshot apply-edits failed: " + message);
             setScreenshotsStatus(OperationStatus::failedWith(message));
             if (done)
                 done(std::nullopt);

@@ -33,7 +33,8 @@
 #include "Vantrel/Foundation/BackgroundOperation.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 #include "Vantrel/Metadata/MetadataControllerInterface.hpp"
-#include "Vantrel/Screenshots/ScreenshotsControllerInterface.hpp"
+#include "Vantrel/Session/ScreenshotsControllerInterface.hpp"
+#include "Vantrel/Session/SessionPart.hpp"
 
 namespace vantrel::app {
 
@@ -71,7 +72,7 @@ public:
 
     // Requests stop of the running transfer; later ones are refused. `ended` runs from the event loop
     // once no work runs.
-    void stop(std::function<void()> ended);
+    void stop(std::function<void()> ended) override;
 
     // Moves the uploaded files inside `screenshotsFolder` to the Trash, then removes the folders they
     // leave empty there; anything outside that folder is left alone. Never fails.
@@ -85,19 +86,17 @@ signals:
     void screenshotsStatusChanged();
 
 private:
+    MetadataControllerInterface& metadata() const { return part_.metadata(); }
     void setScreenshotsStatus(OperationStatus status);
     void markTransfer();
     // The metadata guards, with a running transfer counted as busy too.
     MetadataFacts facts() const;
     bool refused() const;
 
-    std::shared_ptr<MetadataControllerInterface> metadata_;
     Services services_;
-    Logger logger_;
-    std::unique_ptr<BackgroundOperation> runner_;
+    SessionPart part_;
     OperationStatus screenshotsStatus_;
     std::optional<std::string> pullError_;
-    bool stopped_ = false;
 };
 
 }  // namespace vantrel::app

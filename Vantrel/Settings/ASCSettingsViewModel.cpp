@@ -419,7 +419,7 @@ void ASCSettingsViewModel::validateAndSave() {
             setFlag(vendorClearedForNewTeam_, true);
         }
         if (changed)
-            Q_EMIT deps_.changes->credentialsChanged();
+            deps_.changes->announceCredentialsChanged();
         savedKeyID_ = verifiedKeyID;
         savedIssuerID_ = verifiedIssuerID;
         savedPrivateKeyPEM_ = verifiedPEM;
@@ -491,7 +491,7 @@ void ASCSettingsViewModel::saveVendorNumber() {
     }
     if (!value.empty())
         setFlag(vendorClearedForNewTeam_, false);
-    Q_EMIT deps_.changes->credentialsChanged();
+    deps_.changes->announceCredentialsChanged();
 }
 
 void ASCSettingsViewModel::clearForNewKey() {

@@ -105,7 +105,7 @@ void AppKeyBlockModel::setUseCustom(bool custom) {
     saveStatus_ = "Override cleared. Using default.";
     defaultStatus_ = saveStatus_;
     readDefault();
-    Q_EMIT services_.changes->credentialsChanged();
+    services_.changes->announceCredentialsChanged();
     Q_EMIT changed();
 }
 
@@ -138,7 +138,7 @@ void AppKeyBlockModel::save() {
     hasStoredPrivateKey_ = !after.pem.empty();
     notice_.reset();
     saveStatus_ = "Saved.";
-    Q_EMIT services_.changes->credentialsChanged();
+    services_.changes->announceCredentialsChanged();
     const auto app = services_.store->app(appID_);
     if (app && text::trimmedHorizontal(app->appStoreId).empty() &&
         !text::trimmedHorizontal(app->bundleId).empty()) {

@@ -18,12 +18,7 @@ constexpr int tourSelectDelayMs = 300;
 }  // namespace
 
 RootNavigator::RootNavigator(Dependencies dependencies, QObject* parent)
-    : QObject(parent),
-      deps_(std::move(dependencies)),
-      sessions_(deps_.makeMetadataController, deps_.makeRevenueController, deps_.makeASOWorkspace,
-                deps_.makeCompetitorsController, deps_.makeBuildController, deps_.makeReviewsController,
-                deps_.makeTestFlightController, deps_.makeReviewSubmissionController,
-                deps_.makeScreenshotsController, deps_.makeReleaseReadiness, deps_.makeVersionBump) {
+    : QObject(parent), deps_(std::move(dependencies)), sessions_(deps_.sessionParts) {
     hasASCCreds_ = deps_.hasCredentials && deps_.hasCredentials();
     hasCompletedActivation_ = deps_.settings->boolValue(SettingsKeys::hasCompletedActivation, false);
     welcomeShown_ = welcomeSheetShown();
@@ -31,6 +26,8 @@ RootNavigator::RootNavigator(Dependencies dependencies, QObject* parent)
     connect(deps_.apps, &AppsQuery::appsChanged, this, &RootNavigator::appsChanged);
     connect(deps_.changes, &StoreChanges::contextsPersisted, this,
             [this] { deps_.index->rebuild(deps_.apps->apps()); });
+    // A key saved in the settings window shows in this window at once, not at its next activation.
+    connect(deps_.changes, &StoreChanges::credentialsChanged, this, &RootNavigator::refreshCredentialState);
     connect(deps_.requests, &ScreenRequests::selectAppRequested, this, &RootNavigator::selectRequested);
     connect(deps_.requests, &ScreenRequests::tourRequested, this, &RootNavigator::tourRequested);
     connect(deps_.settings, &AppSettings::changed, this, &RootNavigator::settingChanged);

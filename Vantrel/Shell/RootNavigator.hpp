@@ -9,6 +9,9 @@
 // pulling on creation, one "apps-added" review check 1.5 s after the app list last grew, the tour
 // 0.9 s after its conditions held (and 0.3 s more when it first selects an app).
 //
+// Whether an App Store Connect key is stored is checked again on each StoreChanges::credentialsChanged,
+// on the window's activation and when onboarding completes.
+//
 // A tour asked for starts at once over the selected app; from the home page it first selects the
 // first app by name, and without any app it signals tourNeedsAnApp.
 //
@@ -26,7 +29,6 @@
 #include <QObject>
 #include <QString>
 
-#include "Vantrel/AppDetail/AppSessionStore.hpp"
 #include "Vantrel/Coachmarks/CoachmarkController.hpp"
 #include "Vantrel/Foundation/AppSettings.hpp"
 #include "Vantrel/Foundation/AppsQuery.hpp"
@@ -34,6 +36,7 @@
 #include "Vantrel/Foundation/ScreenRequests.hpp"
 #include "Vantrel/Foundation/StoreChanges.hpp"
 #include "Vantrel/Foundation/WorkspaceIndex.hpp"
+#include "Vantrel/Session/AppSessionStore.hpp"
 #include "Vantrel/Shell/SidebarSelection.hpp"
 
 namespace vantrel::app {
@@ -62,25 +65,10 @@ public:
         std::function<bool()> hasCredentials;
         // The review-state monitor's check ("apps-added").
         std::function<void(const QString& source)> reviewCheck;
-        // Makes an app's metadata controller for its session; none until the program has one.
-        AppSessionStore::MetadataFactory makeMetadataController;
+        // Makes the parts of each app's session; none: the sessions hold no part.
+        AppSessionFactory* sessionParts = nullptr;
         // Clears a removed app's own App Store Connect key; nothing when none.
-        std::function<void(const std::string& appID)> forgetAppKey;
-        // Makes an app's revenue controller for its session; none until the program has one.
-        AppSessionStore::RevenueFactory makeRevenueController = {};
-        // Makes an app's ASO keyword workspace for its session; none until the program has one.
-        AppSessionStore::ASOFactory makeASOWorkspace = {};
-        // Makes an app's competitors controller for its session; none until the program has one.
-        AppSessionStore::CompetitorsFactory makeCompetitorsController = {};
-        AppSessionStore::BuildFactory makeBuildController = {};
-        // Makes an app's reviews controller for its session; none until the program has one.
-        AppSessionStore::ReviewsFactory makeReviewsController = {};
-        AppSessionStore::TestFlightFactory makeTestFlightController = {};
-        // Made over an app's metadata controller; none until the program has them.
-        AppSessionStore::ReviewSubmissionFactory makeReviewSubmissionController = {};
-        AppSessionStore::ScreenshotsFactory makeScreenshotsController = {};
-        AppSessionStore::ReleaseReadinessFactory makeReleaseReadiness = {};
-        AppSessionStore::VersionBumpFactory makeVersionBump = {};
+        std::function<void(const std::string& appID)> forgetAppKey = {};
     };
 
     explicit RootNavigator(Dependencies dependencies, QObject* parent = nullptr);

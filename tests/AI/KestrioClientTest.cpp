@@ -311,6 +311,13 @@ TEST_F(KestrioClientTest, TransportFailuresAreNetworkErrorsWithoutRetry) {
     EXPECT_EQ(claudeErrorOf([&] { client().send(simpleRequest()); }), ClaudeError::network("boom"));
     EXPECT_EQ(http->requests().size(), 2u);
     EXPECT_TRUE(sleeper->delays().empty());
+
+    // An answer past the bound was no transport trouble.
+    script.clear();
+    addError(ASCError::answerTooLarge(64u * 1024 * 1024));
+    EXPECT_EQ(claudeErrorOf([&] { client().send(simpleRequest()); }),
+              ClaudeError::decoding("the answer is too large to read (over 64 MB)"));
+    EXPECT_EQ(http->requests().size(), 3u);
 }
 
 TEST_F(KestrioClientTest, StopBeforeAPostOrDuringAWaitCancels) {

@@ -13,6 +13,7 @@
 #include "tests/Architecture/DependencyTable.hpp"
 #include "tests/Architecture/IncludeCheck.hpp"
 #include "tests/Architecture/SourceScan.hpp"
+#include "tests/Architecture/TargetLinks.hpp"
 #include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::architecture {
@@ -85,6 +86,18 @@ TEST_F(RealTreeTest, TheGeneratorsFoldersStandBelowItsViewModels) {
     EXPECT_TRUE(table.mayInclude(editing, document));
     for (const auto& above : {editing, illustrations})
         EXPECT_FALSE(table.mayInclude(document, above)) << above;
+}
+
+// The design library stands on Qt alone: a row of none holds each of its files, with the include check
+// above, to Design's own folder (no area, not even Foundation), and its library links Qt and the
+// symbols, never the logic.
+TEST_F(RealTreeTest, TheDesignLibraryStandsOnQtAlone) {
+    EXPECT_EQ(table.areaOf("Vantrel/Design/Charts/Any.hpp"), "Vantrel/Design");
+    EXPECT_TRUE(table.directUses("Vantrel/Design").empty());
+    const auto libraries = linkedLibraries(readFile(source / "Vantrel/CMakeLists.txt"), "VantrelDesign");
+    ASSERT_FALSE(libraries.empty()) << "no link line for VantrelDesign";
+    for (const auto& library : libraries)
+        EXPECT_TRUE(library.rfind("Qt6::", 0) == 0 || library == "VantrelSymbols") << library;
 }
 
 TEST_F(RealTreeTest, TheProductUsesNoStandardRegularExpressions) {
@@ -251,6 +264,18 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Vantrel/Metadata/Model.cpp:1: #include \"Vantrel/Metadata/Views/Grid.hpp\": "
                   "Vantrel/Metadata may "
                   "not include Vantrel/Metadata/Views"}},
+        // A row of none: its files include their own folder alone, not even a Foundation.
+        TreeCase{
+            "ARowOfNoneIncludesOnlyItsOwnFolder",
+            kFloors + "| `Vantrel/Foundation` | `Core/Foundation` |\n| `Vantrel/Design` | — |\n",
+            {{"Vantrel/Design/Icon.cpp",
+              "#include <QWidget>\n#include \"Vantrel/Design/Icon.hpp\"\n"
+              "#include \"Vantrel/Design/Charts/Axis.hpp\"\n#include \"Vantrel/Foundation/Cache.hpp\"\n"
+              "#include \"Core/Foundation/Text.hpp\"\n"}},
+            {"Vantrel/Design/Icon.cpp:4: #include \"Vantrel/Foundation/Cache.hpp\": Vantrel/Design may not "
+             "include Vantrel/Foundation",
+             "Vantrel/Design/Icon.cpp:5: #include \"Core/Foundation/Text.hpp\": Vantrel/Design may not "
+             "include Core/Foundation"}},
         // A file's row would let it stand on a floor of its own beside its folder.
         TreeCase{
             "OnlyAProgramsMainMayBeARowOfItsOwn",
@@ -258,6 +283,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "| `Server/Tools/Tool.hpp` | `Core/Foundation` |\n| `Vantrel/main.cpp` | `Vantrel/Shell` |\n",
             {{"Vantrel/main.cpp", "#include \"Vantrel/Shell/Window.hpp\"\n"}},
             {"the row of Server/Tools/Tool.hpp is one file: only a program's main.cpp may be a row"}},
+        // The files beside a program's main.cpp are the program's: its row holds them, and no area includes
+        // them. A file in a folder below it is not beside it.
+        TreeCase{
+            "TheFilesBesideAProgramsMainStandInItsRow",
+            kFloors + "| `Vantrel/Metadata` | — |\n| `Vantrel/main.cpp` | `Vantrel/Shell` |\n",
+            {{"Vantrel/main.cpp", "#include \"Vantrel/Parts.hpp\"\n"},
+             {"Vantrel/Parts.cpp",
+              "#include \"Vantrel/Parts.hpp\"\n#include \"Vantrel/Shell/Window.hpp\"\n"
+              "#include \"Vantrel/Metadata/Model.hpp\"\n"},
+             {"Vantrel/Shell/Window.cpp", "#include \"Vantrel/Parts.hpp\"\n"},
+             {"Vantrel/Loose/Stray.cpp", "int x;\n"}},
+            {"Vantrel/Loose/Stray.cpp: lies in no row of the dependency table",
+             "Vantrel/Parts.cpp:3: #include \"Vantrel/Metadata/Model.hpp\": Vantrel/main.cpp may not include "
+             "Vantrel/Metadata",
+             "Vantrel/Shell/Window.cpp:1: #include \"Vantrel/Parts.hpp\": Vantrel/Shell may not include "
+             "Vantrel/main.cpp"}},
         TreeCase{"FaultsOfTheTableItself",
                  "| `Core/Foundation` | — |\n| `Core/Client` | `Core/Fundation` |\n| `Core/Client` | — |\n"
                  "| Core/Records |\n",
@@ -265,6 +306,39 @@ INSTANTIATE_TEST_SUITE_P(
                  {"the table has two rows for Core/Client", "malformed row: | Core/Records |",
                   "the row of Core/Client names Core/Fundation, which has no row"}}),
     [](const ::testing::TestParamInfo<TreeCase>& info) { return info.param.name; });
+
+struct TargetLinksCase {
+    std::string name;
+    std::string cmake;
+    std::vector<std::string> expected;
+};
+
+class TargetLinksTest : public ::testing::TestWithParam<TargetLinksCase> {};
+
+TEST_P(TargetLinksTest, ReadsEveryLinkCallOfTheTarget) {
+    EXPECT_EQ(linkedLibraries(GetParam().cmake, "VantrelDesign"), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TargetLinksTest,
+    ::testing::Values(
+        TargetLinksCase{"OneCall",
+                        "target_link_libraries(VantrelDesign PUBLIC Qt6::Widgets VantrelSymbols)\n",
+                        {"Qt6::Widgets", "VantrelSymbols"}},
+        // A second call adds to the first, over lines and past a comment that names a library.
+        TargetLinksCase{"CallsOverLinesWithComments",
+                        "add_library(VantrelDesign STATIC a.cpp)\n"
+                        "target_link_libraries(VantrelDesign\n  PUBLIC Qt6::Svg  # not VantrelLogic\n"
+                        "  PRIVATE VantrelLogic)\n"
+                        "# target_link_libraries(VantrelDesign PUBLIC Core)\n"
+                        "target_link_libraries(VantrelDesign INTERFACE Core)\n",
+                        {"Qt6::Svg", "VantrelLogic", "Core"}},
+        TargetLinksCase{"OtherTargetsArePassedOver",
+                        "target_link_libraries(VantrelDesignTests PRIVATE VantrelLogic)\n"
+                        "my_target_link_libraries(VantrelDesign Core)\n"
+                        "target_link_libraries(VantrelViews PUBLIC VantrelDesign)\n",
+                        {}}),
+    [](const ::testing::TestParamInfo<TargetLinksCase>& info) { return info.param.name; });
 
 struct LinksCase {
     std::string name;

@@ -62,6 +62,16 @@ bool lies(std::string_view path, std::string_view key) {
            (path.size() > key.size() && path.substr(0, key.size()) == key && path[key.size()] == '/');
 }
 
+// Whether `path` is a file beside the program's main.cpp that `key` names: in the same folder, not below.
+bool besideMain(std::string_view path, std::string_view key) {
+    constexpr std::string_view main = "/main.cpp";
+    if (key.size() <= main.size() || key.substr(key.size() - main.size()) != main)
+        return false;
+    const auto folder = key.substr(0, key.size() - main.size() + 1);  // with its slash
+    return path.size() > folder.size() && path.substr(0, folder.size()) == folder &&
+           path.find('/', folder.size()) == std::string_view::npos;
+}
+
 }  // namespace
 
 DependencyTable DependencyTable::parse(std::string_view markdown) {
@@ -156,7 +166,7 @@ std::vector<std::string> DependencyTable::directUses(const std::string& area) co
 std::optional<std::string> DependencyTable::areaOf(std::string_view path) const {
     std::optional<std::string> best;
     for (const auto& key : order_) {
-        if (lies(path, key) && (!best || key.size() > best->size()))
+        if ((lies(path, key) || besideMain(path, key)) && (!best || key.size() > best->size()))
             best = key;
     }
     return best;

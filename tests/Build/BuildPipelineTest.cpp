@@ -282,5 +282,119 @@ TEST_F(BuildPipelineTest, ALoggedRefusalFailsTheUploadWhereverItStands) {
     }
 }
 
+// altool's JSON answer listing `count` product errors, "entry 1 of N" first; pretty or on one line.
+std::string productErrors(int count, bool pretty) {
+    const std::string feed = pretty ? "\n" : "";
+    std::string out = "{" + feed + "  \"product-errors\" : [";
+    for (int k = 1; k <= count; ++k)
+        out += std::string(k > 1 ? "," : "") + feed + "    {\"code\" : -19232, \"message\" : \"entry " +
+               std::to_string(k) + " of " + std::to_string(count) + "\", \"user-info\" : {\"reason\" : \"" +
+               std::string(200, 'r') + "\"}}";
+    return out + feed + "  ]" + feed + "}\n";
+}
+
+constexpr const char* kPlistRefusal =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+    "\t<key>product-errors</key>\n\t<array>\n\t\t<dict>\n"
+    "\t\t\t<key>code</key>\n\t\t\t<integer>-19232</integer>\n"
+    "\t\t\t<key>message</key>\n\t\t\t<string>Redundant Binary Upload</string>\n"
+    "\t\t</dict>\n\t</array>\n</dict>\n</plist>\n";
+
+// altool exits 0 whatever it refused: every shape it writes a refusal in fails the upload, and a
+// success after as much output stays a success.
+TEST_F(BuildPipelineTest, EveryShapeOfARefusalFailsAnUploadThatExitsZero) {
+    const auto pretty = work_.path() / "pretty.json";
+    const auto oneLine = work_.path() / "one-line.json";
+    const auto plist = work_.path() / "answer.plist";
+    files::writeFileAtomically(pretty, productErrors(150, true), 0644);
+    files::writeFileAtomically(oneLine, productErrors(400, false), 0644);  // longer than a line's limit
+    files::writeFileAtomically(plist, kPlistRefusal, 0644);
+    const std::string refused = "Uploading failed (exit 0).\n";
+    struct Shape {
+        const char* what;
+        std::string script;
+        std::string description;
+    };
+    const Shape shapes[] = {
+        {"after an unfinished progress write",
+         R"(printf 'Uploading App.ipa 100%%' >&2; printf '*** Error: Error uploading.\n' >&2)",
+         refused + "*** Error: Error uploading."},
+        {"after carriage-return progress",
+         R"(printf 'Progress 10%%\rProgress 100%%\r*** Error: Error uploading.\n')",
+         refused + "*** Error: Error uploading."},
+        {"in colour", R"(printf '\033[31m*** Error: Error uploading.\033[0m\n' >&2)",
+         refused + "*** Error: Error uploading."},
+        {"in colour after the log prefix",
+         R"(printf '2024-03-01 10:11:12.345 altool[4242:99123] \033[1;31mERROR ITMS-90189: Redundant.\033[0m\n')",
+         refused + "ERROR ITMS-90189: Redundant."},
+        {"after a NUL byte", R"(printf '\000Error: Unable to upload.\n' >&2)",
+         refused + "Error: Unable to upload."},
+        {"a JSON answer longer than the tail", "cat '" + pretty.string() + "'", refused + "entry 1 of 150"},
+        {"a JSON answer longer than the tail, more output after it",
+         "cat '" + pretty.string() + "'; yes 'Done.' | head -n 9000", refused + "entry 1 of 150"},
+        {"a JSON answer on one line longer than a line", "cat '" + oneLine.string() + "' >&2",
+         refused + "entry 1 of 400"},
+        {"a property-list answer", "cat '" + plist.string() + "'", refused + "Redundant Binary Upload"},
+    };
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        xcrun_.answer("altool", shape.script);
+        log_.clear();
+        EXPECT_EQ(errorOf([&] {
+                      pipeline_.uploadIPA(work_.path() / "App.ipa", "ios", "K", "I", work_.path(),
+                                          recorder());
+                  }).description(),
+                  shape.description);
+        ASSERT_FALSE(log_.empty());
+        EXPECT_NE(log_.back().first, "Upload to ASC complete.");
+    }
+
+    // 56 KB of progress before the answer: the upload still completes.
+    xcrun_.answer("altool",
+                  "yes 'Uploading package: 42% of App.ipa' | head -c 57344; echo;"
+                  "echo '{\"success-message\":\"No errors uploading App.ipa\",\"product-errors\":[]}'");
+    log_.clear();
+    pipeline_.uploadIPA(work_.path() / "App.ipa", "ios", "K", "I", work_.path(), recorder());
+    EXPECT_EQ(log_.back(), std::make_pair(std::string("Upload to ASC complete."), BuildStage::uploading));
+}
+
+TEST_F(BuildPipelineTest, AltoolsSuccessAnswerDecidesOverARetriedChunksWords) {
+    xcrun_.answer("altool",
+                  "echo 'Package upload failed for chunk 3, retrying (attempt 2 of 3)' >&2;"
+                  "echo '{\"success-message\": \"No errors uploading App.ipa\", \"product-errors\": []}'");
+    pipeline_.uploadIPA(work_.path() / "App.ipa", "ios", "K", "I", work_.path(), recorder());
+    EXPECT_EQ(log_.back(), std::make_pair(std::string("Upload to ASC complete."), BuildStage::uploading));
+
+    // Without an answer the words still fail it.
+    xcrun_.answer("altool", "echo 'Package upload failed for chunk 3, giving up' >&2");
+    EXPECT_EQ(
+        errorOf([&] {
+            pipeline_.uploadIPA(work_.path() / "App.ipa", "ios", "K", "I", work_.path(), {});
+        }).description(),
+        "Uploading failed (exit 0).\naltool reported UPLOAD FAILED.\n\nPackage upload failed for chunk 3, "
+        "giving up\n");
+}
+
+TEST_F(BuildPipelineTest, AToolASignalEndedIsDescribedByTheSignal) {
+    xcrun_.answer("altool", "echo 'Uploading' >&2; kill -KILL $$");
+    auto error =
+        errorOf([&] { pipeline_.uploadIPA(work_.path() / "App.ipa", "ios", "K", "I", work_.path(), {}); });
+    EXPECT_EQ(error.terminationSignal(), 9);
+    EXPECT_EQ(error.description(), "Uploading failed: ended by signal 9 (SIGKILL).\nUploading\n");
+
+    xcrun_.answer("xcodebuild", "kill -SEGV $$");
+    error = errorOf([&] { pipeline_.archive(plan(), {}); });
+    EXPECT_EQ(error.description(), "Archiving failed: ended by signal 11 (SIGSEGV).\n");
+    xcrun_.answer("xcodebuild", "kill -TERM $$");
+    EXPECT_EQ(errorOf([&] { pipeline_.exportIPA(plan(), {}); }).description(),
+              "Exporting failed: ended by signal 15 (SIGTERM).\n");
+
+    // An exit status that a shell gives for a signal is still an exit.
+    xcrun_.answer("xcodebuild", "exit 137");
+    error = errorOf([&] { pipeline_.archive(plan(), {}); });
+    EXPECT_EQ(error.terminationSignal(), 0);
+    EXPECT_EQ(error.description(), "Archiving failed (exit 137).\n");
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -121,6 +121,18 @@ TEST_F(GitRepoReaderTest, RefusesRangesGitCannotResolveOrThatLookLikeOptions) {
               "git command failed: " + std::string(483, 'x') + "fatal: bad object");
 }
 
+TEST_F(GitRepoReaderTest, AGitASignalEndedSaysSoAndIsNoMissingRepository) {
+    testing::FakeProcessRunner fake;
+    fake.endBySignal(9);
+    auto error = errorOf([&] { GitRepoReader(fake).findRepoRoot(repo_.folder()); });
+    EXPECT_EQ(error.kind(), GitRepoError::Kind::commandFailed);
+    EXPECT_EQ(error.errorDescription(), "git command failed: ended by signal 9 (SIGKILL)");
+
+    fake.endBySignal(15, "", "warning: partial\n");
+    EXPECT_EQ(errorOf([&] { GitRepoReader(fake).log(repo_.folder(), "HEAD", 10); }).errorDescription(),
+              "git command failed: warning: partial\nended by signal 15 (SIGTERM)");
+}
+
 TEST_F(GitRepoReaderTest, GitIsFoundThroughTheSettingsOrReportedMissing) {
     repo_.commit("only", kStart);
     repo_.tag("v1", 1, kStart);

@@ -105,8 +105,8 @@ TEST_F(XcodeVersionBumperTest, AStaleReportRewritesEveryOccurrenceInTheProjectFi
     xcrun_.answer("agvtool", kStale);
     EXPECT_EQ(bumper_.setMarketingVersion("2.0", project_), "2.0");
     EXPECT_EQ(pbxproj(), projectFile("\"2.0\"", "41"));
-    EXPECT_EQ(bumper_.readMarketingVersion(project_), "$(MARKETING_VERSION)");  // agvtool's answer wins
-    EXPECT_EQ(bumper_.setMarketingVersion("2.0", project_), "2.0");             // already quoted: unchanged
+    EXPECT_EQ(bumper_.readMarketingVersion(project_), "2.0");        // the setting agvtool's answer names
+    EXPECT_EQ(bumper_.setMarketingVersion("2.0", project_), "2.0");  // already quoted: unchanged
     EXPECT_EQ(pbxproj(), projectFile("\"2.0\"", "41"));
 
     EXPECT_EQ(bumper_.setBuildNumber("50", project_), "50");
@@ -191,6 +191,45 @@ TEST_F(XcodeVersionBumperTest, UnknownAgvtoolFailuresShowTheLastOfTheirText) {
 
     xcrun_.answer("agvtool", "echo 'Could not find Info.plist for target App'; exit 1");
     EXPECT_EQ(bumper_.setBuildNumber("9", project_), "9");  // the substitutions case takes the fallback too
+}
+
+struct ReferenceCase {
+    const char* reported;  // what both targets' Info.plist files hold
+    const char* settings;  // more build settings in the project file
+    std::optional<std::string> version;
+};
+
+// An Info.plist that names a build setting gives no version of its own: the setting is read in the
+// project file, and a reference that names nothing there gives no version at all.
+TEST_F(XcodeVersionBumperTest, AVersionNamingABuildSettingReadsTheSetting) {
+    const ReferenceCase cases[] = {
+        {"$(MARKETING_VERSION)", "", "2.4"},
+        {"${MARKETING_VERSION}", "", "2.4"},
+        {"$(APP_VERSION)", "APP_VERSION = \"3.1\";", "3.1"},
+        {"$(APP_VERSION)-beta", "APP_VERSION = $(MARKETING_VERSION);", "2.4-beta"},
+        {"$(LOOP)", "LOOP = \"$(LOOP)\";", std::nullopt},
+        {"$(NOT_SET)", "", std::nullopt},
+        {"$(BROKEN", "", std::nullopt},
+        {"2.5", "", "2.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reported);
+        auto file = projectFile("2.4", "41");
+        file.insert(file.find("\t\t\t\tPRODUCT_NAME"), std::string("\t\t\t\t") + c.settings + "\n");
+        files::writeFileAtomically(pbxproj_, file, 0644);
+        xcrun_.answer("agvtool", std::string(R"(for target in App Widget; do printf 'Found )") +
+                                     R"(CFBundleShortVersionString of "%s" in "%s/Info.plist"\n' ')" +
+                                     c.reported + R"(' "$target"; done)");
+        EXPECT_EQ(bumper_.readMarketingVersion(project_), c.version);
+        EXPECT_EQ(pbxproj(), file);
+    }
+}
+
+TEST_F(XcodeVersionBumperTest, AnAgvtoolASignalEndedFailsWithTheSignal) {
+    xcrun_.answer("agvtool", "echo 'Setting version' >&2; kill -KILL $$");
+    EXPECT_EQ(errorOf([&] { bumper_.setBuildNumber("9", project_); }).errorDescription(),
+              "agvtool failed: Setting version\nended by signal 9 (SIGKILL)");
+    EXPECT_EQ(pbxproj(), projectFile("1.0", "41"));  // no fallback edit after a killed run
 }
 
 TEST_F(XcodeVersionBumperTest, AWorkspaceUsesTheProjectFileBesideIt) {

@@ -82,7 +82,7 @@ std::string resource(const std::string& type, const JSON& attributes = JSON::obj
 }
 const std::string kEmptyList = R"({"data":[]})";
 const std::string kEditableStates =
-    "PREPARE_FOR_SUBMISSION,DEVELOPER_REJECTED,METADATA_REJECTED,INVALID_BINARY,WAITING_FOR_REVIEW";
+    "PREPARE_FOR_SUBMISSION,DEVELOPER_REJECTED,METADATA_REJECTED,INVALID_BINARY,WAITING_FOR_REVIEW,REJECTED";
 
 struct WireCase {
     std::string name;
@@ -290,6 +290,36 @@ INSTANTIATE_TEST_SUITE_P(
             {},
             JSON{{"data",
                   {{"type", "reviewSubmissions"}, {"id", "sub"}, {"attributes", {{"submitted", true}}}}}}},
+        WireCase{"submissions_in_a_state",
+                 [](const ASCClient& c) { c.getReviewSubmissions("app", "IOS", "UNRESOLVED_ISSUES"); },
+                 kEmptyList, "GET", "/v1/reviewSubmissions",
+                 Q{{"filter[app]", "app"},
+                   {"filter[platform]", "IOS"},
+                   {"filter[state]", "UNRESOLVED_ISSUES"},
+                   {"limit", "200"}},
+                 std::nullopt},
+        WireCase{"submission_items", [](const ASCClient& c) { c.getReviewSubmissionItems("s/1"); },
+                 kEmptyList, "GET", "/v1/reviewSubmissions/s%2F1/items",
+                 Q{{"include", "appStoreVersion"}, {"limit", "200"}}, std::nullopt},
+        WireCase{
+            "resolve_item",
+            [](const ASCClient& c) { c.resolveReviewSubmissionItem("item"); },
+            "",
+            "PATCH",
+            "/v1/reviewSubmissionItems/item",
+            {},
+            JSON{
+                {"data",
+                 {{"type", "reviewSubmissionItems"}, {"id", "item"}, {"attributes", {{"resolved", true}}}}}}},
+        WireCase{
+            "cancel_submission",
+            [](const ASCClient& c) { c.cancelReviewSubmission("sub"); },
+            "",
+            "PATCH",
+            "/v1/reviewSubmissions/sub",
+            {},
+            JSON{{"data",
+                  {{"type", "reviewSubmissions"}, {"id", "sub"}, {"attributes", {{"canceled", true}}}}}}},
         WireCase{"review_detail",
                  [](const ASCClient& c) { c.getAppStoreReviewDetail("ver"); },
                  R"({"data":null})",
@@ -729,6 +759,19 @@ TEST(EndpointReadTest, ReportsAndSegmentsMayBeLargerThanOtherAnswers) {
     EXPECT_EQ(sent[2].maxResponseBytes, HTTPRequest::kDefaultMaxResponseBytes);
 }
 
+TEST(EndpointReadTest, AnAnswerPastTheBoundIsTooLargeAndNotRetried) {
+    EndpointFixture fixture;
+    fixture.script({ScriptedExchange{
+        0, "", {}, [] { throw ASCError::answerTooLarge(HTTPRequest::kDefaultMaxResponseBytes); }}});
+    try {
+        fixture.client_.getRecentBuildSummaries("app", none, 10);
+        FAIL();
+    } catch (const ASCError& error) {
+        EXPECT_EQ(error.description(), "App Store Connect sent an answer too large to read (over 64 MB).");
+    }
+    EXPECT_EQ(fixture.requests().size(), 1u);
+}
+
 TEST(EndpointReadTest, BuildSummariesPairBuildsWithIncludedMarketingVersions) {
     EndpointFixture fixture;
     fixture.answer(200, R"({"data":[
@@ -743,8 +786,10 @@ TEST(EndpointReadTest, BuildSummariesPairBuildsWithIncludedMarketingVersions) {
          "relationships":{"preReleaseVersion":{"data":{"type":"preReleaseVersions","id":"p2"}}}},
         {"id":"b6","type":"builds","attributes":{}}],
       "included":[
+        {"id":"bb","type":"buildBundles","attributes":{"bundleId":"com.pond.app","version":42}},
         {"id":"p1","type":"preReleaseVersions","attributes":{"version":"2.0","platform":"IOS"}},
         {"id":"other","type":"betaGroups","attributes":{"version":"9.9"}},
+        {"id":"icon","type":"buildIcons"},
         {"id":"p2","type":"preReleaseVersions","attributes":{}}]})");
     const auto summaries = fixture.client_.getRecentBuildSummaries("app", none, 10);
     ASSERT_EQ(summaries.size(), 6u);
@@ -771,6 +816,7 @@ TEST(EndpointReadTest, ReviewResponsesAreKeyedByReviewAndTheFirstIncludedWins) {
         {"id":"r2","type":"customerReviews","attributes":{},
          "relationships":{"response":{"data":{"type":"customerReviewResponses","id":"missing"}}}}],
       "included":[
+        {"id":"resp1","type":"apps","attributes":{"responseBody":7}},
         {"id":"resp1","type":"customerReviewResponses","attributes":{"responseBody":"first"}},
         {"id":"resp1","type":"customerReviewResponses","attributes":{"responseBody":"second"}}]})");
     const auto result = fixture.client_.getCustomerReviewsWithResponses("app", 20, none);
@@ -780,6 +826,21 @@ TEST(EndpointReadTest, ReviewResponsesAreKeyedByReviewAndTheFirstIncludedWins) {
 
     fixture.answer(200, R"({"data":[{"id":"r1","type":"customerReviews","attributes":{}}]})");
     EXPECT_TRUE(fixture.client_.getCustomerReviewsWithResponses("app", 20, none).responses.empty());
+}
+
+TEST(EndpointReadTest, SubmissionItemsCarryTheirVersions) {
+    EndpointFixture fixture;
+    fixture.answer(200, R"({"data":[
+        {"id":"i1","type":"reviewSubmissionItems","attributes":{"state":"REJECTED"},
+         "relationships":{"appStoreVersion":{"data":{"type":"appStoreVersions","id":"v1"}}}},
+        {"id":"i2","type":"reviewSubmissionItems","attributes":{"state":"READY_FOR_REVIEW"},
+         "relationships":{"appEvent":{"data":{"type":"appEvents","id":"e1"}},"appStoreVersion":{"data":null}}}],
+      "included":[{"id":"v1","type":"appStoreVersions","attributes":{"versionString":"2.1"}}]})");
+    const auto items = fixture.client_.getReviewSubmissionItems("sub");
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0], (ReviewSubmissionItem{"i1", {"REJECTED", std::nullopt, std::nullopt}, "v1"}));
+    EXPECT_EQ(items[1].appStoreVersionId, std::nullopt);
+    EXPECT_EQ(items[1].attributes.state, "READY_FOR_REVIEW");
 }
 
 TEST(EndpointReadTest, NotFoundReadsAsAbsentOnlyForReviewDetailAndPhasedRelease) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Core/Client/ASCError.hpp"
+#include "Core/Client/HTTPClient.hpp"
 
 namespace vantrel {
 namespace {
@@ -103,6 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "App Store Connect returned something that isn't an HTTP response. Check your connection or "
                  "proxy and try again."},
         TextCase{"cancelled", ASCError::cancelled(), "Cancelled."},
+        // An answer past the bound is no connection trouble: no advice to check it or to try again.
+        TextCase{"answerTooLarge", ASCError::answerTooLarge(HTTPRequest::kDefaultMaxResponseBytes),
+                 "App Store Connect sent an answer too large to read (over 64 MB)."},
+        TextCase{"answerTooLargeInBytes", ASCError::answerTooLarge(299999),
+                 "App Store Connect sent an answer too large to read (over 299999 bytes)."},
 
         // rateLimited: whole seconds toward zero, at least 1; no usable wait reads as "a minute".
         TextCase{"rateLimitedAbsent", ASCError::rateLimited(std::nullopt), kRateLimitedMinute},

@@ -190,13 +190,13 @@ TEST_F(CurlHTTPClientTest, LargeBodiesTravelWhole) {
     EXPECT_TRUE(body == big);
 }
 
-TEST_F(CurlHTTPClientTest, AnAnswerPastTheRequestsCapIsANetworkFailure) {
+TEST_F(CurlHTTPClientTest, AnAnswerPastTheRequestsCapIsTooLarge) {
     server_.on("GET", "/big", ScriptedAnswer{200, {}, std::string(300000, 'x'), "application/json"});
     HTTPRequest request = get(server_.baseURL() + "/big");
     request.maxResponseBytes = 300000;
     EXPECT_EQ(client_.data(request).first.size(), 300000u);
     request.maxResponseBytes = 299999;
-    EXPECT_EQ(errorOf(client_, request), ASCError::networkFailure("The answer is larger than 299999 bytes"));
+    EXPECT_EQ(errorOf(client_, request), ASCError::answerTooLarge(299999));
 }
 
 TEST_F(CurlHTTPClientTest, AnIdleExchangePastTheTimeoutIsANetworkFailure) {

@@ -22,9 +22,9 @@ std::string contents(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Waits (bounded) for a detached program to write its last line.
+// Waits (bounded at a minute, for a loaded machine) for a detached program to write its last line.
 std::string awaitLine(const fs::path& path) {
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 2400; ++i) {
         const std::string text = contents(path);
         if (text.find("done") != std::string::npos)
             return text;

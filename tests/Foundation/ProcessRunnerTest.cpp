@@ -163,6 +163,36 @@ TEST(ProcessRunnerTest, ReportsExitStatusAndSignalNumber) {
     EXPECT_FALSE(run.result.succeeded);
 }
 
+// A signal's number is no exit status: the two are told apart and worded apart.
+TEST(ProcessRunnerTest, TellsASignalFromAnExitStatus) {
+    struct Ending {
+        const char* script;
+        std::int32_t signal;
+        const char* words;
+    };
+    const Ending endings[] = {
+        {"exit 3", 0, "exit 3"},
+        {"exit 9", 0, "exit 9"},
+        {"exit 137", 0, "exit 137"},
+        {"kill -KILL $$", 9, "ended by signal 9 (SIGKILL)"},
+        {"kill -SEGV $$", 11, "ended by signal 11 (SIGSEGV)"},
+        {"kill -TERM $$", 15, "ended by signal 15 (SIGTERM)"},
+    };
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.script);
+        const auto result = runShell(std::string("echo why >&2; ") + ending.script).result;
+        EXPECT_EQ(result.terminationSignal, ending.signal);
+        EXPECT_FALSE(result.succeeded);
+        EXPECT_EQ(describeEnding(result), ending.words);
+        EXPECT_EQ(withEnding(result.stderrTail, result),
+                  ending.signal ? std::string("why\n") + ending.words : std::string("why\n"));
+    }
+    EXPECT_EQ(failureSentence("release.sh", 3, 0), "release.sh failed (exit 3).");
+    EXPECT_EQ(failureSentence("Uploading", 9, 9), "Uploading failed: ended by signal 9 (SIGKILL).");
+    EXPECT_EQ(withEnding("", ProcessRunner::Result(9, "", "", 9)), "ended by signal 9 (SIGKILL)");
+    EXPECT_EQ(describeEnding(ProcessRunner::Result(0, "", "", 0)), "exit 0");
+}
+
 TEST(ProcessRunnerTest, EnvironmentIsInheritedOrAmendedAndNeverCarriesSecrets) {
     testing::ScopedEnvironment kept("VANTREL_TEST_KEPT", "kept");
     testing::ScopedEnvironment replaced("VANTREL_TEST_REPLACED", "old");

@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Core/Metadata/FieldRule.hpp"
 #include "Core/Metadata/PushHistoryEntry.hpp"
@@ -144,13 +145,37 @@ TEST_F(CoreStoreTest, DeletingAnAppAnnouncesEveryModelItsCascadesReach) {
     PushHistoryEntry::insert(store_, {historyRow(kApp1)});
     std::set<std::string> seen;
     int batches = 0;
-    store_.changes().connect([&](const ChangedModels& models) {
+    store_.changes().connect([&](const ChangeBatch& batch) {
+        const auto& models = batch.models();
         ++batches;
         seen.insert(models.begin(), models.end());
     });
     store_.deleteApp(kApp1);
     EXPECT_EQ(seen, (std::set<std::string>{"ManagedApp", "ManagedLocale", "FieldRule", "PushHistoryEntry"}));
     EXPECT_EQ(batches, 1);
+}
+
+// A push run is the news of the apps its rows belong to, and so are a removed row and an app removed
+// with its history.
+TEST_F(CoreStoreTest, PushHistoryIsTheNewsOfTheAppsItsRowsBelongTo) {
+    store_.insertWithFirstLocale(makeApp(kApp1, "a"));
+    store_.insertWithFirstLocale(makeApp(kApp2, "b"));
+    FieldRule::insert(store_, FieldRule(FieldType::name, TranslateMode::on, std::nullopt, kApp2));
+    std::vector<ChangeBatch> batches;
+    store_.changes().connect([&](const ChangeBatch& batch) { batches.push_back(batch); });
+    const auto first = PushHistoryEntry::insert(store_, {historyRow(kApp1), historyRow(kApp1)});
+    PushHistoryEntry::insert(store_, {historyRow(kApp1), historyRow(kApp2)});
+    PushHistoryEntry::remove(store_, first.at(0));
+    store_.deleteApp(kApp2);
+
+    ChangedApps both = ChangedApps::only(kApp1);
+    both.add(kApp2);
+    ASSERT_EQ(batches.size(), 4u);
+    EXPECT_EQ(batches[0].appsOf("PushHistoryEntry"), ChangedApps::only(kApp1));
+    EXPECT_EQ(batches[1].appsOf("PushHistoryEntry"), both);
+    EXPECT_EQ(batches[2].appsOf("PushHistoryEntry"), ChangedApps::only(kApp1));
+    for (const char* model : {"ManagedApp", "ManagedLocale", "FieldRule", "PushHistoryEntry"})
+        EXPECT_EQ(batches[3].appsOf(model), ChangedApps::only(kApp2)) << model;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "Core/Client/ASCError.hpp"
 #include "tests/PublicStore/PublicStoreTesting.hpp"
+#include "tests/support/ScriptedHTTPClient.hpp"
 
 namespace vantrel {
 namespace {
@@ -102,6 +103,16 @@ TEST_F(ITunesSearchClientTest, RankOfANonNumericIdSendsNothingAndSearchFailuresA
     EXPECT_TRUE(standIn.server.requests().empty());
     standIn.server.on("GET", "/search", testing::status(503));
     EXPECT_EQ(errorOf<ASOError>([&] { client.rankPosition("42", "notes", "us"); }), ASOError::httpError(503));
+}
+
+// An answer past the bound is no transport failure: nothing tells the user to check the connection.
+TEST_F(ITunesSearchClientTest, AnAnswerPastTheBoundIsUnreadableNotUnreachable) {
+    const auto tooLarge =
+        std::make_shared<testing::ScriptedHTTPClient>(std::vector<testing::ScriptedExchange>{
+            {200, "", {}, [] { throw ASCError::answerTooLarge(HTTPRequest::kDefaultMaxResponseBytes); }}});
+    ITunesSearchClient client(tooLarge, standIn.base() + "/");
+    EXPECT_EQ(errorOf<ASOError>([&] { client.lookup("1", "us"); }),
+              ASOError::parseFailure("the answer is too large to read (over 64 MB)"));
 }
 
 TEST_F(ITunesSearchClientTest, TransportFailuresNameTheAppStoreAndABadBaseSendsNothing) {

@@ -114,16 +114,17 @@ bool contains(auto list, std::string_view state) {
 }
 
 TEST(AppRecords, EditableStateLists) {
-    const std::array<std::string_view, 5> versionStates{"PREPARE_FOR_SUBMISSION", "DEVELOPER_REJECTED",
-                                                        "METADATA_REJECTED", "INVALID_BINARY",
-                                                        "WAITING_FOR_REVIEW"};
+    const std::array<std::string_view, 6> versionStates{"PREPARE_FOR_SUBMISSION", "DEVELOPER_REJECTED",
+                                                        "METADATA_REJECTED",      "INVALID_BINARY",
+                                                        "WAITING_FOR_REVIEW",     "REJECTED"};
     EXPECT_EQ(AppStoreVersionState::editable, versionStates);
     const std::array<std::string_view, 4> infoStates{"PREPARE_FOR_SUBMISSION", "DEVELOPER_REJECTED",
                                                      "REJECTED", "WAITING_FOR_REVIEW"};
     EXPECT_EQ(AppInfoState::editable, infoStates);
 
+    // A version App Review rejected is edited and submitted again, as an app info is.
     EXPECT_TRUE(contains(AppInfoState::editable, "REJECTED"));
-    EXPECT_FALSE(contains(AppStoreVersionState::editable, "REJECTED"));
+    EXPECT_TRUE(contains(AppStoreVersionState::editable, "REJECTED"));
     for (const char* state : {"METADATA_REJECTED", "INVALID_BINARY"}) {
         EXPECT_TRUE(contains(AppStoreVersionState::editable, state));
         EXPECT_FALSE(contains(AppInfoState::editable, state));

@@ -16,7 +16,8 @@ using testing::failingPath;
 using AppList = ASCResponse<std::vector<ASCResource<ASCAppAttributes>>>;
 using OneVersion = ASCResponse<ASCResource<AppStoreVersionAttributes>>;
 using VersionsWithLocalizations = ASCResponseWithIncluded<std::vector<ASCResource<AppStoreVersionAttributes>>,
-                                                          ASCResource<AppStoreVersionLocalizationAttributes>>;
+                                                          ASCResource<AppStoreVersionLocalizationAttributes>,
+                                                          "appStoreVersionLocalizations">;
 
 TEST(JSONAPIDocuments, DecodesAFullListDocumentAndIgnoresWhatNoFieldNames) {
     const auto document = decode<AppList>(R"({
@@ -130,12 +131,27 @@ TEST(JSONAPIDocuments, IncludedResourcesDecodeAsTheirOwnRecord) {
     EXPECT_FALSE(decode<VersionsWithLocalizations>(R"({"data": [], "included": null})").included);
 }
 
+TEST(JSONAPIDocuments, IncludedResourcesOfAnotherTypeAreSkippedUnread) {
+    // Neither would decode as a localization.
+    const auto document = decode<VersionsWithLocalizations>(R"({
+        "data": [{"id": "v", "type": "appStoreVersions", "attributes": {}}],
+        "included": [{"id": "b", "type": "buildBundles", "attributes": {"locale": 7}},
+                     {"id": "l", "type": "appStoreVersionLocalizations", "attributes": {"locale": "en-US"}},
+                     {"id": "t", "type": "betaTesters"}]
+    })");
+    ASSERT_TRUE(document.included);
+    ASSERT_EQ(document.included->size(), 1u);
+    EXPECT_EQ((*document.included)[0].id, "l");
+    EXPECT_EQ(failingPath<VersionsWithLocalizations>(R"({"data": [], "included": [{"id": "x"}]})"),
+              "$.included[0].type");
+    EXPECT_EQ(failingPath<VersionsWithLocalizations>(R"({"data": [], "included": ["l"]})"), "$.included[0]");
+}
+
 TEST(JSONAPIDocuments, AFailureInsideIncludedFailsTheWholeDocument) {
-    // An included resource of another type still has to decode as the included record.
     EXPECT_EQ(failingPath<VersionsWithLocalizations>(R"({
         "data": [{"id": "v", "type": "appStoreVersions", "attributes": {}}],
         "included": [{"id": "l", "type": "appStoreVersionLocalizations", "attributes": {"locale": "en-US"}},
-                     {"id": "b", "type": "builds", "attributes": {"version": "9"}}]
+                     {"id": "m", "type": "appStoreVersionLocalizations", "attributes": {"locale": 9}}]
     })"),
               "$.included[1].attributes.locale");
     EXPECT_EQ(failingPath<VersionsWithLocalizations>(R"({

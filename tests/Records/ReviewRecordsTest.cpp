@@ -57,8 +57,9 @@ TEST(ReviewRecords, WrongTypesFail) {
 }
 
 TEST(ReviewRecords, AFailingIncludedResponseFailsTheReviews) {
-    using Reviews = ASCResponseWithIncluded<std::vector<ASCResource<CustomerReviewAttributes>>,
-                                            ASCResource<CustomerReviewResponseAttributes>>;
+    using Reviews =
+        ASCResponseWithIncluded<std::vector<ASCResource<CustomerReviewAttributes>>,
+                                ASCResource<CustomerReviewResponseAttributes>, "customerReviewResponses">;
     const auto fine = decode<Reviews>(R"({
         "data": [{"id": "r", "type": "customerReviews", "attributes": {"rating": 4},
                   "relationships": {"response": {"data": {"type": "customerReviewResponses", "id": "p"}}}}],

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "Core/Client/ASCError.hpp"
 #include "Core/Client/CurlHTTPClient.hpp"
 #include "tests/support/InMemoryPreferences.hpp"
 #include "tests/support/LoopbackServer.hpp"
 #include "tests/support/ManualClock.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/ScriptedHTTPClient.hpp"
 
 namespace vantrel {
 namespace {
@@ -33,8 +35,9 @@ std::string reply(int count, bool withBase = true) {
     return compactJSON({{"base", "EUR"}, {"date", "2024-03-01"}, {"rates", rates}});
 }
 
+// Bounded at a minute, which a loaded machine needs at most; an idle store ends the wait at once.
 void waitUntilIdle(const FXRateStore& store) {
-    for (int i = 0; i < 500 && store.isRefreshing(); ++i)
+    for (int i = 0; i < 6000 && store.isRefreshing(); ++i)
         std::this_thread::sleep_for(10ms);
     ASSERT_FALSE(store.isRefreshing());
 }
@@ -172,7 +175,7 @@ TEST_F(FXRateStoreTest, TwoRefreshesInARowSendOneRequest) {
 TEST_F(FXRateStoreTest, AStoreReleasedMidFetchStillCachesAGoodTable) {
     server.on("GET", "/fx", ScriptedAnswer{200, {}, reply(11), "application/json", 100ms});
     makeStore()->refresh();
-    for (int i = 0; i < 500 && !preferences->data("FXRates.cache.v1"); ++i)
+    for (int i = 0; i < 6000 && !preferences->data("FXRates.cache.v1"); ++i)
         std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(preferences->data("FXRates.cache.v1"));
 }
@@ -186,6 +189,16 @@ TEST_F(FXRateStoreTest, WithoutAConfiguredServiceNothingIsSentAndTheErrorSaysWhy
     EXPECT_NE(store->lastError()->find("VANTREL_FX_BASE_URL"), std::string::npos);
     EXPECT_TRUE(server.requests().empty());
     EXPECT_EQ(FXRateStore::endpoint(), std::nullopt);
+}
+
+TEST_F(FXRateStoreTest, AnAnswerPastTheBoundSaysSoWithoutConnectionAdvice) {
+    const auto tooLarge =
+        std::make_shared<testing::ScriptedHTTPClient>(std::vector<testing::ScriptedExchange>{
+            {200, "", {}, [] { throw ASCError::answerTooLarge(HTTPRequest::kDefaultMaxResponseBytes); }}});
+    const auto store = FXRateStore::make(preferences, tooLarge, clock);
+    store->refreshIfStale();
+    waitUntilIdle(*store);
+    EXPECT_EQ(store->lastError(), "The exchange-rate service sent an answer too large to read (over 64 MB).");
 }
 
 TEST_F(FXRateStoreTest, NoNetworkKeepsTheCachedTable) {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "Core/Client/ASCError.hpp"
+#include "Core/Foundation/Cancellation.hpp"
 #include "Core/Foundation/Crypto.hpp"
 #include "Core/Foundation/Files.hpp"
 #include "tests/support/ScreenshotService.hpp"
@@ -120,7 +121,7 @@ TEST_F(ScreenshotPusherTest, AppendUploadsEveryPartAndCommitsWithTheChecksum) {
         EXPECT_LE(p.completed, p.total);
 }
 
-TEST_F(ScreenshotPusherTest, ReplaceEmptiesEachTouchedSetFirst) {
+TEST_F(ScreenshotPusherTest, ReplaceUploadsFirstAndDeletesTheEarlierScreenshotsAfter) {
     asc.addSet("loc-en", "APP_IPHONE_67", {"old1", "old2"});
     asc.addSet("loc-en", "APP_DESKTOP", {"keep"});
     const auto a = file("a.png", "aaaaaaaaaa");
@@ -129,10 +130,17 @@ TEST_F(ScreenshotPusherTest, ReplaceEmptiesEachTouchedSetFirst) {
     EXPECT_EQ(summary.uploaded, 2);
     EXPECT_EQ(summary.deleted, 2);
     EXPECT_EQ(summary.setsCreated, 1);
+    EXPECT_TRUE(summary.warnings.empty()) << summary.warnings[0];
     EXPECT_EQ(ids(*asc.find("loc-en", "APP_IPHONE_67")), std::vector<std::string>{"a.png"});
     EXPECT_EQ(ids(*asc.find("loc-en", "APP_DESKTOP")), std::vector<std::string>{"keep.png"});
     EXPECT_EQ(asc.client.callCount("getAppScreenshots"), 2u);  // the created set is listed too
-    EXPECT_EQ(progress[1], (Progress{"en-US \u00b7 iPhone 6.7\u2033 / 6.9\u2033 \u00b7 cleaning", 0, 2}));
+    // The new screenshot is committed before the first earlier one goes.
+    const auto operations = asc.operations();
+    const auto commit = std::find(operations.begin(), operations.end(), "commitAppScreenshot");
+    const auto deletion = std::find(operations.begin(), operations.end(), "deleteAppScreenshot");
+    EXPECT_LT(commit, deletion);
+    EXPECT_EQ(progress[1], (Progress{"en-US \u00b7 a.png \u00b7 uploading", 0, 2}));
+    EXPECT_EQ(progress[2], (Progress{"en-US \u00b7 iPhone 6.7\u2033 / 6.9\u2033 \u00b7 cleaning", 1, 2}));
 }
 
 TEST_F(ScreenshotPusherTest, ReplaceWithAnUnreadableFileDeletesNothing) {
@@ -151,19 +159,85 @@ TEST_F(ScreenshotPusherTest, ReplaceWithAnUnreadableFileDeletesNothing) {
     EXPECT_EQ(progress.back(), (Progress{summary.failures[0], 2, 2}));
 }
 
-TEST_F(ScreenshotPusherTest, FailedFirstDeletionAbandonsTheGroupWithOneFailure) {
+TEST_F(ScreenshotPusherTest, AFailedDeletionAfterTheUploadsIsOneFailure) {
     auto& set = asc.addSet("loc-en", "APP_IPHONE_67", {"old1", "old2"});
     asc.failing.insert("deleteAppScreenshot:old1");
     const auto a = file("a.png", "aaaa");
     const auto summary = pusher.push({item("en-US", "APP_IPHONE_67", a), item("en-US", "APP_IPHONE_67", a)},
                                      ScreenshotPushMode::replaceSet, asc.client, record);
-    EXPECT_EQ(summary.uploaded, 0);
-    EXPECT_EQ(summary.failures,
-              std::vector<std::string>{"en-US/APP_IPHONE_67: " +
-                                       ASCError::networkFailure("deleteAppScreenshot failed").description()});
-    EXPECT_EQ(asc.client.callCount("reserveAppScreenshot"), 0u);
-    EXPECT_EQ(set.shots.size(), 2u);
+    EXPECT_EQ(summary.uploaded, 2);
+    EXPECT_EQ(summary.deleted, 1);
+    EXPECT_EQ(
+        summary.failures,
+        std::vector<std::string>{"en-US/APP_IPHONE_67: could not delete the earlier old1.png (old1) \u2014 " +
+                                 ASCError::networkFailure("deleteAppScreenshot failed").description()});
+    EXPECT_EQ(ids(set), (std::vector<std::string>{"old1.png", "a.png", "a.png"}));
     EXPECT_EQ(progress.back().completed, 2);
+}
+
+// A replace whose new screenshots do not all arrive (refused, or stopped while a reservation is
+// held) leaves the earlier ones where they were.
+TEST_F(ScreenshotPusherTest, AReplaceThatFallsShortKeepsTheEarlierScreenshots) {
+    auto& set = asc.addSet("loc-en", "APP_IPHONE_67", {"old1", "old2"});
+    const auto a = file("a.png", "aaaa");
+    const auto b = file("b.png", "bbbb");
+    asc.failing.insert("reserveAppScreenshot:b.png");
+    auto summary = pusher.push({item("en-US", "APP_IPHONE_67", a), item("en-US", "APP_IPHONE_67", b)},
+                               ScreenshotPushMode::replaceSet, asc.client, record);
+    EXPECT_EQ(summary.uploaded, 1);
+    EXPECT_EQ(summary.deleted, 0);
+    EXPECT_EQ(summary.warnings,
+              std::vector<std::string>{"en-US/APP_IPHONE_67: 1 of 2 new screenshot(s) did not "
+                                       "arrive, so the set keeps its 2 earlier one(s)."});
+    EXPECT_EQ(ids(set), (std::vector<std::string>{"old1.png", "old2.png", "a.png"}));
+    EXPECT_EQ(asc.client.callCount("deleteAppScreenshot"), 0u);
+
+    // A stop while the first file's bytes are on their way.
+    std::stop_source stop;
+    asc.client.enqueueFailure("uploadAppScreenshotBytes", OperationCancelled{});
+    ScreenshotPusher::ProgressHandler stopWhileHeld = [&](const Progress& p) {
+        if (p.stage.find("uploading") != std::string::npos)
+            stop.request_stop();
+    };
+    summary = pusher.push({item("en-US", "APP_IPHONE_67", a), item("en-US", "APP_IPHONE_67", a)},
+                          ScreenshotPushMode::replaceSet, asc.client, stopWhileHeld, stop.get_token());
+    EXPECT_EQ(summary.uploaded, 0);
+    EXPECT_EQ(summary.deleted, 0);
+    EXPECT_EQ(summary.failures.back(), "en-US/APP_IPHONE_67: Cancelled.");
+    // The held reservation is deleted again; the earlier screenshots stay.
+    EXPECT_EQ(ids(set), (std::vector<std::string>{"old1.png", "old2.png", "a.png"}));
+}
+
+TEST_F(ScreenshotPusherTest, AFullSetMakesRoomOneScreenshotAtATime) {
+    asc.setCapacity = 10;
+    std::vector<std::string> earlier;
+    for (int i = 0; i < 10; ++i)
+        earlier.push_back("old" + std::to_string(i));
+    auto& set = asc.addSet("loc-en", "APP_IPHONE_67", earlier);
+    const auto a = file("a.png", "aaaa");
+    const auto b = file("b.png", "bbbb");
+    auto summary = pusher.push({item("en-US", "APP_IPHONE_67", a), item("en-US", "APP_IPHONE_67", b)},
+                               ScreenshotPushMode::replaceSet, asc.client, record);
+    EXPECT_EQ(summary.uploaded, 2);
+    EXPECT_EQ(summary.deleted, 10);
+    EXPECT_EQ(ids(set), (std::vector<std::string>{"a.png", "b.png"}));
+    // Room is made from the end of the set, just before each upload that needs it.
+    EXPECT_EQ(asc.client.calls("deleteAppScreenshot")[0].arguments["id"], "old9");
+    EXPECT_EQ(asc.operations()[3], "deleteAppScreenshot");
+    EXPECT_EQ(asc.operations()[4], "reserveAppScreenshot");
+
+    // Room made and the upload refused: the warning names what was given up.
+    auto& full = asc.addSet("loc-de", "APP_IPHONE_67", earlier);
+    asc.failing.insert("commitAppScreenshot:a.png");
+    summary =
+        pusher.push({item("de-DE", "APP_IPHONE_67", a)}, ScreenshotPushMode::replaceSet, asc.client, record);
+    EXPECT_EQ(summary.uploaded, 0);
+    EXPECT_EQ(summary.deleted, 1);
+    EXPECT_EQ(summary.warnings,
+              std::vector<std::string>{"de-DE/APP_IPHONE_67: 1 of 1 new screenshot(s) did not "
+                                       "arrive, so the set keeps its 9 earlier one(s); deleted "
+                                       "to make room: old9.png (old9)."});
+    EXPECT_EQ(full.shots.size(), 9u);
 }
 
 TEST_F(ScreenshotPusherTest, EachFileFailsOnItsOwnAndLeavesNoReservationBehind) {

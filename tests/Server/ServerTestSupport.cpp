@@ -40,13 +40,13 @@ struct PipedServer::State {
     std::thread drain;
 };
 
-PipedServer::PipedServer(ToolRegistry& registry, std::size_t maxLineBytes, std::size_t maxReplyBytes)
+PipedServer::PipedServer(ToolRegistry& registry, MCPServer::Limits limits)
     : state_(std::make_unique<State>()) {
     if (::pipe2(state_->input, O_CLOEXEC) != 0 || ::pipe2(state_->output, O_CLOEXEC) != 0)
         throw std::runtime_error("no pipes for the loop");
     State& state = *state_;
-    state.loop = std::thread([&state, &registry, maxLineBytes, maxReplyBytes] {
-        MCPServer(registry, state.input[0], state.output[1], maxLineBytes, maxReplyBytes).run();
+    state.loop = std::thread([&state, &registry, limits] {
+        MCPServer(registry, state.input[0], state.output[1], limits).run();
         ::close(state.output[1]);
     });
     state.drain = std::thread([&state] {
@@ -97,13 +97,16 @@ std::string PipedServer::finish() {
     return state_->written;
 }
 
-std::string runLoop(ToolRegistry& registry, std::string_view input, std::size_t maxLineBytes) {
-    PipedServer server(registry, maxLineBytes);
+std::string runLoop(ToolRegistry& registry, std::string_view input, MCPServer::Limits limits) {
+    PipedServer server(registry, limits);
     const bool waitForReplies = input.empty() || input.back() == '\n';
-    // Answered after every request before it, since requests are answered in order.
-    static constexpr std::string_view kLast = R"({"jsonrpc":"2.0","id":"loop-end","method":"ping"})";
-    static constexpr std::string_view kLastReply = R"({"jsonrpc":"2.0","id":"loop-end","result":{}})"
-                                                   "\n";
+    // A tool call, so it is answered after every call before it; what is not a call was answered as it
+    // was read.
+    static constexpr std::string_view kLast =
+        R"({"jsonrpc":"2.0","id":"loop-end","method":"tools/call","params":{"name":"loop-end"}})";
+    static constexpr std::string_view kLastReply =
+        R"({"jsonrpc":"2.0","id":"loop-end","result":{"content":[{"text":"Unknown tool: loop-end","type":"text"}],"isError":true}})"
+        "\n";
     // A writer of its own, so a long input never waits on a reader that waits on it.
     std::thread writer([&] {
         server.send(input);

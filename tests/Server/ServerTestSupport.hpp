@@ -29,8 +29,7 @@ namespace vantrel::mcp::testing {
 // drained as it comes. The destructor closes the input and joins.
 class PipedServer {
 public:
-    explicit PipedServer(ToolRegistry& registry, std::size_t maxLineBytes = SIZE_MAX,
-                         std::size_t maxReplyBytes = MCPServer::kMaxReplyBytes);
+    explicit PipedServer(ToolRegistry& registry, MCPServer::Limits limits = {});
     ~PipedServer();
     PipedServer(const PipedServer&) = delete;
     PipedServer& operator=(const PipedServer&) = delete;
@@ -49,9 +48,10 @@ private:
 };
 
 // Feeds `input` to a server over `registry` and returns everything it wrote. When the input ends with
-// a line feed, the input is held open until every request has been answered (a ping sent last is
-// answered, and left out); otherwise it ends right after the bytes, as when a client quits.
-std::string runLoop(ToolRegistry& registry, std::string_view input, std::size_t maxLineBytes = SIZE_MAX);
+// a line feed, the input is held open until every request has been answered (a call of an unknown
+// tool sent last is answered after every call before it, and left out); otherwise it ends right after
+// the bytes, as when a client quits.
+std::string runLoop(ToolRegistry& registry, std::string_view input, MCPServer::Limits limits = {});
 
 // Each output line parsed as JSON.
 std::vector<JSON> replyLines(const std::string& output);

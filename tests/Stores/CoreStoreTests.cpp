@@ -204,8 +204,9 @@ TEST_F(CoreStoreTest, DeletingALocaleChangesNothingElseOfTheApp) {
 
 TEST_F(CoreStoreTest, CommittedWritesAreAnnounced) {
     std::vector<std::string> seen;
-    const int token = store_.changes().connect(
-        [&](const ChangedModels& models) { seen.insert(seen.end(), models.begin(), models.end()); });
+    const int token = store_.changes().connect([&](const ChangeBatch& batch) {
+        seen.insert(seen.end(), batch.models().begin(), batch.models().end());
+    });
     store_.insert(ManagedWorkspace{kWorkspace, "Studio", at(0)});
     EXPECT_THROW(store_.insert(ManagedWorkspace{kWorkspace, "Again", at(0)}), StoreError);
     store_.changes().disconnect(token);
@@ -216,7 +217,8 @@ TEST_F(CoreStoreTest, CommittedWritesAreAnnounced) {
 TEST_F(CoreStoreTest, AWriteInsideACallersTransactionIsAnnouncedWhenItCommits) {
     std::vector<std::string> seen;
     int batches = 0;
-    store_.changes().connect([&](const ChangedModels& models) {
+    store_.changes().connect([&](const ChangeBatch& batch) {
+        const auto& models = batch.models();
         ++batches;
         for (const auto& model : models)
             seen.push_back(store_.connection().inTransaction() ? "early " + model : model);

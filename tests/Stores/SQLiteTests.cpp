@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
 
 #include "tests/support/TemporaryHome.hpp"
@@ -117,8 +118,8 @@ TEST_F(SQLiteTest, AfterCommitActionsWaitForTheCommitAndGoWithARollback) {
 // notes with them, and a commit that noted nothing is not heard.
 TEST_F(SQLiteTest, TheChangeListenerHearsEachCommittedTransactionOnce) {
     std::vector<std::vector<std::string>> heard;
-    db.setChangeListener([&](const std::vector<std::string>& tables) {
-        heard.push_back(tables);
+    db.setChangeListener([&](const ChangeBatch& batch) {
+        heard.push_back(batch.models());
         EXPECT_FALSE(db.inTransaction());
     });
     db.noteChanged("t");
@@ -150,6 +151,35 @@ TEST_F(SQLiteTest, TheChangeListenerHearsEachCommittedTransactionOnce) {
                  std::runtime_error);
     db.transaction([] {});
     EXPECT_TRUE(heard.empty());
+}
+
+// Each table is heard with the apps noted for it, in the case of none noted as every app; the apps a
+// rolled back savepoint noted go with it.
+TEST_F(SQLiteTest, TheChangeListenerHearsTheAppsNotedForEachTable) {
+    std::vector<ChangeBatch> heard;
+    db.setChangeListener([&](const ChangeBatch& batch) { heard.push_back(batch); });
+    db.transaction([&] {
+        db.noteChanged("t", "app-a");
+        db.noteChanged("u");
+        try {
+            db.transaction([&] {
+                db.noteChanged("t", "app-gone");
+                db.noteChanged("v", "app-gone");
+                throw std::runtime_error("inner");
+            });
+        } catch (const std::runtime_error&) {
+        }
+        db.noteChanged("t", "APP-C");
+        db.noteChanged("t", "app-a");
+    });
+    db.noteChanged("t", "app-b");
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].models(), (ChangedModels{"t", "u"}));
+    EXPECT_EQ(heard[0].appsOf("t").ids(), (std::set<std::string, std::less<>>{"app-a", "app-c"}));
+    EXPECT_FALSE(heard[0].appsOf("t").touches("app-gone"));
+    EXPECT_TRUE(heard[0].appsOf("u").isEvery());
+    EXPECT_TRUE(heard[0].appsOf("v").isEmpty());
+    EXPECT_EQ(heard[1].appsOf("t"), ChangedApps::only("app-b"));
 }
 
 // A kept statement is the same one at every use and starts afresh each time: after a run, a failed

@@ -97,8 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                    true,
                    {},
                    {"getRecentBuilds", "setBuildEncryptionExempt", "attachBuildToAppStoreVersion",
-                    "getDraftReviewSubmission", "createReviewSubmission", "addReviewSubmissionItem",
-                    "submitReviewSubmission"},
+                    "getReviewSubmissions", "getDraftReviewSubmission", "createReviewSubmission",
+                    "addReviewSubmissionItem", "submitReviewSubmission"},
                    {Stage::choosingBuild, Stage::declaringCompliance, Stage::attachingBuild,
                     Stage::openingDraft, Stage::addingItem, Stage::submitting},
                    ComplianceStep::Kind::declared,
@@ -107,8 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
         PolicyCase{"toolWithComplianceLeftToTheUser",
                    false,
                    {},
-                   {"getRecentBuilds", "attachBuildToAppStoreVersion", "getDraftReviewSubmission",
-                    "createReviewSubmission", "addReviewSubmissionItem", "submitReviewSubmission"},
+                   {"getRecentBuilds", "attachBuildToAppStoreVersion", "getReviewSubmissions",
+                    "getDraftReviewSubmission", "createReviewSubmission", "addReviewSubmissionItem",
+                    "submitReviewSubmission"},
                    {Stage::choosingBuild, Stage::attachingBuild, Stage::openingDraft, Stage::addingItem,
                     Stage::submitting},
                    ComplianceStep::Kind::leftToUser,
@@ -118,8 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                    true,
                    {Seconds(3), Seconds(5)},
                    {"getRecentBuilds", "setBuildEncryptionExempt", "attachBuildToAppStoreVersion",
-                    "getRecentBuilds", "getDraftReviewSubmission", "createReviewSubmission",
-                    "addReviewSubmissionItem", "submitReviewSubmission"},
+                    "getRecentBuilds", "getReviewSubmissions", "getDraftReviewSubmission",
+                    "createReviewSubmission", "addReviewSubmissionItem", "submitReviewSubmission"},
                    {Stage::choosingBuild, Stage::declaringCompliance, Stage::attachingBuild,
                     Stage::awaitingPropagation, Stage::openingDraft, Stage::addingItem, Stage::submitting},
                    ComplianceStep::Kind::declared,
@@ -174,6 +175,84 @@ TEST(ReviewSubmissionServiceTest, FailuresAreOutcomesUntilTheSubmissionItself) {
     EXPECT_THROW(service.submit(run, steps), ASCError);
     EXPECT_FALSE(steps.submitted);
     EXPECT_EQ(client.callCount("submitReviewSubmission"), 0u);
+}
+
+ReviewSubmissionItem item(std::string id, std::string versionId, std::string state) {
+    ReviewSubmissionItem out;
+    out.id = std::move(id);
+    out.attributes.state = std::move(state);
+    out.appStoreVersionId = std::move(versionId);
+    return out;
+}
+
+TEST(ReviewSubmissionServiceTest, ARejectedVersionGoesBackThroughTheSubmissionThatHoldsIt) {
+    FakeASCClient client;
+    using Submissions = std::vector<ASCResource<ReviewSubmissionAttributes>>;
+    using Items = std::vector<ReviewSubmissionItem>;
+    client.enqueueAnswer("getReviewSubmissions", Submissions{{"rs-other", "", {}}, {"rs-rejected", "", {}}});
+    client.enqueueAnswer("getReviewSubmissionItems", Items{item("i-other", "ver-0", "REJECTED")});
+    client.enqueueAnswer("getReviewSubmissionItems",
+                         Items{item("i-gone", "ver-1", "REMOVED"), item("i-1", "ver-1", "REJECTED")});
+    ManualClock clock;
+    RecordingSleeper sleeper;
+    std::vector<Stage> stages;
+    ReviewSubmissionSteps steps;
+    ReviewSubmissionService(client, clock, sleeper)
+        .submit(plan(), steps, [&](Stage stage, const ReviewSubmissionSteps&) { stages.push_back(stage); });
+
+    EXPECT_EQ(operations(client),
+              (std::vector<std::string>{"getReviewSubmissions", "getReviewSubmissionItems",
+                                        "getReviewSubmissionItems", "resolveReviewSubmissionItem",
+                                        "submitReviewSubmission"}));
+    EXPECT_EQ(client.calls("getReviewSubmissions")[0].arguments,
+              (JSON{{"appId", "app"}, {"platform", "IOS"}, {"state", "UNRESOLVED_ISSUES"}}));
+    EXPECT_EQ(client.calls("resolveReviewSubmissionItem")[0].arguments["itemId"], "i-1");
+    EXPECT_EQ(client.calls("submitReviewSubmission")[0].arguments["id"], "rs-rejected");
+    EXPECT_EQ(stages, (std::vector<Stage>{Stage::openingDraft, Stage::addingItem, Stage::submitting}));
+    EXPECT_TRUE(steps.draft->reused);
+    EXPECT_TRUE(steps.draft->resubmitted);
+    EXPECT_EQ(steps.itemAlreadyAdded, true);
+    EXPECT_TRUE(steps.submitted);
+}
+
+TEST(ReviewSubmissionServiceTest, ADraftMadeForAnItemItCouldNotTakeIsCancelled) {
+    ManualClock clock;
+    RecordingSleeper sleeper;
+    const auto refused =
+        ASCError::apiErrors({{"409", "ENTITY_ERROR.RELATIONSHIP.INVALID", "in use", std::nullopt}});
+    {
+        FakeASCClient client;
+        client.enqueueAnswer("createReviewSubmission",
+                             ASCResource<ReviewSubmissionAttributes>{"rs-new", "", {}});
+        client.setFailure("addReviewSubmissionItem", refused);
+        ReviewSubmissionSteps steps;
+        EXPECT_THROW(ReviewSubmissionService(client, clock, sleeper).submit(plan(), steps), ASCError);
+        EXPECT_EQ(operations(client),
+                  (std::vector<std::string>{"getReviewSubmissions", "getDraftReviewSubmission",
+                                            "createReviewSubmission", "addReviewSubmissionItem",
+                                            "cancelReviewSubmission"}));
+        EXPECT_EQ(client.calls("cancelReviewSubmission")[0].arguments["id"], "rs-new");
+    }
+    {
+        // A draft that was there before stays, whatever else it holds; so does the item's error when
+        // the cancellation fails too.
+        FakeASCClient client;
+        client.enqueueAnswer("getDraftReviewSubmission", Draft({"rs-draft", "", {}}));
+        client.setFailure("addReviewSubmissionItem", refused);
+        ReviewSubmissionSteps steps;
+        EXPECT_THROW(ReviewSubmissionService(client, clock, sleeper).submit(plan(), steps), ASCError);
+        EXPECT_EQ(client.callCount("cancelReviewSubmission"), 0u);
+
+        FakeASCClient failing;
+        failing.setFailure("addReviewSubmissionItem", refused);
+        failing.setFailure("cancelReviewSubmission", ASCError::httpStatus(500, std::nullopt));
+        try {
+            ReviewSubmissionService(failing, clock, sleeper).submit(plan(), steps);
+            FAIL() << "no error";
+        } catch (const ASCError& error) {
+            EXPECT_EQ(error, refused);
+        }
+    }
 }
 
 TEST(ReviewSubmissionServiceTest, WithoutABuildThePreparationEndsAfterTheChoice) {

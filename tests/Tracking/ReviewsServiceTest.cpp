@@ -117,7 +117,7 @@ TEST_F(ReviewsServiceTest, APullOfTenReviewsIsOneChangeStoredAndOneClassified) {
     serve(std::move(data));
     std::vector<ChangedModels> batches;
     const int token =
-        store.changes().connect([&](const ChangedModels& models) { batches.push_back(models); });
+        store.changes().connect([&](const ChangeBatch& batch) { batches.push_back(batch.models()); });
     const auto outcome = service().refresh(app, store, 50, std::nullopt, true);
     store.changes().disconnect(token);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "Core/Foundation/Crypto.hpp"
@@ -289,7 +290,8 @@ TEST_F(TrackingModelsTest, ARowKeyIsNeverGivenToAnotherRow) {
 TEST_F(TrackingModelsTest, ChangesAreAnnouncedOnlyWhenTheCallersTransactionCommits) {
     std::vector<std::string> announced;
     std::vector<std::size_t> batchSizes;
-    const int token = store.changes().connect([&](const ChangedModels& models) {
+    const int token = store.changes().connect([&](const ChangeBatch& batch) {
+        const auto& models = batch.models();
         batchSizes.push_back(models.size());
         announced.insert(announced.end(), models.begin(), models.end());
     });
@@ -319,6 +321,99 @@ TEST_F(TrackingModelsTest, ChangesAreAnnouncedOnlyWhenTheCallersTransactionCommi
     EXPECT_EQ(batchSizes, (std::vector<std::size_t>{1, 2})) << "a removal and its snapshots are one batch";
     store.changes().disconnect(token);
 }
+
+// What a batch of one app's rows tells: that app, never the other one's as well, so the other app's
+// screens read nothing again. A removal tells the app of the rows it took, its cascades' included.
+struct AppBatchCase {
+    const char* what;
+    std::function<void(CoreStore& store, const TrackedKeyword& keyword, const KeywordSnapshot& snapshot)>
+        write;
+    ChangedModels models;
+    std::vector<std::string> apps;  // of every model the batch names
+};
+
+class AppBatchTest : public TrackingModelsTest, public ::testing::WithParamInterface<AppBatchCase> {};
+
+TEST_P(AppBatchTest, NamesTheAppsWhoseRowsItChangedAndNoOther) {
+    keyword(kOtherAppID);
+    CachedReview::upsertPulled(store, review("other", kOtherAppID));
+    const auto ours = keyword();
+    const auto snapshot = keywordSnapshot(ours, at(1));
+    KeywordSnapshot::insert(store, snapshot);
+    CachedReview::upsertPulled(store, review("ours", kAppID));
+    std::vector<ChangeBatch> batches;
+    const int token = store.changes().connect([&](const ChangeBatch& batch) { batches.push_back(batch); });
+    GetParam().write(store, ours, snapshot);
+    store.changes().disconnect(token);
+
+    ASSERT_EQ(batches.size(), 1u) << GetParam().what;
+    const auto& batch = batches.front();
+    for (const auto& model : GetParam().models)
+        EXPECT_TRUE(batch.changed(model)) << GetParam().what << ": " << model;
+    ChangedApps expected;
+    for (const auto& app : GetParam().apps)
+        expected.add(app);
+    for (const auto& model : batch.models())
+        EXPECT_EQ(batch.appsOf(model), expected) << GetParam().what << ": " << model;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppBatchTest,
+    ::testing::Values(
+        AppBatchCase{"a keyword added",
+                     [](CoreStore& store, const TrackedKeyword&, const KeywordSnapshot&) {
+                         TrackedKeyword::insert(store, TrackedKeyword(crypto::uuidV4(), "Notes", "us", "",
+                                                                      at(0), at(0), kAppID));
+                     },
+                     {"TrackedKeyword"},
+                     {kAppID}},
+        AppBatchCase{"a refresh's snapshot with its keyword's new time",
+                     [](CoreStore& store, const TrackedKeyword& keyword, const KeywordSnapshot&) {
+                         auto refreshed = keyword;
+                         refreshed.updatedAt = at(2);
+                         store.connection().transaction([&] {
+                             KeywordSnapshot::insert(store, keywordSnapshot(keyword, at(2)));
+                             TrackedKeyword::save(store, refreshed);
+                         });
+                     },
+                     {"KeywordSnapshot", "TrackedKeyword"},
+                     {kAppID}},
+        AppBatchCase{"a snapshot removed",
+                     [](CoreStore& store, const TrackedKeyword&, const KeywordSnapshot& snapshot) {
+                         KeywordSnapshot::remove(store, snapshot.id);
+                     },
+                     {"KeywordSnapshot"},
+                     {kAppID}},
+        AppBatchCase{"a keyword removed with its snapshots",
+                     [](CoreStore& store, const TrackedKeyword& keyword, const KeywordSnapshot&) {
+                         TrackedKeyword::remove(store, keyword.id);
+                     },
+                     {"TrackedKeyword", "KeywordSnapshot"},
+                     {kAppID}},
+        AppBatchCase{"a keyword moved to the other app",
+                     [](CoreStore& store, const TrackedKeyword& keyword, const KeywordSnapshot&) {
+                         auto moved = keyword;
+                         moved.app = kOtherAppID;
+                         TrackedKeyword::save(store, moved);
+                     },
+                     {"TrackedKeyword"},
+                     {kAppID, kOtherAppID}},
+        AppBatchCase{"a pulled review and its classification",
+                     [](CoreStore& store, const TrackedKeyword&, const KeywordSnapshot&) {
+                         store.connection().transaction([&] {
+                             auto pulled = CachedReview::upsertPulled(store, review("new", kAppID)).first;
+                             pulled.sentiment = "positive";
+                             CachedReview::saveClassification(store, pulled);
+                         });
+                     },
+                     {"CachedReview"},
+                     {kAppID}},
+        AppBatchCase{
+            "an app removed with every row of it",
+            [](CoreStore& store, const TrackedKeyword&, const KeywordSnapshot&) { store.deleteApp(kAppID); },
+            {"ManagedApp", "TrackedKeyword", "KeywordSnapshot", "CachedReview"},
+            {kAppID}}),
+    [](const ::testing::TestParamInfo<AppBatchCase>& info) { return std::to_string(info.index); });
 
 }  // namespace
 }  // namespace vantrel

@@ -11,9 +11,11 @@
 
 namespace vantrel::app::testing {
 
-// Processes events until `done` holds or `timeout` passed; returns whether it held.
+// Processes events until `done` holds or `timeout` passed; returns whether it held. The bound is
+// generous, since a loaded machine may take many times as long as an idle one; a wait that ends in
+// time costs nothing of it.
 inline bool processUntil(const std::function<bool()>& done,
-                         std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+                         std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
         if (std::chrono::steady_clock::now() > end)

@@ -20,6 +20,10 @@
 //   {"analytics": {"appId", "days": {"yyyy-MM-dd": {"<source>": [6 figures]}}}}
 //        the app's analytics report chain with these daily figures (StandInAnalytics), in place of the
 //        world's → {"ok": true}
+//   {"slowUploads": {"delayMs": N}}
+//        every upload part is held N ms before the world answers it (0: at once), so a test can act
+//        while a screenshot's reservation is held → {"ok": true}
+#include <atomic>
 #include <chrono>
 #include <iostream>
 #include <optional>
@@ -42,10 +46,15 @@ struct Services {
     vantrel::testing::StandInMetadataWorld& world;
     vantrel::testing::StandInSalesReports& sales;
     vantrel::testing::StandInAnalytics& analytics;
+    std::atomic<int>& uploadDelayMs;
 };
 
 JSON run(const JSON& command, Services services) {
-    auto& [standIn, world, sales, analytics] = services;
+    auto& [standIn, world, sales, analytics, uploadDelayMs] = services;
+    if (command.contains("slowUploads")) {
+        uploadDelayMs = command.at("slowUploads").value("delayMs", 0);
+        return JSON{{"ok", true}};
+    }
     if (command.contains("sales")) {
         sales.script(command.at("sales"));
         return JSON{{"ok", true}};
@@ -107,6 +116,7 @@ int main(int argc, char** argv) {
         // These two outlive the server's threads.
         vantrel::testing::StandInSalesReports sales(JSON::array());
         std::optional<vantrel::testing::StandInAnalytics> analytics;
+        std::atomic<int> uploadDelayMs{0};
         vantrel::testing::StandInASC standIn;
         analytics.emplace(standIn.baseURL());
         world.install(standIn);
@@ -116,7 +126,10 @@ int main(int argc, char** argv) {
                 return answer;
             if (auto answer = analytics->answer(request))
                 return answer;
-            return world.answer(request);
+            auto answer = world.answer(request);
+            if (answer && request.path.starts_with("/upload/"))
+                answer->delay = std::chrono::milliseconds(uploadDelayMs.load());
+            return answer;
         });
         std::cout << JSON{{"baseURL", standIn.baseURL()},
                           {"keyID", vantrel::testing::StandInASC::keyID},
@@ -125,7 +138,7 @@ int main(int argc, char** argv) {
                          .dump()
                   << std::endl;
         vantrel::testing::answerCommands([&](const JSON& command) {
-            return run(command, {standIn, world, sales, *analytics});
+            return run(command, {standIn, world, sales, *analytics, uploadDelayMs});
         });
         return 0;
     } catch (const std::exception& error) {

@@ -2,7 +2,7 @@
 // raw line-level access for what the client cannot send.
 import { spawn } from 'node:child_process';
 import { generateKeyPairSync } from 'node:crypto';
-import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { once } from 'node:events';
@@ -54,7 +54,7 @@ export async function connect(env) {
   transport.setProtocolVersion = (version) => (protocolVersion = version);
   const client = new Client({ name: 'vantrel-e2e', version: '1.0.0' });
   await client.connect(transport);
-  return { client, stderr, protocolVersion: () => protocolVersion, close: () => client.close() };
+  return { client, stderr, protocolVersion: () => protocolVersion, pid: () => transport.pid, close: () => client.close() };
 }
 
 // Sends raw lines and collects one reply line per expected reply, in order.
@@ -112,4 +112,38 @@ export async function startStandIn(home, world) {
       if (child.exitCode === null) await once(child, 'exit');
     },
   };
+}
+
+// The stand-in AI service program serving `world` ({"secret", "replies"}, see
+// tests/mcp/StandInAIProgram.cpp). Its env() adds what points a server at it.
+export async function startStandInAI(home, world) {
+  const program = process.env.VANTREL_STAND_IN_AI;
+  if (!program) throw new Error('VANTREL_STAND_IN_AI must name the built stand-in-ai');
+  const worldPath = join(home.home, 'ai-world.json');
+  writeFileSync(worldPath, JSON.stringify(world));
+  const child = spawn(program, [worldPath], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const lines = createInterface({ input: child.stdout })[Symbol.asyncIterator]();
+  const nextLine = async () => {
+    const { value, done } = await lines.next();
+    if (done) throw new Error('the stand-in AI service ended');
+    return JSON.parse(value);
+  };
+  const ready = await nextLine();
+  return {
+    env: () => ({ VANTREL_AI_PROXY_URL: ready.baseURL, VANTREL_AI_PROXY_SECRET: world.secret, VANTREL_ALLOW_LOOPBACK_HTTP: '1' }),
+    async command(request) {
+      child.stdin.write(JSON.stringify(request) + '\n');
+      return nextLine();
+    },
+    async stop() {
+      child.stdin.end();
+      if (child.exitCode === null) await once(child, 'exit');
+    },
+  };
+}
+
+// The most memory the process has held at once so far, in KiB.
+export function peakResidentKiB(pid) {
+  const line = readFileSync(`/proc/${pid}/status`, 'utf8').split('\n').find((entry) => entry.startsWith('VmHWM:'));
+  return Number(line.split(/\s+/)[1]);
 }

@@ -185,10 +185,21 @@ test('untracking what is not tracked creates nothing', async () => {
   }
 });
 
-test('a trickling search fails at the 60 s deadline and the server serves the next call', { timeout: 150_000 }, async () => {
+// The server's own deadline is 60 s; this one is told a shorter one, so the test need not wait them out.
+test('a trickling search fails at the deadline and the server serves the next call', { timeout: 150_000 }, async () => {
   answers.set('/search', trickle);
-  const rank = await answer('vantrel_keyword_rank', { app: 'Notes', keyword: 'notes' });
-  assert.equal(rank.isError, true, rank.text);
-  assert.match(rank.text, /Timeout was reached/);
-  await stillServing();
+  const short = await connect(standIn.env({
+    VANTREL_ITUNES_BASE_URL: `http://127.0.0.1:${publicStore.address().port}`,
+    VANTREL_PUBLIC_STORE_DEADLINE_SECONDS: '5',
+  }));
+  try {
+    const rank = await short.client.callTool(
+      { name: 'vantrel_keyword_rank', arguments: { app: 'Notes', keyword: 'notes' } }, undefined, { timeout: 120_000 });
+    assert.equal(rank.isError, true, textOf(rank));
+    assert.match(textOf(rank), /Timeout was reached/);
+    const usage = await short.client.callTool({ name: 'vantrel_usage_status', arguments: {} });
+    assert.equal(usage.isError === true, false, textOf(usage));
+  } finally {
+    await short.close();
+  }
 });

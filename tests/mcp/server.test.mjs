@@ -50,7 +50,7 @@ test('requests the client could not match are refused with -32600 and an id it c
   for (const reply of replies.slice(1, 4)) assert.equal(reply.id, null);
   assert.ok(replies[0].error.message.startsWith('Invalid Request: '));
   assert.equal(lines[4], '{"jsonrpc":"2.0","id":18446744073709551615,"result":{}}');
-  assert.deepEqual(replies[5], { jsonrpc: '2.0', id: null, error: { code: -32700, message: 'Parse error: $: the line is not valid UTF-8' } });
+  assert.deepEqual(replies[5], { jsonrpc: '2.0', id: 9, error: { code: -32700, message: 'Parse error: $: the line is not valid UTF-8' } });
   for (const line of stderr.split('\n').filter(Boolean)) assert.ok(line.startsWith('[vantrel-mcp] '), line);
   assert.match(stderr, /notification: x\\n\[vantrel-mcp\] forged/);
 });

@@ -222,6 +222,27 @@ void FakeASCClient::submitReviewSubmission(const std::string& id, std::stop_toke
     perform("submitReviewSubmission", {{"id", argument(id)}});
 }
 
+std::vector<ASCResource<ReviewSubmissionAttributes>> FakeASCClient::getReviewSubmissions(
+    const std::string& appId, const std::string& platform, const std::string& state, std::stop_token) const {
+    return answer<std::vector<ASCResource<ReviewSubmissionAttributes>>>(
+        "getReviewSubmissions",
+        {{"appId", argument(appId)}, {"platform", argument(platform)}, {"state", argument(state)}});
+}
+
+std::vector<ReviewSubmissionItem> FakeASCClient::getReviewSubmissionItems(
+    const std::string& reviewSubmissionId, std::stop_token) const {
+    return answer<std::vector<ReviewSubmissionItem>>("getReviewSubmissionItems",
+                                                     {{"reviewSubmissionId", argument(reviewSubmissionId)}});
+}
+
+void FakeASCClient::resolveReviewSubmissionItem(const std::string& itemId, std::stop_token) const {
+    perform("resolveReviewSubmissionItem", {{"itemId", argument(itemId)}});
+}
+
+void FakeASCClient::cancelReviewSubmission(const std::string& id, std::stop_token) const {
+    perform("cancelReviewSubmission", {{"id", argument(id)}});
+}
+
 std::optional<ASCResource<AppStoreReviewDetailAttributes>> FakeASCClient::getAppStoreReviewDetail(
     const std::string& versionId, std::stop_token) const {
     return answer<std::optional<ASCResource<AppStoreReviewDetailAttributes>>>(

@@ -125,6 +125,13 @@ public:
         const std::string& reviewSubmissionId, const std::string& appStoreVersionId,
         std::stop_token stop = {}) const override;
     void submitReviewSubmission(const std::string& id, std::stop_token stop = {}) const override;
+    std::vector<ASCResource<ReviewSubmissionAttributes>> getReviewSubmissions(
+        const std::string& appId, const std::string& platform, const std::string& state,
+        std::stop_token stop = {}) const override;
+    std::vector<ReviewSubmissionItem> getReviewSubmissionItems(const std::string& reviewSubmissionId,
+                                                               std::stop_token stop = {}) const override;
+    void resolveReviewSubmissionItem(const std::string& itemId, std::stop_token stop = {}) const override;
+    void cancelReviewSubmission(const std::string& id, std::stop_token stop = {}) const override;
     std::optional<ASCResource<AppStoreReviewDetailAttributes>> getAppStoreReviewDetail(
         const std::string& versionId, std::stop_token stop = {}) const override;
 

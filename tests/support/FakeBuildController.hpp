@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "Vantrel/AppDetail/BuildControllerInterface.hpp"
+#include "Vantrel/Session/BuildControllerInterface.hpp"
 
 namespace vantrel::testing {
 

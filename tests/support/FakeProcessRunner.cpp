@@ -38,6 +38,14 @@ void FakeProcessRunner::answer(std::int32_t exitCode, std::string standardOutput
     script_.push_back(Scripted{std::move(result), nullptr});
 }
 
+void FakeProcessRunner::endBySignal(std::int32_t signal, std::string standardOutput,
+                                    std::string standardError) {
+    Result result(signal, standardOutput, std::move(standardError), signal);
+    result.standardOutput = std::move(standardOutput);
+    std::lock_guard guard(lock_);
+    script_.push_back(Scripted{std::move(result), nullptr});
+}
+
 void FakeProcessRunner::fail(std::exception_ptr error) {
     std::lock_guard guard(lock_);
     script_.push_back(Scripted{Result{}, std::move(error)});

@@ -33,6 +33,8 @@ public:
 
     // The next answer: exit code and output (the whole standard output doubles as its tail).
     void answer(std::int32_t exitCode, std::string standardOutput = {}, std::string standardError = {});
+    // The next answer of a tool that signal `signal` ended (the runner's exit code is then its number).
+    void endBySignal(std::int32_t signal, std::string standardOutput = {}, std::string standardError = {});
     void fail(std::exception_ptr error);
 
     std::vector<Invocation> invocations() const;

@@ -16,7 +16,7 @@
 
 #include <QPointer>
 
-#include "Vantrel/Release/ReleaseReadinessInterface.hpp"
+#include "Vantrel/Session/ReleaseReadinessInterface.hpp"
 
 namespace vantrel::testing {
 

@@ -3,7 +3,8 @@
 // The screenshot side of a metadata controller for the Screenshots tab's tests: every observed value
 // and guard is a public field the test sets (announce() then tells the observers), every operation is
 // recorded by name in `calls`, and the pushes' edits in `pushedEdits`. Pull and push keep their
-// completion until the test runs finishPull() or finishPush(). Header-only.
+// completion until the test runs finishPull() or finishPush(); stop() keeps its `ended` likewise.
+// Header-only.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -16,7 +17,7 @@
 
 #include <QPointer>
 
-#include "Vantrel/Screenshots/ScreenshotsControllerInterface.hpp"
+#include "Vantrel/Session/ScreenshotsControllerInterface.hpp"
 
 namespace vantrel::testing {
 
@@ -32,6 +33,7 @@ public:
     std::optional<QString> pushReason;
     std::vector<std::string> calls;
     std::vector<std::vector<ScreenshotSetEdit>> pushedEdits;
+    std::function<void()> ended;
 
     void announce() {
         // Observers made while announcing (an editor the tab builds) hear the next change.
@@ -80,6 +82,10 @@ public:
 
     void observeScreenshots(QObject* context, std::function<void()> changed) override {
         observers_.emplace_back(context, std::move(changed));
+    }
+    void stop(std::function<void()> whenEnded) override {
+        calls.push_back("stop");
+        ended = std::move(whenEnded);
     }
 
 private:

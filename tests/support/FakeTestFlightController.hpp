@@ -12,7 +12,7 @@
 
 #include <QPointer>
 
-#include "Vantrel/Release/TestFlightControllerInterface.hpp"
+#include "Vantrel/Session/TestFlightControllerInterface.hpp"
 
 namespace vantrel::testing {
 

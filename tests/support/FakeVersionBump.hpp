@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "Vantrel/AppDetail/VersionBumpInterface.hpp"
+#include "Vantrel/Session/VersionBumpInterface.hpp"
 
 namespace vantrel::testing {
 

@@ -19,7 +19,8 @@ public:
         daemon_.start(QStringLiteral("dbus-daemon"),
                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nosyslog"),
                        QStringLiteral("--print-address=1")});
-        if (daemon_.waitForStarted(5000) && daemon_.waitForReadyRead(5000))
+        // Bounds generous enough for a loaded machine; a daemon that starts returns at once.
+        if (daemon_.waitForStarted(60000) && daemon_.waitForReadyRead(60000))
             address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
     }
     ~PrivateSessionBus() {

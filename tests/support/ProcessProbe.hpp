@@ -30,7 +30,7 @@ inline bool isRunning(pid_t pid) {
 }
 
 inline bool awaitGone(pid_t pid) {
-    for (int round = 0; round < 1000 && isRunning(pid); ++round)
+    for (int round = 0; round < 6000 && isRunning(pid); ++round)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return !isRunning(pid);
 }

@@ -3,7 +3,7 @@
 // A stateful App Store Connect for screenshot work behind FakeASCClient: localizations, and the sets and
 // screenshots of ScreenshotSets that reservations, deletions and reorders change. Upload parts are read
 // from the file at their offset and length; a commit that ScreenshotSets refuses is a 409 checksum
-// mismatch. Failures can be planted per operation and id.
+// mismatch. Failures can be planted per operation and id, and a set can be given a capacity.
 #pragma once
 
 #include <filesystem>
@@ -25,6 +25,7 @@ public:
     FakeASCClient client;
     std::map<std::string, std::string> localizations;  // id → locale, in id order
     std::set<std::string> failing;                     // "operation:id" of planted failures
+    std::size_t setCapacity = 0;                       // screenshots a set takes; 0: no bound
     std::int64_t bytesUploaded = 0;
 
     ScreenshotService() {
@@ -75,7 +76,9 @@ public:
                 const std::string fileName = a["fileName"];
                 maybeFail("reserveAppScreenshot", fileName);
                 const std::string setId = a["setId"];
-                set(setId);  // an unknown set is App Store Connect's 404
+                // An unknown set is App Store Connect's 404, a full one its 409.
+                if (setCapacity != 0 && set(setId).shots.size() >= setCapacity)
+                    throw ASCError::apiErrors({{"409", "ENTITY_ERROR", "The set is full", std::nullopt}});
                 const Shot& shot = *reserve(setId, fileName, a["fileSize"].get<std::int64_t>());
                 ASCResource<AppScreenshotAttributes> r;
                 r.id = shot.id;

@@ -77,6 +77,19 @@ StandInMetadataWorld::StandInMetadataWorld(JSON world)
         if (!world_.contains(list))
             world_[list] = JSON::array();
     }
+    // An item given as a version id alone is an item ready for review.
+    for (auto& submission : world_["reviewSubmissions"]) {
+        if (!submission.contains("items"))
+            continue;
+        int index = 0;
+        for (auto& item : submission["items"]) {
+            ++index;
+            if (item.is_string())
+                item = JSON{{"id", submission.value("id", "") + "-item-" + std::to_string(index)},
+                            {"appStoreVersion", item},
+                            {"state", "READY_FOR_REVIEW"}};
+        }
+    }
 }
 
 void StandInMetadataWorld::install(StandInASC& standIn) {
@@ -268,6 +281,12 @@ std::optional<ScriptedAnswer> StandInMetadataWorld::releaseGet(const std::string
     JSON* owner = find(parts[2]);
     if (owner == nullptr)
         return std::nullopt;
+    if (parts[1] == "reviewSubmissions" && parts[3] == "items") {
+        JSON items = JSON::array();
+        for (const auto& item : owner->value("items", JSON::array()))
+            items.push_back(itemResource(item));
+        return pagedList(baseURL_, path, rawQuery, items);
+    }
     if (parts[1] == "apps" && parts[3] == "betaGroups")
         return listOf("betaGroups", owner->value("betaGroups", JSON::array()), path, rawQuery);
     if (parts[1] == "builds" && parts[3] == "betaBuildLocalizations")
@@ -318,12 +337,24 @@ std::optional<ScriptedAnswer> StandInMetadataWorld::releaseWrite(const std::stri
                 return std::nullopt;
             const std::string version = relationshipId(body, "appStoreVersion");
             for (const auto& item : submission->value("items", JSON::array())) {
-                if (item == version)
+                if (item.value("appStoreVersion", "") == version)
                     return duplicate("The item");
             }
-            (*submission)["items"].push_back(version);
-            return dataDocument(201,
-                                JSON{{"type", type}, {"id", newId("item-")}, {"attributes", JSON::object()}});
+            // A version App Review answered stays the item of its submission with unresolved issues.
+            for (const auto& other : world_["reviewSubmissions"]) {
+                if (other.value("state", "") != "UNRESOLVED_ISSUES")
+                    continue;
+                for (const auto& item : other.value("items", JSON::array())) {
+                    if (item.value("appStoreVersion", "") == version && item.value("state", "") != "REMOVED")
+                        return StandInASC::errorDocument(409, "ENTITY_ERROR.RELATIONSHIP.INVALID",
+                                                         "The version " + version +
+                                                             " is already an item of submission " +
+                                                             other.value("id", "") + ".");
+                }
+            }
+            JSON item{{"id", newId("item-")}, {"appStoreVersion", version}, {"state", "READY_FOR_REVIEW"}};
+            (*submission)["items"].push_back(item);
+            return dataDocument(201, itemResource(item));
         }
         if (type == "appStoreVersionReleaseRequests") {
             JSON* version = find(relationshipId(body, "appStoreVersion"));
@@ -402,16 +433,57 @@ std::optional<ScriptedAnswer> StandInMetadataWorld::releaseWrite(const std::stri
         }
         return StandInASC::errorDocument(404, "NOT_FOUND", "No phased release " + parts[2] + ".");
     }
+    if (method == "PATCH" && type == "reviewSubmissionItems") {
+        JSON* item = findItem(parts[2]);
+        if (item == nullptr)
+            return StandInASC::errorDocument(404, "NOT_FOUND", "There is no item with id " + parts[2] + ".");
+        merge(*item);
+        return dataDocument(200, itemResource(*item));
+    }
     const bool ours = type == "builds" || type == "appStoreVersions" || type == "reviewSubmissions" ||
                       type == "appStoreVersionPhasedReleases" || type == "betaBuildLocalizations";
     if (method != "PATCH" || !ours)
         return std::nullopt;
     if (target == nullptr)
         return StandInASC::errorDocument(404, "NOT_FOUND", "There is no resource with id " + parts[2] + ".");
+    if (type == "reviewSubmissions" && attributes.value("submitted", false)) {
+        // App Review takes nothing it rejected back until the item is marked resolved, and no empty
+        // submission.
+        const JSON items = target->value("items", JSON::array());
+        if (items.empty())
+            return StandInASC::errorDocument(409, "STATE_ERROR", "The submission has no items.");
+        for (const auto& item : items) {
+            if (item.value("state", "") == "REJECTED" && !item.value("resolved", false))
+                return StandInASC::errorDocument(409, "STATE_ERROR",
+                                                 "Item " + item.value("id", "") + " has unresolved issues.");
+        }
+    }
     merge(*target);
-    if (type == "reviewSubmissions" && target->value("submitted", false))
+    if (type == "reviewSubmissions" && attributes.value("canceled", false))
+        (*target)["state"] = "CANCELING";
+    else if (type == "reviewSubmissions" && target->value("submitted", false))
         (*target)["state"] = "WAITING_FOR_REVIEW";
     return dataDocument(200, resource(type, *target));
+}
+
+JSON StandInMetadataWorld::itemResource(const JSON& item) {
+    JSON attributes = item;
+    attributes.erase("id");
+    attributes.erase("appStoreVersion");
+    return JSON{{"type", "reviewSubmissionItems"},
+                {"id", item.value("id", "")},
+                {"attributes", attributes},
+                {"relationships",
+                 {{"appStoreVersion",
+                   {{"data", {{"type", "appStoreVersions"}, {"id", item.value("appStoreVersion", "")}}}}}}}};
+}
+
+JSON* StandInMetadataWorld::findItem(const std::string& id) {
+    for (auto& submission : world_["reviewSubmissions"]) {
+        if (JSON* found = child(submission, "items", id))
+            return found;
+    }
+    return nullptr;
 }
 
 ScriptedAnswer StandInMetadataWorld::listOf(const std::string& type, const JSON& list,

@@ -8,7 +8,11 @@
 // category relationships. The release side: an app's "builds" (listed newest first, filtered by their
 // "platform" and "marketingVersion"; PATCH merges) with their beta "localizations", its "betaGroups"
 // (attaching a build twice is a 409 duplicate), the world's "reviewSubmissions" (created as
-// READY_FOR_REVIEW, WAITING_FOR_REVIEW once submitted; an item added twice is a duplicate), release
+// READY_FOR_REVIEW, WAITING_FOR_REVIEW once submitted, CANCELING once cancelled; an item added twice is
+// a duplicate, a version that is an item of a submission with unresolved issues is refused with a 409,
+// and so is
+// a submission with no items or with a REJECTED item not marked resolved; their "items", given as
+// version ids or as {"id", "appStoreVersion", "state"}, are listed and patched), release
 // requests (the version turns PROCESSING_FOR_APP_STORE and is noted in "releaseRequests"), a version's
 // "phasedRelease" (created, patched, deleted), created versions and Beta App Review submissions (a
 // second one for a build is a duplicate). Customer reviews with their responses (StandInCustomerReviews),
@@ -77,6 +81,8 @@ private:
     ScriptedAnswer listOf(const std::string& type, const JSON& list, const std::string& path,
                           const std::string& rawQuery) const;
     JSON* find(const std::string& id);
+    JSON* findItem(const std::string& id);  // an item of a review submission
+    static JSON itemResource(const JSON& item);
     std::string newId(const std::string& prefix);
 
     mutable std::mutex lock_;

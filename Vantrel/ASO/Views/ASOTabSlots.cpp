@@ -13,7 +13,7 @@
 #include "Vantrel/Design/Fonts.hpp"
 #include "Vantrel/Design/PlaceholderSheet.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
-#include "Vantrel/Foundation/AppIconCache.hpp"
+#include "Vantrel/Platform/AppIconCache.hpp"
 #include "Vantrel/Reviews/Views/ReviewsTab.hpp"
 
 namespace vantrel::app::asoslots {

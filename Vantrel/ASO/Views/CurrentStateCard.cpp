@@ -60,7 +60,7 @@ QWidget* metaChip(const Model::Chip& chip, TokenLabel*& text, QWidget* parent) {
 }  // namespace
 
 CurrentStateCard::CurrentStateCard(ManagedApp app, std::string country,
-                                   CurrentStateCardModel::Services services, AppIconCache& icons,
+                                   CurrentStateCardModel::Services services, AppIconSource& icons,
                                    QWidget* parent, Scheduler* scheduler)
     : RoundedPanel(&Palette::panel, 0.4, Outline{&Palette::border, 0.5, 1}, 12, parent),
       model_(new CurrentStateCardModel(std::move(app), std::move(country), std::move(services), this)),

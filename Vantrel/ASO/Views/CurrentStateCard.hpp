@@ -22,7 +22,7 @@ class QVBoxLayout;
 
 namespace vantrel::app {
 
-class AppIconCache;
+class AppIconSource;
 class TokenLabel;
 
 class CurrentStateCard : public RoundedPanel {
@@ -30,7 +30,7 @@ class CurrentStateCard : public RoundedPanel {
 public:
     // `scheduler` none: the application's timers.
     CurrentStateCard(ManagedApp app, std::string country, CurrentStateCardModel::Services services,
-                     AppIconCache& icons, QWidget* parent = nullptr, Scheduler* scheduler = nullptr);
+                     AppIconSource& icons, QWidget* parent = nullptr, Scheduler* scheduler = nullptr);
 
     CurrentStateCardModel& model() { return *model_; }
     // A new app id reloads while the card shows.
@@ -51,7 +51,7 @@ private:
     QWidget* sourceBadge(CurrentStateSnapshot::ValueSource source);
 
     CurrentStateCardModel* model_;
-    AppIconCache& icons_;
+    AppIconSource& icons_;
     QVBoxLayout* layout_;
     QWidget* content_ = nullptr;
     std::vector<TokenLabel*> chipTexts_;  // of the shown snapshot's meta chips, in order

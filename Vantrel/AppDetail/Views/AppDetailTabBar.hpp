@@ -13,7 +13,7 @@
 
 #include <QWidget>
 
-#include "Vantrel/AppDetail/TabKind.hpp"
+#include "Vantrel/Session/TabKind.hpp"
 
 class QAbstractButton;
 

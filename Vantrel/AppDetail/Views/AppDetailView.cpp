@@ -21,6 +21,7 @@
 #include "Vantrel/Metadata/MetadataController.hpp"
 #include "Vantrel/Metadata/Views/MetadataSheetFactory.hpp"
 #include "Vantrel/Metadata/Views/MetadataTab.hpp"
+#include "Vantrel/Platform/AppIconCache.hpp"
 #include "Vantrel/Release/Views/PipelineStepperView.hpp"
 #include "Vantrel/Release/Views/SubmitReviewSheet.hpp"
 #include "Vantrel/Revenue/Views/RevenueTab.hpp"
@@ -99,7 +100,7 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
     auto aso = dependencies.session ? dependencies.session->aso : nullptr;
     auto competitors = dependencies.session ? dependencies.session->competitors : nullptr;
     auto reviews = dependencies.session ? dependencies.session->reviews : nullptr;
-    ScreenshotsController* screenshots =
+    ScreenshotsControllerInterface* screenshots =
         dependencies.session ? dependencies.session->screenshots.get() : nullptr;
     model_ = new AppDetailViewModel(std::move(dependencies), this);
 
@@ -249,36 +250,40 @@ void AppDetailView::showTab(TabKind tab) {
 
 void AppDetailView::openBuildSheet() {
     BuildControllerInterface* build = model_->buildController();
-    if (!buildSheets_ || !build)
-        return openPlaceholderSheet(QStringLiteral("Build & Upload"));
-    QDialog* sheet = buildSheets_(
-        *build, this, [model = model_] { model->buildSheetRequestedSubmit(); },
-        [model = model_] { model->buildSheetRequestedTestFlight(); });
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->open();
+    QDialog* sheet = nullptr;
+    if (sheets_ && build)
+        sheet = sheets_->makeBuildSheet(
+            *build, this, [model = model_] { model->buildSheetRequestedSubmit(); },
+            [model = model_] { model->buildSheetRequestedTestFlight(); });
+    openSheet(sheet, QStringLiteral("Build & Upload"));
 }
 
 void AppDetailView::openBumpSheet() {
     VersionBumpInterface* bump = model_->versionBump();
-    if (!bumpSheets_ || !bump)
-        return openPlaceholderSheet(QStringLiteral("Bump Version"));
-    QDialog* sheet = bumpSheets_(*bump, this);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->open();
+    QDialog* sheet = nullptr;
+    if (sheets_ && bump)
+        sheet = sheets_->makeBumpSheet(*bump, this);
+    openSheet(sheet, QStringLiteral("Bump Version"));
 }
 
 void AppDetailView::openTestFlightSheet() {
     TestFlightControllerInterface* testFlight = model_->testFlightController();
-    if (!testFlightSheets_ || !testFlight)
-        return openPlaceholderSheet(QStringLiteral("Submit to TestFlight"));
-    QDialog* sheet =
-        testFlightSheets_(*testFlight, this, [model = model_] { model->testFlightSheetRequestedNewBuild(); });
+    QDialog* sheet = nullptr;
+    if (sheets_ && testFlight)
+        sheet = sheets_->makeTestFlightSheet(*testFlight, this,
+                                             [model = model_] { model->testFlightSheetRequestedNewBuild(); });
+    openSheet(sheet, QStringLiteral("Submit to TestFlight"));
+}
+
+void AppDetailView::openSheet(QDialog* sheet, const QString& placeholderTitle) {
+    if (!sheet)
+        return openPlaceholderSheet(placeholderTitle);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
 }
 
 void AppDetailView::openSubmitSheet() {
-    ReviewSubmissionController* review = model_->reviewSubmissionController();
+    ReviewSubmissionControllerInterface* review = model_->reviewSubmissionController();
     ReleaseReadinessInterface* readiness = model_->releaseReadiness();
     if (!metadataTab_ || !review || !readiness)
         return;

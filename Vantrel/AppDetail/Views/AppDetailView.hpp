@@ -9,9 +9,10 @@
 // Screenshots tab, the ASO page the ASO tab, and the Revenue page the Revenue tab when the session
 // holds a revenue controller and the exchange rates are given; the History page is the app's push
 // history; the Settings page is the app's Settings tab from the factory the window hands in (until then it
-// names its tab). The build, version-bump and TestFlight sheets come from the factories the window hands
-// in (over the session's build, metadata and TestFlight controllers); the submission sheet is made here
-// over the session's review-submission controller and waits in the Metadata tab's line of sheets.
+// names its tab). The build, version-bump and TestFlight sheets come from the session's sheets the window
+// hands in (over the session's build controller, version bump and TestFlight controller); the submission
+// sheet is made here over the session's review-submission controller and waits in the Metadata tab's line
+// of sheets.
 // The Screenshots tab works on the session's screenshots controller.
 //
 // It publishes the twelve menu-command actions for the window in focus and forwards the tour's step.
@@ -27,6 +28,7 @@
 
 #include "Vantrel/AppDetail/AppDetailViewModel.hpp"
 #include "Vantrel/Design/FocusedActions.hpp"
+#include "Vantrel/Session/Views/AppSessionSheets.hpp"
 
 class QAction;
 class QDialog;
@@ -45,17 +47,6 @@ class PipelineStepperView;
 class AppDetailView : public QWidget, public FocusedActions {
     Q_OBJECT
 public:
-    // Makes the build sheet over an app's build controller, with the screen's two follow-ups.
-    using BuildSheetFactory = std::function<QDialog*(BuildControllerInterface& controller, QWidget* parent,
-                                                     std::function<void()> onRequestSubmit,
-                                                     std::function<void()> onRequestTestFlight)>;
-    // Makes the version-bump sheet over an app's version bump.
-    using BumpSheetFactory = std::function<QDialog*(VersionBumpInterface& bump, QWidget* parent)>;
-    // Makes the TestFlight sheet over an app's TestFlight controller, with its hand-off to a new build.
-    using TestFlightSheetFactory =
-        std::function<QDialog*(TestFlightControllerInterface& controller, QWidget* parent,
-                               std::function<void()> onRequestBuildNewVersion)>;
-
     AppDetailView(AppDetailViewModel::Dependencies dependencies, AppIconCache& icons,
                   QWidget* parent = nullptr);
     ~AppDetailView() override;
@@ -76,17 +67,14 @@ public:
     QAction* focusedAction(const QString& key) override;
     void followTourStep(std::optional<CoachmarkStep> step) { model_->followTourStep(step); }
 
-    // Without one (or without a build controller) the build sheet is a placeholder naming it.
-    void setBuildSheetFactory(BuildSheetFactory factory) { buildSheets_ = std::move(factory); }
-    // Without one (or without a version bump) the version-bump sheet is a placeholder naming it.
-    void setBumpSheetFactory(BumpSheetFactory factory) { bumpSheets_ = std::move(factory); }
+    // Without them (or without the session's part) the build, version-bump and TestFlight sheets are
+    // placeholders naming them.
+    void setSessionSheets(AppSessionSheets* sheets) { sheets_ = sheets; }
 
     // Makes the Settings page of an app.
     using SettingsTabFactory = std::function<QWidget*(const std::string& appID, QWidget* parent)>;
     // Replaces the page naming the tab with the one `factory` makes; none keeps it.
     void setSettingsTabFactory(const SettingsTabFactory& factory);
-    // Without one (or without a TestFlight controller) the TestFlight sheet is a placeholder naming it.
-    void setTestFlightSheetFactory(TestFlightSheetFactory factory) { testFlightSheets_ = std::move(factory); }
 
     // How the menu commands' shortcuts read here, for the tooltips that name them.
     static AppDetailViewModel::ShortcutTexts shortcutTexts();
@@ -98,6 +86,8 @@ private:
     void refresh();
     void showTab(TabKind tab);
     void openPlaceholderSheet(const QString& title);
+    // Opens `sheet`, or the placeholder naming it when there is none.
+    void openSheet(QDialog* sheet, const QString& placeholderTitle);
     void openBuildSheet();
     void openBumpSheet();
     void openTestFlightSheet();
@@ -114,9 +104,7 @@ private:
     MetadataTab* metadataTab_ = nullptr;
     std::map<QString, QAction*> actions_;
     bool appeared_ = false;
-    BuildSheetFactory buildSheets_;
-    BumpSheetFactory bumpSheets_;
-    TestFlightSheetFactory testFlightSheets_;
+    AppSessionSheets* sheets_ = nullptr;
 };
 
 }  // namespace vantrel::app

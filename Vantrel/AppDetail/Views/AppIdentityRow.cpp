@@ -25,7 +25,7 @@ const char* appStoreIdHelp = "App Store ID — click to copy";
 
 }  // namespace
 
-AppIdentityRow::AppIdentityRow(AppDetailViewModel& model, AppIconCache& icons, QWidget* parent)
+AppIdentityRow::AppIdentityRow(AppDetailViewModel& model, AppIconSource& icons, QWidget* parent)
     : QWidget(parent), model_(model) {
     setObjectName(QStringLiteral("identityRow"));
     auto* layout = new QHBoxLayout(this);

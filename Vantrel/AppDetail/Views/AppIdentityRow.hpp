@@ -17,7 +17,7 @@ class QHBoxLayout;
 namespace vantrel::app {
 
 class AppDetailViewModel;
-class AppIconCache;
+class AppIconSource;
 class AppIconView;
 class AppPrimaryActions;
 class ContextSwitcher;
@@ -28,7 +28,7 @@ class TokenLabel;
 class AppIdentityRow : public QWidget {
     Q_OBJECT
 public:
-    AppIdentityRow(AppDetailViewModel& model, AppIconCache& icons, QWidget* parent = nullptr);
+    AppIdentityRow(AppDetailViewModel& model, AppIconSource& icons, QWidget* parent = nullptr);
     void refresh();
 
     TokenLabel* name() const { return name_; }

@@ -9,6 +9,19 @@
 
 namespace vantrel::app {
 
+namespace {
+
+// The logic's word for a scheme and the design's, one for one.
+ColorScheme drawnScheme(LightOrDark scheme) {
+    return scheme == LightOrDark::dark ? ColorScheme::dark : ColorScheme::light;
+}
+
+LightOrDark statedScheme(ColorScheme scheme) {
+    return scheme == ColorScheme::dark ? LightOrDark::dark : LightOrDark::light;
+}
+
+}  // namespace
+
 AppearanceController::AppearanceController(DesktopColorScheme& desktop, AppearanceSettings& settings,
                                            QObject* parent)
     : QObject(parent), desktop_(desktop), settings_(settings), desktopPalette_(QApplication::palette()) {
@@ -18,8 +31,8 @@ AppearanceController::AppearanceController(DesktopColorScheme& desktop, Appearan
 }
 
 void AppearanceController::apply(bool force) {
-    const ColorScheme scheme =
-        resolvedColorScheme(settings_.rawValue(), desktop_.current(), colorScheme(desktopPalette_));
+    const ColorScheme scheme = drawnScheme(resolvedColorScheme(settings_.rawValue(), desktop_.current(),
+                                                               statedScheme(colorScheme(desktopPalette_))));
     if (!force && scheme == scheme_) {
         return;
     }

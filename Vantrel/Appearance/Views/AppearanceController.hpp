@@ -16,7 +16,7 @@
 #include <QObject>
 #include <QPalette>
 
-#include "Vantrel/Foundation/ColorScheme.hpp"
+#include "Vantrel/Design/ColorScheme.hpp"
 
 namespace vantrel::app {
 

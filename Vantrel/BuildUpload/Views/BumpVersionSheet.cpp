@@ -8,7 +8,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "Vantrel/AppDetail/AppDetailRules.hpp"
 #include "Vantrel/BuildUpload/BumpVersionRules.hpp"
 #include "Vantrel/Design/DesignStyle.hpp"
 #include "Vantrel/Design/DesignTokens.hpp"
@@ -23,6 +22,7 @@
 #include "Vantrel/Design/StateTone.hpp"
 #include "Vantrel/Design/StyledButton.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
+#include "Vantrel/Metadata/ContextPill.hpp"
 
 namespace vantrel::app {
 
@@ -159,7 +159,7 @@ QWidget* BumpVersionSheet::versionRow(const QString& label, const std::optional<
     if (context) {
         line->addWidget(new TokenLabel(version, designFont(13, QFont::DemiBold, FontDesign::monospaced),
                                        &Palette::text, row));
-        const QString pill = AppDetailRules::pillText(*context);
+        const QString pill = pillText(*context);
         line->addWidget(new StatePill(pill, stateTone(context->appStoreState), row));
         rowText += QStringLiteral(" ") + pill;
     } else {

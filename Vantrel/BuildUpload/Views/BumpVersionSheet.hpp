@@ -16,7 +16,7 @@
 
 #include <QDialog>
 
-#include "Vantrel/AppDetail/VersionBumpInterface.hpp"
+#include "Vantrel/Session/VersionBumpInterface.hpp"
 
 class QLabel;
 class QLineEdit;

@@ -96,7 +96,7 @@ QComboBox* chipPicker(const QString& name, QWidget* parent) {
 }  // namespace
 
 AddCompetitorSheet::AddCompetitorSheet(CompetitorsController& controller, std::string defaultCountry,
-                                       AppIconCache& icons, QWidget* parent)
+                                       AppIconSource& icons, QWidget* parent)
     : QDialog(parent), model_(controller, std::move(defaultCountry)), icons_(icons) {
     setObjectName(QStringLiteral("addCompetitorSheet"));
     setWindowTitle(QStringLiteral("Track a competitor"));

@@ -24,14 +24,14 @@ class QVBoxLayout;
 
 namespace vantrel::app {
 
-class AppIconCache;
+class AppIconSource;
 class Spinner;
 class TokenLabel;
 
 class AddCompetitorSheet : public QDialog {
     Q_OBJECT
 public:
-    AddCompetitorSheet(CompetitorsController& controller, std::string defaultCountry, AppIconCache& icons,
+    AddCompetitorSheet(CompetitorsController& controller, std::string defaultCountry, AppIconSource& icons,
                        QWidget* parent = nullptr);
     ~AddCompetitorSheet() override;
 
@@ -64,7 +64,7 @@ private:
     void refillRows(QVBoxLayout* list, bool search);
 
     AddCompetitorModel model_;
-    AppIconCache& icons_;
+    AppIconSource& icons_;
     bool appeared_ = false;
     QButtonGroup* modes_ = nullptr;
     QStackedWidget* panes_ = nullptr;

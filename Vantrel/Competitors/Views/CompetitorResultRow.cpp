@@ -46,7 +46,7 @@ ResultRowContent ResultRowContent::from(const ChartApp& entry) {
 }
 
 CompetitorResultRow::CompetitorResultRow(const ResultRowContent& content, competitors::EndCell end,
-                                         AppIconCache& icons, QWidget* parent)
+                                         AppIconSource& icons, QWidget* parent)
     : QWidget(parent), end_(end) {
     setObjectName(QStringLiteral("resultRow"));
     auto* row = new QHBoxLayout(this);

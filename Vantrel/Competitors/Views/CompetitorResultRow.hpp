@@ -20,7 +20,7 @@ class QPushButton;
 
 namespace vantrel::app {
 
-class AppIconCache;
+class AppIconSource;
 
 struct ResultRowContent {
     std::string appId;
@@ -42,7 +42,7 @@ class CompetitorResultRow : public QWidget {
 public:
     static constexpr std::size_t descriptionLength = 120;
 
-    CompetitorResultRow(const ResultRowContent& content, competitors::EndCell end, AppIconCache& icons,
+    CompetitorResultRow(const ResultRowContent& content, competitors::EndCell end, AppIconSource& icons,
                         QWidget* parent = nullptr);
 
     competitors::EndCell endCell() const { return end_; }

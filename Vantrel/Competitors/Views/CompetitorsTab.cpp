@@ -22,6 +22,7 @@
 #include "Vantrel/Design/TokenLabel.hpp"
 #include "Vantrel/Foundation/DesktopServices.hpp"
 #include "Vantrel/Foundation/MinuteRefresh.hpp"
+#include "Vantrel/Platform/AppIconCache.hpp"
 
 namespace vantrel::app {
 

@@ -37,7 +37,7 @@ class QToolBar;
 
 namespace vantrel::app {
 
-class AppIconCache;
+class AppIconSource;
 class AppSettings;
 class FXRatesModel;
 class ProceedsCardView;
@@ -49,7 +49,7 @@ public:
     struct Sources {
         AppsQuery& apps;
         WorkspaceIndex& index;
-        AppIconCache& icons;
+        AppIconSource& icons;
         WorkspaceRevenue& revenue;
         FXRatesModel& rates;
         AppSettings& settings;

@@ -80,7 +80,8 @@ RoundedPanel* secondaryBox(QWidget* parent) {
 
 }  // namespace
 
-SubmitReviewSheet::SubmitReviewSheet(ReviewSubmissionController& review, ReleaseReadinessInterface& readiness,
+SubmitReviewSheet::SubmitReviewSheet(ReviewSubmissionControllerInterface& review,
+                                     ReleaseReadinessInterface& readiness,
                                      std::function<void()> onRequestBuildSheet, QWidget* parent)
     : QDialog(parent),
       review_(review),

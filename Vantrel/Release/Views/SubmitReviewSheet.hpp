@@ -24,8 +24,8 @@
 
 #include <QDialog>
 
-#include "Vantrel/Release/ReleaseReadinessInterface.hpp"
-#include "Vantrel/Release/ReviewSubmissionController.hpp"
+#include "Vantrel/Session/ReleaseReadinessInterface.hpp"
+#include "Vantrel/Session/ReviewSubmissionControllerInterface.hpp"
 
 class QLabel;
 class QPushButton;
@@ -43,10 +43,10 @@ class TokenLabel;
 class SubmitReviewSheet : public QDialog {
     Q_OBJECT
 public:
-    using Outcome = ReviewSubmissionController::SubmitForReviewOutcome;
+    using Outcome = ReviewSubmissionControllerInterface::SubmitForReviewOutcome;
 
     // `onRequestBuildSheet` may be empty: the missing-build guidance is then not offered.
-    SubmitReviewSheet(ReviewSubmissionController& review, ReleaseReadinessInterface& readiness,
+    SubmitReviewSheet(ReviewSubmissionControllerInterface& review, ReleaseReadinessInterface& readiness,
                       std::function<void()> onRequestBuildSheet, QWidget* parent = nullptr);
 
     const std::optional<Outcome>& outcome() const { return outcome_; }
@@ -78,7 +78,7 @@ private:
     void pullThenClose();
     void requestBuildSheet();
 
-    ReviewSubmissionController& review_;
+    ReviewSubmissionControllerInterface& review_;
     MetadataControllerInterface& controller_;
     ReleaseReadinessInterface& readiness_;
     std::function<void()> onRequestBuildSheet_;

@@ -141,7 +141,10 @@ ReviewsTab::ReviewsTab(std::shared_ptr<CoreStore> store, StoreChanges& changes,
 
     connect(&controller_, &ReviewsController::refreshStateChanged, this, &ReviewsTab::refreshStatus);
     connect(&controller_, &ReviewsController::replyLogChanged, this, &ReviewsTab::scheduleReload);
-    connect(&changes, &StoreChanges::reviewsChanged, this, &ReviewsTab::scheduleReload);
+    connect(&changes, &StoreChanges::reviewsChanged, this, [this](const ChangedApps& apps) {
+        if (apps.touches(controller_.appID()))
+            scheduleReload();
+    });
     new MinuteRefresh(
         *this, [this] { showTimes(); }, scheduler);
     reload();

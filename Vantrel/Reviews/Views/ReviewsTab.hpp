@@ -4,12 +4,11 @@
 // status and "Refresh"; an empty-state card while nothing is cached; else the rating distribution, the
 // sentiment buckets with the top themes, and every cached review newest first with the response the
 // reply log knows and its reply action. Everything shown is recomputed from the review cache and the
-// reply log when either changes; while the tab is shown, the rows' dates and the responses' "2 hours
-// ago" are read anew each minute, in place. Texts from outside (reviews, replies, a failure) wrap inside a
-// word longer than the line, so none widens the tab. A failed pull's description shows in the danger colour
-// in the header;
-// per-review classification errors are the status's tooltip. It keeps the app session's controller while
-// it lives, so a pull it shows may outlive the session and the page alike.
+// reply log when either changes for this app; while the tab is shown, the rows' dates and the
+// responses' "2 hours ago" are read anew each minute, in place. Texts from outside (reviews, replies, a
+// failure) wrap inside a word longer than the line, so none widens the tab. A failed pull's description shows
+// in the danger colour in the header; per-review classification errors are the status's tooltip. It keeps the
+// app session's controller while it lives, so a pull it shows may outlive the session and the page alike.
 //
 // A reload keeps the rows whose review and response are unchanged and makes only the others, so a large
 // cache stays quick to reload; the store's and the controller's news of one pull reach it as one reload.

@@ -30,7 +30,7 @@
 #include "Vantrel/Foundation/TaskPool.hpp"
 #include "Vantrel/Screenshots/LightboxItem.hpp"
 #include "Vantrel/Screenshots/ScreenshotEditState.hpp"
-#include "Vantrel/Screenshots/ScreenshotsControllerInterface.hpp"
+#include "Vantrel/Session/ScreenshotsControllerInterface.hpp"
 
 class QAbstractButton;
 class QLabel;

@@ -1,4 +1,5 @@
 #include "Vantrel/Screenshots/Views/ScreenshotLightbox.hpp"
+#include "Vantrel/Platform/AppIconCache.hpp"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -13,7 +14,6 @@
 #include "Vantrel/Design/Spinner.hpp"
 #include "Vantrel/Design/SymbolButton.hpp"
 #include "Vantrel/Design/Symbols.hpp"
-#include "Vantrel/Foundation/AppIconCache.hpp"
 #include "Vantrel/Screenshots/Views/BackgroundImageDecode.hpp"
 
 namespace vantrel::app {
@@ -170,13 +170,14 @@ void ScreenshotLightbox::load(AppIconCache& remoteImages, TaskPool& pool) {
         return;
     }
     spinner_->show();
-    remoteImages.request(item_.url.toString(), this, [this, &pool](const std::optional<QByteArray>& bytes) {
-        if (!bytes) {
-            display(QImage());
-            return;
-        }
-        decodeBytesInBackground(pool, *bytes, this, [this](const QImage& image) { display(image); });
-    });
+    remoteImages.requestData(
+        item_.url.toString(), this, [this, &pool](const std::optional<QByteArray>& bytes) {
+            if (!bytes) {
+                display(QImage());
+                return;
+            }
+            decodeBytesInBackground(pool, *bytes, this, [this](const QImage& image) { display(image); });
+        });
 }
 
 void ScreenshotLightbox::display(const QImage& image) {

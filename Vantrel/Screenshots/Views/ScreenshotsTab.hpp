@@ -32,7 +32,7 @@
 #include "Vantrel/Foundation/StoreChanges.hpp"
 #include "Vantrel/Foundation/TaskPool.hpp"
 #include "Vantrel/Screenshots/GeneratorLauncher.hpp"
-#include "Vantrel/Screenshots/ScreenshotsControllerInterface.hpp"
+#include "Vantrel/Session/ScreenshotsControllerInterface.hpp"
 
 class QLabel;
 class QMenu;

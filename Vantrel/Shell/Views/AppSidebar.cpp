@@ -86,7 +86,7 @@ std::vector<bool> longestRisingRun(const std::vector<int>& places) {
 }  // namespace
 
 AppSidebar::AppSidebar(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex& index, Alerts& alerts,
-                       AppIconCache& icons, QWidget* parent)
+                       AppIconSource& icons, QWidget* parent)
     : QWidget(parent), navigator_(navigator), apps_(apps), index_(index), alerts_(alerts), icons_(icons) {
     setObjectName(QStringLiteral("sidebar"));
     auto* layout = new QVBoxLayout(this);

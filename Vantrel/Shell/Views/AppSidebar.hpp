@@ -19,9 +19,9 @@
 #include <QListWidget>
 #include <QWidget>
 
+#include "Vantrel/Design/ColorScheme.hpp"
 #include "Vantrel/Design/FocusedActions.hpp"
 #include "Vantrel/Foundation/Alerts.hpp"
-#include "Vantrel/Foundation/ColorScheme.hpp"
 #include "Vantrel/Release/SidebarHint.hpp"
 #include "Vantrel/Shell/RootNavigator.hpp"
 
@@ -30,14 +30,14 @@ class QToolButton;
 
 namespace vantrel::app {
 
-class AppIconCache;
+class AppIconSource;
 class SidebarHintCard;
 
 class AppSidebar : public QWidget, public FocusedActions {
     Q_OBJECT
 public:
     AppSidebar(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex& index, Alerts& alerts,
-               AppIconCache& icons, QWidget* parent = nullptr);
+               AppIconSource& icons, QWidget* parent = nullptr);
 
     QAction* focusedAction(const QString& key) override;
     QAction* addAppAction() { return addApp_; }
@@ -73,7 +73,7 @@ private:
     AppsQuery& apps_;
     WorkspaceIndex& index_;
     Alerts& alerts_;
-    AppIconCache& icons_;
+    AppIconSource& icons_;
     QListWidget* list_;
     QToolButton* importButton_;
     SidebarHintCard* hintCard_;

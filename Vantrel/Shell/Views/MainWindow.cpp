@@ -1,4 +1,5 @@
 #include "Vantrel/Shell/Views/MainWindow.hpp"
+#include "Vantrel/Platform/AppIconCache.hpp"
 
 #include <QDialog>
 #include <QSplitter>
@@ -159,10 +160,8 @@ void MainWindow::showDetail() {
                 dependencies.changes = &navigator_.changes();
                 dependencies.requests = &navigator_.requests();
                 appDetail_ = new AppDetailView(std::move(dependencies), icons_, detail_);
-                appDetail_->setBuildSheetFactory(buildSheets_);
+                appDetail_->setSessionSheets(sessionSheets_);
                 appDetail_->setSettingsTabFactory(settingsTabs_);
-                appDetail_->setBumpSheetFactory(bumpSheets_);
-                appDetail_->setTestFlightSheetFactory(testFlightSheets_);
                 connect(&appDetail_->model(), &AppDetailViewModel::settingsRequested, this,
                         [this] { navigator_.showSettings(QString()); });
                 connect(&appDetail_->model(), &AppDetailViewModel::changed, this,

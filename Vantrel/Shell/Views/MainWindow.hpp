@@ -64,15 +64,11 @@ public:
     MainWindow(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex& index, Alerts& alerts,
                AppIconCache& icons, HomeSources home, QWidget* parent = nullptr);
 
-    // How each app's screen makes its build sheet; set before the first app is shown.
-    void setBuildSheetFactory(AppDetailView::BuildSheetFactory factory) { buildSheets_ = std::move(factory); }
+    // How each app's screen makes the sheets of its session's parts; set before the first app is shown.
+    void setSessionSheets(AppSessionSheets& sheets) { sessionSheets_ = &sheets; }
     // How each app's screen makes its Settings tab; likewise.
     void setSettingsTabFactory(AppDetailView::SettingsTabFactory factory) {
         settingsTabs_ = std::move(factory);
-    }
-    void setBumpSheetFactory(AppDetailView::BumpSheetFactory factory) { bumpSheets_ = std::move(factory); }
-    void setTestFlightSheetFactory(AppDetailView::TestFlightSheetFactory factory) {
-        testFlightSheets_ = std::move(factory);
     }
 
     AppSidebar* sidebar() { return sidebar_; }
@@ -119,10 +115,8 @@ private:
     FXRatesModel& rates_;
     AppSettings& settings_;
     QPointer<QDialog> addAppSheet_;
-    AppDetailView::BuildSheetFactory buildSheets_;
+    AppSessionSheets* sessionSheets_ = nullptr;
     AppDetailView::SettingsTabFactory settingsTabs_;
-    AppDetailView::BumpSheetFactory bumpSheets_;
-    AppDetailView::TestFlightSheetFactory testFlightSheets_;
     bool appeared_ = false;
     std::optional<std::pair<QString, QString>> startupNotice_;
 };

@@ -41,36 +41,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnreadableLineTest,
                          ::testing::Values("", "\r", R"({"jsonrpc":"2.0",)", "{oops"),
                          [](const auto& info) { return "Line" + std::to_string(info.index); });
 
-struct DeepLineCase {
-    std::string line;
-    std::optional<std::string> id;  // the id's compact text, absent when none can be read
+struct SurrogateCase {
+    std::string name;
+    std::string written;   // the text's JSON, escapes as sent
+    std::string expected;  // the text read
 };
 
-class ReadableIDTest : public ::testing::TestWithParam<DeepLineCase> {};
+class LoneSurrogateTest : public ::testing::TestWithParam<SurrogateCase> {};
 
-std::string nested(int depth) {
-    return std::string(depth, '[') + std::string(depth, ']');
-}
-
-TEST_P(ReadableIDTest, ReadsTheTopLevelIdOfAWholeObjectAtAnyDepth) {
-    const auto id = readableRequestID(GetParam().line);
-    EXPECT_EQ(id ? std::optional(id->compactText()) : std::nullopt, GetParam().id) << GetParam().line;
+TEST_P(LoneSurrogateTest, IsReadAsReplacementCharacterAndPairsStayWhole) {
+    const auto request = readRequest(R"({"method":"m","params":{"t":")" + GetParam().written +
+                                     R"("},"jsonrpc":"2.0","id":1})");
+    EXPECT_EQ(request.params->json()["t"], GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ReadableIDTest,
-    ::testing::Values(DeepLineCase{R"({"jsonrpc":"2.0","id":7,"params":)" + nested(600) + "}", "7"},
-                      // The id after the deep part, an inner "id" passed over.
-                      DeepLineCase{R"({"params":[{"id":1},)" + nested(600) + R"(],"id":"k"})", R"("k")"},
-                      DeepLineCase{R"({"id":18446744073709551615,"p":)" + nested(600) + "}",
-                                   "18446744073709551615"},
-                      DeepLineCase{R"({"id":{"a":1},"p":)" + nested(600) + "}", std::nullopt},
-                      DeepLineCase{R"({"id":true})", std::nullopt},
-                      DeepLineCase{R"({"p":)" + nested(600) + "}", std::nullopt},
-                      DeepLineCase{"[" + nested(600) + R"(,{"id":1}])", std::nullopt},
-                      DeepLineCase{R"({"id":7,"p":)" + nested(600), std::nullopt},  // not whole
-                      DeepLineCase{R"({"id":7,)", std::nullopt}),
-    [](const auto& info) { return "Line" + std::to_string(info.index); });
+    Cases, LoneSurrogateTest,
+    ::testing::Values(SurrogateCase{"CutEmoji", R"(Great app \ud83d)", "Great app \xEF\xBF\xBD"},
+                      SurrogateCase{"UpperCase", R"(\uD83D!)", "\xEF\xBF\xBD!"},
+                      SurrogateCase{"LowAlone", R"(\ude00b)",
+                                    "\xEF\xBF\xBD"
+                                    "b"},
+                      SurrogateCase{"TwoHighs", R"(\ud83d\ud83d\ude00)", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+                      SurrogateCase{"Pair", R"(\ud83d\ude00)", "\xF0\x9F\x98\x80"},
+                      SurrogateCase{"EscapedBackslash", R"(\\ud83d)", "\\ud83d"},
+                      SurrogateCase{"OtherEscapes", R"(\u00e9\n\\)", "\xC3\xA9\n\\"}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(ParseErrorTest, InvalidUTF8IsAParseErrorThatQuotesNoBytes) {
     try {
@@ -80,6 +76,15 @@ TEST(ParseErrorTest, InvalidUTF8IsAParseErrorThatQuotesNoBytes) {
         const std::string text = error.what();
         EXPECT_NE(text.find("not valid UTF-8"), std::string::npos) << text;
         EXPECT_EQ(text.find('\xff'), std::string::npos);
+    }
+}
+
+TEST(ParseErrorTest, ANumberTooLargeForADoubleIsAParseErrorThatSaysSo) {
+    try {
+        readRequest(R"({"method":"m","params":{"limit":1e309},"jsonrpc":"2.0","id":1})");
+        FAIL() << "no error";
+    } catch (const JSONDecodeError& error) {
+        EXPECT_EQ(std::string(error.what()), "$: the data holds a number too large to read");
     }
 }
 

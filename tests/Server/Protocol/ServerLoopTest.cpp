@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <latch>
+#include <map>
 #include <mutex>
 
 #include "Server/Protocol/MCPServer.hpp"
@@ -13,6 +14,15 @@ namespace {
 
 using testing::replyLines;
 using testing::runLoop;
+
+// The replies by their ids' compact text: what is not a tool call is answered as soon as it is read,
+// before the calls read ahead of it may be done.
+std::map<std::string, JSON> byID(const std::vector<JSON>& replies) {
+    std::map<std::string, JSON> out;
+    for (const auto& reply : replies)
+        EXPECT_TRUE(out.emplace(reply["id"].dump(), reply).second) << "two replies for " << reply["id"];
+    return out;
+}
 
 std::string ping(int id) {
     return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"ping"})";
@@ -28,8 +38,8 @@ std::string paddedPing(int id, std::size_t length) {
 
 class ServerLoopTest : public ::testing::Test {
 protected:
-    std::vector<JSON> run(std::string_view input, std::size_t cap = SIZE_MAX) {
-        return replyLines(runLoop(registry_, input, cap));
+    std::vector<JSON> run(std::string_view input, MCPServer::Limits limits = {}) {
+        return replyLines(runLoop(registry_, input, limits));
     }
 
     std::vector<ToolEntry> tools() {
@@ -139,7 +149,7 @@ TEST_F(ServerLoopTest, InvalidRequestsAreRefusedWithAnIdTheClientCanMatch) {
     EXPECT_EQ(replies[5]["id"].get<std::uint64_t>(), 18446744073709551615u);
     EXPECT_EQ(replies[5]["result"]["protocolVersion"], "2025-11-25");
     EXPECT_EQ(replies[6]["id"].get<std::int64_t>(), 9007199254740993);
-    EXPECT_TRUE(replies[7]["id"].is_null());
+    EXPECT_EQ(replies[7]["id"], 8);  // the id of a line that is not UTF-8
     EXPECT_EQ(replies[7]["error"]["code"], -32700);
     EXPECT_EQ(replies[7]["error"]["message"], "Parse error: $: the line is not valid UTF-8");
 }
@@ -191,15 +201,16 @@ TEST_F(ServerLoopTest, ToolCallsCarryTheOutcomeAndCheckTheirParams) {
         R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"nope"}})"
         "\n");
     ASSERT_EQ(replies.size(), 5u);
-    EXPECT_EQ(replies[0]["result"], (JSON{{"content", {{{"type", "text"}, {"text", "ran"}}}}}));
+    auto reply = byID(replies);
+    EXPECT_EQ(reply["1"]["result"], (JSON{{"content", {{{"type", "text"}, {"text", "ran"}}}}}));
     EXPECT_EQ(lastArguments_, "{}");
-    EXPECT_EQ(replies[1]["result"]["isError"], true);
-    EXPECT_EQ(replies[1]["result"]["content"][0]["text"], "it failed");
-    for (int i : {2, 3}) {
-        EXPECT_EQ(replies[i]["error"],
+    EXPECT_EQ(reply["2"]["result"]["isError"], true);
+    EXPECT_EQ(reply["2"]["result"]["content"][0]["text"], "it failed");
+    for (const char* id : {"3", "4"}) {
+        EXPECT_EQ(reply[id]["error"],
                   (JSON{{"code", -32602}, {"message", "tools/call requires { name, arguments }"}}));
     }
-    EXPECT_EQ(replies[4]["result"]["content"][0]["text"], "Unknown tool: nope");
+    EXPECT_EQ(reply["5"]["result"]["content"][0]["text"], "Unknown tool: nope");
 }
 
 TEST_F(ServerLoopTest, AReplyThatCannotBeEncodedIsAnsweredWithInternalError) {
@@ -208,21 +219,24 @@ TEST_F(ServerLoopTest, AReplyThatCannotBeEncodedIsAnsweredWithInternalError) {
             "\n" +
             ping(2) + "\n");
     ASSERT_EQ(replies.size(), 2u);
-    EXPECT_EQ(replies[0]["id"], "q");
-    EXPECT_EQ(replies[0]["error"]["code"], -32603);
-    EXPECT_EQ(replies[1]["id"], 2);
+    auto reply = byID(replies);
+    EXPECT_EQ(reply[R"("q")"]["error"]["code"], -32603);
+    EXPECT_EQ(reply["2"]["result"], JSON::object());
 }
 
-TEST_F(ServerLoopTest, ALineOverTheCapIsAnsweredOnceAndSkippedToItsLineFeed) {
+TEST_F(ServerLoopTest, ALineOverTheCapIsAnsweredOnceWithItsIdAndSkippedToItsLineFeed) {
     // One over-long line inside one read, one that spans several reads; the lines after them are served.
     const std::string input = paddedPing(1, 300) + "\n" + ping(2) + "\n" + paddedPing(3, 9000) + "\n" +
                               ping(4) + "\n" + paddedPing(5, 200) + "\n";
-    const auto replies = run(input, 200);
+    const auto replies = run(input, {.lineBytes = 200});
     ASSERT_EQ(replies.size(), 5u);
     EXPECT_EQ(replies[0]["error"]["code"], -32700);
-    EXPECT_TRUE(replies[0]["id"].is_null());
+    EXPECT_EQ(replies[0]["id"], 1);
+    EXPECT_EQ(replies[0]["error"]["message"],
+              "Parse error: the line is longer than the 200 bytes a request may take");
     EXPECT_EQ(replies[1]["id"], 2);
     EXPECT_EQ(replies[2]["error"]["code"], -32700);
+    EXPECT_EQ(replies[2]["id"], 3);
     EXPECT_EQ(replies[3]["id"], 4);
     EXPECT_EQ(replies[4]["id"], 5);  // exactly at the cap is still a line
 }
@@ -247,26 +261,24 @@ TEST_F(ServerLoopTest, AtTheEndOfInputQueuedCallsNeverRunAndTheRunningOneStops) 
     started_.wait();
     server.send(call(2, "vantrel_list_apps") + ping(3) + "\n" +
                 R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":{"name":5}})" + "\n");
-    const auto replies = replyLines(server.finish());
+    auto replies = byID(replyLines(server.finish()));
     EXPECT_TRUE(stopped_);
     EXPECT_TRUE(lastArguments_.empty()) << "a call queued behind the client's end ran";
     // What only answers, or refuses, is still answered.
     ASSERT_EQ(replies.size(), 3u);
-    EXPECT_EQ(replies[0]["id"], 1);
-    EXPECT_EQ(replies[1]["id"], 3);
-    EXPECT_EQ(replies[2]["id"], 4);
-    EXPECT_EQ(replies[2]["error"]["code"], -32602);
+    EXPECT_EQ(replies["1"]["result"]["content"][0]["text"], "stopped");
+    EXPECT_EQ(replies["3"]["result"], JSON::object());
+    EXPECT_EQ(replies["4"]["error"]["code"], -32602);
 }
 
 TEST_F(ServerLoopTest, AReplyOverTheCapIsRefusedWithAnErrorTheClientCanRead) {
-    const auto replies = run(call(1, "vantrel_render_chart") + ping(2) + "\n");
+    auto replies = byID(run(call(1, "vantrel_render_chart") + ping(2) + "\n"));
     ASSERT_EQ(replies.size(), 2u);
-    EXPECT_EQ(replies[0]["id"], 1);
-    EXPECT_EQ(replies[0]["error"]["code"], -32603);
-    EXPECT_TRUE(replies[0]["error"]["message"].get<std::string>().ends_with(
+    EXPECT_EQ(replies["1"]["error"]["code"], -32603);
+    EXPECT_TRUE(replies["1"]["error"]["message"].get<std::string>().ends_with(
         "over the bound of 8388608 bytes a reply may take; ask for less"))
-        << replies[0]["error"]["message"];
-    EXPECT_EQ(replies[1]["id"], 2);
+        << replies["1"]["error"]["message"];
+    EXPECT_EQ(replies["2"]["result"], JSON::object());
 }
 
 TEST_F(ServerLoopTest, ALineTooDeepToReadIsRefusedWithTheIdOfItsTopLevel) {
@@ -279,6 +291,93 @@ TEST_F(ServerLoopTest, ALineTooDeepToReadIsRefusedWithTheIdOfItsTopLevel) {
     EXPECT_EQ(replies[0]["error"]["code"], -32700);
     EXPECT_TRUE(replies[1]["id"].is_null());  // no id to give
     EXPECT_TRUE(lastArguments_.empty());
+}
+
+TEST_F(ServerLoopTest, PingAndTheProtocolsOwnRequestsAreAnsweredWhileACallRuns) {
+    testing::PipedServer server(registry_);
+    server.send(call(1, "vantrel_submit_for_review"));
+    started_.wait();
+    server.send(ping(2) + "\n" + R"({"jsonrpc":"2.0","id":3,"method":"tools/list"})" + "\n" +
+                R"({"jsonrpc":"2.0","id":4,"method":"initialize"})" + "\n" + call(5, "vantrel_list_apps"));
+    // The call waits until it is cancelled, so these come while it runs.
+    server.awaitOutput(R"("id":4})");
+    EXPECT_FALSE(stopped_);
+    EXPECT_TRUE(lastArguments_.empty()) << "a call ran beside the running one";
+    server.send(cancelled(1));
+    server.awaitOutput(R"("id":5)");
+    auto replies = byID(replyLines(server.finish()));
+    EXPECT_TRUE(stopped_);
+    ASSERT_EQ(replies.size(), 4u);
+    EXPECT_EQ(replies["2"]["result"], JSON::object());
+    EXPECT_EQ(replies["3"]["result"]["tools"].size(), 5u);
+    EXPECT_EQ(replies["4"]["result"]["serverInfo"]["name"], "vantrel-mcp");
+    EXPECT_EQ(replies["5"]["result"]["content"][0]["text"], "ran");
+}
+
+struct BrokenLineCase {
+    std::string name;
+    std::string arguments;  // the call's arguments as written, before the id the official clients put last
+    int code = 0;           // of the error; 0 for a result
+    std::string message;
+};
+
+void PrintTo(const BrokenLineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BrokenLineTest : public ServerLoopTest, public ::testing::WithParamInterface<BrokenLineCase> {};
+
+TEST_P(BrokenLineTest, IsAnsweredForTheIdThatFollowsIt) {
+    const std::string line = R"({"method":"tools/call","params":{"name":"vantrel_list_apps","arguments":)" +
+                             GetParam().arguments + R"(},"jsonrpc":"2.0","id":7})" + "\n";
+    const auto replies = run(line + ping(8) + "\n");
+    ASSERT_EQ(replies.size(), 2u);
+    auto reply = byID(replies);
+    EXPECT_EQ(reply["8"]["result"], JSON::object());
+    if (GetParam().code == 0) {
+        EXPECT_EQ(reply["7"]["result"]["content"][0]["text"], "ran");
+        EXPECT_EQ(lastArguments_, GetParam().message);
+    } else {
+        EXPECT_EQ(reply["7"]["error"], (JSON{{"code", GetParam().code}, {"message", GetParam().message}}));
+        EXPECT_TRUE(lastArguments_.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenLineTest,
+                         ::testing::Values(
+                             // An emoji cut in half by a length cap.
+                             BrokenLineCase{"LoneSurrogate", R"({"text":"Great \ud83d"})", 0,
+                                            "{\"text\":\"Great \xEF\xBF\xBD\"}"},
+                             BrokenLineCase{"InvalidUTF8", "{\"text\":\"Gr\xE9\x61t\"}", -32700,
+                                            "Parse error: $: the line is not valid UTF-8"},
+                             BrokenLineCase{"NumberTooLarge", R"({"limit":1e309})", -32700,
+                                            "Parse error: $: the data holds a number too large to read"},
+                             BrokenLineCase{"TooDeep", std::string(600, '[') + std::string(600, ']'), -32700,
+                                            "Parse error: $: the document is nested too deeply"}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(ServerLoopTest, ALineOverTheValueBoundIsRefusedUnreadWithItsId) {
+    const auto items = [](int count) {
+        std::string out = "[";
+        for (int i = 0; i < count; ++i)
+            out += i == 0 ? "{}" : ",{}";
+        return out + "]";
+    };
+    const auto callWith = [](int id, const std::string& items) {
+        return R"({"method":"tools/call","params":{"name":"vantrel_list_apps","arguments":{"x":)" + items +
+               R"(}},"jsonrpc":"2.0","id":)" + std::to_string(id) + "}\n";
+    };
+    auto replies =
+        byID(run(callWith(1, items(200)) + callWith(2, items(40)) + ping(3) + "\n", {.requestValues = 100}));
+    ASSERT_EQ(replies.size(), 3u);
+    EXPECT_EQ(
+        replies["1"]["error"],
+        (JSON{{"code", -32700},
+              {"message",
+               "Parse error: the request holds more than the 100 values (objects, arrays, items and members) "
+               "one may"}}));
+    EXPECT_EQ(replies["2"]["result"]["content"][0]["text"], "ran");
+    EXPECT_EQ(replies["3"]["result"], JSON::object());
 }
 
 TEST_F(ServerLoopTest, AnUnknownMethodIsQuotedByItsStartOnly) {

@@ -44,6 +44,10 @@ TEST_F(ToolRegistryTest, NamesMatchExactlyOrTheToolIsUnknown) {
         EXPECT_TRUE(outcome.isError());
         EXPECT_EQ(outcome.text, "Unknown tool: " + name);
     }
+    // A name of any length is quoted by its start, as every message quotes what a client sent.
+    const std::string huge(5 * 1024 * 1024, 'n');
+    EXPECT_EQ(registry.invoke(huge, JSONValue::emptyObject()).text,
+              "Unknown tool: " + std::string(80, 'n') + "…");
     EXPECT_EQ(runs_, 0);
     EXPECT_EQ(*credentials_.calls, 0);  // an unknown name reads no credentials
     EXPECT_EQ(registry.invoke("vantrel_list_jobs", JSONValue::emptyObject()).text, "listed");
@@ -271,6 +275,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "App Store Connect error: decodingFailed(\"d\")"},
         FailureCase{"network", [] { throw ASCError::networkFailure("n"); },
                     "App Store Connect error: networkFailure(\"n\")"},
+        FailureCase{"tooLarge", [] { throw ASCError::answerTooLarge(64u * 1024 * 1024); },
+                    "App Store Connect error: answerTooLarge(\"over 64 MB\")"},
         FailureCase{"missing", [] { throw ASCError::missingCredentials(); },
                     "App Store Connect error: missingCredentials"},
         FailureCase{"cancelled", [] { throw ASCError::cancelled(); }, "App Store Connect error: cancelled"},

@@ -149,6 +149,27 @@ TEST_F(SubmissionCoresTest, ReviewReusesDraftAndToleratesDuplicates) {
     EXPECT_EQ(client_.callCount("setBuildEncryptionExempt"), 0u);
 }
 
+TEST_F(SubmissionCoresTest, ARejectedVersionIsSentBackThroughItsSubmission) {
+    client_.setHandler<Builds>("getRecentBuilds",
+                               [](const JSON&) { return Builds{build("b-1", "8", "VALID", false)}; });
+    client_.enqueueAnswer("getReviewSubmissions",
+                          std::vector<ASCResource<ReviewSubmissionAttributes>>{{"rs-rejected-1", "", {}}});
+    ReviewSubmissionItem held;
+    held.id = "item-1";
+    held.attributes.state = "REJECTED";
+    held.appStoreVersionId = "v-ios";
+    client_.enqueueAnswer("getReviewSubmissionItems", std::vector<ReviewSubmissionItem>{held});
+
+    const JSON result = review();
+    EXPECT_EQ(result["reviewSubmissionId"], "rs-rejected-1");
+    EXPECT_EQ(result["report"][3],
+              "✓ Re-using submission rs-rejec that App Review answered with unresolved issues");
+    EXPECT_EQ(result["report"][4], "✓ v1.2 already part of submission");
+    EXPECT_EQ(client_.callCount("createReviewSubmission"), 0u);
+    EXPECT_EQ(client_.callCount("addReviewSubmissionItem"), 0u);
+    EXPECT_EQ(client_.calls("resolveReviewSubmissionItem")[0].arguments["itemId"], "item-1");
+}
+
 TEST_F(SubmissionCoresTest, ReviewFailuresNameWhatWasSeen) {
     EXPECT_EQ(
         errorText([&] { review("TV_OS"); }),

@@ -144,6 +144,12 @@ TEST_F(DirectToolTest, ScriptFailuresQuoteTheirTails) {
         expected += "line " + std::to_string(i) + "\n";
     EXPECT_EQ(errorText([&] { run("{}"); }), expected + "\nLast 20 lines of stderr:\noops\n");
 
+    // A script a signal ended says so, never as an exit status.
+    script("release.sh", "echo building\nkill -KILL $$\n");
+    EXPECT_EQ(errorText([&] { run("{}"); }),
+              "Invalid argument: release.sh failed: ended by signal 9 (SIGKILL).\nLast 30 lines of stdout:\n"
+              "building\n\nLast 20 lines of stderr:\n");
+
     // A disk-image tool that is not installed fails the script, which names it.
     script("release.sh", "hdiutil create x.dmg\n");
     EXPECT_NE(errorText([&] { run("{}"); }).find("hdiutil: command not found"), std::string::npos);

@@ -302,16 +302,18 @@ TEST_F(BuildAndShipToolTest, FailuresKeepNoKeyBehind) {
                   "' doesn't exist on disk. Re-pick it in Vantrel settings.");
 }
 
-// altool logs its refusal behind a time stamp and its process tag, goes on writing and exits 0.
-TEST_F(BuildAndShipToolTest, ALoggedRefusalFailsTheJob) {
-    vantrel::testing::StandInXcrun xcrun;
-    xcrun.answer("xcodebuild", R"(
+constexpr const char* kWorkingXcodebuild = R"(
 while [ $# -gt 0 ]; do
   case "$1" in -archivePath) archive=$2 ;; -exportPath) out=$2 ;; -exportArchive) exporting=1 ;; esac
   shift
 done
 if [ -z "$exporting" ]; then mkdir -p "$archive"; else mkdir -p "$out" && : >"$out/App.ipa"; fi
-)");
+)";
+
+// altool logs its refusal behind a time stamp and its process tag, goes on writing and exits 0.
+TEST_F(BuildAndShipToolTest, ALoggedRefusalFailsTheJob) {
+    vantrel::testing::StandInXcrun xcrun;
+    xcrun.answer("xcodebuild", kWorkingXcodebuild);
     xcrun.answer("altool",
                  "printf '\\351 2024-03-01 10:11:12.345 altool[4242:99123] *** Error: Redundant Binary "
                  "Upload.\\n' >&2\n"
@@ -325,6 +327,33 @@ if [ -z "$exporting" ]; then mkdir -p "$archive"; else mkdir -p "$out" && : >"$o
         EXPECT_EQ(error.description(), "Uploading failed (exit 0).\n*** Error: Redundant Binary Upload.");
     }
     EXPECT_EQ(stagedFolders(), 0u);
+}
+
+// A refusal behind carriage-return progress and colour codes fails the job too.
+TEST_F(BuildAndShipToolTest, ARefusalAfterProgressInColourFailsTheJob) {
+    vantrel::testing::StandInXcrun xcrun;
+    xcrun.answer("xcodebuild", kWorkingXcodebuild);
+    xcrun.answer("altool",
+                 R"(printf 'Progress 100%%\r\033[31m*** Error: Redundant Binary Upload.\033[0m\n')");
+    try {
+        work(R"({"app":"Notes"})");
+        ADD_FAILURE() << "the refused upload shipped";
+    } catch (const BuildError& error) {
+        EXPECT_EQ(error.description(), "Uploading failed (exit 0).\n*** Error: Redundant Binary Upload.");
+    }
+}
+
+// altool's success answer ships the build whatever a retried chunk said.
+TEST_F(BuildAndShipToolTest, ARetriedChunkBesideASuccessAnswerShips) {
+    vantrel::testing::StandInXcrun xcrun;
+    xcrun.answer("xcodebuild", kWorkingXcodebuild);
+    xcrun.answer("altool",
+                 "echo 'Package upload failed for chunk 3, retrying (attempt 2 of 3)' >&2;"
+                 "echo '{\"success-message\": \"No errors uploading App.ipa\", \"product-errors\": []}'");
+    const auto outcome = work(R"({"app":"Notes"})");
+    ASSERT_FALSE(outcome.isError()) << outcome.text;
+    EXPECT_NE(JSON::parse(outcome.text)["summary"].get<std::string>().find("Shipped Notes (iOS)"),
+              std::string::npos);
 }
 
 TEST_F(BuildAndShipToolTest, TheStartRecordsAQueuedJobOrAFailedOneWhenNoWorkerStarts) {

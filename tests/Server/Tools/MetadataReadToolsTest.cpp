@@ -167,7 +167,7 @@ TEST_P(ResolveAppTest, PicksTheRankedMatch) {
             return apps;
         return Apps{};  // the filtered listing finds nothing, so the name rules decide
     });
-    EXPECT_EQ(resolveApp(client, GetParam().query).id, GetParam().expectedId);
+    EXPECT_EQ(resolveApp(client, GetParam().query, AppUse::read).id, GetParam().expectedId);
 }
 
 INSTANTIATE_TEST_SUITE_P(

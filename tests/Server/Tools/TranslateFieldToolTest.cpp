@@ -375,23 +375,22 @@ TEST_F(TranslateFieldToolTest, WriteBackSendsOnlyTheFieldAndReportsAPartialPush)
     EXPECT_EQ(asc_.callCount("getEditableAppInfo"), 1u);
 }
 
-TEST_F(TranslateFieldToolTest, NameWriteBackUsesTheSnapshotTakenBeforeTheFirstLocale) {
+TEST_F(TranslateFieldToolTest,
+       NameWriteBackUsesTheSnapshotTakenBeforeTheFirstLocaleAndALocaleListedTwiceOnce) {
     ai_->reply("Sous-titre");
     ai_->reply("Untertitel");
-    ai_->reply("Sous-titre");
     const JSON result = run(R"({"app":"Notes","field":"subtitle","source_locale":"de-DE",
         "target_locales":["fr-FR","de-DE","fr-FR"],"apply":true,"platform":"macos"})");
 
-    EXPECT_EQ(result["summary"], "Translated subtitle from de-DE into 3 locale(s) — pushed to ASC.");
+    EXPECT_EQ(result["summary"], "Translated subtitle from de-DE into 2 locale(s) — pushed to ASC.");
     const JSON created{
         {"appInfoId", "info-1"},       {"locale", "fr-FR"},           {"name", nullptr},
         {"subtitle", "Sous-titre"},    {"privacyPolicyUrl", nullptr}, {"privacyChoicesUrl", nullptr},
         {"privacyPolicyText", nullptr}};
-    // The locale created by the first write is not in the snapshot, so the third creates it again.
+    // The locale created by the first write is not in the snapshot; listed again, it is not created again.
     std::vector<std::pair<std::string, JSON>> expected{
         {"createAppInfoLocalization", created},
-        {"updateAppInfoLocalization", JSON{{"id", "il-de"}, {"name", nullptr}, {"subtitle", "Untertitel"}}},
-        {"createAppInfoLocalization", created}};
+        {"updateAppInfoLocalization", JSON{{"id", "il-de"}, {"name", nullptr}, {"subtitle", "Untertitel"}}}};
     std::vector<std::pair<std::string, JSON>> actual;
     for (const auto& call : asc_.calls()) {
         if (call.operation.starts_with("create") || call.operation.starts_with("update"))
@@ -399,7 +398,8 @@ TEST_F(TranslateFieldToolTest, NameWriteBackUsesTheSnapshotTakenBeforeTheFirstLo
     }
     EXPECT_EQ(actual, expected);
     EXPECT_EQ(asc_.calls("getEditableAppStoreVersion").at(0).arguments["platform"], "MAC_OS");
-    EXPECT_EQ(result["usage"]["monthlyUsed"], 3);
+    EXPECT_EQ(result["usage"]["monthlyUsed"], 2);
+    EXPECT_EQ(ai_->requests().size(), 2u);
 }
 
 TEST_F(TranslateFieldToolTest, AppInfoMissingAtWriteTimeIsAPushFailure) {
@@ -440,10 +440,30 @@ TEST_F(TranslateFieldToolTest,
     EXPECT_EQ(ledgerCount(ledger_.path()), 1);  // the failed call recorded nothing
 }
 
+TEST_F(TranslateFieldToolTest, CodesThatSpellOneLocaleAreTranslatedBilledAndWrittenOnce) {
+    ai_->reply("Eine feine App.");
+    ai_->reply("Une belle app.");
+    const JSON result = run(
+        R"({"app":"Notes","field":"description","target_locales":["de-DE","de_de","fr-fr","DE-DE"],"apply":true})");
+    EXPECT_EQ(ai_->requests(),
+              (std::vector<ClaudeRequest>{
+                  expectedRequest("A fine app.", "de-DE", FieldType::description, std::nullopt),
+                  expectedRequest("A fine app.", "fr-FR", FieldType::description, std::nullopt)}));
+    ASSERT_EQ(result["translations"].size(), 2u);
+    EXPECT_EQ(result["translations"][0]["locale"], "de-DE");
+    EXPECT_EQ(result["translations"][1]["locale"], "fr-FR");
+    EXPECT_EQ(result["usage"]["monthlyUsed"], 2);
+    EXPECT_EQ(result["summary"], "Translated description from en-US into 2 locale(s) — pushed to ASC (IOS).");
+    const auto sent = writes();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_TRUE(sent[0].starts_with("updateAppStoreVersionLocalization")) << sent[0];
+    EXPECT_TRUE(sent[1].starts_with("createAppStoreVersionLocalization")) << sent[1];
+}
+
 TEST_F(TranslateFieldToolTest, LedgerCountsEveryTargetOnceAndAnUnwritableLedgerReadsZero) {
     ai_->reply("Eins");
     ai_->reply("Zwei");
-    const JSON twice = run(R"({"app":"Notes","field":"description","target_locales":["de-DE","de-DE"]})");
+    const JSON twice = run(R"({"app":"Notes","field":"description","target_locales":["de-DE","fr-FR"]})");
     EXPECT_EQ(twice["translations"].size(), 2u);
     EXPECT_EQ(twice["usage"]["monthlyUsed"], 2);
     ai_->reply("Drei");

@@ -316,6 +316,32 @@ TEST_F(UploadScreenshotsToolTest, PusherReportsComeAfterThePreflightWarnings) {
         "failure(s).");
 }
 
+// A full set gives up an earlier screenshot for room; when the new one is then refused, the call
+// lost a screenshot and uploaded none, and says so as an error.
+TEST_F(UploadScreenshotsToolTest, AReplaceThatLostScreenshotsAndUploadedNoneIsAnError) {
+    client_.setHandler<std::vector<Shot>>("getAppScreenshots", [](const JSON&) {
+        std::vector<Shot> shots;
+        for (int i = 0; i < 10; ++i) {
+            Shot shot;
+            shot.id = "old-" + std::to_string(i);
+            shot.attributes.fileName = "old" + std::to_string(i) + ".png";
+            shots.push_back(shot);
+        }
+        return shots;
+    });
+    client_.enqueueFailure("commitAppScreenshot", ASCError::networkFailure("commit refused"));
+    const auto outcome = UploadScreenshotsTool::run(
+        client_,
+        JSONValue::parse(R"({"app":"Notes","mode":"replace_set","uploads":)" + uploadsOf({png_}) + "}"));
+    ASSERT_TRUE(outcome.isError());
+    EXPECT_EQ(outcome.text,
+              "Deleted 1 earlier screenshot(s) and uploaded none to v2.3 (IOS, mode: replace_set): "
+              "en-US/APP_IPHONE_67: 1 of 1 new screenshot(s) did not arrive, so the set keeps its 9 earlier "
+              "one(s); deleted to make room: old9.png (old-9). home.png → en-US/APP_IPHONE_67: " +
+                  ASCError::networkFailure("commit refused").description());
+    EXPECT_EQ(client_.calls("deleteAppScreenshot")[0].arguments["id"], "old-9");
+}
+
 TEST_F(UploadScreenshotsToolTest, NoUsableFileFailsWithEveryPreflightWarningBeforeAnyUpload) {
     const fs::path missing = folder_.path() / "gone.png";
     const fs::path text = file("readme.md", "hello");

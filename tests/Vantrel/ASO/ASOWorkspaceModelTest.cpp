@@ -135,6 +135,42 @@ TEST_F(ASOWorkspaceModelTest, ADeletedKeywordClosesItsHistory) {
     EXPECT_TRUE(model->notice().isEmpty());
 }
 
+// Over the store's own news, each kept session reads again for its own app only: another app's stored
+// snapshot leaves the session as it was, even where its own keyword changed unannounced meanwhile.
+TEST_F(ASOWorkspaceModelTest, AKeptSessionDoesNotReadAgainForAnotherAppsSnapshot) {
+    StoreChanges relayed(store);
+    auto relaying = services();
+    relaying.changes = &relayed;
+    const auto ours = track("alpha");
+    const ManagedApp other = addApp(2, "Other");
+    const TrackedKeyword theirs(vantrel::testing::testUUID(900), "beta", "us", "", clock->now(), clock->now(),
+                                other.id);
+    TrackedKeyword::insert(*store, theirs);
+    ASOWorkspaceModel model(app, relaying);
+    ASOWorkspaceModel otherModel(other, relaying);
+    QCoreApplication::processEvents();
+    scheduler.advance(0);
+    {
+        CoreStore elsewhere(store->file());  // as vantrel-mcp would: nothing announced here
+        KeywordSnapshot unannounced;
+        unannounced.id = vantrel::testing::testUUID(901);
+        unannounced.capturedAt = clock->now();
+        unannounced.keyword = theirs.id;
+        KeywordSnapshot::insert(elsewhere, unannounced);
+    }
+    const auto stored = snap(ours, minutes(5), 3);
+    QCoreApplication::processEvents();
+    scheduler.advance(0);
+
+    ASSERT_EQ(model.rows().size(), 1u);
+    ASSERT_TRUE(model.rows()[0].latest);
+    EXPECT_EQ(model.rows()[0].latest->id, stored.id);
+    ASSERT_EQ(otherModel.rows().size(), 1u);
+    EXPECT_FALSE(otherModel.rows()[0].latest) << "read again for another app's news";
+    otherModel.reload();
+    EXPECT_TRUE(otherModel.rows()[0].latest);
+}
+
 TEST_F(ASOWorkspaceModelTest, AddingSkipsStorefrontsThatTrackTheTermAndTrimsTheNotes) {
     track("journal app", "us");
     auto model = makeModel();

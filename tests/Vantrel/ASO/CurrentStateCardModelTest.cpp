@@ -244,16 +244,20 @@ public:
     void run(std::function<void()> work) override {
         std::lock_guard guard(lock_);
         const int order = submitted_++;
-        threads_.emplace_back([work = std::move(work), order] {
+        threads_.emplace_back([this, work = std::move(work), order] {
             submission = order;
             work();
+            ++returned_;
         });
     }
+    // Tasks that returned, and so handed their delivery to the GUI thread.
+    int returned() const { return returned_; }
     static thread_local int submission;
 
 private:
     std::mutex lock_;
     int submitted_ = 0;
+    std::atomic<int> returned_ = 0;
     std::vector<std::thread> threads_;
 };
 thread_local int OrderedThreads::submission = -1;
@@ -292,6 +296,7 @@ public:
     }
 
     std::atomic<int> finished = 0;
+    int returned() const { return threads_.returned(); }
 
 private:
     std::mutex lock_;
@@ -301,10 +306,11 @@ private:
     OrderedThreads threads_;  // last, so its threads end before the rest goes
 };
 
-// Lets the deliveries of loads that have returned arrive.
+// Lets the deliveries of the loads arrive: a load's task has queued its delivery when it returns.
 void settle(const HeldLoads& loads, int finished) {
-    ASSERT_TRUE(testing::processUntil([&] { return loads.finished == finished; }));
-    testing::processUntil([] { return false; }, std::chrono::milliseconds(100));
+    ASSERT_TRUE(
+        testing::processUntil([&] { return loads.finished == finished && loads.returned() == finished; }));
+    QCoreApplication::processEvents();
 }
 
 ManagedApp namedApp(const std::string& id, const std::string& name) {

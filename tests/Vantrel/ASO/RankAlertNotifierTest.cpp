@@ -50,7 +50,7 @@ protected:
         snapshot.keyword = keyword;
         KeywordSnapshot::insert(*world_.store, snapshot);
     }
-    void refreshed() { Q_EMIT world_.changes.keywordRefreshCompleted(); }
+    void refreshed() { world_.changes.announceKeywordRefreshCompleted(); }
     // Quill Journal's "quill journal" fell from #3 to #12 this week.
     void quillDropped() { addMove(world_.addApp(1, "Quill Journal"), "quill journal", 3, 12); }
     // One refresh, and the check it makes, to its end.

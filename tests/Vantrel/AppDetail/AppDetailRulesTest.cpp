@@ -137,12 +137,6 @@ TEST(AppDetailRulesTest, ChipCountsTheLocalesAndFieldsWithTextNow) {
     EXPECT_EQ(lastPullChipText(MetadataSnapshot({}, {})), "0 locales · 0 fields");
 }
 
-TEST(AppDetailRulesTest, PillNamesTheStateOrLiveAndNextVersion) {
-    EXPECT_EQ(pillText(iosWaiting), "Waiting for Review");
-    EXPECT_EQ(pillText(context(ASCPlatform::iOS, Class::live, "SOMETHING_NEW", "1")), "Live");
-    EXPECT_EQ(pillText(context(ASCPlatform::iOS, Class::editable, "SOMETHING_NEW", "1")), "Next version");
-}
-
 TEST(AppDetailRulesTest, StatusLineShowsProgressAndOutcome) {
     EXPECT_EQ(statusLine(OperationStatus::idle()), "");
     EXPECT_EQ(statusLine(OperationStatus::pulling("Pulling de-DE", 1, 4)), "Pulling de-DE (25%)");

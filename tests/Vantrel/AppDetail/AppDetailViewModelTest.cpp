@@ -157,7 +157,7 @@ TEST_F(AppDetailViewModelTest, ContextsPersistedByTheMonitorReloadThisAppOnly) {
         controller->calls.clear();
         controller->statusValue =
             c.busy ? OperationStatus::translating(0, 0, "Translating…") : OperationStatus::idle();
-        Q_EMIT changes.contextsPersisted(c.changedAppIDs);
+        changes.announceContextsPersisted(c.changedAppIDs);
         EXPECT_EQ(controller->calls, c.expected) << c.what;
     }
 }

@@ -7,15 +7,15 @@
 namespace vantrel::app {
 namespace {
 
-using Scheme = std::optional<ColorScheme>;
-constexpr auto light = ColorScheme::light;
-constexpr auto dark = ColorScheme::dark;
+using Scheme = std::optional<LightOrDark>;
+constexpr auto light = LightOrDark::light;
+constexpr auto dark = LightOrDark::dark;
 
 struct ResolveCase {
     const char* raw;
     Scheme desktop;
-    ColorScheme palette;
-    ColorScheme expected;
+    LightOrDark palette;
+    LightOrDark expected;
 };
 
 class ResolveTest : public ::testing::TestWithParam<ResolveCase> {};

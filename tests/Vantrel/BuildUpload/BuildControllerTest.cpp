@@ -189,6 +189,28 @@ TEST_F(BuildControllerTest, ALoggedRefusalFailsTheRunWhateverFollowsIt) {
     EXPECT_TRUE(controller->ipaURL().has_value());
 }
 
+// A retried chunk's words beside altool's success answer: the upload completed and the watch begins.
+TEST_F(BuildControllerTest, AltoolsSuccessAnswerStartsTheWatchWhateverARetrySaid) {
+    xcrun_.answer("altool",
+                  "echo 'Package upload failed for chunk 3, retrying (attempt 2 of 3)' >&2\n"
+                  "echo '{\"success-message\": \"No errors uploading App.ipa\", \"product-errors\": []}'\n");
+    auto controller = make();
+    controller->startBuild();
+    settle();
+    EXPECT_EQ(controller->status().kind, Kind::processingOnASC);
+    EXPECT_NE(logText(*controller).find("Upload to ASC complete."), std::string::npos);
+}
+
+TEST_F(BuildControllerTest, AToolASignalEndedFailsTheRunNamingTheSignal) {
+    xcrun_.answer("altool", "kill -KILL $$\n");
+    auto controller = make();
+    controller->startBuild();
+    settle();
+    EXPECT_EQ(controller->status().kind, Kind::failed);
+    EXPECT_EQ(controller->status().message.toStdString(), "Uploading failed: ended by signal 9 (SIGKILL).\n");
+    EXPECT_EQ(logText(*controller).find("Upload to ASC complete."), std::string::npos);
+}
+
 TEST_F(BuildControllerTest, RunsThatCannotStartSayWhy) {
     auto controller = make();
     edit(*controller, [](BuildConfig& c) { c.scheme = " \t"; });
@@ -274,7 +296,10 @@ TEST_F(BuildControllerTest, StopEndsARunningArchive) {
     files::writeFileAtomically(work_.path() / "HOLD_ARCHIVE", "");
     auto controller = make(&WorkerPool::shared());
     controller->startBuild();
-    ASSERT_TRUE(testing::processUntil([&] { return fs::exists(work_.path() / "ARCHIVING"); }));
+    // The tool may start before the GUI thread heard of the phase it is in.
+    ASSERT_TRUE(testing::processUntil([&] {
+        return fs::exists(work_.path() / "ARCHIVING") && controller->status().kind == Kind::building;
+    }));
     EXPECT_EQ(controller->status().kind, Kind::building);
     controller->cancel();
     ASSERT_TRUE(testing::processUntil([&] { return !controller->isBusy(); }));

@@ -223,6 +223,41 @@ TEST_F(VersionPreflightTest, AFailedQueryFallsBackToTheLocalNumber) {
     EXPECT_EQ(lines_[1], "Bumped CFBundleVersion to 5 (ASC max was 0).");
 }
 
+// Two targets whose Info.plist files name the setting: agvtool reports the reference, and the version
+// is the project's MARKETING_VERSION.
+TEST_F(VersionPreflightTest, AnInfoPlistNamingTheSettingIsComparedByTheProjectsVersion) {
+    xcrun_.answer("agvtool", R"sh(
+case "$1" in
+  what-marketing-version)
+    for target in App Widget; do
+      printf 'Found CFBundleShortVersionString of "$(MARKETING_VERSION)" in "%s/Info.plist"\n' "$target"
+    done ;;
+  *) echo "agvtool: unexpected $1" >&2; exit 1 ;;
+esac
+)sh");
+    const std::string pbxproj =
+        "// !$*UTF8*$!\n{\n\tA1 /* Debug */ = {buildSettings = {\n\t\tMARKETING_VERSION = 2.4;\n\t};};\n"
+        "\tA2 /* Release */ = {buildSettings = {\n\t\tMARKETING_VERSION = 2.4;\n\t};};\n}\n";
+    files::writeFileAtomically(project_ / "project.pbxproj", pbxproj, 0644);
+
+    client_->enqueueAnswer("getEditableAppStoreVersions", Versions{});
+    client_->enqueueAnswer("getRecentAppStoreVersions", Versions{version("IOS", "2.4", "READY_FOR_SALE")});
+    EXPECT_EQ(
+        syncError().rfind("Marketing version 2.4 is locked on App Store Connect (state: ready for sale)", 0),
+        0u);
+    EXPECT_TRUE(lines_.empty());
+
+    client_->enqueueAnswer("getEditableAppStoreVersions",
+                           Versions{version("IOS", "2.4", "PREPARE_FOR_SUBMISSION")});
+    client_->enqueueAnswer("getRecentAppStoreVersions", Versions{});
+    preflight().syncMarketingVersion(project_, {});
+    EXPECT_EQ(lines_, std::vector<std::string>{
+                          "MARKETING_VERSION 2.4 matches the editable ASC version \u2014 good."});
+    EXPECT_EQ(files::readFileIfExists(project_ / "project.pbxproj"), pbxproj);  // nothing rewritten
+    for (const auto& call : xcrun_.calls())
+        EXPECT_EQ(call.arguments, (std::vector<std::string>{"agvtool", "what-marketing-version"}));
+}
+
 TEST(NextMarketingVersionTest, RaisesTheLastNumber) {
     const std::pair<const char*, const char*> cases[] = {
         {"1.2.3", "1.2.4"}, {"1.9", "1.10"}, {"2", "3"},

@@ -124,7 +124,7 @@ TEST(CoachmarkGeometryTest, TheArrowKeepsClearOfTheCorners) {
 }
 
 TEST(CoachmarkTabTest, StepsLeadToTheTabThatHoldsTheirTarget) {
-    using Tab = AppSession::TabKind;
+    using Tab = TabKind;
     const std::pair<std::optional<CoachmarkStep>, std::optional<Tab>> cases[] = {
         {std::nullopt, std::nullopt},
         {CoachmarkStep::tabs, std::nullopt},

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "Core/Tracking/CompetitorSnapshot.hpp"
-#include "Vantrel/AppDetail/AppSessionStore.hpp"
+#include "Vantrel/Session/AppSessionStore.hpp"
 #include "tests/Vantrel/Competitors/CompetitorsWorld.hpp"
+#include "tests/support/FakeAppSessionFactory.hpp"
 
 namespace vantrel::app {
 namespace {
@@ -77,7 +78,9 @@ TEST_F(CompetitorsControllerTest, ACompetitorDeletedDuringTheRunIsSkipped) {
 }
 
 TEST_F(CompetitorsControllerTest, RemovingTheAppStopsTheRunAndReleasesItsSession) {
-    AppSessionStore sessions({}, {}, {}, [this](const ManagedApp&) { return world_.makeController(); });
+    vantrel::testing::FakeAppSessionFactory parts;
+    parts.competitors = [this](const ManagedApp&) { return world_.makeController(); };
+    AppSessionStore sessions(&parts);
     auto session = sessions.session(world_.app);
     std::weak_ptr<CompetitorsController> controller = session->competitors;
     ASSERT_TRUE(session->competitors->refreshAll());

@@ -1,110 +1,78 @@
 #include "Vantrel/Design/AppIconView.hpp"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
-#include "Vantrel/Foundation/AppIconCache.hpp"
-#include "tests/support/ManualTaskPool.hpp"
-#include "tests/support/ScriptedHTTPClient.hpp"
+#include "tests/support/FakeAppIconSource.hpp"
 
 namespace vantrel::app {
 namespace {
 
-using vantrel::testing::ManualTaskPool;
-using vantrel::testing::ScriptedExchange;
-using vantrel::testing::ScriptedHTTPClient;
+using vantrel::testing::FakeAppIconSource;
 
-QByteArray pngOf(const QImage& image) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+QImage filled(Qt::GlobalColor color) {
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(color);
+    return image;
 }
 
-void settle(ManualTaskPool& pool) {
-    for (int round = 0; round < 3; ++round) {
-        pool.runAll();
-        QCoreApplication::processEvents();
-    }
+QSize pixelsOf(const AppIconView& view, QSize points) {
+    return (QSizeF(points) * view.devicePixelRatioF()).toSize();
 }
 
-TEST(AppIconViewTest, AnIconShowsItsImageOrThePlaceholder) {
-    ManualTaskPool pool;
-    // Three times as wide as high: blue, red, green thirds.
-    QImage wide(24, 8, QImage::Format_ARGB32);
-    wide.fill(Qt::red);
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8; ++x) {
-            wide.setPixelColor(x, y, Qt::blue);
-            wide.setPixelColor(16 + x, y, Qt::green);
-        }
-    }
-    auto http = std::make_shared<ScriptedHTTPClient>(
-        std::vector<ScriptedExchange>{{200, pngOf(wide).toStdString(), {}, {}}});
-    AppIconCache cache(http, pool);
-
-    AppIconView good("https://icons.example/a.png", 6, cache);
-    AppIconView empty("", 6, cache);
-    AppIconView notAURL("not a url", 6, cache);
+// The view asks once the event loop runs, after its caller has sized it, and at that size in pixels;
+// until an image comes, and when none does, it shows the placeholder.
+TEST(AppIconViewTest, AsksItsSourceAtItsSizeInPixelsOnceSized) {
+    FakeAppIconSource source;
+    AppIconView shown("https://icons.example/a.png", 6, source);
+    AppIconView none("", 6, source);
+    shown.resize(40, 40);
+    none.resize(40, 40);
+    EXPECT_TRUE(source.requests.empty()) << "asked before the caller sized the view";
     QCoreApplication::processEvents();
-    EXPECT_EQ(pool.queued(), 1u) << "a download for an unusable address";
-    settle(pool);
-    EXPECT_TRUE(good.showsImage());
-    EXPECT_FALSE(empty.showsImage());
-    EXPECT_FALSE(notAURL.showsImage());
 
-    // A wide image fills the square, cropped at its sides rather than letter-boxed.
-    good.resize(40, 40);
-    const QImage drawn = good.grab().toImage();
-    for (const QPoint point : {QPoint(20, 3), QPoint(3, 20), QPoint(36, 20), QPoint(20, 36)})
-        EXPECT_EQ(drawn.pixelColor(point), QColor(Qt::red)) << point.x() << "," << point.y();
+    ASSERT_EQ(source.requests.size(), 2u);
+    EXPECT_EQ(source.requests[0].urlString, "https://icons.example/a.png");
+    EXPECT_EQ(source.requests[0].pixels, pixelsOf(shown, QSize(40, 40)));
+    EXPECT_EQ(source.requests[1].urlString, "");
+    EXPECT_FALSE(shown.showsImage());
+
+    const QImage image = filled(Qt::red);
+    source.answer(0, image);
+    source.answer(1, QImage());
+    EXPECT_TRUE(shown.showsImage());
+    EXPECT_EQ(shown.image().cacheKey(), image.cacheKey());
+    EXPECT_FALSE(none.showsImage());
+    shown.grab();
+    EXPECT_EQ(source.requests.size(), 2u) << "asked again at an unchanged size";
 }
 
-// Twenty-five result rows naming one icon address: one download, one decode off the GUI thread at the
-// rows' size in pixels, one image the rows share; a picture past the pixel bound is never decoded.
-TEST(AppIconViewTest, RowsSharingOneLargeIconDecodeItOnceAtTheirSize) {
-    struct Case {
-        const char* name;
-        int side;
-        bool shown;
-    };
-    for (const Case& example : {Case{"large", 1024, true}, Case{"past the pixel bound", 5600, false}}) {
-        SCOPED_TRACE(example.name);
-        QImage picture(example.side, example.side, QImage::Format_Grayscale8);
-        picture.fill(90);
-        ManualTaskPool lane;
-        auto http = std::make_shared<ScriptedHTTPClient>(
-            std::vector<ScriptedExchange>{{200, pngOf(picture).toStdString(), {}, {}}});
-        AppIconCache cache(http, lane);
-        QWidget list;
-        std::vector<AppIconView*> rows;
-        for (int index = 0; index < 25; ++index) {
-            rows.push_back(new AppIconView("https://icons.example/one.png", 9, cache, &list));
-            rows.back()->setFixedSize(40, 40);
-        }
-        QCoreApplication::processEvents();
-        ASSERT_EQ(lane.queued(), 1u);
-        lane.runNext();  // the download
-        QCoreApplication::processEvents();
-        EXPECT_EQ(lane.queued(), 1u) << "one decode for every row, on the lane";
-        EXPECT_FALSE(rows.front()->showsImage()) << "decoded on the GUI thread";
-        settle(lane);
+// A late answer for the address the view showed before, or for the size it had, never replaces the
+// image of what it shows now.
+TEST(AppIconViewTest, AnAnswerForAnOlderAddressOrSizeIsDropped) {
+    FakeAppIconSource source;
+    AppIconView view("https://icons.example/a.png", 6, source);
+    view.resize(40, 40);
+    QCoreApplication::processEvents();
+    view.setURLString("https://icons.example/b.png");
+    QCoreApplication::processEvents();
+    ASSERT_EQ(source.requests.size(), 2u);
+    EXPECT_EQ(source.requests[1].urlString, "https://icons.example/b.png");
 
-        EXPECT_EQ(http->requests().size(), 1u);
-        const QSize pixels = (QSizeF(40, 40) * rows.front()->devicePixelRatioF()).toSize();
-        for (const AppIconView* row : rows) {
-            ASSERT_EQ(row->showsImage(), example.shown);
-            if (!example.shown)
-                continue;
-            EXPECT_EQ(row->image().size(), pixels);
-            EXPECT_EQ(row->image().cacheKey(), rows.front()->image().cacheKey()) << "a copy per row";
-            EXPECT_LE(row->image().sizeInBytes(), qsizetype(pixels.width()) * pixels.height() * 4);
-        }
-    }
+    source.answer(0, filled(Qt::red));
+    EXPECT_FALSE(view.showsImage()) << "the older address's image";
+
+    view.resize(60, 60);
+    view.grab();  // delivers the pending resize
+    ASSERT_EQ(source.requests.size(), 3u);
+    EXPECT_EQ(source.requests[2].pixels, pixelsOf(view, QSize(60, 60)));
+    source.answer(1, filled(Qt::green));
+    EXPECT_FALSE(view.showsImage()) << "the image at the older size";
+    const QImage current = filled(Qt::blue);
+    source.answer(2, current);
+    EXPECT_EQ(view.image().cacheKey(), current.cacheKey());
 }
 
 }  // namespace

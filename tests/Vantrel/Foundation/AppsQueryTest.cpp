@@ -5,6 +5,7 @@
 
 #include "Vantrel/Foundation/AppsQuery.hpp"
 #include "tests/support/ShellWorld.hpp"
+#include "tests/support/StoreNews.hpp"
 
 namespace vantrel::app {
 namespace {
@@ -20,14 +21,14 @@ TEST_F(AppsQueryTest, AnnouncementsThatArriveTogetherAreReadOnceAndSignalledOnce
         app.slug = "app-" + std::to_string(n);
         app.displayName = "App " + std::to_string(n);
         store->insert(app);
-        Q_EMIT changes.appsChanged();
+        changes.committed(vantrel::testing::batchOf("ManagedApp"));
     }
     EXPECT_TRUE(apps.apps().empty()) << "read before the event loop came round";
     QCoreApplication::processEvents();
     EXPECT_EQ(apps.apps().size(), 3u);
     EXPECT_EQ(signalled, 1);
 
-    Q_EMIT changes.appsChanged();  // nothing the views show changed
+    changes.committed(vantrel::testing::batchOf("ManagedApp"));  // nothing the views show changed
     QCoreApplication::processEvents();
     EXPECT_EQ(signalled, 1);
 }

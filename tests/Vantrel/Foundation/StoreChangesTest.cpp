@@ -3,6 +3,8 @@
 #include <functional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -192,6 +194,42 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {}}),
     [](const ::testing::TestParamInfo<BatchCase>& info) { return std::to_string(info.index); });
+
+// Keywords, push history and reviews carry the apps whose rows the batch changed: a batch of one app
+// is not heard as the other app's news too, nor is the removal of that app with everything of it.
+TEST_F(StoreChangesTest, EachAppsKindCarriesTheAppsItsBatchChangedAndNoOther) {
+    const std::string other = "55555555-5555-4555-8555-555555555555";
+    vantrel::testing::insertApp(*store, other, "Other");
+    TrackedKeyword::insert(*store, TrackedKeyword(crypto::uuidV4(), "notes", "us", "", {}, {}, other));
+    QCoreApplication::processEvents();
+    std::vector<std::pair<std::string, ChangedApps>> carried;
+    const auto carry = [&carried](const char* what) {
+        return [&carried, what](const ChangedApps& apps) { carried.emplace_back(what, apps); };
+    };
+    QObject::connect(
+        &changes, &StoreChanges::keywordsChanged,
+        [&carried](KeywordChange, const ChangedApps& apps) { carried.emplace_back("keywords", apps); });
+    QObject::connect(&changes, &StoreChanges::pushHistoryChanged, carry("push history"));
+    QObject::connect(&changes, &StoreChanges::reviewsChanged, carry("reviews"));
+    const std::vector<std::pair<std::string, ChangedApps>> ours{{"keywords", ChangedApps::only(kApp)},
+                                                                {"push history", ChangedApps::only(kApp)},
+                                                                {"reviews", ChangedApps::only(kApp)}};
+
+    heardAfter([this](CoreStore& store) {
+        inOneTransaction(store, [&] {
+            KeywordSnapshot::insert(store, snapshot(tracked[0]));
+            PushHistoryEntry::insert(store, {historyRow("en-US")});
+            CachedReview::upsertPulled(store, review("r1"));
+        });
+    });
+    EXPECT_EQ(carried, ours);
+    for (const auto& [what, apps] : carried)
+        EXPECT_FALSE(apps.touches(other)) << what;
+
+    carried.clear();
+    heardAfter([](CoreStore& store) { store.deleteApp(kApp); });
+    EXPECT_EQ(carried, ours);
+}
 
 TEST_F(StoreChangesTest, AWriteAfterTheListenerWentIsHeardByNoOne) {
     auto gone = std::make_unique<StoreChanges>(store);

@@ -2,9 +2,11 @@
 // that survives a filter, and a re-read on the store's change of push history.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 
 #include "Vantrel/History/HistoryTabModel.hpp"
+#include "tests/support/StoreNews.hpp"
 #include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::app {
@@ -128,22 +130,56 @@ TEST(HistoryTabModel, ReReadsOnTheStoresChange) {
     EXPECT_FALSE(model.hasHistory());
 
     PushHistoryEntry::insert(*store, fiveSessions());
-    Q_EMIT changes.appsChanged();
+    changes.committed(vantrel::testing::batchOf("ManagedApp"));
     EXPECT_EQ(history.count(), 1);
-    Q_EMIT changes.pushHistoryChanged();
+    changes.committed(vantrel::testing::batchOf("PushHistoryEntry", app.id));
     EXPECT_EQ(history.count(), 2);
     EXPECT_TRUE(model.hasHistory());
     EXPECT_EQ(model.sessions().size(), 5u);
 
     // Hidden, a change waits for the next showing; showing again without one reads nothing.
     model.setShown(false);
-    Q_EMIT changes.pushHistoryChanged();
+    changes.committed(vantrel::testing::batchOf("PushHistoryEntry", app.id));
     EXPECT_EQ(history.count(), 2);
     model.setShown(true);
     EXPECT_EQ(history.count(), 3);
     model.setShown(false);
     model.setShown(true);
     EXPECT_EQ(history.count(), 3);
+}
+
+// Over the store's own news: a push run of another app, or a removal of that app with its history,
+// is not this tab's news and reads nothing; a run of its own app is.
+TEST(HistoryTabModel, ReadsAgainOnlyForItsOwnAppsPushHistory) {
+    testing::TemporaryFolder folder;
+    auto store = std::make_shared<CoreStore>(folder.path() / "store.sqlite");
+    ManagedApp app;
+    app.id = "11111111-1111-4111-8111-111111111111";
+    app.displayName = "Notes";
+    app.slug = "notes";
+    store->insert(app);
+    ManagedApp other = app;
+    other.id = "22222222-2222-4222-8222-222222222222";
+    other.slug = "other";
+    store->insert(other);
+
+    StoreChanges changes(store);
+    HistoryTabModel model(store, &changes, app.id);
+    model.setShown(true);
+    QCoreApplication::processEvents();
+    QSignalSpy history(&model, &HistoryTabModel::historyChanged);
+    auto otherRows = fiveSessions();
+    for (auto& entry : otherRows)
+        entry.app = other.id;
+    PushHistoryEntry::insert(*store, otherRows);
+    store->deleteApp(other.id);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(history.count(), 0);
+
+    PushHistoryEntry::insert(*store, fiveSessions());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(history.count(), 1);
+    EXPECT_EQ(model.sessions().size(), 5u);
 }
 
 // A keystroke, a menu choice and a new history each filter once, and a change that changes nothing

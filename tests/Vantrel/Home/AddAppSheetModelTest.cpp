@@ -56,9 +56,11 @@ protected:
         keychain_.setString("ISSUER", Key::ascIssuerID);
         keychain_.setString(signingKey_.pkcs8PEM(), Key::ascPrivateKeyPEM);
     }
+    // Runs the queued work and sends the deliveries it queued for the GUI thread: all of them, where
+    // one turn of the event loop may leave some for the next.
     void deliver() {
         pool_.runAll();
-        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
     }
     ManagedApp stored(std::string name, std::string bundle, std::string slug) {
         ManagedApp app;

@@ -6,6 +6,7 @@
 
 #include "Vantrel/Metadata/GlossaryBinding.hpp"
 #include "Vantrel/Metadata/GlossaryEditorModel.hpp"
+#include "tests/support/StoreNews.hpp"
 #include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel::app {
@@ -270,7 +271,7 @@ TEST_F(GlossaryBindingTest, AStoreChangeFromElsewhereReachesTheEditor) {
     auto other = *store_->app(app_.id);
     other.glossary = {{"fr-FR", {{"invoice", "facture"}}}};
     store_->save(other);
-    Q_EMIT changes_.appsChanged();
+    changes_.committed(vantrel::testing::batchOf("ManagedApp"));
     EXPECT_EQ(rows(editor.entries()), (std::vector<Row>{{"fr-FR", "invoice", "facture"}}));
 }
 

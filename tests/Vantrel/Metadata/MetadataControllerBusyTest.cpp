@@ -2,6 +2,7 @@
 #include "Core/Stores/ContextsStore.hpp"
 #include "Vantrel/Metadata/AutoPullLimiter.hpp"
 #include "tests/Vantrel/Metadata/MetadataControllerSupport.hpp"
+#include "tests/support/StoreNews.hpp"
 
 namespace vantrel::app::testing {
 namespace {
@@ -55,7 +56,7 @@ TEST_F(MetadataBusyTest, EveryOperationIsRefusedWhileBusyAndChangesNothing) {
     ManagedApp emptied = *store->app(controller->app().id);
     emptied.appStoreId = "";
     store->save(emptied);
-    Q_EMIT storeChanges.appsChanged();
+    storeChanges.committed(vantrel::testing::batchOf("ManagedApp"));
     ASSERT_TRUE(processUntil([&] { return controller->app().appStoreId.empty(); }));
     fake->setHandler<Apps>("getApps", [this](const JSON&) {
         latch.wait();

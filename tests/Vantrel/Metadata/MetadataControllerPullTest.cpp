@@ -4,6 +4,7 @@
 #include "Core/Stores/ContextsStore.hpp"
 #include "Vantrel/Metadata/MetadataStatusTexts.hpp"
 #include "tests/Vantrel/Metadata/MetadataControllerSupport.hpp"
+#include "tests/support/StoreNews.hpp"
 
 namespace vantrel::app::testing {
 namespace {
@@ -167,7 +168,7 @@ TEST_F(MetadataPullTest, AnEmptyAppStoreIdIsHealedByBundleIdBeforeThePull) {
         app.bundleId = "com.example.unknown";
         return app;
     }());
-    Q_EMIT storeChanges.appsChanged();
+    storeChanges.committed(vantrel::testing::batchOf("ManagedApp"));
     ASSERT_TRUE(processUntil([&] { return controller->app().bundleId == "com.example.unknown"; }));
     pullAndWait(*controller);
     EXPECT_EQ(controller->status(), Status::failedWith("App Store ID is empty."));

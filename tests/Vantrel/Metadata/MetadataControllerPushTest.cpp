@@ -15,6 +15,7 @@
 #include "tests/support/ManualTaskPool.hpp"
 #include "tests/support/RecordingSleeper.hpp"
 #include "tests/support/StandInAIService.hpp"
+#include "tests/support/StoreNews.hpp"
 
 namespace vantrel::app::testing {
 namespace {
@@ -160,7 +161,7 @@ TEST_F(MetadataPushTest, PushesThatCannotStartSayWhy) {
     auto app = *store->app(controller->app().id);
     app.appStoreId = " ";
     store->save(app);
-    Q_EMIT storeChanges.appsChanged();
+    storeChanges.committed(vantrel::testing::batchOf("ManagedApp"));
     ASSERT_TRUE(processUntil([&] { return controller->app().appStoreId == " "; }));
     EXPECT_TRUE(pushAndWait(*controller, changes).empty());
     EXPECT_EQ(controller->status(), Status::failedWith("App Store ID is empty."));

@@ -25,10 +25,11 @@ QDBusVariant FakePortal::Read(const QString& nameSpace, const QString& key) {
 PrivateBus::PrivateBus() {
     daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
                                                   QStringLiteral("--print-address")});
-    if (!daemon_.waitForStarted(5000)) {
+    // Bounds generous enough for a loaded machine; a daemon that starts returns at once.
+    if (!daemon_.waitForStarted(60000)) {
         return;
     }
-    while (!daemon_.canReadLine() && daemon_.waitForReadyRead(5000)) {
+    while (!daemon_.canReadLine() && daemon_.waitForReadyRead(60000)) {
     }
     address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
 }

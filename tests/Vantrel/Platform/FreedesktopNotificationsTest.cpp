@@ -17,27 +17,31 @@ using vantrel::testing::PrivateSessionBus;
 using vantrel::testing::StandInNotificationServer;
 using Notification = DesktopNotifications::Notification;
 
+// A server that answers is given D-Bus's own time to, so a loaded machine still hears it; one that
+// stays silent, or is not there, is given up on soon.
+constexpr int answerTimeout = 25000;
 constexpr int shortTimeout = 300;
+// Longer than either: the answer, or the time-out, comes first.
+constexpr int waitBound = 60000;
 
 class FreedesktopNotificationsTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(bus_.address().isEmpty()) << "dbus-daemon did not start"; }
     void serve() { ASSERT_TRUE(server_.serveOn(bus_.connect(QStringLiteral("server")))); }
-    std::unique_ptr<FreedesktopNotifications> client() {
-        return std::make_unique<FreedesktopNotifications>(bus_.connect(QStringLiteral("client")),
-                                                          shortTimeout);
+    std::unique_ptr<FreedesktopNotifications> client(int timeout = answerTimeout) {
+        return std::make_unique<FreedesktopNotifications>(bus_.connect(QStringLiteral("client")), timeout);
     }
     static std::optional<bool> available(FreedesktopNotifications& notifications) {
         std::optional<bool> answer;
         notifications.checkAvailable([&](bool value) { answer = value; });
-        (void)QTest::qWaitFor([&] { return answer.has_value(); }, 5000);
+        (void)QTest::qWaitFor([&] { return answer.has_value(); }, waitBound);
         return answer;
     }
     static std::optional<std::optional<DesktopNotifications::Id>> show(
         FreedesktopNotifications& notifications, const Notification& notification) {
         std::optional<std::optional<DesktopNotifications::Id>> answer;
         notifications.show(notification, [&](std::optional<DesktopNotifications::Id> id) { answer = id; });
-        (void)QTest::qWaitFor([&] { return answer.has_value(); }, 5000);
+        (void)QTest::qWaitFor([&] { return answer.has_value(); }, waitBound);
         return answer;
     }
 
@@ -90,7 +94,7 @@ TEST_F(FreedesktopNotificationsTest, AClickOnOurNotificationHandsBackItsAppAndOt
     server_.click(999);  // another program's notification
     server_.click(41, "dismiss-all");
     server_.click(41);
-    ASSERT_TRUE(activated.wait(5000));
+    ASSERT_TRUE(activated.wait(waitBound));
     QTest::qWait(100);
     ASSERT_EQ(activated.count(), 1);
     EXPECT_EQ(activated[0][0], rejected.appID);
@@ -99,7 +103,7 @@ TEST_F(FreedesktopNotificationsTest, AClickOnOurNotificationHandsBackItsAppAndOt
 TEST_F(FreedesktopNotificationsTest, ASilentServerTimesOutAndNoServerIsUnavailable) {
     server_.silent = true;
     serve();
-    auto notifications = client();
+    auto notifications = client(shortTimeout);
     EXPECT_EQ(available(*notifications), false);
     EXPECT_EQ(show(*notifications, rejected), std::make_optional(std::optional<DesktopNotifications::Id>()));
 

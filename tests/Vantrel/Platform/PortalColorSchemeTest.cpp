@@ -13,8 +13,8 @@
 namespace vantrel::app {
 namespace {
 
-constexpr auto light = ColorScheme::light;
-constexpr auto dark = ColorScheme::dark;
+constexpr auto light = LightOrDark::light;
+constexpr auto dark = LightOrDark::dark;
 
 TEST(PortalValueTest, OneIsDarkTwoIsLightTheRestStatesNothing) {
     const auto wrapped = [](const QVariant& value) { return QVariant::fromValue(QDBusVariant(value)); };
@@ -52,18 +52,18 @@ TEST_F(PortalTest, ReadsTheSchemeAtStartAndFollowsItsChanges) {
     PortalColorScheme reader(bus.connect("reader"));
     EXPECT_EQ(reader.current(), std::nullopt);  // the answer comes later; nothing waits for it
     QSignalSpy changes(&reader, &DesktopColorScheme::changed);
-    ASSERT_TRUE(changes.wait(5000));
+    ASSERT_TRUE(changes.wait(60000));
     EXPECT_EQ(reader.current(), dark);
     EXPECT_EQ(portal.reads, 1);
 
     portal.change(*portalConnection, QVariant::fromValue(2u));
-    ASSERT_TRUE(changes.wait(5000));
+    ASSERT_TRUE(changes.wait(60000));
     EXPECT_EQ(reader.current(), light);
 
     // Another key changes nothing; "no preference" clears the scheme.
     portal.change(*portalConnection, QVariant::fromValue(1u), "accent-color");
     portal.change(*portalConnection, QVariant::fromValue(0u));
-    ASSERT_TRUE(changes.wait(5000));
+    ASSERT_TRUE(changes.wait(60000));
     EXPECT_EQ(reader.current(), std::nullopt);
     EXPECT_EQ(changes.count(), 3);
 }

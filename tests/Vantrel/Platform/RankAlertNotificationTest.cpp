@@ -42,7 +42,7 @@ TEST(RankAlertNotificationTest, TheServerGetsTheMarkedTitleTheTwoLineBodyAndTheS
         {world.store, &notifications, &world.settings, &world.pool, nullptr, &world.changes});
     notifier.start();
 
-    Q_EMIT world.changes.keywordRefreshCompleted();
+    world.changes.announceKeywordRefreshCompleted();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             world.pool.runAll();

@@ -5,6 +5,7 @@
 #include "Core/Client/ASCError.hpp"
 #include "Core/Stores/ContextsStore.hpp"
 #include "tests/Vantrel/Release/ReviewSubmissionSupport.hpp"
+#include "tests/support/StoreNews.hpp"
 
 namespace vantrel::app::testing {
 namespace {
@@ -97,21 +98,21 @@ TEST_F(BuildStatusTest, TheBuildAttachedNoticeOfThisAppRefreshes) {
     auto [controller, readiness] = selecting(next);
     settle(*readiness);
     const auto before = fake->callCount("getRecentBuilds");
-    Q_EMIT storeChanges.buildAttached({"999", "v1", "IOS"});
-    Q_EMIT storeChanges.buildAttached({});
+    storeChanges.announceBuildAttached({"999", "v1", "IOS"});
+    storeChanges.announceBuildAttached({});
     settle(*readiness);
     EXPECT_EQ(fake->callCount("getRecentBuilds"), before + 1);  // only the settle's own
-    Q_EMIT storeChanges.buildAttached({"100", "v1", "IOS"});
+    storeChanges.announceBuildAttached({"100", "v1", "IOS"});
     settle(*readiness);
     EXPECT_GE(fake->callCount("getRecentBuilds"), before + 2);
 
     auto app = *store->app(controller->app().id);  // an ID set after start-up is the one compared
     app.appStoreId = "200";
     store->save(app);
-    Q_EMIT storeChanges.appsChanged();
+    storeChanges.committed(vantrel::testing::batchOf("ManagedApp"));
     ASSERT_TRUE(processUntil([&] { return controller->app().appStoreId == "200"; }));
     const auto afterChange = fake->callCount("getRecentBuilds");
-    Q_EMIT storeChanges.buildAttached({"200", "v1", "IOS"});
+    storeChanges.announceBuildAttached({"200", "v1", "IOS"});
     settle(*readiness);
     EXPECT_GE(fake->callCount("getRecentBuilds"), afterChange + 2);
 }

@@ -2,10 +2,14 @@
 // Connect, and the submission's steps, statuses and outcomes.
 #include "Vantrel/Release/ReviewSubmissionController.hpp"
 
+#include <gmock/gmock.h>
+
 #include "Core/Stores/ContextsStore.hpp"
-#include "Vantrel/AppDetail/AppSessionStore.hpp"
 #include "Vantrel/Screenshots/ScreenshotsController.hpp"
+#include "Vantrel/Session/AppSessionStore.hpp"
 #include "tests/Vantrel/Release/ReviewSubmissionSupport.hpp"
+#include "tests/support/CapturedLog.hpp"
+#include "tests/support/FakeAppSessionFactory.hpp"
 #include "tests/support/RecordingSleeper.hpp"
 
 namespace vantrel::app::testing {
@@ -250,7 +254,10 @@ TEST_F(SubmissionTest, AFailureAfterThePreflightKeepsItsReport) {
     auto controller = ready();
     fake->enqueueAnswer("createReviewSubmission", ASCResource<ReviewSubmissionAttributes>{"rs2", "", {}});
     fake->setFailure("addReviewSubmissionItem", ASCError::apiErrors({{"409", std::nullopt, "Other", "y"}}));
+    const vantrel::testing::CapturedLog log("ReviewSubmissionController");
     const auto outcome = submit(controller);
+    // The submission logs under its own name, not the metadata controller's.
+    EXPECT_THAT(log.lines(), ::testing::Contains("Submit for review failed: " + outcome.message));
     EXPECT_FALSE(outcome.success);
     EXPECT_FALSE(outcome.reviewSubmissionId);
     EXPECT_FALSE(outcome.reusedExistingDraft);
@@ -370,14 +377,16 @@ TEST_F(SubmissionTest, AScreenshotTransferHoldsBackTheSubmissionAndTheMetadataOp
 TEST_F(SubmissionTest, APrunedSessionStopsItsSubmissionAndWaitsForIt) {
     std::shared_ptr<MetadataController> metadata = ready();
     std::weak_ptr<ReviewSubmissionController> made;
-    AppSessionStore sessions([&](const ManagedApp&) { return metadata; }, {}, {}, {}, {}, {}, {},
-                             [&](const std::shared_ptr<MetadataControllerInterface>& given) {
-                                 EXPECT_EQ(given, metadata);
-                                 auto review = makeReview(metadata);
-                                 std::shared_ptr<ReviewSubmissionController> shared = std::move(review);
-                                 made = shared;
-                                 return shared;
-                             });
+    vantrel::testing::FakeAppSessionFactory parts;
+    parts.metadata = [&](const ManagedApp&) { return metadata; };
+    parts.reviewSubmission = [&](const std::shared_ptr<MetadataControllerInterface>& given) {
+        EXPECT_EQ(given, metadata);
+        auto review = makeReview(metadata);
+        std::shared_ptr<ReviewSubmissionController> shared = std::move(review);
+        made = shared;
+        return shared;
+    };
+    AppSessionStore sessions(&parts);
     Latch latch;
     fake->setHandler<std::optional<ASCResource<ReviewSubmissionAttributes>>>(
         "getDraftReviewSubmission", [&](const JSON&) {

@@ -222,7 +222,7 @@ TEST_F(WorkspaceRevenueModelTest, FreshForSixHoursUnlessNoVendorWasFound) {
 TEST_F(WorkspaceRevenueModelTest, ACredentialsChangeMidReloadAppliesNothing) {
     auto model = makeModel();
     model->reload(apps_);
-    Q_EMIT changes_.credentialsChanged();
+    changes_.announceCredentialsChanged();
     EXPECT_EQ(model->status().kind, StatusKind::idle);
     ASSERT_TRUE(processUntil([&] { return settled(*model); }));
     processUntil([] { return false; }, 50ms);

@@ -9,10 +9,11 @@
 
 #include "Core/Client/ASCClient.hpp"
 #include "Core/Tracking/CachedReview.hpp"
-#include "Vantrel/AppDetail/AppSessionStore.hpp"
 #include "Vantrel/Foundation/AppSettings.hpp"
 #include "Vantrel/Reviews/ReviewsController.hpp"
+#include "Vantrel/Session/AppSessionStore.hpp"
 #include "tests/Vantrel/LogicSupport.hpp"
+#include "tests/support/FakeAppSessionFactory.hpp"
 #include "tests/support/FakeClaudeClient.hpp"
 #include "tests/support/ManualClock.hpp"
 #include "tests/support/ManualTaskPool.hpp"
@@ -171,9 +172,11 @@ TEST_F(ReviewsControllerTest, AStoppedPullChangesNothingAndSaysWhenItEnded) {
 TEST_F(ReviewsControllerTest, TheSessionKeepsThePullAndPruningTheAppStopsIt) {
     serveFive();
     vantrel::testing::ManualTaskPool pool;
-    AppSessionStore sessions({}, {}, {}, {}, {}, [&](const ManagedApp& app) {
+    vantrel::testing::FakeAppSessionFactory parts;
+    parts.reviews = [&](const ManagedApp& app) {
         return std::make_shared<ReviewsController>(app.id, services(&pool));
-    });
+    };
+    AppSessionStore sessions(&parts);
     const auto session = sessions.session(*store->app(appID));
     ASSERT_NE(session->reviews, nullptr);
     const std::weak_ptr<ReviewsController> controller = session->reviews;

@@ -90,6 +90,28 @@ TEST_F(RootNavigatorTest, FirstLaunchShowsTheSetUpEmptyStateUnderTheWelcomeSheet
     EXPECT_TRUE(navigator->welcomeSheetShown());
 }
 
+// A key stored or removed in the settings window shows in the main window at once, not at the
+// window's next activation.
+TEST_F(RootNavigatorTest, AKeySavedElsewhereUpdatesTheCredentialStateAtOnce) {
+    ASSERT_FALSE(navigator->hasASCCredentials());
+    QSignalSpy state(navigator.get(), &RootNavigator::credentialStateChanged);
+    QSignalSpy detail(navigator.get(), &RootNavigator::detailChanged);
+    credentials = true;
+    changes.announceCredentialsChanged();
+    EXPECT_TRUE(navigator->hasASCCredentials());
+    EXPECT_EQ(RootNavigator::emptyStateTitle(navigator->hasASCCredentials()), "Import your apps");
+    ASSERT_EQ(state.count(), 1);
+    EXPECT_TRUE(state.at(0).at(0).toBool());
+    EXPECT_EQ(detail.count(), 1);
+
+    changes.announceCredentialsChanged();  // nothing moved: nothing told
+    EXPECT_EQ(state.count(), 1);
+    credentials = false;
+    changes.announceCredentialsChanged();
+    EXPECT_FALSE(navigator->hasASCCredentials());
+    EXPECT_EQ(state.count(), 2);
+}
+
 TEST_F(RootNavigatorTest, TheLegacyWelcomeFlagHidesTheSheetForGood) {
     settings.setValue(SettingsKeys::hasSeenWelcomeCarousel, true);
     EXPECT_FALSE(navigator->welcomeSheetShown());
@@ -257,7 +279,7 @@ TEST_F(RootNavigatorTest, ContextsPersistedElsewhereRebuildTheIndex) {
     ContextsStore(documents / "Pondrel" / a.slug)
         .save({{ASCPlatform::iOS, AppStoreVersionStateClass::live, "1.0", "READY_FOR_SALE", "v"}},
               std::nullopt);
-    Q_EMIT changes.contextsPersisted({});
+    changes.announceContextsPersisted({});
     pool.runAll();
     QCoreApplication::processEvents();
     EXPECT_EQ(index.summary(a).bucket(), WorkspaceIndex::Bucket::live);

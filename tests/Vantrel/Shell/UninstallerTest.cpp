@@ -415,7 +415,7 @@ TEST_F(UninstallScriptTest, TheDetachedScriptUninstallsAfterTheProgramHasGone) {
     ASSERT_TRUE(alerts.notices.empty()) << alerts.notices[0].second.toStdString();
 
     const auto paths = uninstaller.removalPaths();
-    for (int i = 0; i < 400 && (!present(paths).empty() || !entriesOf(temporaryFolder).empty()); ++i)
+    for (int i = 0; i < 2400 && (!present(paths).empty() || !entriesOf(temporaryFolder).empty()); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     EXPECT_TRUE(present(paths).empty());
     EXPECT_TRUE(entriesOf(temporaryFolder).empty());

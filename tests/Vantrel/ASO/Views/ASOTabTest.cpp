@@ -15,14 +15,15 @@
 #include "Vantrel/ASO/Views/ASOTab.hpp"
 #include "Vantrel/ASO/Views/KeywordListModel.hpp"
 #include "Vantrel/ASO/Views/KeywordWorkspace.hpp"
-#include "Vantrel/AppDetail/AppSessionStore.hpp"
 #include "Vantrel/AppDetail/Views/AppDetailView.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
-#include "Vantrel/Foundation/AppIconCache.hpp"
 #include "Vantrel/Foundation/MinuteTicker.hpp"
+#include "Vantrel/Platform/AppIconCache.hpp"
+#include "Vantrel/Session/AppSessionStore.hpp"
 #include "tests/Vantrel/ParagraphChecks.hpp"
 #include "tests/support/ASOTabWorld.hpp"
 #include "tests/support/AnsweringAlerts.hpp"
+#include "tests/support/FakeAppSessionFactory.hpp"
 #include "tests/support/FakeMetadataController.hpp"
 #include "tests/support/LoopbackServer.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
@@ -158,8 +159,10 @@ TEST_F(ASOTabTest, TheCurrentStateCardShowsWhatAPullWroteOnceThePullCompletes) {
     store->save(app);
     auto metadata = std::make_shared<vantrel::testing::FakeMetadataController>();
     metadata->appValue = app;
-    AppSessionStore sessions([metadata](const ManagedApp&) { return metadata; }, {},
-                             [this](const ManagedApp&) { return makeModel(); });
+    vantrel::testing::FakeAppSessionFactory parts;
+    parts.metadata = [metadata](const ManagedApp&) { return metadata; };
+    parts.aso = [this](const ManagedApp&) { return makeModel(); };
+    AppSessionStore sessions(&parts);
     ASOTab tab(sessions.session(app)->aso);
     tab.resize(1100, 900);
     tab.show();

@@ -16,7 +16,7 @@
 #include "Vantrel/ASO/Views/SuggestKeywordsSheet.hpp"
 #include "Vantrel/Design/SheetNotice.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
-#include "Vantrel/Foundation/AppIconCache.hpp"
+#include "Vantrel/Platform/AppIconCache.hpp"
 #include "tests/Vantrel/MinuteChecks.hpp"
 #include "tests/Vantrel/Support.hpp"
 #include "tests/support/FakeClaudeClient.hpp"

@@ -24,8 +24,9 @@
 #include "Vantrel/Design/DesignTokens.hpp"
 #include "Vantrel/Design/StatePill.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
-#include "Vantrel/Foundation/AppIconCache.hpp"
+#include "Vantrel/Platform/AppIconCache.hpp"
 #include "tests/support/AnsweringAlerts.hpp"
+#include "tests/support/FakeAppSessionSheets.hpp"
 #include "tests/support/FakeMetadataController.hpp"
 #include "tests/support/FakeTestFlightController.hpp"
 #include "tests/support/FakeVersionBump.hpp"
@@ -275,12 +276,14 @@ TEST_F(AppDetailViewTest, BumpOpensTheSheetOfTheFactoryOverTheAppsVersionBump) {
     auto view = makeView();
     settle(*view, 1300);
     VersionBumpInterface* given = nullptr;
-    view->setBumpSheetFactory([&](VersionBumpInterface& each, QWidget* parent) -> QDialog* {
+    vantrel::testing::FakeAppSessionSheets sheets;
+    sheets.bump = [&](VersionBumpInterface& each, QWidget* parent) -> QDialog* {
         given = &each;
         auto* sheet = new QDialog(parent);
         sheet->setObjectName("bumpSheet");
         return sheet;
-    });
+    };
+    view->setSessionSheets(&sheets);
     view->model().pressBump();
     EXPECT_EQ(given, bump.get());
     auto* sheet = view->findChild<QDialog*>("bumpSheet");
@@ -307,14 +310,16 @@ TEST_F(AppDetailViewTest, BetaOpensTheTestFlightSheetOverTheSessionsController) 
     AppDetailView view(std::move(dependencies), icons);
     TestFlightControllerInterface* given = nullptr;
     std::function<void()> handOff;
-    view.setTestFlightSheetFactory([&](TestFlightControllerInterface& controller, QWidget* parent,
-                                       std::function<void()> onRequestBuildNewVersion) -> QDialog* {
+    vantrel::testing::FakeAppSessionSheets sheets;
+    sheets.testFlight = [&](TestFlightControllerInterface& controller, QWidget* parent,
+                            std::function<void()> onRequestBuildNewVersion) -> QDialog* {
         given = &controller;
         handOff = std::move(onRequestBuildNewVersion);
         auto* sheet = new QDialog(parent);
         sheet->setObjectName(QStringLiteral("testFlightSheet"));
         return sheet;
-    });
+    };
+    view.setSessionSheets(&sheets);
     settle(view, 1300);
     view.identityRow()->actions()->beta()->click();
     EXPECT_EQ(given, &testFlight);

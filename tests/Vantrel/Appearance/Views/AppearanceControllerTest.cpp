@@ -18,14 +18,15 @@ namespace {
 constexpr auto light = ColorScheme::light;
 constexpr auto dark = ColorScheme::dark;
 
+// The desktop states its scheme in the logic's word.
 class FakeDesktopColorScheme final : public DesktopColorScheme {
 public:
-    std::optional<ColorScheme> current() const override { return scheme; }
-    void set(std::optional<ColorScheme> value) {
+    std::optional<LightOrDark> current() const override { return scheme; }
+    void set(std::optional<LightOrDark> value) {
         scheme = value;
         Q_EMIT changed();
     }
-    std::optional<ColorScheme> scheme;
+    std::optional<LightOrDark> scheme;
 };
 
 class AppearanceControllerTest : public ::testing::Test {
@@ -53,13 +54,13 @@ TEST_F(AppearanceControllerTest, AppliesThePreferenceAppWideAndFollowsTheDesktop
     EXPECT_EQ(controller.scheme(), dark);  // "system", no answer from the desktop: its palette
     EXPECT_EQ(window(), DesignTokens::dark().canvas.qcolor());
 
-    desktop.set(light);
+    desktop.set(LightOrDark::light);
     EXPECT_EQ(controller.scheme(), light);
     EXPECT_EQ(window(), DesignTokens::light().canvas.qcolor());
 
     settings.store("dark");
     EXPECT_EQ(controller.scheme(), dark);
-    desktop.set(light);  // the stored choice stands
+    desktop.set(LightOrDark::light);  // the stored choice stands
     EXPECT_EQ(controller.scheme(), dark);
 
     settings.store("system");

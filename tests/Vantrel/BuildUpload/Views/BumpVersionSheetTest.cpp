@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "Vantrel/AppDetail/AppDetailRules.hpp"
 #include "Vantrel/BuildUpload/Views/BumpVersionSheet.hpp"
+#include "Vantrel/Metadata/ContextPill.hpp"
 #include "tests/Vantrel/Support.hpp"
 #include "tests/support/FakeMetadataController.hpp"
 #include "tests/support/FakeVersionBump.hpp"
@@ -42,8 +42,7 @@ protected:
 
     static QString row(const char* label, const PlatformContext& context) {
         return QString::fromLatin1(label) + QStringLiteral(" v") +
-               QString::fromStdString(context.versionString) + QStringLiteral(" ") +
-               AppDetailRules::pillText(context);
+               QString::fromStdString(context.versionString) + QStringLiteral(" ") + pillText(context);
     }
 
     FakeMetadataController controller_;

@@ -15,7 +15,7 @@
 #include "Vantrel/Competitors/Views/CompetitorsStackedView.hpp"
 #include "Vantrel/Competitors/Views/CompetitorsTab.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
-#include "Vantrel/Foundation/AppIconCache.hpp"
+#include "Vantrel/Platform/AppIconCache.hpp"
 #include "tests/Vantrel/Competitors/CompetitorsWorld.hpp"
 #include "tests/Vantrel/MinuteChecks.hpp"
 #include "tests/Vantrel/ParagraphChecks.hpp"

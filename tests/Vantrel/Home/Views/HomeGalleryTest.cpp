@@ -12,10 +12,10 @@
 #include <QVBoxLayout>
 
 #include "Core/Stores/ContextsStore.hpp"
-#include "Vantrel/Foundation/AppIconCache.hpp"
 #include "Vantrel/Home/Views/AddAppSheet.hpp"
 #include "Vantrel/Home/Views/ProceedsCardView.hpp"
 #include "Vantrel/Home/Views/WorkspaceHomeView.hpp"
+#include "Vantrel/Platform/AppIconCache.hpp"
 #include "tests/Vantrel/Support.hpp"
 #include "tests/support/FakeASCClient.hpp"
 #include "tests/support/InMemorySecretBackend.hpp"

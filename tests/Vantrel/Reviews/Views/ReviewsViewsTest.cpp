@@ -16,6 +16,7 @@
 #include "tests/Vantrel/ParagraphChecks.hpp"
 #include "tests/Vantrel/Support.hpp"
 #include "tests/support/ManualClock.hpp"
+#include "tests/support/StoreNews.hpp"
 #include "tests/support/StoredApps.hpp"
 #include "tests/support/TemporaryHome.hpp"
 
@@ -172,10 +173,10 @@ TEST_F(ReviewsViewsTest, AReloadKeepsTheUnchangedRowsAndTheNewsOfOnePullIsOneRel
         fresh.createdAt = clock->now();
         CachedReview::upsertPulled(*store, fresh);
     });
-    changes.committed({"CachedReview"});
+    changes.committed(vantrel::testing::batchOf("CachedReview", std::string(appID)));
     controller->replyLog().record("r3", "Thanks!");
     Q_EMIT controller->replyLogChanged();
-    changes.committed({"CachedReview"});
+    changes.committed(vantrel::testing::batchOf("CachedReview", std::string(appID)));
     QApplication::processEvents();
     QApplication::processEvents();
 
@@ -188,6 +189,13 @@ TEST_F(ReviewsViewsTest, AReloadKeepsTheUnchangedRowsAndTheNewsOfOnePullIsOneRel
     EXPECT_EQ(tab.findChildren<QPushButton*>("replyButton").size(), 11);
     // Newest first: the new review heads the list.
     EXPECT_LT(rowOf("r11")->y(), rowOf("r1")->y());
+
+    // Another app's reviews are not this tab's news.
+    changes.committed(
+        vantrel::testing::batchOf("CachedReview", std::string("0a0c7c1e-0000-4000-8000-00000000000e")));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(reloads, 1);
 }
 
 // A theme of 3,000 characters made a chip 28,438 px wide and hid its count.

@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "Vantrel/Design/Spinner.hpp"
-#include "Vantrel/Foundation/AppIconCache.hpp"
+#include "Vantrel/Platform/AppIconCache.hpp"
 #include "Vantrel/Screenshots/Views/ScreenshotLightbox.hpp"
 #include "tests/Vantrel/Support.hpp"
 #include "tests/support/ManualTaskPool.hpp"

@@ -15,8 +15,8 @@
 
 #include "Vantrel/Design/SymbolButton.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
-#include "Vantrel/Foundation/AppIconCache.hpp"
 #include "Vantrel/Metadata/Views/MetadataStatusBanner.hpp"
+#include "Vantrel/Platform/AppIconCache.hpp"
 #include "Vantrel/Screenshots/ScreenshotsTexts.hpp"
 #include "Vantrel/Screenshots/Views/CombinedScreenshotsView.hpp"
 #include "Vantrel/Screenshots/Views/ScreenshotCard.hpp"
@@ -241,7 +241,7 @@ TEST_F(ScreenshotsViewsTest, GeneratedFilesAreCandidatesBesideACatalogPullThatFa
     EXPECT_EQ(controller.pushedEdits[0][0].localsToUpload, std::vector<fs::path>{generated("en-US")});
 
     // The announcement of an earlier tab's first generated file brings its editor.
-    Q_EMIT changes.generatedScreenshotsChanged(std::string("app-1"));
+    changes.announceGeneratedScreenshots(std::string("app-1"));
     EXPECT_TRUE(before->editor());
 
     // A pull that succeeds clears the note.

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "Vantrel/Design/FocusedActions.hpp"
-#include "Vantrel/Foundation/AppIconCache.hpp"
+#include "Vantrel/Platform/AppIconCache.hpp"
 #include "Vantrel/Platform/MessageBoxAlerts.hpp"
 #include "Vantrel/Shell/Views/AppSidebar.hpp"
 #include "Vantrel/Shell/Views/MainWindow.hpp"

@@ -20,8 +20,8 @@
 #include "Vantrel/Design/DesignTokens.hpp"
 #include "Vantrel/Design/FocusedActions.hpp"
 #include "Vantrel/Design/TokenLabel.hpp"
-#include "Vantrel/Foundation/AppIconCache.hpp"
 #include "Vantrel/Home/ImportAppsModel.hpp"
+#include "Vantrel/Platform/AppIconCache.hpp"
 #include "Vantrel/Release/Views/SidebarHintCard.hpp"
 #include "Vantrel/Shell/BundledFonts.hpp"
 #include "Vantrel/Shell/Views/AppSidebar.hpp"
@@ -32,6 +32,7 @@
 #include "tests/support/AnsweringAlerts.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/FakeASCClient.hpp"
+#include "tests/support/FakeAppSessionFactory.hpp"
 #include "tests/support/FakeMetadataController.hpp"
 #include "tests/support/FakeReleaseReadiness.hpp"
 #include "tests/support/InMemorySecretBackend.hpp"
@@ -245,18 +246,18 @@ TEST_F(ShellViewsTest, TheSidebarShowsTheSelectedAppsHintAboveItsFooter) {
     const auto alpha = addApp(1, "Alpha");
     auto controller = std::make_shared<vantrel::testing::FakeMetadataController>();
     auto readiness = std::make_shared<vantrel::testing::FakeReleaseReadiness>();
-    RootNavigator::Dependencies dependencies{&apps,
-                                             &index,
-                                             &settings,
-                                             &scheduler,
-                                             &changes,
-                                             &requests,
-                                             [] { return true; },
-                                             {},
-                                             [controller](const ManagedApp&) { return controller; },
-                                             {}};
-    dependencies.makeReleaseReadiness = [readiness](const auto&) { return readiness; };
-    RootNavigator withMetadata{std::move(dependencies)};
+    vantrel::testing::FakeAppSessionFactory parts;
+    parts.metadata = [controller](const ManagedApp&) { return controller; };
+    parts.readiness = [readiness](const auto&) { return readiness; };
+    RootNavigator withMetadata{{.apps = &apps,
+                                .index = &index,
+                                .settings = &settings,
+                                .scheduler = &scheduler,
+                                .changes = &changes,
+                                .requests = &requests,
+                                .hasCredentials = [] { return true; },
+                                .reviewCheck = {},
+                                .sessionParts = &parts}};
     MainWindow window(withMetadata, apps, index, alerts, icons, {revenue, rates, settings, {}});
     window.show();
     SidebarHintCard* card = window.sidebar()->hintCard();
