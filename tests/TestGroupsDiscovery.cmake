@@ -28,7 +28,11 @@ function(vantrel_write_test_groups)
 
   # "Suite." lines, each followed by its "  Case" lines. A parameter's or a type's printed value follows
   # a '#' and is left out of every name: its bytes (heap addresses among them) differ between builds.
+  # An unbalanced '[' or ']' in a printed value ("[[[[" of a deeply nested JSON line) would join the
+  # list's elements up to its match and hide every suite after it: no name holds one, so they go too.
   string(REPLACE ";" "" listing "${listing}")
+  string(REPLACE "[" "" listing "${listing}")
+  string(REPLACE "]" "" listing "${listing}")
   string(REPLACE "\n" ";" lines "${listing}")
   set(suites "")
   foreach(line IN LISTS lines)
@@ -41,6 +45,15 @@ function(vantrel_write_test_groups)
       list(APPEND cases_${suite} "${CMAKE_MATCH_1}")
     endif()
   endforeach()
+
+  # Every suite the program lists has its entry, or the run would pass without ever running it.
+  string(REGEX REPLACE " *#[^\n]*" "" bare "\n${listing}")
+  string(REGEX MATCHALL "\n[^ \n]+\\.\n" headers "${bare}")
+  list(LENGTH headers listed)
+  list(LENGTH suites read)
+  if(NOT listed EQUAL read)
+    message(FATAL_ERROR "Read ${read} of the ${listed} test suites of ${arg_PROGRAM}")
+  endif()
 
   set(common WORKING_DIRECTORY "[==[${arg_WORKING_DIRECTORY}]==]")
   if(arg_ENVIRONMENT)

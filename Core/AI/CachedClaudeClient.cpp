@@ -1,5 +1,6 @@
 #include "Core/AI/CachedClaudeClient.hpp"
 
+#include "Core/AI/ClaudeError.hpp"
 #include "Core/Foundation/Crypto.hpp"
 #include "Core/Foundation/Numbers.hpp"
 
@@ -44,7 +45,8 @@ ClaudeResponse CachedClaudeClient::sendChecked(const ClaudeRequest& request, con
                                                std::stop_token stop) const {
     const std::string key = cacheKey(request);
     if (cache_) {
-        if (auto hit = cache_->get(key)) {
+        // A cut-off answer kept before it was told apart is never given again.
+        if (auto hit = cache_->get(key); hit && hit->endedNormally()) {
             try {
                 check(*hit);
                 return *hit;
@@ -53,9 +55,24 @@ ClaudeResponse CachedClaudeClient::sendChecked(const ClaudeRequest& request, con
             }
         }
     }
-    ClaudeResponse response = inner_->send(request, stop);
-    if (costRecorder_)
-        costRecorder_->record(request, response, false);
+    const auto recordPaid = [&](const ClaudeResponse& paid) {
+        if (costRecorder_)
+            costRecorder_->record(request, paid, false);
+    };
+    ClaudeResponse response;
+    try {
+        response = inner_->send(request, stop);
+    } catch (const ClaudeError& error) {
+        if (error.kind() == ClaudeError::Kind::incompleteAnswer) {
+            ClaudeResponse paid;
+            paid.usage = error.usage();
+            recordPaid(paid);
+        }
+        throw;
+    }
+    recordPaid(response);
+    if (!response.endedNormally())
+        throw ClaudeError::incompleteAnswer(*response.stopReason, response.usage);
     check(response);
     if (cache_)
         cache_->put(key, response);

@@ -4,7 +4,10 @@
 // is answered from disk without reaching the inner client; every answer that came from the inner
 // client is stored and adds one line to the cost log. Without a cache nothing is answered from disk;
 // without a recorder nothing is logged. Errors of the inner client reach the caller unchanged, and
-// then nothing is stored or logged.
+// then nothing is stored or logged, except that an answer that did not end by itself (ClaudeError
+// `incompleteAnswer`, or a reply whose stop reason says it was cut off) is logged, since it was paid
+// for, and fails as `incompleteAnswer`. A cut-off answer is never stored, and one stored before is
+// never given: the inner client is asked in its place.
 //
 // sendChecked keeps a reply only once the caller's check passed it: a reply the caller cannot use is
 // logged (it was paid for) but never stored, so asking again reaches the inner client; a stored reply

@@ -1,8 +1,9 @@
 // Core/AI/ClaudeClientProtocol.hpp
 //
 // The one-operation seam over every AI client: a request in, a reply out. Implementations throw
-// ClaudeError for a failed call (after their own retries, so callers never retry), and
-// OperationCancelled when `stop` was requested between steps. The proxy client, the forwarding AI
+// ClaudeError for a failed call (after their own retries, so callers never retry), an answer that did
+// not end by itself included (`incompleteAnswer`: cut off at its length limit, withheld by a filter),
+// and OperationCancelled when `stop` was requested between steps. The proxy client, the forwarding AI
 // client and the caching client implement it; tests put fakes from tests/support in its place.
 //
 // sendChecked is send for a caller that can tell a usable reply from one it cannot use: `check`

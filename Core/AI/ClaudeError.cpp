@@ -35,6 +35,15 @@ ClaudeError ClaudeError::emptyResponse() {
 ClaudeError ClaudeError::notConfigured(std::string message) {
     return ClaudeError(Kind::notConfigured, std::move(message), 0, std::nullopt);
 }
+ClaudeError ClaudeError::incompleteAnswer(std::string finishReason, ClaudeResponse::Usage usage) {
+    ClaudeError error(Kind::incompleteAnswer, std::move(finishReason), 0, std::nullopt);
+    error.usage_ = usage;
+    return error;
+}
+
+bool ClaudeError::isCutAtLength() const {
+    return kind_ == Kind::incompleteAnswer && ClaudeResponse::isLengthStop(message_.value_or(""));
+}
 
 std::string ClaudeError::description() const {
     const std::string message = message_.value_or("");
@@ -63,6 +72,14 @@ std::string ClaudeError::description() const {
             return "Kestrio returned an empty response.";
         case Kind::notConfigured:
             return "The AI service is not configured: " + message;
+        case Kind::incompleteAnswer: {
+            const std::string reason = " (finish reason \"" + message + "\"), so it was not used.";
+            if (ClaudeResponse::isLengthStop(message))
+                return "Kestrio's answer was cut off at its length limit" + reason;
+            if (message == "content_filter")
+                return "Kestrio's answer was withheld by a content filter" + reason;
+            return "Kestrio's answer did not end normally" + reason;
+        }
     }
     return {};
 }

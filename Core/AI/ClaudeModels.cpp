@@ -13,6 +13,20 @@ std::string ClaudeResponse::combinedText() const {
     return text;
 }
 
+bool ClaudeResponse::endedNormally() const {
+    return !stopReason || isNormalStop(*stopReason);
+}
+
+bool ClaudeResponse::isNormalStop(std::string_view stopReason) {
+    // An empty reason states none.
+    return stopReason.empty() || stopReason == "stop" || stopReason == "end_turn" ||
+           stopReason == "stop_sequence";
+}
+
+bool ClaudeResponse::isLengthStop(std::string_view stopReason) {
+    return stopReason == "length" || stopReason == "max_tokens";
+}
+
 JSON toJSON(const ClaudeRequest& request) {
     JSON messages = JSON::array();
     for (const auto& message : request.messages) {

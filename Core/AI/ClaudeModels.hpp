@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Core/Foundation/JSON.hpp"
@@ -68,6 +69,12 @@ struct ClaudeResponse {
     // The texts of every block that has one, in order, joined with nothing between them; blocks of
     // any type count. Not trimmed.
     std::string combinedText() const;
+    // Whether the answer ended by itself: no stated reason, or one of "stop", "end_turn" and
+    // "stop_sequence". Any other ("length", "content_filter", ...) means it is cut off or withheld.
+    bool endedNormally() const;
+    static bool isNormalStop(std::string_view stopReason);
+    // "length" or "max_tokens": the answer ran out of output tokens.
+    static bool isLengthStop(std::string_view stopReason);
 
     friend bool operator==(const ClaudeResponse&, const ClaudeResponse&) = default;
 };

@@ -29,6 +29,18 @@ std::int64_t wholeSeconds(TimePoint time) {
     return static_cast<std::int64_t>(std::chrono::duration<double>(time.time_since_epoch()).count());
 }
 
+// A finish reason as an error text shows it: a short word from outside, so bounded and plain.
+std::string shownReason(std::string_view reason) {
+    constexpr std::size_t kLimit = 40;
+    std::string shown;
+    for (const char c : reason.substr(0, kLimit)) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '_' || c == '-' || c == '.';
+        shown += plain ? c : '?';
+    }
+    return reason.size() > kLimit ? shown + "\u2026" : shown;
+}
+
 struct WireErrorEnvelope {
     std::optional<std::string> errorMessage;
     std::optional<std::string> message;
@@ -148,6 +160,9 @@ ClaudeResponse KestrioClient::decode(std::string_view body, const std::string& r
     } catch (const JSONDecodeError& error) {
         throw ClaudeError::decoding(error.what());
     }
+    // A cut-off or withheld answer reads like a whole one; only its finish reason tells them apart.
+    if (finishReason && !ClaudeResponse::isNormalStop(*finishReason))
+        throw ClaudeError::incompleteAnswer(shownReason(*finishReason), {promptTokens, completionTokens});
     if (content.empty())
         throw ClaudeError::emptyResponse();
 

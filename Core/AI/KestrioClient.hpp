@@ -3,7 +3,10 @@
 // Carries one AI request to the hosted chat-completion proxy and back: maps the request onto the
 // proxy's chat-completions body, signs it once (every retry posts the same signed request), posts it to
 // <proxyURL>/v1/chat/completions, retries 429 and 5xx answers up to `maxRetries` times after the first
-// post, and maps the reply or the failure into a ClaudeResponse or a ClaudeError.
+// post, and maps the reply or the failure into a ClaudeResponse or a ClaudeError. A reply whose first
+// choice did not end by itself (finish_reason "length", "content_filter" or any other but "stop") is
+// a failure, ClaudeError `incompleteAnswer` with the reason and the reply's token counts: a cut-off or
+// withheld text never reaches a caller as an answer.
 //
 // Before anything is sent, the proxy address and the shared secret must be configured (KestrioConfig)
 // and the address must be https (loopback http only under VANTREL_ALLOW_LOOPBACK_HTTP); otherwise

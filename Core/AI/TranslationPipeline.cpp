@@ -12,6 +12,9 @@ namespace vantrel {
 namespace {
 
 constexpr int kFieldRetries = 2;
+// Output tokens an answer may need per character of its field's limit, in the scripts that take the
+// most (Thai, Hindi, Japanese).
+constexpr std::int64_t kTokensPerCharacter = 3;
 constexpr std::size_t kKeywordsLimit = 100;
 
 std::string skipLabel(FieldType field) {
@@ -150,18 +153,38 @@ void TranslationPipeline::Spend::setOn(Outcome& outcome) const {
     outcome.costUSD = costUSD;
 }
 
-TranslationPipeline::Answer TranslationPipeline::callClaude(const PromptBuilder::Prompt& prompt,
-                                                            std::stop_token stop) const {
+std::string TranslationPipeline::callClaude(const PromptBuilder::Prompt& prompt, FieldType field,
+                                            Spend& spend, std::stop_token stop) const {
     ClaudeRequest request;
     request.model = model_;
     request.maxTokens = maxOutputTokens_;
     request.system = prompt.system;
     request.messages = {ClaudeRequest::Message::user(prompt.user)};
-    const ClaudeResponse response = claude_->send(request, stop);
+    ClaudeResponse response;
+    try {
+        response = claude_->send(request, stop);
+    } catch (const ClaudeError& error) {
+        // A long text in a script of many tokens per letter can outgrow the cap: once, with room for
+        // the whole field.
+        const std::int64_t room = roomFor(field);
+        if (!error.isCutAtLength() || room <= request.maxTokens)
+            throw;
+        spend.add(model_, error.usage());
+        logger_.notice("Answer for " + std::string(rawValue(field)) + " was cut off at " +
+                       std::to_string(request.maxTokens) + " tokens; asking again with " +
+                       std::to_string(room) + ".");
+        request.maxTokens = room;
+        response = claude_->send(request, stop);
+    }
+    spend.add(model_, response.usage);
     std::string text = text::trimmedWhiteSpace(response.combinedText());
     if (text.empty())
         throw ClaudeError::emptyResponse();
-    return Answer{std::move(text), response.usage};
+    return text;
+}
+
+std::int64_t TranslationPipeline::roomFor(FieldType field) {
+    return kTokensPerCharacter * static_cast<std::int64_t>(maxLength(field));
 }
 
 TranslationPipeline::Outcome TranslationPipeline::translate(const Item& item, const BrandContext& brand,
@@ -227,19 +250,16 @@ TranslationPipeline::Outcome TranslationPipeline::translate(const Item& item, co
         return prompts_.translatePrompt(sourceText, item.sourceLocale, item.targetLocale, item.field,
                                         brand.brandVoice, brand.protectedTerms, glossary, previous);
     };
-    Answer first = callClaude(prompt(std::nullopt), stop);
-    std::string kept = std::move(first.text);
     Spend spend;
-    spend.add(model_, first.usage);
+    std::string kept = callClaude(prompt(std::nullopt), item.field, spend, stop);
     for (int retry = 1; retry <= kFieldRetries && text::graphemeCount(kept) > limit; ++retry) {
         const std::size_t keptLength = text::graphemeCount(kept);
         logger_.notice("Field " + field + " for " + item.targetLocale + " was " + count(keptLength) + "/" +
                        count(limit) + " chars; retry " + std::to_string(retry) + " of " +
                        std::to_string(kFieldRetries) + ".");
-        Answer again = callClaude(prompt(static_cast<long long>(keptLength)), stop);
-        spend.add(model_, again.usage);
-        if (text::graphemeCount(again.text) < keptLength)
-            kept = std::move(again.text);
+        std::string again = callClaude(prompt(static_cast<long long>(keptLength)), item.field, spend, stop);
+        if (text::graphemeCount(again) < keptLength)
+            kept = std::move(again);
     }
 
     bool over = false;
@@ -313,27 +333,24 @@ TranslationPipeline::Outcome TranslationPipeline::regenerateKeywords(const Item&
         return hit;
     }
 
-    Answer first = callClaude(prompts_.keywordsPrompt(sourceText, item.targetLocale, name, subtitle,
-                                                      brand.brandVoice, std::nullopt),
-                              stop);
-    std::string finalText = first.text;
     Spend spend;
-    spend.add(model_, first.usage);
+    std::string finalText = callClaude(prompts_.keywordsPrompt(sourceText, item.targetLocale, name, subtitle,
+                                                               brand.brandVoice, std::nullopt),
+                                       FieldType::keywords, spend, stop);
     bool over = false;
-    const std::size_t firstLength = text::graphemeCount(first.text);
+    const std::size_t firstLength = text::graphemeCount(finalText);
     if (firstLength > kKeywordsLimit) {
-        Answer again =
+        std::string again =
             callClaude(prompts_.keywordsPrompt(sourceText, item.targetLocale, name, subtitle,
                                                brand.brandVoice, static_cast<long long>(firstLength)),
-                       stop);
-        spend.add(model_, again.usage);
-        const std::size_t againLength = text::graphemeCount(again.text);
+                       FieldType::keywords, spend, stop);
+        const std::size_t againLength = text::graphemeCount(again);
         if (againLength <= kKeywordsLimit) {
-            finalText = std::move(again.text);
+            finalText = std::move(again);
         } else {
             over = true;
             if (againLength < firstLength)
-                finalText = std::move(again.text);
+                finalText = std::move(again);
         }
     }
 

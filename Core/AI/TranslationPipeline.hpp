@@ -18,7 +18,11 @@
 // Errors: the target locale's folder or files cannot be created, or the result cannot be written:
 // files::FileError. The source text cannot be read: std::runtime_error naming it, before any request.
 // Any AI request fails, or an answer is empty once trimmed: the AI client's error (ClaudeError
-// `emptyResponse` for the empty answer), and nothing of that item is cached or written.
+// `emptyResponse` for the empty answer), and nothing of that item is cached or written. So is an answer
+// that did not end by itself (ClaudeError `incompleteAnswer`): one cut off at the output-token cap is
+// asked once more with room for the whole field (three tokens per character of its limit) when that
+// is more than the cap, and fails the item only when it is cut off again; one withheld by a content
+// filter fails the item at once.
 //
 // Thread-safety: calls are serialised by the caller (the application's main thread); trimToBoundary
 // is pure and runs anywhere.
@@ -95,10 +99,6 @@ public:
     std::int64_t maxOutputTokens() const noexcept { return maxOutputTokens_; }
 
 private:
-    struct Answer {
-        std::string text;
-        ClaudeResponse::Usage usage;
-    };
     // What an item's replies cost together.
     struct Spend {
         std::optional<std::int64_t> inputTokens = 0;
@@ -110,7 +110,11 @@ private:
 
     Outcome regenerateKeywords(const Item& item, const std::string& sourceText, const BrandContext& brand,
                                std::stop_token stop, Overwrite overwrite) const;
-    Answer callClaude(const PromptBuilder::Prompt& prompt, std::stop_token stop) const;
+    // One answer, trimmed; every reply it took is added to `spend`.
+    std::string callClaude(const PromptBuilder::Prompt& prompt, FieldType field, Spend& spend,
+                           std::stop_token stop) const;
+    // The output tokens the longest answer of the field could take.
+    static std::int64_t roomFor(FieldType field);
     std::optional<std::string> readNonEmpty(const std::string& locale, FieldType field) const;
     std::string readSource(const Item& item) const;
     bool targetIsEmpty(const Item& item) const;

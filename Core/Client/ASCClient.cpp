@@ -138,10 +138,8 @@ std::string ASCClient::performUntilStopped(const HTTPRequest& request, Loop loop
         throw ASCError::rateLimited(retryAfter);
     }
 
-    if (status == 401 && loop != Loop::upload) {
-        tokens_->reset();
-        throw ASCError::apiErrors(errorList(body));
-    }
+    if (status == 401 && loop != Loop::upload)
+        throw refusedToken(body, response);
 
     if (status >= 500 && status <= 599)
         throw ASCError::httpStatus(status, bodyText(body));
@@ -152,6 +150,19 @@ std::string ASCClient::performUntilStopped(const HTTPRequest& request, Loop loop
             throw ASCError::apiErrors(std::move(errors));
     }
     throw ASCError::httpStatus(status, bodyText(body));
+}
+
+ASCError ASCClient::refusedToken(const std::string& body, const HTTPResponse& response) const {
+    tokens_->reset();
+    ASCError refused = ASCError::apiErrors(errorList(body));
+    const auto header = response.header("Date");
+    const auto served = header ? parseHTTPDate(text::trimmedWhiteSpace(*header)) : std::nullopt;
+    if (!served)
+        return refused;
+    const double secondsAhead = std::chrono::duration<double>(tokens_->now() - *served).count();
+    if (std::fabs(secondsAhead) <= ASCError::clockTolerance)
+        return refused;
+    return refused.withClockOffset(secondsAhead);
 }
 
 }  // namespace vantrel

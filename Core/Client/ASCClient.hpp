@@ -8,7 +8,9 @@
 // items in a fixed order) and sends the same request at most maxRetries + 1 times: 429 and 5xx answers
 // are waited out (Retry-After or the backoff, never more than 300 s per wait) and retried, each retry
 // with the token the cache gives at that moment, so a long wait never sends an expired one; a 401
-// empties the token cache and fails at once; transport failures are not retried. Failures are ASCError
+// empties the token cache and fails at once (when the answer's Date is more than a minute away from the
+// token clock, the error says the computer's clock is off, not the key); transport failures are not
+// retried. Failures are ASCError
 // values (a local failure too: a body text that is not UTF-8 or an unreadable upload file is
 // networkFailure, a token that cannot be signed jwtEncodingFailed); a stop requested through the
 // operation's stop token ends it with OperationCancelled, whether between attempts, during a wait or
@@ -307,6 +309,9 @@ private:
 
     // The errors of a JSON:API error document; empty when the body is no such document.
     static std::vector<ASCError::APIError> errorList(const std::string& body);
+    // A 401's error, after the token cache is emptied: apiErrors with the body's errors, which says the
+    // local clock is off when the answer's Date lies more than ASCError::clockTolerance away from it.
+    ASCError refusedToken(const std::string& body, const HTTPResponse& response) const;
     // The body as text, absent when it is not valid UTF-8.
     static std::optional<std::string> bodyText(std::string_view body);
 

@@ -167,10 +167,8 @@ std::string ASCClient::fetchSalesReport(const std::string& vendorNumber, const s
                                     false, stop);
         }
     }
-    if (status == 401) {
-        tokens_->reset();
-        throw ASCError::apiErrors(errorList(body));
-    }
+    if (status == 401)
+        throw refusedToken(body, response);
     if (status == 404)
         throw ASCError::apiErrors(errorList(body));
     throw ASCError::httpStatus(status, bodyText(body));

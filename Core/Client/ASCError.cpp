@@ -109,6 +109,16 @@ std::string friendlyWait(const std::optional<double>& retryAfter) {
            " seconds and try again.";
 }
 
+// A token refused for its times: the clock is off, not the key.
+std::string friendlyClockOffset(double secondsAhead) {
+    const auto minutes = std::max<long long>(1, std::llround(std::fabs(secondsAhead) / 60));
+    return "App Store Connect refused the sign-in token because this computer's clock is off by about " +
+           std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes") +
+           (secondsAhead > 0 ? " (ahead)" : " (behind)") +
+           ". Set the date and time automatically in the system settings, or correct them, and try again; "
+           "the key itself may be fine.";
+}
+
 }  // namespace
 
 ASCError::ASCError(Kind kind) : kind_(kind) {}
@@ -200,6 +210,15 @@ std::string ASCError::description() const {
     return description_;
 }
 
+ASCError ASCError::withClockOffset(double secondsAhead) const {
+    if (kind_ != Kind::apiErrors || !std::isfinite(secondsAhead))
+        return *this;
+    ASCError error = *this;
+    error.clockOffset_ = secondsAhead;
+    error.word();
+    return error;
+}
+
 ASCError ASCError::ofAppsOwnKey() const {
     ASCError error = *this;
     error.appsOwnKey_ = true;
@@ -221,7 +240,9 @@ void ASCError::word() {
             description_ = friendlyHTTP(code_, body_, keyPlace);
             break;
         case Kind::apiErrors:
-            if (errors_.empty()) {
+            if (clockOffset_) {
+                description_ = friendlyClockOffset(*clockOffset_);
+            } else if (errors_.empty()) {
                 description_ = "App Store Connect refused the request without details.";
             } else {
                 description_.clear();
@@ -292,7 +313,8 @@ bool ASCError::isDuplicate(const std::exception_ptr& error) {
 bool operator==(const ASCError& a, const ASCError& b) {
     // Unused payloads keep their defaults, so comparing all of them compares the case's own.
     return a.kind_ == b.kind_ && a.text_ == b.text_ && a.code_ == b.code_ && a.body_ == b.body_ &&
-           a.errors_ == b.errors_ && a.retryAfter_ == b.retryAfter_ && a.appsOwnKey_ == b.appsOwnKey_;
+           a.errors_ == b.errors_ && a.retryAfter_ == b.retryAfter_ && a.clockOffset_ == b.clockOffset_ &&
+           a.appsOwnKey_ == b.appsOwnKey_;
 }
 
 void from_json(const JSONReader& reader, ASCError::APIError& out) {

@@ -73,6 +73,15 @@ public:
     // The same question of anything thrown; false for anything but an ASCError and for no error.
     static bool isDuplicate(const std::exception_ptr& error);
 
+    // A refused token (HTTP 401) whose answer was dated more than clockTolerance seconds away from this
+    // computer's clock: `secondsAhead` is how far the local clock runs ahead of App Store Connect's
+    // (negative: behind). Such a token is refused for its times, whatever the key, so the text says
+    // the clock is off by about so many minutes instead of blaming the key; the case and its API errors
+    // stay as they are. Only apiErrors takes it; any other case is returned unchanged.
+    static constexpr double clockTolerance = 60;
+    ASCError withClockOffset(double secondsAhead) const;
+    const std::optional<double>& clockOffset() const noexcept { return clockOffset_; }
+
     // The same error of an app's own key: a text that sends the user to the global key's pane
     // ("Settings → App Store Connect") names the app's own key block in its Settings tab instead, with
     // its "Pick .p8 file…" button. Texts that name no place stay as they are.
@@ -93,6 +102,7 @@ private:
     std::optional<std::string> body_;
     std::vector<APIError> errors_;
     std::optional<double> retryAfter_;
+    std::optional<double> clockOffset_;
     bool appsOwnKey_ = false;
     std::string description_;
 };

@@ -5,7 +5,7 @@
 // same reading. A failed mint throws the minter's error unchanged and leaves the cache as it was.
 // reset() forgets the token (after an HTTP 401), so the next token() mints anew.
 //
-// The clock is called exactly once per token() call and never by reset().
+// The clock is called exactly once per token() call, never by reset(), and once per now().
 //
 // Thread-safety: every copy of a client shares one provider through a shared_ptr; token() and reset()
 // run one at a time under the provider's lock, so concurrent callers never mint twice for one window.
@@ -36,6 +36,9 @@ public:
 
     std::string token();
     void reset();
+    // The clock's reading, the time tokens are minted at: what a refusing server's date is held
+    // against.
+    TimePoint now() const { return clock_(); }
 
 private:
     Minter mint_;

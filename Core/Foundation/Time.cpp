@@ -1,5 +1,6 @@
 #include "Core/Foundation/Time.hpp"
 
+#include <array>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -113,7 +114,45 @@ std::optional<TimePoint> parse(std::string_view text, Fraction fraction) {
            duration_cast<TimePoint::duration>(subsecond);
 }
 
+// Reads one of `names` (three letters each) and gives its index.
+template <std::size_t N>
+bool oneOf(std::string_view text, std::size_t& at, const std::array<std::string_view, N>& names, int& index) {
+    if (at + 3 > text.size())
+        return false;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (text.substr(at, 3) == names[i]) {
+            index = static_cast<int>(i);
+            at += 3;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+std::optional<TimePoint> parseHTTPDate(std::string_view text) {
+    static constexpr std::array<std::string_view, 7> weekdays = {"Sun", "Mon", "Tue", "Wed",
+                                                                 "Thu", "Fri", "Sat"};
+    static constexpr std::array<std::string_view, 12> months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::size_t at = 0;
+    int dayName = 0, dayValue = 0, monthIndex = 0, yearValue = 0, hour = 0, minute = 0, second = 0;
+    if (!oneOf(text, at, weekdays, dayName) || !literal(text, at, ',') || !literal(text, at, ' ') ||
+        !digits(text, at, 2, dayValue) || !literal(text, at, ' ') || !oneOf(text, at, months, monthIndex) ||
+        !literal(text, at, ' ') || !digits(text, at, 4, yearValue) || !literal(text, at, ' ') ||
+        !digits(text, at, 2, hour) || !literal(text, at, ':') || !digits(text, at, 2, minute) ||
+        !literal(text, at, ':') || !digits(text, at, 2, second) || text.substr(at) != " GMT") {
+        return std::nullopt;
+    }
+    const year_month_day date{year(yearValue), month(static_cast<unsigned>(monthIndex + 1)),
+                              day(static_cast<unsigned>(dayValue))};
+    // 60 is a leap second, read as the next one. The day's name says nothing more than the date.
+    if (!date.ok() || hour > 23 || minute > 59 || second > 60)
+        return std::nullopt;
+    return time_point_cast<TimePoint::duration>(sys_days(date) + hours(hour) + minutes(minute) +
+                                                seconds(second));
+}
 
 std::string iso8601(TimePoint time) {
     return formatted(time, false);

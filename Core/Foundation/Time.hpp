@@ -35,6 +35,9 @@ std::optional<TimePoint> parseISO8601(std::string_view text);
 std::optional<TimePoint> parseISO8601Fractional(std::string_view text);
 // Fractional form first, then the whole-seconds form.
 std::optional<TimePoint> parseISO8601Lenient(std::string_view text);
+// The date of an HTTP "Date" header in its one current form, "Sun, 06 Nov 1994 08:49:37 GMT"; the
+// obsolete forms and anything else give absent.
+std::optional<TimePoint> parseHTTPDate(std::string_view text);
 
 // The form the data store keeps points in time in: nanoseconds since 1970 (UTC).
 std::int64_t nanosecondsSinceEpoch(TimePoint time);

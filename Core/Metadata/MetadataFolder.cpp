@@ -124,6 +124,31 @@ void refuseLinks(const fs::path& root, const std::vector<std::string>& component
     }
 }
 
+// Editors end every file with a line break that nobody typed: one final "\n" or "\r\n" of a field
+// file is not part of its text.
+std::string textOfFile(std::string bytes) {
+    if (bytes.ends_with("\r\n"))
+        bytes.resize(bytes.size() - 2);
+    else if (bytes.ends_with('\n'))
+        bytes.pop_back();
+    return bytes;
+}
+
+// What a text is stored as: a text that ends with a line break gets one more, which reading drops, so
+// every text reads back as written.
+std::string fileOfText(std::string_view text) {
+    std::string bytes(text);
+    if (bytes.ends_with('\n'))
+        bytes += '\n';
+    return bytes;
+}
+
+MetadataFolder::Entry asFieldText(MetadataFolder::Entry entry) {
+    if (entry.kind == MetadataFolder::Entry::readable)
+        entry.text = textOfFile(std::move(entry.text));
+    return entry;
+}
+
 std::vector<std::string> workingComponents(const std::string& locale, FieldType field) {
     return {locale, std::string(fileName(field))};
 }
@@ -159,40 +184,63 @@ fs::path MetadataFolder::shadowURL(std::string_view locale, FieldType field) con
            std::string(fileName(field));
 }
 
-std::vector<std::string> MetadataFolder::visibleSubfolders() const {
-    std::vector<std::string> names;
+std::vector<MetadataFolder::VisibleEntry> MetadataFolder::visibleEntries() const {
+    std::vector<VisibleEntry> found;
     std::error_code error;
     fs::directory_iterator entries(root_, error);
     if (error)
-        return names;
+        return found;
     for (const auto& entry : entries) {
-        const auto name = entry.path().filename().string();
+        auto name = entry.path().filename().string();
         if (name.empty() || name.front() == '.')
             continue;
-        // A link is not a locale folder, wherever it points.
         std::error_code flagError;
         const auto status = entry.symlink_status(flagError);
-        if (!flagError && fs::is_directory(status))
-            names.push_back(name);
+        if (flagError)
+            continue;
+        found.push_back({std::move(name), fs::is_directory(status), fs::is_symlink(status)});
     }
-    std::sort(names.begin(), names.end());
-    return names;
+    std::sort(found.begin(), found.end(),
+              [](const VisibleEntry& a, const VisibleEntry& b) { return a.name < b.name; });
+    return found;
 }
 
 std::vector<std::string> MetadataFolder::existingLocaleCodes() const {
-    auto names = visibleSubfolders();
-    std::erase_if(names, [](const std::string& name) { return !isLocaleFolderName(name); });
+    std::vector<std::string> names;
+    // A link is not a locale folder, wherever it points.
+    for (auto& entry : visibleEntries()) {
+        if (entry.isFolder && isLocaleFolderName(entry.name))
+            names.push_back(std::move(entry.name));
+    }
     return names;
 }
 
-std::vector<std::string> MetadataFolder::strayFolderNames() const {
-    auto names = visibleSubfolders();
-    std::erase_if(names, [](const std::string& name) { return isLocaleFolderName(name); });
+std::vector<std::string> MetadataFolder::strayEntryNames() const {
+    std::vector<std::string> names;
+    for (auto& entry : visibleEntries()) {
+        const bool stray = entry.isFolder ? !isLocaleFolderName(entry.name)
+                                          : entry.isLink || AppleLocales::canonical(entry.name).has_value();
+        if (stray)
+            names.push_back(std::move(entry.name));
+    }
     return names;
+}
+
+std::optional<std::string> MetadataFolder::localeFolderProblem(std::string_view locale) const {
+    struct stat status {};
+    if (::lstat(localeURL(locale).c_str(), &status) != 0)
+        return std::nullopt;  // nothing there yet (or no root): the folder is made, or its making fails
+    if (S_ISDIR(status.st_mode))
+        return std::nullopt;
+    if (S_ISLNK(status.st_mode))
+        return "is a symbolic link, which is never followed";
+    if (S_ISREG(status.st_mode))
+        return "is a file, not a folder";
+    return "is not a folder";
 }
 
 MetadataFolder::Entry MetadataFolder::inspect(std::string_view locale, FieldType field) const {
-    return readInsideTree(root_, workingComponents(checkedLocale(locale), field));
+    return asFieldText(readInsideTree(root_, workingComponents(checkedLocale(locale), field)));
 }
 
 std::string MetadataFolder::read(std::string_view locale, FieldType field) const {
@@ -205,7 +253,7 @@ std::string MetadataFolder::read(std::string_view locale, FieldType field) const
 std::optional<std::string> MetadataFolder::readShadow(std::string_view locale, FieldType field) const {
     if (!isSafeLocaleCode(locale))
         return std::nullopt;
-    auto entry = readInsideTree(root_, shadowComponents(std::string(locale), field));
+    auto entry = asFieldText(readInsideTree(root_, shadowComponents(std::string(locale), field)));
     if (entry.kind != Entry::readable)
         return std::nullopt;
     return std::move(entry.text);
@@ -220,14 +268,14 @@ bool MetadataFolder::write(std::string_view value, std::string_view locale, Fiel
                            files::Flush flush, const std::function<bool()>& stillCurrent) const {
     const auto path = fileURL(locale, field);
     refuseLinks(root_, workingComponents(std::string(locale), field));
-    return files::writeFileAtomically(path, value, 0644, flush, stillCurrent);
+    return files::writeFileAtomically(path, fileOfText(value), 0644, flush, stillCurrent);
 }
 
 void MetadataFolder::writeShadow(std::string_view value, std::string_view locale, FieldType field,
                                  files::Flush flush) const {
     const auto path = shadowURL(locale, field);
     refuseLinks(root_, shadowComponents(std::string(locale), field));
-    files::writeFileAtomically(path, value, 0644, flush);
+    files::writeFileAtomically(path, fileOfText(value), 0644, flush);
 }
 
 void MetadataFolder::removeShadows(std::string_view locale) const {

@@ -2,7 +2,10 @@
 //
 // The on-disk tree of one app's localized store texts: {root}/{locale}/{field file} holds the working
 // text, {root}/.pondrel/asc/{locale}/{field file} the shadow copy of the value last pulled from or
-// pushed to App Store Connect. Texts are stored exactly as given: nothing trimmed, no line end added.
+// pushed to App Store Connect. Nothing is trimmed, but one final line break of a file ("\n" or
+// "\r\n", which every text editor adds on saving) is not part of its text: it is not read, so a file
+// saved by an editor and the same text written here read alike. A text that itself ends with a line
+// break is stored with one more, so every text reads back exactly as it was written.
 //
 // Links: nothing below the root is read through a symbolic link (a link is reported as unreadable, never
 // followed out of the tree), writes refuse a link standing where they would write, and empty field files
@@ -47,9 +50,15 @@ public:
     // spelling of an App Store Connect code ("en-us" beside en-US), sorted by code point; empty when the
     // root can't be listed.
     std::vector<std::string> existingLocaleCodes() const;
-    // The other visible sub-folders ("de-DE copy", "de-DE.old", "en-us"), sorted the same way: never a
-    // locale, left as they are.
-    std::vector<std::string> strayFolderNames() const;
+    // The other visible entries where locale folders stand, sorted the same way: never a locale, left as
+    // they are. These are the sub-folders not named by a locale code ("de-DE copy", "de-DE.old",
+    // "en-us"), every symbolic link (never followed, wherever it points), and the files and other
+    // entries named like an App Store Connect locale ("it", "ja").
+    std::vector<std::string> strayEntryNames() const;
+    // Why {root}/{locale} cannot serve as the locale's folder, as the end of a sentence about it ("is a
+    // file, not a folder", "is a symbolic link, which is never followed"); absent when a folder stands
+    // there or nothing does yet.
+    std::optional<std::string> localeFolderProblem(std::string_view locale) const;
 
     // A working file as it stands: missing, its UTF-8 text, or unreadable with the reason (not UTF-8,
     // a folder or a link in its place, no permission). Never throws for the file itself.
@@ -99,7 +108,13 @@ private:
     // The tree of a sub-folder the system names itself ("ios/next"): plain components only, so a path
     // from elsewhere ("../..") never leaves the root.
     MetadataFolder scoped(const std::filesystem::path& relativePath) const;
-    std::vector<std::string> visibleSubfolders() const;
+    struct VisibleEntry {
+        std::string name;
+        bool isFolder = false;  // a folder itself, not a link to one
+        bool isLink = false;
+    };
+    // The root's entries whose names do not start with a dot, sorted by name.
+    std::vector<VisibleEntry> visibleEntries() const;
 
     std::filesystem::path root_;
 };

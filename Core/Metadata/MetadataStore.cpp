@@ -103,6 +103,20 @@ PullSummary MetadataStore::pull(const ASCClientProtocol& client, const std::stri
         }
         return false;
     };
+    // Something other than a folder where a locale's folder belongs (a file, a link) costs that locale
+    // alone; it is named by its place below the metadata folder ("ios/next/it").
+    std::set<std::string> blocked;
+    const auto placeable = [&](const std::string& locale) {
+        if (blocked.count(locale))
+            return false;
+        const auto problem = folder_.localeFolderProblem(locale);
+        if (!problem)
+            return true;
+        blocked.insert(locale);
+        warnings.push_back("Skipped locale \"" + locale + "\": " + context.folderRelativePath() + "/" +
+                           locale + " " + *problem + ", so its texts were not pulled.");
+        return false;
+    };
     // The texts are written without a flush each; the folders are flushed once when the pull ends. A
     // file that already holds its text (read without following a link) is left as it is.
     const auto store = [&](const std::string& locale, FieldType field,
@@ -118,7 +132,7 @@ PullSummary MetadataStore::pull(const ASCClientProtocol& client, const std::stri
     try {
         for (const auto& localization : client.getAppStoreVersionLocalizations(context.versionId, stop)) {
             const auto& locale = localization.attributes.locale;
-            if (!accepted(locale))
+            if (!accepted(locale) || !placeable(locale))
                 continue;
             received.insert(locale);
             folder_.ensureLocale(locale);
@@ -140,7 +154,7 @@ PullSummary MetadataStore::pull(const ASCClientProtocol& client, const std::stri
             summary.appInfoState = appInfo->attributes.appStoreState;
             for (const auto& localization : client.getAppInfoLocalizations(appInfo->id, stop)) {
                 const auto& locale = localization.attributes.locale;
-                if (!accepted(locale))
+                if (!accepted(locale) || !placeable(locale))
                     continue;
                 received.insert(locale);
                 folder_.ensureLocale(locale);

@@ -16,8 +16,10 @@
 // an empty app id, a context whose version is not editable ("READ_ONLY_CONTEXT"), or a failing listing
 // of localizations or of the AppInfo; a failing update or create becomes failed outcomes of its
 // changes, and the push goes on. Locale codes from App Store Connect that are not one plain path
-// component are skipped by pull with a warning in the summary; a shadow copy that cannot be written
-// leaves the outcome a success and is logged with its field.
+// component are skipped by pull with a warning in the summary, and so is a locale whose place in the
+// folder holds something other than a folder (a file; a symbolic link, never written through), named
+// by its place below the metadata folder (the context's "ios/next/it"); the rest is pulled. A shadow
+// copy that cannot be written leaves the outcome a success and is logged with its field.
 //
 // Thread-safety: a plain value without locks; run one pull or push per folder at a time. Requests are
 // made one after another on the calling thread.

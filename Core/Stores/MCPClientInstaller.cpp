@@ -66,9 +66,15 @@ bool executableOnPath(std::string_view command) {
     }
 }
 
-// The assistants keep their own state in these files too (Claude Code its per-project history): a
-// valid file runs to megabytes, so the bound is far above the small files' one.
-constexpr std::size_t maxConfigBytes = 64u * 1024 * 1024;
+// "64 MiB", "64 KiB" or "100 bytes".
+std::string boundInWords(std::size_t bytes) {
+    constexpr std::size_t kiB = 1024;
+    if (bytes >= kiB * kiB && bytes % (kiB * kiB) == 0)
+        return std::to_string(bytes / (kiB * kiB)) + " MiB";
+    if (bytes >= kiB && bytes % kiB == 0)
+        return std::to_string(bytes / kiB) + " KiB";
+    return std::to_string(bytes) + " bytes";
+}
 
 // How a file is laid out, so that an edit writes it back in the form it was found in: an assistant's
 // compact file of many megabytes must not come back indented past the bound.
@@ -124,8 +130,8 @@ std::string written(const JSON& object, const std::optional<Layout>& layout) {
 
 // The file's top-level object, absent when it cannot be read or is not a JSON object; `tooLarge`
 // tells a file past the bound, which is not read. `layout`, when given, takes the file's form.
-std::optional<JSON> readObject(const std::filesystem::path& file, bool& existed, bool& tooLarge,
-                               Layout* layout = nullptr) {
+std::optional<JSON> readObject(const std::filesystem::path& file, std::size_t maxConfigBytes, bool& existed,
+                               bool& tooLarge, Layout* layout = nullptr) {
     existed = somethingAt(file);
     tooLarge = false;
     struct stat info {};
@@ -182,7 +188,8 @@ Stamp stampOf(const std::filesystem::path& file) {
     return {true, info.st_size, info.st_mtim};
 }
 
-void mutateConfig(const std::filesystem::path& configFile, const std::function<void(JSON&)>& body) {
+void mutateConfig(const std::filesystem::path& configFile, std::size_t maxConfigBytes,
+                  const std::function<void(JSON&)>& body) {
     using Error = MCPClientInstaller::InstallError;
     const auto file = linkTarget(configFile);
     const auto folder = file.parent_path();
@@ -203,9 +210,9 @@ void mutateConfig(const std::filesystem::path& configFile, const std::function<v
         std::optional<Layout> layout;
         if (somethingAt(file)) {
             bool tooLarge = false;
-            auto parsed = readObject(file, existed, tooLarge, &layout.emplace());
+            auto parsed = readObject(file, maxConfigBytes, existed, tooLarge, &layout.emplace());
             if (tooLarge)
-                throw Error::configTooLarge(configFile);
+                throw Error::configTooLarge(configFile, maxConfigBytes);
             if (!parsed)
                 throw Error::configInvalidJSON(configFile);
             object = std::move(*parsed);
@@ -222,7 +229,7 @@ void mutateConfig(const std::filesystem::path& configFile, const std::function<v
         }
         // Written past the bound, the file could no longer be read back, nor the entry removed.
         if (bytes.size() > maxConfigBytes)
-            throw Error::configTooLarge(configFile);
+            throw Error::configTooLarge(configFile, maxConfigBytes);
         bool replaced = false;
         try {
             replaced = files::writeFileAtomically(file, bytes, mode, files::Flush::fileAndFolder,
@@ -291,10 +298,10 @@ MCPClientInstaller::InstallError MCPClientInstaller::InstallError::configInvalid
     return InstallError(Kind::configInvalidJSON, std::move(file), std::move(text));
 }
 
-MCPClientInstaller::InstallError MCPClientInstaller::InstallError::configTooLarge(
-    std::filesystem::path file) {
-    auto text = "Existing config at " + file.string() +
-                " is too large for Vantrel to edit (over 64 MiB), so it was left as it is.";
+MCPClientInstaller::InstallError MCPClientInstaller::InstallError::configTooLarge(std::filesystem::path file,
+                                                                                  std::size_t maxBytes) {
+    auto text = "Existing config at " + file.string() + " is too large for Vantrel to edit (over " +
+                boundInWords(maxBytes) + "), so it was left as it is.";
     return InstallError(Kind::configTooLarge, std::move(file), std::move(text));
 }
 
@@ -345,7 +352,7 @@ MCPClientInstaller::Environment MCPClientInstaller::serverEnvironment() {
 MCPClientInstaller::Status MCPClientInstaller::status(MCPClient client) const {
     bool existed = false;
     bool tooLarge = false;
-    const auto object = readObject(configURL(client), existed, tooLarge);
+    const auto object = readObject(configURL(client), maxConfigBytes_, existed, tooLarge);
     if (tooLarge)
         return Status::tooLarge();
     if (!object)
@@ -385,7 +392,7 @@ bool MCPClientInstaller::entrySets(MCPClient client, std::string_view variable) 
 // The user's own variables of an earlier entry (a secret they added) survive a renewal; the addresses
 // are this process's.
 void MCPClientInstaller::install(MCPClient client) const {
-    mutateConfig(configURL(client), [&](JSON& object) {
+    mutateConfig(configURL(client), maxConfigBytes_, [&](JSON& object) {
         auto servers = object.contains("mcpServers") && object["mcpServers"].is_object()
                            ? object["mcpServers"]
                            : JSON::object();
@@ -403,7 +410,7 @@ void MCPClientInstaller::install(MCPClient client) const {
 }
 
 void MCPClientInstaller::uninstall(MCPClient client) const {
-    mutateConfig(configURL(client), [](JSON& object) {
+    mutateConfig(configURL(client), maxConfigBytes_, [](JSON& object) {
         auto servers = object.find("mcpServers");
         if (servers != object.end() && servers->is_object())
             servers->erase(entryName);

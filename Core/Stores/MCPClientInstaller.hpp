@@ -9,8 +9,9 @@
 // installed when its configuration folder exists or its command is an executable on PATH.
 //
 // Errors: status never fails. install and uninstall throw InstallError; a file that exists but is
-// not a JSON object is never overwritten. Files are read up to 64 MiB (the assistants keep their own
-// state in them); a larger one is left as it is, and its status is too large. An edit whose result would
+// not a JSON object is never overwritten. Files are read up to a bound, 64 MiB unless the installer is
+// given another (the assistants keep their own state in them: a valid file runs to megabytes); a larger
+// one is left as it is, and its status is too large. An edit whose result would
 // pass the bound is refused as too large before anything is written. Edits keep every other key and
 // value, the file's form (compact stays compact, an indented file keeps its indent and separator, and
 // "/" is escaped only where the file escaped it; a new file is indented by two spaces) and its mode
@@ -22,6 +23,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <exception>
 #include <filesystem>
 #include <map>
@@ -50,6 +52,8 @@ public:
     // The AI service's secret, which the server's AI tools need and install never writes: it would lie
     // in the clear in the assistant's file, so only the user puts it there.
     static constexpr const char* aiSecretVariable = "VANTREL_AI_PROXY_SECRET";
+    // The largest file read or written.
+    static constexpr std::size_t defaultMaxConfigBytes = 64u * 1024 * 1024;
 
     class Status {
     public:
@@ -77,7 +81,9 @@ public:
     public:
         enum class Kind { configInvalidJSON, configTooLarge, writeFailed, parentDirectoryMissing };
         static InstallError configInvalidJSON(std::filesystem::path file);
-        static InstallError configTooLarge(std::filesystem::path file);
+        // `maxBytes` is the bound the file or the edit passed, named in the text ("over 64 MiB").
+        static InstallError configTooLarge(std::filesystem::path file,
+                                           std::size_t maxBytes = defaultMaxConfigBytes);
         static InstallError writeFailed(std::filesystem::path file, std::string message);
         static InstallError parentDirectoryMissing(std::filesystem::path file);
 
@@ -95,8 +101,11 @@ public:
 
     using Environment = std::map<std::string, std::string>;
 
-    explicit MCPClientInstaller(std::string binaryPath, Environment environment = {})
-        : binaryPath_(std::move(binaryPath)), environment_(std::move(environment)) {}
+    explicit MCPClientInstaller(std::string binaryPath, Environment environment = {},
+                                std::size_t maxConfigBytes = defaultMaxConfigBytes)
+        : binaryPath_(std::move(binaryPath)),
+          environment_(std::move(environment)),
+          maxConfigBytes_(maxConfigBytes) {}
     // "vantrel-mcp" in the folder of the running program (from /proc/self/exe).
     static std::string defaultBinaryPath();
     // This process's addresses of the remote services (the VANTREL_… variables ending in _URL) and
@@ -115,6 +124,7 @@ public:
 private:
     std::string binaryPath_;
     Environment environment_;
+    std::size_t maxConfigBytes_;
 };
 
 }  // namespace vantrel

@@ -87,6 +87,9 @@ std::string renderASCError(const ASCError& error) {
                     list += ", ";
                 list += debugAPIError(item);
             }
+            // A token refused for the computer's clock: the assistant reads what is really wrong.
+            if (error.clockOffset())
+                return "apiErrors([" + list + "]) (" + error.description() + ")";
             return "apiErrors([" + list + "])";
         }
         case ASCError::Kind::rateLimited:

@@ -354,7 +354,7 @@ void MetadataController::reloadFromDisk() {
         assign(pending_, std::vector<PendingChange>{}, &MetadataController::pendingChanged);
         return;
     }
-    assign(strayFolders_, folder->strayFolderNames(), &MetadataController::snapshotChanged);
+    assign(strayFolders_, folder->strayEntryNames(), &MetadataController::snapshotChanged);
     assign(snapshot_, MetadataSnapshot::read(*folder, std::nullopt, 120),
            &MetadataController::snapshotChanged);
     assign(pending_, MetadataDiff::pendingChanges(*folder, std::nullopt, allFields()),

@@ -35,7 +35,7 @@ struct MetadataController::PullResult {
     int contexts = 0;
     std::set<std::string> locales;
     int fields = 0;
-    std::size_t warnings = 0;
+    std::vector<std::string> warnings;  // of every context, in order
     std::optional<std::string> iconURL;
     std::optional<PlatformContext> readContext;
     std::function<void()> reading;  // applies what the pull's reading found
@@ -51,8 +51,8 @@ TranslationPipeline makePipeline(std::shared_ptr<const ClaudeClientProtocol> cli
                                std::string(KestrioConfig::defaultModel), PromptBuilder(), 1024);
 }
 
-// An error as a translation run shows it: a file by its place in the metadata folder ("fr-FR/name.txt")
-// or from "~", never by a full path that spells out the user's home.
+// An error as a pull or a translation run shows it: a file by its place in the metadata folder
+// ("ios/next/fr-FR/name.txt") or from "~", never by a full path that spells out the user's home.
 std::string shownError(const std::exception_ptr& error, const MetadataFolder& folder,
                        std::string_view fallback = "") {
     try {
@@ -215,7 +215,8 @@ bool MetadataController::startPull(PullKind kind, std::function<void()> done) {
                     auto summary = store.pull(*client, *result.appStoreId, context, stop);
                     result.locales.insert(summary.locales.begin(), summary.locales.end());
                     result.fields += summary.writtenFields;
-                    result.warnings += summary.warnings.size();
+                    result.warnings.insert(result.warnings.end(), summary.warnings.begin(),
+                                           summary.warnings.end());
                     result.summaries.emplace(context.id(), std::move(summary));
                 }
                 result.iconURL = lookups.iconURL(*result.appStoreId, stop);
@@ -229,7 +230,7 @@ bool MetadataController::startPull(PullKind kind, std::function<void()> done) {
                     result.reading = reading(*client, *result.appStoreId, target, stop);
                 }
             } catch (...) {
-                result.error = errorDescription(std::current_exception(), "Pull failed");
+                result.error = shownError(std::current_exception(), root, "Pull failed");
                 logger.error("Pull failed: " + *result.error);
             }
             return result;

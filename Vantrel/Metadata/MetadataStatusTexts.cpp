@@ -9,8 +9,19 @@ namespace vantrel::app::MetadataStatusTexts {
 
 namespace {
 
+constexpr std::size_t shownNotes = 4;
+
 std::string plural(long count, const std::string& word) {
     return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+// The first few lines, one a line after the headline, then how many more there are.
+std::string withNoteLines(std::string message, const std::vector<std::string>& lines) {
+    for (std::size_t i = 0; i < lines.size() && i < shownNotes; ++i)
+        message += "\n" + lines[i];
+    if (lines.size() > shownNotes)
+        message += "\n…and " + plural(static_cast<long>(lines.size() - shownNotes), "more note") + ".";
+    return message;
 }
 
 }  // namespace
@@ -39,6 +50,11 @@ std::string pullSummaryMessage(int contexts, std::size_t locales, int fields, st
     if (warnings > 0)
         message += " · " + plural(static_cast<long>(warnings), "warning");
     return message;
+}
+
+std::string pullSummaryMessage(int contexts, std::size_t locales, int fields,
+                               const std::vector<std::string>& warnings) {
+    return withNoteLines(pullSummaryMessage(contexts, locales, fields, warnings.size()), warnings);
 }
 
 std::string pushProgressMessage(const PushOutcome& outcome) {
@@ -82,7 +98,6 @@ std::string textsNotRefreshedMessage(std::size_t pendingEdits) {
 }
 
 std::string translationResultMessage(const TranslationTally& tally) {
-    constexpr std::size_t shownNotes = 4;
     std::string message = "Translated " + std::to_string(tally.translated);
     if (tally.cached > 0)
         message += " · " + std::to_string(tally.cached) + " cached";
@@ -99,11 +114,7 @@ std::string translationResultMessage(const TranslationTally& tally) {
     // The fields left alone first: they are about the user's own texts.
     std::vector<std::string> lines = tally.leftAlone;
     lines.insert(lines.end(), tally.notes.begin(), tally.notes.end());
-    for (std::size_t i = 0; i < lines.size() && i < shownNotes; ++i)
-        message += "\n" + lines[i];
-    if (lines.size() > shownNotes)
-        message += "\n…and " + plural(static_cast<long>(lines.size() - shownNotes), "more note") + ".";
-    return message;
+    return withNoteLines(std::move(message), lines);
 }
 
 std::string writtenMeanwhileNote(const std::string& locale, FieldType field) {

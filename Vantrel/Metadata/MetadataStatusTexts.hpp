@@ -20,6 +20,9 @@ namespace vantrel::app::MetadataStatusTexts {
 std::string shortLabel(FieldType field);
 // "Pulled 3 contexts · 40 locales · 120 fields", with " · n warnings" when there are some.
 std::string pullSummaryMessage(int contexts, std::size_t locales, int fields, std::size_t warnings);
+// The same, then the warnings themselves, one a line (the first few, then how many more).
+std::string pullSummaryMessage(int contexts, std::size_t locales, int fields,
+                               const std::vector<std::string>& warnings);
 // "Pushed 2 fields to App Store Connect.", or the counts and the first error.
 std::string pushResultMessage(const std::vector<PushOutcome>& outcomes);
 // "de-DE · desc", with " ✗" when it failed.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Core/AI/CachedClaudeClient.hpp"
 #include "Core/AI/ClaudeClient.hpp"
 #include "Core/AI/ClaudeError.hpp"
 #include "Core/Client/CurlHTTPClient.hpp"
@@ -7,6 +8,7 @@
 #include "tests/support/RecordingSleeper.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/StandInAIService.hpp"
+#include "tests/support/TemporaryHome.hpp"
 
 namespace vantrel {
 namespace {
@@ -138,6 +140,82 @@ TEST_F(KestrioEndToEndTest, UnreachableProxyIsANetworkError) {
         EXPECT_EQ(error.kind(), ClaudeError::Kind::network);
     }
     EXPECT_TRUE(sleeper->delays().empty());
+}
+
+// An answer the service stopped (cut off at max_tokens, withheld by a filter) reads like a whole one
+// but for its finish reason: it is an error naming the reason, with what it cost, beside a normal answer.
+struct FinishCase {
+    const char* label;
+    std::string finishReason;
+    std::string content;
+    std::optional<std::string> error;  // the text a user reads; absent for a usable answer
+};
+
+class KestrioFinishReasonTest : public KestrioEndToEndTest,
+                                public ::testing::WithParamInterface<FinishCase> {};
+
+TEST_P(KestrioFinishReasonTest, OnlyAnAnswerThatEndedByItselfIsAnAnswer) {
+    const auto& c = GetParam();
+    service.reply(c.content, 880, 1024, c.finishReason);
+    try {
+        const auto response = client.send(request());
+        EXPECT_FALSE(c.error) << "expected: " << *c.error;
+        EXPECT_EQ(response.combinedText(), c.content);
+    } catch (const ClaudeError& error) {
+        ASSERT_TRUE(c.error) << error.description();
+        EXPECT_EQ(error, ClaudeError::incompleteAnswer(c.finishReason, {880, 1024}));
+        EXPECT_EQ(error.description(), *c.error);
+    }
+    EXPECT_EQ(service.arrivals().size(), 1u);  // never retried by the client
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, KestrioFinishReasonTest,
+    ::testing::Values(
+        FinishCase{"stop", "stop", "Bonjour", std::nullopt},
+        FinishCase{
+            "length", "length", "\u3069\u3093\u306A\u30A2\u30A4\u30C7\u30A2\u3082\u3001",
+            "Kestrio's answer was cut off at its length limit (finish reason \"length\"), so it was not "
+            "used."},
+        FinishCase{
+            "contentFilter", "content_filter", "I",
+            "Kestrio's answer was withheld by a content filter (finish reason \"content_filter\"), so it "
+            "was not used."},
+        FinishCase{
+            "toolCalls", "tool_calls", "{",
+            "Kestrio's answer did not end normally (finish reason \"tool_calls\"), so it was not used."}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// In front of the real client, the caching client logs what a cut-off answer cost and keeps nothing of
+// it: the same request asked again reaches the service, and only the whole answer is kept.
+TEST_F(KestrioEndToEndTest, ACutOffAnswerIsPaidForButNeverKept) {
+    testing::TemporaryFolder folder;
+    auto cache = std::make_shared<ClaudeResponseCache>(folder.path() / "cache", 3600);
+    auto costs = std::make_shared<ClaudeCostRecorder>(folder.path() / "costs.jsonl");
+    const CachedClaudeClient cached(std::make_shared<ClaudeClient>(
+                                        "", service.baseURL(), CurlHTTPClient::shared(), 3,
+                                        [](std::int64_t) { return Seconds(0); }, sleeper),
+                                    cache, costs);
+    service.reply("Das Notizbuch f\u00FCr jede", 40, 64, "length");
+    service.reply("Das Notizbuch f\u00FCr jede Idee.", 40, 9);
+
+    EXPECT_THROW(cached.send(request()), ClaudeError);
+    EXPECT_FALSE(cache->get(CachedClaudeClient::cacheKey(request())));
+    EXPECT_EQ(cached.send(request()).combinedText(), "Das Notizbuch f\u00FCr jede Idee.");
+    EXPECT_EQ(cached.send(request()).combinedText(), "Das Notizbuch f\u00FCr jede Idee.");
+    EXPECT_EQ(service.arrivals().size(), 2u);
+    const auto logged = costs->readLog();
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_EQ(logged[0].outputTokens, 64);
+    EXPECT_EQ(logged[1].outputTokens, 9);
+
+    // A cut-off answer a cache kept before is not given: the service is asked again.
+    ClaudeResponse kept = *cache->get(CachedClaudeClient::cacheKey(request()));
+    kept.stopReason = "length";
+    cache->put(CachedClaudeClient::cacheKey(request()), kept);
+    service.reply("Ein Notizbuch.", 40, 5);
+    EXPECT_EQ(cached.send(request()).combinedText(), "Ein Notizbuch.");
+    EXPECT_EQ(service.arrivals().size(), 3u);
 }
 
 }  // namespace

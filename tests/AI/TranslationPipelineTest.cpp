@@ -214,6 +214,54 @@ TEST_F(TranslationPipelineTest, AFailedRequestLeavesNothingBehind) {
     EXPECT_EQ(cache->totalUsage().calls, 0);
 }
 
+// An answer cut off at the output cap is asked once more with room for the whole field where that is
+// more than the cap, and its cost counts; cut off again, or withheld by a filter, it fails its item, and
+// nothing of it is written or cached.
+TEST_F(TranslationPipelineTest, ACutOffAnswerIsAskedAgainWithRoomOrFailsItsItem) {
+    source(FieldType::description, "A notebook for every idea.");
+    claude->fail(ClaudeError::incompleteAnswer("length", {900, 1024}));
+    claude->reply("\u3042\u3089\u3086\u308B\u30A2\u30A4\u30C7\u30A2\u306E\u30CE\u30FC\u30C8\u3002", 900, 30);
+    const auto outcome = pipeline.translate(Item{"en-US", "ja", FieldType::description}, brand);
+    EXPECT_EQ(outcome.translation, folder.read("ja", FieldType::description));
+    EXPECT_EQ(outcome.inputTokens, 1800);
+    EXPECT_EQ(outcome.outputTokens, 1054);
+    auto requests = claude->requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].maxTokens, 1024);
+    EXPECT_EQ(requests[1].maxTokens, 12000);  // three tokens for each of the 4,000 characters
+    EXPECT_EQ(requests[1].messages, requests[0].messages);
+    EXPECT_EQ(captured.lines(),
+              std::vector<std::string>{
+                  "Answer for description was cut off at 1024 tokens; asking again with 12000."});
+    EXPECT_EQ(cache->totalUsage().calls, 1);
+
+    const auto failsWithNothingWritten = [&](Item item, const ClaudeError& expected) {
+        try {
+            pipeline.translate(item, brand);
+            ADD_FAILURE() << "expected " << expected.description();
+        } catch (const ClaudeError& error) {
+            EXPECT_EQ(error, expected);
+        }
+        EXPECT_EQ(folder.read(item.targetLocale, item.field), "");
+        EXPECT_EQ(cache->totalUsage().calls, 1);
+    };
+    const auto cutOff = ClaudeError::incompleteAnswer("length", {900, 12000});
+    claude->fail(ClaudeError::incompleteAnswer("length", {900, 1024}));
+    claude->fail(cutOff);
+    failsWithNothingWritten(Item{"en-US", "th", FieldType::description}, cutOff);
+    EXPECT_EQ(claude->requests().size(), 4u);
+
+    // A name has no more room than the cap, and a filtered answer is no shorter for more room.
+    source(FieldType::name, "Fast Notes");
+    claude->fail(ClaudeError::incompleteAnswer("length", {90, 1024}));
+    failsWithNothingWritten(Item{"en-US", "ko", FieldType::name},
+                            ClaudeError::incompleteAnswer("length", {90, 1024}));
+    claude->fail(ClaudeError::incompleteAnswer("content_filter", {900, 1}));
+    failsWithNothingWritten(Item{"en-US", "he", FieldType::description},
+                            ClaudeError::incompleteAnswer("content_filter", {900, 1}));
+    EXPECT_EQ(claude->requests().size(), 6u);
+}
+
 TEST_F(TranslationPipelineTest, GlossaryOfAnotherLocaleIsNotUsed) {
     source(FieldType::subtitle, "Inbox zero");
     claude->reply("Posteingang leer");
@@ -398,6 +446,34 @@ TEST(TranslationEndToEndTest, TranslatesAFieldThroughTheStandInService) {
 
     EXPECT_TRUE(pipeline.translate(item, {}).fromCache);
     EXPECT_EQ(service.arrivals().size(), 2u);
+}
+
+// Through the real client: the stand-in cuts one answer off and withholds another beside a whole one.
+TEST(TranslationEndToEndTest, AnAnswerTheServiceStoppedIsNeitherWrittenNorCached) {
+    testing::StandInAIService service("e2e-secret");
+    testing::ScopedEnvironment secret("VANTREL_AI_PROXY_SECRET", "e2e-secret");
+    testing::TemporaryFolder temp;
+    auto client = std::make_shared<ClaudeClient>(
+        "", service.baseURL(), CurlHTTPClient::shared(), 3, [](std::int64_t) { return Seconds(0); },
+        std::make_shared<testing::RecordingSleeper>());
+    auto cache =
+        std::make_shared<TranslationCache>(std::make_shared<CoreStore>(temp.path() / "store.sqlite"));
+    MetadataFolder folder(temp.path() / "meta");
+    folder.write("Capture ideas before they fade.", "en-US", FieldType::promotionalText);
+    TranslationPipeline pipeline(client, cache, folder, "openai/gpt-4.1-mini", PromptBuilder{}, 1024);
+    service.replyWhenAsked("from en-US to ja", "\u6D88\u3048\u308B\u524D\u306B", "length");
+    service.replyWhenAsked("from en-US to he", "I", "content_filter");
+    service.replyWhenAsked("from en-US to de-DE", "Halte Ideen fest, bevor sie verblassen.");
+
+    for (const char* locale : {"ja", "he"}) {
+        EXPECT_THROW(pipeline.translate({"en-US", locale, FieldType::promotionalText}, {}), ClaudeError);
+        EXPECT_EQ(folder.read(locale, FieldType::promotionalText), "");
+    }
+    EXPECT_EQ(pipeline.translate({"en-US", "de-DE", FieldType::promotionalText}, {}).translation,
+              "Halte Ideen fest, bevor sie verblassen.");
+    EXPECT_EQ(cache->totalUsage().calls, 1);
+    // A promotional text has room for 510 tokens, under the cap: the cut-off one is not asked again.
+    EXPECT_EQ(service.arrivals().size(), 3u);
 }
 
 }  // namespace

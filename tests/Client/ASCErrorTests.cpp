@@ -245,6 +245,30 @@ INSTANTIATE_TEST_SUITE_P(
                  ASCError::partialCredentials().description()}),
     [](const auto& info) { return info.param.name; });
 
+// A token refused while this computer's clock is off says so, in whole minutes, and keeps its case and
+// errors; a case other than a refusal takes no offset.
+TEST(ASCErrorTest, ARefusalWithAClockOffsetSaysTheClockIsOff) {
+    const ASCError refused = ASCError::apiErrors({{"401", "NOT_AUTHORIZED", "Unauthorized", "bad"}});
+    const auto text = [&](double secondsAhead) {
+        return refused.withClockOffset(secondsAhead).description();
+    };
+    EXPECT_EQ(
+        text(300),
+        "App Store Connect refused the sign-in token because this computer's clock is off by about 5 "
+        "minutes (ahead). Set the date and time automatically in the system settings, or correct them, and "
+        "try again; the key itself may be fine.");
+    EXPECT_NE(text(-1830).find("off by about 31 minutes (behind)."), std::string::npos);
+    EXPECT_NE(text(61).find("off by about 1 minute (ahead)."), std::string::npos);
+    EXPECT_NE(text(-89).find("off by about 1 minute (behind)."), std::string::npos);
+    EXPECT_EQ(refused.withClockOffset(300).kind(), ASCError::Kind::apiErrors);
+    EXPECT_EQ(refused.withClockOffset(300).errors(), refused.errors());
+    EXPECT_EQ(refused.withClockOffset(300).clockOffset(), 300.0);
+    EXPECT_EQ(refused.withClockOffset(300).ofAppsOwnKey().description(), text(300));
+    EXPECT_NE(refused.withClockOffset(300), refused);
+    EXPECT_EQ(ASCError::httpStatus(401, std::nullopt).withClockOffset(300),
+              ASCError::httpStatus(401, std::nullopt));
+}
+
 TEST(ASCErrorTest, TheCutBodyStaysWholeInTheValue) {
     const auto error = ASCError::httpStatus(404, kLongBody);
     EXPECT_EQ(error.body(), kLongBody);

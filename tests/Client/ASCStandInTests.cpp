@@ -267,5 +267,50 @@ TEST_F(StandInTest, AnUnsignedOrForeignTokenIsRefusedAndTheCacheIsDropped) {
     expectGoodTokens_ = false;
 }
 
+// App Store Connect refuses a token whose times lie out of its range, whatever the key: when the
+// refusal's Date is more than a minute away from this computer's clock, the error says the clock is off
+// by about so many minutes; a smaller difference leaves the key's own text.
+struct ClockCase {
+    const char* label;
+    std::chrono::seconds serviceAhead;  // how far App Store Connect's clock runs ahead of this computer's
+    bool foreignKey;                    // a key the service does not know, for a refusal within the range
+    std::string expected;
+};
+
+class StandInClockTest : public StandInTest, public ::testing::WithParamInterface<ClockCase> {};
+
+TEST_P(StandInClockTest, ARefusedTokenNamesAClockThatIsOff) {
+    const auto& c = GetParam();
+    server_.setClockOffset(c.serviceAhead);
+    server_.serveFixture("GET", "/v1/apps", "apps.json");
+    const ASCClient client = c.foreignKey
+                                 ? server_.makeClient(ASCAuth(StandInASC::keyID, StandInASC::issuerID,
+                                                              testing::TestSigningKey().pkcs8PEM()))
+                                 : server_.makeClient();
+    try {
+        client.getApps(std::nullopt, std::nullopt);
+        FAIL() << "expected a refusal";
+    } catch (const ASCError& error) {
+        EXPECT_EQ(error.kind(), ASCError::Kind::apiErrors);
+        ASSERT_EQ(error.errors().size(), 1u);
+        EXPECT_EQ(error.errors()[0].status, "401");
+        EXPECT_NE(error.description().find(c.expected), std::string::npos) << error.description();
+    }
+    ASSERT_EQ(server_.tokenFaults().size(), 1u);
+    expectGoodTokens_ = false;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offsets, StandInClockTest,
+    ::testing::Values(ClockCase{"fiveMinutesAhead", -std::chrono::minutes(5), false,
+                                "this computer's clock is off by about 5 minutes (ahead)."},
+                      ClockCase{"thirtyMinutesBehind", std::chrono::minutes(30), false,
+                                "this computer's clock is off by about 30 minutes (behind)."},
+                      ClockCase{
+                          "thirtySecondsAndAForeignKey", std::chrono::seconds(30), true,
+                          "Apple didn't accept this key. Check that the Key ID, the Issuer ID and the .p8 "
+                          "file all come from the same key"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 }  // namespace
 }  // namespace vantrel

@@ -66,6 +66,31 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"2026-03-01T09:15:00Z ", kNone, kNone}, ParseCase{"+2026-03-01T09:15:00Z", kNone, kNone},
         ParseCase{"٢٠٢٦-03-01T09:15:00Z", kNone, kNone}, ParseCase{"", kNone, kNone}));
 
+struct HTTPDateCase {
+    std::string text;
+    std::optional<TimePoint> expected;
+};
+
+class HTTPDateTest : public ::testing::TestWithParam<HTTPDateCase> {};
+
+TEST_P(HTTPDateTest, ReadsTheCurrentFormOnly) {
+    EXPECT_EQ(parseHTTPDate(GetParam().text), GetParam().expected) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HTTPDateTest,
+    ::testing::Values(HTTPDateCase{"Sun, 06 Nov 1994 08:49:37 GMT", at(1994, 11, 6, 8, 49, 37)},
+                      HTTPDateCase{"Thu, 29 Feb 2024 23:59:59 GMT", at(2024, 2, 29, 23, 59, 59)},
+                      HTTPDateCase{"Wed, 31 Dec 2025 23:59:60 GMT", at(2026, 1, 1, 0, 0, 0)},  // leap second
+                      HTTPDateCase{"Sun, 29 Feb 2025 10:00:00 GMT", kNone},
+                      HTTPDateCase{"Sun, 06 Nov 1994 24:00:00 GMT", kNone},
+                      HTTPDateCase{"Sun, 6 Nov 1994 08:49:37 GMT", kNone},
+                      HTTPDateCase{"Sun, 06 nov 1994 08:49:37 GMT", kNone},
+                      HTTPDateCase{"Sun, 06 Nov 1994 08:49:37 UTC", kNone},
+                      HTTPDateCase{"Sun, 06 Nov 1994 08:49:37 GMT ", kNone},
+                      HTTPDateCase{"Sunday, 06-Nov-94 08:49:37 GMT", kNone},  // obsolete forms
+                      HTTPDateCase{"Sun Nov  6 08:49:37 1994", kNone}, HTTPDateCase{"", kNone}));
+
 TEST(ISO8601Test, RoundTrips) {
     const auto time = at(2031, 7, 4, 23, 1, 2, milliseconds(7));
     EXPECT_EQ(parseISO8601Fractional(iso8601Fractional(time)), time);

@@ -29,6 +29,43 @@ TEST_F(MetadataFolderTest, TextsRoundTripByteForByte) {
     EXPECT_TRUE(fs::is_directory(temp.path() / "app" / ".pondrel" / "asc" / "en-US"));
 }
 
+// What an editor saves against the text read: one final line break is the editor's, not the user's.
+struct FinalLineBreakCase {
+    const char* label;
+    std::string bytes;
+    std::string text;
+};
+
+class FinalLineBreakTest : public MetadataFolderTest,
+                           public ::testing::WithParamInterface<FinalLineBreakCase> {};
+
+TEST_P(FinalLineBreakTest, OneFinalLineBreakOfAFileIsNotPartOfItsText) {
+    const auto& c = GetParam();
+    folder.ensureLocale("en-US");
+    std::ofstream(folder.fileURL("en-US", FieldType::name), std::ios::binary) << c.bytes;
+    EXPECT_EQ(folder.read("en-US", FieldType::name), c.text);
+    EXPECT_EQ(folder.inspect("en-US", FieldType::name).text, c.text);
+    folder.writeShadow("", "en-US", FieldType::name);
+    std::ofstream(folder.shadowURL("en-US", FieldType::name), std::ios::binary) << c.bytes;
+    EXPECT_EQ(folder.readShadow("en-US", FieldType::name), c.text);
+    // Whatever a text ends with, it is written so that it reads back as it is.
+    folder.write(c.bytes, "en-US", FieldType::description);
+    folder.writeShadow(c.bytes, "en-US", FieldType::description);
+    EXPECT_EQ(folder.read("en-US", FieldType::description), c.bytes);
+    EXPECT_EQ(folder.readShadow("en-US", FieldType::description), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FinalLineBreakTest,
+    ::testing::Values(FinalLineBreakCase{"lineFeed", "Notes\n", "Notes"},
+                      FinalLineBreakCase{"carriageReturnLineFeed", "Notes\r\n", "Notes"},
+                      FinalLineBreakCase{"onlyOneOfTwo", "Notes\n\n", "Notes\n"},
+                      FinalLineBreakCase{"linesInside", "One\r\nTwo\nThree\n", "One\r\nTwo\nThree"},
+                      FinalLineBreakCase{"aLoneBreak", "\n", ""},
+                      FinalLineBreakCase{"aCarriageReturnIsNoLineBreak", "Notes\r", "Notes\r"},
+                      FinalLineBreakCase{"none", "Notes", "Notes"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 TEST_F(MetadataFolderTest, MissingAndEmptyFilesBothReadEmpty) {
     EXPECT_EQ(folder.read("ja", FieldType::name), "");
     EXPECT_FALSE(folder.readShadow("ja", FieldType::name));
@@ -52,10 +89,10 @@ TEST_F(MetadataFolderTest, ExistingLocaleCodesSkipsHiddenEntriesFilesAndStrayFol
     std::ofstream(folder.rootURL() / "notes.txt") << "x";
     EXPECT_EQ(folder.existingLocaleCodes(), (std::vector<std::string>{"de-DE", "en-US", "fr-FR", "macos"}));
     // Another spelling of a known code is a copy, not a locale beside it.
-    EXPECT_EQ(folder.strayFolderNames(),
+    EXPECT_EQ(folder.strayEntryNames(),
               (std::vector<std::string>{"JA", "de-DE copy", "de-DE.old", "en-us", "pt_BR"}));
     EXPECT_TRUE(MetadataFolder(temp.path() / "missing").existingLocaleCodes().empty());
-    EXPECT_TRUE(MetadataFolder(temp.path() / "missing").strayFolderNames().empty());
+    EXPECT_TRUE(MetadataFolder(temp.path() / "missing").strayEntryNames().empty());
 }
 
 TEST_F(MetadataFolderTest, EnsureLocaleCreatesSixEmptyFilesAndKeepsEdits) {

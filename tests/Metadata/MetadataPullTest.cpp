@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "Core/Client/ASCError.hpp"
 #include "Core/Metadata/MetadataSnapshot.hpp"
@@ -237,11 +238,56 @@ TEST_F(MetadataPullTest, AnotherSpellingOfAKnownCodeIsNoLocaleOfItsOwn) {
     EXPECT_EQ(summary.warnings, std::vector<std::string>{"Skipped locale \"en-us\" from App Store Connect: "
                                                          "another spelling of en-US."});
     EXPECT_EQ(folder.existingLocaleCodes(), std::vector<std::string>{"en-US"});
-    EXPECT_EQ(folder.strayFolderNames(), std::vector<std::string>{"en-us"});
+    EXPECT_EQ(folder.strayEntryNames(), std::vector<std::string>{"en-us"});
     EXPECT_EQ(MetadataSnapshot::read(folder).locales(), std::vector<std::string>{"en-US"});
     EXPECT_TRUE(MetadataDiff::pendingChanges(folder, std::nullopt, kAllFields).empty());
     EXPECT_EQ(folder.read("en-us", FieldType::description), "Old copy");
     EXPECT_EQ(folder.readShadow("en-us", FieldType::description), "Old copy");
+}
+
+// A file named like a locale where its folder belongs, and a link to a folder elsewhere, cost those two
+// locales alone: the locales after them and every name and subtitle are pulled, nothing goes through the
+// link, and the warnings and the list of skipped entries name them by their place below the metadata
+// folder, never by a full path.
+TEST_F(MetadataPullTest, AFileOrALinkWhereALocaleBelongsSkipsThatLocaleAlone) {
+    const auto context = editableContext();
+    const MetadataFolder tree = MetadataFolder(temp.path() / "Notes").scoped(context);
+    std::filesystem::create_directories(tree.rootURL());
+    std::ofstream(tree.rootURL() / "it") << "not a folder";
+    std::ofstream(tree.rootURL() / "README") << "my notes";
+    const auto elsewhere = temp.path() / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::create_directory_symlink(elsewhere, tree.rootURL() / "ja");
+    client.enqueueAnswer(
+        "getAppStoreVersionLocalizations",
+        VersionList{versionLocalization("v-de", "de-DE", "Beschreibung"),
+                    versionLocalization("v-it", "it", "Descrizione"),
+                    versionLocalization("v-ja", "ja", "説明"), versionLocalization("v-ko", "ko", "설명")});
+    client.enqueueAnswer("getEditableAppInfo", appInfo("info-1"));
+    client.enqueueAnswer("getAppInfoLocalizations",
+                         AppInfoList{appInfoLocalization("i-it", "it", "Note", "Veloce"),
+                                     appInfoLocalization("i-ja", "ja", "ノート", ""),
+                                     appInfoLocalization("i-de", "de-DE", "Notizen", "Schnell"),
+                                     appInfoLocalization("i-ko", "ko", "노트", "")});
+
+    const auto summary = MetadataStore(tree).pull(client, "1", context);
+
+    EXPECT_EQ(summary.locales, (std::vector<std::string>{"de-DE", "ko"}));
+    EXPECT_EQ(summary.writtenFields, 12);
+    EXPECT_EQ(summary.warnings,
+              (std::vector<std::string>{
+                  "Skipped locale \"it\": ios/next/it is a file, not a folder, so its texts were not pulled.",
+                  "Skipped locale \"ja\": ios/next/ja is a symbolic link, which is never followed, so its "
+                  "texts were not pulled."}));
+    EXPECT_EQ(tree.read("de-DE", FieldType::name), "Notizen");
+    EXPECT_EQ(tree.read("ko", FieldType::description), "설명");
+    EXPECT_EQ(tree.readShadow("ko", FieldType::name), "노트");
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+    EXPECT_TRUE(std::filesystem::is_regular_file(tree.rootURL() / "it"));
+    EXPECT_TRUE(std::filesystem::is_symlink(tree.rootURL() / "ja"));
+    EXPECT_EQ(tree.existingLocaleCodes(), (std::vector<std::string>{"de-DE", "ko"}));
+    EXPECT_EQ(tree.strayEntryNames(), (std::vector<std::string>{"it", "ja"}));
+    EXPECT_TRUE(MetadataDiff::pendingChanges(tree, std::nullopt, kAllFields).empty());
 }
 
 TEST_F(MetadataPullTest, VersionWithoutLocalizationsStillPullsTheAppInfo) {

@@ -208,18 +208,20 @@ TEST_F(InstallerTest, ALargeValidConfigIsEditedAndOnePastTheBoundIsTooLargeNotIn
 }
 
 // Connect turned a compact 48 MB file into 80.6 MB of indented JSON, which Vantrel then could neither
-// read back nor disconnect.
+// read back nor disconnect. The same sizes against a bound of 64 KiB in place of 64 MiB, so the test
+// builds kilobytes, not megabytes.
 TEST_F(InstallerTest, AnEditKeepsTheFilesFormAndNeverWritesPastTheBound) {
     const auto file = configURL(MCPClient::claudeCode);
+    const MCPClientInstaller bounded(installer_.binaryPath(), {}, 64u * 1024);
     const auto compact = [](std::size_t history) {
         return R"({"projects":{"/work/app":{"history":")" + std::string(history, 'h') +
                R"("}},"theme":"dark"})";
     };
-    const std::string large = compact(48u * 1000 * 1000);
+    const std::string large = compact(48u * 1000);
     spit(file, large);
-    installer_.install(MCPClient::claudeCode);
-    EXPECT_EQ(installer_.status(MCPClient::claudeCode), Status::installed(installer_.binaryPath()));
-    installer_.uninstall(MCPClient::claudeCode);
+    bounded.install(MCPClient::claudeCode);
+    EXPECT_EQ(bounded.status(MCPClient::claudeCode), Status::installed(bounded.binaryPath()));
+    bounded.uninstall(MCPClient::claudeCode);
     // Compact as it came, with the emptied list of servers the edit left.
     EXPECT_EQ(slurp(file), R"({"mcpServers":{},)" + large.substr(1));
 
@@ -227,20 +229,21 @@ TEST_F(InstallerTest, AnEditKeepsTheFilesFormAndNeverWritesPastTheBound) {
     const std::string indented =
         "{\n    \"mcpServers\": {},\n    \"theme\": \"dark\",\n    \"tips\": [\n        1\n    ]\n}\n";
     spit(file, indented);
-    installer_.install(MCPClient::claudeCode);
+    bounded.install(MCPClient::claudeCode);
     EXPECT_NE(slurp(file).find("\n        \"vantrel\": {\n            \"args\": [],"), std::string::npos)
         << slurp(file);
-    installer_.uninstall(MCPClient::claudeCode);
+    bounded.uninstall(MCPClient::claudeCode);
     EXPECT_EQ(slurp(file), indented);
 
     // A result past the bound is refused before anything is written.
-    const std::string full = compact(64u * 1024 * 1024 - 70);
+    const std::string full = compact(64u * 1024 - 70);
     spit(file, full);
     try {
-        installer_.install(MCPClient::claudeCode);
+        bounded.install(MCPClient::claudeCode);
         FAIL() << "wrote past the bound";
     } catch (const Error& error) {
         EXPECT_EQ(error.kind(), Error::Kind::configTooLarge);
+        EXPECT_NE(error.description().find("(over 64 KiB)"), std::string::npos) << error.description();
     }
     EXPECT_EQ(std::filesystem::file_size(file), full.size());
 }

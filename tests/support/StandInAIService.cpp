@@ -29,14 +29,14 @@ ScriptedAnswer errorAnswer(int status, const std::string& message) {
 
 // A 200 chat-completions reply whose first choice carries `content`.
 ScriptedAnswer replyAnswer(const std::string& content, std::int64_t promptTokens,
-                           std::int64_t completionTokens) {
+                           std::int64_t completionTokens, const std::string& finishReason) {
     const JSON body = {
         {"id", "chatcmpl-" + std::to_string(promptTokens)},
         {"model", "stand-in-model"},
         {"choices",
          {{{"index", 0},
            {"message", {{"role", "assistant"}, {"content", content}}},
-           {"finish_reason", "stop"}}}},
+           {"finish_reason", finishReason}}}},
         {"usage",
          {{"prompt_tokens", promptTokens},
           {"completion_tokens", completionTokens},
@@ -145,12 +145,13 @@ std::optional<ScriptedAnswer> StandInAIService::standingAnswerFor(const JSON& bo
 }
 
 void StandInAIService::reply(const std::string& content, std::int64_t promptTokens,
-                             std::int64_t completionTokens) {
-    answer(replyAnswer(content, promptTokens, completionTokens));
+                             std::int64_t completionTokens, const std::string& finishReason) {
+    answer(replyAnswer(content, promptTokens, completionTokens, finishReason));
 }
 
-void StandInAIService::replyWhenAsked(std::string needle, const std::string& content) {
-    answerWhenAsked(std::move(needle), replyAnswer(content, 12, 7));
+void StandInAIService::replyWhenAsked(std::string needle, const std::string& content,
+                                      const std::string& finishReason) {
+    answerWhenAsked(std::move(needle), replyAnswer(content, 12, 7, finishReason));
 }
 
 void StandInAIService::answerWhenAsked(std::string needle, ScriptedAnswer raw) {

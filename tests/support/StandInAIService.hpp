@@ -44,8 +44,10 @@ public:
 
     std::string baseURL() const { return server_.baseURL(); }
 
-    // A 200 chat-completions reply whose first choice carries `content`.
-    void reply(const std::string& content, std::int64_t promptTokens = 12, std::int64_t completionTokens = 7);
+    // A 200 chat-completions reply whose first choice carries `content` and ends for `finishReason`
+    // ("length" for an answer cut off at max_tokens, "content_filter" for one withheld).
+    void reply(const std::string& content, std::int64_t promptTokens = 12, std::int64_t completionTokens = 7,
+               const std::string& finishReason = "stop");
     void unauthorized(const std::string& message);
     void rateLimited(std::optional<std::string> retryAfter);
     void serverError(int status, const std::string& body = "");
@@ -53,7 +55,8 @@ public:
     void answer(ScriptedAnswer raw);
     // Answers every later request that mentions `needle` in a message, for as long as the service runs;
     // standing answers are tried in the order they were given.
-    void replyWhenAsked(std::string needle, const std::string& content);
+    void replyWhenAsked(std::string needle, const std::string& content,
+                        const std::string& finishReason = "stop");
     void answerWhenAsked(std::string needle, ScriptedAnswer raw);
 
     std::vector<Arrival> arrivals() const;

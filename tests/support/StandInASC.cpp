@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <fstream>
 #include <map>
@@ -26,6 +27,16 @@ ScriptedAnswer jsonAnswer(int status, const JSON& document) {
     return ScriptedAnswer{status, {}, document.dump()};
 }
 
+// "Sun, 06 Nov 1994 08:49:37 GMT", formatted here with the C library, apart from the code under test.
+std::string httpDate(TimePoint time) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+    std::tm parts{};
+    gmtime_r(&seconds, &parts);
+    char text[64];
+    const std::size_t length = std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &parts);
+    return std::string(text, length);
+}
+
 }  // namespace
 
 struct StandInASC::State {
@@ -38,10 +49,27 @@ struct StandInASC::State {
     Fallback fallback;
     std::shared_ptr<std::vector<double>> sleeps = std::make_shared<std::vector<double>>();
     std::shared_ptr<ManualClock> clock;
+    std::chrono::seconds clockOffset{0};
 };
 
 StandInASC::StandInASC() : state_(std::make_unique<State>()) {
-    server_.on("*", "/*", [this](const RecordedRequest& request) { return answer(request); });
+    server_.on("*", "/*", [this](const RecordedRequest& request) {
+        ScriptedAnswer answered = answer(request);
+        if (!headerValue(answered.headers, "Date"))
+            answered.headers.emplace_back("Date", httpDate(serviceNow()));
+        return answered;
+    });
+}
+
+TimePoint StandInASC::serviceNow() const {
+    std::lock_guard guard(state_->lock);
+    const TimePoint base = state_->clock ? state_->clock->now() : std::chrono::system_clock::now();
+    return base + state_->clockOffset;
+}
+
+void StandInASC::setClockOffset(std::chrono::seconds offset) {
+    std::lock_guard guard(state_->lock);
+    state_->clockOffset = offset;
 }
 
 StandInASC::~StandInASC() = default;
@@ -77,12 +105,7 @@ ScriptedAnswer StandInASC::answer(const RecordedRequest& request) {
         return errorDocument(404, "NOT_FOUND", "The path " + request.path + " could not be found.");
     }
 
-    TokenExpectation expected{keyID, issuerID};
-    {
-        std::lock_guard guard(state_->lock);
-        if (state_->clock)
-            expected.now = state_->clock->now();
-    }
+    TokenExpectation expected{keyID, issuerID, serviceNow()};
     std::string fault;
     if (!authorization || !authorization->starts_with("Bearer ")) {
         fault = "no bearer token";

@@ -12,11 +12,16 @@
 // Downloads ("/download/...", the signed addresses of report files) must arrive without a token too and
 // are answered by the fallback alone.
 //
+// Every answer is dated ("Date" in the HTTP form) by the service's own clock, which tokens are checked
+// against too: the test's clock (the system's, or the one given to useClock) moved by a settable
+// offset, so a computer whose clock is off is shown without skewing any real clock.
+//
 // Paths are matched as sent, percent-encoding included ("/v1/apps/a%2Fb/appInfos").
 //
 // Thread-safety: the server's threads and the test may use it at once; state is locked.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -56,6 +61,9 @@ public:
     // Time goes by `clock` from now on: tokens are checked against it, and clients made afterwards mint
     // by it and move it on by every wait they record.
     void useClock(std::shared_ptr<ManualClock> clock);
+    // App Store Connect's clock runs this far ahead of the test's (negative: behind); clients keep the
+    // test's clock, so theirs is off by the opposite.
+    void setClockOffset(std::chrono::seconds offset);
 
     // Answers for one method and path: standing (the latest wins) or queued (used once each, first).
     void serve(const std::string& method, const std::string& path, ScriptedAnswer answer);
@@ -88,6 +96,7 @@ public:
 private:
     struct State;
     ScriptedAnswer answer(const RecordedRequest& request);
+    TimePoint serviceNow() const;
 
     TestSigningKey key_;
     std::unique_ptr<State> state_;

@@ -253,6 +253,18 @@ INSTANTIATE_TEST_SUITE_P(
             "Optional(\"NOT_FOUND\"), title: nil, detail: Optional(\"gone\")), "
             "Core.ASCError.APIError(status: "
             "nil, code: nil, title: nil, detail: nil)])"},
+        // A token refused for this computer's clock says so after the structure, which blames the key.
+        FailureCase{
+            "apiErrorsClockOffset",
+            [] {
+                throw ASCError::apiErrors({APIError{"401", "NOT_AUTHORIZED", std::nullopt, std::nullopt}})
+                    .withClockOffset(-1800);
+            },
+            "App Store Connect error: apiErrors([Core.ASCError.APIError(status: Optional(\"401\"), code: "
+            "Optional(\"NOT_AUTHORIZED\"), title: nil, detail: nil)]) (App Store Connect refused the "
+            "sign-in token because this computer's clock is off by about 30 minutes (behind). Set the "
+            "date and time automatically in the system settings, or correct them, and try again; the "
+            "key itself may be fine.)"},
         FailureCase{"rateLimited", [] { throw ASCError::rateLimited(30.0); },
                     "App Store Connect error: rateLimited(retryAfter: Optional(30.0))"},
         FailureCase{"rateLimitedNone", [] { throw ASCError::rateLimited(std::nullopt); },

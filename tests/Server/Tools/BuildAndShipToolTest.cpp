@@ -260,17 +260,40 @@ TEST_F(BuildAndShipToolTest, SubmitsTheBuildItUploadedAndReportsAFailedSubmissio
     EXPECT_NE(failed["summary"].get<std::string>().find(" Submit-for-review FAILED: "), std::string::npos);
 }
 
+// Runs the real tools and hands each line to `onLine` first, on the run's own thread, as it arrives.
+class LineWatchingRunner final : public ProcessRunner {
+public:
+    explicit LineWatchingRunner(std::function<void(std::string_view)> onLine) : onLine_(std::move(onLine)) {}
+    Result run(const std::string& executable, const std::vector<std::string>& arguments,
+               const std::optional<Environment>& environment, const std::optional<fs::path>& cwd,
+               const LineHandler& onLine, std::stop_token stop, Capture capture) const override {
+        return defaultProcessRunner().run(
+            executable, arguments, environment, cwd,
+            [&](std::string_view line, Stream stream) {
+                onLine_(line);
+                if (onLine)
+                    onLine(line, stream);
+            },
+            std::move(stop), capture);
+    }
+
+private:
+    std::function<void(std::string_view)> onLine_;
+};
+
+// The cancel is asked for on the archive's first line, and the archive cannot end before the hold is
+// given after it: the order is the events', never a clock's.
 TEST_F(BuildAndShipToolTest, ACancelDuringTheArchiveEndsAtTheExportCheckpoint) {
     const fs::path hold = dir_.path() / "hold";
     ScopedEnvironment holding("FAKE_XCRUN_HOLD", hold.string());
-    std::thread canceller([&] {
-        while (!fs::exists(hold.string() + ".started"))
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const LineWatchingRunner runner([&](std::string_view line) {
+        if (!line.starts_with("archiving into "))
+            return;
         JobStore(store_).requestCancel(kJob);
         files::writeFileAtomically(hold, "go");
     });
+    services_.runner = &runner;
     EXPECT_THROW(work(R"({"app":"Notes"})"), JobCancelledError);
-    canceller.join();
     const auto messages = logMessages();
     ASSERT_GE(messages.size(), 2u);
     EXPECT_EQ(messages[messages.size() - 2].rfind("Archive complete (", 0), 0u);

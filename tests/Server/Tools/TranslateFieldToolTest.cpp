@@ -564,6 +564,43 @@ TEST_F(TranslateFieldRegistryTest, TranslatesAndWritesBackThroughTheStandIns) {
     EXPECT_EQ(TokenLedger::defaultDirectory(), home_.dataHome() / "Pondrel" / "com.quenlow.pondrel");
 }
 
+// An answer the service cut off at its length limit or withheld by a filter is an error of its locale,
+// named with the reason, and never pushed; the normal answer beside them is.
+TEST_F(TranslateFieldRegistryTest, AnAnswerTheServiceStoppedIsALocalesErrorAndIsNotPushed) {
+    ai_.replyWhenAsked("from en-US to ja", "\u30E1\u30E2\u30A2\u30D7\u30EA\u3001", "length");
+    ai_.replyWhenAsked("from en-US to he", "I", "content_filter");
+    ai_.replyWhenAsked("from en-US to de-DE", "Eine Notizen-App.");
+    auto tools = registry();
+    const auto outcome = tools.invoke(
+        "vantrel_translate_field",
+        JSONValue::parse(
+            R"({"app":"Notes","field":"description","target_locales":["ja","he","de-DE"],"apply":true})"));
+    ASSERT_FALSE(outcome.isError()) << outcome.text;
+    const JSON result = JSON::parse(outcome.text);
+    const JSON& entries = result["translations"];
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0], (JSON{{"locale", "ja"},
+                                {"value", ""},
+                                {"applied", false},
+                                {"error",
+                                 "Kestrio's answer was cut off at its length limit (finish reason "
+                                 "\"length\"), so it was not used."}}));
+    EXPECT_EQ(entries[1]["error"],
+              "Kestrio's answer was withheld by a content filter (finish reason \"content_filter\"), so it "
+              "was not used.");
+    EXPECT_EQ(entries[2]["applied"], true);
+    EXPECT_EQ(
+        result["summary"],
+        "Translated description from en-US into 3 locale(s) \u2014 pushed 1 of 3 locale(s) to ASC (IOS).");
+    std::vector<std::string> written;
+    for (const auto& request : asc_.requests()) {
+        if (request.method != "GET")
+            written.push_back(request.method + " " + request.path);
+    }
+    EXPECT_EQ(written, std::vector<std::string>{"PATCH /v1/appStoreVersionLocalizations/vl-de"});
+    EXPECT_EQ(ai_.arrivals().size(), 3u);  // neither is asked again
+}
+
 TEST_F(TranslateFieldRegistryTest, ArgumentErrorsAndAIFailuresComeBackAsTheirTexts) {
     auto tools = registry();
     const auto missing = tools.invoke("vantrel_translate_field", JSONValue::parse(R"({"app":"Notes"})"));

@@ -101,6 +101,49 @@ TEST_F(MetadataPullTest, AFailingSecondContextKeepsTheFirstAndStillReloads) {
     EXPECT_TRUE(usage.empty());
 }
 
+// A file and a link named like locales in the editable version's folder: the pull goes on, its status
+// names the two by their place below the metadata folder, and the tab's note of skipped entries lists them.
+TEST_F(MetadataPullTest, AFileAndALinkNamedLikeLocalesCostThoseLocalesAlone) {
+    auto controller = makeController(makeApp());
+    writeFile(root / "ios" / "next" / "it", "not a folder");
+    fs::create_directories(temporary.path() / "elsewhere");
+    fs::create_directory_symlink(temporary.path() / "elsewhere", root / "ios" / "next" / "ja");
+
+    pullAndWait(*controller);
+
+    // 38 of the 40 locales in the editable version; both others have every app-info locale.
+    EXPECT_EQ(controller->status(),
+              Status::completedWith(
+                  "Pulled 3 contexts · 40 locales · " + std::to_string(38 * 6 + 2 * (2 * 4 + 40 * 2)) +
+                  " fields · 2 warnings\n"
+                  "Skipped locale \"it\": ios/next/it is a file, not a folder, so its texts "
+                  "were not pulled.\n"
+                  "Skipped locale \"ja\": ios/next/ja is a symbolic link, which is never "
+                  "followed, so its texts were not pulled."));
+    EXPECT_EQ(readFile(root / "ios" / "next" / "ko" / "name.txt"), "Notes");
+    EXPECT_EQ(readFile(root / "ios" / "next" / "it"), "not a folder");
+    EXPECT_TRUE(fs::is_empty(temporary.path() / "elsewhere"));
+    EXPECT_EQ(controller->snapshot().locales().size(), 38u);
+    EXPECT_TRUE(controller->pending().empty());
+    EXPECT_EQ(controller->strayFolders(), (std::vector<std::string>{"it", "ja"}));
+    EXPECT_EQ(
+        MetadataStatusTexts::strayFoldersNote(controller->strayFolders()),
+        "Skipped \u201Cit\u201D, \u201Cja\u201D: only folders named by a locale code (such as de-DE) are "
+        "locales.");
+}
+
+TEST_F(MetadataPullTest, AFileThatCannotBeWrittenIsNamedBelowTheMetadataFolder) {
+    auto controller = makeController(makeApp());
+    fs::create_directories(root / "ios" / "next" / "de-DE" / "name.txt");
+
+    pullAndWait(*controller);
+
+    EXPECT_EQ(controller->status().kind, Kind::failed);
+    EXPECT_TRUE(controller->status().message.starts_with("ios/next/de-DE/name.txt: "))
+        << controller->status().message;
+    EXPECT_EQ(controller->status().message.find(root.string()), std::string::npos);
+}
+
 TEST_F(MetadataPullTest, NoVersionsCompletesAndEmptiesTheContexts) {
     auto controller = makeController(makeApp());
     pullAndWait(*controller);

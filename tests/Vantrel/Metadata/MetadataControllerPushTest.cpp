@@ -2,8 +2,10 @@
 
 #include <QSignalSpy>
 
+#include "Core/AI/ClaudeClient.hpp"
 #include "Core/AI/ClaudeError.hpp"
 #include "Core/Client/ASCError.hpp"
+#include "Core/Client/CurlHTTPClient.hpp"
 #include "Core/Metadata/PushHistoryEntry.hpp"
 #include "Core/Stores/ContextsStore.hpp"
 #include "Vantrel/Metadata/DiffViewModel.hpp"
@@ -14,6 +16,8 @@
 #include "tests/Vantrel/Metadata/MetadataControllerSupport.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/ManualTaskPool.hpp"
+#include "tests/support/RecordingSleeper.hpp"
+#include "tests/support/StandInAIService.hpp"
 #include "tests/support/StoreNews.hpp"
 
 namespace vantrel::app::testing {
@@ -298,6 +302,37 @@ TEST_F(MetadataTranslateTest, ARunningTranslationIsWhatQuittingWouldCutShort) {
         return done;
     }));
     EXPECT_TRUE(work.isEmpty());
+}
+
+// Through the real AI client against the stand-in: an answer cut off at its length limit (even when
+// asked again with room) and one withheld by a content filter are errors of their fields, named in the
+// summary and never written; the normal answer beside them is the one field translated.
+TEST_F(MetadataTranslateTest, AnswersTheServiceStoppedAreCountedAsNotTranslated) {
+    vantrel::testing::StandInAIService service("stand-in-secret");
+    vantrel::testing::ScopedEnvironment secret("VANTREL_AI_PROXY_SECRET", "stand-in-secret");
+    ai = std::make_shared<ClaudeClient>(
+        "", service.baseURL(), CurlHTTPClient::shared(), 0, [](std::int64_t) { return Seconds(0); },
+        std::make_shared<vantrel::testing::RecordingSleeper>());
+    auto controller = withTexts();
+    // de-DE's description, then de-DE's and fr-FR's keywords, one after another.
+    service.reply("Ein Notizbuch f\u00FCr jede", 300, 1024, "length");
+    service.reply("Ein Notizbuch f\u00FCr jede Idee, mit Ordnern und", 300, 12000, "length");
+    service.reply("notizen,ideen");
+    service.reply("I", 300, 1, "content_filter");
+
+    translateAndWait(*controller, false);
+
+    EXPECT_EQ(service.arrivals().size(), 4u);
+    EXPECT_EQ(controller->status().kind, Kind::failed);
+    const std::string& message = controller->status().message;
+    EXPECT_TRUE(message.starts_with("Translated 1 · 2 errors · $")) << message;
+    EXPECT_NE(message.find("\nFirst error: de-DE/desc: Kestrio's answer was cut off at its length limit "
+                           "(finish reason \"length\"), so it was not used."),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(readFile(root / "ios" / "next" / "de-DE" / "description.txt"), " \n ");
+    EXPECT_EQ(readFile(root / "ios" / "next" / "de-DE" / "keywords.txt"), "notizen,ideen");
+    EXPECT_EQ(readFile(root / "ios" / "next" / "fr-FR" / "keywords.txt"), "");
 }
 
 TEST_F(MetadataTranslateTest, NothingToTranslateMakesNoRequest) {

@@ -144,6 +144,7 @@ protected:
     std::shared_ptr<vantrel::testing::FakeASCClient> fake;  // used instead of the stand-in when set
     std::shared_ptr<vantrel::testing::FakeClaudeClient> claude =
         std::make_shared<vantrel::testing::FakeClaudeClient>();
+    std::shared_ptr<const ClaudeClientProtocol> ai;  // used instead of the fake when set
     vantrel::testing::RecordingDesktopServices desktop;
     StoreChanges storeChanges;  // carries what a test emits
     std::shared_ptr<std::set<std::string>> autoPulled = std::make_shared<std::set<std::string>>();
@@ -191,6 +192,8 @@ protected:
             return std::make_shared<const ASCClient>(standIn.makeClient());
         };
         services.aiClients = [this](const std::string&) -> std::shared_ptr<const ClaudeClientProtocol> {
+            if (ai)
+                return ai;
             return claude;
         };
         services.iconLookup = [this](const std::string& appStoreId,

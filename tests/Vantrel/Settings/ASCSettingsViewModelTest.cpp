@@ -156,7 +156,7 @@ protected:
         model->cancelValidation();
         return model;
     }
-    void TearDown() override { EXPECT_EQ(server_.tokenFaults(), std::vector<std::string>{}); }
+    void TearDown() override { EXPECT_EQ(server_.tokenFaults().size(), tokenFaultsSeen_); }
 
     TemporaryHome home_;
     QTemporaryDir folder_;
@@ -165,6 +165,7 @@ protected:
     KeychainStore keychain_;
     AppSettings settings_{folder_.filePath("settings.ini")};
     StandInASC server_;
+    std::size_t tokenFaultsSeen_ = 0;  // the refusals a test made on purpose, checked by it
     ManualTaskPool pool_;
     StoreChanges changes_;
     std::string oldPEM_ = vantrel::testing::TestSigningKey().pkcs8PEM();
@@ -243,6 +244,28 @@ TEST_F(ASCSettingsViewModelTest, ARefusedKeyTellsWhichStoredKeyStaysInUse) {
     EXPECT_EQ(stored(Key::ascKeyID), "OLDKEY0001");
     EXPECT_EQ(stored(Key::ascPrivateKeyPEM), oldPEM_);
     EXPECT_EQ(model->savedKeyID(), QStringLiteral("OLDKEY0001"));
+}
+
+// The key step on a computer whose clock is five minutes ahead: the good key is refused for its token's
+// times, and the form says the clock is off rather than sending the user to replace the key.
+TEST_F(ASCSettingsViewModelTest, AClockThatIsOffIsNamedAndNotTakenForABadKey) {
+    server_.serveFixture("GET", "/v1/apps", "apps.json");
+    server_.setClockOffset(-std::chrono::minutes(5));
+    auto model = makeModel();
+    enterStandInKey(*model);
+    check(*model);
+
+    ASSERT_EQ(model->status().kind, Kind::invalid);
+    EXPECT_TRUE(model->status().message.contains(QStringLiteral("clock is off by about 5 minutes (ahead)")))
+        << model->status().message.toStdString();
+    EXPECT_FALSE(model->status().message.contains(QStringLiteral("Apple didn't accept this key")));
+    EXPECT_EQ(stored(Key::ascKeyID), "");
+    EXPECT_EQ(server_.tokenFaults(), std::vector<std::string>{"token issued in the future"});
+    server_.setClockOffset(std::chrono::seconds(0));
+    check(*model);  // the clock set right, the same key passes
+    EXPECT_EQ(model->status().kind, Kind::valid);
+    EXPECT_EQ(stored(Key::ascKeyID), StandInASC::keyID);
+    tokenFaultsSeen_ = 1;
 }
 
 TEST_F(ASCSettingsViewModelTest, AKeyOfAnotherTeamRemovesTheOldVendorNumber) {
