@@ -7,6 +7,7 @@
 #include "Core/Client/ASCAuth.hpp"
 #include "Core/Client/ASCClient.hpp"
 #include "Core/Client/ASCCredentialsLoader.hpp"
+#include "Core/Client/PrivateKeyFile.hpp"
 #include "Core/Foundation/Cancellation.hpp"
 #include "Core/Foundation/Crypto.hpp"
 #include "Core/Foundation/Files.hpp"
@@ -21,7 +22,6 @@
 namespace vantrel::app {
 
 namespace fs = std::filesystem;
-using text::isValidUTF8;
 using text::lowercased;
 using text::trimmedHorizontal;
 
@@ -188,20 +188,19 @@ void AddAppSheetModel::lookUpAppStoreID() {
 }
 
 void AddAppSheetModel::importPrivateKey(const fs::path& file) {
-    std::optional<std::string> text;
-    try {
-        // Never blocks (a FIFO named like a key) and never reads more than a key can be.
-        text = files::readSmallFileIfExists(file, ASCAuth::keyFileLimit);
-    } catch (const std::exception&) {
-        text.reset();
-    }
-    if (!text || !isValidUTF8(*text)) {
-        logger().error("Failed to read .p8 at " + file.string());
+    // A key App Store Connect cannot use would be saved with the app and fail every request of it.
+    auto reading = readPrivateKeyFile(file);
+    if (!reading.usable()) {
+        logger().error("Failed to read .p8 at " + file.string() + ": " + reading.problem);
+        edit([&](Fields& f) {
+            f.customPrivateKeyProblem = PrivateKeyFileReading::refusalPrefix + reading.problem;
+        });
         return;
     }
     edit([&](Fields& f) {
-        f.customPrivateKeyPEM = *text;
+        f.customPrivateKeyPEM = std::move(reading.pem);
         f.customPrivateKeyFileName = file.filename().string();
+        f.customPrivateKeyProblem.clear();
     });
 }
 

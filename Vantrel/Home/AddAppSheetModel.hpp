@@ -79,6 +79,7 @@ public:
         std::string customVendorNumber;
         std::string customPrivateKeyPEM;
         std::string customPrivateKeyFileName;  // shown, never saved
+        std::string customPrivateKeyProblem;   // why the last file chosen was refused; shown, never saved
         std::optional<std::filesystem::path> pickedFolderURL;
         friend bool operator==(const Fields&, const Fields&) = default;
     };
@@ -112,7 +113,9 @@ public:
     std::optional<Credentials> lookupCredentials() const;
     // Blank bundle ID: nothing. Otherwise unconfigured, or looking then found / notFound / failed.
     void lookUpAppStoreID();
-    // Reads a ".p8" file; an unreadable or non-UTF-8 file is logged and changes nothing.
+    // Reads a ".p8" file as the Settings form does: a usable P-256 key fills the key and its file name;
+    // any other file (unreadable, not UTF-8, an RSA or encrypted key, plain text) is logged, leaves
+    // them as they were and sets customPrivateKeyProblem to the refusal ("Could not read .p8 file: …").
     void importPrivateKey(const std::filesystem::path& file);
 
     // Throws DuplicateAppError, StoreError or the key store's error; see the header comment.
