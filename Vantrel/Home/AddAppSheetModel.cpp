@@ -13,6 +13,7 @@
 #include "Core/Foundation/Files.hpp"
 #include "Core/Foundation/Log.hpp"
 #include "Core/Foundation/Text.hpp"
+#include "Core/Metadata/AppleLocales.hpp"
 #include "Core/Metadata/MetadataFolder.hpp"
 #include "Core/Screenshots/Slug.hpp"
 #include "Core/Stores/BookmarkResolver.hpp"
@@ -173,8 +174,12 @@ void AddAppSheetModel::lookUpAppStoreID() {
                 return;
             }
             const auto& first = apps.front();
-            if (fields_.appStoreId.empty())
-                edit([&](Fields& f) { f.appStoreId = first.id; });
+            edit([&](Fields& f) {
+                if (f.appStoreId.empty())
+                    f.appStoreId = first.id;
+                if (trimmedHorizontal(f.appStoreId) == first.id)
+                    f.sourceLocale = sourceLocaleFor(first.attributes.primaryLocale);
+            });
             setStatus({LookupState::found, first.id, first.attributes.name, {}});
         },
         [this, generation](std::exception_ptr error) {
@@ -202,6 +207,12 @@ void AddAppSheetModel::importPrivateKey(const fs::path& file) {
         f.customPrivateKeyFileName = file.filename().string();
         f.customPrivateKeyProblem.clear();
     });
+}
+
+std::string AddAppSheetModel::sourceLocaleFor(const std::optional<std::string>& primaryLocale) {
+    const auto known =
+        primaryLocale ? AppleLocales::canonical(trimmedHorizontal(*primaryLocale)) : std::nullopt;
+    return std::string(known.value_or(AppleLocales::defaultSource));
 }
 
 std::string AddAppSheetModel::uniqueSlug(const std::vector<ManagedApp>& apps) const {
@@ -233,7 +244,7 @@ ManagedApp AddAppSheetModel::record(const std::vector<ManagedApp>& existing) con
     app.displayName = trimmedHorizontal(fields_.displayName);
     app.bundleId = bundle;
     app.appStoreId = trimmedHorizontal(fields_.appStoreId);
-    app.sourceLocale = "en-US";
+    app.sourceLocale = sourceLocaleFor(fields_.sourceLocale);
     app.createdAt = std::chrono::system_clock::now();
     app.updatedAt = std::chrono::system_clock::now();
     return app;

@@ -188,6 +188,33 @@ TEST_F(AddAppSheetModelTest, LookupUsesTheGlobalKeyWhenOwnKeyIsOffAndFillsOnlyAn
     EXPECT_FALSE(model->lookupStatus().message.empty());
 }
 
+TEST_F(AddAppSheetModelTest, AFoundAppGivesItsPrimaryLocaleAsTheSourceLocale) {
+    storeGlobalKey();
+    auto model = makeModel();
+    model->edit([](auto& f) {
+        f.displayName = "Brolly";
+        f.bundleId = "com.x.brolly";
+    });
+    auto found = record("1700", "Brolly");
+    found.attributes.primaryLocale = "en-GB";
+    client_->enqueueAnswer("getApps", Apps{found});
+    model->lookUpAppStoreID();
+    deliver();
+    EXPECT_EQ(model->fields().sourceLocale, "en-GB");
+    EXPECT_EQ(model->create(store_).sourceLocale, "en-GB");
+
+    // The App Store ID typed is another app's: the found one says nothing of it.
+    auto other = makeModel();
+    other->edit([](auto& f) {
+        f.bundleId = "com.x.other";
+        f.appStoreId = "42";
+    });
+    client_->enqueueAnswer("getApps", Apps{found});
+    other->lookUpAppStoreID();
+    deliver();
+    EXPECT_EQ(other->fields().sourceLocale, "en-US");
+}
+
 TEST_F(AddAppSheetModelTest, AnUnusableOwnKeyFailsWithoutAsking) {
     CapturedLog log("AddApp");
     auto model = makeModel();
