@@ -105,6 +105,10 @@ ASCAuth::ASCAuth(std::string keyID, std::string issuerID, const std::string& pri
     const std::string trimmed = text::trimmedWhiteSpace(privateKeyPEM);
     if (trimmed.empty())
         throw ASCError::invalidPrivateKey("PEM is empty");
+    // Read without a pass phrase, an encrypted key fails as "bad password read", which says nothing.
+    if (trimmed.find("-----BEGIN ENCRYPTED PRIVATE KEY-----") != std::string::npos ||
+        trimmed.find("Proc-Type: 4,ENCRYPTED") != std::string::npos)
+        throw ASCError::invalidPrivateKey("the key is encrypted; App Store Connect keys are not");
 
     openssl().ERR_clear_error();
     std::unique_ptr<BIO, decltype(CryptoLibrary::BIO_free)> bio(

@@ -2,10 +2,10 @@
 //
 // One App Store Connect API key (key ID, issuer ID, P-256 private key) and the ES256 bearer tokens it
 // mints. The key is parsed once at construction: the trimmed PEM text must hold a P-256 private key
-// (the ".p8" PKCS #8 block; SEC 1 "EC PRIVATE KEY" blocks are accepted too). Construction throws
-// ASCError::invalidPrivateKey; makeToken throws ASCError::jwtEncodingFailed when the header or claims
-// cannot be encoded or the signing itself fails. The private key never
-// leaves the value and is never written to a log or an error text.
+// (the ".p8" PKCS #8 block; SEC 1 "EC PRIVATE KEY" blocks are accepted too; an encrypted one is refused
+// as such, never asked a pass phrase for). Construction throws ASCError::invalidPrivateKey; makeToken throws
+// ASCError::jwtEncodingFailed when the header or claims cannot be encoded or the signing itself fails. The
+// private key never leaves the value and is never written to a log or an error text.
 //
 // Thread-safety: immutable; copies share the parsed key and may mint from any thread at once.
 #pragma once

@@ -63,6 +63,13 @@ std::string liveAppInfoValue(const AppInfoLocalizations& listing, const std::str
     return localization ? appInfoFieldText(localization->attributes, field) : std::string();
 }
 
+// Whether the last pull (or a push) saw a localization of this kind for the locale: it left a shadow copy.
+bool wasOnASC(const MetadataFolder& folder, const std::string& locale, bool versionKind) {
+    return std::any_of(kAllFieldTypes.begin(), kAllFieldTypes.end(), [&](FieldType field) {
+        return isVersionField(field) == versionKind && folder.hasShadow(locale, field);
+    });
+}
+
 // The locales to write: those App Store Connect has a localization of, then the new ones, each in
 // ascending order.
 template <class Texts, class Listing>
@@ -123,6 +130,14 @@ PullSummary MetadataStore::pull(const ASCClientProtocol& client, const std::stri
                            const std::optional<std::string>& value) {
         const std::string text = value.value_or("");
         const auto working = folder_.inspect(locale, field);
+        // A text never seen on App Store Connect is not replaced by its empty field (a localization a
+        // push created holds only what it sent): it stays, and shows as a change.
+        if (text.empty() && !folder_.hasShadow(locale, field) &&
+            working.kind == MetadataFolder::Entry::readable &&
+            !text::trimmedWhiteSpace(working.text).empty()) {
+            folder_.writeShadow(text, locale, field, files::Flush::none);
+            return;
+        }
         if (working.kind != MetadataFolder::Entry::readable || working.text != text)
             folder_.write(text, locale, field, files::Flush::none);
         if (folder_.readShadow(locale, field) != text)
@@ -242,7 +257,16 @@ std::vector<PushOutcome> MetadataStore::push(const ASCClientProtocol& client, co
     std::vector<PendingChange> withoutAppInfo;
 
     std::map<std::string, std::string> liveValues;  // by change id
-    std::vector<PendingChange> changedOnASC;
+    std::vector<PendingChange> changedOnASC, deletedOnASC;
+    // A localization the last pull had is gone: creating it anew would bring back a locale someone
+    // deleted, holding only this field.
+    const auto deletedThere = [&](const PendingChange& change, bool listed, bool versionKind) {
+        if (listed || !wasOnASC(folder_, change.locale(), versionKind))
+            return false;
+        liveValues[change.id()] = "";
+        deletedOnASC.push_back(change);
+        return true;
+    };
     // Overwriting a value someone else wrote since the last pull needs the user's word.
     const auto heldBack = [&](const PendingChange& change, std::string live) {
         const bool changedElsewhere =
@@ -253,6 +277,8 @@ std::vector<PushOutcome> MetadataStore::push(const ASCClientProtocol& client, co
     for (const auto& change : changes) {
         const auto& locale = change.locale();
         if (isVersionField(change.field())) {
+            if (deletedThere(change, findLocalization(versionListing, locale) != nullptr, true))
+                continue;
             if (heldBack(change, liveVersionValue(versionListing, locale, change.field()))) {
                 changedOnASC.push_back(change);
                 continue;
@@ -262,6 +288,8 @@ std::vector<PushOutcome> MetadataStore::push(const ASCClientProtocol& client, co
         } else if (!appInfoId) {
             withoutAppInfo.push_back(change);
         } else {
+            if (deletedThere(change, findLocalization(appInfoListing, locale) != nullptr, false))
+                continue;
             if (heldBack(change, liveAppInfoValue(appInfoListing, locale, change.field()))) {
                 changedOnASC.push_back(change);
                 continue;
@@ -318,6 +346,8 @@ std::vector<PushOutcome> MetadataStore::push(const ASCClientProtocol& client, co
         add({change, false, noAppInfoPushMessage});
     for (const auto& change : changedOnASC)
         add({.change = change, .errorMessage = changedOnASCMessage, .changedOnASC = true});
+    for (const auto& change : deletedOnASC)
+        add({.change = change, .errorMessage = deletedOnASCMessage, .deletedOnASC = true});
     for (const auto& locale : updatesFirst(versionTexts, versionListing)) {
         settle(versionChanges[locale], attempt([&] {
                    writer.writeVersion(context.versionId, versionListing, locale, versionTexts[locale], stop);

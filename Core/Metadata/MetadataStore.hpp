@@ -2,11 +2,16 @@
 //
 // Joins one metadata folder (the folder of one platform context) to App Store Connect. pull copies the
 // six localized texts of the context's version and of the app's AppInfo into the working files and
-// the shadow copy, so afterwards nothing is pending. A local locale App Store Connect listed before but
-// lists no more keeps its texts and loses its shadow copy (a warning of the summary says so), so it
-// shows as a new locale that a push would create. push sends pending changes, all changed fields
-// of one localization in one request (creating the localization when App Store Connect has none),
-// writes each accepted text into the shadow copy and returns exactly one PushOutcome per change.
+// the shadow copy, so afterwards nothing is pending, except where a field was never on App Store Connect
+// (no shadow copy) and holds text here while App Store Connect's is empty: that text stays, as a change
+// (a localization a push created carries only the fields it sent). A local locale App Store Connect
+// listed before but lists no more keeps its texts and loses its shadow copy (a warning of the summary
+// says so), so it shows as a new locale that a push would create. push sends pending changes, all
+// changed fields of one localization in one request (creating the localization when App Store Connect
+// has none and it was never seen there), writes each accepted text into the shadow copy and returns
+// exactly one PushOutcome per change. A change whose localization the last pull had (a shadow copy of
+// its kind: version or app info) but App Store Connect no longer lists is held back as deleted there,
+// overwrite or not: only a pull turns that locale into a new one a push may create.
 // Both write their files atomically without flushing each one and flush the folders they wrote once,
 // at the end (a pull also when it fails part-way), so a pull costs network time, not disk flushes.
 //
@@ -62,6 +67,8 @@ struct PushOutcome {
     std::optional<std::string> liveValue{};
     // Not written: App Store Connect's value changed since the last pull (liveValue holds it).
     bool changedOnASC = false;
+    // Not written: the localization was deleted on App Store Connect since the last pull.
+    bool deletedOnASC = false;
 
     std::string id() const { return change.id(); }
     friend bool operator==(const PushOutcome&, const PushOutcome&) = default;
@@ -76,6 +83,9 @@ public:
         "web UI "
         "first.";
     static constexpr const char* changedOnASCMessage = "Changed on App Store Connect since the last pull.";
+    static constexpr const char* deletedOnASCMessage =
+        "This localization was deleted on App Store Connect since the last pull, so it is not created "
+        "again. Pull to keep its texts here as a new locale, then push to create it.";
 
     // Called once per outcome, right after it was added: outcomes so far (1 for the first), the number
     // of changes given, and the outcome. The push waits for it to return.

@@ -156,7 +156,7 @@ std::vector<PushHistoryEntry> recordPushRun(CoreStore& store, const std::vector<
     std::vector<PushHistoryEntry> rows;
     rows.reserve(outcomes.size());
     for (const auto& outcome : outcomes) {
-        if (outcome.changedOnASC)
+        if (outcome.changedOnASC || outcome.deletedOnASC)
             continue;  // held back: nothing was sent
         const auto& change = outcome.change;
         // What App Store Connect held at push time, which may differ from the last pull.

@@ -78,7 +78,7 @@ private:
 };
 
 // Records one push run: one new run id and one timestamp (taken once, now) for every outcome but those
-// held back as changed on App Store Connect (nothing was sent of them), in the outcomes' order, with the
+// held back as changed or deleted on App Store Connect (nothing was sent of them), in the outcomes' order, with the
 // context's version, platform and class (all absent without a context). Saves once, also for no outcomes; a
 // failed save is logged and the empty list returned.
 std::vector<PushHistoryEntry> recordPushRun(CoreStore& store, const std::vector<PushOutcome>& outcomes,

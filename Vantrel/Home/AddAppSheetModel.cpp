@@ -7,11 +7,13 @@
 #include "Core/Client/ASCAuth.hpp"
 #include "Core/Client/ASCClient.hpp"
 #include "Core/Client/ASCCredentialsLoader.hpp"
+#include "Core/Client/PrivateKeyFile.hpp"
 #include "Core/Foundation/Cancellation.hpp"
 #include "Core/Foundation/Crypto.hpp"
 #include "Core/Foundation/Files.hpp"
 #include "Core/Foundation/Log.hpp"
 #include "Core/Foundation/Text.hpp"
+#include "Core/Metadata/AppleLocales.hpp"
 #include "Core/Metadata/MetadataFolder.hpp"
 #include "Core/Screenshots/Slug.hpp"
 #include "Core/Stores/BookmarkResolver.hpp"
@@ -21,7 +23,6 @@
 namespace vantrel::app {
 
 namespace fs = std::filesystem;
-using text::isValidUTF8;
 using text::lowercased;
 using text::trimmedHorizontal;
 
@@ -173,8 +174,12 @@ void AddAppSheetModel::lookUpAppStoreID() {
                 return;
             }
             const auto& first = apps.front();
-            if (fields_.appStoreId.empty())
-                edit([&](Fields& f) { f.appStoreId = first.id; });
+            edit([&](Fields& f) {
+                if (f.appStoreId.empty())
+                    f.appStoreId = first.id;
+                if (trimmedHorizontal(f.appStoreId) == first.id)
+                    f.sourceLocale = sourceLocaleFor(first.attributes.primaryLocale);
+            });
             setStatus({LookupState::found, first.id, first.attributes.name, {}});
         },
         [this, generation](std::exception_ptr error) {
@@ -188,21 +193,26 @@ void AddAppSheetModel::lookUpAppStoreID() {
 }
 
 void AddAppSheetModel::importPrivateKey(const fs::path& file) {
-    std::optional<std::string> text;
-    try {
-        // Never blocks (a FIFO named like a key) and never reads more than a key can be.
-        text = files::readSmallFileIfExists(file, ASCAuth::keyFileLimit);
-    } catch (const std::exception&) {
-        text.reset();
-    }
-    if (!text || !isValidUTF8(*text)) {
-        logger().error("Failed to read .p8 at " + file.string());
+    // A key App Store Connect cannot use would be saved with the app and fail every request of it.
+    auto reading = readPrivateKeyFile(file);
+    if (!reading.usable()) {
+        logger().error("Failed to read .p8 at " + file.string() + ": " + reading.problem);
+        edit([&](Fields& f) {
+            f.customPrivateKeyProblem = PrivateKeyFileReading::refusalPrefix + reading.problem;
+        });
         return;
     }
     edit([&](Fields& f) {
-        f.customPrivateKeyPEM = *text;
+        f.customPrivateKeyPEM = std::move(reading.pem);
         f.customPrivateKeyFileName = file.filename().string();
+        f.customPrivateKeyProblem.clear();
     });
+}
+
+std::string AddAppSheetModel::sourceLocaleFor(const std::optional<std::string>& primaryLocale) {
+    const auto known =
+        primaryLocale ? AppleLocales::canonical(trimmedHorizontal(*primaryLocale)) : std::nullopt;
+    return std::string(known.value_or(AppleLocales::defaultSource));
 }
 
 std::string AddAppSheetModel::uniqueSlug(const std::vector<ManagedApp>& apps) const {
@@ -234,7 +244,7 @@ ManagedApp AddAppSheetModel::record(const std::vector<ManagedApp>& existing) con
     app.displayName = trimmedHorizontal(fields_.displayName);
     app.bundleId = bundle;
     app.appStoreId = trimmedHorizontal(fields_.appStoreId);
-    app.sourceLocale = "en-US";
+    app.sourceLocale = sourceLocaleFor(fields_.sourceLocale);
     app.createdAt = std::chrono::system_clock::now();
     app.updatedAt = std::chrono::system_clock::now();
     return app;

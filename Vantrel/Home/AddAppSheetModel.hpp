@@ -79,7 +79,11 @@ public:
         std::string customVendorNumber;
         std::string customPrivateKeyPEM;
         std::string customPrivateKeyFileName;  // shown, never saved
+        std::string customPrivateKeyProblem;   // why the last file chosen was refused; shown, never saved
         std::optional<std::filesystem::path> pickedFolderURL;
+        // The app's primary locale on App Store Connect, once known (an import, a lookup that found it):
+        // the new app's source locale.
+        std::string sourceLocale = "en-US";
         friend bool operator==(const Fields&, const Fields&) = default;
     };
 
@@ -110,9 +114,15 @@ public:
     std::filesystem::path defaultFolderURL() const;
 
     std::optional<Credentials> lookupCredentials() const;
-    // Blank bundle ID: nothing. Otherwise unconfigured, or looking then found / notFound / failed.
+    // Blank bundle ID: nothing. Otherwise unconfigured, or looking then found / notFound / failed. A found
+    // app whose id is the App Store ID afterwards gives its primary locale as the source locale.
     void lookUpAppStoreID();
-    // Reads a ".p8" file; an unreadable or non-UTF-8 file is logged and changes nothing.
+    // The source locale of an app whose primary locale on App Store Connect is this: its App Store
+    // Connect code ("en_gb" gives en-GB); en-US when it is absent or no such code.
+    static std::string sourceLocaleFor(const std::optional<std::string>& primaryLocale);
+    // Reads a ".p8" file as the Settings form does: a usable P-256 key fills the key and its file name;
+    // any other file (unreadable, not UTF-8, an RSA or encrypted key, plain text) is logged, leaves
+    // them as they were and sets customPrivateKeyProblem to the refusal ("Could not read .p8 file: …").
     void importPrivateKey(const std::filesystem::path& file);
 
     // Throws DuplicateAppError, StoreError or the key store's error; see the header comment.

@@ -186,6 +186,7 @@ void ImportAppsModel::importSelected() {
             f.displayName = attributes.name.value_or(attributes.bundleId.value_or(record.id));
             f.bundleId = attributes.bundleId.value_or("");
             f.appStoreId = record.id;
+            f.sourceLocale = AddAppSheetModel::sourceLocaleFor(attributes.primaryLocale);
             f.pullOnCreate = true;
         });
         Run::Row& row = run->rows.emplace_back(

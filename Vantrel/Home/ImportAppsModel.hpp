@@ -4,7 +4,8 @@
 // every app of the key's team (all pages), sorts them by name (the locale's collator ignoring case, a
 // missing name as "", ties in the order served), marks those whose bundle ID the workspace already
 // has (trimmed of spaces and tabs, lower-cased) as already added, ticks all the others, and creates
-// one app per ticked row, each made as the add-app form model makes one.
+// one app per ticked row, each made as the add-app form model makes one, its primary locale on App
+// Store Connect its source locale.
 //
 // load() runs on a worker and stops when the model goes; its failure reads as the client's error
 // text ("App Store Connect refused the request." when it has none), else the error's own.

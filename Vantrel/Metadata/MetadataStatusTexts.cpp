@@ -63,12 +63,15 @@ std::string pushProgressMessage(const PushOutcome& outcome) {
 }
 
 std::string pushResultMessage(const std::vector<PushOutcome>& outcomes) {
-    const auto successes = std::count_if(outcomes.begin(), outcomes.end(),
-                                         [](const PushOutcome& outcome) { return outcome.success; });
-    const auto heldBack = std::count_if(outcomes.begin(), outcomes.end(),
-                                        [](const PushOutcome& outcome) { return outcome.changedOnASC; });
-    const auto failures = static_cast<long>(outcomes.size()) - successes - heldBack;
-    if (failures == 0 && heldBack == 0)
+    const auto count = [&](bool PushOutcome::*flag) {
+        return std::count_if(outcomes.begin(), outcomes.end(),
+                             [flag](const PushOutcome& outcome) { return outcome.*flag; });
+    };
+    const auto successes = count(&PushOutcome::success);
+    const auto heldBack = count(&PushOutcome::changedOnASC);
+    const auto deleted = count(&PushOutcome::deletedOnASC);
+    const auto failures = static_cast<long>(outcomes.size()) - successes - heldBack - deleted;
+    if (failures == 0 && heldBack == 0 && deleted == 0)
         return "Pushed " + plural(successes, "field") + " to App Store Connect.";
     std::string message = successes == 0 && failures == 0 ? std::string("Nothing pushed")
                                                           : "Pushed " + std::to_string(successes);
@@ -78,9 +81,14 @@ std::string pushResultMessage(const std::vector<PushOutcome>& outcomes) {
         message += " · " + std::to_string(heldBack) +
                    " changed on App Store Connect since the last pull, not pushed: pull or overwrite " +
                    (heldBack == 1 ? "it" : "them") + " in the push review";
+    if (deleted > 0)
+        message += " · " + std::to_string(deleted) +
+                   " of a localization deleted on App Store Connect since the last pull, not created again: "
+                   "pull to keep " +
+                   (deleted == 1 ? "it" : "them") + " here as a new locale";
     message += ".";
     const auto firstFailure = std::find_if(outcomes.begin(), outcomes.end(), [](const PushOutcome& outcome) {
-        return !outcome.success && !outcome.changedOnASC;
+        return !outcome.success && !outcome.changedOnASC && !outcome.deletedOnASC;
     });
     if (firstFailure != outcomes.end())
         message += "\nFirst error: " + firstFailure->errorMessage.value_or("");

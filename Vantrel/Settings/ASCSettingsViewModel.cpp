@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include "Core/Client/ASCAuth.hpp"
+#include "Core/Client/PrivateKeyFile.hpp"
 #include "Core/Foundation/Cancellation.hpp"
 #include "Core/Foundation/Files.hpp"
 #include "Core/Foundation/Text.hpp"
@@ -314,33 +315,15 @@ void ASCSettingsViewModel::applyStored(const Stored& stored) {
 }
 
 void ASCSettingsViewModel::importPrivateKey(const QString& path) {
-    std::string text;
-    QString failure;
-    // Never blocks (a FIFO named like a key) and never reads more than a key can be.
-    try {
-        if (auto read = files::readSmallFileIfExists(path.toStdString(), ASCAuth::keyFileLimit))
-            text = std::move(*read);
-        else
-            failure = QStringLiteral("the file could not be read");
-    } catch (const std::exception&) {
-        failure = QStringLiteral("the file could not be read");
-    }
-    if (failure.isEmpty() && !text::isValidUTF8(text))
-        failure = QStringLiteral("the file is not UTF-8 text");
-    if (failure.isEmpty()) {
-        try {
-            const QString id = keyID_.isEmpty() ? QStringLiteral("validate") : keyID_;
-            const QString issuer = issuerID_.isEmpty() ? QStringLiteral("validate") : issuerID_;
-            ASCAuth(utf8(id), utf8(issuer), text);
-        } catch (const std::exception& error) {
-            failure = QString::fromStdString(error.what());
-        }
-    }
-    if (!failure.isEmpty()) {
+    auto reading = readPrivateKeyFile(path.toStdString());
+    if (!reading.usable()) {
+        const QString failure = QString::fromStdString(reading.problem);
         logger_.error("Failed to load .p8: " + utf8(failure));
-        setStatus(ValidationStatus::invalid(QStringLiteral("Could not read .p8 file: ") + failure));
+        setStatus(
+            ValidationStatus::invalid(QString::fromLatin1(PrivateKeyFileReading::refusalPrefix) + failure));
         return;
     }
+    std::string text = std::move(reading.pem);
     const QString name = QFileInfo(path).fileName();
     noteEdit(keyEditedSinceRead_);
     setPrivateKey(std::move(text));

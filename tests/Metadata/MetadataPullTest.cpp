@@ -157,6 +157,31 @@ TEST_F(MetadataPullTest, ReplacesALocalEditSoNothingIsPending) {
     EXPECT_TRUE(MetadataDiff::pendingChanges(folder, std::vector<std::string>{"en-US"}, kAllFields).empty());
 }
 
+// A push created fr-FR with its description alone; the texts not sent yet were never on App Store
+// Connect, so its empty fields do not replace them. A field it was seen to hold is replaced as ever.
+TEST_F(MetadataPullTest, KeepsTextsNeverOnASCWhereItsFieldIsEmpty) {
+    folder.ensureLocale("fr-FR");
+    folder.write("Bonjour", "fr-FR", FieldType::description);
+    folder.writeShadow("Bonjour", "fr-FR", FieldType::description);
+    folder.write("notes,idées", "fr-FR", FieldType::keywords);
+    folder.write("Nouveau", "fr-FR", FieldType::promotionalText);
+    folder.writeShadow("Ancien", "fr-FR", FieldType::promotionalText);
+    folder.write("  \n", "fr-FR", FieldType::releaseNotes);
+    client.enqueueAnswer("getAppStoreVersionLocalizations",
+                         VersionList{versionLocalization("v-fr", "fr-FR", "Bonjour", std::nullopt, "", "")});
+
+    store.pull(client, "1", editableContext());
+
+    EXPECT_EQ(folder.read("fr-FR", FieldType::keywords), "notes,idées");
+    EXPECT_EQ(folder.readShadow("fr-FR", FieldType::keywords), "");
+    EXPECT_EQ(folder.read("fr-FR", FieldType::promotionalText), "");
+    EXPECT_EQ(folder.read("fr-FR", FieldType::releaseNotes), "");
+    const auto pending = MetadataDiff::pendingChanges(folder, std::vector<std::string>{"fr-FR"}, kAllFields);
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].id(), "fr-FR/keywords");
+    EXPECT_FALSE(pending[0].isNewLocale());
+}
+
 TEST_F(MetadataPullTest, LeavesFilesThatAlreadyHoldTheirTextAndReplacesTheOthers) {
     folder.ensureLocale("en-US");
     folder.write("Same", "en-US", FieldType::description);

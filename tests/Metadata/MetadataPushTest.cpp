@@ -431,7 +431,8 @@ TEST_P(MetadataPushLiveValueTest, AFieldChangedOnASCSinceThePullIsWrittenOnlyWhe
     if (c.live)
         listing.push_back(versionLocalization("v-de", "de-DE", c.live));
     client.enqueueAnswer("getAppStoreVersionLocalizations", listing);
-    folder.writeShadow(c.lastPulled, "de-DE", FieldType::description);
+    if (c.live || !c.lastPulled.empty())  // a new locale was never pulled: it has no shadow copy
+        folder.writeShadow(c.lastPulled, "de-DE", FieldType::description);
     const std::set<std::string> overwrite =
         c.overwrite ? std::set<std::string>{"de-DE/description"} : std::set<std::string>{};
 
@@ -463,9 +464,76 @@ INSTANTIATE_TEST_SUITE_P(
                                     true},
                       // Nothing is lost when App Store Connect already holds the text.
                       LiveValueCase{"alreadyThere", "Lokal.", "Gezogen.", false, true},
-                      LiveValueCase{"localizationDeletedElsewhere", std::nullopt, "Gezogen.", false, false},
                       LiveValueCase{"newLocale", std::nullopt, "", false, true}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A localization the last pull had and App Store Connect no longer lists was deleted there: creating it
+// again would bring back the locale with this one field, and the next pull would empty the others.
+struct DeletedLocalizationCase {
+    const char* label;
+    FieldType field;
+    std::string local;
+    bool overwrite;
+};
+
+class MetadataPushDeletedTest : public MetadataPushTest,
+                                public ::testing::WithParamInterface<DeletedLocalizationCase> {};
+
+TEST_P(MetadataPushDeletedTest, AChangeOfALocalizationDeletedOnASCIsHeldBackAndNothingIsCreated) {
+    const auto& c = GetParam();
+    client.enqueueAnswer("getAppStoreVersionLocalizations",
+                         VersionList{versionLocalization("v-en", "en-US", "English")});
+    client.enqueueAnswer("getEditableAppInfo", appInfo("info-1"));
+    client.enqueueAnswer("getAppInfoLocalizations",
+                         AppInfoList{appInfoLocalization("i-en", "en-US", "Notes")});
+    for (const auto field : kAllFieldTypes)
+        folder.writeShadow("Gezogen.", "de-DE", field);
+    const std::string id = "de-DE/" + std::string(rawValue(c.field));
+    const auto overwrite = c.overwrite ? std::set<std::string>{id} : std::set<std::string>{};
+
+    const auto outcomes =
+        push({change("de-DE", c.field, c.local, "Gezogen."), change("en-US", FieldType::keywords, "a,b"),
+              change("en-US", FieldType::subtitle, "S")},
+             editableContext(), "en-US", overwrite);
+
+    EXPECT_EQ(client.callCount("createAppStoreVersionLocalization"), 0u);
+    EXPECT_EQ(client.callCount("createAppInfoLocalization"), 0u);
+    ASSERT_EQ(outcomes.size(), 3u);
+    const auto german = std::find_if(outcomes.begin(), outcomes.end(),
+                                     [](const auto& outcome) { return outcome.change.locale() == "de-DE"; });
+    ASSERT_NE(german, outcomes.end());
+    EXPECT_FALSE(german->success);
+    EXPECT_TRUE(german->deletedOnASC);
+    EXPECT_FALSE(german->changedOnASC);
+    EXPECT_EQ(german->errorMessage, std::string(MetadataStore::deletedOnASCMessage));
+    EXPECT_EQ(german->liveValue, "");
+    EXPECT_EQ(folder.readShadow("de-DE", c.field), "Gezogen.");
+    EXPECT_EQ(client.callCount("updateAppStoreVersionLocalization"), 1u);  // the others go
+    EXPECT_EQ(client.callCount("updateAppInfoLocalization"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MetadataPushDeletedTest,
+    ::testing::Values(DeletedLocalizationCase{"clearedPromotion", FieldType::promotionalText, "", false},
+                      DeletedLocalizationCase{"editedDescription", FieldType::description, "Lokal.", false},
+                      DeletedLocalizationCase{"clearedSubtitle", FieldType::subtitle, "", false},
+                      DeletedLocalizationCase{"overwriteAfterAHoldBack", FieldType::description, "Lokal.",
+                                              true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Each kind keeps its own record: a version localization pulled for de-DE says nothing of an app-info one.
+TEST_F(MetadataPushTest, AnAppInfoLocalizationNeverSeenIsCreatedBesideAPulledVersionOne) {
+    client.enqueueAnswer("getEditableAppInfo", appInfo("info-1"));
+    client.enqueueAnswer("getAppInfoLocalizations",
+                         AppInfoList{appInfoLocalization("i-en", "en-US", "Notes")});
+    folder.writeShadow("Gezogen.", "de-DE", FieldType::description);
+
+    const auto outcomes = push({change("de-DE", FieldType::name, "Notizen")});
+
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_TRUE(outcomes[0].success);
+    EXPECT_EQ(client.callCount("createAppInfoLocalization"), 1u);
+}
 
 TEST_F(MetadataPushTest, AHeldBackNameLeavesItsAppInfoLocalizationUntouched) {
     client.enqueueAnswer("getEditableAppInfo", appInfo("info-1"));

@@ -547,6 +547,28 @@ void StandInMetadataWorld::edit(const std::string& id, const JSON& attributes) {
         (*target)[key] = value;
 }
 
+void StandInMetadataWorld::removeLocalization(const std::string& id) {
+    std::lock_guard guard(lock_);
+    for (auto& app : world_["apps"]) {
+        for (const char* list : {"versions", "appInfos"}) {
+            if (!app.contains(list))
+                continue;
+            for (auto& owner : app[list]) {
+                if (!owner.contains("localizations"))
+                    continue;
+                auto& localizations = owner["localizations"];
+                for (auto entry = localizations.begin(); entry != localizations.end(); ++entry) {
+                    if (entry->value("id", "") == id) {
+                        localizations.erase(entry);
+                        return;
+                    }
+                }
+            }
+        }
+    }
+    throw std::invalid_argument("no localization with id " + id);
+}
+
 JSON StandInMetadataWorld::appWithLocales(int localeCount) {
     static const char* const codes[] = {
         "en-US", "de-DE", "fr-FR", "es-ES", "it",    "ja",    "ko",    "zh-Hans", "zh-Hant", "pt-BR",

@@ -64,6 +64,9 @@ public:
     // Merges `attributes` into the resource with this id (a localization, version, app info or app),
     // as an edit made elsewhere would; throws std::invalid_argument for an unknown id.
     void edit(const std::string& id, const JSON& attributes);
+    // Deletes the version or app-info localization with this id, as a deletion on the web would; throws
+    // std::invalid_argument for an unknown id.
+    void removeLocalization(const std::string& id);
 
     // An app "100" ("Notes", "com.example.notes") with an editable iOS version "v1" and an app info
     // "ai1", each with `localeCount` localizations (en-US first, then made-up codes).

@@ -53,6 +53,16 @@ std::string TestSigningKey::pkcs8PEM() const {
     return pkcs8(impl_->key);
 }
 
+std::string TestSigningKey::encryptedPKCS8PEM() const {
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), BIO_free);
+    char passphrase[] = "test pass phrase";
+    if (PEM_write_bio_PKCS8PrivateKey(bio.get(), impl_->key, EVP_aes_256_cbc(), passphrase,
+                                      sizeof passphrase - 1, nullptr, nullptr) != 1) {
+        throw std::runtime_error("encrypted PKCS #8 export failed");
+    }
+    return bioText(bio.get());
+}
+
 std::string TestSigningKey::sec1PEM() const {
     std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), BIO_free);
     // The traditional writer emits the SEC 1 "EC PRIVATE KEY" block for EC keys.

@@ -25,6 +25,8 @@ public:
 
     std::string pkcs8PEM() const;  // "-----BEGIN PRIVATE KEY-----", the ".p8" form
     std::string sec1PEM() const;   // "-----BEGIN EC PRIVATE KEY-----"
+    // "-----BEGIN ENCRYPTED PRIVATE KEY-----", under a pass phrase: App Store Connect never issues one.
+    std::string encryptedPKCS8PEM() const;
 
     // True when `rawSignature` (64 bytes, r then s) is this key's ES256 signature of `input`.
     bool verifyES256(std::string_view input, std::string_view rawSignature) const;

@@ -266,6 +266,10 @@ QWidget* AddAppSheet::makeForm() {
     connect(chooseKey_, &QPushButton::clicked, this, &AddAppSheet::choosePrivateKeyFile);
     fileRow->addWidget(chooseKey_);
     keyRows->addRow(QStringLiteral("Private key (.p8)"), fileRow);
+    keyProblem_ =
+        TokenLabel::paragraph({}, designFont(calloutPoints), &DesignTokens::Palette::danger, ownKeyRows_);
+    keyProblem_->setObjectName(QStringLiteral("keyProblem"));
+    keyRows->addRow(keyProblem_);
     vendor_ = field(QStringLiteral("e.g. 90123456 \u2014 needed for the Revenue tab only"), ownKeyRows_);
     vendor_->setToolTip(
         QStringLiteral("Find this in App Store Connect \u2192 Payments and Financial Reports footer "
@@ -403,6 +407,8 @@ void AddAppSheet::showFields() {
     keyFile_->setText(f.customPrivateKeyFileName.empty() ? QStringLiteral("No file chosen")
                                                          : qs(f.customPrivateKeyFileName));
     chooseKey_->setText(hasKey ? QStringLiteral("Replace\u2026") : QStringLiteral("Choose\u2026"));
+    keyProblem_->setText(qs(f.customPrivateKeyProblem));
+    keyProblem_->setVisible(!f.customPrivateKeyProblem.empty());
     folderPath_->setText(qs(paths::abbreviatingHome(f.pickedFolderURL.value_or(model_->defaultFolderURL()))));
     useDefault_->setVisible(f.pickedFolderURL.has_value());
     lookUp_->setEnabled(!text::trimmedHorizontal(f.bundleId).empty());

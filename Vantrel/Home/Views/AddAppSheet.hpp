@@ -111,6 +111,7 @@ private:
     QLineEdit* issuerID_;
     SymbolView* keySeal_;
     QLabel* keyFile_;
+    TokenLabel* keyProblem_;  // why the last file chosen is no usable key
     QPushButton* chooseKey_;
     QLineEdit* vendor_;
     QLabel* folderPath_;

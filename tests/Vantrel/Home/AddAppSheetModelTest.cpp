@@ -188,6 +188,33 @@ TEST_F(AddAppSheetModelTest, LookupUsesTheGlobalKeyWhenOwnKeyIsOffAndFillsOnlyAn
     EXPECT_FALSE(model->lookupStatus().message.empty());
 }
 
+TEST_F(AddAppSheetModelTest, AFoundAppGivesItsPrimaryLocaleAsTheSourceLocale) {
+    storeGlobalKey();
+    auto model = makeModel();
+    model->edit([](auto& f) {
+        f.displayName = "Brolly";
+        f.bundleId = "com.x.brolly";
+    });
+    auto found = record("1700", "Brolly");
+    found.attributes.primaryLocale = "en-GB";
+    client_->enqueueAnswer("getApps", Apps{found});
+    model->lookUpAppStoreID();
+    deliver();
+    EXPECT_EQ(model->fields().sourceLocale, "en-GB");
+    EXPECT_EQ(model->create(store_).sourceLocale, "en-GB");
+
+    // The App Store ID typed is another app's: the found one says nothing of it.
+    auto other = makeModel();
+    other->edit([](auto& f) {
+        f.bundleId = "com.x.other";
+        f.appStoreId = "42";
+    });
+    client_->enqueueAnswer("getApps", Apps{found});
+    other->lookUpAppStoreID();
+    deliver();
+    EXPECT_EQ(other->fields().sourceLocale, "en-US");
+}
+
 TEST_F(AddAppSheetModelTest, AnUnusableOwnKeyFailsWithoutAsking) {
     CapturedLog log("AddApp");
     auto model = makeModel();
@@ -222,21 +249,48 @@ TEST_F(AddAppSheetModelTest, OnlyTheLatestLookupDecides) {
     EXPECT_EQ(model->fields().appStoreId, "");
 }
 
-TEST_F(AddAppSheetModelTest, ImportsAKeyFileAndIgnoresUnreadableOnes) {
+TEST_F(AddAppSheetModelTest, ImportsAUsableKeyFileAndRefusesOthersWithTheReason) {
     CapturedLog log("AddApp");
     auto model = makeModel();
+    model->edit([](auto& f) {
+        f.displayName = "Lumen";
+        f.bundleId = "com.x.lumen";
+        f.useCustomCredentials = true;
+        f.customKeyID = "K";
+        f.customIssuerID = "I";
+    });
+    // An RSA key and a text file named like a key: the Settings form refuses both, so must the sheet,
+    // or the app is created with a key every request of it fails on.
+    const fs::path rsa = home_.home() / "AuthKey_RSA.p8";
+    std::ofstream(rsa) << vantrel::testing::rsaPrivateKeyPEM();
+    const fs::path notes = home_.home() / "AuthKey_NOTES.p8";
+    std::ofstream(notes) << "PEM TEXT";
+    for (const auto& [file, reason] : {std::pair{rsa, std::string("the key is not an elliptic-curve key")},
+                                       std::pair{notes, std::string("no PEM private key could be read")}}) {
+        model->importPrivateKey(file);
+        EXPECT_TRUE(model->fields().customPrivateKeyPEM.empty()) << file;
+        EXPECT_TRUE(model->fields().customPrivateKeyFileName.empty());
+        EXPECT_TRUE(model->fields().customPrivateKeyProblem.starts_with("Could not read .p8 file: "));
+        EXPECT_NE(model->fields().customPrivateKeyProblem.find(reason), std::string::npos)
+            << model->fields().customPrivateKeyProblem;
+        EXPECT_FALSE(model->canSubmit());
+    }
+
     const fs::path key = home_.home() / "AuthKey_ABC.p8";
-    std::ofstream(key) << "PEM TEXT";
+    std::ofstream(key) << signingKey_.pkcs8PEM();
     model->importPrivateKey(key);
-    EXPECT_EQ(model->fields().customPrivateKeyPEM, "PEM TEXT");
+    EXPECT_EQ(model->fields().customPrivateKeyPEM, signingKey_.pkcs8PEM());
     EXPECT_EQ(model->fields().customPrivateKeyFileName, "AuthKey_ABC.p8");
+    EXPECT_TRUE(model->fields().customPrivateKeyProblem.empty());
+    EXPECT_TRUE(model->canSubmit());
 
     const fs::path binary = home_.home() / "other.p8";
     std::ofstream(binary) << "\xff\xfe";
     model->importPrivateKey(binary);
+    EXPECT_EQ(model->fields().customPrivateKeyProblem, "Could not read .p8 file: the file is not UTF-8 text");
     model->importPrivateKey(home_.home() / "missing.p8");
     EXPECT_EQ(model->fields().customPrivateKeyFileName, "AuthKey_ABC.p8");
-    EXPECT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(log.lines().size(), 4u);
 
     // Neither a FIFO named like a key (opening it would wait for a writer) nor a file larger than any
     // key is read.
@@ -246,9 +300,11 @@ TEST_F(AddAppSheetModelTest, ImportsAKeyFileAndIgnoresUnreadableOnes) {
     const fs::path large = home_.home() / "AuthKey_LARGE.p8";
     std::ofstream(large) << std::string(ASCAuth::keyFileLimit + 1, 'k');
     model->importPrivateKey(large);
-    EXPECT_EQ(model->fields().customPrivateKeyPEM, "PEM TEXT");
+    EXPECT_EQ(model->fields().customPrivateKeyPEM, signingKey_.pkcs8PEM());
     EXPECT_EQ(model->fields().customPrivateKeyFileName, "AuthKey_ABC.p8");
-    EXPECT_EQ(log.lines().size(), 4u);
+    EXPECT_EQ(log.lines().size(), 6u);
+    for (const auto& line : log.lines())
+        EXPECT_EQ(line.find("MII"), std::string::npos) << "no key text in the log";
 }
 
 struct DuplicateCase {

@@ -1,3 +1,5 @@
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -180,6 +182,28 @@ TEST_F(ImportAppsModelTest, ARunWithFailuresStaysOpenNamingThemAndUnticksTheAppW
     EXPECT_TRUE(last.firstCreated);
     EXPECT_TRUE(last.close);
     EXPECT_FALSE(model->importError());
+}
+
+// An app written in en-GB has no en-US texts to translate from: its primary locale is its source.
+TEST_F(ImportAppsModelTest, AnImportedAppTakesItsPrimaryLocaleAsItsSourceLocale) {
+    const auto withPrimary = [](Record app, std::optional<std::string> primary) {
+        app.attributes.primaryLocale = std::move(primary);
+        return app;
+    };
+    fake->enqueueAnswer("getApps",
+                        std::vector<Record>{withPrimary(record("21", "Brolly", "com.x.gb"), "en-GB"),
+                                            withPrimary(record("22", "Kaffee", "com.x.de"), "de-DE"),
+                                            withPrimary(record("23", "Plain", "com.x.none"), std::nullopt),
+                                            withPrimary(record("24", "Odd", "com.x.odd"), "tlh")});
+    auto model = makeModel();
+    loaded(*model);
+    imported(*model);
+
+    std::map<std::string, std::string> sources;
+    for (const auto& app : store->apps())
+        sources[app.appStoreId] = app.sourceLocale;
+    EXPECT_EQ(sources, (std::map<std::string, std::string>{
+                           {"21", "en-GB"}, {"22", "de-DE"}, {"23", "en-US"}, {"24", "en-US"}}));
 }
 
 TEST_F(ImportAppsModelTest, TwoHundredAppsAreStoredAsOneBatchAnnouncedOnceWithTheStepShown) {

@@ -126,6 +126,60 @@ TEST_F(MetadataPushTest, AFieldChangedOnASCSinceThePullIsOverwrittenOnlyOnTheUse
     EXPECT_EQ(rows[1].newValue, "Ein Notizbuch.");
 }
 
+// de-DE was deleted on App Store Connect after the pull, while its promotion was cleared here: the push
+// must not bring back a de-DE holding that one empty field, and the next pull keeps its texts.
+TEST_F(MetadataPushTest, ALocalizationDeletedOnASCSinceThePullIsNotCreatedAgain) {
+    auto controller = pulled();
+    edit(*controller, "de-DE", "promotional_text.txt", "");
+    world.removeLocalization("vl-de-DE");
+    const auto germanListed = [&] {
+        const JSON document = world.document();
+        for (const auto& localization : document["apps"][0]["versions"][0]["localizations"])
+            if (localization["locale"] == "de-DE")
+                return true;
+        return false;
+    };
+
+    const auto outcomes = pushAndWait(*controller, controller->pending());
+
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_TRUE(outcomes[0].deletedOnASC);
+    EXPECT_FALSE(germanListed());
+    EXPECT_EQ(
+        controller->status(),
+        Status::failedWith("Nothing pushed · 1 of a localization deleted on App Store Connect since the "
+                           "last pull, not created again: pull to keep it here as a new locale."));
+    EXPECT_TRUE(PushHistoryEntry::forApp(*store, controller->app().id).empty());
+
+    ASSERT_TRUE(pullAndWait(*controller));
+    EXPECT_EQ(readFile(root / "ios" / "next" / "de-DE" / "description.txt"),
+              "A notebook for every idea (de-DE).");
+    EXPECT_EQ(readFile(root / "ios" / "next" / "de-DE" / "keywords.txt"), "notes,ideas,journal");
+    EXPECT_FALSE(germanListed());
+}
+
+// A subtitle held back as changed elsewhere, whose localization is then deleted there: the overwrite
+// does not create it again either.
+TEST_F(MetadataPushTest, OverwritingAHeldBackFieldOfALocalizationDeletedSinceCreatesNothing) {
+    auto controller = pulled();
+    world.edit("il-fr-FR", {{"subtitle", "Changé ailleurs"}});
+    edit(*controller, "fr-FR", "subtitle.txt", "Des idées");
+    MetadataPushReview review(*controller);
+    review.push(controller->pending());
+    ASSERT_TRUE(processUntil([&] { return !review.changedOnASC().empty(); }));
+    world.removeLocalization("il-fr-FR");
+
+    review.overwrite("fr-FR/subtitle");
+    ASSERT_TRUE(processUntil([&] { return review.changedOnASC().empty() && !controller->isBusy(); }));
+
+    const JSON document = world.document();
+    for (const auto& localization : document["apps"][0]["appInfos"][0]["localizations"])
+        EXPECT_NE(localization["locale"], "fr-FR");
+    EXPECT_NE(controller->status().message.find("deleted on App Store Connect"), std::string::npos);
+    ASSERT_EQ(controller->pending().size(), 1u);
+    EXPECT_EQ(controller->pending()[0].id(), "fr-FR/subtitle");
+}
+
 // The review keeps what it found on App Store Connect, and pulling that one field takes it.
 TEST_F(MetadataPushTest, TheReviewShowsTheLiveValueAndPullsThatField) {
     auto controller = pulled();
@@ -212,6 +266,11 @@ TEST(PushTextsTest, ResultAndProgressMessages) {
     EXPECT_EQ(MetadataStatusTexts::pushResultMessage({heldBack, {change, false, "Too long."}, heldBack}),
               "Pushed 0 · 1 failed · 2 changed on App Store Connect since the last pull, not pushed: pull or "
               "overwrite them in the push review.\nFirst error: Too long.");
+    const PushOutcome deleted{
+        .change = change, .errorMessage = "Deleted.", .liveValue = "", .deletedOnASC = true};
+    EXPECT_EQ(MetadataStatusTexts::pushResultMessage({{change, true, std::nullopt}, deleted, deleted}),
+              "Pushed 1 · 2 of a localization deleted on App Store Connect since the last pull, not created "
+              "again: pull to keep them here as a new locale.");
 }
 
 // MARK: - Translation

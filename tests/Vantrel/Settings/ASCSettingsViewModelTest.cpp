@@ -3,16 +3,19 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "Core/Client/ASCAuth.hpp"
+#include "Core/Client/ASCError.hpp"
 #include "Core/Client/CurlHTTPClient.hpp"
 #include "Vantrel/Settings/ASCSettingsViewModel.hpp"
 #include "tests/Vantrel/LogicSupport.hpp"
@@ -22,6 +25,7 @@
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/StandInASC.hpp"
 #include "tests/support/TemporaryHome.hpp"
+#include "tests/support/TestKeys.hpp"
 #include "tests/support/ThreadRecordingSecretBackend.hpp"
 
 namespace vantrel::app {
@@ -455,15 +459,29 @@ TEST_F(ASCSettingsViewModelTest, ImportingKeepsAGoodKeyAndRefusesOtherFiles) {
     EXPECT_EQ(model->status().kind, Kind::idle);
 
     // A FIFO named like a key would hold the window until something wrote to it; a file larger than any
-    // key is not read whole.
+    // key is not read whole. Each refusal says what is wrong with the file.
     const QString fifo = folder_.filePath(QStringLiteral("AuthKey_2X9AB7C4DF.p8"));
     ASSERT_EQ(::mkfifo(fifo.toStdString().c_str(), 0600), 0);
     const QString large = folder_.filePath(QStringLiteral("AuthKey_2X9AB7C4DG.p8"));
-    std::ofstream(large.toStdString()) << server_.privateKeyPEM() << std::string(ASCAuth::keyFileLimit, '\n');
-    for (const QString& path : {fifo, large}) {
+    std::ofstream(large.toStdString()) << server_.privateKeyPEM();
+    std::filesystem::resize_file(large.toStdString(), 50'000'000);
+    const QString folder = folder_.filePath(QStringLiteral("AuthKey_2X9AB7C4DH.p8"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString encrypted = folder_.filePath(QStringLiteral("AuthKey_2X9AB7C4DI.p8"));
+    const vantrel::testing::TestSigningKey signing;
+    std::ofstream(encrypted.toStdString()) << signing.encryptedPKCS8PEM();
+    const std::vector<std::pair<QString, std::string>> refusals{
+        {fifo, "it is a pipe, not a file"},
+        {large, "it is 50 MB; a key file is under 1 KB"},
+        {folder, "it is a folder"},
+        {folder_.filePath(QStringLiteral("AuthKey_GONE.p8")), "the file does not exist"},
+        {encrypted,
+         ASCError::invalidPrivateKey("the key is encrypted; App Store Connect keys are not").description()}};
+    for (const auto& [path, reason] : refusals) {
         model->importPrivateKey(path);
-        EXPECT_EQ(model->status(), ASCSettingsViewModel::ValidationStatus::invalid(
-                                       QStringLiteral("Could not read .p8 file: the file could not be read")))
+        EXPECT_EQ(model->status(),
+                  ASCSettingsViewModel::ValidationStatus::invalid(
+                      QStringLiteral("Could not read .p8 file: ") + QString::fromStdString(reason)))
             << path.toStdString();
         EXPECT_EQ(model->privateKeyFileName(), QStringLiteral("AuthKey_2X9AB7C4DE.p8"));
     }

@@ -241,14 +241,36 @@ TEST_F(AddAppSheetTest, FolderAndKeyChoosersFillTheirRows) {
     auto* choose = named<QPushButton>(*sheet, "chooseKey");
     EXPECT_EQ(choose->text(), QStringLiteral("Choose\u2026"));
     EXPECT_EQ(named<QLabel>(*sheet, "keyFile")->text(), QStringLiteral("No file chosen"));
+    auto* problem = named<QLabel>(*sheet, "keyProblem");
+    ASSERT_NE(problem, nullptr);
+    EXPECT_FALSE(problem->isVisibleTo(sheet.get()));
+    // An RSA key named like an App Store Connect one: refused with the reason, no seal, no Create.
+    type(fieldWithPlaceholder(*sheet, QStringLiteral("e.g. com.example.app")), QStringLiteral("com.x.lumen"));
+    type(fieldWithPlaceholder(*sheet, QStringLiteral("e.g. ABCD123EFG")), QStringLiteral("K"));
+    type(fieldWithPlaceholder(*sheet, QStringLiteral("UUID-style issuer identifier")), QStringLiteral("I"));
+    const auto rsa = home.home() / "AuthKey_RSA.p8";
+    std::ofstream(rsa) << vantrel::testing::rsaPrivateKeyPEM();
+    picker.answer = QString::fromStdString(rsa.string());
+    choose->click();
+    EXPECT_TRUE(problem->isVisibleTo(sheet.get()));
+    EXPECT_TRUE(problem->text().startsWith(QStringLiteral("Could not read .p8 file: ")));
+    EXPECT_TRUE(problem->text().contains(QStringLiteral("the key is not an elliptic-curve key")))
+        << problem->text().toStdString();
+    EXPECT_EQ(named<QLabel>(*sheet, "keyFile")->text(), QStringLiteral("No file chosen"));
+    EXPECT_EQ(choose->text(), QStringLiteral("Choose\u2026"));
+    EXPECT_FALSE(named<QPushButton>(*sheet, "create")->isEnabled());
+
     const auto key = home.home() / "AuthKey_ABC.p8";
-    std::ofstream(key) << "-----BEGIN PRIVATE KEY-----\n";
+    const vantrel::testing::TestSigningKey signing;
+    std::ofstream(key) << signing.pkcs8PEM();
     picker.answer = QString::fromStdString(key.string());
     choose->click();
     EXPECT_EQ(picker.requests.back().nameFilter, QStringLiteral("Private keys (*.p8)"));
     EXPECT_EQ(picker.requests.back().acceptLabel, QStringLiteral("Choose"));
     EXPECT_EQ(choose->text(), QStringLiteral("Replace\u2026"));
     EXPECT_EQ(named<QLabel>(*sheet, "keyFile")->text(), QStringLiteral("AuthKey_ABC.p8"));
+    EXPECT_FALSE(problem->isVisibleTo(sheet.get()));
+    EXPECT_TRUE(named<QPushButton>(*sheet, "create")->isEnabled());
 }
 
 TEST_F(AddAppSheetTest, TheImportListMarksAddedAppsAndImportsTheTicked) {
