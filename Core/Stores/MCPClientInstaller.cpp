@@ -373,7 +373,7 @@ MCPClientInstaller::Status MCPClientInstaller::status(MCPClient client) const {
 bool MCPClientInstaller::entrySets(MCPClient client, std::string_view variable) const {
     bool existed = false;
     bool tooLarge = false;
-    const auto object = readObject(configURL(client), existed, tooLarge);
+    const auto object = readObject(configURL(client), maxConfigBytes_, existed, tooLarge);
     if (!object)
         return false;
     const auto servers = object->find("mcpServers");
