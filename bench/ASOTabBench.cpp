@@ -235,10 +235,9 @@ void BM_ReloadWhileARunMeasuresFiftyThousandKeywords(benchmark::State& state) {
     testing::ManualScheduler scheduler;
     testing::ManualTaskPool pool;  // the run's first keyword stays in flight: the order is kept
     StoreChanges changes;
-    ASOWorkspaceModel::Services services;
+    ASOWorkspaceModel::Services services{.pool = pool};
     services.store = w.store;
     services.clock = clock;
-    services.pool = &pool;
     services.scheduler = &scheduler;
     services.changes = &changes;
     services.refreshes = std::make_shared<const KeywordRefreshScheduler>(

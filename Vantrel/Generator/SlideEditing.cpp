@@ -264,11 +264,11 @@ void SlideEditing::addImageLayer(const fs::path& url, const std::optional<std::s
     canvas.layers.push_back(std::move(layer));
     setActiveCanvas(std::move(canvas));
     setSelectedLayerId(placed.id);
-    if (!services_.rasterizer || !services_.pool)
+    if (!services_.rasterizer)
         return;
     BackgroundOperation::detached<std::optional<QSize>>(
         this, [rasterizer = services_.rasterizer, url] { return rasterizer->imageSize(url); },
-        [this, placed](std::optional<QSize> size) { fitImageLayer(placed, size); }, {}, *services_.pool);
+        [this, placed](std::optional<QSize> size) { fitImageLayer(placed, size); }, {}, services_.pool);
 }
 
 void SlideEditing::fitImageLayer(const CanvasLayer& placed, const std::optional<QSize>& imageSize) {
