@@ -1,6 +1,7 @@
 #include "Vantrel/Foundation/AppsQuery.hpp"
 
 #include <algorithm>
+#include <numeric>
 #include <tuple>
 
 #include <QMetaObject>
@@ -19,6 +20,20 @@ auto shown(const ManagedApp& app) {
 bool sameApps(const std::vector<ManagedApp>& a, const std::vector<ManagedApp>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                       [](const ManagedApp& x, const ManagedApp& y) { return shown(x) == shown(y); });
+}
+
+// Sorts the places, not the apps: an app is large, so each is moved once, not log n times.
+std::vector<ManagedApp> sortedByName(std::vector<ManagedApp> apps) {
+    std::vector<std::size_t> order(apps.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return std::tie(apps[a].displayName, apps[a].id) < std::tie(apps[b].displayName, apps[b].id);
+    });
+    std::vector<ManagedApp> sorted;
+    sorted.reserve(apps.size());
+    for (const std::size_t at : order)
+        sorted.push_back(std::move(apps[at]));
+    return sorted;
 }
 
 }  // namespace
@@ -58,9 +73,7 @@ void AppsQuery::reload() {
             .error("Could not read the apps: " + std::string(error.what()));
         return;
     }
-    std::stable_sort(fresh.begin(), fresh.end(), [](const ManagedApp& a, const ManagedApp& b) {
-        return std::tie(a.displayName, a.id) < std::tie(b.displayName, b.id);
-    });
+    fresh = sortedByName(std::move(fresh));
     if (sameApps(fresh, apps_))
         return;
     apps_ = std::move(fresh);

@@ -73,6 +73,11 @@ WorkspaceIndex::Summary WorkspaceIndex::summary(const ManagedApp& app) const {
     return Summary{app.id, std::nullopt, {}, std::nullopt};
 }
 
+WorkspaceIndex::Bucket WorkspaceIndex::bucket(const ManagedApp& app) const {
+    const auto found = summaries_.find(app.id);
+    return found != summaries_.end() ? found->second.bucket() : Bucket::notPulled;
+}
+
 std::optional<PlatformContext> WorkspaceIndex::makeSummary(
     const std::vector<PlatformContext>& contexts, const std::optional<std::string>& preferredContextID) {
     if (contexts.empty())

@@ -58,6 +58,8 @@ public:
     int attentionCount() const { return attentionCount_; }
     // The stored summary of the app, or its empty summary.
     Summary summary(const ManagedApp& app) const;
+    // The bucket of the app's summary, read without copying it.
+    Bucket bucket(const ManagedApp& app) const;
 
     void rebuild(const std::vector<ManagedApp>& apps);
 

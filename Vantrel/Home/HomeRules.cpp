@@ -2,6 +2,7 @@
 #include "Vantrel/Home/HomeRules.hpp"
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 
 #include "Core/Foundation/Text.hpp"
@@ -47,9 +48,21 @@ const std::string separator = " \u00B7 ";
 }  // namespace
 
 Buckets bucketsOf(const std::vector<ManagedApp>& apps, const WorkspaceIndex& index) {
-    Buckets buckets;
+    std::vector<WorkspaceIndex::Bucket> bucketOfApp;
+    bucketOfApp.reserve(apps.size());
+    std::array<std::size_t, 4> counts{};
     for (const auto& app : apps) {
-        switch (index.summary(app).bucket()) {
+        bucketOfApp.push_back(index.bucket(app));
+        ++counts[static_cast<std::size_t>(bucketOfApp.back())];
+    }
+    Buckets buckets;
+    buckets.attention.reserve(counts[static_cast<std::size_t>(WorkspaceIndex::Bucket::attention)]);
+    buckets.inReview.reserve(counts[static_cast<std::size_t>(WorkspaceIndex::Bucket::inReview)]);
+    buckets.live.reserve(counts[static_cast<std::size_t>(WorkspaceIndex::Bucket::live)]);
+    buckets.notPulled.reserve(counts[static_cast<std::size_t>(WorkspaceIndex::Bucket::notPulled)]);
+    for (std::size_t at = 0; at < apps.size(); ++at) {
+        const ManagedApp& app = apps[at];
+        switch (bucketOfApp[at]) {
             case WorkspaceIndex::Bucket::attention:
                 buckets.attention.push_back(app);
                 break;

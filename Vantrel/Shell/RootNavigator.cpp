@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "Vantrel/Foundation/UsageSignals.hpp"
 #include "Vantrel/Settings/SettingsTab.hpp"
@@ -22,7 +23,7 @@ RootNavigator::RootNavigator(Dependencies dependencies, QObject* parent)
     hasASCCreds_ = deps_.hasCredentials && deps_.hasCredentials();
     hasCompletedActivation_ = deps_.settings->boolValue(SettingsKeys::hasCompletedActivation, false);
     welcomeShown_ = welcomeSheetShown();
-    lastApps_ = deps_.apps->apps();
+    lastAppCount_ = deps_.apps->apps().size();
     connect(deps_.apps, &AppsQuery::appsChanged, this, &RootNavigator::appsChanged);
     connect(deps_.changes, &StoreChanges::contextsPersisted, this,
             [this] { deps_.index->rebuild(deps_.apps->apps()); });
@@ -141,20 +142,20 @@ void RootNavigator::refreshCredentialState() {
 }
 
 void RootNavigator::appsChanged() {
-    const std::vector<ManagedApp> old = std::move(lastApps_);
-    lastApps_ = deps_.apps->apps();
-    deps_.index->rebuild(lastApps_);
+    const auto& apps = deps_.apps->apps();
+    const std::size_t oldCount = std::exchange(lastAppCount_, apps.size());
+    deps_.index->rebuild(apps);
     std::set<std::string> ids;
-    for (const auto& app : lastApps_)
+    for (const auto& app : apps)
         ids.insert(app.id);
     sessions_.prune(ids);
     const auto selected = selectedAppID();
     if (selected && !ids.count(*selected))
         setSelection(SidebarSelection::home());
     Q_EMIT detailChanged();
-    if (old.empty() && !lastApps_.empty())
+    if (oldCount == 0 && !apps.empty())
         maybeStartCoachmarkTour();
-    if (lastApps_.size() > old.size()) {
+    if (apps.size() > oldCount) {
         if (importCheck_)
             deps_.scheduler->cancel(*importCheck_);
         importCheck_ = deps_.scheduler->after(importCheckDelayMs, this, [this] {

@@ -144,7 +144,7 @@ private:
     bool welcomeShown_ = false;
     CoachmarkController coachmarks_;
     AppSessionStore sessions_;
-    std::vector<ManagedApp> lastApps_;
+    std::size_t lastAppCount_ = 0;  // the apps shown before the last change
     std::optional<Scheduler::Token> importCheck_;
 };
 

@@ -7,12 +7,22 @@
 namespace vantrel::app::SidebarModel {
 
 std::vector<Group> groups(const std::vector<ManagedApp>& apps, const WorkspaceIndex& index) {
-    std::map<WorkspaceIndex::Bucket, std::vector<ManagedApp>> byBucket;  // ordered by raw value
-    for (const auto& app : apps)
-        byBucket[index.summary(app).bucket()].push_back(app);
+    std::vector<WorkspaceIndex::Bucket> bucketOfApp;
+    bucketOfApp.reserve(apps.size());
+    std::map<WorkspaceIndex::Bucket, std::size_t> counts;  // ordered by raw value
+    for (const auto& app : apps) {
+        bucketOfApp.push_back(index.bucket(app));
+        ++counts[bucketOfApp.back()];
+    }
     std::vector<Group> result;
-    for (auto& [bucket, members] : byBucket)
-        result.push_back({bucket, std::move(members)});
+    std::map<WorkspaceIndex::Bucket, std::size_t> place;
+    for (const auto& [bucket, count] : counts) {
+        place[bucket] = result.size();
+        result.push_back({bucket, {}});
+        result.back().apps.reserve(count);
+    }
+    for (std::size_t at = 0; at < apps.size(); ++at)
+        result[place[bucketOfApp[at]]].apps.push_back(apps[at]);
     return result;
 }
 

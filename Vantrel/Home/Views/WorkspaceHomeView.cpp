@@ -338,7 +338,8 @@ void WorkspaceHomeView::rebuild() {
     showInSlot(proceedsSlot_, proceeds_);
 
     columns_ = gridColumns(scroll_->viewport()->width() - 44);
-    std::map<QString, KeptWidget> kept = std::exchange(kept_, {});
+    QHash<QString, KeptWidget> kept = std::exchange(kept_, {});
+    kept_.reserve(kept.size());
     std::vector<ManagedApp> active = buckets.attention;
     active.insert(active.end(), buckets.inReview.begin(), buckets.inReview.end());
     while (QLayoutItem* item = grid_->takeAt(0))
@@ -403,18 +404,18 @@ void WorkspaceHomeView::rebuild() {
     };
     section(live_, QStringLiteral("Live on the App Store"), buckets.live);
     section(notPulled_, QStringLiteral("Not pulled yet"), buckets.notPulled);
-    for (auto& [key, left] : kept)
-        if (key.startsWith(QStringLiteral("card:")))
-            delete left.widget.data();
+    for (auto left = kept.cbegin(); left != kept.cend(); ++left)
+        if (left.key().startsWith(QStringLiteral("card:")))
+            delete left.value().widget.data();
     showTimes();  // kept rows say "checked …" as of now
 }
 
-QWidget* WorkspaceHomeView::keep(std::map<QString, KeptWidget>& kept, const QString& key,
+QWidget* WorkspaceHomeView::keep(QHash<QString, KeptWidget>& kept, const QString& key,
                                  const QString& signature, const std::function<QWidget*()>& make) {
     QWidget* widget = nullptr;
     if (const auto found = kept.find(key);
-        found != kept.end() && found->second.widget && found->second.signature == signature) {
-        widget = found->second.widget;
+        found != kept.end() && found.value().widget && found.value().signature == signature) {
+        widget = found.value().widget;
         kept.erase(found);
     } else {
         widget = make();

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -99,7 +100,7 @@ private:
     void rebuild();
     // The widget kept under `key` when it shows `signature`; else a new one. A kept one leaves `kept`,
     // so what remains there was not shown again.
-    QWidget* keep(std::map<QString, KeptWidget>& kept, const QString& key, const QString& signature,
+    QWidget* keep(QHash<QString, KeptWidget>& kept, const QString& key, const QString& signature,
                   const std::function<QWidget*()>& make);
     QWidget* makeCard(const ManagedApp& app, const home::Headline& headline,
                       const std::optional<std::string>& figures, QWidget* parent);
@@ -126,7 +127,7 @@ private:
     Section notPulled_;
     ProceedsCardView* proceeds_ = nullptr;
     std::vector<CheckedLabel> checked_;
-    std::map<QString, KeptWidget> kept_;  // by "card:" or "row:" and the app's id
+    QHash<QString, KeptWidget> kept_;  // by "card:" or "row:" and the app's id
 };
 
 }  // namespace vantrel::app
