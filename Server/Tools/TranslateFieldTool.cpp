@@ -11,6 +11,7 @@
 #include "Core/AI/TranslationPipeline.hpp"
 #include "Core/Foundation/Cancellation.hpp"
 #include "Core/Foundation/Text.hpp"
+#include "Core/Metadata/AppleLocales.hpp"
 #include "Core/Metadata/FieldType.hpp"
 #include "Core/Metadata/LocalizationWriter.hpp"
 #include "Core/Records/ASCPlatform.hpp"
@@ -55,7 +56,7 @@ struct Translation {
 struct Request {
     std::string appQuery;
     FieldType field = FieldType::name;
-    std::string sourceLocale;
+    std::string sourceLocale;  // "" until the app is known: then its primary locale
     std::vector<std::string> targets;
     std::vector<std::string> protectedTerms;
     std::string brandVoice;
@@ -71,7 +72,7 @@ Request readRequest(const ToolArguments& arguments) {
     Request request;
     request.appQuery = requireAppQuery(arguments);
     const std::string fieldText = requireString(arguments, "field");
-    request.sourceLocale = optionalLocaleArg(arguments, "source_locale").value_or("en-US");
+    request.sourceLocale = optionalLocaleArg(arguments, "source_locale").value_or("");
     const auto targets =
         optionalStringArray(arguments, "target_locales").value_or(std::vector<std::string>{});
     for (std::size_t i = 0; i < targets.size(); ++i) {
@@ -96,6 +97,13 @@ Request readRequest(const ToolArguments& arguments) {
     if (request.targets.empty())
         throw ToolError::badArgument("target_locales must include at least one locale");
     return request;
+}
+
+// An app written in en-GB has no en-US texts to translate from.
+std::string primarySourceLocale(const ASCResource<ASCAppAttributes>& app) {
+    const auto& primary = app.attributes.primaryLocale;
+    const auto known = primary ? AppleLocales::canonical(*primary) : std::nullopt;
+    return std::string(known.value_or(AppleLocales::defaultSource));
 }
 
 ASCPlatform ascPlatform(const std::string& platform) {
@@ -279,7 +287,9 @@ const ArgumentList& translateFieldArguments() {
                 "Which metadata field to translate.")
                 .spelledBy(&fieldChoice)
                 .required(),
-            ToolArgument::string("source_locale", "Source ASC locale, e.g. 'en-US'. Default 'en-US'."),
+            ToolArgument::string(
+                "source_locale",
+                "Source ASC locale, e.g. 'en-US'. Default: the app's primary locale on ASC."),
             ToolArgument::strings("target_locales", "Target ASC locales, e.g. ['de-DE','fr-FR']. Required.")
                 .required(),
             ToolArgument::strings(
@@ -318,9 +328,11 @@ ToolDescriptor TranslateFieldTool::descriptor() {
 
 ToolOutcome TranslateFieldTool::run(const ASCClientProtocol& client, const JSONValue& given) const {
     const ToolArguments arguments(translateFieldArguments(), given);
-    const Request request = readRequest(arguments);
+    Request request = readRequest(arguments);
     const TokenLedger ledger(ledgerDirectory_.empty() ? TokenLedger::defaultDirectory() : ledgerDirectory_);
     const auto app = resolveApp(client, request.appQuery, AppUse::write);
+    if (request.sourceLocale.empty())
+        request.sourceLocale = primarySourceLocale(app);
     const std::string field(rawValue(request.field));
 
     const std::string sourceAsRead =

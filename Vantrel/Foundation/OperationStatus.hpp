@@ -3,8 +3,8 @@
 // The one status every controller publishes, read alike by its views and by its own operations (an
 // operation refuses to start while it is busy): idle; pulling (a message, and the contexts done of all
 // once known); translating and pushing (items done, items in all, a message); completed with a
-// message; failed with the error's description. The first three are busy. A plain value, compared
-// with all its members.
+// message, which may be a notice (it ran, but found nothing to work on: no versions); failed with the
+// error's description. The first three are busy. A plain value, compared with all its members.
 //
 // A controller sets it busy when it claims itself for an operation, reports progress through the
 // runner's progress function (BackgroundOperation: done, total, message, coalesced), and sets it
@@ -25,6 +25,7 @@ struct OperationStatus {
     int completed = 0;  // pulling: contexts done; translating, pushing: items done
     int total = 0;      // 0 while not known
     std::string message;
+    bool notice = false;  // completed: the message tells of something missing, not of a success
 
     static OperationStatus idle() { return {}; }
     static OperationStatus pulling(std::string message, int done = 0, int total = 0) {
@@ -38,6 +39,9 @@ struct OperationStatus {
     }
     static OperationStatus completedWith(std::string message) {
         return {Kind::completed, 0, 0, std::move(message)};
+    }
+    static OperationStatus noticeWith(std::string message) {
+        return {Kind::completed, 0, 0, std::move(message), true};
     }
     static OperationStatus failedWith(std::string description) {
         return {Kind::failed, 0, 0, std::move(description)};

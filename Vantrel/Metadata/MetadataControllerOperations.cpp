@@ -264,7 +264,7 @@ void MetadataController::applyPullResult(PullResult result) {
         setAvailableContexts({});
         setSelectedContext(std::nullopt);
         reloadFromDisk();
-        setStatus(OperationStatus::completedWith("No versions found on App Store Connect."));
+        setStatus(OperationStatus::noticeWith("No versions found on App Store Connect."));
         return;
     }
     if (result.contextsOnly) {

@@ -43,9 +43,10 @@ std::optional<StatusBannerContent> StatusBannerContent::from(const OperationStat
             return content;
         case Kind::completed:
             content.leading = Leading::symbol;
-            content.symbol = QStringLiteral("checkmark.circle.fill");
+            content.symbol = status.notice ? QStringLiteral("exclamationmark.circle.fill")
+                                           : QStringLiteral("checkmark.circle.fill");
             content.text = message;
-            content.tint = Tint::success;
+            content.tint = status.notice ? Tint::notice : Tint::success;
             return content;
         case Kind::failed:
             content.leading = Leading::symbol;

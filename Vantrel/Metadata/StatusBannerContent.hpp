@@ -2,7 +2,8 @@
 //
 // What the Metadata tab's status banner shows for one operation status: nothing while idle; else a
 // leading mark (spinner or symbol), an optional progress bar, the text and how it is set, and the tint
-// (info while busy, success when completed, danger when failed). Busy states with counts ("1/3 · "
+// (info while busy, success when completed, notice (the warning colour) for a completion that is a
+// notice, danger when failed). Busy states with counts ("1/3 · "
 // before the message, and a bar) include a pull that knows how many contexts it fetches.
 //
 // Thread-safety: pure functions.
@@ -17,7 +18,7 @@
 namespace vantrel::app {
 
 struct StatusBannerContent {
-    enum class Tint { info, success, danger };
+    enum class Tint { info, success, notice, danger };
     enum class Leading { spinner, symbol };
 
     Leading leading = Leading::spinner;

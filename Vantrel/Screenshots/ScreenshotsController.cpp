@@ -306,8 +306,7 @@ bool ScreenshotsController::pullScreenshots(std::function<void()> done) {
                 setScreenshotsStatus(OperationStatus::failedWith(*pulled.error));
             } else if (pulled.noVersions) {
                 metadata().adoptListedContexts({});
-                setScreenshotsStatus(
-                    OperationStatus::completedWith("No versions found on App Store Connect."));
+                setScreenshotsStatus(OperationStatus::noticeWith("No versions found on App Store Connect."));
             } else {
                 const auto& selected = metadata().selectedContext();
                 const auto kept = selected ? pulled.catalogs.find(selected->id()) : pulled.catalogs.end();

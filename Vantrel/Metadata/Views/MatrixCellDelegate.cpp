@@ -1,6 +1,7 @@
 // Vantrel/Metadata/Views/MatrixCellDelegate.cpp
 #include "Vantrel/Metadata/Views/MatrixCellDelegate.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QAbstractItemView>
@@ -133,37 +134,23 @@ void paintBadge(QPainter& painter, const QRectF& box, const QString& text, const
     painter.drawText(box, Qt::AlignCenter, text);
 }
 
-// Up to `lines` lines of `text` wrapped at `width`, the last one elided when more would follow.
+// Up to `lines` lines of `text` wrapped in `box` (as many as fit), each set from the side its
+// paragraph starts on.
 void paintWrapped(QPainter& painter, const QRectF& box, const QString& text, const QFont& font, int lines) {
     const QFontMetricsF metrics(font);
-    QString flat = text;
-    flat.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(flat, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
+    const int fit = static_cast<int>(std::floor((box.height() + 0.5) / metrics.height()));
+    const auto shown = MatrixCellDelegate::wrappedLines(text, font, box.width(), std::min(lines, fit));
+    const Qt::LayoutDirection before = painter.layoutDirection();
     double y = box.top();
-    for (int drawn = 0; drawn < lines; ++drawn) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(box.width());
-        if (y + metrics.height() > box.bottom() + 0.5)
-            break;
-        const bool last = drawn == lines - 1;
-        const int end = line.textStart() + line.textLength();
-        if (last && end < flat.size()) {
-            const QString rest = flat.mid(line.textStart()).replace(QChar::LineSeparator, QLatin1Char(' '));
-            painter.drawText(QPointF(box.left(), y + metrics.ascent()),
-                             metrics.elidedText(rest, Qt::ElideRight, box.width()));
-        } else {
-            painter.drawText(QPointF(box.left(), y + metrics.ascent()),
-                             flat.mid(line.textStart(), line.textLength()).trimmed());
-        }
+    for (const auto& line : shown) {
+        painter.setLayoutDirection(line.direction);
+        const Qt::Alignment side = line.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+        painter.drawText(QRectF(box.left(), y, box.width(), metrics.height()),
+                         int(Qt::AlignAbsolute | side | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip),
+                         line.text);
         y += metrics.height();
     }
-    layout.endLayout();
+    painter.setLayoutDirection(before);
 }
 
 }  // namespace
@@ -178,6 +165,44 @@ QRect MatrixCellDelegate::editedBadgeRect(const QRect& card) {
     const QRectF box = badgeBox(QStringLiteral("EDITED"), fonts().badge, 5, 2);
     return QRectF(card.right() + 1 - 10 - box.width(), card.top() + 10, box.width(), box.height())
         .toAlignedRect();
+}
+
+std::vector<MatrixCellDelegate::WrappedLine> MatrixCellDelegate::wrappedLines(const QString& text,
+                                                                              const QFont& font, double width,
+                                                                              int lines) {
+    std::vector<WrappedLine> result;
+    if (lines <= 0)
+        return result;
+    const QFontMetricsF metrics(font);
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    for (qsizetype p = 0; p < paragraphs.size(); ++p) {
+        const QString& paragraph = paragraphs[p];
+        const Qt::LayoutDirection direction = paragraph.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setTextDirection(direction);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            const bool more =
+                line.textStart() + line.textLength() < paragraph.size() || p + 1 < paragraphs.size();
+            if (static_cast<int>(result.size()) == lines - 1 && more) {
+                QString rest = paragraph.mid(line.textStart());
+                for (qsizetype next = p + 1; next < paragraphs.size(); ++next)
+                    rest += QLatin1Char(' ') + paragraphs[next];
+                result.push_back({metrics.elidedText(rest, Qt::ElideRight, width), direction});
+                layout.endLayout();
+                return result;
+            }
+            result.push_back({paragraph.mid(line.textStart(), line.textLength()).trimmed(), direction});
+        }
+        layout.endLayout();
+        if (static_cast<int>(result.size()) >= lines)
+            break;
+    }
+    return result;
 }
 
 QSize MatrixCellDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {

@@ -27,10 +27,10 @@ MatrixEmptyState::MatrixEmptyState(QWidget* parent)
     auto* title = new TokenLabel(QStringLiteral("No locales yet"), designFont(17, QFont::Bold),
                                  &DesignTokens::Palette::text, this);
     layout->addWidget(title, 0, Qt::AlignHCenter);
-    description_->setWordWrap(true);
+    // A paragraph: wrapped at the width it is laid out at, however the centring layout sizes it.
+    description_->setParagraph(true);
     description_->setAlignment(Qt::AlignHCenter);
     description_->setMaximumWidth(460);
-    description_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(description_, 0, Qt::AlignHCenter);
     layout->addSpacing(6);
     setButtonStyle(*pull_, ButtonStyleKind::primaryGradient);

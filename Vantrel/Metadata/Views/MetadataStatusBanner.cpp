@@ -23,12 +23,28 @@ TokenColor tintColor(const DesignTokens::Palette& palette, StatusBannerContent::
     switch (tint) {
         case StatusBannerContent::Tint::success:
             return palette.success;
+        case StatusBannerContent::Tint::notice:
+            return palette.warning;
         case StatusBannerContent::Tint::danger:
             return palette.danger;
         case StatusBannerContent::Tint::info:
             break;
     }
     return palette.info;
+}
+
+DesignTokens::ColorRole tintRole(StatusBannerContent::Tint tint) {
+    switch (tint) {
+        case StatusBannerContent::Tint::success:
+            return &DesignTokens::Palette::success;
+        case StatusBannerContent::Tint::notice:
+            return &DesignTokens::Palette::warning;
+        case StatusBannerContent::Tint::danger:
+            return &DesignTokens::Palette::danger;
+        case StatusBannerContent::Tint::info:
+            break;
+    }
+    return &DesignTokens::Palette::info;
 }
 
 }  // namespace
@@ -122,10 +138,7 @@ void MetadataStatusBanner::applyColors() {
         return;
     const auto& palette = paletteFor(*this);
     const QColor tint = tintColor(palette, content_->tint).qcolor();
-    symbol_->setColorRole(
-        content_->tint == StatusBannerContent::Tint::success  ? &DesignTokens::Palette::success
-        : content_->tint == StatusBannerContent::Tint::danger ? &DesignTokens::Palette::danger
-                                                              : &DesignTokens::Palette::info);
+    symbol_->setColorRole(tintRole(content_->tint));
     QPalette barPalette = bar_->palette();
     barPalette.setColor(QPalette::Highlight, tint);
     barPalette.setColor(QPalette::Base, palette.border.qcolor());

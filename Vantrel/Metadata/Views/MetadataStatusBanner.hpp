@@ -6,7 +6,7 @@
 // widens the page), the failure selectable and copied whole to the
 // clipboard by its button. Idle: hidden, taking no height. A dismissible banner also offers a close
 // button on finished and failed rows, which asks for dismissRequested(). The tint is the scheme's `info`
-// while busy, `success` when completed and `danger` when failed.
+// while busy, `success` when completed, `warning` for a notice and `danger` when failed.
 //
 // Thread-safety: GUI thread only.
 #pragma once

@@ -188,6 +188,33 @@ TEST_F(TranslateFieldToolTest, EmptySourceFailsBeforeAnyAIRequest) {
     EXPECT_FALSE(std::filesystem::exists(ledger_.path() / TokenLedger::fileName));
 }
 
+// An app written in en-GB has no en-US texts: without a source_locale its primary locale is the source.
+TEST_F(TranslateFieldToolTest, TheSourceLocaleDefaultsToTheAppsPrimaryLocale) {
+    asc_.setHandler<Apps>("getApps", [](const JSON&) {
+        auto app = testing::app("100", "Notes", "com.x.notes");
+        app.attributes.primaryLocale = "en-GB";
+        return Apps{app};
+    });
+    asc_.setHandler<InfoLocs>("getAppInfoLocalizations", [](const JSON&) {
+        return InfoLocs{infoLoc("il-gb", "en-GB", "Notes", "Jot it down, mate"),
+                        infoLoc("il-de", "de-DE", "Notizen", "Alt")};
+    });
+    ai_->reply("Schnell notiert", 12, 4);
+
+    const JSON result = run(R"({"app":"Notes","field":"subtitle","target_locales":["de-DE"]})");
+
+    EXPECT_EQ(result["source"], (JSON{{"locale", "en-GB"}, {"value", "Jot it down, mate"}}));
+    ASSERT_EQ(ai_->requests().size(), 1u);
+    const auto prompt = PromptBuilder().translatePrompt("Jot it down, mate", "en-GB", "de-DE",
+                                                        FieldType::subtitle, "", {}, {}, std::nullopt);
+    EXPECT_EQ(ai_->requests()[0].messages,
+              (std::vector<ClaudeRequest::Message>{ClaudeRequest::Message::user(prompt.user)}));
+    // Given, the source locale stands.
+    EXPECT_EQ(
+        error(R"({"app":"Notes","field":"subtitle","source_locale":"en-US","target_locales":["de-DE"]})"),
+        "Source locale unavailable: en-US / subtitle is empty on ASC — nothing to translate");
+}
+
 TEST_F(TranslateFieldToolTest, ReplyWithinTheLimitIsTakenAfterTrimmingWithoutRetry) {
     // 29 letters and a flag: 30 characters, exactly the name limit.
     const std::string thirty = std::string(29, 'n') + "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA";

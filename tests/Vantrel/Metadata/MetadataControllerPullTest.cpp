@@ -152,7 +152,7 @@ TEST_F(MetadataPullTest, NoVersionsCompletesAndEmptiesTheContexts) {
 
     pullAndWait(*controller);
 
-    EXPECT_EQ(controller->status(), Status::completedWith("No versions found on App Store Connect."));
+    EXPECT_EQ(controller->status(), Status::noticeWith("No versions found on App Store Connect."));
     EXPECT_TRUE(controller->availableContexts().empty());
     EXPECT_FALSE(controller->selectedContext());
 }

@@ -159,7 +159,7 @@ TEST_F(ScreenshotPullTest, AFailedPullsTextStaysUntilAPullSucceeds) {
 
     pull();  // no versions: the pull itself went through
     EXPECT_EQ(screenshots->screenshotsStatus(),
-              Status::completedWith("No versions found on App Store Connect."));
+              Status::noticeWith("No versions found on App Store Connect."));
     EXPECT_FALSE(screenshots->screenshotsPullError());
 }
 

@@ -76,6 +76,25 @@ TEST_P(MetadataGalleryTest, Grid) {
     save(matrix, QStringLiteral("metadata-matrix"), GetParam(), QSize(1400, 860));
 }
 
+// Hebrew and Arabic texts beside English ones: each paragraph set from the side it starts on.
+TEST_P(MetadataGalleryTest, RightToLeftCells) {
+    std::map<std::string, std::map<FieldType, MetadataSnapshot::Cell>> cells;
+    const std::vector<std::string> locales{"en-US", "he", "ar-SA"};
+    const std::map<std::string, std::pair<std::string, std::string>> texts{
+        {"en-US", {"Notes", "Write it down before it's gone. Notes keeps your ideas in one calm place."}},
+        {"he", {"פתקים", "כתבו לפני שזה נעלם. פתקים שומר את הרעיונות שלכם במקום אחד רגוע."}},
+        {"ar-SA", {"ملاحظات", "اكتبها قبل أن تضيع. تحفظ ملاحظات أفكارك في مكان واحد هادئ."}}};
+    for (const auto& [locale, text] : texts) {
+        cells[locale][FieldType::name] = {Status::ok, 5, 30, text.first, {}};
+        cells[locale][FieldType::description] = {Status::ok, 70, 4000, text.second + "\nNotes 2.0", {}};
+    }
+    MetadataMatrixModel model;
+    model.setState(MetadataSnapshot(locales, cells), {}, "en-US");
+    MetadataMatrix matrix(&model);
+    matrix.refresh(false, QString(), std::nullopt);
+    save(matrix, QStringLiteral("metadata-matrix-rtl"), GetParam(), QSize(1000, 640));
+}
+
 TEST_P(MetadataGalleryTest, Skeleton) {
     MetadataMatrixModel model;
     MetadataMatrix matrix(&model);
@@ -122,6 +141,7 @@ TEST_P(MetadataGalleryTest, Banners) {
     done.text = QStringLiteral("Pulled 3 contexts · 40 locales · 240 fields.");
     done.tint = StatusBannerContent::Tint::success;
     add(done);
+    add(*StatusBannerContent::from(OperationStatus::noticeWith("No versions found on App Store Connect.")));
     StatusBannerContent failed;
     failed.leading = StatusBannerContent::Leading::symbol;
     failed.symbol = QStringLiteral("exclamationmark.triangle.fill");
@@ -133,7 +153,7 @@ TEST_P(MetadataGalleryTest, Banners) {
     failed.copyButton = true;
     add(failed);
     layout->addStretch(1);
-    save(column, QStringLiteral("metadata-banners"), GetParam(), QSize(900, 340));
+    save(column, QStringLiteral("metadata-banners"), GetParam(), QSize(900, 400));
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, MetadataGalleryTest,

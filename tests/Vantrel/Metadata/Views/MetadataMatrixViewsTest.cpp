@@ -249,6 +249,59 @@ TEST(MetadataMatrixFacesTest, FacesFollowTheSnapshotAndThePull) {
     EXPECT_FALSE(matrix.loading()->isShimmering());  // stopped while hidden
 }
 
+// The empty grid's text read "Pull your current": the centring layout gave it one line at the width of
+// its hint. It wraps whole at every width the tab takes.
+TEST(MatrixEmptyStateTest, TheDescriptionIsShownWholeAtEveryWidth) {
+    for (const int width : {1000, 460, 320}) {
+        MatrixEmptyState state;
+        state.resize(width, 500);
+        state.show();
+        QCoreApplication::processEvents();
+        TokenLabel* description = nullptr;
+        for (auto* label : state.findChildren<TokenLabel*>())
+            if (label->text() == state.description())
+                description = label;
+        ASSERT_NE(description, nullptr);
+        EXPECT_TRUE(description->isParagraph());
+        EXPECT_GE(description->height(), description->heightForWidth(description->width())) << width;
+        EXPECT_LE(description->width(), width);
+        if (width == 320) {  // narrower than the sentence: it takes more than one line
+            EXPECT_GT(description->height(), 1.5 * QFontMetrics(description->font()).height());
+        }
+    }
+}
+
+// Hebrew and Arabic paragraphs run from the right, Latin ones from the left, each by its own text.
+TEST(MatrixCellTextTest, EachParagraphTakesItsDirectionFromItsText) {
+    const QFont font = QApplication::font();
+    struct Case {
+        QString text;
+        std::vector<Qt::LayoutDirection> directions;
+    };
+    const std::vector<Case> cases{
+        {QString::fromUtf8("כתבו לפני שזה נעלם."), {Qt::RightToLeft}},
+        {QString::fromUtf8("اكتبها قبل أن تضيع."), {Qt::RightToLeft}},
+        {QStringLiteral("Write it down."), {Qt::LeftToRight}},
+        // A paragraph starting with a brand name is a Latin one; the next paragraph decides for itself.
+        {QString::fromUtf8("Notes 2.0\nחדש: תיקיות."), {Qt::LeftToRight, Qt::RightToLeft}},
+        {QString::fromUtf8("2024: מהדורה חדשה"), {Qt::RightToLeft}},  // digits are no strong letter
+    };
+    for (const auto& c : cases) {
+        const auto lines = MatrixCellDelegate::wrappedLines(c.text, font, 600, 6);
+        std::vector<Qt::LayoutDirection> directions;
+        for (const auto& line : lines)
+            directions.push_back(line.direction);
+        EXPECT_EQ(directions, c.directions) << c.text.toStdString();
+    }
+
+    // Wrapped and cut to two lines, the last one elided, in the paragraph's direction.
+    const QString longHebrew = QString::fromUtf8("כתבו לפני שזה נעלם. ").repeated(12);
+    const auto lines = MatrixCellDelegate::wrappedLines(longHebrew, font, 160, 2);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].direction, Qt::RightToLeft);
+    EXPECT_TRUE(lines[1].text.endsWith(QChar(0x2026))) << lines[1].text.toStdString();
+}
+
 TEST(MatrixSkeletonTest, TallRowsCarryTheExtraBars) {
     EXPECT_EQ(MatrixSkeleton::rowBars(104, false).size(), 3U + 3U * 3U);
     const auto tall = MatrixSkeleton::rowBars(180, true);

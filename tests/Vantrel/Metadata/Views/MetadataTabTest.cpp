@@ -565,6 +565,11 @@ TEST(StatusBannerContentTest, EachStatusItsBanner) {
     EXPECT_EQ(failed->tint, StatusBannerContent::Tint::danger);
     EXPECT_TRUE(failed->copyButton && failed->selectable);
     EXPECT_EQ(failed->text, completed->text);
+    // Nothing to work on is no success: a notice, dismissible like any finished row.
+    const auto notice = StatusBannerContent::from(S::noticeWith("No versions found on App Store Connect."));
+    EXPECT_EQ(notice->tint, StatusBannerContent::Tint::notice);
+    EXPECT_EQ(notice->symbol, "exclamationmark.circle.fill");
+    EXPECT_FALSE(notice->copyButton || notice->elideMiddle);
 }
 
 }  // namespace
