@@ -47,40 +47,53 @@ StoredKeyClients StandardAppSessionFactory::appClients() const {
 
 std::shared_ptr<MetadataControllerInterface> StandardAppSessionFactory::makeMetadata(const ManagedApp& app) {
     auto services = MetadataController::defaultServices(services_.store, &services_.desktop, services_.http,
-                                                        services_.clients);
+                                                        services_.clients, services_.pool);
     services.changes = &services_.changes;
-    services.pool = &services_.pool;
     services.runningWork = &services_.runningWork;
     return std::make_shared<MetadataController>(app, std::move(services));
 }
 
 std::shared_ptr<RevenueController> StandardAppSessionFactory::makeRevenue(const ManagedApp& app) {
     return std::make_shared<RevenueController>(
-        app, RevenueController::Services{
-                 services_.store, &services_.settings, services_.keychain, appClients(),
-                 RevenueController::defaultAIServices(std::make_shared<KeychainStore>(services_.keychain),
-                                                      services_.http),
-                 FXRateStore::shared(), services_.clock, &services_.revenueSessions, &services_.pool});
+        app,
+        RevenueController::Services{.store = services_.store,
+                                    .settings = &services_.settings,
+                                    .keychain = services_.keychain,
+                                    .clients = appClients(),
+                                    .ai = RevenueController::defaultAIServices(
+                                        std::make_shared<KeychainStore>(services_.keychain), services_.http),
+                                    .rates = FXRateStore::shared(),
+                                    .clock = services_.clock,
+                                    .cache = &services_.revenueSessions,
+                                    .pool = services_.pool});
 }
 
 std::shared_ptr<ASOWorkspaceModel> StandardAppSessionFactory::makeASOWorkspace(const ManagedApp& app) {
     return std::make_shared<ASOWorkspaceModel>(
-        app, ASOWorkspaceModel::Services{services_.store, services_.keywordRefreshes, services_.http,
-                                         services_.clock, &services_.scheduler, &services_.pool,
-                                         &services_.files, &services_.desktop, &services_.changes});
+        app, ASOWorkspaceModel::Services{.store = services_.store,
+                                         .refreshes = services_.keywordRefreshes,
+                                         .http = services_.http,
+                                         .clock = services_.clock,
+                                         .scheduler = &services_.scheduler,
+                                         .pool = services_.pool,
+                                         .files = &services_.files,
+                                         .desktop = &services_.desktop,
+                                         .changes = &services_.changes});
 }
 
 std::shared_ptr<CompetitorsController> StandardAppSessionFactory::makeCompetitors(const ManagedApp& app) {
     return std::make_shared<CompetitorsController>(
-        app, CompetitorsController::Services{services_.store, services_.http, services_.clock,
-                                             &services_.pool, &services_.scheduler});
+        app, CompetitorsController::Services{.store = services_.store,
+                                             .http = services_.http,
+                                             .clock = services_.clock,
+                                             .pool = services_.pool,
+                                             .scheduler = &services_.scheduler});
 }
 
 std::shared_ptr<BuildControllerInterface> StandardAppSessionFactory::makeBuild(const ManagedApp& app) {
-    BuildController::Services services;
+    BuildController::Services services{.pool = services_.pool};
     services.settings = &services_.settings;
     services.scheduler = &services_.scheduler;
-    services.pool = &services_.pool;
     services.clients = appClients();
     services.loadKey = [keychain = services_.keychain](const std::string& nameSpace) {
         return ASCCredentialsLoader(keychain).loadRaw(nameSpace);
@@ -95,14 +108,16 @@ std::shared_ptr<BuildControllerInterface> StandardAppSessionFactory::makeBuild(c
 std::shared_ptr<ReviewsController> StandardAppSessionFactory::makeReviews(const ManagedApp& app) {
     return std::make_shared<ReviewsController>(
         app.id,
-        ReviewsController::standard(services_.store, services_.http, services_.clock, &services_.pool));
+        ReviewsController::standard(services_.store, services_.http, services_.clock, services_.pool));
 }
 
 std::shared_ptr<TestFlightControllerInterface> StandardAppSessionFactory::makeTestFlight(
     const ManagedApp& app) {
     auto controller = std::make_shared<TestFlightController>(
-        app, TestFlightController::Services{appClients(), complianceSwitch(services_.settings),
-                                            services_.store, &services_.pool});
+        app, TestFlightController::Services{.clients = appClients(),
+                                            .compliance = complianceSwitch(services_.settings),
+                                            .store = services_.store,
+                                            .pool = services_.pool});
     remember(testFlights_, controller);
     return controller;
 }
@@ -110,31 +125,33 @@ std::shared_ptr<TestFlightControllerInterface> StandardAppSessionFactory::makeTe
 std::shared_ptr<ReleaseReadinessInterface> StandardAppSessionFactory::makeReleaseReadiness(
     const std::shared_ptr<MetadataControllerInterface>& metadata) {
     return std::make_shared<ReleaseReadiness>(
-        metadata, ReleaseReadiness::Services{appClients(), &services_.pool, &services_.changes});
+        metadata, ReleaseReadiness::Services{
+                      .ascClients = appClients(), .pool = services_.pool, .changes = &services_.changes});
 }
 
 std::shared_ptr<ReviewSubmissionControllerInterface> StandardAppSessionFactory::makeReviewSubmission(
     const std::shared_ptr<MetadataControllerInterface>& metadata) {
     return std::make_shared<ReviewSubmissionController>(
         metadata,
-        ReviewSubmissionController::Services{appClients(), std::make_shared<RealSleeper>(),
-                                             complianceSwitch(services_.settings), &services_.pool});
+        ReviewSubmissionController::Services{.ascClients = appClients(),
+                                             .sleeper = std::make_shared<RealSleeper>(),
+                                             .complianceSwitch = complianceSwitch(services_.settings),
+                                             .pool = services_.pool});
 }
 
 std::shared_ptr<ScreenshotsControllerInterface> StandardAppSessionFactory::makeScreenshots(
     const std::shared_ptr<MetadataControllerInterface>& metadata) {
     return std::make_shared<ScreenshotsController>(
-        metadata, ScreenshotsController::Services{appClients(), &services_.pool});
+        metadata, ScreenshotsController::Services{.ascClients = appClients(), .pool = services_.pool});
 }
 
 std::shared_ptr<VersionBumpInterface> StandardAppSessionFactory::makeVersionBump(
     const std::shared_ptr<MetadataControllerInterface>& metadata) {
-    VersionBump::Services services;
+    VersionBump::Services services{.pool = services_.pool};
     services.ascClients = appClients();
     services.projectFor = [&settings = services_.settings](const ManagedApp& app) {
         return BuildConfigStore(settings).project(app.bundleId);
     };
-    services.pool = &services_.pool;
     return std::make_shared<VersionBump>(metadata, std::move(services));
 }
 

@@ -69,8 +69,7 @@ namespace {
 using namespace vantrel::app;
 
 PondrelApp::Setup setup(TaskPool& pool) {
-    PondrelApp::Setup result;
-    result.pool = &pool;
+    PondrelApp::Setup result{.pool = pool};
     const std::filesystem::path program = QApplication::applicationDirPath().toStdString();
     result.registerFonts = [resources = programResourcesFolder(program)] {
         QtFontRegistrar registrar;
@@ -133,8 +132,12 @@ int main(int argc, char** argv) {
     const vantrel::KeychainStore keychain(vantrel::KeychainStore::defaultService);
     // The one client factory every App Store Connect client comes from.
     const ASCClientFactory clients = defaultASCClientFactory(http);
-    const ASCSettingsViewModel::Dependencies keyForm{
-        keychain, &settings, clients, vantrel::ASCClient::defaultBaseURL(), &pool, &storeChanges};
+    const ASCSettingsViewModel::Dependencies keyForm{.keychain = keychain,
+                                                     .userDefaults = &settings,
+                                                     .clients = clients,
+                                                     .baseURL = vantrel::ASCClient::defaultBaseURL(),
+                                                     .pool = pool,
+                                                     .changes = &storeChanges};
 
     AppsQuery apps(app->store(), storeChanges);
     SystemDesktopServices desktop;
@@ -184,8 +187,12 @@ int main(int argc, char** argv) {
     application.setReport([&alerts](const QString& message) {
         alerts.notice(QStringLiteral("Something went wrong"), message);
     });
-    WorkspaceRevenueModel revenue(
-        {&settings, keychain, storedKeyClients(clients, keychain), clock, &pool, &storeChanges});
+    WorkspaceRevenueModel revenue({.settings = &settings,
+                                   .keychain = keychain,
+                                   .clients = storedKeyClients(clients, keychain),
+                                   .clock = clock,
+                                   .pool = pool,
+                                   .changes = &storeChanges});
     FXRatesModel rates(vantrel::FXRateStore::shared());
     QtFilePicker picker(nullptr);
     auto addAppSheet = [&](QWidget* parent) -> QDialog* {
@@ -196,50 +203,69 @@ int main(int argc, char** argv) {
              hasASCCredentials(keychain)},
             [&](const std::string& id, bool pull) { navigator.appCreated(id, pull); }, parent);
     };
-    GeneratorWindowLauncher generator({app->store(),
-                                       std::make_shared<QtCanvasRasterizer>(app->fontsRegistered()),
-                                       {},
-                                       &pool,
-                                       std::nullopt,
-                                       0,
-                                       {},
-                                       &storeChanges,
-                                       nullptr,  // the views' alerts
-                                       &runningWork},
-                                      {&windowFiles, &desktop, &alerts, nullptr, &pool});
+    GeneratorWindowLauncher generator(
+        {.store = app->store(),
+         .rasterizer = std::make_shared<QtCanvasRasterizer>(app->fontsRegistered()),
+         .pool = pool,
+         .changes = &storeChanges,
+         .alerts = nullptr,  // the views' alerts
+         .runningWork = &runningWork},
+        {.picker = &windowFiles, .desktop = &desktop, .alerts = &alerts, .pool = pool});
     MainWindow window(navigator, apps, app->workspaceIndex(), alerts, AppIconCache::shared(),
-                      {revenue, rates, settings, addAppSheet, &generator, &windowFiles, &pool});
+                      {.revenue = revenue,
+                       .rates = rates,
+                       .settings = settings,
+                       .addAppSheet = addAppSheet,
+                       .generator = &generator,
+                       .files = &windowFiles,
+                       .pool = pool});
     alerts.setWindow(&window);
     generator.setWindow(&window);
     windowFiles = QtFilePicker(&window);
     instance.serve([&window] { TrayIcon::bringForward(window); });
-    AutoUpdater updater({&settings, http, &pool, {}, &alerts});
+    AutoUpdater updater({.settings = &settings, .http = http, .pool = pool, .alerts = &alerts});
     window.setSessionSheets(sessionParts);
 
     window.setSettingsTabFactory([&app, &settings, &pool, &windowFiles, &desktop, &storeChanges, keychain,
                                   clients, clock](const std::string& appID, QWidget* parent) -> QWidget* {
-        return new AppSettingsTab(
-            {appID,
-             clock,
-             {app->store(), keychain, storedKeyClients(clients, keychain), &pool, &storeChanges},
-             &settings,
-             vantrel::MCPBuildConfigStore(),
-             &windowFiles,
-             &desktop},
-            parent);
+        return new AppSettingsTab({.appID = appID,
+                                   .clock = clock,
+                                   .key = {.store = app->store(),
+                                           .keychain = keychain,
+                                           .clients = storedKeyClients(clients, keychain),
+                                           .pool = pool,
+                                           .changes = &storeChanges},
+                                   .settings = &settings,
+                                   .buildMirror = vantrel::MCPBuildConfigStore(),
+                                   .files = &windowFiles,
+                                   .desktop = &desktop},
+                                  parent);
     });
 
     CriticalUpdateOverlay updateNotice(updater, desktop, window);
     // Every app's stale keywords are refreshed while Vantrel is in front, and big rank moves announced.
     const KeywordRefreshScheduler keywordRefreshes(http);
-    AppKeywordRefreshDaemon keywordDaemon(
-        {app->store(), &keywordRefreshes, &QtScheduler::shared(), &pool, nullptr, &storeChanges});
-    RankAlertNotifier rankAlerts({app->store(), &notifications, &settings, &pool, nullptr, &storeChanges});
+    AppKeywordRefreshDaemon keywordDaemon({.store = app->store(),
+                                           .scheduler = &keywordRefreshes,
+                                           .timers = &QtScheduler::shared(),
+                                           .pool = pool,
+                                           .changes = &storeChanges});
+    RankAlertNotifier rankAlerts({.store = app->store(),
+                                  .notifications = &notifications,
+                                  .settings = &settings,
+                                  .pool = pool,
+                                  .changes = &storeChanges});
     app->addPausingService(keywordDaemon);
     app->addPausingService(rankAlerts);
-    ReviewStateMonitor reviewMonitor(
-        {app->store(), &settings, &QtScheduler::shared(), &notifications, storedKeyClients(clients, keychain),
-         &pool, nullptr, [&window] { TrayIcon::bringForward(window); }, &storeChanges, &requests});
+    ReviewStateMonitor reviewMonitor({.store = app->store(),
+                                      .settings = &settings,
+                                      .scheduler = &QtScheduler::shared(),
+                                      .notifications = &notifications,
+                                      .clients = storedKeyClients(clients, keychain),
+                                      .pool = pool,
+                                      .openMainWindow = [&window] { TrayIcon::bringForward(window); },
+                                      .changes = &storeChanges,
+                                      .requests = &requests});
     app->addMonitoringService(reviewMonitor);
     reviewChecks = &reviewMonitor;
     // Built when first opened: its forms read the keyring and the store, which the start does not need.
@@ -247,15 +273,17 @@ int main(int argc, char** argv) {
     auto presentSettings = [&] {
         if (!settingsWindow)
             settingsWindow = std::make_unique<SettingsWindow>(SettingsWindow::Dependencies{
-                &settings,
-                keyForm,
-                nullptr,
-                &desktop,
-                {app->store(), vantrel::MCPHandoffStore(),
-                 AIIntegrationController::defaultServerExecutablePath(), &storeChanges, &pool},
-                &reviewMonitor,
-                &AppearanceSettings::instance(),
-                &requests});
+                .settings = &settings,
+                .ascModel = keyForm,
+                .desktop = &desktop,
+                .ai = {.store = app->store(),
+                       .handoff = vantrel::MCPHandoffStore(),
+                       .serverExecutablePath = AIIntegrationController::defaultServerExecutablePath(),
+                       .changes = &storeChanges,
+                       .pool = pool},
+                .monitor = &reviewMonitor,
+                .appearance = &AppearanceSettings::instance(),
+                .requests = &requests});
         settingsWindow->present();
     };
     QObject::connect(&navigator, &RootNavigator::settingsRequested, &window, presentSettings);

@@ -109,10 +109,9 @@ void BM_WorkspaceAfterOneSnapshot(benchmark::State& state) {
     // whatever the day the benchmark runs.
     auto clock = std::make_shared<testing::ManualClock>(w.now);
     StoreChanges changes;
-    ASOWorkspaceModel::Services services;
+    ASOWorkspaceModel::Services services{.pool = WorkerPool::shared()};
     services.store = w.store;
     services.clock = clock;
-    services.pool = &WorkerPool::shared();
     services.changes = &changes;
     ASOWorkspaceModel model(w.app, services);
     double derived = 0;
@@ -160,10 +159,9 @@ void BM_AddTenThousandDiscoveredTerms(benchmark::State& state) {
     AddWorld w;
     auto clock = std::make_shared<testing::ManualClock>(TimePoint(std::chrono::seconds(1'800'000'000)));
     testing::ManualScheduler scheduler;
-    ASOWorkspaceModel::Services services;
+    ASOWorkspaceModel::Services services{.pool = WorkerPool::shared()};
     services.store = w.store;
     services.clock = clock;
-    services.pool = &WorkerPool::shared();
     services.scheduler = &scheduler;
     ASOWorkspaceModel model(w.app, services);
     double added = 0;

@@ -131,10 +131,9 @@ void BM_StreamBuildLogIntoTheSheet(benchmark::State& state) {
     for (auto _ : state) {
         const double floor = gapWhileArchivingOnAThread(project, [](std::string_view, BuildStage) {});
 
-        BuildController::Services services;
+        BuildController::Services services{.pool = WorkerPool::shared()};
         services.settings = &settings;
         services.scheduler = &QtScheduler::shared();
-        services.pool = &WorkerPool::shared();
         services.clients = [client](const std::string&) -> std::shared_ptr<const ASCClientProtocol> {
             return client;
         };

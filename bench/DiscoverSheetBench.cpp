@@ -63,9 +63,8 @@ void BM_SelectAllAgainstBuildingTheList(benchmark::State& state) {
         *store, TrackedKeyword("00000000-0000-4000-8000-000000000002", "term 0-0", "us", "", {}, {}, app.id));
     testing::ManualTaskPool pool;
     StoreChanges changes;
-    ASOWorkspaceModel::Services services;
+    ASOWorkspaceModel::Services services{.pool = pool};
     services.store = store;
-    services.pool = &pool;
     services.changes = &changes;
     const auto script = tenThousandHints();
     const auto hints = std::make_shared<testing::ScriptedHTTPClient>(script);

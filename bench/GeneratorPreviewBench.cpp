@@ -70,10 +70,9 @@ std::vector<double> stepTimes(CanvasPreview& preview, const std::function<void(i
 void BM_DragStepAgainstBackgroundRepaint(benchmark::State& state) {
     ensureApplication();
     vantrel::testing::TemporaryFolder folder;
-    GeneratorServices services;
+    GeneratorServices services{.pool = WorkerPool::shared()};
     services.store = std::make_shared<CoreStore>(folder.path() / "store.sqlite");
     services.resources = std::filesystem::path(VANTREL_BENCH_RESOURCES_DIR);
-    services.pool = &WorkerPool::shared();
     GeneratorViewModel slide(std::nullopt, services, {}, CanvasKind::iPhone69);
     slide.editing().applyTemplate("sceneGame");
     CanvasPreview preview(slide.editing());
@@ -154,10 +153,9 @@ void BM_TwelvePhotosAgainstOne(benchmark::State& state) {
     ensureApplication();
     vantrel::testing::TemporaryFolder folder;
     const auto photos = phonePhotos(folder.path(), 12);
-    GeneratorServices services;
+    GeneratorServices services{.pool = WorkerPool::shared()};
     services.store = std::make_shared<CoreStore>(folder.path() / "store.sqlite");
     services.resources = std::filesystem::path(VANTREL_BENCH_RESOURCES_DIR);
-    services.pool = &WorkerPool::shared();
     PhotoPreview twelve(services, photos);
     PhotoPreview one(services, {photos.front()});
     QImage target(previewSize, QImage::Format_ARGB32_Premultiplied);

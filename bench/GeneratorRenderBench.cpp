@@ -190,12 +190,11 @@ void BM_SlidesExportAllAgainstBackgroundFloor(benchmark::State& state) {
     auto rasterizer = std::make_shared<QtCanvasRasterizer>(std::shared_future<void>{});
     StoreChanges changes;  // the exports' announcements, heard by no one
     const auto measured = [&](int threads, bool backgroundOnly) {
-        GeneratorServices services;
+        GeneratorServices services{.pool = WorkerPool::shared()};
         services.store = store;
         services.changes = &changes;
         services.rasterizer = rasterizer;
         services.resources = resourcesFolder();
-        services.pool = &WorkerPool::shared();
         services.exportThreads = threads;
         auto models = slides(services, folders, app, backgroundOnly);
         return exportAllSeconds(models);

@@ -108,10 +108,9 @@ double secondsForOneSnapshot(int kept, int round) {
     auto& w = world();
     auto clock = std::make_shared<testing::ManualClock>(w.now);
     StoreChanges changes(w.store);
-    ASOWorkspaceModel::Services services;
+    ASOWorkspaceModel::Services services{.pool = WorkerPool::shared()};
     services.store = w.store;
     services.clock = clock;
-    services.pool = &WorkerPool::shared();
     services.changes = &changes;  // no scheduler: each session reads again within the news
     std::vector<std::unique_ptr<ASOWorkspaceModel>> sessions;
     for (int a = 0; a < kept; ++a)

@@ -12,6 +12,7 @@
 
 #include "Core/Tracking/CachedReview.hpp"
 #include "Vantrel/Foundation/AppSettings.hpp"
+#include "Vantrel/Foundation/TaskPool.hpp"
 #include "Vantrel/Reviews/ReviewsController.hpp"
 #include "Vantrel/Reviews/Views/ReviewsTab.hpp"
 #include "bench/OffscreenApplication.hpp"
@@ -55,7 +56,7 @@ void BM_ReloadOfAThousandCachedReviews(benchmark::State& state) {
     auto store = std::make_shared<CoreStore>(home.home() / "bench.store");
     testing::insertApp(*store, kAppID, "Bench", "42");
     AppSettings settings(QString::fromStdString((home.home() / "settings.ini").string()));
-    ReviewsController::Services services;
+    ReviewsController::Services services{.pool = WorkerPool::shared()};
     services.store = store;
     services.clients = [](const std::string&) -> std::shared_ptr<const ASCClientProtocol> {
         throw std::runtime_error("offline");

@@ -26,8 +26,7 @@ std::string wholeScore(double score) {
 ASOAuditModel::Services ASOAuditModel::Services::standard(const ManagedApp& app,
                                                           std::shared_ptr<CoreStore> store,
                                                           const std::string& country, TaskPool& pool) {
-    Services services;
-    services.pool = &pool;
+    Services services{.pool = pool};
     services.makeAIStack = makeStandardAdvisorStack;
     services.loadContext = standardContextLoader(app, store, country);
     services.loadKeywords = [appID = app.id, store] {
@@ -40,7 +39,7 @@ ASOAuditModel::Services ASOAuditModel::Services::standard(const ManagedApp& app,
 }
 
 ASOAuditModel::ASOAuditModel(ManagedApp app, Services services, QObject* parent)
-    : QObject(parent), app_(std::move(app)), services_(std::move(services)), run_(this, *services_.pool) {}
+    : QObject(parent), app_(std::move(app)), services_(std::move(services)), run_(this, services_.pool) {}
 
 void ASOAuditModel::start() {
     run_.start([this] { return beginRun(); });

@@ -45,11 +45,11 @@ public:
 
     struct Services {
         // Builds the AI components; throws when the cache or the cost log cannot be set up.
-        std::function<ASOClaudeStack::Components()> makeAIStack;
-        std::function<AppContext(std::stop_token)> loadContext;
+        std::function<ASOClaudeStack::Components()> makeAIStack{};
+        std::function<AppContext(std::stop_token)> loadContext{};
         // The app's tracked keywords in store order (every storefront).
-        std::function<std::vector<KeywordState>()> loadKeywords;
-        TaskPool* pool = nullptr;
+        std::function<std::vector<KeywordState>()> loadKeywords{};
+        TaskPool& pool;
 
         // The AI stack in its default folder with a day's cache, the context loader over libcurl and
         // the store's keywords.

@@ -311,7 +311,7 @@ void ASOWorkspaceModel::refreshOne(const Loop& loop, std::size_t index, std::fun
             outcome.transportFailure = ASOError::isTransportFailure(error);
             finish(std::move(outcome));
         },
-        *services_.pool);
+        services_.pool);
 }
 
 void ASOWorkspaceModel::refreshAll() {
@@ -546,7 +546,7 @@ void ASOWorkspaceModel::exportCSV(bool includeAllSnapshots) {
             Q_EMIT changed();
             callEndedWhenIdle();
         },
-        *services_.pool);
+        services_.pool);
 }
 
 void ASOWorkspaceModel::showKeyword(const std::string& keywordID) {

@@ -71,14 +71,14 @@ public:
     static constexpr double alertWindowSeconds = 604800;
 
     struct Services {
-        std::shared_ptr<CoreStore> store;
+        std::shared_ptr<CoreStore> store{};
         // Which keywords are stale and the service that measures one.
-        std::shared_ptr<const KeywordRefreshScheduler> refreshes;
+        std::shared_ptr<const KeywordRefreshScheduler> refreshes{};
         // The public store's search hints (the discover sheet's sweep).
-        std::shared_ptr<const HTTPClient> http;
-        std::shared_ptr<const Clock> clock;
+        std::shared_ptr<const HTTPClient> http{};
+        std::shared_ptr<const Clock> clock{};
         Scheduler* scheduler = nullptr;
-        TaskPool* pool = nullptr;
+        TaskPool& pool;
         FilePicker* files = nullptr;
         DesktopServices* desktop = nullptr;
         StoreChanges* changes = nullptr;

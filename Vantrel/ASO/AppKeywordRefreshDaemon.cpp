@@ -89,7 +89,7 @@ void AppKeywordRefreshDaemon::tick() {
 void AppKeywordRefreshDaemon::startSweepIfIdle() {
     if (sweep_)
         return;
-    sweep_ = std::make_unique<Sweep>(++generations_, this, *setup_.pool);
+    sweep_ = std::make_unique<Sweep>(++generations_, this, setup_.pool);
     const std::uint64_t generation = sweep_->generation;
     sweep_->runner.start<std::vector<Entry>>(
         [store = setup_.store, scheduler = *setup_.scheduler, time = now()](std::stop_token stop,

@@ -61,10 +61,10 @@ public:
     };
 
     struct Setup {
-        std::shared_ptr<CoreStore> store;
+        std::shared_ptr<CoreStore> store{};
         const KeywordRefreshScheduler* scheduler = nullptr;
         Scheduler* timers = nullptr;
-        TaskPool* pool = nullptr;
+        TaskPool& pool;
         const Clock* clock = nullptr;  // none: the system clock
         StoreChanges* changes = nullptr;
     };

@@ -17,11 +17,10 @@ struct CurrentStateCardModel::Run {
 CurrentStateCardModel::Services CurrentStateCardModel::Services::standard(
     std::shared_ptr<const HTTPClient> http, TaskPool& pool, std::shared_ptr<CoreStore> store,
     std::shared_ptr<const Clock> clock) {
-    Services services;
+    Services services{.pool = pool};
     services.load = [http](const ManagedApp& app, const std::string& country, std::stop_token stop) {
         return CurrentStateSnapshot::load(app, country, http, stop);
     };
-    services.pool = &pool;
     if (store)
         services.currentApp = [store](const std::string& appID) { return store->app(appID); };
     services.clock = std::move(clock);
@@ -88,7 +87,7 @@ void CurrentStateCardModel::startLoad() {
     Q_EMIT changed();
 
     const QPointer<QObject> self(this);
-    services_.pool->run([self, run, load = services_.load, app = app_, country = country_] {
+    services_.pool.run([self, run, load = services_.load, app = app_, country = country_] {
         std::optional<Snapshot> snapshot;
         try {
             snapshot = load(app, country, run->stop.get_token());

@@ -45,12 +45,12 @@ public:
     using ValueSource = CurrentStateSnapshot::ValueSource;
 
     struct Services {
-        std::function<Snapshot(const ManagedApp&, const std::string& country, std::stop_token)> load;
-        TaskPool* pool = nullptr;
+        std::function<Snapshot(const ManagedApp&, const std::string& country, std::stop_token)> load{};
+        TaskPool& pool;
         // The app with this id as stored now; none (or no function) keeps the app last known. May throw.
-        std::function<std::optional<ManagedApp>(const std::string& appID)> currentApp;
+        std::function<std::optional<ManagedApp>(const std::string& appID)> currentApp{};
         // What "Updated …" counts from; none: the system clock.
-        std::shared_ptr<const Clock> clock;
+        std::shared_ptr<const Clock> clock{};
 
         // The three sources over `http` (the application's libcurl client), loading on `pool`, the app
         // read from `store`, the times told by `clock`.

@@ -57,7 +57,7 @@ std::vector<RankAlertNotifier::AppAlert> detectAlerts(CoreStore& store, TimePoin
 }  // namespace
 
 RankAlertNotifier::RankAlertNotifier(Setup setup, QObject* parent)
-    : QObject(parent), setup_(std::move(setup)), operation_(this, *setup_.pool) {}
+    : QObject(parent), setup_(std::move(setup)), operation_(this, setup_.pool) {}
 
 RankAlertNotifier::~RankAlertNotifier() {
     stop();

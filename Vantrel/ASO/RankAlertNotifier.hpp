@@ -45,10 +45,10 @@ class RankAlertNotifier final : public QObject, public PausingService {
     Q_OBJECT
 public:
     struct Setup {
-        std::shared_ptr<CoreStore> store;
+        std::shared_ptr<CoreStore> store{};
         DesktopNotifications* notifications = nullptr;
         AppSettings* settings = nullptr;
-        TaskPool* pool = nullptr;
+        TaskPool& pool;
         const Clock* clock = nullptr;  // none: the system clock
         StoreChanges* changes = nullptr;
     };

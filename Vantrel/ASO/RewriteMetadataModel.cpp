@@ -25,8 +25,7 @@ RewriteMetadataModel::Services RewriteMetadataModel::Services::standard(const Ma
                                                                         StoreChanges& changes,
                                                                         const std::string& country,
                                                                         TaskPool& pool) {
-    Services services;
-    services.pool = &pool;
+    Services services{.pool = pool};
     services.changes = &changes;
     services.makeAIStack = makeStandardAdvisorStack;
     services.loadContext = standardContextLoader(app, store, country);
@@ -137,7 +136,7 @@ void RewriteMetadataModel::generateVariants() {
             failureMessage_ = advisorFailureText(error);
             setStep(Step::failed);
         },
-        *services_.pool);
+        services_.pool);
 }
 
 void RewriteMetadataModel::backToTargets() {
@@ -186,7 +185,7 @@ void RewriteMetadataModel::applyPickedVariant() {
     setApplyState({ApplyState::Kind::applying, {}});
 
     applyWithStoredKey<ASOMetadataApplier::ApplyResult>(
-        this, *services_.pool,
+        this, services_.pool,
         {.appId = app_.id,
          .keychain = services_.keychain,
          .clients = services_.clients,

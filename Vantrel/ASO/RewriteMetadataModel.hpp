@@ -71,14 +71,14 @@ public:
 
     struct Services {
         // Builds the AI components; throws when the cache or the cost log cannot be set up.
-        std::function<ASOClaudeStack::Components()> makeAIStack;
+        std::function<ASOClaudeStack::Components()> makeAIStack{};
         // The advisor's context of the app in the sheet's storefront.
-        std::function<AppContext(std::stop_token)> loadContext;
+        std::function<AppContext(std::stop_token)> loadContext{};
         // The app's tracked keywords in store order, each with its latest snapshot.
-        std::function<std::vector<Target>()> loadTargets;
-        KeychainStore keychain;
-        ASCClientFactory clients;
-        TaskPool* pool = nullptr;
+        std::function<std::vector<Target>()> loadTargets{};
+        KeychainStore keychain{};
+        ASCClientFactory clients{};
+        TaskPool& pool;
         StoreChanges* changes = nullptr;  // none: the targets are read once
 
         // The real services: the AI stack in its default folder with a day's cache, the context loader

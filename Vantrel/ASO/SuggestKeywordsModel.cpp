@@ -29,8 +29,7 @@ SuggestKeywordsModel::Services SuggestKeywordsModel::Services::standard(const Ma
                                                                         StoreChanges& changes,
                                                                         const std::string& country,
                                                                         TaskPool& pool) {
-    Services services;
-    services.pool = &pool;
+    Services services{.pool = pool};
     services.changes = &changes;
     services.makeAIStack = makeStandardAdvisorStack;
     services.loadContext = standardContextLoader(app, store, country);
@@ -50,7 +49,7 @@ SuggestKeywordsModel::SuggestKeywordsModel(ManagedApp app, std::string country, 
       app_(std::move(app)),
       country_(std::move(country)),
       services_(std::move(services)),
-      run_(this, *services_.pool) {
+      run_(this, services_.pool) {
     if (services_.changes)
         connect(services_.changes, &StoreChanges::keywordsChanged, this,
                 [this](KeywordChange change, const ChangedApps& apps) {

@@ -45,14 +45,14 @@ public:
     enum class Phase { preparingContext, asking, ready, failed };
 
     struct Services {
-        std::function<ASOClaudeStack::Components()> makeAIStack;
-        std::function<AppContext(std::stop_token)> loadContext;
+        std::function<ASOClaudeStack::Components()> makeAIStack{};
+        std::function<AppContext(std::stop_token)> loadContext{};
         // Every tracked keyword of the app, every storefront; read on the GUI thread.
-        std::function<std::vector<TrackedKeyword>()> loadKeywords;
+        std::function<std::vector<TrackedKeyword>()> loadKeywords{};
         // Inserts all of them in one transaction; throws the store's error.
-        std::function<void(const std::vector<TrackedKeyword>&)> insertKeywords;
+        std::function<void(const std::vector<TrackedKeyword>&)> insertKeywords{};
         std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>();
-        TaskPool* pool = nullptr;
+        TaskPool& pool;
         StoreChanges* changes = nullptr;  // none: the keywords are read once
 
         static Services standard(const ManagedApp& app, std::shared_ptr<CoreStore> store,

@@ -64,16 +64,16 @@ public:
     };
 
     struct Dependencies {
-        std::string appID;
-        std::optional<std::string> preferredContextID;
-        std::shared_ptr<AppSession> session;
+        std::string appID{};
+        std::optional<std::string> preferredContextID{};
+        std::shared_ptr<AppSession> session{};
         AppsQuery* apps = nullptr;
         Scheduler* scheduler = nullptr;
         Alerts* alerts = nullptr;
         // None until the app's session holds these controllers.
         BuildControllerInterface* build = nullptr;
         TestFlightControllerInterface* testFlight = nullptr;
-        ShortcutTexts shortcuts;
+        ShortcutTexts shortcuts{};
         // Opens the screenshot generator; none leaves the Screenshots tab's generator entries idle.
         GeneratorLauncher* generator = nullptr;
         // The Screenshots tab's import dialog; none leaves its "Add screenshot" tiles idle.
@@ -85,7 +85,7 @@ public:
         StoreChanges* changes = nullptr;
         ScreenRequests* requests = nullptr;
         // Where the tabs' sheets and images do their background work.
-        TaskPool* pool = nullptr;
+        TaskPool& pool;
     };
 
     static constexpr int sheetHandOffDelayMs = 350;

@@ -58,7 +58,7 @@ BuildController::BuildController(ManagedApp app, Services services, QObject* par
       app_(std::move(app)),
       services_(withDefaults(std::move(services))),
       store_(*services_.settings, services_.mirror),
-      operation_(this, *services_.pool) {
+      operation_(this, services_.pool) {
     const auto stored = store_.storedPlatforms(app_.bundleId);
     TargetPlatform platform = TargetPlatform::iOS;
     if (!stored.empty() && std::find(stored.begin(), stored.end(), TargetPlatform::iOS) == stored.end())
@@ -193,7 +193,7 @@ void BuildController::discoverSchemes() {
             schemes_.clear();
             setStatus({StatusKind::failed, QStringLiteral("Could not list schemes: ") + description});
         },
-        *services_.pool);
+        services_.pool);
 }
 
 std::filesystem::path BuildController::buildsFolder() const {

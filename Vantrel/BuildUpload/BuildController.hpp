@@ -92,17 +92,17 @@ public:
     struct Services {
         AppSettings* settings = nullptr;
         Scheduler* scheduler = nullptr;
-        TaskPool* pool = nullptr;      // required
+        TaskPool& pool;
         const Clock* clock = nullptr;  // none: the system clock
         const ProcessRunner* runner = &defaultProcessRunner();
-        StoredKeyClients clients;
-        std::function<ASCCredentialsLoader::RawCredentials(const std::string& nameSpace)> loadKey;
+        StoredKeyClients clients{};
+        std::function<ASCCredentialsLoader::RawCredentials(const std::string& nameSpace)> loadKey{};
         DesktopNotifications* notifications = nullptr;  // none: no notification
         MCPBuildConfigStore mirror = MCPBuildConfigStore();
-        std::function<void(const std::string& platform)> shipCompleted;
+        std::function<void(const std::string& platform)> shipCompleted{};
         std::string keyFolderPrefix = stagedKeyPrefix;
         // Where each app's builds folder goes; empty: the user's cache folder + "Pondrel/Builds".
-        std::filesystem::path buildsBase;
+        std::filesystem::path buildsBase{};
         StoreChanges* changes = nullptr;  // where an attached build is announced
     };
 

@@ -19,7 +19,7 @@ VersionBump::VersionBump(std::shared_ptr<MetadataControllerInterface> metadata, 
                          QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
-      part_(*this, std::move(metadata), *services_.pool, "VersionBump") {}
+      part_(*this, std::move(metadata), services_.pool, "VersionBump") {}
 
 VersionBump::~VersionBump() = default;
 

@@ -41,10 +41,10 @@ public:
 
     struct Services {
         // A fresh client for one operation under the app's key; may throw.
-        StoredKeyClients ascClients;
-        ProjectLocator projectFor;                     // none: no project is known; GUI thread
+        StoredKeyClients ascClients{};
+        ProjectLocator projectFor{};                   // none: no project is known; GUI thread
         const ProcessRunner* processRunner = nullptr;  // the default runner when none
-        TaskPool* pool = nullptr;                      // required
+        TaskPool& pool;
     };
 
     VersionBump(std::shared_ptr<MetadataControllerInterface> metadata, Services services,

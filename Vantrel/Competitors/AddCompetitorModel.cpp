@@ -114,7 +114,7 @@ void AddCompetitorModel::runSearch(const std::string& term) {
             searchState_ = LoadingState::failed(BackgroundOperation::describe(error).toStdString());
             Q_EMIT searchChanged();
         },
-        *services_.pool);
+        services_.pool);
 }
 
 void AddCompetitorModel::setBrowseKind(ChartKind kind) {
@@ -169,7 +169,7 @@ void AddCompetitorModel::loadChart() {
             Q_EMIT browseChanged();
             loadOurGenre();
         },
-        *services_.pool);
+        services_.pool);
 }
 
 void AddCompetitorModel::loadOurGenre() {
@@ -181,7 +181,7 @@ void AddCompetitorModel::loadOurGenre() {
     const std::string country = defaultCountry_;
     BackgroundOperation::detached<std::optional<std::string>>(
         this, [client, appId, country] { return client.lookup(appId, country).primaryGenreName; },
-        [this](std::optional<std::string> genre) { ourGenre_ = std::move(genre); }, {}, *services_.pool);
+        [this](std::optional<std::string> genre) { ourGenre_ = std::move(genre); }, {}, services_.pool);
 }
 
 void AddCompetitorModel::track(const std::string& appId, const std::string& name) {
@@ -240,7 +240,7 @@ void AddCompetitorModel::startTrack(const std::string& appId, const std::string&
             Q_EMIT errorChanged();
             trackEnded(appId);
         },
-        *services_.pool);
+        services_.pool);
 }
 
 void AddCompetitorModel::trackEnded(const std::string& appId) {

@@ -51,7 +51,7 @@ void ComparisonModel::load() {
             Q_EMIT changed();
             fetchPage();
         },
-        *services_.pool);
+        services_.pool);
 }
 
 void ComparisonModel::fetchPage() {
@@ -70,7 +70,7 @@ void ComparisonModel::fetchPage() {
             isLoading_ = false;
             Q_EMIT changed();
         },
-        *services_.pool);
+        services_.pool);
 }
 
 }  // namespace vantrel::app

@@ -23,10 +23,7 @@ const Logger& logger() {
 }  // namespace
 
 CompetitorsController::CompetitorsController(ManagedApp app, Services services, QObject* parent)
-    : QObject(parent),
-      app_(std::move(app)),
-      services_(std::move(services)),
-      refresh_(this, *services_.pool) {}
+    : QObject(parent), app_(std::move(app)), services_(std::move(services)), refresh_(this, services_.pool) {}
 
 CompetitorsController::~CompetitorsController() = default;
 

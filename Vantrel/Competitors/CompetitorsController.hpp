@@ -35,10 +35,10 @@ class CompetitorsController : public QObject {
     Q_OBJECT
 public:
     struct Services {
-        std::shared_ptr<CoreStore> store;
-        std::shared_ptr<const HTTPClient> http;
-        std::shared_ptr<const Clock> clock;
-        TaskPool* pool = nullptr;
+        std::shared_ptr<CoreStore> store{};
+        std::shared_ptr<const HTTPClient> http{};
+        std::shared_ptr<const Clock> clock{};
+        TaskPool& pool;
         Scheduler* scheduler = nullptr;  // the add sheet's debounce
     };
 

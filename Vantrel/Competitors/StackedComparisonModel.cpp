@@ -63,7 +63,7 @@ void StackedComparisonModel::load() {
 }
 
 void StackedComparisonModel::loadOurApp() {
-    TaskPool& pool = *services_.pool;
+    TaskPool& pool = services_.pool;
     const std::string bookmark = app_.metadataFolderBookmark;
     const std::string locale = app_.sourceLocale;
     BackgroundOperation::detached<std::vector<std::string>>(
@@ -123,7 +123,7 @@ void StackedComparisonModel::loadRival(const TrackedCompetitor& competitor) {
             rivalLookups_[id] = std::move(lookup);
             Q_EMIT changed();
         },
-        {}, *services_.pool);
+        {}, services_.pool);
 }
 
 }  // namespace vantrel::app

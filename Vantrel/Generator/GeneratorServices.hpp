@@ -30,14 +30,14 @@ namespace vantrel::app {
 struct GeneratorServices {
     using ClaudeFactory = std::function<std::shared_ptr<const ClaudeClientProtocol>()>;
 
-    std::shared_ptr<CoreStore> store;
-    std::shared_ptr<CanvasRasterizer> rasterizer;
-    ClaudeFactory claude;                            // empty: ClaudeClient::kestrio()
-    TaskPool* pool = nullptr;                        // required
-    std::optional<std::filesystem::path> resources;  // none: the program's resources folder
-    int exportThreads = 0;                           // Export All's threads; 0: QThread::idealThreadCount()
+    std::shared_ptr<CoreStore> store{};
+    std::shared_ptr<CanvasRasterizer> rasterizer{};
+    ClaudeFactory claude{};  // empty: ClaudeClient::kestrio()
+    TaskPool& pool;
+    std::optional<std::filesystem::path> resources{};  // none: the program's resources folder
+    int exportThreads = 0;                             // Export All's threads; 0: QThread::idealThreadCount()
     // The memory available to Export All's drawings; empty: ExportConcurrency::availableMemory().
-    std::function<std::optional<std::uint64_t>()> availableMemory;
+    std::function<std::optional<std::uint64_t>()> availableMemory{};
     StoreChanges* changes = nullptr;  // where written screenshots are announced
     // Asks before an export replaces a PNG the slide did not write; none: such an export is refused.
     Alerts* alerts = nullptr;

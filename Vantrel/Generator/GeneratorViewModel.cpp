@@ -8,8 +8,8 @@ GeneratorViewModel::GeneratorViewModel(const std::optional<ManagedApp>& app, Gen
     : QObject(parent),
       id_(QUuid::createUuid()),
       editing_(app, services, kind),
-      exports_(editing_, multiLocaleRun_, services, folders, *services.pool),
-      render_(editing_, exports_, multiLocaleRun_, services, std::move(folders), *services.pool) {}
+      exports_(editing_, multiLocaleRun_, services, folders, services.pool),
+      render_(editing_, exports_, multiLocaleRun_, services, std::move(folders), services.pool) {}
 
 bool GeneratorViewModel::isBusy() const {
     return exports_.isExporting() || render_.isRunning();

@@ -3,9 +3,9 @@
 // One slide of the screenshot generator as its window binds it: the slide being edited (SlideEditing),
 // its exports (SlideExports), the render into every locale (LocaleRender), and the line on which Export
 // All and the render report and are cancelled (MultiLocaleRun). Operations run one at a time: while one
-// runs the others do nothing. The exports and the render run on the given pool (none: the shared
-// worker pool). Destroying the slide stops the running work and waits for at most one image or one
-// request: a stopped render changes nothing, a stopped export keeps only whole files.
+// runs the others do nothing. The exports and the render run on the services' pool. Destroying the
+// slide stops the running work and waits for at most one image or one request: a stopped render
+// changes nothing, a stopped export keeps only whole files.
 //
 // Thread-safety: GUI thread only.
 #pragma once

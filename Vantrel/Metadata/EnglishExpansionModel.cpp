@@ -33,8 +33,7 @@ std::vector<std::string> englishLocales() {
 EnglishExpansionModel::Services EnglishExpansionModel::Services::standard(const ManagedApp& app,
                                                                           std::shared_ptr<CoreStore> store,
                                                                           TaskPool& pool) {
-    Services services;
-    services.pool = &pool;
+    Services services{.pool = pool};
     services.makeAIStack = [] {
         return ASOClaudeStack::make(
             AnthropicCredentialsLoader(std::make_shared<const KeychainStore>(KeychainStore::defaultService)),
@@ -91,7 +90,7 @@ void EnglishExpansionModel::generate() {
             failureMessage_ = advisorFailureText(error);
             setStep(Step::failed);
         },
-        *services_.pool);
+        services_.pool);
 }
 
 void EnglishExpansionModel::generated(LocalizedKeywords result, const std::string& base) {
@@ -191,7 +190,7 @@ void EnglishExpansionModel::applyToASC() {
     setApplyState({ApplyState::Kind::applying, {}, false, {}});
 
     applyWithStoredKey<ASOMetadataApplier::LocalizedApplyResult>(
-        this, *services_.pool,
+        this, services_.pool,
         {.appId = app_.id,
          .keychain = services_.keychain,
          .clients = services_.clients,

@@ -64,12 +64,12 @@ public:
 
     struct Services {
         // Builds the AI components; throws when the cache or the cost log cannot be set up.
-        std::function<ASOClaudeStack::Components()> makeAIStack;
+        std::function<ASOClaudeStack::Components()> makeAIStack{};
         // The advisor's context of the app for the storefront "us".
-        std::function<AppContext(std::stop_token)> loadContext;
-        KeychainStore keychain;
-        ASCClientFactory clients;
-        TaskPool* pool = nullptr;
+        std::function<AppContext(std::stop_token)> loadContext{};
+        KeychainStore keychain{};
+        ASCClientFactory clients{};
+        TaskPool& pool;
 
         // The real services for an app: the AI stack in its default folder with a day's cache, the
         // context loader over libcurl, the default credential store and App Store Connect client.

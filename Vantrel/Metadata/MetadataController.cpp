@@ -51,8 +51,8 @@ const std::vector<FieldType>& allFields() {
 MetadataController::Services MetadataController::defaultServices(std::shared_ptr<CoreStore> store,
                                                                  DesktopServices* desktop,
                                                                  std::shared_ptr<const HTTPClient> http,
-                                                                 ASCClientFactory clients) {
-    Services services;
+                                                                 ASCClientFactory clients, TaskPool& pool) {
+    Services services{.pool = pool};
     services.store = std::move(store);
     services.ascClients = storedKeyClients(std::move(clients), KeychainStore(KeychainStore::defaultService));
     services.aiClients = [http](const std::string& nameSpace) -> std::shared_ptr<const ClaudeClientProtocol> {
@@ -91,10 +91,10 @@ MetadataController::MetadataController(ManagedApp app, Services services, QObjec
       services_(std::move(services)),
       logger_(std::string(kLogSubsystem), "MetadataController"),
       lookups_(services_.ascClients, services_.iconLookup, logger_),
-      operation_(std::make_unique<BackgroundOperation>(this, *services_.pool)),
-      loader_(std::make_unique<BackgroundOperation>(this, *services_.pool)),
-      iconRunner_(std::make_unique<BackgroundOperation>(this, *services_.pool)),
-      itemRunner_(std::make_unique<BackgroundOperation>(this, *services_.pool)),
+      operation_(std::make_unique<BackgroundOperation>(this, services_.pool)),
+      loader_(std::make_unique<BackgroundOperation>(this, services_.pool)),
+      iconRunner_(std::make_unique<BackgroundOperation>(this, services_.pool)),
+      itemRunner_(std::make_unique<BackgroundOperation>(this, services_.pool)),
       sessionStatus_(std::make_shared<SessionStatus>()) {
     connect(sessionStatus_.get(), &SessionStatus::changed, this, [this] {
         Q_EMIT statusChanged();

@@ -73,25 +73,26 @@ public:
         std::function<void(const std::string& name, const std::string& parameter, const std::string& value)>;
 
     struct Services {
-        std::shared_ptr<CoreStore> store;
+        std::shared_ptr<CoreStore> store{};
         // A fresh client for one operation under the app's key (ASCCredentialsLoader::appNameSpace);
         // may throw (missing or unreadable key).
-        StoredKeyClients ascClients;
-        AIClientFactory aiClients;
-        IconLookup iconLookup;
-        UsageSink usage;
+        StoredKeyClients ascClients{};
+        AIClientFactory aiClients{};
+        IconLookup iconLookup{};
+        UsageSink usage{};
         DesktopServices* desktop = nullptr;  // reveal; nothing when none
         // Apps whose automatic pull was started in this process.
-        std::shared_ptr<std::set<std::string>> autoPulledAppIDs;
-        TaskPool* pool = nullptr;            // required
+        std::shared_ptr<std::set<std::string>> autoPulledAppIDs{};
+        TaskPool& pool;
         AutoPullLimiter* limiter = nullptr;  // the shared limiter when none
         StoreChanges* changes = nullptr;     // the app's record and the builds attached to its versions
         RunningWork* runningWork = nullptr;  // where a translation says how far it got; none: nowhere
     };
     // The application's services over the data store, with the process's HTTP client and its one client
-    // factory; keys come from the desktop keyring.
+    // factory, working on `pool`; keys come from the desktop keyring.
     static Services defaultServices(std::shared_ptr<CoreStore> store, DesktopServices* desktop,
-                                    std::shared_ptr<const HTTPClient> http, ASCClientFactory clients);
+                                    std::shared_ptr<const HTTPClient> http, ASCClientFactory clients,
+                                    TaskPool& pool);
 
     // Starts the initial load at once.
     MetadataController(ManagedApp app, Services services, QObject* parent = nullptr);

@@ -16,7 +16,7 @@ ReleaseReadiness::ReleaseReadiness(std::shared_ptr<MetadataControllerInterface> 
                                    QObject* parent)
     : ReleaseReadinessInterface(parent),
       services_(std::move(services)),
-      part_(*this, std::move(metadata), *services_.pool, "ReleaseReadiness") {
+      part_(*this, std::move(metadata), services_.pool, "ReleaseReadiness") {
     connect(&this->metadata(), &MetadataControllerInterface::selectedVersionStale, this,
             [this](bool switched) {
                 if (switched)

@@ -41,8 +41,8 @@ class ReleaseReadiness : public ReleaseReadinessInterface {
 public:
     struct Services {
         // A fresh client for one operation under the app's key; may throw.
-        StoredKeyClients ascClients;
-        TaskPool* pool = nullptr;         // required
+        StoredKeyClients ascClients{};
+        TaskPool& pool;
         StoreChanges* changes = nullptr;  // where attached builds are heard
     };
 

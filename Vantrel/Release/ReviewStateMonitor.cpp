@@ -37,7 +37,7 @@ ReviewStateMonitor::ReviewStateMonitor(Setup setup, QObject* parent)
       setup_(std::move(setup)),
       logger_(std::string(kLogSubsystem), "ReviewMonitor"),
       notifier_(*setup_.settings, *setup_.notifications, this),
-      operation_(this, *setup_.pool) {
+      operation_(this, setup_.pool) {
     lastCheckAt_ = setup_.settings->dateValue(QString::fromLatin1(ReviewMonitorKeys::lastCheckAt));
     connect(setup_.notifications, &DesktopNotifications::activated, this,
             &ReviewStateMonitor::openFromNotification);

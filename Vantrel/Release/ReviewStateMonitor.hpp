@@ -51,14 +51,14 @@ namespace vantrel::app {
 class ReviewStateMonitor final : public ReviewStateMonitoring, public MonitoringService {
 public:
     struct Setup {
-        std::shared_ptr<CoreStore> store;
+        std::shared_ptr<CoreStore> store{};
         AppSettings* settings = nullptr;
         Scheduler* scheduler = nullptr;
         DesktopNotifications* notifications = nullptr;
-        StoredKeyClients clients;  // the application's one factory over the keyring
-        TaskPool* pool = nullptr;
+        StoredKeyClients clients{};  // the application's one factory over the keyring
+        TaskPool& pool;
         const Clock* clock = nullptr;  // none: the system clock
-        std::function<void()> openMainWindow;
+        std::function<void()> openMainWindow{};
         StoreChanges* changes = nullptr;
         ScreenRequests* requests = nullptr;
     };

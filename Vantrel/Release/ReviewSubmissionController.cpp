@@ -45,7 +45,7 @@ ReviewSubmissionController::ReviewSubmissionController(std::shared_ptr<MetadataC
                                                        Services services, QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
-      part_(*this, std::move(metadata), *services_.pool, "ReviewSubmissionController") {}
+      part_(*this, std::move(metadata), services_.pool, "ReviewSubmissionController") {}
 
 ReviewSubmissionController::~ReviewSubmissionController() = default;
 

@@ -43,10 +43,10 @@ class ReviewSubmissionController : public QObject, public ReviewSubmissionContro
 public:
     struct Services {
         // A fresh client for one operation under the app's key; may throw.
-        StoredKeyClients ascClients;
-        std::shared_ptr<const Sleeper> sleeper;     // the real sleeper when none
-        ExportCompliance::Switch complianceSwitch;  // none: compliance is declared
-        TaskPool* pool = nullptr;                   // required
+        StoredKeyClients ascClients{};
+        std::shared_ptr<const Sleeper> sleeper{};     // the real sleeper when none
+        ExportCompliance::Switch complianceSwitch{};  // none: compliance is declared
+        TaskPool& pool;
     };
 
     ReviewSubmissionController(std::shared_ptr<MetadataControllerInterface> metadata, Services services,

@@ -42,7 +42,7 @@ TestFlightController::TestFlightController(ManagedApp app, Services services, QO
     : QObject(parent),
       app_(std::move(app)),
       services_(std::move(services)),
-      submission_(this, *services_.pool) {}
+      submission_(this, services_.pool) {}
 
 TestFlightController::~TestFlightController() = default;
 
@@ -162,7 +162,7 @@ void TestFlightController::refresh(QObject* context, std::function<void()> done)
         if (done && (!hasContext || receiver))
             done();
     };
-    auto runner = std::make_unique<BackgroundOperation>(this, *services_.pool);
+    auto runner = std::make_unique<BackgroundOperation>(this, services_.pool);
     runner->start<Loaded>(
         [clients = services_.clients, nameSpace = ASCCredentialsLoader::appNameSpace(app_.id),
          appId = app_.appStoreId, startedFor](std::stop_token stop, const ProgressFunction&) {

@@ -54,10 +54,10 @@ public:
     using Groups = std::vector<ASCResource<BetaGroupAttributes>>;
 
     struct Services {
-        StoredKeyClients clients;             // the app's key first, else the global one
-        ExportCompliance::Switch compliance;  // none: always declared
-        std::shared_ptr<CoreStore> store;     // none: the app as given; else re-read at each refresh
-        TaskPool* pool = nullptr;             // required
+        StoredKeyClients clients{};             // the app's key first, else the global one
+        ExportCompliance::Switch compliance{};  // none: always declared
+        std::shared_ptr<CoreStore> store{};     // none: the app as given; else re-read at each refresh
+        TaskPool& pool;
     };
 
     static constexpr const char* loadingMessage = "Loading TestFlight state…";

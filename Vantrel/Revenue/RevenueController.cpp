@@ -544,7 +544,7 @@ void RevenueController::analyze() {
 // MARK: runners
 
 BackgroundOperation& RevenueController::freshRunner() {
-    runners_.push_back(std::make_unique<BackgroundOperation>(this, *services_.pool));
+    runners_.push_back(std::make_unique<BackgroundOperation>(this, services_.pool));
     return *runners_.back();
 }
 

@@ -84,15 +84,15 @@ public:
     using AIServices = std::function<AIService(const std::string& nameSpace)>;
 
     struct Services {
-        std::shared_ptr<CoreStore> store;  // the app, its pushes and keywords, re-read by id
+        std::shared_ptr<CoreStore> store{};  // the app, its pushes and keywords, re-read by id
         AppSettings* settings = nullptr;
-        KeychainStore keychain;  // the vendor number
-        StoredKeyClients clients;
-        AIServices ai;
-        std::shared_ptr<FXRateStore> rates;
-        std::shared_ptr<const Clock> clock;
+        KeychainStore keychain{};  // the vendor number
+        StoredKeyClients clients{};
+        AIServices ai{};
+        std::shared_ptr<FXRateStore> rates{};
+        std::shared_ptr<const Clock> clock{};
         RevenueSessionCache* cache = nullptr;
-        TaskPool* pool = nullptr;
+        TaskPool& pool;
     };
 
     static constexpr const char* convertCurrenciesKey = "Revenue.convertCurrencies";

@@ -41,7 +41,7 @@ WorkspaceRevenueModel::WorkspaceRevenueModel(Services services, QObject* parent)
     : WorkspaceRevenue(parent),
       services_(std::move(services)),
       logger_(std::string(kLogSubsystem), "WorkspaceRevenue"),
-      runner_(this, *services_.pool) {
+      runner_(this, services_.pool) {
     if (!services_.clock)
         services_.clock = std::make_shared<SystemClock>();
     connect(services_.changes, &StoreChanges::credentialsChanged, this,

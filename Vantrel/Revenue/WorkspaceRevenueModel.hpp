@@ -43,10 +43,10 @@ class WorkspaceRevenueModel final : public WorkspaceRevenue {
 public:
     struct Services {
         AppSettings* settings = nullptr;
-        KeychainStore keychain;  // the vendor numbers
-        StoredKeyClients clients;
-        std::shared_ptr<const Clock> clock;
-        TaskPool* pool = nullptr;
+        KeychainStore keychain{};  // the vendor numbers
+        StoredKeyClients clients{};
+        std::shared_ptr<const Clock> clock{};
+        TaskPool& pool;
         StoreChanges* changes = nullptr;
     };
 

@@ -67,8 +67,8 @@ ManagedApp requireApp(CoreStore& store, const std::string& appID) {
 
 ReviewsController::Services ReviewsController::standard(std::shared_ptr<CoreStore> store,
                                                         std::shared_ptr<const HTTPClient> http,
-                                                        std::shared_ptr<const Clock> clock, TaskPool* pool) {
-    Services services;
+                                                        std::shared_ptr<const Clock> clock, TaskPool& pool) {
+    Services services{.pool = pool};
     services.store = std::move(store);
     services.clients = storedKeyClients(defaultASCClientFactory(std::move(http)), KeychainStore());
     services.aiStack = [] {
@@ -78,7 +78,6 @@ ReviewsController::Services ReviewsController::standard(std::shared_ptr<CoreStor
     };
     services.settings = &AppSettings::shared();
     services.clock = std::move(clock);
-    services.pool = pool;
     return services;
 }
 
@@ -86,7 +85,7 @@ ReviewsController::ReviewsController(std::string appID, Services services, QObje
     : QObject(parent),
       appID_(std::move(appID)),
       services_(std::move(services)),
-      pull_(this, *services_.pool) {}
+      pull_(this, services_.pool) {}
 
 ReviewsController::~ReviewsController() = default;
 
@@ -193,7 +192,7 @@ void ReviewsController::draft(const std::string& reviewID, const std::string& de
         [done](std::exception_ptr error) {
             done({std::nullopt, describe(error)});
         },
-        *services_.pool);
+        services_.pool);
 }
 
 void ReviewsController::send(const std::string& reviewID, const std::string& text, QObject* receiver,
@@ -238,7 +237,7 @@ void ReviewsController::send(const std::string& reviewID, const std::string& tex
             if (sheet)
                 done({std::nullopt, describe(error), isReviewGone(error)});
         },
-        *services_.pool);
+        services_.pool);
 }
 
 void ReviewsController::stop(std::function<void()> ended) {

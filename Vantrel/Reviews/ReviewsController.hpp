@@ -54,13 +54,13 @@ public:
     };
 
     struct Services {
-        std::shared_ptr<CoreStore> store;
-        StoredKeyClients clients;
+        std::shared_ptr<CoreStore> store{};
+        StoredKeyClients clients{};
         // The AI client and model; throws when none can be made. Empty: no AI.
-        std::function<ASOClaudeStack::Components()> aiStack;
+        std::function<ASOClaudeStack::Components()> aiStack{};
         AppSettings* settings = nullptr;  // the reply log
-        std::shared_ptr<const Clock> clock;
-        TaskPool* pool = nullptr;
+        std::shared_ptr<const Clock> clock{};
+        TaskPool& pool;
     };
 
     // The outcome of a draft or a send: the text, or the error's description; for a send refused as
@@ -75,7 +75,7 @@ public:
     // The application's: the key stored for the app (else the global one) over `http`, the shared AI
     // stack, the process's settings.
     static Services standard(std::shared_ptr<CoreStore> store, std::shared_ptr<const HTTPClient> http,
-                             std::shared_ptr<const Clock> clock, TaskPool* pool);
+                             std::shared_ptr<const Clock> clock, TaskPool& pool);
 
     static constexpr int pullLimit = 50;
     static constexpr double aiCacheLifetime = 86400;

@@ -50,7 +50,7 @@ ScreenshotsController::ScreenshotsController(std::shared_ptr<MetadataControllerI
                                              Services services, QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
-      part_(*this, std::move(metadata), *services_.pool, "ScreenshotsController") {}
+      part_(*this, std::move(metadata), services_.pool, "ScreenshotsController") {}
 
 ScreenshotsController::~ScreenshotsController() {
     part_.stopAndWait();

@@ -43,8 +43,8 @@ class ScreenshotsController : public QObject, public ScreenshotsControllerInterf
 public:
     struct Services {
         // A fresh client for one operation under the app's key; may throw.
-        StoredKeyClients ascClients;
-        TaskPool* pool = nullptr;  // required
+        StoredKeyClients ascClients{};
+        TaskPool& pool;
     };
 
     ScreenshotsController(std::shared_ptr<MetadataControllerInterface> metadata, Services services,

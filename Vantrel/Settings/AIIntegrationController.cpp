@@ -100,7 +100,7 @@ void AIIntegrationController::readState(MCPClient client, std::function<void()> 
                 done(reading.error);
             Q_EMIT changed();
         },
-        {}, *deps_.pool);
+        {}, deps_.pool);
 }
 
 AIIntegrationController::ClientUIState AIIntegrationController::clientState(

@@ -52,11 +52,11 @@ public:
     };
 
     struct Dependencies {
-        std::shared_ptr<CoreStore> store;
-        MCPHandoffStore handoff;
-        std::string serverExecutablePath;
+        std::shared_ptr<CoreStore> store{};
+        MCPHandoffStore handoff{};
+        std::string serverExecutablePath{};
         StoreChanges* changes = nullptr;
-        TaskPool* pool = nullptr;  // required
+        TaskPool& pool;
     };
     // The program folder's "vantrel-mcp".
     static std::string defaultServerExecutablePath();

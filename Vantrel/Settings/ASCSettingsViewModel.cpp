@@ -162,7 +162,7 @@ struct ASCSettingsViewModel::WriteGate {
 
 ASCSettingsViewModel::ASCSettingsViewModel(Dependencies dependencies, QObject* parent)
     : QObject(parent), deps_(std::move(dependencies)) {
-    operation_ = std::make_unique<BackgroundOperation>(this, *deps_.pool);
+    operation_ = std::make_unique<BackgroundOperation>(this, deps_.pool);
     load();
 }
 
@@ -288,7 +288,7 @@ void ASCSettingsViewModel::load() {
     };
     BackgroundOperation::detached<Stored>(
         this, [store = deps_.keychain] { return Stored{readEntries(store)}; }, apply,
-        [apply](std::exception_ptr) { apply({}); }, *deps_.pool);
+        [apply](std::exception_ptr) { apply({}); }, deps_.pool);
 }
 
 void ASCSettingsViewModel::applyStored(const Stored& stored) {
@@ -465,7 +465,7 @@ void ASCSettingsViewModel::cancelValidation() {
     // The request ends on its worker; its runner is kept until then, so Cancel never waits for it.
     operation_->requestStop();
     retired_.push_back(std::move(operation_));
-    operation_ = std::make_unique<BackgroundOperation>(this, *deps_.pool);
+    operation_ = std::make_unique<BackgroundOperation>(this, deps_.pool);
     setStatus(ValidationStatus::idle());
 }
 

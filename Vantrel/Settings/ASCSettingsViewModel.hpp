@@ -73,11 +73,11 @@ public:
     };
 
     struct Dependencies {
-        KeychainStore keychain;
+        KeychainStore keychain{};
         AppSettings* userDefaults = nullptr;
-        ASCClientFactory clients;  // the client the check asks through
-        std::string baseURL;       // the address those clients send to, named to the user
-        TaskPool* pool = nullptr;
+        ASCClientFactory clients{};  // the client the check asks through
+        std::string baseURL{};       // the address those clients send to, named to the user
+        TaskPool& pool;
         StoreChanges* changes = nullptr;
     };
 

@@ -208,7 +208,7 @@ void AppKeyBlockModel::startLookup(const std::string& bundleID) {
             finish("Saved. App Store ID resolved → " + *found + ".");
         },
         [finish](std::exception_ptr error) { finish("Saved, but lookup failed: " + describe(error)); },
-        *services_.pool);
+        services_.pool);
 }
 
 }  // namespace vantrel::app

@@ -39,10 +39,10 @@ class AppKeyBlockModel : public QObject {
     Q_OBJECT
 public:
     struct Services {
-        std::shared_ptr<CoreStore> store;
-        KeychainStore keychain;
-        StoredKeyClients clients;
-        TaskPool* pool = nullptr;
+        std::shared_ptr<CoreStore> store{};
+        KeychainStore keychain{};
+        StoredKeyClients clients{};
+        TaskPool& pool;
         StoreChanges* changes = nullptr;
     };
 

@@ -84,7 +84,7 @@ void AutoUpdater::fetch(const QString& feed, Answer answer) {
         return;
     }
     QPointer<AutoUpdater> self(this);
-    deps_.pool->run([self, url, answer, http = deps_.http] {
+    deps_.pool.run([self, url, answer, http = deps_.http] {
         std::string body;
         std::optional<std::string> failure;
         try {

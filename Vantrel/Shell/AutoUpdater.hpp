@@ -39,10 +39,10 @@ class AutoUpdater : public QObject {
     Q_OBJECT
 public:
     struct Deps {
-        AppSettings* settings;
-        std::shared_ptr<const HTTPClient> http;
-        TaskPool* pool;
-        QString programVersion;    // empty: the build's version
+        AppSettings* settings{};
+        std::shared_ptr<const HTTPClient> http{};
+        TaskPool& pool;
+        QString programVersion{};  // empty: the build's version
         Alerts* alerts = nullptr;  // none: a check without a feed is only logged
     };
 

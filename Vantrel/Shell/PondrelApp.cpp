@@ -6,8 +6,8 @@
 
 namespace vantrel::app {
 
-PondrelApp::PondrelApp(Setup setup, QObject* parent) : QObject(parent) {
-    workspaceIndex_ = std::make_unique<WorkspaceIndex>(*setup.pool);
+PondrelApp::PondrelApp(Setup setup, QObject* parent) : QObject(parent), pool_(setup.pool) {
+    workspaceIndex_ = std::make_unique<WorkspaceIndex>(setup.pool);
     UsageSignals::configure(std::move(setup.usageWriter));
     auto opened = StoreSetup::makeCoreStore(setup.openStore);
     store_ = std::move(opened.store);
@@ -15,7 +15,6 @@ PondrelApp::PondrelApp(Setup setup, QObject* parent) : QObject(parent) {
     fontsDone_ = std::make_shared<std::promise<void>>();
     fontsRegistered_ = fontsDone_->get_future().share();
     registerFonts_ = std::move(setup.registerFonts);
-    pool_ = setup.pool;
     if (!registerFonts_)
         fontsDone_->set_value();
 }
@@ -23,7 +22,7 @@ PondrelApp::PondrelApp(Setup setup, QObject* parent) : QObject(parent) {
 void PondrelApp::startFontRegistration() {
     if (!registerFonts_)
         return;
-    pool_->run([work = std::exchange(registerFonts_, {}), registered = fontsDone_] {
+    pool_.run([work = std::exchange(registerFonts_, {}), registered = fontsDone_] {
         try {
             work();
         } catch (...) {

@@ -40,10 +40,10 @@ class PondrelApp : public QObject {
     Q_OBJECT
 public:
     struct Setup {
-        TaskPool* pool = nullptr;
+        TaskPool& pool;
         StoreSetup::Opener openStore = StoreSetup::defaultOpener();
-        std::shared_ptr<UsageSignalWriter> usageWriter;  // none: the default file
-        std::function<void()> registerFonts;             // run on the pool; none: nothing to register
+        std::shared_ptr<UsageSignalWriter> usageWriter{};  // none: the default file
+        std::function<void()> registerFonts{};             // run on the pool; none: nothing to register
     };
 
     explicit PondrelApp(Setup setup, QObject* parent = nullptr);
@@ -68,7 +68,7 @@ private:
     std::unique_ptr<WorkspaceIndex> workspaceIndex_;
     std::shared_ptr<CoreStore> store_;
     std::optional<std::filesystem::path> keptAside_;
-    TaskPool* pool_ = nullptr;
+    TaskPool& pool_;
     std::function<void()> registerFonts_;  // until it is handed to the pool
     std::shared_ptr<std::promise<void>> fontsDone_;
     std::shared_future<void> fontsRegistered_;

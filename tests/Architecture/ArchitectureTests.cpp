@@ -63,6 +63,11 @@ TEST_F(RealTreeTest, TheTableIsSoundAndEveryIncludeKeepsIt) {
     EXPECT_EQ(lines(includeViolations(source, table)), "");
 }
 
+TEST_F(RealTreeTest, EveryArrowOfTheTableIsUsedByAnInclude) {
+    ASSERT_FALSE(source.empty());
+    EXPECT_EQ(lines(unusedArrows(source, table)), "");
+}
+
 // App Review and TestFlight stand above the metadata area: with the include check above, no file under
 // Vantrel/Metadata can include Vantrel/Release.
 TEST_F(RealTreeTest, TheMetadataAreaIncludesNothingOfTheReleaseArea) {
@@ -306,6 +311,24 @@ INSTANTIATE_TEST_SUITE_P(
                  {"the table has two rows for Core/Client", "malformed row: | Core/Records |",
                   "the row of Core/Client names Core/Fundation, which has no row"}}),
     [](const ::testing::TestParamInfo<TreeCase>& info) { return info.param.name; });
+
+// An arrow is used by an include of the named area itself: one that reaches only an area below it, one of
+// the row's own area and one the table does not know use nothing.
+TEST(UnusedArrowsTest, NamesEveryArrowNoIncludeUses) {
+    testing::TemporaryFolder root;
+    const auto write = [&](const std::string& path, const std::string& text) { writeFile(root, path, text); };
+    write("Core/Client/Http/Transport.cpp", "#include <Core/Foundation/Text.hpp>\n");
+    write("Core/Tracking/Rank.cpp",
+          "#include \"Core/Tracking/Rank.hpp\"\n#include \"Core/Foundation/Text.hpp\"\n"
+          "#include \"Core/Stray.hpp\"\n");
+    write("Server/Tools/Tool.cpp",
+          "// #include \"Core/Client/Client.hpp\"\n#include \"Core/Tracking/Rank.hpp\"\n");
+    write("Vantrel/Shell/Window.cpp", "#include <QWidget>\n");
+    const auto table = DependencyTable::parse(tableOf(kFloors));
+    EXPECT_EQ(lines(unusedArrows(root.path(), table)),
+              "the arrow Core/Tracking -> Core/Client is used by no include\n"
+              "the arrow Vantrel/Shell -> Core/Tracking is used by no include\n");
+}
 
 struct TargetLinksCase {
     std::string name;

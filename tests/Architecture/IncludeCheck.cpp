@@ -137,7 +137,39 @@ std::vector<std::string> sourcesUnder(const std::filesystem::path& root) {
     return paths;
 }
 
+// The areas each area's files include, besides its own; a file outside every row and a line that names
+// no row add nothing.
+std::map<std::string, std::set<std::string>> includedAreas(const std::filesystem::path& root,
+                                                           const DependencyTable& table) {
+    std::map<std::string, std::set<std::string>> used;
+    for (const auto& path : sourcesUnder(root)) {
+        const auto area = table.areaOf(path);
+        const auto lines = includeLines(root / path);
+        if (!area || !lines)
+            continue;
+        for (const auto& line : *lines) {
+            const auto included = isProjectInclude(line) ? table.areaOf(line.target) : std::nullopt;
+            if (included && *included != *area)
+                used[*area].insert(*included);
+        }
+    }
+    return used;
+}
+
 }  // namespace
+
+std::vector<std::string> unusedArrows(const std::filesystem::path& root, const DependencyTable& table) {
+    const auto used = includedAreas(root, table);
+    std::vector<std::string> problems;
+    for (const auto& area : table.areas()) {
+        const auto found = used.find(area);
+        for (const auto& named : table.directUses(area)) {
+            if (found == used.end() || !found->second.count(named))
+                problems.push_back("the arrow " + area + " -> " + named + " is used by no include");
+        }
+    }
+    return problems;
+}
 
 std::vector<std::string> includeViolations(const std::filesystem::path& root, const DependencyTable& table) {
     Checker checker(root, table);

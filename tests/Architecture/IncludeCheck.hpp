@@ -10,6 +10,11 @@
 //     its row allows, followed down. Between libraries only the rule above applies.
 // Files come in path order; a file that cannot be read is a problem too.
 //
+// unusedArrows reads the same lines the other way: an arrow of the table (a row's key to one area it
+// names) is used when some file of the row's area includes a file of the named area itself, not only of
+// one below it. It returns one sentence for each arrow no include uses, in the table's order, so the
+// table says what the code needs and no more.
+//
 // Thread-safety: reads the files at each call.
 #pragma once
 
@@ -22,5 +27,6 @@
 namespace vantrel::architecture {
 
 std::vector<std::string> includeViolations(const std::filesystem::path& root, const DependencyTable& table);
+std::vector<std::string> unusedArrows(const std::filesystem::path& root, const DependencyTable& table);
 
 }  // namespace vantrel::architecture

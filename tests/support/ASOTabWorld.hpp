@@ -45,13 +45,12 @@ struct ASOTabWorld : ShellWorld {
     }
 
     app::ASOWorkspaceModel::Services services() {
-        app::ASOWorkspaceModel::Services made;
+        app::ASOWorkspaceModel::Services made{.pool = pool};
         made.store = store;
         made.refreshes = std::make_shared<const app::KeywordRefreshScheduler>(refresher);
         made.http = http;
         made.clock = clock;
         made.scheduler = &scheduler;
-        made.pool = &pool;
         made.files = &files;
         made.desktop = &desktop;
         made.changes = &changes;

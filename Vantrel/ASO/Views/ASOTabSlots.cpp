@@ -38,7 +38,7 @@ QWidget* makeCurrentStateCard(const ASOTabContext& context, QWidget* parent) {
     const auto& services = context.workspace->services();
     auto* card = new CurrentStateCard(context.app, context.country,
                                       CurrentStateCardModel::Services::standard(
-                                          services.http, *services.pool, services.store, services.clock),
+                                          services.http, services.pool, services.store, services.clock),
                                       AppIconCache::shared(), parent, services.scheduler);
     QObject::connect(context.workspace, &ASOWorkspaceModel::listingChanged, &card->model(),
                      &CurrentStateCardModel::reload);
@@ -69,7 +69,7 @@ QDialog* makeAuditSheet(const ASOTabContext& context, QWidget* parent) {
     return new ASOAuditSheet(
         context.app,
         ASOAuditModel::Services::standard(context.app, context.workspace->services().store, context.country,
-                                          *context.workspace->services().pool),
+                                          context.workspace->services().pool),
         parent);
 }
 
@@ -78,7 +78,7 @@ QDialog* makeSuggestKeywordsSheet(const ASOTabContext& context, QWidget* parent)
         context.app, context.country,
         SuggestKeywordsModel::Services::standard(context.app, context.workspace->services().store,
                                                  *context.workspace->services().changes, context.country,
-                                                 *context.workspace->services().pool),
+                                                 context.workspace->services().pool),
         parent);
 }
 

@@ -45,9 +45,9 @@ DiscoverKeywordsSheet::DiscoverKeywordsSheet(ASOWorkspaceModel& workspace, const
     setWindowTitle(QStringLiteral("Discover popular terms"));
     setMinimumSize(700, 560);
     const auto& services = workspace_.services();
-    sweep_ = sleeper ? new DiscoverSweepModel(services.http, *services.pool, std::move(sleeper), this)
-                     : new DiscoverSweepModel(services.http, *services.pool, std::make_shared<RealSleeper>(),
-                                              this);
+    sweep_ =
+        sleeper ? new DiscoverSweepModel(services.http, services.pool, std::move(sleeper), this)
+                : new DiscoverSweepModel(services.http, services.pool, std::make_shared<RealSleeper>(), this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

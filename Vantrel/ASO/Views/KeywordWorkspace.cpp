@@ -444,7 +444,7 @@ void KeywordWorkspace::openRewriteSheet() {
     present(new RewriteMetadataSheet(app, country,
                                      RewriteMetadataModel::Services::standard(
                                          app, model_.services().store, *model_.services().changes, country,
-                                         *model_.services().pool),
+                                         model_.services().pool),
                                      this),
             false);
 }

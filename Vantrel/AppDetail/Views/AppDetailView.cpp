@@ -96,7 +96,7 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
     AppSettings* settings = dependencies.settings;
     StoreChanges* changes = dependencies.changes;
     ScreenRequests* requests = dependencies.requests;
-    TaskPool* pool = dependencies.pool;
+    TaskPool& pool = dependencies.pool;
     auto aso = dependencies.session ? dependencies.session->aso : nullptr;
     auto competitors = dependencies.session ? dependencies.session->competitors : nullptr;
     auto reviews = dependencies.session ? dependencies.session->reviews : nullptr;
@@ -141,7 +141,7 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
         if (tab == TabKind::history)  // inside the hairline border
             cardLayout->setContentsMargins(1, 1, 1, 1);
         if (tab == TabKind::history)
-            cardLayout->addWidget(new HistoryTab(store, changes, appID, card, {}, nullptr, pool));
+            cardLayout->addWidget(new HistoryTab(store, changes, appID, card, {}, nullptr, &pool));
         else if (tab == TabKind::screenshots && screenshots && alerts)
             cardLayout->addWidget(new ScreenshotsTab(
                 {appID, *screenshots, *alerts, icons, *changes, *requests, generator, files, pool}, card));

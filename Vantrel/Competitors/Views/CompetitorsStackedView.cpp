@@ -241,7 +241,7 @@ QWidget* CompetitorsStackedView::makeStrip(const std::vector<std::string>& scree
     rowLayout->setContentsMargins(0, 4, 0, 4);
     rowLayout->setSpacing(8);
     const auto& services = model_.services();
-    TaskPool& pool = *services.pool;
+    TaskPool& pool = services.pool;
     const std::size_t shown = std::min(screenshots.size(), competitors::maxThumbnails);
     for (std::size_t i = 0; i < shown; ++i) {
         const QString address = local && !QUrl(qt(screenshots[i])).isLocalFile()
@@ -275,7 +275,7 @@ void CompetitorsStackedView::openLightbox(const std::string& address) {
     const QUrl url =
         QUrl(qt(address)).scheme().isEmpty() ? QUrl::fromLocalFile(qt(address)) : QUrl(qt(address));
     const QString caption = QFileInfo(url.path()).fileName();
-    ScreenshotLightbox::present(LightboxItem{url, caption}, icons_, *model_.services().pool, this);
+    ScreenshotLightbox::present(LightboxItem{url, caption}, icons_, model_.services().pool, this);
 }
 
 }  // namespace vantrel::app

@@ -61,14 +61,13 @@ std::vector<IllustrationAsset> sortedForDisplay(std::vector<IllustrationAsset> a
 }  // namespace
 
 std::unique_ptr<IllustrationLibrary> IllustrationLibrary::standard(TaskPool& pool) {
-    Services services;
-    services.pool = &pool;
+    Services services{.pool = pool};
     services.shippedFolder = programResourcesFolder() / "Illustrations";
     return std::make_unique<IllustrationLibrary>(std::move(services));
 }
 
 IllustrationLibrary::IllustrationLibrary(Services services, QObject* parent)
-    : QObject(parent), services_(std::move(services)), scan_(this, *services_.pool) {
+    : QObject(parent), services_(std::move(services)), scan_(this, services_.pool) {
     restoreCustomFolder();
     reload();
 }

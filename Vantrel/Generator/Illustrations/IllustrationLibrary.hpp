@@ -42,8 +42,8 @@ public:
 
     struct Services {
         AppSettings* settings = &AppSettings::shared();
-        TaskPool* pool = nullptr;
-        std::filesystem::path shippedFolder;  // <resources>/Illustrations
+        TaskPool& pool;
+        std::filesystem::path shippedFolder{};  // <resources>/Illustrations
     };
 
     // The library over the program's resources, scanning on `pool`.

@@ -20,7 +20,7 @@ struct GeneratorViewServices {
     DesktopServices* desktop = nullptr;
     Alerts* alerts = nullptr;
     IllustrationLibrary* library = nullptr;
-    TaskPool* pool = nullptr;  // where the library's thumbnails decode; required
+    TaskPool& pool;  // where the library's thumbnails decode
 };
 
 }  // namespace vantrel::app

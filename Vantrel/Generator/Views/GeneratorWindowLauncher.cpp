@@ -65,7 +65,7 @@ void GeneratorWindowLauncher::open(const std::string& appID, CanvasKind kind) {
     auto views = views_;
     if (!views.library) {
         if (!library_)
-            library_ = IllustrationLibrary::standard(*services_.pool);
+            library_ = IllustrationLibrary::standard(services_.pool);
         views.library = library_.get();
     }
     GeneratorWindow window(workspace, views, window_);

@@ -65,7 +65,7 @@ LibrarySheet::LibrarySheet(IllustrationLibrary& library, GeneratorViewServices s
       library_(library),
       services_(services),
       thumbnails_(new IllustrationThumbnails(static_cast<int>(thumbnailHeight * devicePixelRatioF()),
-                                             *services.pool, this)) {
+                                             services.pool, this)) {
     setWindowTitle(QStringLiteral("Library"));
     setWindowModality(Qt::WindowModal);
     setMinimumSize(720, 540);

@@ -13,7 +13,7 @@
 namespace vantrel::app {
 
 StandardMetadataSheets::StandardMetadataSheets(Alerts& alerts, std::shared_ptr<CoreStore> store,
-                                               TaskPool* pool)
+                                               TaskPool& pool)
     : alerts_(alerts), store_(std::move(store)), pool_(pool) {}
 
 QDialog* StandardMetadataSheets::fieldEditor(const TranslationPipeline::Item& item,
@@ -40,7 +40,7 @@ QDialog* StandardMetadataSheets::addLocale(MetadataController& controller, QWidg
 }
 
 QDialog* StandardMetadataSheets::englishExpansion(MetadataController& controller, QWidget* parent) {
-    return new EnglishExpansionSheet(controller.app(), std::nullopt, store_, *pool_, parent);
+    return new EnglishExpansionSheet(controller.app(), std::nullopt, store_, pool_, parent);
 }
 
 }  // namespace vantrel::app

@@ -40,7 +40,7 @@ class StandardMetadataSheets final : public MetadataSheetFactory {
 public:
     // `store` holds the apps' tracked keywords and the English-expansion sheet's data; that sheet works
     // on `pool`.
-    StandardMetadataSheets(Alerts& alerts, std::shared_ptr<CoreStore> store, TaskPool* pool);
+    StandardMetadataSheets(Alerts& alerts, std::shared_ptr<CoreStore> store, TaskPool& pool);
 
     QDialog* fieldEditor(const TranslationPipeline::Item& item, MetadataController& controller,
                          QWidget* parent) override;
@@ -51,7 +51,7 @@ public:
 private:
     Alerts& alerts_;
     std::shared_ptr<CoreStore> store_;
-    TaskPool* pool_;
+    TaskPool& pool_;
 };
 
 }  // namespace vantrel::app

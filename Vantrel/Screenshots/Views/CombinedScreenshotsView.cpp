@@ -79,7 +79,7 @@ QPushButton* makeButton(const QString& title, const QString& symbol, std::option
 CombinedScreenshotsView::CombinedScreenshotsView(Dependencies dependencies, QWidget* parent)
     : QWidget(parent),
       deps_(std::move(dependencies)),
-      thumbnails_(std::make_unique<ScreenshotThumbnails>(*deps_.pool)) {
+      thumbnails_(std::make_unique<ScreenshotThumbnails>(deps_.pool)) {
     setObjectName(QStringLiteral("screenshotsEditor"));
     state_ = new ScreenshotEditState(deps_.controller, this);
     lastCatalog_ = deps_.controller.screenshotsCatalog();
@@ -477,7 +477,7 @@ void CombinedScreenshotsView::openLightbox(const ScreenshotCandidate& candidate)
     const auto item = makeLightboxItem(candidate);
     if (!item || lightbox_)
         return;
-    lightbox_ = ScreenshotLightbox::present(*item, deps_.remoteImages, *deps_.pool, window());
+    lightbox_ = ScreenshotLightbox::present(*item, deps_.remoteImages, deps_.pool, window());
 }
 
 }  // namespace vantrel::app

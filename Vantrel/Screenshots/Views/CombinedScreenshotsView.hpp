@@ -57,7 +57,7 @@ public:
         StoreChanges& changes;
         ScreenRequests& requests;
         std::string appID;
-        TaskPool* pool = nullptr;  // where card images decode; required
+        TaskPool& pool;  // where card images decode
     };
 
     explicit CombinedScreenshotsView(Dependencies dependencies, QWidget* parent = nullptr);

@@ -59,7 +59,7 @@ public:
         ScreenRequests& requests;
         GeneratorLauncher* generator = nullptr;
         FilePicker* files = nullptr;
-        TaskPool* pool = nullptr;
+        TaskPool& pool;
         const Clock* clock = nullptr;    // none: the system clock
         Scheduler* scheduler = nullptr;  // none: the application's timers
     };

@@ -142,7 +142,7 @@ void MainWindow::showDetail() {
             if (!appDetail_ || appDetail_->model().app().id != app->id) {
                 // Another app gets a fresh screen; its session keeps what outlives the screen.
                 dropAppDetail();
-                AppDetailViewModel::Dependencies dependencies;
+                AppDetailViewModel::Dependencies dependencies{.pool = pool_};
                 dependencies.appID = app->id;
                 dependencies.preferredContextID = navigator_.preferredContextID();
                 dependencies.session = navigator_.session(*app);
@@ -151,7 +151,6 @@ void MainWindow::showDetail() {
                 dependencies.alerts = &alerts_;
                 dependencies.generator = generator_;
                 dependencies.files = files_;
-                dependencies.pool = pool_;
                 dependencies.shortcuts = AppDetailView::shortcutTexts();
                 dependencies.build = dependencies.session->build.get();
                 dependencies.testFlight = dependencies.session->testFlight.get();

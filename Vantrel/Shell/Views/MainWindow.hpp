@@ -53,12 +53,12 @@ public:
         FXRatesModel& rates;
         AppSettings& settings;
         // Makes the add-app sheet shown while the navigator asks for it; none shows nothing.
-        std::function<QDialog*(QWidget* parent)> addAppSheet;
+        std::function<QDialog*(QWidget* parent)> addAppSheet{};
         // Handed to every app screen for its Screenshots tab; none leaves the generator closed.
         GeneratorLauncher* generator = nullptr;
         FilePicker* files = nullptr;
         // Where the app screens' sheets and images do their background work.
-        TaskPool* pool = nullptr;
+        TaskPool& pool;
     };
 
     MainWindow(RootNavigator& navigator, AppsQuery& apps, WorkspaceIndex& index, Alerts& alerts,
@@ -109,7 +109,7 @@ private:
     std::function<QDialog*(QWidget*)> makeAddAppSheet_;
     GeneratorLauncher* generator_;
     FilePicker* files_;
-    TaskPool* pool_;
+    TaskPool& pool_;
     WorkspaceIndex& index_;
     WorkspaceRevenue& revenue_;
     FXRatesModel& rates_;

@@ -142,7 +142,6 @@ protected:
 
     template <class Services>
     void fill(Services& services, std::shared_ptr<const ClaudeClientProtocol> client) {
-        services.pool = &WorkerPool::shared();
         services.makeAIStack = [client] {
             return ASOClaudeStack::Components{client, "fake-model", nullptr, nullptr};
         };
@@ -155,7 +154,7 @@ protected:
         };
     }
     Audit::Services auditServices(std::shared_ptr<const ClaudeClientProtocol> client) {
-        Audit::Services services;
+        Audit::Services services{.pool = WorkerPool::shared()};
         fill(services, std::move(client));
         services.loadKeywords = [this] {
             std::vector<Audit::KeywordState> keywords;
@@ -166,7 +165,7 @@ protected:
         return services;
     }
     Suggest::Services suggestServices(std::shared_ptr<const ClaudeClientProtocol> client) {
-        Suggest::Services services;
+        Suggest::Services services{.pool = WorkerPool::shared()};
         fill(services, std::move(client));
         services.loadKeywords = [this] { return tracked_; };
         services.insertKeywords = [this](const std::vector<TrackedKeyword>& keywords) {

@@ -75,8 +75,12 @@ protected:
     ManualClock clock_;
     std::shared_ptr<RecordingKeywordRefresher> refresher_ = std::make_shared<RecordingKeywordRefresher>();
     KeywordRefreshScheduler policy_{refresher_};
-    AppKeywordRefreshDaemon daemon_{
-        {world_.store, &policy_, &world_.scheduler, &world_.pool, &clock_, &world_.changes}};
+    AppKeywordRefreshDaemon daemon_{{.store = world_.store,
+                                     .scheduler = &policy_,
+                                     .timers = &world_.scheduler,
+                                     .pool = world_.pool,
+                                     .clock = &clock_,
+                                     .changes = &world_.changes}};
     QObject receiver_;
     int posts_ = 0;
     int keywords_ = 0;
@@ -279,8 +283,12 @@ TEST_F(AppKeywordRefreshDaemonTest, AnAppDeletedDuringASweepHasItsRemainingKeywo
     const ScopedEnvironment hints("VANTREL_SEARCH_HINTS_BASE_URL", publicStore.baseURL());
     const ScopedEnvironment search("VANTREL_ITUNES_BASE_URL", publicStore.baseURL());
     const KeywordRefreshScheduler policy(std::make_shared<CurlHTTPClient>());
-    AppKeywordRefreshDaemon daemon(
-        {world_.store, &policy, &world_.scheduler, &world_.pool, &clock_, &world_.changes});
+    AppKeywordRefreshDaemon daemon({.store = world_.store,
+                                    .scheduler = &policy,
+                                    .timers = &world_.scheduler,
+                                    .pool = world_.pool,
+                                    .clock = &clock_,
+                                    .changes = &world_.changes});
     const auto deleted = addApp(1, "111", {"alpha", "beta", "gamma"});
     addApp(2, "222", {"delta"});
 

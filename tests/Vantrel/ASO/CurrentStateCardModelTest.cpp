@@ -267,8 +267,7 @@ thread_local int OrderedThreads::submission = -1;
 class HeldLoads {
 public:
     Model::Services services() {
-        Model::Services services;
-        services.pool = &threads_;
+        Model::Services services{.pool = threads_};
         services.load = [this](const ManagedApp& app, const std::string&, std::stop_token) {
             std::shared_future<std::string> title;
             {
@@ -364,8 +363,7 @@ TEST(CurrentStateCardModelTest, EachLoadStartsFromTheAppAsTheStoreHoldsIt) {
     ManagedApp stored = namedApp("a", "Alpha");
     bool unreadable = false;
     std::vector<std::string> seen;
-    Model::Services services;
-    services.pool = &pool;
+    Model::Services services{.pool = pool};
     services.load = [&](const ManagedApp& app, const std::string&, std::stop_token) {
         seen.push_back(app.appStoreId);
         return Snapshot{};

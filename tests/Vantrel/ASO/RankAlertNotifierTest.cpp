@@ -28,8 +28,13 @@ protected:
     ~RankAlertNotifierTest() override { settle(); }
 
     std::unique_ptr<RankAlertNotifier> makeNotifier(AppSettings& settings) {
-        auto notifier = std::make_unique<RankAlertNotifier>(RankAlertNotifier::Setup{
-            world_.store, &notifications_, &settings, &world_.pool, &clock_, &world_.changes});
+        auto notifier =
+            std::make_unique<RankAlertNotifier>(RankAlertNotifier::Setup{.store = world_.store,
+                                                                         .notifications = &notifications_,
+                                                                         .settings = &settings,
+                                                                         .pool = world_.pool,
+                                                                         .clock = &clock_,
+                                                                         .changes = &world_.changes});
         notifier->start();
         return notifier;
     }

@@ -64,7 +64,7 @@ protected:
     }
 
     Model::Services services() {
-        Model::Services services;
+        Model::Services services{.pool = pool_ ? static_cast<TaskPool&>(*pool_) : WorkerPool::shared()};
         auto claude = claude_;
         services.makeAIStack = [claude, this] {
             if (stackFails_)
@@ -84,9 +84,6 @@ protected:
             usedKeyIDs_.push_back(auth.keyID());
             return std::make_shared<ASCClient>(standIn_.makeClient(0));
         };
-        services.pool = &WorkerPool::shared();
-        if (pool_)
-            services.pool = pool_.get();
         return services;
     }
 

@@ -65,21 +65,18 @@ protected:
     }
     std::unique_ptr<AppDetailViewModel> makeModel(std::optional<std::string> preferred = std::nullopt) {
         return std::make_unique<AppDetailViewModel>(
-            AppDetailViewModel::Dependencies{app.id,
-                                             preferred,
-                                             session,
-                                             &apps,
-                                             &scheduler,
-                                             &alerts,
-                                             &build,
-                                             &testFlight,
-                                             {"Ctrl+R", "Shift+Ctrl+P", "Shift+Ctrl+F"},
-                                             nullptr,
-                                             nullptr,
-                                             nullptr,
-                                             nullptr,
-                                             &changes,
-                                             &screenRequests});
+            AppDetailViewModel::Dependencies{.appID = app.id,
+                                             .preferredContextID = preferred,
+                                             .session = session,
+                                             .apps = &apps,
+                                             .scheduler = &scheduler,
+                                             .alerts = &alerts,
+                                             .build = &build,
+                                             .testFlight = &testFlight,
+                                             .shortcuts = {"Ctrl+R", "Shift+Ctrl+P", "Shift+Ctrl+F"},
+                                             .changes = &changes,
+                                             .requests = &screenRequests,
+                                             .pool = WorkerPool::shared()});
     }
     // What the screen said, in order: tab changes and requests.
     Calls recordRequests() {

@@ -144,11 +144,10 @@ public:
     }
 
     std::unique_ptr<BuildController> make(TaskPool* pool = nullptr) {
-        BuildController::Services services;
+        BuildController::Services services{.pool = pool ? *pool : pool_};
         services.runner = runner_;
         services.settings = &settings_;
         services.scheduler = &scheduler_;
-        services.pool = pool ? pool : &pool_;
         services.clock = &clock_;
         services.clients = [this](const std::string& nameSpace) -> std::shared_ptr<const ASCClientProtocol> {
             namespaces_.push_back(nameSpace);

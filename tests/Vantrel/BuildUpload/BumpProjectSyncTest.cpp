@@ -24,8 +24,7 @@ protected:
     }
 
     VersionBump::BumpVersionOutcome bump(const ManagedApp& app, const std::string& version) {
-        VersionBump::Services wired;
-        wired.pool = &WorkerPool::shared();
+        VersionBump::Services wired{.pool = WorkerPool::shared()};
         wired.ascClients = services().ascClients;
         wired.projectFor = [this](const ManagedApp& app) {
             guiThreadOnly_ = guiThreadOnly_ && QThread::currentThread() == qApp->thread();

@@ -13,8 +13,7 @@ using vantrel::testing::FakeASCClient;
 class VersionBumpTest : public MetadataControllerFixture {
 protected:
     std::unique_ptr<VersionBump> bumpOver(std::shared_ptr<MetadataController> metadata) {
-        VersionBump::Services wired;
-        wired.pool = &WorkerPool::shared();
+        VersionBump::Services wired{.pool = WorkerPool::shared()};
         wired.ascClients = services().ascClients;
         return std::make_unique<VersionBump>(std::move(metadata), std::move(wired));
     }

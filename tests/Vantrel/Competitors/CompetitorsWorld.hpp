@@ -33,8 +33,11 @@ public:
 
     std::shared_ptr<CompetitorsController> makeController() {
         return std::make_shared<CompetitorsController>(
-            app, CompetitorsController::Services{store, std::make_shared<CurlHTTPClient>(), clock, &pool,
-                                                 &scheduler});
+            app, CompetitorsController::Services{.store = store,
+                                                 .http = std::make_shared<CurlHTTPClient>(),
+                                                 .clock = clock,
+                                                 .pool = pool,
+                                                 .scheduler = &scheduler});
     }
 
     TrackedCompetitor track(const std::string& id, const std::string& appStoreId, const std::string& name,

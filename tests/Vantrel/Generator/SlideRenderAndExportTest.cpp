@@ -78,8 +78,7 @@ protected:
 
     // A slide whose work waits in `pool` until the test runs it.
     std::unique_ptr<GeneratorViewModel> slideOver(vantrel::testing::ManualTaskPool& pool) {
-        auto services = world.services([c = claude] { return c; });
-        services.pool = &pool;
+        auto services = world.services([c = claude] { return c; }, pool);
         return std::make_unique<GeneratorViewModel>(world.storedApp(), services,
                                                     GeneratorFolders{world.root, world.root / "ios" / "next"},
                                                     CanvasKind::iPhone69);
@@ -606,9 +605,10 @@ TEST_F(SlideRenderAndExport, ACancelledExportKeepsTheFilesItWroteAndSaysSo) {
 
     // Cancelled before its first image: nothing written, nothing announced.
     vantrel::testing::ManualTaskPool pool;
-    services.pool = &pool;
+    auto waitingServices = heldWorld.services({}, pool);
+    waitingServices.exportThreads = 1;
     const auto waiting = std::make_unique<GeneratorViewModel>(
-        heldWorld.store->app("11111111-1111-4111-8111-111111111111"), services,
+        heldWorld.store->app("11111111-1111-4111-8111-111111111111"), waitingServices,
         GeneratorFolders{heldWorld.root, heldWorld.root / "ios" / "next"}, CanvasKind::iPhone69);
     waiting->editing().setDesignName("Later");
     waiting->exports().exportAllLocales();

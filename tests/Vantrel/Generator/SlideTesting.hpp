@@ -82,15 +82,15 @@ public:
             std::filesystem::create_directories(root / "ios" / "next" / code);
     }
 
-    GeneratorServices services(GeneratorServices::ClaudeFactory claude = {}) {
-        GeneratorServices services;
+    GeneratorServices services(GeneratorServices::ClaudeFactory claude = {},
+                               TaskPool& pool = WorkerPool::shared()) {
+        GeneratorServices services{.pool = pool};
         services.store = store;
         services.rasterizer = rasterizer_;
         services.claude = std::move(claude);
         services.resources = temp.path() / "resources";
         services.changes = &changes;
         services.alerts = &alerts;
-        services.pool = &WorkerPool::shared();
         return services;
     }
 

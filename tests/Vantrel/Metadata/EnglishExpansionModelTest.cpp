@@ -43,8 +43,8 @@ protected:
     }
 
     EnglishExpansionModel::Services services() {
-        EnglishExpansionModel::Services services;
-        services.pool = &WorkerPool::shared();  // the key's check talks to the stand-in server
+        EnglishExpansionModel::Services services{
+            .pool = WorkerPool::shared()};  // the key's check talks to the stand-in server
         auto claude = claude_;
         services.makeAIStack = [claude, this] {
             if (stackFails_)

@@ -58,8 +58,7 @@ TEST_F(MetadataEditsTest, APullThatKeepsEditsReplacesNothingAndSaysSo) {
 TEST_F(MetadataEditsTest, AReTranslationIsBusyAndTheAutomaticPullItRefusesLeavesTheAppUnmarked) {
     vantrel::testing::ManualTaskPool pool;
     AutoPullLimiter limiter(2);
-    auto services = this->services();
-    services.pool = &pool;
+    auto services = this->services(pool);
     services.limiter = &limiter;
     const ManagedApp app = makeApp();
     const MetadataFolder folder = MetadataFolder(root);

@@ -275,8 +275,7 @@ TEST_F(MetadataTranslateTest, ARunningTranslationIsWhatQuittingWouldCutShort) {
     const ManagedApp app = withTexts()->app();  // the folder and contexts; below on a held pool
     vantrel::testing::ManualTaskPool pool;
     RunningWork work;
-    auto services = this->services();
-    services.pool = &pool;
+    auto services = this->services(pool);
     services.runningWork = &work;
     MetadataController controller(app, services);
     ASSERT_TRUE(processUntil([&] {

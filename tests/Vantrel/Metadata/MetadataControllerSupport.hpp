@@ -176,8 +176,8 @@ protected:
         return app;
     }
 
-    MetadataController::Services services() {
-        MetadataController::Services services;
+    MetadataController::Services services(TaskPool& pool = WorkerPool::shared()) {
+        MetadataController::Services services{.pool = pool};
         services.store = store;
         services.ascClients =
             [this](const std::string& nameSpace) -> std::shared_ptr<const ASCClientProtocol> {
@@ -207,7 +207,6 @@ protected:
         services.desktop = &desktop;
         services.autoPulledAppIDs = autoPulled;
         services.changes = &storeChanges;
-        services.pool = &WorkerPool::shared();
         return services;
     }
 

@@ -38,8 +38,11 @@ TEST(RankAlertNotificationTest, TheServerGetsTheMarkedTitleTheTwoLineBodyAndTheS
         snapshot.keyword = testUUID(10);
         KeywordSnapshot::insert(*world.store, snapshot);
     }
-    RankAlertNotifier notifier(
-        {world.store, &notifications, &world.settings, &world.pool, nullptr, &world.changes});
+    RankAlertNotifier notifier({.store = world.store,
+                                .notifications = &notifications,
+                                .settings = &world.settings,
+                                .pool = world.pool,
+                                .changes = &world.changes});
     notifier.start();
 
     world.changes.announceKeywordRefreshCompleted();

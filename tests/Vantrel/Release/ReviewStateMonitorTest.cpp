@@ -40,7 +40,7 @@ protected:
     }
 
     std::unique_ptr<ReviewStateMonitor> makeMonitor() {
-        ReviewStateMonitor::Setup setup;
+        ReviewStateMonitor::Setup setup{.pool = pool_};
         setup.store = store_;
         setup.settings = settings_.get();
         setup.scheduler = &scheduler_;
@@ -48,7 +48,6 @@ protected:
         setup.clients =
             storedKeyClients(defaultASCClientFactory(std::make_shared<CurlHTTPClient>(), asc_.baseURL()),
                              KeychainStore(KeychainStore::defaultService, secrets_));
-        setup.pool = &pool_;
         setup.clock = &clock_;
         setup.openMainWindow = [this] { ++windowOpened_; };
         setup.changes = &changes_;

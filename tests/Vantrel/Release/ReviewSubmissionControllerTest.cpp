@@ -330,7 +330,8 @@ TEST_F(SubmissionTest, AScreenshotTransferHoldsBackTheSubmissionAndTheMetadataOp
     std::shared_ptr<MetadataController> metadata = ready();
     const auto review = makeReview(metadata);
     const auto screenshots = std::make_unique<ScreenshotsController>(
-        metadata, ScreenshotsController::Services{services().ascClients, &WorkerPool::shared()});
+        metadata,
+        ScreenshotsController::Services{.ascClients = services().ascClients, .pool = WorkerPool::shared()});
     const auto refusedSubmission = [&] {
         std::optional<ReviewSubmissionController::SubmitForReviewOutcome> outcome;
         EXPECT_FALSE(review->submitForReview([&](auto result) { outcome = std::move(result); }));

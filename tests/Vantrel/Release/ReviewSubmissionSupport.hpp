@@ -24,14 +24,15 @@ protected:
     std::unique_ptr<ReleaseReadiness> makeReadiness(std::shared_ptr<MetadataController> metadata) {
         return std::make_unique<ReleaseReadiness>(
             std::move(metadata),
-            ReleaseReadiness::Services{services().ascClients, &WorkerPool::shared(), &storeChanges});
+            ReleaseReadiness::Services{
+                .ascClients = services().ascClients, .pool = WorkerPool::shared(), .changes = &storeChanges});
     }
 
     std::unique_ptr<ReviewSubmissionController> makeReview(std::shared_ptr<MetadataController> metadata) {
         return std::make_unique<ReviewSubmissionController>(
-            std::move(metadata),
-            ReviewSubmissionController::Services{services().ascClients, nullptr, complianceSwitch,
-                                                 &WorkerPool::shared()});
+            std::move(metadata), ReviewSubmissionController::Services{.ascClients = services().ascClients,
+                                                                      .complianceSwitch = complianceSwitch,
+                                                                      .pool = WorkerPool::shared()});
     }
 
     // Until the build check asked for now has ended.

@@ -38,8 +38,7 @@ protected:
     std::vector<std::string> nameSpaces;
 
     std::unique_ptr<TestFlightController> makeController(ManagedApp app = testFlightApp()) {
-        TestFlightController::Services services;
-        services.pool = &WorkerPool::shared();
+        TestFlightController::Services services{.pool = WorkerPool::shared()};
         services.clients = [this](const std::string& nameSpace) -> std::shared_ptr<const ASCClientProtocol> {
             const std::lock_guard guard(nameSpacesLock);
             nameSpaces.push_back(nameSpace);
@@ -286,8 +285,7 @@ TEST_F(TestFlightControllerTest, AFailedRefreshKeepsTheListsAndSaysWhy) {
     EXPECT_NE(controller->loadError()->find("The network is down."), std::string::npos);
 
     // No key: the same notice, with the loader's description; the next good refresh clears it.
-    TestFlightController::Services failing;
-    failing.pool = &WorkerPool::shared();
+    TestFlightController::Services failing{.pool = WorkerPool::shared()};
     failing.clients = [](const std::string&) -> std::shared_ptr<const ASCClientProtocol> {
         throw ASCError::missingCredentials();
     };

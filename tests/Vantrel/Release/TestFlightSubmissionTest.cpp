@@ -68,8 +68,7 @@ protected:
     TestFlightSubmissionTest() { world.install(standIn); }
 
     void open(const std::vector<std::string>& groups, const std::string& build = "build-0001") {
-        TestFlightController::Services services;
-        services.pool = &WorkerPool::shared();
+        TestFlightController::Services services{.pool = WorkerPool::shared()};
         services.clients = [this](const std::string&) -> std::shared_ptr<const ASCClientProtocol> {
             return std::make_shared<const ASCClient>(standIn.makeClient());
         };

@@ -79,18 +79,19 @@ protected:
 
     std::unique_ptr<RevenueController> makeController() {
         RevenueController::Services services{
-            store_,
-            &settings_,
-            keychain_,
-            storedKeyClients(defaultASCClientFactory(std::make_shared<CurlHTTPClient>(), asc_.baseURL()),
-                             keychain_),
-            [this](const std::string&) {
-                return RevenueController::AIService{claude_, "fake-model"};
-            },
-            FXRateStore::make(nullptr, std::make_shared<ScriptedHTTPClient>(), clock_),
-            clock_,
-            &cache_,
-            &WorkerPool::shared()};
+            .store = store_,
+            .settings = &settings_,
+            .keychain = keychain_,
+            .clients = storedKeyClients(
+                defaultASCClientFactory(std::make_shared<CurlHTTPClient>(), asc_.baseURL()), keychain_),
+            .ai =
+                [this](const std::string&) {
+                    return RevenueController::AIService{claude_, "fake-model"};
+                },
+            .rates = FXRateStore::make(nullptr, std::make_shared<ScriptedHTTPClient>(), clock_),
+            .clock = clock_,
+            .cache = &cache_,
+            .pool = WorkerPool::shared()};
         auto controller = std::make_unique<RevenueController>(app_, std::move(services));
         QObject::connect(controller.get(), &RevenueController::statusChanged, controller.get(),
                          [this, c = controller.get()] { statuses_.push_back(c->status()); });

@@ -74,10 +74,13 @@ protected:
 
     std::unique_ptr<WorkspaceRevenueModel> makeModel() {
         return std::make_unique<WorkspaceRevenueModel>(WorkspaceRevenueModel::Services{
-            &settings_, keychain_,
-            storedKeyClients(defaultASCClientFactory(std::make_shared<CurlHTTPClient>(), asc_.baseURL()),
-                             keychain_),
-            clock_, &WorkerPool::shared(), &changes_});
+            .settings = &settings_,
+            .keychain = keychain_,
+            .clients = storedKeyClients(
+                defaultASCClientFactory(std::make_shared<CurlHTTPClient>(), asc_.baseURL()), keychain_),
+            .clock = clock_,
+            .pool = WorkerPool::shared(),
+            .changes = &changes_});
     }
     int requests() {
         std::lock_guard guard(lock_);

@@ -62,8 +62,8 @@ protected:
         store->save(app);
     }
 
-    ReviewsController::Services services(TaskPool* pool = &WorkerPool::shared()) {
-        ReviewsController::Services services;
+    ReviewsController::Services services(TaskPool& pool = WorkerPool::shared()) {
+        ReviewsController::Services services{.pool = pool};
         services.store = store;
         services.clients = [this](const std::string& nameSpace) {
             nameSpaces.push_back(nameSpace);
@@ -77,7 +77,6 @@ protected:
         };
         services.settings = &settings;
         services.clock = clock;
-        services.pool = pool;
         return services;
     }
 
@@ -156,7 +155,7 @@ TEST_F(ReviewsControllerTest, AnAppWithoutAnAppStoreIDIsNotPulled) {
 TEST_F(ReviewsControllerTest, AStoppedPullChangesNothingAndSaysWhenItEnded) {
     serveFive();
     vantrel::testing::ManualTaskPool pool;
-    ReviewsController controller(appID, services(&pool));
+    ReviewsController controller(appID, services(pool));
     ASSERT_TRUE(controller.pull());
     bool ended = false;
     controller.stop([&] { ended = true; });
@@ -174,7 +173,7 @@ TEST_F(ReviewsControllerTest, TheSessionKeepsThePullAndPruningTheAppStopsIt) {
     vantrel::testing::ManualTaskPool pool;
     vantrel::testing::FakeAppSessionFactory parts;
     parts.reviews = [&](const ManagedApp& app) {
-        return std::make_shared<ReviewsController>(app.id, services(&pool));
+        return std::make_shared<ReviewsController>(app.id, services(pool));
     };
     AppSessionStore sessions(&parts);
     const auto session = sessions.session(*store->app(appID));

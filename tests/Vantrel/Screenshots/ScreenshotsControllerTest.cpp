@@ -71,8 +71,8 @@ class ScreenshotPullTest : public MetadataControllerFixture {
 protected:
     std::unique_ptr<ScreenshotsController> screenshotsOver(std::shared_ptr<MetadataController> metadata) {
         return std::make_unique<ScreenshotsController>(
-            std::move(metadata),
-            ScreenshotsController::Services{services().ascClients, &WorkerPool::shared()});
+            std::move(metadata), ScreenshotsController::Services{.ascClients = services().ascClients,
+                                                                 .pool = WorkerPool::shared()});
     }
 };
 

@@ -89,8 +89,7 @@ TEST(AppSessionStoreTest, APrunedSessionWaitsForBothItsControllers) {
         return controller;
     };
     factory.revenue = [&](const ManagedApp& app) {
-        RevenueController::Services services;
-        services.pool = &WorkerPool::shared();
+        RevenueController::Services services{.pool = WorkerPool::shared()};
         services.cache = &cache;
         auto controller = std::make_shared<RevenueController>(app, std::move(services));
         revenue = controller;

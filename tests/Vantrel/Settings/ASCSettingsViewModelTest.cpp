@@ -104,12 +104,12 @@ protected:
     ASCSettingsViewModelTest() : keychain_(KeychainStore::defaultService, secrets_) {}
 
     ASCSettingsViewModel::Dependencies dependencies(TaskPool& pool) {
-        return {keychain_,
-                &settings_,
-                defaultASCClientFactory(CurlHTTPClient::shared(), server_.baseURL()),
-                server_.baseURL(),
-                &pool,
-                &changes_};
+        return {.keychain = keychain_,
+                .userDefaults = &settings_,
+                .clients = defaultASCClientFactory(CurlHTTPClient::shared(), server_.baseURL()),
+                .baseURL = server_.baseURL(),
+                .pool = pool,
+                .changes = &changes_};
     }
     // A model whose read of the stored key has arrived.
     std::unique_ptr<ASCSettingsViewModel> makeModel() {

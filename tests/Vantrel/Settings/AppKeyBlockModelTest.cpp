@@ -41,12 +41,15 @@ protected:
     }
 
     AppKeyBlockModel::Services services() {
-        return {store, keychain,
-                [this](const std::string&) {
-                    return std::shared_ptr<const ASCClientProtocol>(
-                        std::make_shared<ASCClient>(asc.makeClient(0)));
-                },
-                &WorkerPool::shared(), &changes};
+        return {.store = store,
+                .keychain = keychain,
+                .clients =
+                    [this](const std::string&) {
+                        return std::shared_ptr<const ASCClientProtocol>(
+                            std::make_shared<ASCClient>(asc.makeClient(0)));
+                    },
+                .pool = WorkerPool::shared(),
+                .changes = &changes};
     }
     std::string stored(const char* account) const {
         return keychain.getString(ns + "." + account).value_or("");

@@ -153,8 +153,12 @@ protected:
         fs::permissions(server_, fs::perms::owner_all);
     }
     std::unique_ptr<AIIntegrationController> makeController() {
-        return std::make_unique<AIIntegrationController>(AIIntegrationController::Dependencies{
-            store_, MCPHandoffStore(), server_.string(), &changes_, &pool_});
+        return std::make_unique<AIIntegrationController>(
+            AIIntegrationController::Dependencies{.store = store_,
+                                                  .handoff = MCPHandoffStore(),
+                                                  .serverExecutablePath = server_.string(),
+                                                  .changes = &changes_,
+                                                  .pool = pool_});
     }
     // The file work of the calls so far, and its answers.
     void settle() {

@@ -24,7 +24,11 @@ using vantrel::testing::ScopedEnvironment;
 class AutoUpdaterTest : public ::testing::Test {
 protected:
     AutoUpdater make(const QString& version = QStringLiteral("1.2.0")) {
-        return AutoUpdater({&settings, CurlHTTPClient::shared(), &pool, version, &alerts});
+        return AutoUpdater({.settings = &settings,
+                            .http = CurlHTTPClient::shared(),
+                            .pool = pool,
+                            .programVersion = version,
+                            .alerts = &alerts});
     }
     void serve(const std::string& body) {
         server.on("GET", "/feed.json", vantrel::testing::ScriptedAnswer{200, {}, body});

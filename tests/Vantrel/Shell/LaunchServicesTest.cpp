@@ -66,8 +66,7 @@ protected:
     fs::path signalFile = home.home() / "signalFile.jsonl";
 
     PondrelApp::Setup setup() {
-        PondrelApp::Setup result;
-        result.pool = &pool;
+        PondrelApp::Setup result{.pool = pool};
         result.usageWriter = std::make_shared<UsageSignalWriter>(signalFile, "APP-ID");
         result.openStore = [this](const fs::path& url) {
             // The usage signalFile are ready before the store opens, and no font work has begun.

@@ -39,7 +39,7 @@ TEST_F(ASOTabTest, TheAppScreenShowsTheTabWithItsThreeSubTabsAndTheirPlaceholder
     vantrel::testing::AnsweringAlerts alerts;
     auto session = std::make_shared<AppSession>(AppSession{app.id, nullptr, TabKind::aso});
     session->aso = makeModel();
-    AppDetailViewModel::Dependencies dependencies;
+    AppDetailViewModel::Dependencies dependencies{.pool = pool};
     dependencies.appID = app.id;
     dependencies.session = session;
     dependencies.apps = &apps;
@@ -47,7 +47,6 @@ TEST_F(ASOTabTest, TheAppScreenShowsTheTabWithItsThreeSubTabsAndTheirPlaceholder
     dependencies.alerts = &alerts;
     dependencies.changes = &changes;
     dependencies.requests = &requests;
-    dependencies.pool = &pool;
     AppDetailView view(std::move(dependencies), icons);
     auto* tab = view.page(TabKind::aso)->findChild<ASOTab*>();
     ASSERT_NE(tab, nullptr);

@@ -70,11 +70,10 @@ protected:
     }
 
     CurrentStateCardModel::Services cardServices(CurrentStateSnapshot snapshot) {
-        CurrentStateCardModel::Services services;
+        CurrentStateCardModel::Services services{.pool = pool_};
         services.load = [snapshot](const ManagedApp&, const std::string&, std::stop_token) {
             return snapshot;
         };
-        services.pool = &pool_;
         return services;
     }
 
@@ -90,10 +89,9 @@ protected:
             context.competitors = {{"Rival", "Rival", "Plan your day", {}, {}}};
             return context;
         };
-        services.pool = &pool_;
     }
     ASOAuditModel::Services auditServices() {
-        ASOAuditModel::Services services;
+        ASOAuditModel::Services services{.pool = pool_};
         fillAI(services);
         services.loadKeywords = [] {
             return std::vector<ASOAuditModel::KeywordState>{{"daily journal", {}}};
@@ -101,7 +99,7 @@ protected:
         return services;
     }
     SuggestKeywordsModel::Services suggestServices() {
-        SuggestKeywordsModel::Services services;
+        SuggestKeywordsModel::Services services{.pool = pool_};
         fillAI(services);
         services.loadKeywords = [this] { return tracked_; };
         services.insertKeywords = [this](const std::vector<TrackedKeyword>& keywords) {

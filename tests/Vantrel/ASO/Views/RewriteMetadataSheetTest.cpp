@@ -46,7 +46,7 @@ protected:
     }
 
     Model::Services services(std::vector<Model::Target> targets) {
-        Model::Services services;
+        Model::Services services{.pool = pool_};
         auto claude = claude_;
         services.makeAIStack = [claude] {
             return ASOClaudeStack::Components{claude, "fake-model", nullptr, nullptr};
@@ -56,7 +56,6 @@ protected:
         services.keychain =
             KeychainStore(KeychainStore::defaultService, home_.dataHome() / "Pondrel", secrets_);
         services.clients = [](ASCAuth) -> std::shared_ptr<const ASCClientProtocol> { return nullptr; };
-        services.pool = &pool_;
         return services;
     }
 

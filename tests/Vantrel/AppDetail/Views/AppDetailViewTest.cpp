@@ -59,7 +59,7 @@ protected:
         return made;
     }
     std::unique_ptr<AppDetailView> makeView() {
-        AppDetailViewModel::Dependencies dependencies;
+        AppDetailViewModel::Dependencies dependencies{.pool = pool};
         dependencies.appID = app.id;
         dependencies.session = session;
         dependencies.apps = &apps;
@@ -67,7 +67,6 @@ protected:
         dependencies.alerts = &alerts;
         dependencies.changes = &changes;
         dependencies.requests = &requests;
-        dependencies.pool = &pool;
         return std::make_unique<AppDetailView>(std::move(dependencies), icons);
     }
     void withPulledContexts() {
@@ -319,7 +318,7 @@ TEST_F(AppDetailViewTest, BetaOpensTheTestFlightSheetOverTheSessionsController) 
     withPulledContexts();
     vantrel::testing::FakeTestFlightController testFlight;
     testFlight.platformValue = ASCPlatform::macOS;
-    AppDetailViewModel::Dependencies dependencies;
+    AppDetailViewModel::Dependencies dependencies{.pool = pool};
     dependencies.appID = app.id;
     dependencies.session = session;
     dependencies.apps = &apps;
@@ -327,7 +326,6 @@ TEST_F(AppDetailViewTest, BetaOpensTheTestFlightSheetOverTheSessionsController) 
     dependencies.alerts = &alerts;
     dependencies.changes = &changes;
     dependencies.requests = &requests;
-    dependencies.pool = &pool;
     dependencies.testFlight = &testFlight;
     AppDetailView view(std::move(dependencies), icons);
     TestFlightControllerInterface* given = nullptr;

@@ -34,8 +34,8 @@ protected:
     vantrel::testing::ManualTaskPool pool;
 
     std::unique_ptr<IllustrationLibrary> library() {
-        auto made =
-            std::make_unique<IllustrationLibrary>(IllustrationLibrary::Services{&settings, &pool, shipped});
+        auto made = std::make_unique<IllustrationLibrary>(
+            IllustrationLibrary::Services{.settings = &settings, .pool = pool, .shippedFolder = shipped});
         settle();
         return made;
     }

@@ -86,15 +86,20 @@ protected:
         return std::make_unique<GeneratorWorkspace>(app, world.services(), folders, CanvasKind::iPhone69);
     }
 
-    GeneratorViewServices services() { return {&picker, &desktop, &alerts, &library, &WorkerPool::shared()}; }
+    GeneratorViewServices services() {
+        return {.picker = &picker,
+                .desktop = &desktop,
+                .alerts = &alerts,
+                .library = &library,
+                .pool = WorkerPool::shared()};
+    }
 
     // A slide of one text whose German variant the fake AI translates once the test runs the pool.
     std::unique_ptr<GeneratorViewModel> slideTranslatedInThePool() {
         world.localeFolders({"de-DE"});
         auto claude = std::make_shared<vantrel::testing::FakeClaudeClient>();
         claude->reply("Hallo");
-        auto services = world.services([claude] { return claude; });
-        services.pool = &pool;
+        auto services = world.services([claude] { return claude; }, pool);
         auto slide = std::make_unique<GeneratorViewModel>(
             world.storedApp(), services, GeneratorFolders{world.root, world.root / "ios" / "next"},
             CanvasKind::iPhone69);
@@ -135,7 +140,8 @@ protected:
     vantrel::testing::ManualTaskPool pool;
     AppSettings settings{QString::fromStdString((world.temp.path() / "settings.ini").string())};
     fs::path shipped = world.temp.path() / "Illustrations";
-    IllustrationLibrary library{IllustrationLibrary::Services{&settings, &pool, shipped}};
+    IllustrationLibrary library{
+        IllustrationLibrary::Services{.settings = &settings, .pool = pool, .shippedFolder = shipped}};
 };
 
 TEST_F(GeneratorViews, TabsCloseFromTwoSlidesOnAndClosingTheSelectedSelectsTheFirst) {
@@ -681,7 +687,8 @@ TEST_F(GeneratorViews, Gallery) {
     testing::saveSchemeRenders(filled, QStringLiteral("generator-library"), {760, 560});
     filled.setSearch(QStringLiteral("zebra"));
     testing::saveSchemeRenders(filled, QStringLiteral("generator-library-no-results"), {760, 560});
-    IllustrationLibrary empty{IllustrationLibrary::Services{&settings, &pool, world.temp.path() / "none"}};
+    IllustrationLibrary empty{IllustrationLibrary::Services{
+        .settings = &settings, .pool = pool, .shippedFolder = world.temp.path() / "none"}};
     pool.runAll();
     LibrarySheet nothing(empty, services());
     testing::saveSchemeRenders(nothing, QStringLiteral("generator-library-empty"), {760, 560});

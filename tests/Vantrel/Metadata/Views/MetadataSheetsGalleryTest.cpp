@@ -140,7 +140,7 @@ TEST_F(MetadataSheetsGalleryTest, RendersTheEnglishExpansionInEveryStep) {
     auto claude = std::make_shared<FakeClaudeClient>();
     ManualTaskPool pool;
 
-    EnglishExpansionModel::Services services;
+    EnglishExpansionModel::Services services{.pool = pool};
     services.makeAIStack = [claude] {
         return ASOClaudeStack::Components{claude, "fake-model", nullptr, nullptr};
     };
@@ -149,7 +149,6 @@ TEST_F(MetadataSheetsGalleryTest, RendersTheEnglishExpansionInEveryStep) {
     services.clients = [&standIn](ASCAuth auth) -> std::shared_ptr<const ASCClientProtocol> {
         return std::make_shared<ASCClient>(standIn.makeClient(std::move(auth), 0));
     };
-    services.pool = &pool;
     ManagedApp app;
     app.id = "3f0c7c1e-0000-4000-8000-000000000001";
     app.displayName = "Notes";

@@ -454,7 +454,7 @@ TEST_F(MetadataTabTest, TheEmptyMatrixsPullAsksAboutTheEditsOfEveryContext) {
     StoreChanges changes;
     ScreenRequests requests;
     AppsQuery apps(store, changes);
-    AppDetailViewModel::Dependencies dependencies;
+    AppDetailViewModel::Dependencies dependencies{.pool = iconPool};
     dependencies.appID = app.id;
     dependencies.session = std::make_shared<AppSession>(AppSession{app.id, metadata, TabKind::metadata});
     dependencies.apps = &apps;
@@ -462,7 +462,6 @@ TEST_F(MetadataTabTest, TheEmptyMatrixsPullAsksAboutTheEditsOfEveryContext) {
     dependencies.alerts = &alerts;
     dependencies.changes = &changes;
     dependencies.requests = &requests;
-    dependencies.pool = &iconPool;
     AppDetailView view(std::move(dependencies), icons);
     view.show();
     auto* tab = view.findChild<MetadataTab*>();
@@ -483,7 +482,7 @@ TEST_F(MetadataTabTest, FoldersThatAreNoLocalesAreSkippedAndNamedOnce) {
         writeFile(folder().rootURL() / stray / "description.txt", "Alt.");
     auto metadata = controller();
     vantrel::testing::ManualTaskPool pool;
-    StandardMetadataSheets sheets(alerts, store, &pool);
+    StandardMetadataSheets sheets(alerts, store, pool);
     QWidget window;
     auto* tab = new MetadataTab(*metadata, sheets, &window);
     window.show();
@@ -515,7 +514,7 @@ TEST_F(MetadataTabTest, TheStandardSheetsWorkOnTheController) {
     TrackedKeyword::insert(*store, TrackedKeyword("00000000-0000-4000-8000-0000000000a2", "folders", "us", "",
                                                   {}, {}, metadata->app().id));
     vantrel::testing::ManualTaskPool pool;
-    StandardMetadataSheets sheets(alerts, store, &pool);
+    StandardMetadataSheets sheets(alerts, store, pool);
     QWidget window;
 
     std::unique_ptr<QDialog> made(

@@ -35,8 +35,7 @@ protected:
     int handOffs = 0;
 
     SubmitToTestFlightSheetTest() {
-        TestFlightController::Services services;
-        services.pool = &WorkerPool::shared();
+        TestFlightController::Services services{.pool = WorkerPool::shared()};
         services.clients = [this](const std::string&) -> std::shared_ptr<const ASCClientProtocol> {
             return fake;
         };

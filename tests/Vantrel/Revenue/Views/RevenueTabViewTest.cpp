@@ -99,8 +99,13 @@ protected:
         snapshot.funnel.firstTimeDownloads = {{current.front().date, 12, std::nullopt}};
         snapshot.funnel.engagementRows = {};
         cache_.save(app_.id, snapshot);
-        RevenueController::Services services{
-            store_, &settings_, keychain_, {}, {}, rateStore_, clock_, &cache_, &WorkerPool::shared()};
+        RevenueController::Services services{.store = store_,
+                                             .settings = &settings_,
+                                             .keychain = keychain_,
+                                             .rates = rateStore_,
+                                             .clock = clock_,
+                                             .cache = &cache_,
+                                             .pool = WorkerPool::shared()};
         controller_ = std::make_unique<RevenueController>(app_, std::move(services));
         controller_->setConvertsCurrencies(false);
         controller_->restoreFromSessionCache();

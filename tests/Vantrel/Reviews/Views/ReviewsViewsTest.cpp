@@ -54,8 +54,7 @@ protected:
 
     ReviewsViewsTest() {
         vantrel::testing::insertApp(*store, appID, "Tips", "42");
-        ReviewsController::Services services;
-        services.pool = &WorkerPool::shared();
+        ReviewsController::Services services{.pool = WorkerPool::shared()};
         services.store = store;
         services.clients = [this](const std::string&) -> std::shared_ptr<const ASCClientProtocol> {
             sends.push_back("client");
@@ -114,8 +113,7 @@ TEST_F(ReviewsViewsTest, EveryTextFitsTheTabsWidth) {
         testing::expectShownWhole(empty, empty.findChild<TokenLabel*>("reviewsEmptyText"));
     }
 
-    ReviewsController::Services services;
-    services.pool = &WorkerPool::shared();
+    ReviewsController::Services services{.pool = WorkerPool::shared()};
     services.store = store;
     services.clients = [](const std::string&) -> std::shared_ptr<const ASCClientProtocol> {
         throw std::runtime_error("Couldn't reach App Store Connect " + std::string(400, 'x') +

@@ -89,14 +89,28 @@ protected:
 
     void SetUp() override { controller.folder = metadata.path(); }
     std::unique_ptr<ScreenshotsTab> makeTab(const std::string& appID = "app-1") {
-        auto tab = std::make_unique<ScreenshotsTab>(ScreenshotsTab::Dependencies{
-            appID, controller, alerts, icons, changes, requests, &launcher, &files, &pool});
+        auto tab = std::make_unique<ScreenshotsTab>(ScreenshotsTab::Dependencies{.appID = appID,
+                                                                                 .controller = controller,
+                                                                                 .alerts = alerts,
+                                                                                 .remoteImages = icons,
+                                                                                 .changes = changes,
+                                                                                 .requests = requests,
+                                                                                 .generator = &launcher,
+                                                                                 .files = &files,
+                                                                                 .pool = pool});
         tab->resize(1000, 800);
         return tab;
     }
     std::unique_ptr<CombinedScreenshotsView> makeEditor() {
-        auto editor = std::make_unique<CombinedScreenshotsView>(CombinedScreenshotsView::Dependencies{
-            controller, alerts, &files, icons, changes, requests, "app-1", &pool});
+        auto editor = std::make_unique<CombinedScreenshotsView>(
+            CombinedScreenshotsView::Dependencies{.controller = controller,
+                                                  .alerts = alerts,
+                                                  .files = &files,
+                                                  .remoteImages = icons,
+                                                  .changes = changes,
+                                                  .requests = requests,
+                                                  .appID = "app-1",
+                                                  .pool = pool});
         editor->resize(1000, 800);
         return editor;
     }
@@ -148,8 +162,17 @@ TEST_F(ScreenshotsViewsTest, TheLastPullReadsAnewEachMinuteWhileShown) {
     support::ManualScheduler scheduler;
     controller.catalog = catalogWith(1);
     controller.catalog->lastPulledAt = clock.now() - std::chrono::minutes(5);
-    ScreenshotsTab tab(ScreenshotsTab::Dependencies{"app-1", controller, alerts, icons, changes, requests,
-                                                    &launcher, &files, &pool, &clock, &scheduler});
+    ScreenshotsTab tab(ScreenshotsTab::Dependencies{.appID = "app-1",
+                                                    .controller = controller,
+                                                    .alerts = alerts,
+                                                    .remoteImages = icons,
+                                                    .changes = changes,
+                                                    .requests = requests,
+                                                    .generator = &launcher,
+                                                    .files = &files,
+                                                    .pool = pool,
+                                                    .clock = &clock,
+                                                    .scheduler = &scheduler});
     tab.resize(1000, 800);
     testing::expectReadAnewEachMinuteWhileShown(
         {tab, scheduler, [&](auto by) { clock.advance(by); },

@@ -66,14 +66,21 @@ protected:
     }
 
     std::unique_ptr<AppSettingsTab> makeTab() {
-        AppKeyBlockModel::Services key{store, keychain,
-                                       [](const std::string&) -> std::shared_ptr<const ASCClientProtocol> {
-                                           throw std::runtime_error("no client here");
-                                       },
-                                       &pool, &changes};
+        AppKeyBlockModel::Services key{
+            .store = store,
+            .keychain = keychain,
+            .clients = [](const std::string&) -> std::shared_ptr<const ASCClientProtocol> {
+                throw std::runtime_error("no client here");
+            },
+            .pool = pool,
+            .changes = &changes};
         auto tab = std::make_unique<AppSettingsTab>(AppSettingsTab::Dependencies{
-            appID, clock, key, &settings, MCPBuildConfigStore("test.service", folder.path() / "mirror"),
-            &files, nullptr});
+            .appID = appID,
+            .clock = clock,
+            .key = key,
+            .settings = &settings,
+            .buildMirror = MCPBuildConfigStore("test.service", folder.path() / "mirror"),
+            .files = &files});
         tab->resize(820, 1700);
         return tab;
     }

@@ -87,12 +87,12 @@ protected:
     SettingsViewsTest() : keychain_(KeychainStore::defaultService, secrets_) {}
 
     ASCSettingsViewModel::Dependencies model() {
-        return {keychain_,
-                &settings_,
-                defaultASCClientFactory(CurlHTTPClient::shared(), server_.baseURL()),
-                server_.baseURL(),
-                &pool_,
-                &changes_};
+        return {.keychain = keychain_,
+                .userDefaults = &settings_,
+                .clients = defaultASCClientFactory(CurlHTTPClient::shared(), server_.baseURL()),
+                .baseURL = server_.baseURL(),
+                .pool = pool_,
+                .changes = &changes_};
     }
     void storeStandInKey() {
         keychain_.setString(StandInASC::keyID, Key::ascKeyID);
@@ -425,16 +425,19 @@ TEST_F(SettingsViewsTest, AKeyTypedBeforeTheFirstReadArrivedStaysInTheForm) {
 class SettingsWindowTest : public SettingsViewsTest {
 protected:
     std::unique_ptr<SettingsWindow> makeWindow() {
-        return std::make_unique<SettingsWindow>(
-            SettingsWindow::Dependencies{&settings_,
-                                         model(),
-                                         &files_,
-                                         &desktop_,
-                                         {store_, MCPHandoffStore(), (home_.home() / "vantrel-mcp").string(),
-                                          &changes_, &WorkerPool::shared()},
-                                         &monitor_,
-                                         &AppearanceSettings::instance(),
-                                         &requests_});
+        return std::make_unique<SettingsWindow>(SettingsWindow::Dependencies{
+            .settings = &settings_,
+            .ascModel = model(),
+            .files = &files_,
+            .desktop = &desktop_,
+            .ai = {.store = store_,
+                   .handoff = MCPHandoffStore(),
+                   .serverExecutablePath = (home_.home() / "vantrel-mcp").string(),
+                   .changes = &changes_,
+                   .pool = WorkerPool::shared()},
+            .monitor = &monitor_,
+            .appearance = &AppearanceSettings::instance(),
+            .requests = &requests_});
     }
     const QString pendingKey_ = QString::fromLatin1(SettingsKeys::pendingSettingsTab);
     std::shared_ptr<CoreStore> store_ = std::make_shared<CoreStore>(home_.home() / "vantrel.store");

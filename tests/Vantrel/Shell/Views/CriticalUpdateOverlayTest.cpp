@@ -28,7 +28,10 @@ protected:
     QTemporaryDir folder;
     AppSettings settings{folder.filePath("settings.ini")};
     vantrel::testing::ManualTaskPool pool;
-    AutoUpdater updater{{&settings, std::make_shared<vantrel::testing::ScriptedHTTPClient>(), &pool, "1.0"}};
+    AutoUpdater updater{{.settings = &settings,
+                         .http = std::make_shared<vantrel::testing::ScriptedHTTPClient>(),
+                         .pool = pool,
+                         .programVersion = "1.0"}};
     vantrel::testing::RecordingDesktopServices desktop;
     QWidget window;
     QPushButton* content;

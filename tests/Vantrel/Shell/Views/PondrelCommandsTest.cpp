@@ -96,7 +96,9 @@ TEST_F(PondrelCommandsTest, OnTheHomePageOnlyNewAppAndTheOnboardingItemsAreOn) {
         {&apps, &index, &settings, &scheduler, &changes, &requests, [] { return true; }, {}, {}, {}}};
     MessageBoxAlerts alerts(nullptr);
     AppIconCache icons{std::make_shared<vantrel::testing::ScriptedHTTPClient>(), pool};
-    MainWindow window(navigator, apps, index, alerts, icons, {revenue, rates, settings, {}});
+    MainWindow window(
+        navigator, apps, index, alerts, icons,
+        {.revenue = revenue, .rates = rates, .settings = settings, .addAppSheet = {}, .pool = pool});
     PondrelCommands commands(*window.menuBar(), settings, requests, hooks());
     showAndFocus(window, *window.sidebar()->list());
 
@@ -119,7 +121,9 @@ TEST_F(PondrelCommandsTest, NewAppWorksFromAnywhereInTheMainWindowLikeImportApps
         {&apps, &index, &settings, &scheduler, &changes, &requests, [] { return true; }, {}, {}, {}}};
     MessageBoxAlerts alerts(nullptr);
     AppIconCache icons{std::make_shared<vantrel::testing::ScriptedHTTPClient>(), pool};
-    MainWindow window(navigator, apps, index, alerts, icons, {revenue, rates, settings, {}});
+    MainWindow window(
+        navigator, apps, index, alerts, icons,
+        {.revenue = revenue, .rates = rates, .settings = settings, .addAppSheet = {}, .pool = pool});
     PondrelCommands commands(*window.menuBar(), settings, requests, hooks());
     QWidget* detail = window.currentDetail();
     detail->setFocusPolicy(Qt::StrongFocus);

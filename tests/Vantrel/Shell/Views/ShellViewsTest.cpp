@@ -69,7 +69,9 @@ protected:
 
 TEST_F(ShellViewsTest, DeleteAsksAndRemovesOnlyOnRemove) {
     const auto alpha = addApp(1, "Alpha");
-    MainWindow window(navigator, apps, index, alerts, icons, {revenue, rates, settings, {}});
+    MainWindow window(
+        navigator, apps, index, alerts, icons,
+        {.revenue = revenue, .rates = rates, .settings = settings, .addAppSheet = {}, .pool = pool});
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -96,7 +98,9 @@ TEST_F(ShellViewsTest, DeleteAsksAndRemovesOnlyOnRemove) {
 
 TEST_F(ShellViewsTest, TheTourRunsOverTheAppsScreenShowingTheTabsItExplainsAndIsRememberedAsSeen) {
     const auto alpha = addApp(1, "Alpha");
-    MainWindow window(navigator, apps, index, alerts, icons, {revenue, rates, settings, {}});
+    MainWindow window(
+        navigator, apps, index, alerts, icons,
+        {.revenue = revenue, .rates = rates, .settings = settings, .addAppSheet = {}, .pool = pool});
     window.show();
     ASSERT_EQ(window.centralWidget(), window.coachmarkHost());
     EXPECT_EQ(&window.coachmarkHost()->controller(), &navigator.coachmarks());
@@ -124,7 +128,9 @@ TEST_F(ShellViewsTest, TheTourRunsOverTheAppsScreenShowingTheTabsItExplainsAndIs
 }
 
 TEST_F(ShellViewsTest, ATourAskedForWithoutAnyAppIsAnsweredWithANotice) {
-    MainWindow window(navigator, apps, index, alerts, icons, {revenue, rates, settings, {}});
+    MainWindow window(
+        navigator, apps, index, alerts, icons,
+        {.revenue = revenue, .rates = rates, .settings = settings, .addAppSheet = {}, .pool = pool});
     window.show();
     Q_EMIT requests.tourRequested();
     ASSERT_EQ(alerts.notices.size(), 1u);
@@ -163,7 +169,9 @@ TEST_F(ShellViewsTest, AnImportOfTwoHundredAppsIsOneAnnouncementAndTheRowsShownA
     alpha.bundleId = "com.example.alpha";
     store->insert(alpha);
     live.reload();
-    MainWindow window(liveNavigator, live, index, alerts, icons, {revenue, rates, settings, {}});
+    MainWindow window(
+        liveNavigator, live, index, alerts, icons,
+        {.revenue = revenue, .rates = rates, .settings = settings, .addAppSheet = {}, .pool = pool});
     window.show();
     const auto settle = [this] {
         for (int i = 0; i < 3; ++i) {
@@ -221,7 +229,9 @@ TEST_F(ShellViewsTest, AnImportOfTwoHundredAppsIsOneAnnouncementAndTheRowsShownA
 
 TEST_F(ShellViewsTest, ChoosingARowShowsTheAppsScreenAndTheSidebarPublishesAddApp) {
     const auto alpha = addApp(1, "Alpha");
-    MainWindow window(navigator, apps, index, alerts, icons, {revenue, rates, settings, {}});
+    MainWindow window(
+        navigator, apps, index, alerts, icons,
+        {.revenue = revenue, .rates = rates, .settings = settings, .addAppSheet = {}, .pool = pool});
     window.show();
     QListWidget* list = window.sidebar()->list();
     for (int row = 0; row < list->count(); ++row) {
@@ -258,7 +268,9 @@ TEST_F(ShellViewsTest, TheSidebarShowsTheSelectedAppsHintAboveItsFooter) {
                                 .hasCredentials = [] { return true; },
                                 .reviewCheck = {},
                                 .sessionParts = &parts}};
-    MainWindow window(withMetadata, apps, index, alerts, icons, {revenue, rates, settings, {}});
+    MainWindow window(
+        withMetadata, apps, index, alerts, icons,
+        {.revenue = revenue, .rates = rates, .settings = settings, .addAppSheet = {}, .pool = pool});
     window.show();
     SidebarHintCard* card = window.sidebar()->hintCard();
     EXPECT_FALSE(card->isVisible()) << "the workspace shows a hint";
@@ -286,7 +298,9 @@ TEST_F(ShellViewsTest, ASwitchOfSchemeReachesTheSidebarTheAppsScreenAndItsToggle
     const auto alpha = addApp(1, "Alpha");
     const QPalette original = QApplication::palette();
     QApplication::setPalette(schemePalette(ColorScheme::light));
-    MainWindow window(navigator, apps, index, alerts, icons, {revenue, rates, settings, {}});
+    MainWindow window(
+        navigator, apps, index, alerts, icons,
+        {.revenue = revenue, .rates = rates, .settings = settings, .addAppSheet = {}, .pool = pool});
     window.show();
     navigator.setSelection(SidebarSelection::app(alpha.id));
     ASSERT_TRUE(window.appDetail());
@@ -324,7 +338,9 @@ TEST_F(ShellViewsTest, TheEmptyStateFollowsTheCredentials) {
 }
 
 TEST_F(ShellViewsTest, AStoreKeptAsideIsAnnouncedOnceTheWindowShows) {
-    MainWindow window(navigator, apps, index, alerts, icons, {revenue, rates, settings, {}});
+    MainWindow window(
+        navigator, apps, index, alerts, icons,
+        {.revenue = revenue, .rates = rates, .settings = settings, .addAppSheet = {}, .pool = pool});
     QSignalSpy appeared(&window, &MainWindow::contentAppeared);
     window.setStartupNotice("Vantrel", "The old store was kept.");
     window.show();
@@ -340,10 +356,16 @@ TEST_F(ShellViewsTest, AStoreKeptAsideIsAnnouncedOnceTheWindowShows) {
 TEST_F(ShellViewsTest, TheHomePageTitlesTheWindowAndTheNavigatorPresentsTheAddAppSheet) {
     const auto alpha = addApp(1, "Alpha");
     int made = 0;
-    MainWindow window(navigator, apps, index, alerts, icons, {revenue, rates, settings, [&](QWidget* parent) {
-                                                                  ++made;
-                                                                  return new QDialog(parent);
-                                                              }});
+    MainWindow window(navigator, apps, index, alerts, icons,
+                      {.revenue = revenue,
+                       .rates = rates,
+                       .settings = settings,
+                       .addAppSheet =
+                           [&](QWidget* parent) {
+                               ++made;
+                               return new QDialog(parent);
+                           },
+                       .pool = pool});
     window.show();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Workspace"));
     navigator.setShowingAddApp(true);
