@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "Core/AI/ClaudeClient.hpp"
 #include "Core/AI/ClaudeError.hpp"
 #include "Core/Client/ASCError.hpp"
 #include "Core/Foundation/Crypto.hpp"
