@@ -117,7 +117,7 @@ struct ShownTab {
 
     explicit ShownTab(const std::shared_ptr<CoreStore>& store, StoreChanges* changes = nullptr)
         : tab(
-              store, changes, appID, nullptr, [this] { return clock; }, &scheduler) {
+              store, changes, appID, WorkerPool::shared(), nullptr, [this] { return clock; }, &scheduler) {
         tab.resize(1000, 700);
     }
     // Shows the tab; the longest hold of the GUI thread until its sessions are in.
@@ -189,9 +189,10 @@ void BM_LargeHistoryShowAndPushHoldAgainstStoreRead(benchmark::State& state) {
         readies.push_back(msSince(opened));
 
         const std::size_t before = shown.tab.model().sessions().size();
+        ++pushes;
         PushHistoryEntry::insert(
             *history.store,
-            {PushHistoryEntry(now + std::chrono::seconds(++pushes), "en-US", FieldType::name, "a", "b", true,
+            {PushHistoryEntry(now + std::chrono::seconds(pushes), "en-US", FieldType::name, "a", "b", true,
                               std::nullopt, runID(largeHistoryPushes + pushes), std::string("3.0"),
                               std::string("IOS"), std::string("editable"), appID)});
         const auto pushed = Clock::now();

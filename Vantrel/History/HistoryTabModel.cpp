@@ -101,11 +101,11 @@ HistoryTabModel::RowTexts HistoryTabModel::rowTexts(const PushSession& session, 
 }
 
 HistoryTabModel::HistoryTabModel(std::shared_ptr<CoreStore> store, StoreChanges* changes, std::string appID,
-                                 QObject* parent, Scheduler* scheduler, TaskPool* pool)
+                                 TaskPool& pool, QObject* parent, Scheduler* scheduler)
     : QObject(parent),
       store_(std::move(store)),
       appID_(std::move(appID)),
-      pool_(pool ? *pool : WorkerPool::shared()),
+      pool_(pool),
       sessions_(std::make_shared<const std::vector<PushSession>>()),
       hasRead_(!store_),
       minutes_(new MinuteTicker(scheduler ? *scheduler : QtScheduler::shared(), this)) {

@@ -62,10 +62,9 @@ public:
     static QString outcomeSymbol(PushSession::Outcome outcome);
 
     // `scheduler` none: the application's timers.
-    // `changes` none: read only on reload().
-    // `pool` none: the application's worker pool.
+    // `changes` none: read only on reload(). `pool` reads and groups the rows; it outlives the model.
     HistoryTabModel(std::shared_ptr<CoreStore> store, StoreChanges* changes, std::string appID,
-                    QObject* parent = nullptr, Scheduler* scheduler = nullptr, TaskPool* pool = nullptr);
+                    TaskPool& pool, QObject* parent = nullptr, Scheduler* scheduler = nullptr);
 
     void reload();
     // Replaces the rows at once, as a read does when it lands; tests use it.

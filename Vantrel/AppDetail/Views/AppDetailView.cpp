@@ -141,7 +141,7 @@ AppDetailView::AppDetailView(AppDetailViewModel::Dependencies dependencies, AppI
         if (tab == TabKind::history)  // inside the hairline border
             cardLayout->setContentsMargins(1, 1, 1, 1);
         if (tab == TabKind::history)
-            cardLayout->addWidget(new HistoryTab(store, changes, appID, card, {}, nullptr, &pool));
+            cardLayout->addWidget(new HistoryTab(store, changes, appID, pool, card));
         else if (tab == TabKind::screenshots && screenshots && alerts)
             cardLayout->addWidget(new ScreenshotsTab(
                 {appID, *screenshots, *alerts, icons, *changes, *requests, generator, files, pool}, card));

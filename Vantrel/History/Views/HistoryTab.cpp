@@ -50,9 +50,9 @@ QFrame* divider(QWidget* parent) {
 }  // namespace
 
 HistoryTab::HistoryTab(std::shared_ptr<CoreStore> store, StoreChanges* changes, std::string appID,
-                       QWidget* parent, Now now, Scheduler* scheduler, TaskPool* pool)
+                       TaskPool& pool, QWidget* parent, Now now, Scheduler* scheduler)
     : QWidget(parent),
-      model_(new HistoryTabModel(std::move(store), changes, std::move(appID), this, scheduler, pool)),
+      model_(new HistoryTabModel(std::move(store), changes, std::move(appID), pool, this, scheduler)),
       now_(now ? std::move(now) : Now([] { return std::chrono::system_clock::now(); })) {
     pages_ = new QStackedLayout(this);
     empty_ = new UnavailableView(

@@ -39,10 +39,9 @@ class HistoryTab : public QWidget {
 public:
     using Now = std::function<TimePoint()>;
 
-    // `pool` none: the application's worker pool reads the history.
-    HistoryTab(std::shared_ptr<CoreStore> store, StoreChanges* changes, std::string appID,
-               QWidget* parent = nullptr, Now now = {}, Scheduler* scheduler = nullptr,
-               TaskPool* pool = nullptr);
+    // `pool` reads the history; it outlives the tab.
+    HistoryTab(std::shared_ptr<CoreStore> store, StoreChanges* changes, std::string appID, TaskPool& pool,
+               QWidget* parent = nullptr, Now now = {}, Scheduler* scheduler = nullptr);
 
     HistoryTabModel& model() { return *model_; }
     QWidget* header() const { return header_; }

@@ -52,7 +52,7 @@ std::vector<std::string> ids(const HistoryTabModel& model) {
 }
 
 TEST(HistoryTabModel, FiltersCombineAndCountSessions) {
-    HistoryTabModel model(nullptr, nullptr, "app");
+    HistoryTabModel model(nullptr, nullptr, "app", WorkerPool::shared());
     model.setHistory(fiveSessions());
     EXPECT_EQ(ids(model), (std::vector<std::string>{"5", "4", "3", "2", "1"}));
     EXPECT_EQ(model.countLine(), "5 of 5 sessions");
@@ -86,7 +86,7 @@ TEST(HistoryTabModel, FiltersCombineAndCountSessions) {
 }
 
 TEST(HistoryTabModel, OneSessionCountLine) {
-    HistoryTabModel model(nullptr, nullptr, "app");
+    HistoryTabModel model(nullptr, nullptr, "app", WorkerPool::shared());
     model.setHistory({row(1, "en-US", FieldType::name, true, "00000000-0000-4000-8000-000000000001")});
     EXPECT_EQ(model.countLine(), "1 of 1 session");
     model.setStatusFilter(HistoryTabModel::StatusFilter::failed);
@@ -94,7 +94,7 @@ TEST(HistoryTabModel, OneSessionCountLine) {
 }
 
 TEST(HistoryTabModel, LocaleMenuListsEveryRowsLocaleEnUSFirst) {
-    HistoryTabModel model(nullptr, nullptr, "app");
+    HistoryTabModel model(nullptr, nullptr, "app", WorkerPool::shared());
     model.setHistory(fiveSessions());
     model.setStatusFilter(HistoryTabModel::StatusFilter::succeeded);
     EXPECT_EQ(model.availableLocales(), (QStringList{"en-US", "ar-SA", "de-DE", "fr-FR"}));
@@ -104,7 +104,7 @@ TEST(HistoryTabModel, LocaleMenuListsEveryRowsLocaleEnUSFirst) {
 }
 
 TEST(HistoryTabModel, SelectionSurvivesAFilter) {
-    HistoryTabModel model(nullptr, nullptr, "app");
+    HistoryTabModel model(nullptr, nullptr, "app", WorkerPool::shared());
     model.setHistory(fiveSessions());
     const std::string second = model.sessions()[1].id;
     QSignalSpy selection(&model, &HistoryTabModel::selectionChanged);
@@ -131,7 +131,7 @@ TEST(HistoryTabModel, ReReadsOnTheStoresChange) {
 
     StoreChanges changes;
     vantrel::testing::ManualTaskPool pool;
-    HistoryTabModel model(store, &changes, app.id, nullptr, nullptr, &pool);
+    HistoryTabModel model(store, &changes, app.id, pool);
     QSignalSpy history(&model, &HistoryTabModel::historyChanged);
     model.setShown(true);  // the first read
     land(pool);
@@ -176,7 +176,7 @@ TEST(HistoryTabModel, ReadsOffTheGUIThreadAndCoalescesChangesDuringARead) {
 
     StoreChanges changes;
     vantrel::testing::ManualTaskPool pool;
-    HistoryTabModel model(store, &changes, app.id, nullptr, nullptr, &pool);
+    HistoryTabModel model(store, &changes, app.id, pool);
     QSignalSpy history(&model, &HistoryTabModel::historyChanged);
     model.setShown(true);
     EXPECT_FALSE(model.hasRead());
@@ -223,7 +223,7 @@ TEST(HistoryTabModel, ReadsAgainOnlyForItsOwnAppsPushHistory) {
 
     StoreChanges changes(store);
     vantrel::testing::ManualTaskPool pool;
-    HistoryTabModel model(store, &changes, app.id, nullptr, nullptr, &pool);
+    HistoryTabModel model(store, &changes, app.id, pool);
     model.setShown(true);
     QCoreApplication::processEvents();
     land(pool);
@@ -247,7 +247,7 @@ TEST(HistoryTabModel, ReadsAgainOnlyForItsOwnAppsPushHistory) {
 // A keystroke, a menu choice and a new history each filter once, and a change that changes nothing
 // not at all; every reader shares that one pass.
 TEST(HistoryTabModel, EachChangeFiltersOnce) {
-    HistoryTabModel model(nullptr, nullptr, "app");
+    HistoryTabModel model(nullptr, nullptr, "app", WorkerPool::shared());
     model.setHistory(fiveSessions());
     const auto passes = model.filterPasses();
     model.setSearchText(QStringLiteral("n"));

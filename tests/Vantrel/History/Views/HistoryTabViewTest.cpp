@@ -76,7 +76,7 @@ protected:
 };
 
 TEST_F(HistoryTabViewTest, WithoutPushesOnlyThePlaceholderShows) {
-    HistoryTab tab(nullptr, nullptr, "app", nullptr, fixedNow());
+    HistoryTab tab(nullptr, nullptr, "app", WorkerPool::shared(), nullptr, fixedNow());
     EXPECT_TRUE(tab.showsEmptyHistory());
     const auto* empty = tab.findChild<UnavailableView*>();
     ASSERT_NE(empty, nullptr);
@@ -100,7 +100,7 @@ TEST_F(HistoryTabViewTest, UntilTheFirstReadLandsTheListSaysItIsReading) {
         entry.app = app.id;
     PushHistoryEntry::insert(*store, rows);
     vantrel::testing::ManualTaskPool pool;
-    HistoryTab tab(store, nullptr, app.id, nullptr, fixedNow(), nullptr, &pool);
+    HistoryTab tab(store, nullptr, app.id, pool, nullptr, fixedNow());
     tab.resize(1000, 700);
     tab.show();
     EXPECT_FALSE(tab.showsEmptyHistory());
@@ -113,7 +113,7 @@ TEST_F(HistoryTabViewTest, UntilTheFirstReadLandsTheListSaysItIsReading) {
 }
 
 TEST_F(HistoryTabViewTest, ListsFiltersAndKeepsTheSelectionThroughAFilter) {
-    HistoryTab tab(nullptr, nullptr, "app", nullptr, fixedNow());
+    HistoryTab tab(nullptr, nullptr, "app", WorkerPool::shared(), nullptr, fixedNow());
     tab.model().setHistory(seededHistory());
     tab.resize(1000, 700);
     EXPECT_EQ(tab.countLabel()->text(), QStringLiteral("3 of 3 sessions"));
@@ -155,7 +155,7 @@ TEST_F(HistoryTabViewTest, RelativeDatesMoveOnEachMinuteWhileTheTabIsShown) {
     TimePoint clock = now + seconds(8);
     vantrel::testing::ManualScheduler scheduler;
     HistoryTab tab(
-        nullptr, nullptr, "app", nullptr, [&] { return clock; }, &scheduler);
+        nullptr, nullptr, "app", WorkerPool::shared(), nullptr, [&] { return clock; }, &scheduler);
     tab.model().setHistory({row(minutes(0), "en-US", FieldType::name, true,
                                 "00000000-0000-4000-8000-00000000000a", "Notes", "Notes Pro")});
     const auto shown = [&] {

@@ -512,8 +512,10 @@ TEST_F(SettingsWindowTest, EveryPaneRendersInBothSchemes) {
 // Connect writes the address but not the AI service's secret: the pane says so under the assistant.
 TEST_F(SettingsWindowTest, AConnectedAssistantIsToldWhatItsAIToolsStillNeed) {
     fs::create_directories(configURL(MCPClient::cursor).parent_path());
-    AIIntegrationSettingsView pane(
-        {store_, MCPHandoffStore(), (home_.home() / "vantrel-mcp").string(), &changes_, &pool_});
+    AIIntegrationSettingsView pane({.store = store_,
+                                    .serverExecutablePath = (home_.home() / "vantrel-mcp").string(),
+                                    .changes = &changes_,
+                                    .pool = pool_});
     pane.resize(680, 760);
     pane.show();
     deliver();
