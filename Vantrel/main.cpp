@@ -243,7 +243,8 @@ int main(int argc, char** argv) {
     });
 
     CriticalUpdateOverlay updateNotice(updater, desktop, window);
-    // Every app's stale keywords are refreshed while Vantrel is in front, and big rank moves announced.
+    // Every app's stale keywords are refreshed while Vantrel is in front, and big rank moves announced;
+    // the ASO tabs share this refresh policy but run their own loops.
     const KeywordRefreshScheduler keywordRefreshes(http);
     AppKeywordRefreshDaemon keywordDaemon({.store = app->store(),
                                            .scheduler = &keywordRefreshes,

@@ -43,8 +43,9 @@ struct Team : vantrel::testing::ShellWorld {
     Team() {
         store->connection().transaction([&] { storeApps(1); });
         apps.reload();
-        window = std::make_unique<MainWindow>(navigator, apps, index, alerts, icons,
-                                              MainWindow::HomeSources{revenue, rates, settings, {}});
+        window = std::make_unique<MainWindow>(
+            navigator, apps, index, alerts, icons,
+            MainWindow::HomeSources{.revenue = revenue, .rates = rates, .settings = settings, .pool = pool});
         window->resize(1200, 800);
         window->show();
         settle();

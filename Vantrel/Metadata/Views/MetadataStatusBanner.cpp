@@ -19,20 +19,6 @@ namespace vantrel::app {
 
 namespace {
 
-TokenColor tintColor(const DesignTokens::Palette& palette, StatusBannerContent::Tint tint) {
-    switch (tint) {
-        case StatusBannerContent::Tint::success:
-            return palette.success;
-        case StatusBannerContent::Tint::notice:
-            return palette.warning;
-        case StatusBannerContent::Tint::danger:
-            return palette.danger;
-        case StatusBannerContent::Tint::info:
-            break;
-    }
-    return palette.info;
-}
-
 DesignTokens::ColorRole tintRole(StatusBannerContent::Tint tint) {
     switch (tint) {
         case StatusBannerContent::Tint::success:
@@ -45,6 +31,10 @@ DesignTokens::ColorRole tintRole(StatusBannerContent::Tint tint) {
             break;
     }
     return &DesignTokens::Palette::info;
+}
+
+TokenColor tintColor(const DesignTokens::Palette& palette, StatusBannerContent::Tint tint) {
+    return palette.*tintRole(tint);
 }
 
 }  // namespace
