@@ -44,6 +44,16 @@ std::optional<QString> qt(const std::optional<std::string>& text) {
     return QString::fromStdString(*text);
 }
 
+// A file's size and last write, read together, or none when either cannot be read.
+std::optional<ScreenshotsController::UploadedFileStamp> stampOf(const fs::path& file) {
+    std::error_code error;
+    const auto modified = fs::last_write_time(file, error);
+    const auto size = error ? 0 : fs::file_size(file, error);
+    if (error)
+        return std::nullopt;
+    return ScreenshotsController::UploadedFileStamp{file, size, modified};
+}
+
 }  // namespace
 
 ScreenshotsController::ScreenshotsController(std::shared_ptr<MetadataControllerInterface> metadata,
@@ -175,10 +185,8 @@ ScreenshotsController::UploadCheck ScreenshotsController::checkUploadedFiles(
     UploadCheck check;
     for (const auto& upload : uploaded) {
         // The stamp is taken before the bytes are read: a write while they are read changes it.
-        std::error_code error;
-        const auto modified = fs::last_write_time(upload.url, error);
-        const auto size = error ? 0 : fs::file_size(upload.url, error);
-        if (error)
+        const auto stamp = stampOf(upload.url);
+        if (!stamp)
             continue;
         std::string checksum;
         try {
@@ -187,7 +195,7 @@ ScreenshotsController::UploadCheck ScreenshotsController::checkUploadedFiles(
             continue;
         }
         if (checksum == upload.checksum)
-            check.unchanged.push_back({upload.url, size, modified});
+            check.unchanged.push_back(*stamp);
         else
             check.changed.push_back(upload.url);
     }
@@ -203,12 +211,10 @@ std::vector<fs::path> ScreenshotsController::removeUploadedLocalFiles(
         if (!isInside(stamp.file, screenshotsFolder))
             continue;
         folders.insert(stamp.file.parent_path());
-        std::error_code error;
-        const auto modified = fs::last_write_time(stamp.file, error);
-        const auto size = error ? 0 : fs::file_size(stamp.file, error);
-        if (error)
+        const auto now = stampOf(stamp.file);
+        if (!now)
             continue;
-        if (size != stamp.size || modified != stamp.modified) {
+        if (now->size != stamp.size || now->modified != stamp.modified) {
             changed.push_back(stamp.file);
             continue;
         }
